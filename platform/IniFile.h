@@ -1,0 +1,70 @@
+// An ini file with in-memory semantics, as the program's settings, AdrsList.ini, Group.dat,
+// templates and the registry store use it.
+//
+// File format: CP932 text, lines separated by "\r\n" (plain "\n" is read too). "[Section]" starts
+// a section; "Key=Value" lines belong to the section above them; a value runs to the end of the
+// line, blanks kept. Blank lines and lines starting with ';' are ignored on reading and not
+// written back. Section and key names compare case-insensitively (ASCII a-z only, never inside a
+// double-byte character); the first spelling seen is kept, and so is the order of sections and
+// keys. Nothing touches the disk until UpdateFile(), which writes the whole file to a temporary
+// file beside it and renames it over the old one.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class IniFile {
+public:
+    // Loads the file when it exists; a missing file is an empty ini. A file that cannot be read
+    // (permissions, not a file) is also empty: callers get defaults, as the class library gave.
+    explicit IniFile(std::filesystem::path path);
+    // An ini over text already in memory (CP932); UpdateFile() then writes to path.
+    IniFile(std::filesystem::path path, std::string_view contents);
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
+
+    const std::filesystem::path& FileName() const;
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // Integer as the class library parsed it: optional sign, decimal digits or "0x"/"$" hex;
+    // anything else (or an absent key) gives def.
+    int ReadInteger(std::string_view section, std::string_view key, int def) const;
+    // True for any integer other than 0, false for 0; def when absent or not an integer.
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    double ReadFloat(std::string_view section, std::string_view key, double def) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    // Key names of one section, in file order.
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    // Section names, in file order.
+    std::vector<std::string> ReadSections() const;
+    // "Key=Value" lines of one section, in file order.
+    std::vector<std::string> ReadSectionValues(std::string_view section) const;
+
+    // The whole ini as CP932 text, as UpdateFile() would write it.
+    std::string ToText() const;
+
+    // Writes the file whole and atomically. Returns false (and leaves the old file as it was)
+    // when it cannot be written.
+    bool UpdateFile() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace qv

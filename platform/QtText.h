@@ -1,0 +1,17 @@
+// CP932 at the edge of Qt: widgets and Qt calls take QString, the domain keeps CP932 bytes.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// CP932 → QString; invalid sequences show as U+FFFD (display only).
+QString FromCp932(std::string_view s);
+// QString → CP932; characters CP932 lacks become '?' (use TryToCp932 where text is stored).
+std::string ToCp932(const QString& s);
+// QString → CP932; false when a character is not in CP932.
+bool TryToCp932(const QString& s, std::string& out);
+
+}  // namespace qv

@@ -1,0 +1,12 @@
+#include "SilentAbort.h"
+
+namespace qv {
+
+void RunSwallowingSilentAbort(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const SilentAbort&) {
+    }
+}
+
+}  // namespace qv

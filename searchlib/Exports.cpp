@@ -1,0 +1,1 @@
+// exports come with the search library work

@@ -1,0 +1,78 @@
+#include "Cp932.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::cp932;
+
+namespace {
+const std::string kN_A = "\x82\xf1\x82\xa0";  // "んあ": the trail byte 0xF1 looks like a lead byte
+}
+
+TEST(Cp932Cut, NeverSplitsADoubleByteCharacter) {
+    struct Case { std::string text; std::size_t max; std::string want; };
+    const Case cases[] = {
+        {kN_A, 2, "\x82\xf1"},              // "ん", never a lone 0x82
+        {kN_A, 3, "\x82\xf1"},
+        {kN_A, 4, kN_A},
+        {kN_A, 1, ""},
+        {"a\x82\xf1", 2, "a"},
+        {"ab", 5, "ab"},
+        {"\xb1\xb2\xb3", 2, "\xb1\xb2"},    // half-width katakana are single bytes
+        {"\x82\xa0" "b\x82\xa2", 3, "\x82\xa0" "b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CutBytes(c.text, c.max), c.want) << "max " << c.max;
+    }
+}
+
+TEST(Cp932Codec, ConvertsBothWays) {
+    struct Case { std::string cp932; std::string utf8; };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"\x93\xfa\x96\x7b\x8c\xea", "日本語"},
+        {"\xb6\xc5", "ｶﾅ"},
+        {"\x81\x5b\x81\x7c", "ー－"},
+        {"\x81\x60", "～"},        // CP932 wave dash is the full-width tilde
+        {"\x87\x40", "①"},        // NEC special characters
+        {"\x5c", "\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToUtf8(c.cp932), c.utf8);
+        EXPECT_EQ(FromUtf8(c.utf8), c.cp932);
+    }
+}
+
+TEST(Cp932Codec, NormalisesDuplicateCodesOnRoundTrip) {
+    // ⅰ (small roman numeral one) is 0xEEEF in the NEC-selected IBM range and 0xFA40 in the IBM
+    // range; both decode alike and come back as one spelling.
+    const auto a = ToUtf8("\xee\xef");
+    const auto b = ToUtf8("\xfa\x40");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(FromUtf8(*a), FromUtf8(*b));
+}
+
+TEST(Cp932Codec, RefusesInvalidInput) {
+    EXPECT_FALSE(IsValid("ab\x82"));            // lone lead byte at the end
+    EXPECT_EQ(FirstInvalid("ab\x82"), 2u);
+    EXPECT_FALSE(IsValid("\x82\x20"));          // lead byte with a byte that cannot trail
+    EXPECT_FALSE(ToUtf8("\x85\x40"));           // undefined double-byte code
+    EXPECT_FALSE(FromUtf8("😀"));               // not in CP932
+    EXPECT_FALSE(FromUtf8("\xc3"));             // broken UTF-8
+    EXPECT_EQ(ToUtf8Lossy("a\x82"), "a\xef\xbf\xbd");
+    EXPECT_TRUE(IsValid(""));
+}
+
+TEST(Cp932Compare, OrdersByUnsignedBytesAndFoldsAsciiOnly) {
+    EXPECT_LT(CompareBytes("a", "\xb1"), 0);             // 0x61 < 0xB1
+    EXPECT_GT(CompareBytes("\xb1", "\x82\xa0"), 0);      // hiragana (0x82..) sorts before half-width kana (0xB1)
+    EXPECT_EQ(CompareBytesNoCase("abc", "ABC"), 0);
+    EXPECT_LT(CompareBytesNoCase("abc", "ABD"), 0);
+    // 0x83 0x61 ("ヂ"): the trail byte 'a' must not be folded.
+    EXPECT_NE(CompareBytesNoCase("\x83\x61", "\x83\x41"), 0);
+}
+
+TEST(Cp932Count, CountsCharacters) {
+    EXPECT_EQ(CharCount(kN_A), 2u);
+    EXPECT_EQ(CharCount("a\xb1\x82\xa0"), 3u);
+}
