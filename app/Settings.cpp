@@ -1,0 +1,239 @@
+#include "Settings.h"
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "AppInfo.h"
+#include "Cp932.h"
+#include "Folders.h"
+#include "IniFile.h"
+#include "MessageBoxService.h"
+#include "RegistryStore.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
+
+// Integer keys with their allowed range; a value outside it reads as the default.
+struct IntegerSetting {
+    const char* section;
+    const char* key;
+    int def;
+    int min;
+    int max;
+    int ProgramGlobals::*global;
+};
+constexpr IntegerSetting kIntegerSettings[] = {
+    {"OPERATION", "HisCount", 10, 0, 30, &ProgramGlobals::gHisCount},
+    {"VIEW", "BGColor", 0xDFFFEF, INT_MIN, INT_MAX, &ProgramGlobals::gBGColor},
+    {"COOPERATE", "Map", 8, 0, 10, &ProgramGlobals::gMapSoft},
+    {"COOPERATE", "MapSearchKind", 0, 0, 1, &ProgramGlobals::gMapSearchKind},
+    {"COOPERATE", "Root", 0, 0, 1, &ProgramGlobals::gRootSoft},
+};
+
+struct BoolSetting {
+    const char* section;
+    const char* key;
+    bool def;
+    bool ProgramGlobals::*global;
+};
+constexpr BoolSetting kBoolSettings[] = {
+    {"HIDDEN PARAMETER", "SearchDriveExtend", false, &ProgramGlobals::gSearchDriveExtend},
+    {"HIDDEN PARAMETER", "EnableVicinage", false, &ProgramGlobals::gEnableVicinage},
+    {"ADDRESS", "ChangeData", true, &ProgramGlobals::gChangeData},
+    {"ADDRESS", "FormClose", true, &ProgramGlobals::gFormClose},
+    {"ADDRESS", "Confirmation", true, &ProgramGlobals::gConfirmation},
+    {"ADDRESS", "OutOfTarget", true, &ProgramGlobals::gOutOfTarget},
+    {"ADDRESS", "SameNum", true, &ProgramGlobals::gSameNum},
+    {"VIEW", "BGPaint", true, &ProgramGlobals::gBGPaint},
+    {"UPDATE", "UpdateCheck", true, &ProgramGlobals::gUpdateCheck},
+};
+
+// Plain strings; an empty stored value is kept as it is unless emptyMeansDefault.
+struct StringSetting {
+    const char* section;
+    const char* key;
+    const char* def;
+    bool emptyMeansDefault;
+    std::string ProgramGlobals::*global;
+};
+constexpr StringSetting kStringSettings[] = {
+    {"UPDATE PARAMETER", "Domain", kDefaultUpdateDomain, false, &ProgramGlobals::gUpdateDomain},
+    {"UPDATE PARAMETER", "Path", "/check/", false, &ProgramGlobals::gUpdatePath},
+    {"UPDATE PARAMETER", "App", "/app/", false, &ProgramGlobals::gAppDownloadPath},
+    {"HIDDEN PARAMETER", "ProtectKey", kDefaultProtectKey, true, &ProgramGlobals::gProtectKey},
+    {"HIDDEN PARAMETER", "TablePassword", kDefaultTablePassword, true, &ProgramGlobals::gTablePassword},
+};
+
+bool IsFolder(const std::string& utf8Path) {
+    std::error_code ec;
+    return !utf8Path.empty() && fs::is_directory(fs::path(utf8Path), ec);
+}
+
+// A folder named in the CP932 settings file, as a UTF-8 path; empty when the text is not valid
+// CP932 or the folder is not an existing absolute one.
+std::string ExistingFolderFromSetting(const std::string& stored) {
+    std::optional<std::string> utf8 = cp932::ToUtf8(stored);
+    if (!utf8 || utf8->empty() || !fs::path(*utf8).is_absolute() || !IsFolder(*utf8)) return {};
+    return *utf8;
+}
+
+// The stored data folder when it can be used: an existing absolute folder whose path, with its
+// trailing delimiter, fits the settings' 200 CP932 bytes. Empty otherwise.
+std::string UsableDataPath(const std::string& stored) {
+    std::string folder = ExistingFolderFromSetting(stored);
+    if (folder.empty()) return {};
+    folder = WithTrailingSlash(folder);
+    std::optional<std::string> bytes = cp932::FromUtf8(folder);
+    if (!bytes || bytes->size() > kMaxDataPathBytes) return {};
+    return folder;
+}
+
+std::string ReadMyNumberFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {};
+    for (char& c : content) {  // the file's byte transform: nibbles swapped, bits inverted
+        const auto b = static_cast<unsigned char>(c);
+        c = static_cast<char>(~((b << 4) | (b >> 4)) & 0xFF);
+    }
+    return content;
+}
+
+}  // namespace
+
+ProgramGlobals::ProgramGlobals()
+    : gUpdateDomain(kDefaultUpdateDomain),
+      gUpdatePath("/check/"),
+      gAppDownloadPath("/app/"),
+      gAdrsName(Sjis("アドレス")),
+      gMyNumberLabel(Sjis("共通マイナンバー")),
+      gProtectKey(kDefaultProtectKey),
+      gTablePassword(kDefaultTablePassword) {
+    gGroupNames[0] = Sjis("指定なし");
+}
+
+ProgramGlobals& G() {
+    static ProgramGlobals globals;
+    return globals;
+}
+
+void ResetGlobals() { G() = ProgramGlobals(); }
+
+std::string WithTrailingSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    return path;
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+fs::path SettingsFilePath() { return fs::path(G().gUserPath) / kSettingsFileName; }
+
+void ReadViewSplash() {
+    IniFile ini(SettingsFilePath());
+    G().gViewSplash = ini.ReadBool("OPERATION", "ViewSplash", true);
+}
+
+void SetDataPath(const std::string& dataPath) {
+    ProgramGlobals& g = G();
+    g.gDataPath = WithTrailingSlash(dataPath);
+    g.gAdrsPath = g.gDataPath + "Adrs/";
+    g.gOtherPath = g.gDataPath + "Other/";
+    g.gHistoryPath = g.gDataPath + "History/";
+    g.gLayoutPath = g.gDataPath + "Layout/";
+    g.gLabelPath = g.gDataPath + "Label/";
+    g.gCardPath = g.gDataPath + "Card/";
+    g.gDesignPath = g.gDataPath + "Design/";
+}
+
+void LoadSettings(const SettingsEnvironment& env) {
+    ProgramGlobals& g = G();
+    std::error_code ec;
+    const fs::path iniPath = SettingsFilePath();
+    g.gFirstStart = !fs::exists(iniPath, ec);
+    IniFile ini(iniPath);
+
+    for (const StringSetting& s : kStringSettings) {
+        std::string value = ini.ReadString(s.section, s.key, s.def);
+        if (value.empty() && s.emptyMeansDefault) value = s.def;
+        g.*s.global = std::move(value);
+    }
+    for (const BoolSetting& s : kBoolSettings) g.*s.global = ini.ReadBool(s.section, s.key, s.def);
+
+    // The directory data: the administrator's override folder, else the configured drive, else
+    // the first drive found.
+    g.gSearchDrive = WithoutTrailingSlash(ExistingFolderFromSetting(ini.ReadString("HIDDEN PARAMETER", "Path", "")));
+    g.gDrives = env.scanDrives ? env.scanDrives(g.gSearchDriveExtend) : std::vector<std::string>();
+    if (g.gDrives.size() > 26) g.gDrives.resize(26);
+    if (g.gSearchDrive.empty() && !g.gHddInstalled && g.gDrives.empty()) {
+        MsgBoxRequest box;
+        box.owner = env.messageOwner;
+        box.text = Sjis("使用可能な CD-ROM/DVD-ROM ドライブが検出できませんでした  \r\n"
+                        "CD-ROM/DVD-ROM を使用した検索は利用できません  ");
+        box.caption = kProductTitle;
+        box.flags = MB_ICONINFORMATION;
+        box.placement = MsgBoxPlacement::System;
+        MessageBoxService::Current().Show(box);
+    }
+    if (g.gSearchDrive.empty()) {
+        std::string cd = cp932::ToUtf8(ini.ReadString("BASE", "CD", "")).value_or(std::string());
+        if (!cd.empty())
+            g.gSearchDrive = WithoutTrailingSlash(cd);
+        else if (!g.gDrives.empty())
+            g.gSearchDrive = g.gDrives.front();
+    }
+
+    // The data folder and the book opened last.
+    std::string dataPath = UsableDataPath(ini.ReadString("BASE", "DataPath", ""));
+    g.gDataPathReset = dataPath.empty();
+    if (g.gDataPathReset) dataPath = g.gUserPath + "Data/";
+    SetDataPath(dataPath);
+    if (!IsFolder(g.gDataPath)) folders::CreatePrivateFolder(fs::path(g.gDataPath));
+
+    const std::string defaultBook = Sjis("アドレス");
+    g.gAdrsNameReset = false;
+    g.gAdrsName = g.gDataPathReset ? std::string() : ini.ReadString("BASE", "AdrsName", "");
+    if (g.gAdrsName.empty()) {
+        g.gAdrsName = defaultBook;
+        g.gAdrsNameReset = true;
+    }
+
+    for (const IntegerSetting& s : kIntegerSettings) {
+        const int value = ini.ReadInteger(s.section, s.key, s.def);
+        g.*s.global = (value < s.min || value > s.max) ? s.def : value;
+    }
+    g.gMyNumberLabel = ini.ReadString("MYNUMBER", "MyNumberLabel", Sjis("共通マイナンバー"));
+    if (!g.gMyNumberLabel.empty()) g.gMyNumberLabel = cp932::CutBytes(g.gMyNumberLabel, kMaxMyNumberLabelBytes);
+
+    g.gMyNumber = ReadMyNumberFile(fs::path(g.gUserPath) / kMyNumberFileName);
+
+    RegistryStore registry(folders::RegistryFile());
+    g.gStartPassword.clear();
+    g.gAdminPassword.clear();
+    if (registry.KeyExists(kProgramKey)) {
+        g.gStartPassword = registry.ReadString(kProgramKey, "Type").value_or(std::string());
+        g.gAdminPassword = registry.ReadString(kProgramKey, "Point").value_or(std::string());
+    }
+    g.gAdminMode = false;
+}
+
+bool SaveDataPath() {
+    std::optional<std::string> stored = cp932::FromUtf8(G().gDataPath);
+    if (!stored) return false;
+    IniFile ini(SettingsFilePath());
+    ini.WriteString("BASE", "DataPath", *stored);
+    return ini.UpdateFile();
+}
+
+}  // namespace qv
