@@ -49,10 +49,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "AdrsFolderInfo.h"
+#include "AdrsFolders.h"
 
 class QWidget;
 
@@ -122,6 +123,10 @@ struct ProgramGlobals {
     std::array<std::string, 10> gProtectMemoNames;
     std::array<std::uint8_t, 10> gProtectMemoModes{};
     bool gInfoCheck = true;
+
+    // The message-side design editor's object clipboard: made by its first copy, outliving the
+    // editor; the end of the run frees it.
+    std::optional<std::string> gDesignClipboard;
 };
 
 // The one instance.
