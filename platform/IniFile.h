@@ -4,15 +4,23 @@
 // File format: CP932 text, lines separated by "\r\n" (plain "\n" is read too). "[Section]" starts
 // a section; "Key=Value" lines belong to the section above them; a value runs to the end of the
 // line, blanks kept. Blank lines and lines starting with ';' are ignored on reading and not
-// written back. Section and key names compare case-insensitively (ASCII a-z only, never inside a
+// written back; on writing every section is followed by one blank line. Section and key names compare case-insensitively (ASCII a-z only, never inside a
 // double-byte character); the first spelling seen is kept, and so is the order of sections and
 // keys. Nothing touches the disk until UpdateFile(), which writes the whole file to a temporary
 // file beside it and renames it over the old one.
+//
+// Reading never trusts the file: names are trimmed of blanks, lines that are neither a section
+// header nor "Key=Value" inside a section are dropped, a section named twice is one section, and of
+// a key named twice in a section the first wins (the later ones are dropped). A "]" that is the
+// trail byte of a double-byte character does not close a section header. Names and values given
+// to the Write* functions have their line breaks turned into blanks, so that a value can never
+// start a line of its own; names are trimmed as on reading, and a write to a blank key is ignored.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -31,18 +39,22 @@ public:
     const std::filesystem::path& FileName() const;
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
-    // Integer as the class library parsed it: optional sign, decimal digits or "0x"/"$" hex;
-    // anything else (or an absent key) gives def.
+    // Integer as the class library parsed it: blanks around it, optional sign, decimal digits or
+    // "0x"/"$" hex (up to 8 hex digits, "$FFFFFFFF" is -1); anything else, a decimal outside the
+    // int range or an absent key gives def.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     // True for any integer other than 0, false for 0; def when absent or not an integer.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    // Decimal with '.' as separator and an optional exponent; def when absent or not a number.
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
 
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
-    void WriteFloat(std::string_view section, std::string_view key, double value);
+    void WriteFloat(std::string_view section, std::string_view key, double value);  // shortest exact form
 
+    // True when the section holds at least one key (an empty "[Section]" does not count, as in the
+    // class library; ReadSections() still lists it).
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
     void EraseSection(std::string_view section);
@@ -58,8 +70,10 @@ public:
     // The whole ini as CP932 text, as UpdateFile() would write it.
     std::string ToText() const;
 
-    // Writes the file whole and atomically. Returns false (and leaves the old file as it was)
-    // when it cannot be written.
+    // Writes the file whole and atomically, flushed to the disk before it replaces the old one.
+    // An existing file keeps its permissions; a new one gets 0666 less the umask. A symbolic link
+    // is followed and its target replaced. Returns false (and leaves the old file as it was, with
+    // no temporary file behind) when it cannot be written; the folder is not created.
     bool UpdateFile() const;
 
 private:

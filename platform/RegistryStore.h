@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -25,8 +26,12 @@ private:
 class RegistryWriter {
 public:
     explicit RegistryWriter(std::filesystem::path file);
-    // Writes the value (creating the file and its folder when missing), atomically.
+    // Writes the value (creating the file and its folder when missing), atomically. False, with
+    // nothing written, when the file cannot be written or when the text could not be read back as
+    // given: a blank key path or name, a line break anywhere, '=' in the name.
     bool WriteString(std::string_view keyPath, std::string_view name, std::string_view value);
+    // Removes the value and keeps its key. True when the value is gone afterwards (also when it
+    // was never there; then nothing is written).
     bool DeleteValue(std::string_view keyPath, std::string_view name);
 
 private:
