@@ -2,6 +2,8 @@
 #include "sampledata/AreaCodes.h"
 
 #include "Cp932.h"
+#include "Prefectures.h"
+#include "SjisLiteral.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,12 @@ bool Digits(const std::string& s, std::size_t n) {
     return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Half-width katakana and digits, with small kana written large as the directory spells readings.
 bool HalfWidthKana(const std::string& s) {
+    static const std::string small = qv::text::Sjis("ｧｨｩｪｫｬｭｮｯ");
     return std::all_of(s.begin(), s.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        return (b >= 0xA1 && b <= 0xDF) || (b >= '0' && b <= '9');
+        return ((b >= 0xA1 && b <= 0xDF) || (b >= '0' && b <= '9')) && small.find(c) == std::string::npos;
     });
 }
 
@@ -39,10 +43,8 @@ TEST(SampleAddressSet, KeysOrderAndTextsFitTheDictionaryFields) {
         EXPECT_GT(p.number, lastPref);
         EXPECT_LE(p.number, 47);
         lastPref = p.number;
-        EXPECT_LE(p.name.size(), 8u);
-        EXPECT_LE(p.kana.size(), 8u);
-        EXPECT_TRUE(HalfWidthKana(p.kana)) << p.number;
-        EXPECT_TRUE(DoubleByteOnly(p.name)) << p.number;
+        EXPECT_EQ(p.name, qv::text::PrefectureName(p.number));
+        EXPECT_EQ(p.kana, qv::text::PrefectureReading(p.number));
         int lastCity = 0;
         for (const auto& c : p.cities) {
             const std::string where = CityCode(p, c);

@@ -7,8 +7,9 @@
 // An address code has 11 characters: the prefecture number (2 digits, JIS X 0401), the city code
 // (3 digits; prefecture and city together are the JIS X 0402 code without its check digit), and a
 // 6-character town key: 3 digits naming the town, 3 digits naming the block ("000" for a town
-// without blocks). Texts are CP932; readings are half-width katakana. Positions are in 1/256
-// seconds of arc.
+// without blocks). Texts are CP932; readings are half-width katakana with small kana written large
+// (ﾄｳｷﾖｳﾄ), as the text library's prefecture table spells them. Positions are in 1/256 seconds of
+// arc.
 #pragma once
 
 #include <cstdint>
