@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "AppInfo.h"
+#include "AppSubMsgBox.h"
 #include "Cp932.h"
 #include "Folders.h"
 #include "IniFile.h"
@@ -177,14 +178,10 @@ void LoadSettings(const SettingsEnvironment& env) {
     g.gDrives = env.scanDrives ? env.scanDrives(g.gSearchDriveExtend) : std::vector<std::string>();
     if (g.gDrives.size() > 26) g.gDrives.resize(26);
     if (g.gSearchDrive.empty() && !g.gHddInstalled && g.gDrives.empty()) {
-        MsgBoxRequest box;
-        box.owner = env.messageOwner;
-        box.text = Sjis("使用可能な CD-ROM/DVD-ROM ドライブが検出できませんでした  \r\n"
-                        "CD-ROM/DVD-ROM を使用した検索は利用できません  ");
-        box.caption = kProductTitle;
-        box.flags = MB_ICONINFORMATION;
-        box.placement = MsgBoxPlacement::System;
-        MessageBoxService::Current().Show(box);
+        ShowMsgBoxPos(env.messageOwner,
+                      Sjis("使用可能な CD-ROM/DVD-ROM ドライブが検出できませんでした  \r\n"
+                           "CD-ROM/DVD-ROM を使用した検索は利用できません  "),
+                      kProductTitle, MB_ICONINFORMATION, kMsgBoxSystem);
     }
     if (g.gSearchDrive.empty()) {
         std::string cd = cp932::ToUtf8(ini.ReadString("BASE", "CD", "")).value_or(std::string());

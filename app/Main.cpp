@@ -1,0 +1,435 @@
+#include "Main.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "AppSubSystem.h"
+#include "Cp932.h"
+#include "Folders.h"
+#include "HdiRW.h"
+#include "MessageBoxService.h"
+#include "PasswordHash.h"
+#include "PdfManual.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+#include "AdminToolLock.h"
+#include "Splash.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
+
+// The application's own box (not the positioned one): no owner, where the system puts it.
+void ShowAppBox(const std::string& text, unsigned flags) {
+    MsgBoxRequest box;
+    box.text = text;
+    box.caption = kProductTitle;
+    box.flags = flags;
+    box.placement = MsgBoxPlacement::System;
+    MessageBoxService::Current().Show(box);
+}
+
+bool IsFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool IsFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// Copies a file whole: into a private temporary name beside the target, then renamed over it,
+// so that a target is never left half written.
+bool CopyFileWhole(const fs::path& from, const fs::path& to) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".tmp" +
+                                              std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec)) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    fs::rename(temp, to, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
+    }
+    return true;
+}
+
+// The three search-name tables shipped in the program's Category folder.
+constexpr const char* kCategoryTables[] = {"Category.DB", "Target.DB", "Exception.DB"};
+// The history lists shipped in the program's Common/History folder.
+constexpr const char* kShippedHistoryFiles[] = {"Post.mtd", "Honor.mtd"};
+
+// Hint timings of the application: 300 ms before a hint shows, shown for 20 seconds.
+class HintTimings : public QObject {
+public:
+    static constexpr int kPauseMs = 300;
+    static constexpr int kHidePauseMs = 20000;
+
+    class Style : public QProxyStyle {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* returnData) const override {
+            if (hint == SH_ToolTip_WakeUpDelay) return kPauseMs;
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    };
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->toolTip().isEmpty() || widget->toolTipDuration() >= 0) return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip(), widget, QRect(),
+                           kHidePauseMs);
+        return true;
+    }
+};
+
+// F1 anywhere: the help context of the focused window (the property "helpContext" of the widget
+// or its nearest parent that has one; 0 when none) goes to the main form's help handler.
+class HelpHandler : public QObject {
+public:
+    explicit HelpHandler(TMainForm& form) : form_(form) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) return false;
+        if (!watched->isWidgetType()) return false;
+        int context = 0;
+        for (QObject* o = QApplication::focusWidget() ? QApplication::focusWidget() : watched; o; o = o->parent()) {
+            const QVariant value = o->property("helpContext");
+            if (value.isValid()) {
+                context = value.toInt();
+                break;
+            }
+        }
+        form_.AppHelp(context);
+        return true;
+    }
+
+private:
+    TMainForm& form_;
+};
+
+QPointer<TInputPassword> gInputPassword;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Main routine
+
+std::string GetAppDataFolder() {
+    const std::string folder = GetCommonAppDataFolder();
+    return folder.empty() ? G().gExePath : folder;
+}
+
+void ReadHddInstallState() {
+    ProgramGlobals& g = G();
+    g.gHddInstalled = false;
+    g.gHddDataPath.clear();
+
+    THdiRecord rec;
+    rec.FileName = fs::path(g.gUserPath) / kHdiFileName;
+    rec.Header = kProgramName;
+    const int result = ReadHdiFile(rec);
+    const THdiEntry& slot = rec.Entries[0];
+    switch (result) {
+        case HdiOk:
+            if (slot.PathLength >= 0) {
+                g.gHddInstalled = true;
+                g.gHddDataPath = g.gUserPath;
+                if (slot.PathLength > 0 && IsFolder(fs::path(slot.Path))) g.gHddDataPath = WithTrailingSlash(slot.Path);
+            }
+            if (g.gHddInstalled && !IsFolder(fs::path(g.gHddDataPath) / "Dt00")) {
+                ShowAppBox(Sjis("HDDインストールしたOmnarの電話帳データが  \r\n"
+                                "HDD内に見つかりません  \r\n\r\n"
+                                "CD-ROMを検索するようにします  "),
+                           MB_ICONINFORMATION);
+                g.gHddInstalled = false;
+            }
+            break;
+        case HdiNoFile:
+            break;
+        case HdiOtherProgram:
+            ShowAppBox(Sjis("別のソフトウェアのHDDインストール情報が見つかりました  \r\n"
+                            "HDDインストールしなおす必要が必要があります  "),
+                       MB_ICONINFORMATION);
+            break;
+        default:
+            ShowAppBox(Sjis("HDDインストール情報が正しくありません    \r\n"
+                            "HDDインストールしなおす必要が必要があります  \r\n"
+                            "RC = ") +
+                           std::to_string(result) + "  ",
+                       MB_ICONINFORMATION);
+            break;
+    }
+}
+
+int RunMainRoutine(StartupServices& services) {
+    if (IsAdminToolRunning()) return 0;
+
+    SingleInstance instance;
+    if (CheckSingleInstance(instance, true)) return 0;
+    // The instance object removes the marker and releases the lock however this routine ends.
+    instance.SetWindowMarker();
+    QObject::connect(&instance, &SingleInstance::activateRequested, &BringApplicationToFront);
+
+    QApplication::setApplicationName(kProgramName);
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kProductTitle));
+    QApplication::setStyle(new HintTimings::Style());
+    HintTimings hints;
+    qApp->installEventFilter(&hints);
+    // The splash may close before the list window opens: the run ends with the main form only.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ProgramGlobals& g = G();
+    g.gExePath = WithTrailingSlash(folders::ProgramFolder().string());
+    g.gUserPath = GetAppDataFolder();
+    ReadHddInstallState();
+    ReadViewSplash();
+    if (g.gViewSplash) ShowSplash();
+
+    TMainForm mainForm(services);
+    QObject::connect(&mainForm, &TMainForm::closed, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    qApp->removeEventFilter(&hints);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMainForm
+
+TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(parent), services_(services) {
+    setObjectName("MainForm");
+    LoadSettings();
+
+    manual_ = services_.CreatePdfManual();
+    if (!manual_) manual_ = std::make_unique<NullPdfManual>();
+    manual_->LocateReader();
+    manual_->SetFileName(G().gExePath + "Quvarn215.pdf");
+    manual_->SetTitle(std::string(kProductTitle) + Sjis(" 操作ガイド"));
+    manual_->SetPageOffset(3);
+    manual_->SetUseOffset(true);
+    applicationHandler_ = std::make_unique<HelpHandler>(*this);
+    qApp->installEventFilter(applicationHandler_.get());
+
+    services_.LoadHyphenLibrary();
+    services_.CreateDataModule(this);
+    CopyCategoryTables();
+
+    while (SplashForm()) {
+        QThread::msleep(1);
+        QApplication::processEvents();
+    }
+    QMetaObject::invokeMethod(this, &TMainForm::MainStart, Qt::QueuedConnection);
+}
+
+TMainForm::~TMainForm() {
+    ProgramGlobals& g = G();
+    g.gDesignClipboard.reset();
+    services_.FreeDataModule();
+    services_.FreeHyphenLibrary();
+    if (applicationHandler_) qApp->removeEventFilter(applicationHandler_.get());
+    applicationHandler_.reset();
+    manual_.reset();
+    g.gAdrsFolders.clear();
+}
+
+void TMainForm::LoadSettings() {
+    SettingsEnvironment env;
+    env.scanDrives = [this](bool includeNetwork) { return services_.ScanDrives(includeNetwork); };
+    qv::LoadSettings(env);
+}
+
+bool TMainForm::SaveDataPath() { return qv::SaveDataPath(); }
+
+void TMainForm::CopyHistoryFiles() {
+    const fs::path target(G().gHistoryPath);
+    if (!IsFolder(target) && !folders::CreatePrivateFolder(target)) return;
+    const fs::path source = fs::path(G().gExePath) / "Common" / "History";
+    for (const char* name : kShippedHistoryFiles) {
+        if (!IsFile(target / name) && IsFile(source / name)) CopyFileWhole(source / name, target / name);
+    }
+}
+
+void TMainForm::CopyCategoryTables() {
+    ProgramGlobals& g = G();
+    g.gCategoryPath = g.gUserPath + "Category/";
+    const fs::path target(g.gCategoryPath);
+    if (!IsFolder(target) && !folders::CreatePrivateFolder(target)) return;
+    const fs::path source = fs::path(g.gExePath) / "Category";
+    for (const char* table : kCategoryTables) {
+        if (!IsFile(target / table) && IsFile(source / table)) CopyFileWhole(source / table, target / table);
+    }
+}
+
+void TMainForm::ScanAdrsFolders(bool applyPending) { services_.ScanAdrsFolders(applyPending); }
+
+bool TMainForm::AppHelp(int context) {
+    if (manual_->NotReady()) {
+        const std::string text = manual_->ErrorText() + "\r\n\r\n" + Sjis("スタートメニューから『") + kProductTitle +
+                                 Sjis("』を開き  ") + "\r\n" + Sjis("「操作ガイドの使用について」をご確認ください  ");
+        ShowMsgBoxPos(nullptr, text, kProductTitle, MB_ICONWARNING, kMsgBoxSystem);
+        return false;
+    }
+    manual_->ShowPage(context == 999 ? 0 : context);
+    return true;
+}
+
+bool TMainForm::Close() {
+    if (closed_) return true;
+    if (listWindow_) {
+        listWindow_->reject();
+        return false;
+    }
+    FormClose();
+    closed_ = true;
+    emit closed();
+    return true;
+}
+
+void TMainForm::FormClose() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    manual_->CloseDocument();
+}
+
+void TMainForm::MainStart() {
+    ProgramGlobals& g = G();
+    if (!g.gStartPassword.empty()) {
+        auto* prompt = new TInputPassword();
+        const int result = prompt->exec();
+        delete prompt;
+        if (result != QDialog::Accepted) {
+            Close();
+            return;
+        }
+    }
+    if (g.gDataPathReset) SaveDataPath();
+    CopyHistoryFiles();
+    ScanAdrsFolders(true);
+
+    bool found = false;
+    for (const TAdrsFolderInfo& book : g.gAdrsFolders) found = found || book.Name == g.gAdrsName;
+    if (!found) {
+        g.gAdrsName = Sjis("アドレス");
+        g.gAdrsNameReset = true;
+    }
+    if (g.gAdrsFolders.empty()) g.gAdrsNameReset = true;
+
+    listWindow_ = services_.CreateListWindow(nullptr);
+    if (listWindow_) {
+        listWindow_->exec();
+        delete listWindow_.data();
+    }
+    Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TInputPassword
+
+TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
+    setObjectName("InputPassword");
+    setWindowTitle(FromCp932(Sjis("起動時パスワードの入力")));
+    setProperty("helpContext", kHelpContext);
+
+    lblMsg1 = new QLabel(QString::fromLatin1(kProductTitle), this);
+    lblMsg1->setObjectName("lblMsg1");
+    lblMsg2 = new QLabel(QString::fromUtf8("を起動するためのパスワードを入力してください"), this);
+    lblMsg2->setObjectName("lblMsg2");
+    medtPassword = new QLineEdit(this);
+    medtPassword->setObjectName("medtPassword");
+    medtPassword->setMaxLength(kMaxLength);
+    medtPassword->setEchoMode(QLineEdit::Password);
+    medtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+    medtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName("btnOk");
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    btnCancel->setObjectName("btnCancel");
+    connect(btnOk, &QPushButton::clicked, this, &TInputPassword::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TInputPassword::btnCancelClick);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblMsg1);
+    layout->addWidget(lblMsg2);
+    layout->addWidget(medtPassword);
+    layout->addLayout(buttons);
+    gInputPassword = this;
+}
+
+TInputPassword::~TInputPassword() {
+    if (gInputPassword == this) gInputPassword = nullptr;
+}
+
+void TInputPassword::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+    medtPassword->setFocus();
+}
+
+void TInputPassword::btnOkClick() {
+    if (medtPassword->text().isEmpty()) {
+        ShowMsgBoxPos(this, Sjis("パスワードを入力してください  "), kProductTitle, MB_ICONINFORMATION);
+        medtPassword->setFocus();
+        return;
+    }
+    if (!password::Verify(medtPassword->text().toStdString(), G().gStartPassword)) {
+        ShowMsgBoxPos(this, Sjis("パスワードが違います  \r\n正しいパスワードを入力してください  "), kProductTitle,
+                      MB_ICONINFORMATION);
+        medtPassword->clear();
+        medtPassword->setFocus();
+        return;
+    }
+    accept();
+}
+
+void TInputPassword::btnCancelClick() { reject(); }
+
+void TInputPassword::done(int result) {
+    if (result != QDialog::Accepted) {
+        const std::string text = std::string(kProductTitle) + Sjis(" の起動を中止します  \r\nよろしいですか？  ");
+        if (ShowMsgBoxPos(this, text, kProductTitle, static_cast<unsigned>(MB_YESNO) | MB_ICONQUESTION) == IDNO) return;
+    }
+    QDialog::done(result);
+}
+
+TInputPassword* InputPassword() { return gInputPassword.data(); }
+
+}  // namespace qv

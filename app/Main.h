@@ -1,0 +1,110 @@
+// The program's spine: the main routine from the start of the process to its end, the hidden main
+// form that prepares the shared services and shows the list window modally, and the start-up
+// password prompt.
+//
+// Start, in this order: refuse while the administrator tool runs; one copy per user (a later
+// copy brings the running one to the front and ends); application title and hint timings; the
+// program and data folders; the install record; ViewSplash and the splash; the main form, whose
+// creation loads the settings, prepares the manual, the hyphenation library and the data module,
+// copies missing category tables and waits for the splash; then the event loop, in which the main
+// form asks for the start-up password, writes back a reset data folder, copies missing history
+// files, scans the book folders and shows the list window. When the list window closes, the main
+// form closes and the run ends.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+
+#include "StartupServices.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class PdfManual;
+
+// The per-user data folder (created when missing), else the program folder; with a trailing '/'.
+std::string GetAppDataFolder();
+
+// Reads the install record in gUserPath and sets gHddInstalled and gHddDataPath; tells the user
+// when the record is wrong or the installed data are gone.
+void ReadHddInstallState();
+
+// The whole run; returns the process's exit code.
+int RunMainRoutine(StartupServices& services);
+
+class TMainForm : public QObject {
+    Q_OBJECT
+public:
+    // The creation handler: settings, manual, hyphenation library, data module, category tables,
+    // the wait for the splash, and the queued start message.
+    explicit TMainForm(StartupServices& services, QObject* parent = nullptr);
+    // The destruction handler: frees what the creation made, in the order of the run's end.
+    ~TMainForm() override;
+
+    void LoadSettings();
+    bool SaveDataPath();
+    void CopyHistoryFiles();
+    void CopyCategoryTables();
+    void ScanAdrsFolders(bool applyPending);
+
+    // The application's help handler: opens the manual at the page of a help context, or tells
+    // why it cannot. False when nothing was opened.
+    bool AppHelp(int context);
+
+    // Closing the main form ends the run. While the list window is up, closing only asks the list
+    // window to close (answers false); the run then ends when its modal loop returns.
+    bool Close();
+
+    QDialog* ListWindow() const { return listWindow_.data(); }
+    PdfManual* Manual() const { return manual_.get(); }
+
+signals:
+    // The main form has closed: the event loop may end.
+    void closed();
+
+private:
+    void MainStart();
+    void FormClose();
+
+    StartupServices& services_;
+    std::unique_ptr<PdfManual> manual_;
+    std::unique_ptr<QObject> applicationHandler_;
+    QPointer<QDialog> listWindow_;
+    bool closed_ = false;
+};
+
+// The start-up password prompt.
+class TInputPassword : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kHelpContext = 1;
+    static constexpr int kMaxLength = 16;
+
+    explicit TInputPassword(QWidget* parent = nullptr);
+    ~TInputPassword() override;
+
+    void btnOkClick();
+    void btnCancelClick();
+    void done(int result) override;  // the close query: every close but OK asks first
+
+    QLabel* lblMsg1 = nullptr;
+    QLabel* lblMsg2 = nullptr;
+    QLineEdit* medtPassword = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// The prompt while it is shown.
+TInputPassword* InputPassword();
+
+}  // namespace qv

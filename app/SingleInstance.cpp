@@ -1,0 +1,156 @@
+#include "SingleInstance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+#include "AppInfo.h"
+
+namespace qv {
+namespace {
+
+constexpr char kActivateRequest[] = "activate\n";
+
+std::string RuntimeFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime.toStdString();
+    return QDir::tempPath().toStdString();
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(std::string name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
+
+SingleInstance::~SingleInstance() {
+    RemoveWindowMarker();
+    Release();
+}
+
+std::string SingleInstance::DefaultName() {
+    std::string name = std::string(kProgramName) + "-" + std::to_string(::getuid());
+    const QByteArray appData = qgetenv("QUVARN_APPDATA");
+    if (!appData.isEmpty())
+        name += "-" + QCryptographicHash::hash(appData, QCryptographicHash::Sha256).toHex().left(12).toStdString();
+    return name;
+}
+
+std::string SingleInstance::LockPath() const { return RuntimeFolder() + "/" + name_ + ".lock"; }
+std::string SingleInstance::SocketPath() const { return RuntimeFolder() + "/" + name_ + ".sock"; }
+
+SingleInstance::LockResult SingleInstance::Acquire() {
+    if (fd_ >= 0) return LockResult::Acquired;
+    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return LockResult::Error;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? LockResult::HeldElsewhere : LockResult::Error;
+    }
+    fd_ = fd;
+    return LockResult::Acquired;
+}
+
+void SingleInstance::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool SingleInstance::SetWindowMarker() {
+    if (fd_ < 0) return false;  // only the lock holder may own the socket
+    if (server_) return true;
+    const QString path = QString::fromStdString(SocketPath());
+    QLocalServer::removeServer(path);  // left by a copy that ended without cleaning up
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        delete server;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    server_ = server;
+    return true;
+}
+
+void SingleInstance::RemoveWindowMarker() {
+    if (!server_) return;
+    server_->close();  // also removes the socket file
+    delete server_;
+    server_ = nullptr;
+}
+
+void SingleInstance::OnNewConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            const QByteArray line = socket->readLine(64);
+            if (line == kActivateRequest) emit activateRequested();
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool SingleInstance::ActivateRunningCopy(int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const QString path = QString::fromStdString(SocketPath());
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (socket.waitForConnected(500)) {
+            socket.write(kActivateRequest);
+            const bool sent = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return sent;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+bool CheckSingleInstance(SingleInstance& instance, bool activate) {
+    switch (instance.Acquire()) {
+        case SingleInstance::LockResult::Acquired:
+            return false;
+        case SingleInstance::LockResult::HeldElsewhere:
+            if (activate) instance.ActivateRunningCopy();
+            return true;
+        case SingleInstance::LockResult::Error:
+            // Not knowing whether another copy runs is no reason to refuse to start.
+            return false;
+    }
+    return false;
+}
+
+void BringApplicationToFront() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
+                window = w;
+                break;
+            }
+        }
+    }
+    if (!window) return;
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+#include "StartupServices.h"
+
+#include "AdrsFolders.h"
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "AppSubSystem.h"
+#include "InterimListWindow.h"
+#include "MessageBoxService.h"
+#include "PdfManual.h"
+#include "Settings.h"
+
+namespace qv {
+namespace {
+
+class DefaultStartupServices final : public StartupServices {
+public:
+    std::vector<std::string> ScanDrives(bool includeNetwork) override {
+        return qv::ScanDrives(static_cast<std::uint8_t>(kDriveCdRom | (includeNetwork ? kDriveNetwork : 0)));
+    }
+
+    // The manual's viewer binding is not part of this build: the manual always answers "no reader".
+    std::unique_ptr<PdfManual> CreatePdfManual() override { return std::make_unique<NullPdfManual>(); }
+
+    // Seam: the telephone-hyphenation binding is wired here once it exists.
+    void LoadHyphenLibrary() override {}
+    void FreeHyphenLibrary() override {}
+
+    // Seam: the data module is wired here once it exists.
+    void CreateDataModule(QObject*) override {}
+    void FreeDataModule() override {}
+
+    void ScanAdrsFolders(bool applyPending) override {
+        ProgramGlobals& g = G();
+        AdrsScanResult result = qv::ScanAdrsFolders(std::filesystem::path(g.gAdrsPath), applyPending);
+        g.gAdrsFolders = std::move(result.Folders);
+        g.gAdrsIndex = -1;
+        const std::string message = AdrsScanMessage(result);
+        if (!message.empty()) ShowMsgBoxPos(nullptr, message, kProductTitle, MB_ICONWARNING, kMsgBoxSystem);
+    }
+
+    // Seam: the list window proper replaces this stand-in.
+    QDialog* CreateListWindow(QWidget* owner) override { return new InterimListWindow(owner); }
+};
+
+}  // namespace
+
+std::unique_ptr<StartupServices> CreateDefaultStartupServices() { return std::make_unique<DefaultStartupServices>(); }
+
+}  // namespace qv
