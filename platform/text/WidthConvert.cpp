@@ -1,72 +1,15 @@
 #include "WidthConvert.h"
 
-#include <array>
 #include <functional>
-#include <unordered_map>
 
 #include "Cp932.h"
+#include "WidthTable.h"
 
 namespace qv::width {
 namespace {
 
-// Full-width counterparts of U+FF61-U+FF9F, in code order.
-constexpr std::array<char16_t, 0xFF9F - 0xFF61 + 1> kKana = {
-    u'。', u'「', u'」', u'、', u'・', u'ヲ',                                      // FF61-FF66
-    u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー',          // FF67-FF70
-    u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ',          // FF71-FF7A
-    u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト',          // FF7B-FF84
-    u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ',          // FF85-FF8E
-    u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ',                        // FF8F-FF96
-    u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜',                 // FF97-FF9F
-};
-constexpr char32_t kVoicedMark = 0xFF9E;
-constexpr char32_t kSemiVoicedMark = 0xFF9F;
-
-// The half-width signs of Latin-1 and their full-width forms.
-constexpr std::array<std::pair<char32_t, char32_t>, 7> kSigns = {{
-    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x00AF, 0xFFE3},
-    {0x00A6, 0xFFE4}, {0x00A5, 0xFFE5}, {0x20A9, 0xFFE6},
-}};
-
-// One full-width character → its half-width spelling (one character, or base and mark).
-struct Half {
-    char32_t base = 0;
-    char32_t mark = 0;
-};
-
-struct Tables {
-    std::unordered_map<char32_t, char32_t> full;                           // single half → full
-    std::unordered_map<char32_t, std::pair<char32_t, char32_t>> voiced;    // half base → (+ﾞ, +ﾟ)
-    std::unordered_map<char32_t, Half> half;                               // full → half
-
-    Tables() {
-        for (char32_t c = 0x21; c <= 0x7E; ++c) Pair(c, c - 0x21 + 0xFF01);
-        Pair(0x20, 0x3000);
-        for (char32_t c = 0xFF61; c <= 0xFF9F; ++c) Pair(c, kKana[c - 0xFF61]);
-        for (auto [h, f] : kSigns) Pair(h, f);
-        // Voiced forms: the full-width code right after the plain kana (ガ = カ + 1), and for
-        // ハ-ホ the semi-voiced one after that (パ = ハ + 2); ヴ stands apart.
-        for (char32_t c : std::u32string_view(U"ｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎ")) {
-            const char32_t f = full.at(c);
-            const bool semi = f >= u'ハ' && f <= u'ホ';
-            voiced[c] = {f + 1, semi ? f + 2 : 0};
-        }
-        voiced[U'ｳ'] = {U'ヴ', 0};
-        for (auto& [h, v] : voiced) {
-            half[v.first] = {h, kVoicedMark};
-            if (v.second) half[v.second] = {h, kSemiVoicedMark};
-        }
-    }
-    void Pair(char32_t h, char32_t f) {
-        full[h] = f;
-        half[f] = {h, 0};
-    }
-};
-
-const Tables& T() {
-    static const Tables t;
-    return t;
-}
+bool IsHalfKana(char32_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
+bool IsHalfMark(char32_t c) { return c == 0xFF9E || c == 0xFF9F; }
 
 using Accept = std::function<bool(char32_t)>;
 
@@ -74,39 +17,42 @@ using Accept = std::function<bool(char32_t)>;
 // a character (CP932 text cannot hold every counterpart), and a character whose counterpart it
 // cannot hold is kept.
 std::u32string MapFull(const std::u32string& in, const Accept& accept) {
-    const Tables& t = T();
     std::u32string out;
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         const char32_t c = in[i];
-        if (i + 1 < in.size() && (in[i + 1] == kVoicedMark || in[i + 1] == kSemiVoicedMark)) {
-            if (auto v = t.voiced.find(c); v != t.voiced.end()) {
-                const char32_t joined = in[i + 1] == kVoicedMark ? v->second.first : v->second.second;
-                if (joined && accept(joined)) {
-                    out.push_back(joined);
-                    ++i;
-                    continue;
-                }
+        const char32_t f = text::FullWidthCodePoint(c);
+        // Only a half-width kana and a half-width mark join: "カ゛" typed in full width stays.
+        if (IsHalfKana(c) && i + 1 < in.size() && IsHalfMark(in[i + 1])) {
+            const char32_t joined = text::CombineVoiced(f, text::FullWidthCodePoint(in[i + 1]));
+            if (joined && accept(joined)) {
+                out.push_back(joined);
+                ++i;
+                continue;
             }
         }
-        const auto f = t.full.find(c);
-        out.push_back(f != t.full.end() && accept(f->second) ? f->second : c);
+        out.push_back(f && accept(f) ? f : c);
     }
     return out;
 }
 
 std::u32string MapHalf(const std::u32string& in, const Accept& accept) {
-    const Tables& t = T();
     std::u32string out;
     out.reserve(in.size() * 2);
     for (const char32_t c : in) {
-        const auto h = t.half.find(c);
-        if (h == t.half.end() || !accept(h->second.base) || (h->second.mark && !accept(h->second.mark))) {
-            out.push_back(c);
-            continue;
+        char32_t kana = 0;
+        char32_t mark = 0;
+        if (text::SplitVoiced(c, kana, mark)) {
+            const char32_t hk = text::HalfWidthCodePoint(kana);
+            const char32_t hm = text::HalfWidthCodePoint(mark);
+            if (hk && hm && accept(hk) && accept(hm)) {
+                out.push_back(hk);
+                out.push_back(hm);
+                continue;
+            }
         }
-        out.push_back(h->second.base);
-        if (h->second.mark) out.push_back(h->second.mark);
+        const char32_t h = text::HalfWidthCodePoint(c);
+        out.push_back(h && accept(h) ? h : c);
     }
     return out;
 }

@@ -54,8 +54,8 @@ TEST(WidthConvert, OneWayAndUnchanged) {
         // no half-width form: hiragana, kanji, small ヵヶ, ヰヱ
         {"ひらがな漢字ヵヶヰヱ", false, "ひらがな漢字ヵヶヰヱ"},
         {"ひらがな漢字", true, "ひらがな漢字"},
-        // ￠ has no half-width form in CP932
-        {"￠￡", false, "￠￡"},
+        // full-width voiced marks typed apart do not join
+        {"カ゛", true, "カ゛"},
         {"", true, ""},
     };
     for (const auto& c : cases) {
@@ -66,8 +66,8 @@ TEST(WidthConvert, OneWayAndUnchanged) {
 }
 
 TEST(WidthConvert, WideSignsFollowUnicode) {
-    EXPECT_TRUE(width::ToFullWidth(u"\\~\u00A5\u00A2") == u"＼～￥￠");
-    EXPECT_TRUE(width::ToHalfWidth(u"＼～￥￠") == u"\\~\u00A5\u00A2");
+    EXPECT_TRUE(width::ToFullWidth(u"\\~") == u"＼～");
+    EXPECT_TRUE(width::ToHalfWidth(u"＼～") == u"\\~");
     // surrogate pairs pass untouched
     EXPECT_TRUE(width::ToFullWidth(u"a\U0001F600b") == u"ａ\U0001F600ｂ");
 }

@@ -1,0 +1,42 @@
+// The program's positioned message box and the placement helpers that forms share.
+#pragma once
+
+#include <string>
+
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+namespace qv {
+
+// ShowMsgBoxPos placement modes.
+enum : int {
+    kMsgBoxCenter = 0,   // centred on the owner, not clamped to the screen
+    kMsgBoxAtPoint = 1,  // top-left corner at (x, y); so is any mode other than 0 and 2
+    kMsgBoxSystem = 2,   // where the window system puts it (hidden owners)
+};
+
+// Shows a message box (text and caption CP932, flags the MB_* values) over owner and returns the
+// answer (IDOK, IDYES ...). An empty caption shows the product title. Afterwards the window that
+// was active before is active again.
+int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags,
+                  int mode = kMsgBoxCenter, int x = 0, int y = 0);
+
+// Top-left corner for a form of size formSize: centred on owner, then kept at 0 or more and inside
+// the right and bottom edges of the work area; with no owner, centred in the work area. Divisions
+// truncate toward zero.
+QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& workArea);
+
+// Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen.
+void CenterFormOnOwner(QWidget* form, const QWidget* owner);
+
+// Design pixels (96 per inch) to screen pixels (toScreen) or back, rounded half up.
+int ScaleByDpi(int value, bool toScreen);
+// The same for a given number of screen pixels per inch.
+int ScaleByDpi(int value, bool toScreen, double screenDpi);
+
+// Brings wnd's window to the front and activates it.
+void ForceForegroundWindow(QWidget* wnd);
+
+}  // namespace qv

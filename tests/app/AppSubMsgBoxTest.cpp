@@ -1,0 +1,98 @@
+#include "AppSubMsgBox.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "AppInfo.h"
+#include "ScriptedMessageBox.h"
+#include "SjisLiteral.h"
+
+namespace {
+
+using namespace qv;
+
+TEST(ShowMsgBoxPos, HandsTextCaptionFlagsAndPlacementToTheService) {
+    const struct {
+        int mode;
+        MsgBoxPlacement placement;
+    } cases[] = {
+        {kMsgBoxCenter, MsgBoxPlacement::CenterOnOwner},
+        {kMsgBoxAtPoint, MsgBoxPlacement::AtPoint},
+        {kMsgBoxSystem, MsgBoxPlacement::System},
+        {5, MsgBoxPlacement::AtPoint},  // any other mode places at the point
+    };
+    QWidget owner;
+    for (const auto& c : cases) {
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDNO);
+        const int answer = ShowMsgBoxPos(&owner, text::Sjis("削除しますか？  \r\n元に戻せません  "), kProductTitle,
+                                         MB_YESNO | MB_ICONQUESTION, c.mode, 10, 20);
+        EXPECT_EQ(answer, IDNO);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(boxes.TextIs(0, "削除しますか？  \r\n元に戻せません  "));
+        EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+        EXPECT_TRUE(boxes.FlagsAre(0, MB_YESNO | MB_ICONQUESTION));
+        const MsgBoxRequest& r = boxes.Requests()[0];
+        EXPECT_EQ(r.owner, &owner);
+        EXPECT_EQ(r.placement, c.placement) << "mode " << c.mode;
+        EXPECT_EQ(r.x, 10);
+        EXPECT_EQ(r.y, 20);
+    }
+}
+
+TEST(ShowMsgBoxPos, EmptyCaptionShowsTheProductTitle) {
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    ShowMsgBoxPos(nullptr, "x", "", MB_OK);
+    EXPECT_TRUE(boxes.CaptionIs(0, kProductTitle));
+}
+
+TEST(CenteredFormPos, CentresOnOwnerInsideTheWorkArea) {
+    const QRect work(0, 0, 1280, 1000);
+    const struct {
+        QSize form;
+        std::optional<QRect> owner;
+        QPoint pos;
+    } cases[] = {
+        {{200, 100}, std::nullopt, {540, 450}},                 // no owner: centre of the work area
+        {{201, 101}, std::nullopt, {539, 449}},
+        {{200, 100}, QRect(100, 100, 400, 300), {200, 200}},
+        {{200, 100}, QRect(1200, 100, 400, 300), {1080, 200}},  // owner near the right edge
+        {{200, 100}, QRect(-300, 900, 200, 200), {0, 900}},     // owner off the left edge; bottom edge
+        {{500, 400}, QRect(10, 10, 100, 100), {0, 0}},          // larger than its owner: not negative
+    };
+    for (const auto& c : cases) {
+        const QRect* owner = c.owner ? &*c.owner : nullptr;
+        EXPECT_EQ(CenteredFormPos(c.form, owner, work), c.pos);
+    }
+    // a work area that does not start at 0
+    const QRect shifted(100, 50, 800, 600);
+    EXPECT_EQ(CenteredFormPos({200, 100}, nullptr, shifted), QPoint(400, 300));
+}
+
+TEST(CenterFormOnOwner, MovesTheFormKeepingItsSize) {
+    QWidget owner;
+    owner.setGeometry(100, 100, 400, 300);
+    QWidget form;
+    form.resize(200, 100);
+    CenterFormOnOwner(&form, &owner);
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(200, 200));
+    EXPECT_EQ(form.size(), QSize(200, 100));
+}
+
+TEST(ScaleByDpi, ScalesBetweenDesignAndScreenPixels) {
+    const struct {
+        int value;
+        bool toScreen;
+        double dpi;
+        int result;
+    } cases[] = {
+        {100, true, 120, 125}, {125, false, 120, 100}, {100, true, 96, 100}, {100, false, 96, 100},
+        {3, true, 144, 5},  // 4.5 rounds up
+        {7, false, 144, 5},  // 4.67
+        {0, true, 120, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScaleByDpi(c.value, c.toScreen, c.dpi), c.result) << c.value << " at " << c.dpi;
+}
+
+}  // namespace
