@@ -3,7 +3,8 @@
 // each box and answers from a queue.
 //
 // Flags, answers and placement keep the Windows numeric values, because callers compare against
-// them and some are stored.
+// them and some are stored. The flags are plain unsigned constants (not enumerators) so that
+// combining a button set with an icon is an ordinary unsigned "|".
 #pragma once
 
 #include <string>
@@ -13,36 +14,30 @@ class QWidget;
 namespace qv {
 
 // Button sets (low nibble of the flags).
-enum : unsigned {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_ABORTRETRYIGNORE = 0x2,
-    MB_YESNOCANCEL = 0x3,
-    MB_YESNO = 0x4,
-    MB_RETRYCANCEL = 0x5,
-    MB_TYPEMASK = 0xF,
-};
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_YESNO = 0x4;
+inline constexpr unsigned MB_RETRYCANCEL = 0x5;
+inline constexpr unsigned MB_TYPEMASK = 0xF;
 
 // Icons.
-enum : unsigned {
-    MB_ICONHAND = 0x10,  // error / stop
-    MB_ICONERROR = 0x10,
-    MB_ICONSTOP = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONEXCLAMATION = 0x30,  // warning
-    MB_ICONWARNING = 0x30,
-    MB_ICONASTERISK = 0x40,  // information
-    MB_ICONINFORMATION = 0x40,
-    MB_ICONMASK = 0xF0,
-};
+inline constexpr unsigned MB_ICONHAND = 0x10;  // error / stop
+inline constexpr unsigned MB_ICONERROR = 0x10;
+inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;  // warning
+inline constexpr unsigned MB_ICONWARNING = 0x30;
+inline constexpr unsigned MB_ICONASTERISK = 0x40;  // information
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_ICONMASK = 0xF0;
 
 // Default button.
-enum : unsigned {
-    MB_DEFBUTTON1 = 0x000,
-    MB_DEFBUTTON2 = 0x100,
-    MB_DEFBUTTON3 = 0x200,
-    MB_DEFMASK = 0xF00,
-};
+inline constexpr unsigned MB_DEFBUTTON1 = 0x000;
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
+inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
+inline constexpr unsigned MB_DEFMASK = 0xF00;
 
 // Answers.
 enum : int {

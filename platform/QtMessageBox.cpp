@@ -1,1 +1,164 @@
-// filled in by its unit's work
+#include "QtMessageBox.h"
+
+#include <array>
+#include <utility>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QShowEvent>
+
+#include "QtText.h"
+
+namespace qv {
+
+namespace {
+
+struct ButtonSet {
+    unsigned type;
+    std::vector<int> answers;  // Windows order
+};
+
+const std::array<ButtonSet, 6> kButtonSets{{
+    {MB_OK, {IDOK}},
+    {MB_OKCANCEL, {IDOK, IDCANCEL}},
+    {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}},
+    {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}},
+    {MB_YESNO, {IDYES, IDNO}},
+    {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}},
+}};
+
+const std::array<std::pair<int, QMessageBox::StandardButton>, 7> kQtButtons{{
+    {IDOK, QMessageBox::Ok},
+    {IDCANCEL, QMessageBox::Cancel},
+    {IDABORT, QMessageBox::Abort},
+    {IDRETRY, QMessageBox::Retry},
+    {IDIGNORE, QMessageBox::Ignore},
+    {IDYES, QMessageBox::Yes},
+    {IDNO, QMessageBox::No},
+}};
+
+const std::array<std::pair<unsigned, QMessageBox::Icon>, 4> kIcons{{
+    {MB_ICONHAND, QMessageBox::Critical},
+    {MB_ICONQUESTION, QMessageBox::Question},
+    {MB_ICONEXCLAMATION, QMessageBox::Warning},
+    {MB_ICONASTERISK, QMessageBox::Information},
+}};
+
+QMessageBox::StandardButton ToQt(int answer) {
+    for (const auto& [id, button] : kQtButtons)
+        if (id == answer) return button;
+    return QMessageBox::NoButton;
+}
+
+int FromQt(QMessageBox::StandardButton button) {
+    for (const auto& [id, b] : kQtButtons)
+        if (b == button) return id;
+    return 0;
+}
+
+QMessageBox::Icon IconOf(unsigned flags) {
+    for (const auto& [value, icon] : kIcons)
+        if ((flags & MB_ICONMASK) == value) return icon;
+    return QMessageBox::NoIcon;
+}
+
+// The owner's rectangle on screen: a window's frame, or a control's own area.
+QRect OwnerRect(const QWidget& owner) {
+    if (owner.isWindow()) return owner.frameGeometry();
+    return QRect(owner.mapToGlobal(QPoint(0, 0)), owner.size());
+}
+
+// QMessageBox sizes itself only when it is shown, so the box is placed in showEvent, after the
+// size is final and before the window is mapped (so it never appears elsewhere first). A window
+// manager adds its frame only once the window is mapped, so the box is placed once more, with its
+// real frame, when it is first activated.
+class PlacedMessageBox : public QMessageBox {
+public:
+    PlacedMessageBox(const MsgBoxRequest& request, QWidget* parent)
+        : QMessageBox(parent), request_(request) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous()) Place();
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !activated_) {
+            activated_ = true;
+            Place();
+        }
+        return QMessageBox::event(event);
+    }
+
+private:
+    void Place() {
+        QPoint target;
+        switch (request_.placement) {
+            case MsgBoxPlacement::CenterOnOwner:
+                if (!request_.owner) return;
+                target = CenteredOnOwner(OwnerRect(*request_.owner), frameGeometry().size());
+                break;
+            case MsgBoxPlacement::AtPoint:
+                target = QPoint(request_.x, request_.y);
+                break;
+            case MsgBoxPlacement::System:
+                return;
+        }
+        if (frameGeometry().topLeft() != target) move(target);
+    }
+
+    const MsgBoxRequest& request_;
+    bool activated_ = false;
+};
+
+}  // namespace
+
+std::vector<int> MsgBoxButtons(unsigned flags) {
+    for (const auto& set : kButtonSets)
+        if (set.type == (flags & MB_TYPEMASK)) return set.answers;
+    return {IDOK};
+}
+
+int MsgBoxDefaultAnswer(unsigned flags) {
+    const auto buttons = MsgBoxButtons(flags);
+    const std::size_t index = (flags & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+int MsgBoxCloseAnswer(unsigned flags) {
+    const auto buttons = MsgBoxButtons(flags);
+    for (int answer : {IDCANCEL, IDNO, IDABORT})
+        for (int b : buttons)
+            if (b == answer) return answer;
+    return IDOK;
+}
+
+QPoint CenteredOnOwner(const QRect& owner, const QSize& boxSize) {
+    // int division truncates toward zero, as the placement rule asks.
+    return {owner.left() + (owner.width() - boxSize.width()) / 2,
+            owner.top() + (owner.height() - boxSize.height()) / 2};
+}
+
+int QtMessageBox::Show(const MsgBoxRequest& request) {
+    PlacedMessageBox box(request, request.owner);
+    box.setWindowTitle(FromCp932(request.caption));
+    // The program's texts are plain text, lines separated by CR LF; a "<" must not turn them
+    // into rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(FromCp932(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setIcon(IconOf(request.flags));
+
+    QMessageBox::StandardButtons buttons;
+    for (int answer : MsgBoxButtons(request.flags)) buttons |= ToQt(answer);
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(ToQt(MsgBoxDefaultAnswer(request.flags)));
+    box.setEscapeButton(ToQt(MsgBoxCloseAnswer(request.flags)));
+
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    const int answer = clicked ? FromQt(box.standardButton(clicked)) : 0;
+    return answer != 0 ? answer : MsgBoxCloseAnswer(request.flags);
+}
+
+}  // namespace qv

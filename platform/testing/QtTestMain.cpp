@@ -1,11 +1,16 @@
 // main() of the test programs that need widgets: a QApplication on the offscreen platform, and
 // the scripted message box installed for every test so that no real box can block a run.
+// This one never has answers queued, so any box a test did not expect fails that test; tests that
+// expect boxes install their own ScriptedMessageBox on top of it.
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "ScriptedMessageBox.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    qv::ScriptedMessageBox unexpectedBoxes;
     return RUN_ALL_TESTS();
 }

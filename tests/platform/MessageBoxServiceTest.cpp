@@ -1,1 +1,292 @@
-// filled in by its unit's work
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "Cp932.h"
+#include "MessageBoxService.h"
+#include "QtMessageBox.h"
+#include "ScriptedMessageBox.h"
+
+namespace qv {
+namespace {
+
+std::string Cp(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+
+// --- placement -------------------------------------------------------------------------------
+
+TEST(MessageBoxPlacement, CentresOnOwnerTruncatingAndNeverClamps) {
+    struct Case {
+        QRect owner;
+        QSize box;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{100, 50, 400, 300}, {200, 100}, {200, 150}},
+        {{0, 0, 101, 101}, {50, 50}, {25, 25}},                 // 51 / 2 = 25
+        {{10, 10, 100, 50}, {301, 151}, {-90, -40}},             // -201 / 2 = -100, not -101
+        {{-500, -300, 200, 100}, {100, 50}, {-450, -275}},       // owner off the screen: box follows
+        {{3000, 2000, 200, 100}, {100, 50}, {3050, 2025}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CenteredOnOwner(c.owner, c.box), c.expected) << "owner " << c.owner.x() << "," << c.owner.y();
+    }
+}
+
+// --- button sets ---------------------------------------------------------------------------------
+
+TEST(MessageBoxButtons, SetsDefaultsAndCloseAnswers) {
+    struct Case {
+        unsigned type;
+        std::vector<int> buttons;
+        int default1, default2, default3;
+        int close;
+    };
+    const Case cases[] = {
+        {MB_OK, {IDOK}, IDOK, IDOK, IDOK, IDOK},
+        {MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK, IDCANCEL, IDOK, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDABORT, IDRETRY, IDIGNORE, IDABORT},
+        {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDYES, IDNO, IDCANCEL, IDCANCEL},
+        {MB_YESNO, {IDYES, IDNO}, IDYES, IDNO, IDYES, IDNO},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL, IDRETRY, IDCANCEL},
+        {0x6, {IDOK}, IDOK, IDOK, IDOK, IDOK},  // a set we do not know shows OK
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        // The icon bits never change the buttons.
+        const unsigned flags = c.type | MB_ICONQUESTION;
+        EXPECT_EQ(MsgBoxButtons(flags), c.buttons);
+        EXPECT_EQ(MsgBoxDefaultAnswer(flags | MB_DEFBUTTON1), c.default1);
+        EXPECT_EQ(MsgBoxDefaultAnswer(flags | MB_DEFBUTTON2), c.default2);
+        EXPECT_EQ(MsgBoxDefaultAnswer(flags | MB_DEFBUTTON3), c.default3);
+        EXPECT_EQ(MsgBoxCloseAnswer(flags), c.close);
+    }
+}
+
+// --- scripted double ---------------------------------------------------------------------------
+
+TEST(ScriptedMessageBox, RecordsEveryBoxAndAnswersInOrder) {
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDNO, IDYES});
+    QWidget owner;
+    EXPECT_EQ(ShowMessageBox(&owner, Cp("削除しますか？  \r\nよろしいですか  "), Cp("題名"), MB_YESNO | MB_ICONQUESTION), IDNO);
+
+    MsgBoxRequest at;
+    at.text = "second";
+    at.flags = MB_YESNOCANCEL | MB_DEFBUTTON3;
+    at.placement = MsgBoxPlacement::AtPoint;
+    at.x = 7;
+    at.y = -3;
+    EXPECT_EQ(MessageBoxService::Current().Show(at), IDYES);
+
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.PendingAnswers(), 0u);
+    const MsgBoxRequest& first = boxes.Requests()[0];
+    EXPECT_EQ(first.owner, &owner);
+    EXPECT_EQ(first.placement, MsgBoxPlacement::CenterOnOwner);
+    EXPECT_TRUE(boxes.TextIs(0, "削除しますか？  \r\nよろしいですか  "));
+    EXPECT_TRUE(boxes.CaptionIs(0, "題名"));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(boxes.TextUtf8(0), "削除しますか？  \r\nよろしいですか  ");
+    const MsgBoxRequest& second = boxes.Requests()[1];
+    EXPECT_EQ(second.placement, MsgBoxPlacement::AtPoint);
+    EXPECT_EQ(second.x, 7);
+    EXPECT_EQ(second.y, -3);
+}
+
+TEST(ScriptedMessageBox, ChecksReportTheDifference) {
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    ShowMessageBox(nullptr, Cp("一行  \r\n二行"), "c", MB_OK);
+
+    // Trailing blanks and line breaks count.
+    const auto text = boxes.TextIs(0, "一行\r\n二行");
+    EXPECT_FALSE(text);
+    EXPECT_NE(std::string(text.message()).find("\"一行  \\r\\n二行\""), std::string::npos) << text.message();
+    EXPECT_FALSE(boxes.CaptionIs(0, "C"));
+    EXPECT_FALSE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    const auto missing = boxes.TextIs(1, "x");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(std::string(missing.message()).find("1 shown"), std::string::npos) << missing.message();
+}
+
+TEST(ScriptedMessageBox, UnexpectedBoxFailsAndAnswersAsClosing) {
+    struct Case {
+        unsigned flags;
+        int answer;
+    };
+    for (const Case c : {Case{MB_OK, IDOK}, Case{MB_YESNO, IDNO}, Case{MB_OKCANCEL, IDCANCEL},
+                         Case{MB_YESNOCANCEL | MB_DEFBUTTON1, IDCANCEL}}) {
+        ScriptedMessageBox boxes;
+        int answer = 0;
+        EXPECT_NONFATAL_FAILURE(answer = ShowMessageBox(nullptr, Cp("保存できません  "), "cap", c.flags),
+                                "Unexpected message box \"保存できません  \"");
+        EXPECT_EQ(answer, c.answer) << c.flags;
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+}
+
+TEST(ScriptedMessageBox, AnswerNeverAskedForFailsAndInstallIsScoped) {
+    MessageBoxService* outer = &MessageBoxService::Current();
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBox boxes;
+            EXPECT_EQ(&MessageBoxService::Current(), &boxes);
+            boxes.QueueAnswer(IDYES);
+        },
+        "1 message box answer(s) queued but never asked for");
+    EXPECT_EQ(&MessageBoxService::Current(), outer);
+}
+
+// --- the Qt box, offscreen -----------------------------------------------------------------------
+
+// Shows the request in the real box; once the box is up, act runs on it (and must close it).
+int ShowRealBox(const MsgBoxRequest& request, const std::function<void(QMessageBox&)>& act) {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        poll.stop();
+        act(*box);
+    });
+    poll.start();
+    QtMessageBox service;
+    return service.Show(request);
+}
+
+TEST(QtMessageBox, ShowsTextCaptionIconAndButtons) {
+    MsgBoxRequest request;
+    request.text = Cp("一行目  \r\n<b>二行目</b>  ");
+    request.caption = Cp("Tovana2017 Ver.21.5 Omnar");
+    request.flags = MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2;
+    request.placement = MsgBoxPlacement::System;
+    const int answer = ShowRealBox(request, [](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Tovana2017 Ver.21.5 Omnar"));
+        EXPECT_EQ(box.text(), QStringLiteral("一行目  \n<b>二行目</b>  "));
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        EXPECT_EQ(box.icon(), QMessageBox::Question);
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::No));
+        box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(answer, IDYES);
+}
+
+TEST(QtMessageBox, AnswersTheButtonPressedOrTheCloseAnswer) {
+    enum class Act { Click, Close, Escape };
+    struct Case {
+        unsigned flags;
+        Act act;
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONINFORMATION, Act::Click, QMessageBox::Ok, IDOK},
+        {MB_OKCANCEL, Act::Click, QMessageBox::Cancel, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_ICONERROR, Act::Click, QMessageBox::Ignore, IDIGNORE},
+        {MB_RETRYCANCEL | MB_ICONWARNING, Act::Click, QMessageBox::Retry, IDRETRY},
+        {MB_YESNO, Act::Click, QMessageBox::No, IDNO},
+        {MB_OK, Act::Close, QMessageBox::NoButton, IDOK},
+        {MB_YESNO, Act::Close, QMessageBox::NoButton, IDNO},
+        {MB_YESNOCANCEL, Act::Close, QMessageBox::NoButton, IDCANCEL},
+        {MB_OKCANCEL, Act::Escape, QMessageBox::NoButton, IDCANCEL},
+        {MB_YESNO, Act::Escape, QMessageBox::NoButton, IDNO},
+    };
+    for (const auto& c : cases) {
+        MsgBoxRequest request;
+        request.text = "t";
+        request.flags = c.flags;
+        request.placement = MsgBoxPlacement::System;
+        const int answer = ShowRealBox(request, [&](QMessageBox& box) {
+            switch (c.act) {
+                case Act::Click:
+                    box.button(c.button)->click();
+                    break;
+                case Act::Close:
+                    box.close();
+                    break;
+                case Act::Escape: {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(&box, &escape);
+                    break;
+                }
+            }
+        });
+        EXPECT_EQ(answer, c.answer) << "flags " << c.flags << " act " << static_cast<int>(c.act);
+    }
+}
+
+TEST(QtMessageBox, IconFollowsTheFlags) {
+    const std::pair<unsigned, QMessageBox::Icon> cases[] = {
+        {0, QMessageBox::NoIcon},
+        {MB_ICONERROR, QMessageBox::Critical},
+        {MB_ICONQUESTION, QMessageBox::Question},
+        {MB_ICONWARNING, QMessageBox::Warning},
+        {MB_ICONINFORMATION, QMessageBox::Information},
+    };
+    for (const auto& [flags, icon] : cases) {
+        MsgBoxRequest request;
+        request.flags = flags;
+        request.placement = MsgBoxPlacement::System;
+        std::optional<QMessageBox::Icon> shown;
+        ShowRealBox(request, [&](QMessageBox& box) {
+            shown = box.icon();
+            box.button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(shown, icon) << flags;
+    }
+}
+
+TEST(QtMessageBox, CentresOnTheOwnerEvenWhenLargerThanItAndPastTheScreenEdge) {
+    // A small owner in the bottom-right corner: the centred box sticks out of the screen, where
+    // Qt's own placement would have pushed it back. (Not the top-left corner: the offscreen
+    // platform nudges windows placed at negative coordinates.)
+    QWidget owner;
+    const QRect screen = owner.screen()->availableGeometry();
+    owner.setGeometry(screen.right() - 80, screen.bottom() - 50, 60, 40);
+    owner.show();
+    MsgBoxRequest request;
+    request.owner = &owner;
+    request.text = Cp("この箱は持ち主より大きく、画面の端からはみ出します。  \r\n二行目  ");
+    request.flags = MB_OK;
+    QRect placed;
+    QPoint expected;
+    ShowRealBox(request, [&](QMessageBox& box) {
+        placed = box.frameGeometry();
+        expected = CenteredOnOwner(owner.frameGeometry(), box.frameGeometry().size());
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(placed.topLeft(), expected);
+    EXPECT_LT(placed.left(), owner.frameGeometry().left());
+    EXPECT_GT(placed.right(), screen.right());
+    EXPECT_GT(placed.bottom(), screen.bottom());
+}
+
+TEST(QtMessageBox, PutsTheCornerAtTheRequestedPoint) {
+    MsgBoxRequest request;
+    request.flags = MB_OK;
+    request.placement = MsgBoxPlacement::AtPoint;
+    request.x = 37;
+    request.y = 41;
+    QPoint placed;
+    ShowRealBox(request, [&](QMessageBox& box) {
+        placed = box.frameGeometry().topLeft();
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(placed, QPoint(37, 41));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,1 +1,232 @@
-// filled in by its unit's work
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "FakeProcessLauncher.h"
+#include "ProcessLauncher.h"
+#include "TempDir.h"
+
+// Stands in for the desktop: QDesktopServices hands it the URLs of the schemes it took over.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// --- splitting -----------------------------------------------------------------------------------
+
+TEST(SplitCommandLine, FollowsTheWindowsRules) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   \t ", {}},
+        {"a b\tc", {"a", "b", "c"}},
+        {"  lead  and   trail  ", {"lead", "and", "trail"}},
+        {R"("C:\Program Files\Ostrak.exe" -auto)", {R"(C:\Program Files\Ostrak.exe)", "-auto"}},
+        {R"(a"b c"d e)", {"ab cd", "e"}},                     // quotes group inside a word
+        {R"("" x "")", {"", "x", ""}},                         // an empty quoted argument counts
+        {R"("say ""hi"" now")", {R"(say "hi" now)"}},          // "" inside quotes: one quote
+        {R"(a\\b c\d)", {R"(a\\b)", R"(c\d)"}},                // backslashes not before a quote
+        {R"(a\"b)", {R"(a"b)"}},                               // 1 backslash + quote: literal quote
+        {R"(a\\"b c")", {R"(a\b c)"}},                         // 2: one backslash, quote groups
+        {R"(a\\\"b)", {R"(a\"b)"}},                            // 3: one backslash and a quote
+        {R"("dir\\" next)", {R"(dir\)", "next"}},              // a quoted folder ending in a backslash
+        {R"("unclosed quote)", {"unclosed quote"}},
+        {"日本語 \"ファイル 名\"", {"日本語", "ファイル 名"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
+}
+
+// --- running programs ------------------------------------------------------------------------------
+
+fs::path Script(const TempDir& dir, const std::string& name, const std::string& body) {
+    auto path = dir.WriteFile(name, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Children of this process that have ended but were never waited for.
+int ZombieChildren() {
+    int count = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (state == "Z" && parent == self) ++count;
+    }
+    return count;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST(ProcessLauncher, RunsWithArgumentsAsGivenAndReportsTheExitCode) {
+    TempDir dir;
+    const auto script = Script(dir, "args.sh", "printf '%s\\n' \"$@\" > \"$0.out\"\nexit 3");
+    const std::vector<std::string> args = {"two words", "$HOME", "a;b", "\"quoted\"", "", "日本語"};
+    const auto result = ProcessLauncher::Current().Run(script, args, {}, 10s);
+    EXPECT_TRUE(result.started) << result.error;
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 3);
+    // No shell came between: every argument arrived as one, untouched.
+    EXPECT_EQ(ReadAll(script.string() + ".out"), "two words\n$HOME\na;b\n\"quoted\"\n\n日本語\n");
+}
+
+TEST(ProcessLauncher, HonoursTheWorkingFolder) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "work here");
+    const auto script = Script(dir, "where.sh", "pwd -P > where.txt");
+    const auto result = ProcessLauncher::Current().Run(script, {}, dir.path() / "work here", 10s);
+    ASSERT_TRUE(result.finished) << result.error;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(ReadAll(dir.path() / "work here" / "where.txt"), fs::canonical(dir.path() / "work here").string() + "\n");
+}
+
+TEST(ProcessLauncher, RelativeProgramMeansTheCallersFolder) {
+    TempDir dir;
+    Script(dir, "rel.sh", "exit 5");
+    fs::create_directory(dir.path() / "elsewhere");
+    const auto before = fs::current_path();
+    fs::current_path(dir.path());
+    const auto result = ProcessLauncher::Current().Run("rel.sh", {}, dir.path() / "elsewhere", 10s);
+    fs::current_path(before);
+    EXPECT_TRUE(result.finished) << result.error;
+    EXPECT_EQ(result.exitCode, 5);
+}
+
+TEST(ProcessLauncher, EndBySignalIs128PlusTheSignal) {
+    TempDir dir;
+    const auto result = ProcessLauncher::Current().Run(Script(dir, "kill.sh", "kill -9 $$"), {}, {}, 10s);
+    ASSERT_TRUE(result.finished) << result.error;
+    EXPECT_EQ(result.exitCode, 128 + 9);
+}
+
+TEST(ProcessLauncher, ProgramsThatCannotStartSayWhy) {
+    TempDir dir;
+    const auto notExecutable = dir.WriteFile("plain.sh", "#!/bin/sh\nexit 0\n");
+    const auto script = Script(dir, "ok.sh", "exit 0");
+    struct Case {
+        fs::path program;
+        fs::path workingDir;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.path() / "missing", {}, "No such file"},
+        {notExecutable, {}, "Permission denied"},
+        {"sh", {}, "No such file"},  // never looked up in PATH
+        {script, dir.path() / "no such folder", "working folder"},
+        {{}, {}, "no program"},
+    };
+    for (const auto& c : cases) {
+        const auto result = ProcessLauncher::Current().Run(c.program, {}, c.workingDir, 10s);
+        EXPECT_FALSE(result.started) << c.program;
+        EXPECT_FALSE(result.finished);
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
+}
+
+TEST(ProcessLauncher, WaitIsBoundedAndTheProgramRunsOnWithoutBecomingAZombie) {
+    TempDir dir;
+    const auto marker = dir.path() / "done";
+    const auto script = Script(dir, "slow.sh", "sleep 0.5\necho done > \"$1\"");
+
+    const auto waited = ProcessLauncher::Current().Run(script, {marker.string()}, {}, 50ms);
+    EXPECT_TRUE(waited.started) << waited.error;
+    EXPECT_FALSE(waited.finished);
+
+    const auto notWaited = ProcessLauncher::Current().Run(script, {(dir.path() / "done2").string()});
+    EXPECT_TRUE(notWaited.started) << notWaited.error;
+    EXPECT_FALSE(notWaited.finished);
+
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(marker) && fs::exists(dir.path() / "done2"); }));
+    EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
+}
+
+// --- desktop -------------------------------------------------------------------------------------
+
+TEST(ProcessLauncher, OpensPathsAndUrlsWithTheDesktop) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    auto& launcher = ProcessLauncher::Current();
+    EXPECT_TRUE(launcher.OpenWithDesktop("/tmp/マニュアル 1.pdf"));
+    EXPECT_TRUE(launcher.OpenWithDesktop("https://example.com/map?q=a b"));
+    EXPECT_FALSE(launcher.OpenWithDesktop(""));
+    QDesktopServices::unsetUrlHandler("file");
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(catcher.urls.size(), 2u);
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QStringLiteral("/tmp/マニュアル 1.pdf")));
+    EXPECT_EQ(catcher.urls[1].host(), QStringLiteral("example.com"));
+    EXPECT_EQ(catcher.urls[1].query(QUrl::FullyDecoded), QStringLiteral("q=a b"));
+}
+
+TEST(FakeProcessLauncher, RecordsCallsAndAnswersFromTheQueue) {
+    ProcessLauncher* real = &ProcessLauncher::Current();
+    {
+        FakeProcessLauncher fake;
+        ProcessResult failed;
+        failed.error = "no";
+        fake.QueueResult(failed);
+        EXPECT_FALSE(ProcessLauncher::Current().Run("/opt/a", {"x"}, "/w", 1s).started);
+        const auto defaulted = ProcessLauncher::Current().Run("/opt/b", {});
+        EXPECT_TRUE(defaulted.started);
+        EXPECT_FALSE(defaulted.finished);
+        fake.openResult = false;
+        EXPECT_FALSE(ProcessLauncher::Current().OpenWithDesktop("https://x"));
+        ASSERT_EQ(fake.Runs().size(), 2u);
+        EXPECT_EQ(fake.Runs()[0].args, std::vector<std::string>{"x"});
+        EXPECT_EQ(fake.Runs()[0].workingDir, "/w");
+        EXPECT_EQ(fake.Runs()[0].wait, 1s);
+        EXPECT_EQ(fake.Runs()[1].wait, std::nullopt);
+        EXPECT_EQ(fake.Opened(), std::vector<std::string>{"https://x"});
+    }
+    EXPECT_EQ(&ProcessLauncher::Current(), real);
+}
+
+}  // namespace
+}  // namespace qv
+
+#include "ProcessLauncherTest.moc"

@@ -1,0 +1,38 @@
+// The message box of the program on Qt: a QMessageBox that keeps the Windows button sets, answers
+// and placement of MessageBoxService.h. The button and placement rules are plain functions so that
+// tests and the scripted double use the same rules as the real box.
+#pragma once
+
+#include <vector>
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include "MessageBoxService.h"
+
+namespace qv {
+
+// The answers of the button set in flags, in the order Windows lays the buttons out. A set
+// number Windows does not know shows a lone OK.
+std::vector<int> MsgBoxButtons(unsigned flags);
+
+// The button that has the focus when the box opens: MB_DEFBUTTON1/2/3 pick the first, second or
+// third button of the set; a default past the end of the set falls back to the first button.
+int MsgBoxDefaultAnswer(unsigned flags);
+
+// The answer when the box is closed without a button: the set's Cancel, else No, else Abort
+// (the rejecting button of Abort/Retry/Ignore), else OK.
+int MsgBoxCloseAnswer(unsigned flags);
+
+// Top-left corner of a box of boxSize centred on owner (both in screen coordinates). The
+// divisions truncate toward zero and nothing is clamped to the screen: a box larger than its
+// owner starts left of and above it.
+QPoint CenteredOnOwner(const QRect& owner, const QSize& boxSize);
+
+class QtMessageBox final : public MessageBoxService {
+public:
+    int Show(const MsgBoxRequest& request) override;
+};
+
+}  // namespace qv
