@@ -1,0 +1,130 @@
+// One copy per user: the lock decides, the socket carries the request to come forward, and an
+// unusable lock file does not keep the program from starting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include "SingleInstance.h"
+#include "TempDir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string UniqueName(const char* what) {
+    return std::string("Quvarn215-test-") + what + "-" + std::to_string(::getpid());
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(SingleInstance, LockDecidesWhichCopyRuns) {
+    SingleInstance first(UniqueName("lock"));
+    SingleInstance second(UniqueName("lock"));
+    EXPECT_EQ(first.Acquire(), SingleInstance::LockResult::Acquired);
+    EXPECT_EQ(second.Acquire(), SingleInstance::LockResult::HeldElsewhere);
+    EXPECT_TRUE(CheckSingleInstance(second, false));
+    first.Release();
+    EXPECT_EQ(second.Acquire(), SingleInstance::LockResult::Acquired);
+    EXPECT_FALSE(first.SetWindowMarker()) << "only the lock holder listens";
+    EXPECT_TRUE(second.SetWindowMarker());
+}
+
+TEST(SingleInstance, UnusableLockFileStartsNormally) {
+    SingleInstance instance(UniqueName("broken"));
+    fs::create_directories(instance.LockPath());  // a folder where the lock file should be
+    EXPECT_EQ(instance.Acquire(), SingleInstance::LockResult::Error);
+    EXPECT_FALSE(CheckSingleInstance(instance, true));
+    fs::remove(instance.LockPath());
+}
+
+TEST(SingleInstance, RequestBringsTheMinimisedWindowBack) {
+    SingleInstance running(UniqueName("front"));
+    ASSERT_EQ(running.Acquire(), SingleInstance::LockResult::Acquired);
+    ASSERT_TRUE(running.SetWindowMarker());
+    QObject::connect(&running, &SingleInstance::activateRequested, &BringApplicationToFront);
+    QWidget window;
+    window.showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return window.isMinimized(); }));
+
+    SingleInstance later(UniqueName("front"));
+    EXPECT_TRUE(CheckSingleInstance(later, true));
+    EXPECT_TRUE(WaitFor([&] { return !window.isMinimized(); }));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(SingleInstance, StaleSocketOfACrashedCopyIsReplaced) {
+    const std::string name = UniqueName("stale");
+    {
+        SingleInstance crashed(name);
+        ASSERT_EQ(crashed.Acquire(), SingleInstance::LockResult::Acquired);
+    }
+    std::FILE* stale = std::fopen(SingleInstance(name).SocketPath().c_str(), "w");
+    ASSERT_NE(stale, nullptr);
+    std::fclose(stale);
+    SingleInstance next(name);
+    ASSERT_EQ(next.Acquire(), SingleInstance::LockResult::Acquired);
+    EXPECT_TRUE(next.SetWindowMarker());
+}
+
+// Two copies of the program started at the same moment: one keeps its window, the other ends at
+// once without a message.
+TEST(SingleInstance, TwoProgramsStartedTogetherLeaveOneWindow) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    TempDir dir;
+    fs::create_directories(dir.path() / "directory");
+    dir.WriteFile("user/Quvarn215.ini", "[OPERATION]\r\nViewSplash=0\r\n[HIDDEN PARAMETER]\r\nPath=" +
+                                            (dir.path() / "directory").string() + "\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUVARN_APPDATA", QString::fromStdString((dir.path() / "user").string()));
+    env.insert("QUVARN_REGISTRY", QString::fromStdString((dir.path() / "registry.ini").string()));
+
+    for (int round = 0; round < 3; ++round) {
+        QProcess a, b;
+        for (QProcess* p : {&a, &b}) {
+            p->setProcessEnvironment(env);
+            p->setProgram(QString::fromUtf8(bin) + "/Quvarn215");
+        }
+        a.start();
+        b.start();
+        ASSERT_TRUE(a.waitForStarted() && b.waitForStarted());
+        QProcess* ended = nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            if (a.waitForFinished(50)) ended = &a;
+            else if (b.waitForFinished(50)) ended = &b;
+        }
+        ASSERT_NE(ended, nullptr) << "round " << round << ": neither copy ended";
+        EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ended->exitCode(), 0);
+        QProcess& survivor = ended == &a ? b : a;
+        EXPECT_FALSE(survivor.waitForFinished(1500)) << "round " << round << ": the first copy keeps running";
+        survivor.terminate();
+        if (!survivor.waitForFinished(5000)) {
+            survivor.kill();
+            survivor.waitForFinished(5000);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,392 @@
+// The start of the program in its order, followed with a recording fake of the services and the
+// message box double: the administrator tool, the second copy, the install record, the start-up
+// password, the copies of shipped files and the end of the run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "AdminToolLock.h"
+#include "Cp932.h"
+#include "HdiRW.h"
+#include "IniFile.h"
+#include "Main.h"
+#include "PasswordHash.h"
+#include "PdfManual.h"
+#include "RegistryStore.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+#include "TempDir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using Log = std::vector<std::string>;
+
+std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Processes events until done() or the time runs out.
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class RecordingServices final : public StartupServices {
+public:
+    explicit RecordingServices(Log& log) : log_(log) {}
+
+    std::vector<std::string> ScanDrives(bool) override {
+        log_.push_back("ScanDrives");
+        return {"/media/cdrom0"};
+    }
+    std::unique_ptr<PdfManual> CreatePdfManual() override {
+        log_.push_back("CreatePdfManual");
+        return std::make_unique<NullPdfManual>();
+    }
+    void LoadHyphenLibrary() override { log_.push_back("LoadHyphenLibrary"); }
+    void FreeHyphenLibrary() override { log_.push_back("FreeHyphenLibrary"); }
+    void CreateDataModule(QObject*) override { log_.push_back("CreateDataModule"); }
+    void FreeDataModule() override { log_.push_back("FreeDataModule"); }
+    void ScanAdrsFolders(bool applyPending) override {
+        log_.push_back(applyPending ? "ScanAdrsFolders(apply)" : "ScanAdrsFolders");
+        G().gAdrsFolders = books;
+        G().gAdrsIndex = -1;
+    }
+    QDialog* CreateListWindow(QWidget*) override {
+        log_.push_back("CreateListWindow");
+        bookAtList = G().gAdrsName;
+        bookResetAtList = G().gAdrsNameReset;
+        auto* window = new QDialog();
+        QTimer::singleShot(0, window, &QDialog::reject);  // the user closes it at once
+        return window;
+    }
+
+    std::vector<TAdrsFolderInfo> books;
+    std::string bookAtList;
+    bool bookResetAtList = false;
+
+private:
+    Log& log_;
+};
+
+// Types into the start-up password prompt whenever it is up: a text and OK, or Cancel.
+class PasswordScript : public QObject {
+public:
+    struct Step {
+        std::string text;
+        bool ok;
+    };
+    PasswordScript(Log& log, std::deque<Step> steps) : log_(log), steps_(std::move(steps)) {
+        connect(&timer_, &QTimer::timeout, this, &PasswordScript::Tick);
+        timer_.start(10);
+    }
+    std::vector<bool> clearedAfterOk;
+
+private:
+    void Tick() {
+        TInputPassword* prompt = InputPassword();
+        if (!prompt || !prompt->isVisible() || steps_.empty()) return;
+        const Step step = steps_.front();
+        steps_.pop_front();
+        if (step.ok) {
+            log_.push_back("typed " + step.text);
+            prompt->medtPassword->setText(QString::fromStdString(step.text));
+            prompt->btnOk->click();
+            clearedAfterOk.push_back(prompt->medtPassword->text().isEmpty());
+        } else {
+            log_.push_back("cancel");
+            prompt->btnCancel->click();
+        }
+    }
+
+    Log& log_;
+    std::deque<Step> steps_;
+    QTimer timer_;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        user = dir.path() / "user";
+        exe = dir.path() / "exe";
+        registry = dir.path() / "etc" / "registry.ini";
+        setenv("QUVARN_APPDATA", user.c_str(), 1);
+        setenv("QUVARN_EXEDIR", exe.c_str(), 1);
+        setenv("QUVARN_REGISTRY", registry.c_str(), 1);
+        dir.WriteFile("user/Quvarn215.ini", "[OPERATION]\r\nViewSplash=0\r\n");
+        dir.WriteFile("exe/Common/History/Post.mtd", "shipped post");
+        dir.WriteFile("exe/Common/History/Honor.mtd", "shipped honor");
+        dir.WriteFile("exe/Category/Category.DB", "shipped category");
+    }
+    void TearDown() override {
+        unsetenv("QUVARN_APPDATA");
+        unsetenv("QUVARN_EXEDIR");
+        unsetenv("QUVARN_REGISTRY");
+        ResetGlobals();
+    }
+
+    void SetStartPassword(std::string_view typed) {
+        ASSERT_TRUE(RegistryWriter(registry).WriteString(kProgramKey, "Type", password::Hash(typed, 1000)));
+    }
+
+    // Runs the whole start-up; a run that hangs is ended after 20 seconds and fails the test.
+    int Run(StartupServices& services) {
+        bool hung = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&hung] {
+            hung = true;
+            QApplication::exit(1);
+        });
+        watchdog.start(20000);
+        const int result = RunMainRoutine(services);
+        EXPECT_FALSE(hung) << "the run did not end";
+        return result;
+    }
+
+    TempDir dir;
+    fs::path user, exe, registry;
+    Log log;
+};
+
+const Log kPreparations = {"ScanDrives", "CreatePdfManual", "LoadHyphenLibrary", "CreateDataModule"};
+const Log kEnd = {"FreeDataModule", "FreeHyphenLibrary"};
+
+Log Concat(std::initializer_list<Log> parts) {
+    Log all;
+    for (const Log& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST_F(StartupTest, WrongPasswordThenRightOneStartsTheList) {
+    SetStartPassword("pw");
+    dir.WriteFile("user/Data/History/Honor.mtd", "the user's own");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    RecordingServices services(log);
+    PasswordScript script(log, {{"wrong", true}, {"  pw ", true}});
+
+    EXPECT_EQ(Run(services), 0);
+
+    EXPECT_EQ(log, Concat({kPreparations,
+                           {"typed wrong", "typed   pw ", "ScanAdrsFolders(apply)", "CreateListWindow"},
+                           kEnd}));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "パスワードが違います  \r\n正しいパスワードを入力してください  "));
+    EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONINFORMATION));
+    ASSERT_FALSE(script.clearedAfterOk.empty());
+    EXPECT_TRUE(script.clearedAfterOk[0]) << "a wrong password is cleared from the edit";
+
+    // Shipped files: missing ones copied, the user's own never replaced.
+    EXPECT_EQ(ReadAll(user / "Data/History/Post.mtd"), "shipped post");
+    EXPECT_EQ(ReadAll(user / "Data/History/Honor.mtd"), "the user's own");
+    EXPECT_EQ(ReadAll(user / "Category/Category.DB"), "shipped category");
+    // No data folder was stored: the default one is written back.
+    EXPECT_EQ(IniFile(user / "Quvarn215.ini").ReadString("BASE", "DataPath", ""), user.string() + "/Data/");
+    EXPECT_TRUE(G().gAdrsFolders.empty()) << "the end of the run frees the book list";
+}
+
+TEST_F(StartupTest, CancelledPasswordAsksAndEndsTheRun) {
+    SetStartPassword("pw");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDNO, IDYES});
+    RecordingServices services(log);
+    PasswordScript script(log, {{"", false}, {"", false}});
+
+    EXPECT_EQ(Run(services), 0);
+
+    EXPECT_EQ(log, Concat({kPreparations, {"cancel", "cancel"}, kEnd}));
+    ASSERT_EQ(boxes.Count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(boxes.TextIs(i, "Tovana2017 Ver.21.5 Omnar の起動を中止します  \r\nよろしいですか？  "));
+        EXPECT_TRUE(boxes.FlagsAre(i, static_cast<unsigned>(MB_YESNO) | MB_ICONQUESTION));
+    }
+    EXPECT_FALSE(IniFile(user / "Quvarn215.ini").ValueExists("BASE", "DataPath"));
+    EXPECT_FALSE(fs::exists(user / "Data/History/Post.mtd"));
+}
+
+TEST_F(StartupTest, EmptyPromptIsRefusedWithAMessage) {
+    SetStartPassword("pw");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    RecordingServices services(log);
+    PasswordScript script(log, {{"", true}, {"pw", true}});
+
+    Run(services);
+
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "パスワードを入力してください  "));
+    EXPECT_EQ(log, Concat({kPreparations, {"typed ", "typed pw", "ScanAdrsFolders(apply)", "CreateListWindow"}, kEnd}));
+}
+
+TEST_F(StartupTest, NoPasswordGoesStraightToTheListWithTheBookChecked) {
+    const fs::path data = dir.path() / "books";
+    fs::create_directories(data);
+    dir.WriteFile("user/Quvarn215.ini",
+                  "[OPERATION]\r\nViewSplash=0\r\n[BASE]\r\nDataPath=" + data.string() + "\r\nAdrsName=Gone\r\n");
+    // A damaged install record is told about, and the run goes on.
+    dir.WriteFile("user/Quvarn215.hdi", std::string("\x09", 1));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    RecordingServices services(log);
+    services.books = {{"Book1", "Book1", 0}};
+
+    EXPECT_EQ(Run(services), 0);
+
+    EXPECT_EQ(log, Concat({kPreparations, {"ScanAdrsFolders(apply)", "CreateListWindow"}, kEnd}));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "HDDインストール情報が正しくありません    \r\n"
+                                "HDDインストールしなおす必要が必要があります  \r\nRC = 3  "));
+    EXPECT_EQ(services.bookAtList, Sjis("アドレス"));
+    EXPECT_TRUE(services.bookResetAtList);
+    EXPECT_EQ(IniFile(user / "Quvarn215.ini").ReadString("BASE", "DataPath", ""), data.string())
+        << "a usable data folder is not written back";
+    EXPECT_EQ(G().gExePath, exe.string() + "/");
+    EXPECT_EQ(G().gUserPath, user.string() + "/");
+}
+
+TEST_F(StartupTest, AdministratorToolRunningEndsTheStartWithItsMessage) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    QProcess tool;
+    tool.start(QString::fromUtf8(bin) + "/Quvarn215Admin", {"start-password"});
+    ASSERT_TRUE(tool.waitForStarted());
+    ASSERT_TRUE(WaitFor([] { return AdminToolLockHeld(); })) << "the tool holds its lock while it waits for input";
+
+    // Also when another copy of the program runs, the tool's message comes first.
+    SingleInstance other;
+    ASSERT_EQ(other.Acquire(), SingleInstance::LockResult::Acquired);
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    RecordingServices services(log);
+    EXPECT_EQ(Run(services), 0);
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "「管理者モード設定ツール」が動作中です  \r\n"
+                                "「管理者モード設定ツール」を終了してから実行してください  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONWARNING));
+    EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+
+    // The tool finishes: the password is stored as a hash and the lock is gone.
+    tool.write(" secret \n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_FALSE(AdminToolLockHeld());
+    const std::string stored = RegistryStore(registry).ReadString(kProgramKey, "Type").value_or("");
+    EXPECT_TRUE(password::Verify("secret", stored)) << stored;
+}
+
+TEST_F(StartupTest, SecondCopyAsksTheFirstToComeForwardAndEndsSilently) {
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire(), SingleInstance::LockResult::Acquired);
+    ASSERT_TRUE(first.SetWindowMarker());
+    bool asked = false;
+    QObject::connect(&first, &SingleInstance::activateRequested, [&asked] { asked = true; });
+
+    RecordingServices services(log);
+    EXPECT_EQ(Run(services), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(WaitFor([&asked] { return asked; }));
+}
+
+TEST_F(StartupTest, InstallRecordResults) {
+    auto record = [](int slot, const std::string& path) {
+        std::string r = "\x09" + EncodeHdiText("Quvarn215") + "\x01";
+        r.push_back(static_cast<char>(slot));
+        r += EncodeHdiText(std::string(18, ' '));
+        r.push_back(static_cast<char>(path.size()));
+        r.push_back('\0');
+        return r + EncodeHdiText(path);
+    };
+    const std::string disk = (dir.path() / "disk").string();
+    fs::create_directories(disk + "/Dt00");
+    const std::string inUser = "<user>";
+    struct Case {
+        const char* what;
+        std::string record;  // empty: no record file
+        bool copyInUser;     // the data folder holds Dt00/
+        bool installed;
+        std::string dataPath;  // "<user>" for the data folder
+        const char* box;       // expected message, UTF-8
+    };
+    const Case cases[] = {
+        {"no record", "", true, false, "", nullptr},
+        {"copy in the data folder", record(0, ""), true, true, inUser, nullptr},
+        {"copy elsewhere", record(0, disk), false, true, disk + "/", nullptr},
+        {"named folder gone: the data folder", record(0, disk + "x"), true, true, inUser, nullptr},
+        {"slot 0 unused", record(2, ""), true, false, "", nullptr},
+        {"copy removed", record(0, ""), false, false, "",
+         "HDDインストールしたOmnarの電話帳データが  \r\nHDD内に見つかりません  \r\n\r\nCD-ROMを検索するようにします  "},
+        {"another program's record", std::string("\x05") + EncodeHdiText("Other") + std::string(1, '\0'), true,
+         false, "", "別のソフトウェアのHDDインストール情報が見つかりました  \r\nHDDインストールしなおす必要が必要があります  "},
+        {"damaged record", "\x09" + EncodeHdiText("Quvarn215"), true, false, "",
+         "HDDインストール情報が正しくありません    \r\nHDDインストールしなおす必要が必要があります  \r\nRC = 5  "},
+    };
+    for (const Case& c : cases) {
+        TempDir run;
+        const std::string userPath = run.path().string() + "/";
+        if (c.copyInUser) fs::create_directories(run.path() / "Dt00");
+        if (!c.record.empty()) run.WriteFile("Quvarn215.hdi", c.record);
+        G().gUserPath = userPath;
+        ScriptedMessageBox boxes;
+        if (c.box) boxes.QueueAnswer(IDOK);
+
+        ReadHddInstallState();
+
+        EXPECT_EQ(G().gHddInstalled, c.installed) << c.what;
+        if (c.installed) EXPECT_EQ(G().gHddDataPath, c.dataPath == inUser ? userPath : c.dataPath) << c.what;
+        ASSERT_EQ(boxes.Count(), c.box ? 1u : 0u) << c.what;
+        if (c.box) {
+            EXPECT_TRUE(boxes.TextIs(0, c.box)) << c.what;
+            EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONINFORMATION)) << c.what;
+            EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar")) << c.what;
+        }
+    }
+}
+
+TEST_F(StartupTest, HelpWithoutAReaderSaysSo) {
+    G().gExePath = exe.string() + "/";
+    G().gUserPath = user.string() + "/";
+    RecordingServices services(log);
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    {
+        TMainForm form(services);
+        EXPECT_FALSE(form.AppHelp(5));
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "Adobe Reader がインストールされていません  \r\n\r\n"
+                                "スタートメニューから『Tovana2017 Ver.21.5 Omnar』を開き  \r\n"
+                                "「操作ガイドの使用について」をご確認ください  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONWARNING));
+    EXPECT_EQ(log, Concat({kPreparations, kEnd})) << "the queued start message dies with the form";
+}
+
+}  // namespace
+}  // namespace qv
