@@ -1,0 +1,342 @@
+#include "AddressCodes.h"
+
+#include "FileHelpers.h"
+#include "Huffman.h"
+#include "NumberText.h"
+#include "RecordFields.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelmot {
+namespace {
+
+constexpr std::int64_t kPrefectureTable = 24;
+constexpr std::int64_t kPrefectureRecord = 22;
+constexpr std::size_t kCityRecord = 18;
+constexpr std::size_t kTownRecord = 49;
+constexpr std::size_t kTownKeyLength = 6;
+constexpr std::size_t kCityPairRead = 50;
+constexpr std::size_t kPlacePairRead = 74;
+constexpr std::size_t kNameField = 8;     // prefecture reading and name in their record
+constexpr std::size_t kSlack = 10;        // every level buffer has 10 zero bytes behind its data
+constexpr std::size_t kFirstBlockRead = 64 * 1024;
+
+std::int32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+}
+
+std::int16_t Le16(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(std::uint16_t{p[0]} | std::uint16_t{p[1]} << 8);
+}
+
+// Reads a level: up to size bytes at pos (from the base, which is the start of the file) into a
+// zero-filled buffer with room to spare; gives the number of bytes read, 0 for a position outside
+// the file. Throws std::bad_alloc when the buffer cannot be had.
+std::size_t ReadLevel(TDicFile& file, std::int64_t pos, std::size_t size, std::vector<std::uint8_t>& buf) {
+    buf.assign(size + kSlack, 0);
+    if (pos < 0 || size == 0 || pos >= file.Length() || !file.Seek(file.GetBase() + pos)) return 0;
+    return file.Read(buf.data(), 1, size);
+}
+
+// The levels of a lookup share one way to search their sorted records.
+class TDicSectionReader {
+public:
+    virtual ~TDicSectionReader() = default;
+    // The record at index compared with the sought key: negative when the record is smaller.
+    virtual int CompareKey(std::size_t index) const { return -1; }
+    // Finds and reads the sought record in the loaded data.
+    virtual int SearchRecord() { return kAddressNotFound; }
+
+protected:
+    // Index of the record equal to the sought key among count records, or -1.
+    std::ptrdiff_t BinarySearch(std::size_t count) const {
+        std::size_t low = 0, high = count;
+        while (low < high) {
+            const std::size_t middle = (low + high) / 2;
+            const int c = CompareKey(middle);
+            if (c == 0) return static_cast<std::ptrdiff_t>(middle);
+            if (c < 0) low = middle + 1;
+            else high = middle;
+        }
+        return -1;
+    }
+};
+
+class TCityReader : public TDicSectionReader {
+public:
+    // The block size of the last city of a table runs to the end of section 3.
+    TCityReader(const std::uint8_t* table, std::size_t bytes, std::int16_t sought, std::int64_t section3Size)
+        : table_(table), count_(bytes / kCityRecord), sought_(sought), section3Size_(section3Size) {}
+
+    int CompareKey(std::size_t index) const override {
+        const std::int16_t code = Le16(table_ + index * kCityRecord);
+        return code < sought_ ? -1 : code > sought_ ? 1 : 0;
+    }
+
+    int SearchRecord() override {
+        const std::ptrdiff_t i = BinarySearch(count_);
+        if (i < 0) return kAddressNotFound;
+        const std::uint8_t* r = table_ + static_cast<std::size_t>(i) * kCityRecord;
+        pairOffset = Le32(r + 10);
+        blockOffset = Le32(r + 14);
+        const std::int64_t end = static_cast<std::size_t>(i) + 1 < count_
+                                     ? Le32(r + kCityRecord + 14)
+                                     : section3Size_;
+        blockSize = end - blockOffset;
+        return blockSize > 0 && blockOffset >= 0 ? kAddressFound : kAddressDamaged;
+    }
+
+    std::int64_t pairOffset = 0;
+    std::int64_t blockOffset = 0;
+    std::int64_t blockSize = 0;
+
+private:
+    const std::uint8_t* table_;
+    std::size_t count_;
+    std::int16_t sought_;
+    std::int64_t section3Size_;
+};
+
+// One field of a decoded town record, read as atol reads it but never past the field.
+std::int64_t TownNumber(const std::uint8_t* record, std::size_t offset, std::size_t width) {
+    return LeadingDecimal(std::string_view(reinterpret_cast<const char*>(record) + offset, width));
+}
+
+class TTownReader : public TDicSectionReader {
+public:
+    TTownReader(std::span<const std::uint8_t> records, std::string_view sought)
+        : records_(records), sought_(sought) {}
+
+    int CompareKey(std::size_t index) const override {
+        return std::memcmp(records_.data() + index * kTownRecord, sought_.data(), kTownKeyLength);
+    }
+
+    int SearchRecord() override {
+        const std::ptrdiff_t i = BinarySearch(records_.size() / kTownRecord);
+        if (i < 0) return kAddressNotFound;
+        const std::uint8_t* r = records_.data() + static_cast<std::size_t>(i) * kTownRecord;
+        postalCode.assign(reinterpret_cast<const char*>(r) + 6, 7);
+        const std::int64_t lat = TownNumber(r, 13, 10);
+        const std::int64_t lon = TownNumber(r, 23, 10);
+        townPair = TownNumber(r, 33, 7);
+        blockPair = TownNumber(r, 40, 7);
+        constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+        constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+        if (lat < lo || lat > hi || lon < lo || lon > hi || townPair < 0 || blockPair < 0) return kAddressDamaged;
+        latitude = static_cast<std::int32_t>(lat);
+        longitude = static_cast<std::int32_t>(lon);
+        return kAddressFound;
+    }
+
+    std::string postalCode;
+    std::int32_t latitude = 0;
+    std::int32_t longitude = 0;
+    std::int64_t townPair = 0;
+    std::int64_t blockPair = 0;
+
+private:
+    std::span<const std::uint8_t> records_;
+    std::string_view sought_;
+};
+
+class TNamePairReader : public TDicSectionReader {
+public:
+    TNamePairReader(const std::vector<std::uint8_t>& buf, std::size_t got) : buf_(buf), got_(got) {}
+
+    // A pair must lie whole inside what was read.
+    int SearchRecord() override {
+        if (got_ < 2) return kAddressDamaged;
+        const std::size_t r = buf_[0], n = buf_[1];
+        if (2 + r + n > got_) return kAddressDamaged;
+        const char* p = reinterpret_cast<const char*>(buf_.data()) + 2;
+        reading = std::string(p, r);
+        name = std::string(p + r, n);
+        return kAddressFound;
+    }
+
+    std::string reading;
+    std::string name;
+
+private:
+    const std::vector<std::uint8_t>& buf_;
+    std::size_t got_;
+};
+
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// 11 bytes of digits (half- or full-width) and ASCII letters.
+bool IsWellFormedCode(std::string_view code) {
+    if (code.size() != 11) return false;
+    for (std::size_t i = 0; i < code.size();) {
+        const auto c = static_cast<unsigned char>(code[i]);
+        if (IsAsciiDigit(c) || IsAsciiLetter(c)) {
+            ++i;
+        } else if (c == 0x82 && i + 1 < code.size() && static_cast<unsigned char>(code[i + 1]) >= 0x4F &&
+                   static_cast<unsigned char>(code[i + 1]) <= 0x58) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One lookup: the dictionary file, the collected texts and the section offsets.
+class TAddressCodeDic {
+public:
+    explicit TAddressCodeDic(std::string_view folder) : folder_(folder) {}
+
+    int Lookup(std::string_view code, TAddressCodeRecord& out) {
+        try {
+            return Run(code, out);
+        } catch (const std::bad_alloc&) {
+            return kAddressNoMemory;
+        }
+    }
+
+private:
+    int Run(std::string_view code, TAddressCodeRecord& out);
+    int ReadHeader();
+    int ReadPair(std::int64_t pos, std::size_t size, std::string& reading, std::string& name);
+    int DecodeTownBlock(THuffmanCodec& codec, std::int64_t pos, std::int64_t size);
+
+    std::string_view folder_;
+    TDicFile file_;
+    bool haveHeader_ = false;
+    std::array<std::int64_t, 6> section_{};
+    std::vector<std::uint8_t> buf_;
+};
+
+int TAddressCodeDic::ReadHeader() {
+    if (haveHeader_) return kAddressFound;
+    if (ReadLevel(file_, 0, 24, buf_) < 24) return kAddressDamaged;
+    for (int k = 0; k < 6; ++k) {
+        section_[k] = Le32(buf_.data() + 4 * k);
+        const std::int64_t before = k == 0 ? 0 : section_[k - 1];
+        if (section_[k] < before || section_[k] > file_.Length()) return kAddressDamaged;
+    }
+    haveHeader_ = true;
+    return kAddressFound;
+}
+
+int TAddressCodeDic::ReadPair(std::int64_t pos, std::size_t size, std::string& reading, std::string& name) {
+    const std::size_t got = ReadLevel(file_, pos, size, buf_);
+    TNamePairReader pair(buf_, got);
+    if (int rc = pair.SearchRecord(); rc != kAddressFound) return rc;
+    reading = std::move(pair.reading);
+    name = std::move(pair.name);
+    return kAddressFound;
+}
+
+// Decodes the town block at pos. The size of a table's last block runs to the end of section 3, so
+// the block is read in growing pieces until it decodes: a lookup never reads the blocks of the
+// cities behind it.
+int TAddressCodeDic::DecodeTownBlock(THuffmanCodec& codec, std::int64_t pos, std::int64_t size) {
+    std::size_t want = kFirstBlockRead;
+    for (;;) {
+        const bool whole = static_cast<std::int64_t>(want) >= size;
+        if (whole) want = static_cast<std::size_t>(size);
+        const std::size_t got = ReadLevel(file_, pos, want, buf_);
+        if (got == 0) return kAddressDamaged;
+        switch (codec.DecodeData(buf_.data(), got)) {
+        case HuffmanResult::Ok: return kAddressFound;
+        case HuffmanResult::OutOfMemory: return kAddressNoMemory;
+        default:
+            if (whole || got < want) return kAddressDamaged;
+            want *= 4;
+        }
+    }
+}
+
+int TAddressCodeDic::Run(std::string_view code, TAddressCodeRecord& out) {
+    // 1. The code.
+    if (!IsWellFormedCode(code)) return kAddressBadCode;
+
+    // 2. The prefecture: its record and the next one give its city table's place and size.
+    const int p = IsAsciiDigit(code[0]) && IsAsciiDigit(code[1]) ? (code[0] - '0') * 10 + (code[1] - '0') : 0;
+    if (p < 1 || p > 47) return kAddressNotFound;
+    if (!file_.Open(folder_, "dbmtad.dat")) return kAddressDamaged;
+    file_.SetBase(-1);
+    if (ReadLevel(file_, kPrefectureTable + (p - 1) * kPrefectureRecord, 44, buf_) < 44) return kAddressDamaged;
+    const std::size_t readingLength = buf_[0], nameLength = buf_[1];
+    if (readingLength > kNameField || nameLength > kNameField) return kAddressDamaged;
+    const std::string prefReading(reinterpret_cast<const char*>(buf_.data()) + 2, readingLength);
+    const std::string prefName(reinterpret_cast<const char*>(buf_.data()) + 10, nameLength);
+    const std::int64_t cityTable = Le32(buf_.data() + 18);
+    const std::int64_t nextTable = Le32(buf_.data() + 22 + 18);
+    if (int rc = ReadHeader(); rc != kAddressFound) return rc;
+    const std::int64_t tableEnd = p < 47 ? nextTable : section_[1] - section_[0];
+    const std::int64_t tableSize = tableEnd - cityTable;
+    if (cityTable < 0 || tableSize < 0 || tableSize > file_.Length()) return kAddressDamaged;
+
+    // 3. The city.
+    const std::size_t tableRead = ReadLevel(file_, section_[0] + cityTable, static_cast<std::size_t>(tableSize), buf_);
+    if (tableRead == 0) return kAddressDamaged;
+    const std::vector<std::uint8_t> table = std::move(buf_);
+    TCityReader city(table.data(), tableRead, static_cast<std::int16_t>(LeadingDecimal(code.substr(2, 3))),
+                     section_[4] - section_[3]);
+    if (int rc = city.SearchRecord(); rc != kAddressFound) return rc;
+    std::string cityReading, cityName;
+    if (int rc = ReadPair(section_[1] + city.pairOffset, kCityPairRead, cityReading, cityName); rc != kAddressFound)
+        return rc;
+
+    // 4. The town: the code tree, then the city's block.
+    const std::int64_t treeSize = section_[3] - section_[2];
+    if (treeSize <= 0) return kAddressDamaged;
+    const std::size_t treeRead = ReadLevel(file_, section_[2], static_cast<std::size_t>(treeSize), buf_);
+    if (treeRead == 0) return kAddressDamaged;
+    auto codec = std::make_unique<THuffmanCodec>();
+    if (const auto rc = codec->ReadTree(buf_.data(), treeRead); rc != HuffmanResult::Ok)
+        return rc == HuffmanResult::OutOfMemory ? kAddressNoMemory : kAddressDamaged;
+    if (city.blockSize > file_.Length()) return kAddressDamaged;
+    if (int rc = DecodeTownBlock(*codec, section_[3] + city.blockOffset, city.blockSize); rc != kAddressFound)
+        return rc;
+    TTownReader town(codec->Output(), code.substr(5, kTownKeyLength));
+    if (int rc = town.SearchRecord(); rc != kAddressFound) return rc;
+
+    // 5. The names of the town and the block.
+    std::string townReading, townName, blockReading, blockName;
+    if (int rc = ReadPair(section_[4] + town.townPair, kPlacePairRead, townReading, townName); rc != kAddressFound)
+        return rc;
+    if (int rc = ReadPair(section_[5] + town.blockPair, kPlacePairRead, blockReading, blockName); rc != kAddressFound)
+        return rc;
+
+    // 6. The record.
+    TAddressCodeRecord r{};
+    r.Latitude = town.latitude;
+    r.Longitude = town.longitude;
+    SetField(r.Pos, town.postalCode);
+    SetField(r.TdfknKana, prefReading);
+    SetField(r.Tdfkn, prefName);
+    SetField(r.CityKana, cityReading);
+    SetField(r.City, cityName);
+    SetField(r.TownKana, townReading);
+    SetField(r.Town, townName);
+    SetField(r.ChomeKana, blockReading);
+    SetField(r.Chome, blockName);
+    out = r;
+    return kAddressFound;
+}
+
+}  // namespace
+
+int LookupAddressCodeWithResult(std::string_view code, TAddressCodeRecord* record, std::string_view folder) {
+    if (!record || folder.empty()) return kAddressDamaged;
+    TAddressCodeDic dic(folder);
+    return dic.Lookup(code.substr(0, code.find('\0')), *record);
+}
+
+bool LookupAddressCode(std::string_view code, TAddressCodeRecord* record, std::string_view folder) {
+    return LookupAddressCodeWithResult(code, record, folder) == kAddressFound;
+}
+
+}  // namespace zelmot

@@ -1,0 +1,211 @@
+#include "Hyphenation.h"
+
+#include "NumberText.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+namespace zelmot {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class FileState { Missing, Unreadable, Open };
+
+// Opens a dictionary file for reading; a name that exists but is no regular file cannot be read.
+FileState OpenDictionaryFile(const std::string& path, File& file) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
+    if (!S_ISREG(st.st_mode)) return FileState::Unreadable;
+    file.reset(std::fopen(path.c_str(), "rb"));
+    return file ? FileState::Open : FileState::Unreadable;
+}
+
+// The number written with the area-code length L. K is the 9-character key: the digits after the
+// leading zero of a 10-digit number, or a whole 9-digit number (which begins with "0").
+std::string FormatKey(std::string_view k, int len) {
+    std::string out;
+    if (k[0] != '0') {
+        if (len == 0) return "0" + std::string(k);
+        out = "0";
+        if (len >= 2 && len <= 6) out += k.substr(0, static_cast<std::size_t>(len - 1));
+        out += '-';
+        if (len >= 1 && len <= 5) {
+            out += k.substr(static_cast<std::size_t>(len - 1), static_cast<std::size_t>(6 - len));
+            out += '-';
+        }
+        // A length above 6 leaves "0-" and the subscriber number; the final comparison of digits
+        // refuses it.
+    } else {
+        if (len < 1 || len > 5) return {};
+        out = std::string(k.substr(0, static_cast<std::size_t>(len))) + '-';
+        if (len <= 4) {
+            out += k.substr(static_cast<std::size_t>(len), static_cast<std::size_t>(5 - len));
+            out += '-';
+        }
+    }
+    out += k.substr(5, 4);
+    return out;
+}
+
+// A 5- or 6-digit number was padded with four zeros to a whole key; they and their hyphen go again.
+std::string DropPlaceholder(std::string s) {
+    return s.size() >= 5 ? s.substr(0, s.size() - 5) : std::string();
+}
+
+int Nibble(unsigned char b, bool high) { return high ? b >> 4 : b & 0x0F; }
+
+// The length that the first matching and effective addition gives the key, if any.
+std::optional<int> AdditionLength(const std::string& path, std::string_view key, CivilDate date) {
+    File file;
+    if (OpenDictionaryFile(path, file) != FileState::Open) return std::nullopt;
+    unsigned char r[5];
+    while (std::fread(r, 1, sizeof r, file.get()) == sizeof r) {
+        const int digits[5] = {Nibble(r[0], false), Nibble(r[1], true), Nibble(r[1], false),
+                               Nibble(r[2], true), Nibble(r[2], false)};
+        bool matches = true;
+        for (std::size_t i = 0; i < 5 && digits[i] != 15; ++i)
+            if (key[i] != static_cast<char>('0' + digits[i])) {
+                matches = false;
+                break;
+            }
+        const CivilDate effective{1997 + Nibble(r[3], true), Nibble(r[3], false), r[4]};
+        if (matches && date >= effective) return Nibble(r[0], true);
+    }
+    return std::nullopt;
+}
+
+// The length that DBHYP gives a sought value: the record with that value, else the last record
+// below it (0 when none is). The file is read in chunks; a record cut short by the end of the file
+// counts only when the search reaches it.
+int TableLength(std::FILE* file, std::int64_t sought, int& len) {
+    unsigned char buf[3 * 1365];
+    std::size_t kept = 0;
+    int last = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buf + kept, 1, sizeof buf - kept, file);
+        if (n == 0) break;
+        const std::size_t have = kept + n;
+        std::size_t i = 0;
+        for (; i + 3 <= have; i += 3) {
+            const int value = Nibble(buf[i], false) * 10000 + Nibble(buf[i + 1], true) * 1000 +
+                              Nibble(buf[i + 1], false) * 100 + Nibble(buf[i + 2], true) * 10 +
+                              Nibble(buf[i + 2], false);
+            const int recordLength = Nibble(buf[i], true);
+            if (value == sought) {
+                len = recordLength;
+                return kHyphenated;
+            }
+            if (value > sought) {
+                len = last;
+                return kHyphenated;
+            }
+            last = recordLength;
+        }
+        kept = have - i;
+        std::memmove(buf, buf + i, kept);
+    }
+    if (std::ferror(file)) return kTableUnreadable;
+    if (kept != 0) return kTableCut;
+    len = last;
+    return kHyphenated;
+}
+
+std::string WithoutHyphens(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != '-') out += c;
+    return out;
+}
+
+// Writes a result whose digits are those of the number, else leaves the output empty. The output
+// holds 13 characters: a longer text (only a number given with many hyphens can be) is cut first,
+// so what is written always spells the number whole.
+int Deliver(std::string text, const std::string& digits, char* output) {
+    if (text.size() > kHyphenOutputSize - 1) text.resize(kHyphenOutputSize - 1);
+    if (WithoutHyphens(text) != digits) return kNotHyphenated;
+    std::memcpy(output, text.data(), text.size());
+    return kHyphenated;
+}
+
+// The fixed forms of service numbers; empty for any other number.
+std::string ServiceForm(const std::string& d) {
+    auto groups = [&](std::initializer_list<std::size_t> lengths) {
+        std::string out;
+        std::size_t pos = 0;
+        for (std::size_t g : lengths) {
+            if (pos > 0) out += '-';
+            out += d.substr(pos, g);
+            pos += g;
+        }
+        return out;
+    };
+    if (d.size() == 11) return d.starts_with("0800") ? groups({4, 7}) : groups({3, 4, 4});
+    if (d.size() == 10) {
+        if (d.starts_with("0120")) return groups({4, 6});
+        if (d.starts_with("0990")) return groups({4, 1, 5});
+        if (d.starts_with("0180") || d.starts_with("0570")) return groups({4, 2, 4});
+    }
+    return {};
+}
+
+}  // namespace
+
+CivilDate CurrentUtcDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    gmtime_r(&now, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+int HyphenateTel(std::string_view number, char* output, const std::string& dbhypPath,
+                 const std::string& dbhypaddPath, CivilDate date) {
+    std::memset(output, 0, kHyphenOutputSize);
+    number = number.substr(0, number.find('\0'));
+    const std::string d = NumberCharacters(number);
+
+    if (std::string service = ServiceForm(d); !service.empty()) return Deliver(service, d, output);
+
+    std::string key;
+    bool prefixOnly = false;  // the number is only the beginning of one
+    switch (d.size()) {
+    case 10: key = d.substr(1); break;
+    case 9: key = d; break;
+    case 6: key = d.substr(1) + "0000"; prefixOnly = true; break;
+    case 5: key = d + "0000"; prefixOnly = true; break;
+    default: return kNotHyphenated;
+    }
+
+    if (auto len = AdditionLength(dbhypaddPath, key, date)) {
+        std::string text = FormatKey(key, *len);
+        if (prefixOnly) text = DropPlaceholder(text);
+        return Deliver(text, d, output);
+    }
+
+    File file;
+    switch (OpenDictionaryFile(dbhypPath, file)) {
+    case FileState::Missing: return kTableMissing;
+    case FileState::Unreadable: return kTableUnreadable;
+    case FileState::Open: break;
+    }
+    int len = 0;
+    if (int rc = TableLength(file.get(), LeadingDecimal(std::string_view(key).substr(0, 5)), len);
+        rc != kHyphenated)
+        return rc;
+    std::string text = FormatKey(key, len);
+    if (text.empty()) text = std::string(number);
+    else if (prefixOnly) text = DropPlaceholder(text);
+    return Deliver(text, d, output);
+}
+
+}  // namespace zelmot

@@ -1,0 +1,64 @@
+// Telephone hyphenation: a number of bare digits written as area code, local exchange and
+// subscriber number ("03-1234-5678").
+//
+// File `DBHYP` (dictionary folder): 3-byte records, ascending by value, no header.
+//   byte 0: bits 7-4 L, the length of the area code in digits (its leading zero included);
+//           bits 3-0 digit 1
+//   byte 1: digits 2 and 3 (high, low nibble)    byte 2: digits 4 and 5
+// The value is the five BCD digits read as a decimal number: for a 10-digit number the five digits
+// after its leading zero; for a 9-digit number its first five (so below 10,000). A record holds
+// for its value and every value up to the next record.
+//
+// File `DBHYPADD` (dictionary folder, optional): 5-byte records in no particular order.
+//   byte 0: bits 7-4 L; bits 3-0 prefix digit 1
+//   byte 1: prefix digits 2 and 3    byte 2: prefix digits 4 and 5
+//   byte 3: bits 7-4 effective year minus 1997; bits 3-0 effective month 1-12
+//   byte 4: effective day of month 1-31
+// A prefix digit 15 ends the prefix (which may be empty and then matches every number). The first
+// record in file order whose prefix begins the number and whose date has come wins over DBHYP.
+//
+// Service numbers have fixed forms without a table: 11 digits 0800-1234567 or 090-1234-5678;
+// 10 digits 0120-123456, 0990-1-23456, 0180-12-3456 and 0570-12-3456.
+//
+// Every call opens and closes the files itself and keeps its state in locals, so hyphenations may
+// run side by side.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zelmot {
+
+struct CivilDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    auto operator<=>(const CivilDate&) const = default;
+};
+
+// Today's date in coordinated universal time.
+CivilDate CurrentUtcDate();
+
+// Where the completion of results takes today's date from; tests pass a fixed one.
+using DateSource = CivilDate (*)();
+
+enum HyphenCode : int {
+    kHyphenated = 0,       // the output holds the number in its groups
+    kNotHyphenated = 1,    // the output is empty
+    kTableMissing = 6,     // DBHYP does not exist
+    kTableUnreadable = 51, // DBHYP cannot be opened or read
+    kTableCut = 52,        // DBHYP ends inside a record that the lookup reached
+};
+
+inline constexpr std::size_t kHyphenOutputSize = 14;
+
+// Hyphenates the number (its first 14 characters without "-", see NumberCharacters) into output,
+// kHyphenOutputSize bytes, zero-terminated and zero-filled. Any code but kHyphenated leaves the
+// output empty. A number of 5 or 6 digits is taken as the beginning of a number and comes out as
+// its area code and exchange ("03-1234").
+int HyphenateTel(std::string_view number, char* output, const std::string& dbhypPath,
+                 const std::string& dbhypaddPath, CivilDate date);
+
+}  // namespace zelmot

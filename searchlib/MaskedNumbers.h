@@ -1,0 +1,47 @@
+// The masked-number list: telephone numbers that must never be shown.
+//
+// File `Dbzormsk` in the dictionary folder (optional): a run of 4-byte big-endian unsigned
+// integers in no particular order, no header. Each is the decimal value of a masked number's
+// digits, so the leading zero drops out (0312345678 is stored as 312345678). Bytes after the last
+// whole integer are ignored. A missing or unreadable list masks nothing.
+//
+// A number is looked up by its characters (NumberCharacters): it is valid only with 9 or 10
+// characters beginning with "0", and its value is theirs as atol reads them. An invalid number is
+// never masked, whatever the list holds.
+//
+// The list is read once when it is opened and kept sorted, so that a scan over a whole area asks
+// for every record without reading the file again.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zelmot {
+
+class TMaskedNumberList {
+public:
+    // Reads folder + "Dbzormsk"; the file name is joined directly, so the folder ends in a path
+    // delimiter (a folder without one finds no list). A list already open is closed first.
+    void Open(std::string_view folder);
+    void Close();
+    bool IsOpen() const { return open_; }
+
+    // True when the number is valid, the list is open and holds its value.
+    bool Contains(std::string_view number) const;
+
+    // The same for a number as the directory stores it: the digits after the leading zero as a
+    // value, which the searches write as "0" followed by its decimal digits.
+    bool ContainsStored(std::uint32_t value) const;
+
+    // Opens the folder's list, answers as Contains and closes it again.
+    static bool IsMasked(std::string_view number, std::string_view folder);
+
+private:
+    bool Holds(std::uint32_t value) const;
+
+    bool open_ = false;
+    std::vector<std::uint32_t> values_;  // ascending
+};
+
+}  // namespace zelmot

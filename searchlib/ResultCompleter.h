@@ -1,0 +1,37 @@
+// Completes a telephone search result: the hyphenated number (Hyphenation.h, with the DBHYP and
+// DBHYPADD of the dictionary folder) and the address texts of the entry's address code
+// (AddressCodes.h, with its dbmtad.dat).
+#pragma once
+
+#include "Hyphenation.h"
+#include "ZelmotRecords.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace zelmot {
+
+class TResultCompleter {
+public:
+    // today gives the date on which DBHYPADD records take effect: the UTC date unless a test
+    // fixes one.
+    explicit TResultCompleter(DateSource today = CurrentUtcDate) : today_(today) {}
+
+    // Writes the number hyphenated, or on any code but kHyphenated the number as given, into
+    // dest (zero-filled first; the text is cut to leave its terminating zero). The folder ends in
+    // a path delimiter: the file names are joined to it directly. Gives the hyphenation's code.
+    int CompleteTel(std::string_view number, char* dest, std::size_t destSize, std::string_view folder);
+
+    // Copies postal code, names, readings and position of the address code into the result, each
+    // text zero-filled and cut to the size the result keeps of it. A code that is not found leaves
+    // the result as it was.
+    void CompleteAddress(std::string_view code, TTelSearchResult* result, std::string_view folder);
+
+    int LastCode() const { return lastCode_; }
+
+private:
+    DateSource today_;
+    int lastCode_ = kNotHyphenated;
+};
+
+}  // namespace zelmot

@@ -1,0 +1,258 @@
+#include "AddressCodes.h"
+#include "RecordFields.h"
+#include "ResultCompleter.h"
+#include "ScratchDir.h"
+#include "SjisLiteral.h"
+#include "dictwriter/DictionaryWriter.h"
+#include "sampledata/AddressSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using namespace zelmot;
+using qv::sampledata::SamplePrefecture;
+using qv::text::Sjis;
+
+namespace {
+
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+    return std::string(FieldText(field));
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class AddressCodesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qv::dictwriter::WriteAddressDictionary(dir.Path() / "dbmtad.dat", qv::sampledata::AddressSet());
+    }
+
+    int Lookup(std::string_view code, TAddressCodeRecord& r) {
+        return LookupAddressCodeWithResult(code, &r, dir.Folder());
+    }
+
+    qv::testing::ScratchDir dir;
+};
+
+}  // namespace
+
+// Every town of the sample set comes back with its texts; among them the last city of every
+// prefecture's table and prefecture 47, whose sizes come from the ends of their sections.
+TEST_F(AddressCodesTest, EverySamplePlaceIsFound) {
+    for (const auto& p : qv::sampledata::AddressSet())
+        for (const auto& c : p.cities)
+            for (const auto& t : c.towns) {
+                const std::string code = qv::sampledata::AddressCode(p, c, t);
+                TAddressCodeRecord r{};
+                ASSERT_EQ(Lookup(code, r), kAddressFound) << code;
+                EXPECT_EQ(Text(r.Pos), t.postalCode) << code;
+                EXPECT_EQ(Text(r.Tdfkn), p.name) << code;
+                EXPECT_EQ(Text(r.TdfknKana), p.kana) << code;
+                EXPECT_EQ(Text(r.City), c.name) << code;
+                EXPECT_EQ(Text(r.CityKana), c.kana) << code;
+                EXPECT_EQ(Text(r.Town), t.town) << code;
+                EXPECT_EQ(Text(r.TownKana), t.townKana) << code;
+                EXPECT_EQ(Text(r.Chome), t.chome) << code;
+                EXPECT_EQ(Text(r.ChomeKana), t.chomeKana) << code;
+                EXPECT_EQ(r.Latitude, t.latitude) << code;
+                EXPECT_EQ(r.Longitude, t.longitude) << code;
+            }
+}
+
+TEST_F(AddressCodesTest, CodesThatAreRefusedOrNotInTheDictionary) {
+    const std::string fullWidthOne = Sjis("１");
+    const struct {
+        std::string code;
+        int result;
+    } cases[] = {
+        {"1310100100", kAddressBadCode},          // 10 characters
+        {"131010010010", kAddressBadCode},        // 12
+        {"13101-01001", kAddressBadCode},         // a hyphen
+        {"131010010" + fullWidthOne.substr(0, 1) + "1", kAddressBadCode},  // half a character
+        {"00101001001", kAddressNotFound},
+        {"48101001001", kAddressNotFound},
+        {"A3101001001", kAddressNotFound},
+        {fullWidthOne + "101001001", kAddressNotFound},  // passes the check, no prefecture number
+        {"13999001001", kAddressNotFound},        // no such city
+        {"13100001001", kAddressNotFound},        // below the first city
+        {"13101999999", kAddressNotFound},        // no such town
+        {"13101000000", kAddressNotFound},        // below the first town
+        {"13101001001", kAddressFound},
+        {"01429001003", kAddressFound},           // last city of prefecture 1, last block
+        {"47209001002", kAddressFound},           // prefecture 47, last city
+    };
+    for (const auto& c : cases) {
+        TAddressCodeRecord r;
+        std::memset(&r, 0xAB, sizeof r);
+        EXPECT_EQ(Lookup(c.code, r), c.result) << c.code;
+        if (c.result != kAddressFound) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&r);
+            EXPECT_TRUE(std::all_of(bytes, bytes + sizeof r, [](unsigned char b) { return b == 0xAB; })) << c.code;
+        }
+    }
+    TAddressCodeRecord r{};
+    EXPECT_FALSE(LookupAddressCode("02101001001", &r, dir.Folder()));  // a prefecture without cities
+}
+
+TEST_F(AddressCodesTest, FolderWithOrWithoutDelimiterAndMissingFolders) {
+    TAddressCodeRecord a{}, b{};
+    ASSERT_TRUE(LookupAddressCode("13104002001", &a, dir.Folder()));
+    ASSERT_TRUE(LookupAddressCode("13104002001", &b, dir.Path().string()));
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    EXPECT_FALSE(LookupAddressCode("13104002001", &a, ""));
+    EXPECT_FALSE(LookupAddressCode("13104002001", &a, dir.Folder() + "nowhere"));
+    EXPECT_FALSE(LookupAddressCode("13104002001", nullptr, dir.Folder()));
+}
+
+// A cut dictionary answers only from the bytes it still holds: a lookup fails or gives exactly
+// what the whole file gives.
+TEST_F(AddressCodesTest, CutDictionaryNeverAnswersWrongly) {
+    const std::string whole = ReadAll(dir.Path() / "dbmtad.dat");
+    const char* codes[] = {"47209001002", "13101001001", "01101001001"};
+    TAddressCodeRecord expected[3]{};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(LookupAddressCode(codes[i], &expected[i], dir.Folder()));
+    int found = 0;
+    for (std::size_t size = 0; size < whole.size(); size += 37) {
+        dir.Write("dbmtad.dat", whole.substr(0, size));
+        for (int i = 0; i < 3; ++i) {
+            TAddressCodeRecord r{};
+            if (LookupAddressCode(codes[i], &r, dir.Folder())) {
+                ++found;
+                EXPECT_EQ(std::memcmp(&r, &expected[i], sizeof r), 0) << codes[i] << " cut at " << size;
+            }
+        }
+    }
+    EXPECT_LT(found, 10);  // only cuts inside the last names leave anything to find
+}
+
+TEST_F(AddressCodesTest, CorruptedDictionaryNeverReadsOutOfBounds) {
+    const std::string whole = ReadAll(dir.Path() / "dbmtad.dat");
+    std::mt19937 random(20240501);
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = whole;
+        for (int k = 0; k < 4; ++k)
+            damaged[random() % damaged.size()] = static_cast<char>(random() & 0xFF);
+        dir.Write("dbmtad.dat", damaged);
+        for (const char* code : {"13101001001", "01429001003", "47209001002", "27128002005"}) {
+            TAddressCodeRecord r{};
+            if (LookupAddressCode(code, &r, dir.Folder())) {
+                EXPECT_NE(std::memchr(r.City, 0, sizeof r.City), nullptr);
+                EXPECT_NE(std::memchr(r.Chome, 0, sizeof r.Chome), nullptr);
+            }
+        }
+    }
+}
+
+namespace {
+
+std::int32_t Le32(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
+    return static_cast<std::int32_t>(v);
+}
+
+void SetLe32(std::string& s, std::size_t at, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+// The dictionary's lengths are bounded by the reader: a name longer than its field is cut and
+// stays terminated; one longer than its pair, or out-of-order sections, fail the lookup.
+TEST_F(AddressCodesTest, LengthsAndOffsetsFromTheFileAreBounded) {
+    const std::string whole = ReadAll(dir.Path() / "dbmtad.dat");
+    const std::size_t section1 = static_cast<std::size_t>(Le32(whole, 4));
+    const std::size_t prefecture13 = 24 + 12 * 22;
+
+    std::string damaged = whole;
+    damaged[prefecture13 + 1] = 9;  // name length beyond its 8-byte field
+    dir.Write("dbmtad.dat", damaged);
+    TAddressCodeRecord r{};
+    EXPECT_EQ(LookupAddressCodeWithResult("13101001001", &r, dir.Folder()), kAddressDamaged);
+
+    // The first city pair of the file claims a 48-byte name: the next pairs' bytes, cut to fit.
+    damaged = whole;
+    damaged[section1] = 0;
+    damaged[section1 + 1] = 48;
+    dir.Write("dbmtad.dat", damaged);
+    ASSERT_EQ(LookupAddressCodeWithResult("01101001001", &r, dir.Folder()), kAddressFound);
+    EXPECT_LE(std::strlen(r.City), sizeof r.City - 1);
+    EXPECT_EQ(Text(r.CityKana), "");
+
+    damaged[section1 + 1] = 49;  // beyond the 50 bytes a city pair may take
+    dir.Write("dbmtad.dat", damaged);
+    EXPECT_EQ(LookupAddressCodeWithResult("01101001001", &r, dir.Folder()), kAddressDamaged);
+
+    damaged = whole;
+    SetLe32(damaged, 8, Le32(whole, 12) + 1);  // section 2 starts after section 3
+    dir.Write("dbmtad.dat", damaged);
+    EXPECT_EQ(LookupAddressCodeWithResult("13101001001", &r, dir.Folder()), kAddressDamaged);
+
+    damaged = whole;
+    SetLe32(damaged, prefecture13 + 18, -40);  // city table before section 0
+    dir.Write("dbmtad.dat", damaged);
+    EXPECT_EQ(LookupAddressCodeWithResult("13101001001", &r, dir.Folder()), kAddressDamaged);
+}
+
+namespace {
+
+// A place whose texts each take the whole of their dictionary field.
+std::vector<SamplePrefecture> LongestPlaces() {
+    qv::sampledata::SampleTown town;
+    town.key = "001001";
+    town.postalCode = "1234567";
+    town.town = Sjis("長長長長長長長長長長長長長長長長長長") + "A";        // 37 bytes
+    town.townKana = Sjis("ｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵ");  // 35
+    town.chome = Sjis("丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁") + "B";        // 37
+    town.chomeKana = Sjis("ﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁ");   // 33
+    town.latitude = 123;
+    town.longitude = -456;
+    qv::sampledata::SampleCity city;
+    city.code = 101;
+    city.name = Sjis("市市市市市市市市市市市市") + "C";  // 25
+    city.kana = Sjis("ｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼ");    // 23
+    city.towns = {town};
+    SamplePrefecture pref;
+    pref.number = 13;
+    pref.name = Sjis("東京都");
+    pref.kana = Sjis("ﾄｳｷﾖｳﾄ");
+    pref.cities = {city};
+    return {pref};
+}
+
+}  // namespace
+
+TEST(ResultCompleterTest, AddressTextsAreCutToWhatTheResultKeeps) {
+    qv::testing::ScratchDir dir;
+    qv::dictwriter::WriteAddressDictionary(dir.Path() / "dbmtad.dat", LongestPlaces());
+    TTelSearchResult result;
+    std::memset(&result, 0x5A, sizeof result);
+    TResultCompleter().CompleteAddress("13101001001", &result, dir.Folder());
+    EXPECT_EQ(Text(result.Pos), "1234567");
+    EXPECT_EQ(Text(result.Tdfkn), Sjis("東京都"));
+    EXPECT_EQ(Text(result.City), Sjis("市市市市市市市市市市市市"));       // 24 of 25 bytes
+    EXPECT_EQ(Text(result.CityKana), Sjis("ｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼｼ"));
+    EXPECT_EQ(Text(result.Town), Sjis("長長長長長長長長長長長長長長長長長長"));  // 36 of 37
+    EXPECT_EQ(Text(result.TownKana), Sjis("ｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵｱｲｳｴｵ"));
+    EXPECT_EQ(Text(result.Chome), Sjis("丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁丁"));
+    EXPECT_EQ(Text(result.ChomeKana), Sjis("ﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁﾁ"));  // 32 of 33
+    EXPECT_EQ(result.Latitude, 123);
+    EXPECT_EQ(result.Longitude, -456);
+    EXPECT_EQ(result.City[24], '\0');
+    EXPECT_EQ(result.City[25], '\0');
+    EXPECT_EQ(static_cast<unsigned char>(result.Name[0]), 0x5A);  // other fields untouched
+
+    TTelSearchResult untouched;
+    std::memset(&untouched, 0x5A, sizeof untouched);
+    TTelSearchResult copy = untouched;
+    TResultCompleter().CompleteAddress("13101001002", &untouched, dir.Folder());
+    EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
+}
