@@ -30,7 +30,7 @@
 #include "Folders.h"
 #include "HdiRW.h"
 #include "MessageBoxService.h"
-#include "PasswordHash.h"
+#include "PasswordCheck.h"
 #include "PdfManual.h"
 #include "QtText.h"
 #include "Settings.h"

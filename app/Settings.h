@@ -41,7 +41,7 @@
 // old built-in values, so existing books stay readable.
 //
 // Registry (RegistryStore, key kProgramKey): Type = the start-up password, Point = the
-// administrator password, both as PasswordHash strings written by the administrator tool; a value
+// administrator password, both as password hashes (PasswordCheck.h) written by the administrator tool; a value
 // that is not empty means that password is set.
 #pragma once
 
@@ -108,8 +108,8 @@ struct ProgramGlobals {
     bool gUpdateCheck = true;
     std::string gMyNumberLabel;  // CP932
     std::string gMyNumber;       // enciphered field text of the common My Number
-    std::string gStartPassword;  // PasswordHash string, empty when no start-up password is set
-    std::string gAdminPassword;  // PasswordHash string, empty when no administrator password is set
+    std::string gStartPassword;  // password hash (PasswordCheck.h), empty when no start-up password is set
+    std::string gAdminPassword;  // password hash (PasswordCheck.h), empty when no administrator password is set
     bool gAdminMode = false;
     std::string gProtectKey;     // key of the enciphered address-book fields
     std::string gTablePassword;  // password of the address-book tables

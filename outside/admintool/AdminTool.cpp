@@ -1,5 +1,5 @@
 // Quvarn215Admin: sets or clears the start-up password (registry value Type) and the administrator
-// password (value Point) of the program. Only hashes are stored (PasswordHash.h); the registry file
+// password (value Point) of the program. Only hashes are stored (PasswordCheck.h); the registry file
 // is writable by root only, so this runs as root. While it runs it holds the tool's lock and the
 // program refuses to start.
 //
@@ -21,7 +21,7 @@
 
 #include "AdminToolLock.h"
 #include "Folders.h"
-#include "PasswordHash.h"
+#include "PasswordCheck.h"
 #include "RegistryStore.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "HdiRW.h"
 #include "IniFile.h"
 #include "Main.h"
-#include "PasswordHash.h"
+#include "PasswordCheck.h"
 #include "PdfManual.h"
 #include "RegistryStore.h"
 #include "ScriptedMessageBox.h"

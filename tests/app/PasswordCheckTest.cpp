@@ -2,14 +2,14 @@
 // is not exactly the stored form matches nothing.
 #include <gtest/gtest.h>
 
-#include "PasswordHash.h"
+#include "PasswordCheck.h"
 
 namespace qv::password {
 namespace {
 
 constexpr int kFast = 1000;
 
-TEST(PasswordHash, TrimmedTextMatchesAndOtherTextDoesNot) {
+TEST(PasswordCheck, TrimmedTextMatchesAndOtherTextDoesNot) {
     const std::string stored = Hash("  secret\t", kFast);
     ASSERT_TRUE(IsWellFormed(stored)) << stored;
     EXPECT_EQ(stored.rfind("pbkdf2-sha256$1000$", 0), 0u);
@@ -21,7 +21,7 @@ TEST(PasswordHash, TrimmedTextMatchesAndOtherTextDoesNot) {
     EXPECT_NE(Hash("secret", kFast), Hash("secret", kFast)) << "every hash has its own salt";
 }
 
-TEST(PasswordHash, MalformedStoredFormsMatchNothing) {
+TEST(PasswordCheck, MalformedStoredFormsMatchNothing) {
     const std::string good = Hash("pw", kFast);
     const std::string salt = good.substr(19, 32);
     const std::string hash = good.substr(52);
@@ -47,7 +47,7 @@ TEST(PasswordHash, MalformedStoredFormsMatchNothing) {
     }
 }
 
-TEST(PasswordHash, IterationsOutOfRangeGiveNoHash) {
+TEST(PasswordCheck, IterationsOutOfRangeGiveNoHash) {
     EXPECT_EQ(Hash("pw", 0), "");
     EXPECT_EQ(Hash("pw", kMaxIterations + 1), "");
 }

@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "PasswordCheck.h"
 
 #include <array>
 #include <charconv>
