@@ -1,0 +1,35 @@
+// The lock that every open of a table takes on its file: flock(LOCK_SH) for a shared open,
+// flock(LOCK_EX) for an exclusive one, never waiting, held until the table is closed. flock locks
+// belong to one open file description, so a second open in the same process is refused just as one
+// from another process is.
+//
+// The engine keeps its own fcntl locks on the same file, and POSIX drops every fcntl lock a process
+// holds on a file as soon as the process closes any descriptor of that file. So a descriptor of
+// ours is closed only when no table of this process has the file open any more; until then it is
+// unlocked and parked.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace qv::table {
+
+class FileLock {
+public:
+    enum class Result { Locked, Missing, Refused, Failed };
+
+    // Takes the lock; on any result but Locked, lock is left empty.
+    static Result Acquire(const std::filesystem::path& file, bool exclusive, std::unique_ptr<FileLock>& lock);
+
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    FileLock(int fd, unsigned long long dev, unsigned long long ino) : fd_(fd), dev_(dev), ino_(ino) {}
+    int fd_;
+    unsigned long long dev_;
+    unsigned long long ino_;
+};
+
+}  // namespace qv::table

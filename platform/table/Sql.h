@@ -1,0 +1,46 @@
+// Small helpers over the SQLite C API shared by the table layer's units.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+#include "TableDef.h"
+
+namespace qv::table::sql {
+
+// "name" with inner double quotes doubled: the only way a name reaches a statement.
+std::string Quote(std::string_view name);
+
+// The term by which an index orders a field: text compares through the CP932 collation (a-z folded
+// for a case-insensitive index), every other type by value.
+std::string KeyTerm(const FieldDef& field, bool caseInsensitive);
+
+// Runs statements that return no rows; throws TableError(Io) naming subject on failure.
+void Exec(sqlite3* db, const std::string& statements, const std::string& subject);
+
+// One prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& text, const std::string& subject);
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    // SQLITE_ROW or SQLITE_DONE; throws on anything else.
+    int Step();
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string subject_;
+};
+
+// Text of a column as a string_view (empty for NULL).
+inline std::string_view ColumnText(sqlite3_stmt* s, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : std::string_view();
+}
+
+}  // namespace qv::table::sql

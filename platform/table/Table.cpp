@@ -1,0 +1,1204 @@
+#include "Table.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Collation.h"
+#include "Cp932.h"
+#include "FileLock.h"
+#include "Sql.h"
+#include "TableFile.h"
+
+namespace qv::table {
+namespace {
+
+using Cell = Table::Cell;
+using CellKind = Table::Cell::Kind;
+
+constexpr int kFirstBatch = 4;
+constexpr int kMaxBatch = 1024;
+
+// Resets a statement and its bindings when a call is done with it, so no read lock outlives the call.
+struct ResetOnExit {
+    sqlite3_stmt* s;
+    ~ResetOnExit() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool ParseInt(std::string_view s, std::int64_t& out) {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseDouble(std::string_view s, double& out) {
+    s = Trim(s);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+std::string FormatDouble(double v) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : std::string();
+}
+
+bool ParseBool(std::string_view s, bool& out) {
+    s = Trim(s);
+    std::string u = Upper(s);
+    if (u == "TRUE" || u == "T" || u == "1") out = true;
+    else if (u == "FALSE" || u == "F" || u == "0" || u.empty()) out = false;
+    else return false;
+    return true;
+}
+
+std::int32_t ClampInt32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// UTF-8 from the file to CP932. Text we wrote always converts; a character that CP932 lacks (only in
+// a file written by another tool) becomes '?'.
+std::string Utf8ToCp932(std::string_view utf8) {
+    bool ascii = true;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t len = 0;
+    for (std::size_t pos = 0; pos < utf8.size(); pos += len) {
+        const auto cp = cp932::DecodeUtf8At(utf8, pos, len);
+        if (!cp) len = 1;
+        const std::uint16_t code = cp ? cp932::EncodeCodePoint(*cp) : 0;
+        if (code == 0 && !(cp && *cp == 0)) out += '?';
+        else cp932::AppendCode(out, code);
+    }
+    return out;
+}
+
+bool IsTextType(FieldType t) { return t == FieldType::Text || t == FieldType::Memo; }
+bool IsIntType(FieldType t) { return t == FieldType::Integer || t == FieldType::AutoInc || t == FieldType::Boolean; }
+
+void BindCell(sqlite3_stmt* s, int param, const Cell& c) {
+    switch (c.kind) {
+        case CellKind::Null: sqlite3_bind_null(s, param); break;
+        case CellKind::Integer: sqlite3_bind_int64(s, param, c.i); break;
+        case CellKind::Real: sqlite3_bind_double(s, param, c.d); break;
+        case CellKind::Text:
+            sqlite3_bind_text(s, param, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+            break;
+    }
+}
+
+Cell IntCell(std::int64_t v) {
+    Cell c;
+    c.kind = CellKind::Integer;
+    c.i = v;
+    return c;
+}
+Cell RealCell(double v) {
+    Cell c;
+    c.kind = CellKind::Real;
+    c.d = v;
+    return c;
+}
+Cell TextCell(std::string utf8) {
+    Cell c;
+    c.kind = CellKind::Text;
+    c.s = std::move(utf8);
+    return c;
+}
+
+}  // namespace
+
+// ----- life ---------------------------------------------------------------------------------------
+
+Table::Table() = default;
+Table::Table(std::filesystem::path file, bool exclusive) : file_(std::move(file)), exclusive_(exclusive) {}
+
+Table::~Table() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void Table::Create(const std::filesystem::path& file, const TableDef& def, std::string_view password,
+                   bool buildIndexes) {
+    CreateTableFile(file, def, password, buildIndexes);
+}
+
+void Table::Pack(const std::filesystem::path& file, std::string_view password) {
+    Table t(file, true);
+    t.Open(password);
+    sql::Exec(t.db_, "VACUUM;", t.subject_);
+    t.Close();
+}
+
+void Table::SetFileName(std::filesystem::path file) {
+    if (Active()) Fail(TableErrorCode::AlreadyOpen);
+    file_ = std::move(file);
+}
+
+void Table::SetExclusive(bool exclusive) {
+    if (Active()) Fail(TableErrorCode::AlreadyOpen);
+    exclusive_ = exclusive;
+}
+
+void Table::Open(std::string_view password) {
+    subject_ = SubjectOf(file_);
+    if (Active()) Fail(TableErrorCode::AlreadyOpen);
+    std::unique_ptr<FileLock> lock;
+    switch (FileLock::Acquire(file_, exclusive_, lock)) {
+        case FileLock::Result::Locked: break;
+        case FileLock::Result::Missing: Fail(TableErrorCode::NotFound);
+        case FileLock::Result::Refused: Fail(TableErrorCode::Locked);
+        case FileLock::Result::Failed: Fail(TableErrorCode::Io);
+    }
+    TableDef def;
+    std::string name;
+    sqlite3* db = OpenTableFile(file_, password, def, name);
+
+    db_ = db;
+    lock_ = std::move(lock);
+    def_ = std::move(def);
+    name_ = std::move(name);
+    fieldByName_.clear();
+    selectList_ = "SELECT ";
+    std::string columns, params;
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+        fieldByName_[Upper(def_.fields[i].name)] = static_cast<int>(i);
+        const std::string q = sql::Quote(def_.fields[i].name);
+        selectList_ += (i ? ", " : "") + q;
+        columns += (i ? ", " : "") + q;
+        params += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    selectList_ += " FROM " + sql::Quote(name_);
+    insertSql_ = "INSERT INTO " + sql::Quote(name_) + "(" + columns + ") VALUES(" + params + ")";
+    keyField_ = def_.FieldIndex(def_.indexes[0].fields[0]);
+    // A larger page cache than the engine's default: the address list walks whole books.
+    sql::Exec(db_, "PRAGMA cache_size=-16384;", subject_);
+
+    state_ = State::Browse;
+    inTransaction_ = false;
+    range_ = Range{};
+    try {
+        SelectIndex(nullptr);
+        First();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void Table::Close() {
+    if (!Active()) return;
+    state_ = State::Browse;
+    refused_.reset();
+    if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    inTransaction_ = false;
+    for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    lock_.reset();
+    state_ = State::Inactive;
+    hasCur_ = false;
+    bof_ = eof_ = true;
+    ClearReadAhead();
+    range_ = Range{};
+}
+
+// ----- helpers ------------------------------------------------------------------------------------
+
+void Table::Fail(TableErrorCode code, const std::string& subject) const {
+    throw TableError(code, subject.empty() ? subject_ : subject);
+}
+
+void Table::RequireOpen() const {
+    if (!Active()) throw TableError(TableErrorCode::NotOpen, SubjectOf(file_));
+}
+
+void Table::RequireBrowse() const {
+    RequireOpen();
+    if (state_ != State::Browse) Fail(TableErrorCode::AlreadyEditing);
+}
+
+sqlite3_stmt* Table::Prepare(const std::string& text) {
+    auto it = statements_.find(text);
+    if (it != statements_.end()) return it->second;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                           nullptr) != SQLITE_OK)
+        throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    statements_.emplace(text, s);
+    return s;
+}
+
+int Table::FieldNo(std::string_view name) const {
+    RequireOpen();
+    auto it = fieldByName_.find(Upper(name));
+    if (it == fieldByName_.end()) throw TableError(TableErrorCode::UnknownField, std::string(name));
+    return it->second;
+}
+
+void Table::SelectIndex(const IndexDef* index) {
+    terms_.clear();
+    termFields_.clear();
+    termNoCase_.clear();
+    if (index) {
+        const bool ci = (index->options & ixCaseInsensitive) != 0;
+        for (const std::string& f : index->fields) {
+            const int no = def_.FieldIndex(f);
+            termFields_.push_back(no);
+            terms_.push_back(sql::KeyTerm(def_.fields[static_cast<std::size_t>(no)], ci));
+            termNoCase_.push_back(ci);
+        }
+        indexFieldCount_ = index->fields.size();
+        indexName_ = index->name;
+    } else {
+        indexFieldCount_ = 1;
+        indexName_.clear();
+    }
+    // Rows with equal keys follow RecNo; on the primary index RecNo is the key itself.
+    termFields_.push_back(keyField_);
+    terms_.push_back(sql::Quote(def_.fields[static_cast<std::size_t>(keyField_)].name));
+    termNoCase_.push_back(false);
+    orderAsc_.clear();
+    orderDesc_.clear();
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+        orderAsc_ += (i ? ", " : "") + terms_[i];
+        orderDesc_ += (i ? ", " : "") + terms_[i] + " DESC";
+    }
+}
+
+void Table::ReadRow(sqlite3_stmt* s, Row& row) const {
+    row.resize(def_.fields.size());
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+        Cell& c = row[i];
+        const int col = static_cast<int>(i);
+        switch (def_.fields[i].type) {
+            case FieldType::Text:
+            case FieldType::Memo:
+                c.kind = CellKind::Text;
+                c.s.assign(sql::ColumnText(s, col));
+                break;
+            case FieldType::Float:
+                c.kind = CellKind::Real;
+                c.d = sqlite3_column_double(s, col);
+                break;
+            case FieldType::DateTime:
+                if (sqlite3_column_type(s, col) == SQLITE_NULL) {
+                    c.kind = CellKind::Null;
+                } else {
+                    c.kind = CellKind::Real;
+                    c.d = sqlite3_column_double(s, col);
+                }
+                break;
+            default:
+                c.kind = CellKind::Integer;
+                c.i = sqlite3_column_int64(s, col);
+                break;
+        }
+    }
+}
+
+bool Table::ReadByRowid(std::int64_t rowid, Row& row) {
+    sqlite3_stmt* s = Prepare(selectList_ + " WHERE " + terms_.back() + " = ?1");
+    ResetOnExit reset{s};
+    sqlite3_bind_int64(s, 1, rowid);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        ReadRow(s, row);
+        return true;
+    }
+    if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    return false;
+}
+
+std::vector<Cell> Table::PositionOf(const Row& row) const {
+    std::vector<Cell> pos;
+    pos.reserve(termFields_.size());
+    for (int f : termFields_) pos.push_back(row[static_cast<std::size_t>(f)]);
+    return pos;
+}
+
+bool Table::ToStorage(const KeyValue& v, int field, bool exact, Cell& out) const {
+    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
+    using K = KeyValue::Kind;
+    if (IsTextType(f.type)) {
+        std::string cp;
+        switch (v.kind()) {
+            case K::Null: break;
+            case K::Integer: cp = std::to_string(v.integer()); break;
+            case K::Float: cp = FormatDouble(v.number()); break;
+            case K::Text: cp = v.text(); break;
+        }
+        if (f.type == FieldType::Text) cp = cp932::CutBytes(cp, static_cast<std::size_t>(f.width));
+        auto utf8 = cp932::ToUtf8(cp);
+        if (!utf8 && exact) return false;
+        out = TextCell(utf8 ? std::move(*utf8) : cp932::ToUtf8Lossy(cp));
+        return true;
+    }
+    double d = 0;
+    switch (v.kind()) {
+        case K::Null:
+            out = f.type == FieldType::DateTime ? Cell{} : IntCell(0);
+            if (f.type == FieldType::DateTime || !exact) return true;
+            return false;
+        case K::Integer: d = static_cast<double>(v.integer()); break;
+        case K::Float: d = v.number(); break;
+        case K::Text:
+            if (!ParseDouble(v.text(), d)) {
+                if (exact) return false;
+                throw TableError(TableErrorCode::TypeMismatch, f.name);
+            }
+            break;
+    }
+    if (IsIntType(f.type)) {
+        if (v.kind() == K::Integer) out = IntCell(v.integer());
+        else if (d == std::trunc(d)) out = IntCell(static_cast<std::int64_t>(d));
+        else if (exact) return false;
+        else out = RealCell(d);
+    } else {
+        out = RealCell(d);
+    }
+    return true;
+}
+
+bool Table::ToKey(const Key& key, bool exact, std::vector<Cell>& out) const {
+    if (key.size() > indexFieldCount_) throw TableError(TableErrorCode::TypeMismatch, indexName_);
+    out.clear();
+    out.resize(key.size());
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (!ToStorage(key[i], termFields_[i], exact, out[i])) return false;
+    return true;
+}
+
+int Table::CompareCells(const Cell& a, const Cell& b, int term) const {
+    if (a.kind == CellKind::Null || b.kind == CellKind::Null)
+        return (a.kind == CellKind::Null ? 0 : 1) - (b.kind == CellKind::Null ? 0 : 1);
+    if (a.kind == CellKind::Text && b.kind == CellKind::Text)
+        return CompareUtf8AsCp932(a.s, b.s, termNoCase_[static_cast<std::size_t>(term)]);
+    if (a.kind == CellKind::Integer && b.kind == CellKind::Integer) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    const double x = a.kind == CellKind::Integer ? static_cast<double>(a.i) : a.d;
+    const double y = b.kind == CellKind::Integer ? static_cast<double>(b.i) : b.d;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int Table::ComparePrefix(const Row& row, const std::vector<Cell>& bound) const {
+    for (std::size_t j = 0; j < bound.size(); ++j) {
+        const int c = CompareCells(row[static_cast<std::size_t>(termFields_[j])], bound[j], static_cast<int>(j));
+        if (c) return c;
+    }
+    return 0;
+}
+
+bool Table::InsideRange(const Row& row) const {
+    if (!range_.active) return true;
+    if (!range_.low.empty()) {
+        const int c = ComparePrefix(row, range_.low);
+        if (c < 0 || (c == 0 && range_.lowExclusive)) return false;
+    }
+    if (!range_.high.empty()) {
+        const int c = ComparePrefix(row, range_.high);
+        if (c > 0 || (c == 0 && range_.highExclusive)) return false;
+    }
+    return true;
+}
+
+// ----- keyset levels --------------------------------------------------------------------------------
+//
+// SQLite seeks an index on "a = ? AND b > ?" but not on a row-value comparison whose last member is
+// the rowid, so "the rows after (a, b, RecNo)" is asked as levels, nearest first:
+//     a = ? AND b = ? AND RecNo > ?,   a = ? AND b > ?,   a > ?
+// A date-time may be empty (NULL), which sorts before every value: "after NULL" is IS NOT NULL, and
+// "before v" is "< v" followed by the empty ones.
+
+std::vector<Table::Level> Table::LevelsFrom(const std::vector<Cell>& position, bool forward) const {
+    std::vector<Level> levels;
+    for (int j = static_cast<int>(position.size()) - 1; j >= 0; --j) {
+        Level prefix;
+        for (int k = 0; k < j; ++k) prefix.push_back({k, Op::Eq, &position[static_cast<std::size_t>(k)]});
+        const Cell& v = position[static_cast<std::size_t>(j)];
+        Level level = prefix;
+        level.push_back({j, forward ? Op::Gt : Op::Lt, &v});
+        levels.push_back(std::move(level));
+        const bool nullable = def_.fields[static_cast<std::size_t>(termFields_[static_cast<std::size_t>(j)])].type ==
+                              FieldType::DateTime;
+        if (!forward && nullable && v.kind != CellKind::Null) {
+            prefix.push_back({j, Op::IsNull, nullptr});
+            levels.push_back(std::move(prefix));
+        }
+    }
+    return levels;
+}
+
+std::vector<Table::Level> Table::LevelsBound(const std::vector<Cell>& key, bool forward, bool inclusive) const {
+    if (key.empty()) return {Level{}};
+    std::vector<Level> levels;
+    if (inclusive) {
+        Level all;
+        for (std::size_t k = 0; k < key.size(); ++k) all.push_back({static_cast<int>(k), Op::Eq, &key[k]});
+        levels.push_back(std::move(all));
+    }
+    std::vector<Level> rest = LevelsFrom(key, forward);
+    for (Level& l : rest) levels.push_back(std::move(l));
+    return levels;
+}
+
+std::string Table::LevelWhere(const Level& level, std::vector<const Cell*>& binds, bool& impossible) const {
+    std::string where;
+    impossible = false;
+    for (const Cond& c : level) {
+        const std::string& t = terms_[static_cast<std::size_t>(c.term)];
+        std::string part;
+        const bool isNull = c.value && c.value->kind == CellKind::Null;
+        switch (c.op) {
+            case Op::IsNull: part = t + " IS NULL"; break;
+            case Op::Eq:
+                if (isNull) part = t + " IS NULL";
+                else {
+                    binds.push_back(c.value);
+                    part = t + " = ?" + std::to_string(binds.size());
+                }
+                break;
+            case Op::Gt:
+                if (isNull) part = t + " IS NOT NULL";
+                else {
+                    binds.push_back(c.value);
+                    part = t + " > ?" + std::to_string(binds.size());
+                }
+                break;
+            case Op::Lt:
+                if (isNull) {
+                    impossible = true;
+                    return {};
+                }
+                binds.push_back(c.value);
+                part = t + " < ?" + std::to_string(binds.size());
+                break;
+        }
+        where += (where.empty() ? "" : " AND ") + part;
+    }
+    return where;
+}
+
+bool Table::Fetch(const std::vector<Level>& levels, bool forward, int limit, std::vector<Row>& out, Filter filter) {
+    for (const Level& level : levels) {
+        std::vector<const Cell*> binds;
+        bool impossible = false;
+        const std::string where = LevelWhere(level, binds, impossible);
+        if (impossible) continue;
+        const std::string text = selectList_ + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+                                 (forward ? orderAsc_ : orderDesc_) + " LIMIT ?" + std::to_string(binds.size() + 1);
+        sqlite3_stmt* s = Prepare(text);
+        ResetOnExit reset{s};
+        for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
+        // Skipped rows would count against a LIMIT, so a skipping walk stops by itself.
+        sqlite3_bind_int(s, static_cast<int>(binds.size() + 1),
+                         filter == Filter::Skip ? -1 : limit - static_cast<int>(out.size()));
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            out.emplace_back();
+            ReadRow(s, out.back());
+            if (filter != Filter::None && !InsideRange(out.back())) {
+                out.pop_back();
+                if (filter == Filter::Stop) return true;
+                continue;
+            }
+            if (static_cast<int>(out.size()) >= limit) return false;
+        }
+        if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    }
+    return true;
+}
+
+long long Table::CountLevels(const std::vector<Level>& levels) {
+    long long total = 0;
+    for (const Level& level : levels) {
+        std::vector<const Cell*> binds;
+        bool impossible = false;
+        const std::string where = LevelWhere(level, binds, impossible);
+        if (impossible) continue;
+        sqlite3_stmt* s = Prepare("SELECT count(*) FROM " + sql::Quote(name_) + (where.empty() ? "" : " WHERE " + where));
+        ResetOnExit reset{s};
+        for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
+        if (sqlite3_step(s) != SQLITE_ROW) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        total += sqlite3_column_int64(s, 0);
+    }
+    return total;
+}
+
+// ----- moving ---------------------------------------------------------------------------------------
+
+void Table::ClearReadAhead() {
+    ahead_.clear();
+    aheadPos_ = 0;
+    aheadDir_ = 0;
+    aheadExhausted_ = false;
+    batch_ = kFirstBatch;
+}
+
+bool Table::TakeFetched(std::vector<Row>& rows, bool forward, bool exhausted) {
+    if (rows.empty()) {
+        ahead_.clear();
+        aheadPos_ = 0;
+        aheadDir_ = forward ? 1 : -1;
+        aheadExhausted_ = true;
+        return false;
+    }
+    cur_.swap(rows.front());
+    hasCur_ = true;
+    ahead_.swap(rows);
+    aheadPos_ = 1;
+    aheadDir_ = forward ? 1 : -1;
+    aheadExhausted_ = exhausted;
+    return true;
+}
+
+void Table::First() {
+    RequireBrowse();
+    ClearReadAhead();
+    std::vector<Row> rows;
+    const bool exhausted = Fetch(range_.active ? LevelsBound(range_.low, true, !range_.lowExclusive) : std::vector<Level>{Level{}},
+                                 true, 1 + kFirstBatch, rows, Filter::Stop);
+    if (TakeFetched(rows, true, exhausted)) {
+        bof_ = true;
+        eof_ = false;
+    } else {
+        hasCur_ = false;
+        bof_ = eof_ = true;
+    }
+}
+
+void Table::Last() {
+    RequireBrowse();
+    ClearReadAhead();
+    std::vector<Row> rows;
+    const bool exhausted = Fetch(range_.active ? LevelsBound(range_.high, false, !range_.highExclusive) : std::vector<Level>{Level{}},
+                                 false, 1 + kFirstBatch, rows, Filter::Stop);
+    if (TakeFetched(rows, false, exhausted)) {
+        bof_ = false;
+        eof_ = true;
+    } else {
+        hasCur_ = false;
+        bof_ = eof_ = true;
+    }
+}
+
+void Table::MoveBy(bool forward) {
+    RequireBrowse();
+    bool& edge = forward ? eof_ : bof_;
+    bool& other = forward ? bof_ : eof_;
+    if (!hasCur_) {
+        edge = true;
+        return;
+    }
+    const int dir = forward ? 1 : -1;
+    if (aheadDir_ == dir && aheadPos_ < ahead_.size()) {
+        cur_.swap(ahead_[aheadPos_++]);
+        edge = other = false;
+        return;
+    }
+    if (aheadDir_ == dir && aheadExhausted_) {
+        edge = true;
+        return;
+    }
+    batch_ = std::min(batch_ * 2, kMaxBatch);
+    std::vector<Row> rows;
+    std::swap(rows, ahead_);  // reuse the spent rows' storage
+    rows.clear();
+    const bool exhausted = Fetch(LevelsFrom(PositionOf(cur_), forward), forward, batch_, rows, Filter::Stop);
+    if (rows.empty()) {
+        ahead_.clear();
+        aheadPos_ = 0;
+        aheadDir_ = dir;
+        aheadExhausted_ = true;
+        edge = true;
+        return;
+    }
+    TakeFetched(rows, forward, exhausted);
+    edge = other = false;
+}
+
+void Table::Next() { MoveBy(true); }
+void Table::Prior() { MoveBy(false); }
+
+bool Table::FindKey(const Key& key) {
+    RequireBrowse();
+    std::vector<Cell> k;
+    if (!ToKey(key, true, k)) return false;
+    Level level;
+    for (std::size_t i = 0; i < k.size(); ++i) level.push_back({static_cast<int>(i), Op::Eq, &k[i]});
+    std::vector<Row> rows;
+    // Inside a range, matches that lie outside it are passed over.
+    Fetch({level}, true, 1, rows, range_.active ? Filter::Skip : Filter::None);
+    if (rows.empty()) return false;
+    ClearReadAhead();
+    cur_.swap(rows.front());
+    hasCur_ = true;
+    bof_ = eof_ = false;
+    return true;
+}
+
+void Table::FindNearest(const Key& key) {
+    RequireBrowse();
+    std::vector<Cell> k;
+    ToKey(key, false, k);
+    std::vector<Row> rows;
+    Fetch(LevelsBound(k, true, true), true, 1, rows, Filter::None);
+    if (rows.empty()) return Last();
+    if (range_.active && !range_.low.empty()) {
+        const int c = ComparePrefix(rows.front(), range_.low);
+        if (c < 0 || (c == 0 && range_.lowExclusive)) return First();
+    }
+    if (!InsideRange(rows.front())) return Last();
+    ClearReadAhead();
+    cur_.swap(rows.front());
+    hasCur_ = true;
+    bof_ = eof_ = false;
+}
+
+bool Table::Locate(std::string_view field, const KeyValue& value) {
+    return Locate({{std::string(field), value}});
+}
+
+bool Table::Locate(const std::vector<std::pair<std::string, KeyValue>>& fieldValues) {
+    RequireBrowse();
+    std::vector<Cell> values(fieldValues.size());
+    std::string where;
+    std::vector<const Cell*> binds;
+    for (std::size_t i = 0; i < fieldValues.size(); ++i) {
+        const int f = FieldNo(fieldValues[i].first);
+        if (!ToStorage(fieldValues[i].second, f, true, values[i])) return false;
+        const std::string column = sql::Quote(def_.fields[static_cast<std::size_t>(f)].name);
+        if (!where.empty()) where += " AND ";
+        if (values[i].kind == CellKind::Null) {
+            where += column + " IS NULL";
+        } else {
+            binds.push_back(&values[i]);
+            // Text columns compare through their CP932 collation: equal exactly when the bytes are.
+            where += column + " = ?" + std::to_string(binds.size());
+        }
+    }
+    sqlite3_stmt* s = Prepare(selectList_ + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + orderAsc_);
+    ResetOnExit reset{s};
+    for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
+    Row row;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ReadRow(s, row);
+        if (!InsideRange(row)) continue;
+        ClearReadAhead();
+        cur_.swap(row);
+        hasCur_ = true;
+        bof_ = eof_ = false;
+        return true;
+    }
+    if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    return false;
+}
+
+void Table::SetIndexName(std::string_view name) {
+    RequireBrowse();
+    const IndexDef* index = nullptr;
+    if (!name.empty()) {
+        index = def_.FindIndex(name);
+        if (!index) throw TableError(TableErrorCode::UnknownIndex, std::string(name));
+    }
+    SelectIndex(index);
+    range_ = Range{};
+    ClearReadAhead();
+    if (hasCur_ && ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) {
+        bof_ = eof_ = false;
+        return;
+    }
+    First();
+}
+
+void Table::SetRange(const Key& low, const Key& high, bool lowExclusive, bool highExclusive) {
+    RequireBrowse();
+    Range r;
+    ToKey(low, false, r.low);
+    ToKey(high, false, r.high);
+    r.lowExclusive = lowExclusive;
+    r.highExclusive = highExclusive;
+    r.active = true;
+    range_ = std::move(r);
+    First();
+}
+
+void Table::CancelRange() {
+    RequireBrowse();
+    range_ = Range{};
+    First();
+}
+
+int Table::RecordCount() {
+    RequireOpen();
+    if (!range_.active) return static_cast<int>(CountLevels({Level{}}));
+    const long long upTo = CountLevels(LevelsBound(range_.high, false, !range_.highExclusive));
+    const long long below = range_.low.empty() ? 0 : CountLevels(LevelsBound(range_.low, false, range_.lowExclusive));
+    return static_cast<int>(std::max(0LL, upTo - below));
+}
+
+int Table::RecordNumber() {
+    RequireOpen();
+    if (!hasCur_) return 0;
+    const std::vector<Cell> pos = PositionOf(state_ == State::Edit ? edit_ : cur_);
+    long long before = CountLevels(LevelsFrom(pos, false));
+    if (range_.active && !range_.low.empty()) before -= CountLevels(LevelsBound(range_.low, false, range_.lowExclusive));
+    return static_cast<int>(before + 1);
+}
+
+void Table::Refresh() {
+    RequireBrowse();
+    ClearReadAhead();
+    if (!hasCur_) return First();
+    const std::vector<Cell> pos = PositionOf(cur_);
+    if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) PositionAfterLoss(pos);
+}
+
+void Table::PositionAfterLoss(const std::vector<Cell>& oldPosition) {
+    ClearReadAhead();
+    std::vector<Row> rows;
+    Fetch(LevelsFrom(oldPosition, true), true, 1, rows, Filter::Stop);
+    if (!rows.empty()) {
+        cur_.swap(rows.front());
+        hasCur_ = true;
+        bof_ = eof_ = false;
+        return;
+    }
+    Fetch(LevelsFrom(oldPosition, false), false, 1, rows, Filter::Stop);
+    if (!rows.empty()) {
+        cur_.swap(rows.front());
+        hasCur_ = true;
+        bof_ = false;
+        eof_ = true;
+        return;
+    }
+    hasCur_ = false;
+    bof_ = eof_ = true;
+}
+
+// ----- writing ---------------------------------------------------------------------------------------
+
+void Table::Append() {
+    RequireBrowse();
+    edit_.assign(def_.fields.size(), Cell{});
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+        switch (def_.fields[i].type) {
+            case FieldType::Text:
+            case FieldType::Memo: edit_[i] = TextCell({}); break;
+            case FieldType::Float: edit_[i] = RealCell(0); break;
+            case FieldType::DateTime:
+            case FieldType::AutoInc: break;  // empty; the table numbers the row
+            default: edit_[i] = IntCell(0); break;
+        }
+    }
+    modified_.assign(def_.fields.size(), false);
+    refused_.reset();
+    state_ = State::Insert;
+}
+
+void Table::Edit() {
+    RequireBrowse();
+    if (!hasCur_) Fail(TableErrorCode::NoCurrentRecord);
+    Row fresh;
+    if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, fresh))
+        throw TableError(TableErrorCode::RecordDeleted, subject_);
+    cur_ = fresh;
+    edit_ = std::move(fresh);
+    modified_.assign(def_.fields.size(), false);
+    refused_.reset();
+    state_ = State::Edit;
+}
+
+void Table::Cancel() {
+    RequireOpen();
+    if (state_ == State::Browse) return;
+    state_ = State::Browse;
+    refused_.reset();
+}
+
+void Table::Post() {
+    RequireOpen();
+    if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+    if (refused_) throw *refused_;
+    for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+        const FieldDef& f = def_.fields[i];
+        if (f.required && f.type != FieldType::AutoInc &&
+            (edit_[i].kind == CellKind::Null || (edit_[i].kind == CellKind::Text && edit_[i].s.empty())))
+            throw TableError(TableErrorCode::RequiredField, f.name);
+    }
+    std::int64_t rowid = 0;
+    auto check = [&](int rc) {
+        if (rc == SQLITE_DONE) return;
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_ROWID)
+            throw TableError(TableErrorCode::KeyViolation, subject_, sqlite3_errmsg(db_));
+        throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    };
+    if (state_ == State::Insert) {
+        sqlite3_stmt* s = Prepare(insertSql_);
+        ResetOnExit reset{s};
+        for (std::size_t i = 0; i < edit_.size(); ++i) BindCell(s, static_cast<int>(i + 1), edit_[i]);
+        check(sqlite3_step(s));
+        rowid = sqlite3_last_insert_rowid(db_);
+    } else {
+        const std::int64_t old = cur_[static_cast<std::size_t>(keyField_)].i;
+        rowid = modified_[static_cast<std::size_t>(keyField_)] ? edit_[static_cast<std::size_t>(keyField_)].i : old;
+        std::string set;
+        std::vector<const Cell*> binds;
+        for (std::size_t i = 0; i < edit_.size(); ++i)
+            if (modified_[i]) {
+                binds.push_back(&edit_[i]);
+                set += (set.empty() ? "" : ", ") + sql::Quote(def_.fields[i].name) + " = ?" + std::to_string(binds.size());
+            }
+        if (!set.empty()) {
+            sqlite3_stmt* s = Prepare("UPDATE " + sql::Quote(name_) + " SET " + set + " WHERE " + terms_.back() +
+                                      " = ?" + std::to_string(binds.size() + 1));
+            ResetOnExit reset{s};
+            for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
+            sqlite3_bind_int64(s, static_cast<int>(binds.size() + 1), old);
+            check(sqlite3_step(s));
+            if (sqlite3_changes(db_) == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
+        }
+    }
+    state_ = State::Browse;
+    refused_.reset();
+    ClearReadAhead();
+    if (ReadByRowid(rowid, cur_)) {
+        hasCur_ = true;
+        bof_ = eof_ = false;
+    }
+}
+
+void Table::Delete() {
+    RequireOpen();
+    if (state_ == State::Insert) return Cancel();
+    if (state_ == State::Edit) Cancel();
+    if (!hasCur_) Fail(TableErrorCode::NoCurrentRecord);
+    const std::vector<Cell> pos = PositionOf(cur_);
+    sqlite3_stmt* s = Prepare("DELETE FROM " + sql::Quote(name_) + " WHERE " + terms_.back() + " = ?1");
+    int changes = 0;
+    {
+        ResetOnExit reset{s};
+        sqlite3_bind_int64(s, 1, cur_[static_cast<std::size_t>(keyField_)].i);
+        if (sqlite3_step(s) != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        changes = sqlite3_changes(db_);
+    }
+    PositionAfterLoss(pos);
+    if (changes == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
+}
+
+// ----- fields ----------------------------------------------------------------------------------------
+
+namespace {
+const Cell kEmptyCell{};
+}
+
+std::string Table::GetString(int field) const {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    const Cell& c = row ? (*row)[static_cast<std::size_t>(field)] : kEmptyCell;
+    switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: return Utf8ToCp932(c.s);
+        case FieldType::Boolean: return c.i ? "True" : "False";
+        case FieldType::Integer:
+        case FieldType::AutoInc: return row && c.kind != CellKind::Null ? std::to_string(c.i) : std::string();
+        case FieldType::Float: return row ? FormatDouble(c.d) : std::string();
+        case FieldType::DateTime: {
+            if (c.kind == CellKind::Null) return {};
+            int y, mo, d, h, mi, s, ms;
+            DecodeDateTime(c.d, y, mo, d, h, mi, s, ms);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+            return buf;
+        }
+    }
+    return {};
+}
+
+std::int32_t Table::GetInteger(int field) const {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    if (!row) return 0;
+    const Cell& c = (*row)[static_cast<std::size_t>(field)];
+    if (c.kind == CellKind::Null) return 0;
+    if (IsTextType(f.type)) {
+        std::int64_t v = 0;
+        if (Trim(c.s).empty()) return 0;
+        if (!ParseInt(c.s, v)) throw TableError(TableErrorCode::TypeMismatch, f.name);
+        return ClampInt32(v);
+    }
+    if (c.kind == CellKind::Real) return ClampInt32(std::llround(std::clamp(c.d, -4e18, 4e18)));
+    return ClampInt32(c.i);
+}
+
+bool Table::GetBoolean(int field) const {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    if (!row) return false;
+    const Cell& c = (*row)[static_cast<std::size_t>(field)];
+    if (IsTextType(f.type)) {
+        bool b = false;
+        if (!ParseBool(c.s, b)) throw TableError(TableErrorCode::TypeMismatch, f.name);
+        return b;
+    }
+    if (c.kind == CellKind::Real) return c.d != 0;
+    return c.i != 0;
+}
+
+double Table::GetFloat(int field) const {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    if (!row) return 0;
+    const Cell& c = (*row)[static_cast<std::size_t>(field)];
+    switch (c.kind) {
+        case CellKind::Null: return 0;
+        case CellKind::Integer: return static_cast<double>(c.i);
+        case CellKind::Real: return c.d;
+        case CellKind::Text: {
+            double d = 0;
+            if (Trim(c.s).empty()) return 0;
+            if (!ParseDouble(c.s, d)) throw TableError(TableErrorCode::TypeMismatch, f.name);
+            return d;
+        }
+    }
+    return 0;
+}
+
+bool Table::IsNull(int field) const {
+    RequireOpen();
+    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    if (!row) return true;
+    const Cell& c = (*row)[static_cast<std::size_t>(field)];
+    return c.kind == CellKind::Null || (c.kind == CellKind::Text && c.s.empty());
+}
+
+void Table::Refuse(const TableError& error) {
+    refused_ = error;
+    throw error;
+}
+
+Cell& Table::EditCell(int field) {
+    RequireOpen();
+    if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    if (f.type == FieldType::AutoInc) throw TableError(TableErrorCode::ReadOnlyField, f.name);
+    modified_[static_cast<std::size_t>(field)] = true;
+    return edit_[static_cast<std::size_t>(field)];
+}
+
+void Table::SetString(int field, std::string_view cp932) {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    if (IsTextType(f.type)) {
+        if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+        if (!cp932::IsValid(cp932)) Refuse(TableError(TableErrorCode::InvalidText, f.name));
+        const std::string_view cut =
+            f.type == FieldType::Text ? cp932.substr(0, cp932::CutLength(cp932, static_cast<std::size_t>(f.width)))
+                                      : cp932;
+        auto utf8 = cp932::ToUtf8(cut);
+        if (!utf8) Refuse(TableError(TableErrorCode::InvalidText, f.name));
+        EditCell(field) = TextCell(std::move(*utf8));
+        return;
+    }
+    std::int64_t i = 0;
+    double d = 0;
+    bool b = false;
+    switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            if (Trim(cp932).empty()) return SetInteger(field, 0);
+            if (!ParseInt(cp932, i)) Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+            return SetInteger(field, i);
+        case FieldType::Boolean:
+            if (!ParseBool(cp932, b)) Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+            return SetBoolean(field, b);
+        case FieldType::Float:
+            if (Trim(cp932).empty()) return SetFloat(field, 0);
+            if (!ParseDouble(cp932, d)) Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+            return SetFloat(field, d);
+        case FieldType::DateTime:
+            if (Trim(cp932).empty()) return SetNull(field);
+            if (!ParseDouble(cp932, d)) Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+            return SetDateTime(field, d);
+        default: break;
+    }
+}
+
+void Table::SetInteger(int field, std::int64_t value) {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: return SetString(field, std::to_string(value));
+        case FieldType::Boolean: EditCell(field) = IntCell(value != 0 ? 1 : 0); return;
+        case FieldType::Float:
+        case FieldType::DateTime: EditCell(field) = RealCell(static_cast<double>(value)); return;
+        default:
+            if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+                if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+                Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+            }
+            EditCell(field) = IntCell(value);
+    }
+}
+
+void Table::SetBoolean(int field, bool value) {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    if (IsTextType(f.type)) return SetString(field, value ? "True" : "False");
+    if (!IsIntType(f.type)) {
+        if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+        Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+    }
+    EditCell(field) = IntCell(value ? 1 : 0);
+}
+
+void Table::SetFloat(int field, double value) {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+    if (!std::isfinite(value)) Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+    switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: return SetString(field, FormatDouble(value));
+        case FieldType::Float:
+        case FieldType::DateTime: EditCell(field) = RealCell(value); return;
+        case FieldType::Boolean: Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+        default:
+            if (std::fabs(value) > 2147483647.0) Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+            return SetInteger(field, std::llround(value));
+    }
+}
+
+void Table::SetDateTime(int field, TDateTime value) {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+    if (f.type != FieldType::DateTime && f.type != FieldType::Float)
+        Refuse(TableError(TableErrorCode::TypeMismatch, f.name));
+    SetFloat(field, value);
+}
+
+void Table::SetNull(int field) {
+    RequireOpen();
+    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
+    Cell& c = EditCell(field);
+    switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: c = TextCell({}); break;
+        case FieldType::DateTime: c = Cell{}; break;
+        case FieldType::Float: c = RealCell(0); break;
+        default: c = IntCell(0); break;
+    }
+}
+
+// ----- transactions and upkeep -------------------------------------------------------------------------
+
+void Table::StartTransaction() {
+    RequireOpen();
+    if (inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
+    sql::Exec(db_, "BEGIN IMMEDIATE;", subject_);
+    inTransaction_ = true;
+}
+
+void Table::Commit() {
+    RequireOpen();
+    if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
+    if (sqlite3_get_autocommit(db_)) {
+        // The engine rolled the transaction back itself after an error it could not go on from.
+        Rollback();
+        throw TableError(TableErrorCode::Io, subject_, "transaction rolled back by the engine");
+    }
+    sql::Exec(db_, "COMMIT;", subject_);
+    inTransaction_ = false;
+}
+
+void Table::Rollback() {
+    RequireOpen();
+    if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
+    Cancel();
+    if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK;", subject_);
+    inTransaction_ = false;
+    ClearReadAhead();
+    if (!hasCur_) return First();
+    const std::vector<Cell> pos = PositionOf(cur_);
+    if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) PositionAfterLoss(pos);
+}
+
+void Table::RegenerateIndexes() {
+    RequireBrowse();
+    if (!exclusive_) Fail(TableErrorCode::NotExclusive);
+    std::vector<std::string> existing;
+    {
+        sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+        ResetOnExit reset{s};
+        sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+    }
+    std::string ddl;
+    for (const std::string& ix : existing) ddl += "DROP INDEX " + sql::Quote(ix) + ";\n";
+    ddl += CreateIndexStatements(name_, def_);
+    const bool own = !inTransaction_;
+    if (own) StartTransaction();
+    try {
+        sql::Exec(db_, ddl, subject_);
+        if (own) Commit();
+    } catch (...) {
+        if (own) Rollback();
+        throw;
+    }
+    // Statements planned against the old indexes are prepared again on their next use.
+    Refresh();
+}
+
+Transaction::~Transaction() {
+    if (done_ || !table_.Active() || !table_.InTransaction()) return;
+    try {
+        table_.Rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::Commit() {
+    table_.Commit();
+    done_ = true;
+}
+
+}  // namespace qv::table

@@ -1,0 +1,313 @@
+// One table of the program's own data: a cursor over its rows in the order of one index, a row
+// buffer for appending and editing, and fields by name. Text goes in and out as CP932 bytes; the
+// file keeps UTF-8 (TableFile.cpp describes the file).
+//
+//     Table t(folder / "Sender.DB");
+//     t.Open(password);                      // shared; SetExclusive(true) before Open for exclusive
+//     t.SetIndexName("");                    // "" = the primary index (RecNo)
+//     if (t.FindKey({recNo})) title = t.GetString("Title");
+//     for (t.First(); !t.Eof(); t.Next()) ...
+//     t.Append(); t.SetInteger("RecNo", 7); t.SetString("Title", title); t.Post();
+//
+// Reading never holds the engine's read lock between calls: each move runs its query to the end or
+// resets it. Moving forward or backward reads ahead a growing batch of rows; rows that another
+// connection changes meanwhile are seen at the next positioning call (First, Last, FindKey,
+// FindNearest, SetIndexName, SetRange, Refresh) or when the batch runs out. Every write of this
+// table drops the batch.
+//
+// Every Post and Delete outside a transaction is durable when it returns (the engine syncs its
+// journal), so FlushBuffers has nothing left to do. Work that writes many rows runs between
+// StartTransaction and Commit (or in a Transaction object) and lands whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "DateTime.h"
+#include "TableDef.h"
+#include "TableError.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv::table {
+
+class FileLock;
+
+// A value to look for: FindKey, FindNearest, SetRange and Locate take one per key field. Text is CP932.
+class KeyValue {
+public:
+    enum class Kind : std::uint8_t { Null, Integer, Float, Text };
+
+    KeyValue() = default;  // empty: matches an empty date-time
+    KeyValue(int v) : kind_(Kind::Integer), i_(v) {}
+    KeyValue(long v) : kind_(Kind::Integer), i_(v) {}
+    KeyValue(long long v) : kind_(Kind::Integer), i_(v) {}
+    KeyValue(bool v) : kind_(Kind::Integer), i_(v ? 1 : 0) {}
+    KeyValue(double v) : kind_(Kind::Float), d_(v) {}
+    KeyValue(const char* s) : kind_(Kind::Text), s_(s) {}
+    KeyValue(std::string s) : kind_(Kind::Text), s_(std::move(s)) {}
+    KeyValue(std::string_view s) : kind_(Kind::Text), s_(s) {}
+
+    Kind kind() const { return kind_; }
+    long long integer() const { return i_; }
+    double number() const { return d_; }
+    const std::string& text() const { return s_; }
+
+private:
+    Kind kind_ = Kind::Null;
+    long long i_ = 0;
+    double d_ = 0;
+    std::string s_;
+};
+using Key = std::vector<KeyValue>;
+
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    Table();
+    explicit Table(std::filesystem::path file, bool exclusive = false);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Writes a new, empty table file (refused when the file exists). With buildIndexes false the
+    // secondary indexes wait for RegenerateIndexes, which makes a bulk fill much faster.
+    static void Create(const std::filesystem::path& file, const TableDef& def, std::string_view password,
+                       bool buildIndexes = true);
+    // Packs a closed table: opens it exclusively and rewrites the file without its free space.
+    static void Pack(const std::filesystem::path& file, std::string_view password);
+
+    // --- Opening -------------------------------------------------------------------------------
+    void SetFileName(std::filesystem::path file);  // only while closed
+    const std::filesystem::path& FileName() const { return file_; }
+    void SetExclusive(bool exclusive);  // only while closed
+    bool Exclusive() const { return exclusive_; }
+
+    // Takes the file's lock (shared or exclusive, refused at once when another open holds a lock
+    // that conflicts), checks the file and the password, selects the primary index and goes to the
+    // first row. Throws TableError: NotFound, Locked, Damaged, WrongPassword, Io, AlreadyOpen.
+    void Open(std::string_view password);
+    // Cancels an edit, rolls back an open transaction, releases the lock. Nothing when closed.
+    void Close();
+    bool Active() const { return db_ != nullptr; }
+    const TableDef& Definition() const { return def_; }
+
+    // --- Order and position ----------------------------------------------------------------------
+    // "" selects the primary index. The current row stays current; a range is cancelled.
+    void SetIndexName(std::string_view name);
+    const std::string& IndexName() const { return indexName_; }
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return !hasCur_; }
+
+    // Goes to the first row (in index order, inside the range) whose first key.size() index fields
+    // equal key, comparing as the index does (case-insensitively on such an index). False, and the
+    // position unchanged, when there is none.
+    bool FindKey(const Key& key);
+    // Goes to the first row whose key is at or after key; to the last row when there is none.
+    void FindNearest(const Key& key);
+    // Goes to the first row, in index order inside the range, whose fields equal the values byte for
+    // byte (case-sensitive). False, and the position unchanged, when there is none.
+    bool Locate(std::string_view field, const KeyValue& value);
+    bool Locate(const std::vector<std::pair<std::string, KeyValue>>& fieldValues);
+
+    // Limits the rows to those whose first low.size() (high.size()) index fields lie at or after low
+    // and at or before high; an exclusive bound leaves out rows equal to it; an empty key leaves
+    // that side open. Goes to the first row of the range.
+    void SetRange(const Key& low, const Key& high, bool lowExclusive = false, bool highExclusive = false);
+    void CancelRange();
+    bool HasRange() const { return range_.active; }
+
+    // Rows in the table, or in the range when one is set.
+    int RecordCount();
+    // 1-based position of the current row in index order (inside the range); 0 when empty.
+    int RecordNumber();
+    // Reads the current row again and drops the read-ahead rows.
+    void Refresh();
+
+    // --- Writing ---------------------------------------------------------------------------------
+    State GetState() const { return state_; }
+    // A new row with every field empty (texts "", numbers 0, date-times empty).
+    void Append();
+    // Edits the current row as it is in the file now; RecordDeleted when it is gone.
+    void Edit();
+    // Writes the row (KeyViolation, RequiredField, RecordDeleted, InvalidText of a refused value);
+    // on failure the row stays in edit and nothing is written. Afterwards the row is current.
+    void Post();
+    void Cancel();
+    // Deletes the current row; the next row becomes current (the prior one at the end).
+    void Delete();
+    void FlushBuffers() const {}
+
+    // --- Fields ----------------------------------------------------------------------------------
+    // Reads return the row being edited while in Append or Edit, else the current row; with no
+    // current row, empty values. Writes need Append or Edit. Text is CP932: a write with bytes that
+    // are not CP932 throws InvalidText naming the field, and the row then refuses to post; a longer
+    // text is cut to the field's width without splitting a character.
+    int FieldNo(std::string_view name) const;  // throws UnknownField
+
+    std::string GetString(int field) const;
+    std::string GetString(std::string_view name) const { return GetString(FieldNo(name)); }
+    std::int32_t GetInteger(int field) const;
+    std::int32_t GetInteger(std::string_view name) const { return GetInteger(FieldNo(name)); }
+    bool GetBoolean(int field) const;
+    bool GetBoolean(std::string_view name) const { return GetBoolean(FieldNo(name)); }
+    double GetFloat(int field) const;
+    double GetFloat(std::string_view name) const { return GetFloat(FieldNo(name)); }
+    TDateTime GetDateTime(int field) const { return GetFloat(field); }
+    TDateTime GetDateTime(std::string_view name) const { return GetFloat(FieldNo(name)); }
+    // An empty text or an empty date-time.
+    bool IsNull(int field) const;
+    bool IsNull(std::string_view name) const { return IsNull(FieldNo(name)); }
+
+    void SetString(int field, std::string_view cp932);
+    void SetString(std::string_view name, std::string_view cp932) { SetString(FieldNo(name), cp932); }
+    void SetInteger(int field, std::int64_t value);
+    void SetInteger(std::string_view name, std::int64_t value) { SetInteger(FieldNo(name), value); }
+    void SetBoolean(int field, bool value);
+    void SetBoolean(std::string_view name, bool value) { SetBoolean(FieldNo(name), value); }
+    void SetFloat(int field, double value);
+    void SetFloat(std::string_view name, double value) { SetFloat(FieldNo(name), value); }
+    void SetDateTime(int field, TDateTime value);
+    void SetDateTime(std::string_view name, TDateTime value) { SetDateTime(FieldNo(name), value); }
+    // Empties a field: a date-time becomes empty, a text "", a number 0.
+    void SetNull(int field);
+    void SetNull(std::string_view name) { SetNull(FieldNo(name)); }
+
+    // --- Transactions and upkeep -----------------------------------------------------------------
+    void StartTransaction();
+    void Commit();
+    // Undoes every write since StartTransaction; the current row stays current when it still exists.
+    void Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+    // Drops and builds again every secondary index (needs an exclusive open).
+    void RegenerateIndexes();
+
+    // The engine connection, for tests and upkeep that the class does not cover.
+    sqlite3* Handle() const { return db_; }
+
+    struct Cell {
+        enum class Kind : std::uint8_t { Null, Integer, Real, Text };
+        Kind kind = Kind::Null;
+        std::int64_t i = 0;
+        double d = 0;
+        std::string s;  // UTF-8
+    };
+    using Row = std::vector<Cell>;
+
+private:
+    enum class Op { Eq, Gt, Lt, IsNull };
+    // What a fetch does with a row outside the range: keep it, skip it, or stop there.
+    enum class Filter { None, Skip, Stop };
+    struct Cond {
+        int term;
+        Op op;
+        const Cell* value;
+    };
+    using Level = std::vector<Cond>;
+
+    void RequireOpen() const;
+    void RequireBrowse() const;
+    void SelectIndex(const IndexDef* index);
+    sqlite3_stmt* Prepare(const std::string& text);
+    [[noreturn]] void Fail(TableErrorCode code, const std::string& subject = {}) const;
+
+    void ReadRow(sqlite3_stmt* s, Row& row) const;
+    bool ReadByRowid(std::int64_t rowid, Row& row);
+    std::vector<Cell> PositionOf(const Row& row) const;
+    bool ToStorage(const KeyValue& v, int field, bool exact, Cell& out) const;
+    bool ToKey(const Key& key, bool exact, std::vector<Cell>& out) const;
+    int CompareCells(const Cell& a, const Cell& b, int term) const;
+    // <0, 0, >0 as the first bound.size() key terms of row compare with bound.
+    int ComparePrefix(const Row& row, const std::vector<Cell>& bound) const;
+    bool InsideRange(const Row& row) const;
+
+    // Levels of rows strictly after (forward) or before the position, in walking order.
+    std::vector<Level> LevelsFrom(const std::vector<Cell>& position, bool forward) const;
+    // Levels of rows at or after (forward) / at or before (backward) a partial key.
+    std::vector<Level> LevelsBound(const std::vector<Cell>& key, bool forward, bool inclusive) const;
+    // Appends up to limit rows of the levels, in order; true when the levels ran out first.
+    bool Fetch(const std::vector<Level>& levels, bool forward, int limit, std::vector<Row>& out, Filter filter);
+    long long CountLevels(const std::vector<Level>& levels);
+    std::string LevelWhere(const Level& level, std::vector<const Cell*>& binds, bool& impossible) const;
+
+    void ClearReadAhead();
+    // Makes the first fetched row current and keeps the rest as read-ahead in that direction.
+    bool TakeFetched(std::vector<Row>& rows, bool forward, bool exhausted);
+    void MoveBy(bool forward);
+    void PositionAfterLoss(const std::vector<Cell>& oldPosition);
+    Cell& EditCell(int field);
+    [[noreturn]] void Refuse(const TableError& error);
+
+    std::filesystem::path file_;
+    bool exclusive_ = false;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<FileLock> lock_;
+    TableDef def_;
+    std::string name_;     // the name the rows are kept under
+    std::string subject_;  // the file name, for messages
+    std::unordered_map<std::string, int> fieldByName_;  // upper-cased names
+    int keyField_ = 0;
+    std::string selectList_;
+    std::string insertSql_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+
+    std::string indexName_;
+    std::vector<int> termFields_;       // field of each key term; the last is the key field
+    std::vector<std::string> terms_;    // SQL of each key term
+    std::vector<bool> termNoCase_;
+    std::string orderAsc_, orderDesc_;
+    std::size_t indexFieldCount_ = 0;   // key terms that FindKey may give (the rowid tie excluded)
+
+    struct Range {
+        bool active = false;
+        std::vector<Cell> low, high;
+        bool lowExclusive = false, highExclusive = false;
+    } range_;
+
+    Row cur_;
+    bool hasCur_ = false;
+    bool bof_ = true, eof_ = true;
+    std::vector<Row> ahead_;
+    std::size_t aheadPos_ = 0;
+    int aheadDir_ = 0;  // +1 rows after cur_, -1 rows before, 0 none
+    bool aheadExhausted_ = false;
+    int batch_ = 0;
+
+    State state_ = State::Inactive;
+    Row edit_;
+    std::vector<bool> modified_;
+    std::optional<TableError> refused_;
+    bool inTransaction_ = false;
+};
+
+// StartTransaction on construction; Rollback on destruction unless Commit ran.
+class Transaction {
+public:
+    explicit Transaction(Table& table) : table_(table) { table_.StartTransaction(); }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Table& table_;
+    bool done_ = false;
+};
+
+}  // namespace qv::table

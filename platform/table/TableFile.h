@@ -1,0 +1,39 @@
+// Creating a table file and opening one: the engine connection, its settings, and the reading and
+// checking of the table's own description. The format is described in TableFile.cpp.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "TableDef.h"
+
+struct sqlite3;
+
+namespace qv::table {
+
+// The name of the table a file holds: its file name without extension ("Adrs" for Adrs.DB).
+std::string TableNameOf(const std::filesystem::path& file);
+
+// A user-facing subject for messages: the file name in CP932 (characters CP932 lacks become '?').
+std::string SubjectOf(const std::filesystem::path& file);
+
+// Writes a new table file with the definition and the password. Refused (AlreadyExists) when the
+// file exists; the file appears whole or not at all. With buildIndexes false the secondary indexes
+// are described but not built, for a bulk fill followed by RegenerateIndexes.
+void CreateTableFile(const std::filesystem::path& file, const TableDef& def, std::string_view password,
+                     bool buildIndexes);
+
+// Opens the engine connection on an existing table file, reads and checks its description and the
+// password. Throws TableError (NotFound, Damaged, WrongPassword, Io); on success the caller owns the
+// connection (close with sqlite3_close_v2), def holds the description and name the name under which
+// the rows are kept.
+sqlite3* OpenTableFile(const std::filesystem::path& file, std::string_view password, TableDef& def,
+                       std::string& name);
+
+// The statements that build the secondary indexes of def for table `name`, and the one that
+// drops an index by its SQLite name.
+std::string CreateIndexStatements(const std::string& name, const TableDef& def);
+std::string IndexSqlName(const std::string& table, const IndexDef& index);
+
+}  // namespace qv::table

@@ -1,0 +1,732 @@
+#include "Table.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Cp932.h"
+
+namespace fs = std::filesystem;
+using namespace qv::table;
+
+namespace {
+
+std::string Sjis(std::string_view utf8) { return qv::cp932::FromUtf8(utf8).value(); }
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "qvtable-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A table like the search-name tables: a plain integer key, texts under a case-insensitive and a
+// case-sensitive index, a date-time that may be empty, a memo.
+TableDef NamesDef() {
+    TableDef def;
+    def.Field("RecNo", FieldType::Integer)
+        .Field("Name", FieldType::Text, 20)
+        .Field("Code", FieldType::Text, 10)
+        .Field("Used", FieldType::DateTime)
+        .Field("Show", FieldType::Boolean)
+        .Field("Count", FieldType::Integer)
+        .Field("Note", FieldType::Memo, 100)
+        .Index("", "RecNo", ixPrimary | ixUnique)
+        .Index("Name", "Name", ixCaseInsensitive)
+        .Index("Code", "Code")
+        .Index("Used", "Used")
+        .Index("NameCode", "Name;Code", ixCaseInsensitive);
+    return def;
+}
+
+constexpr const char* kPassword = "wexdol738";
+
+class TableTest : public ::testing::Test {
+protected:
+    fs::path File(const char* name = "Names.DB") const { return dir_.path() / name; }
+
+    // Creates Names.DB and opens it, with rows (RecNo, Name, Code) appended.
+    void CreateWith(const std::vector<std::tuple<int, std::string, std::string>>& rows) {
+        Table::Create(File(), NamesDef(), kPassword);
+        table_.SetFileName(File());
+        table_.Open(kPassword);
+        Transaction tx(table_);
+        for (const auto& [no, name, code] : rows) {
+            table_.Append();
+            table_.SetInteger("RecNo", no);
+            table_.SetString("Name", name);
+            table_.SetString("Code", code);
+            table_.Post();
+        }
+        tx.Commit();
+    }
+
+    // RecNos in the order of the current index, walking forward or backward.
+    std::vector<int> Walk(bool forward = true) {
+        std::vector<int> out;
+        if (forward)
+            for (table_.First(); !table_.Eof(); table_.Next()) out.push_back(table_.GetInteger("RecNo"));
+        else
+            for (table_.Last(); !table_.Bof(); table_.Prior()) out.push_back(table_.GetInteger("RecNo"));
+        return out;
+    }
+
+    TempFolder dir_;
+    Table table_;
+};
+
+// --- create, open, append, edit, delete, walk -------------------------------------------------------
+
+TEST_F(TableTest, AppendEditDeleteAndWalk) {
+    CreateWith({{3, "c", "x"}, {1, "a", "y"}, {2, "b", "z"}});
+    EXPECT_EQ(table_.RecordCount(), 3);
+    EXPECT_EQ(Walk(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Walk(false), (std::vector<int>{3, 2, 1}));
+
+    ASSERT_TRUE(table_.FindKey({2}));
+    table_.Edit();
+    table_.SetString("Name", "bb");
+    table_.SetInteger("Count", 7);
+    table_.Post();
+    EXPECT_EQ(table_.GetString("Name"), "bb");
+
+    table_.Close();
+    table_.Open(kPassword);
+    ASSERT_TRUE(table_.FindKey({2}));
+    EXPECT_EQ(table_.GetString("Name"), "bb");
+    EXPECT_EQ(table_.GetInteger("Count"), 7);
+    EXPECT_EQ(table_.GetString("Code"), "z");
+
+    table_.Delete();
+    EXPECT_EQ(table_.GetInteger("RecNo"), 3);  // the next row becomes current
+    table_.Delete();
+    EXPECT_EQ(table_.GetInteger("RecNo"), 1);  // at the end, the prior one
+    EXPECT_TRUE(table_.Eof());
+    table_.Delete();
+    EXPECT_TRUE(table_.IsEmpty());
+    EXPECT_TRUE(table_.Bof() && table_.Eof());
+    EXPECT_EQ(table_.RecordCount(), 0);
+    EXPECT_EQ(table_.GetString("Name"), "");
+}
+
+TEST_F(TableTest, BofAndEofFollowTheWalk) {
+    CreateWith({{1, "a", ""}, {2, "b", ""}});
+    table_.First();
+    EXPECT_TRUE(table_.Bof());
+    EXPECT_FALSE(table_.Eof());
+    table_.Next();
+    EXPECT_FALSE(table_.Bof());
+    EXPECT_FALSE(table_.Eof());
+    table_.Next();
+    EXPECT_TRUE(table_.Eof());
+    EXPECT_EQ(table_.GetInteger("RecNo"), 2);  // stays on the last row
+    table_.Prior();
+    EXPECT_EQ(table_.GetInteger("RecNo"), 1);
+    EXPECT_FALSE(table_.Eof());
+    table_.Prior();
+    EXPECT_TRUE(table_.Bof());
+    EXPECT_EQ(table_.GetInteger("RecNo"), 1);
+}
+
+TEST_F(TableTest, CancelDropsTheRowAndKeyViolationLeavesItInEdit) {
+    CreateWith({{1, "a", ""}});
+    table_.Append();
+    table_.SetInteger("RecNo", 2);
+    table_.Cancel();
+    EXPECT_EQ(table_.RecordCount(), 1);
+
+    table_.Append();
+    table_.SetInteger("RecNo", 1);
+    try {
+        table_.Post();
+        FAIL() << "duplicate key posted";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::KeyViolation);
+    }
+    EXPECT_EQ(table_.GetState(), Table::State::Insert);
+    table_.Cancel();
+    EXPECT_EQ(table_.RecordCount(), 1);
+}
+
+TEST_F(TableTest, AutoIncrementNumbersRowsAndNeverReusesANumber) {
+    TableDef def;
+    def.Field("RecNo", FieldType::AutoInc).Field("Tel", FieldType::Text, 11).Index("", "RecNo", ixPrimary | ixUnique);
+    Table::Create(File("Adrs.DB"), def, kPassword);
+    Table t(File("Adrs.DB"));
+    t.Open(kPassword);
+    for (int i = 0; i < 3; ++i) {
+        t.Append();
+        t.SetString("Tel", "0312345678");
+        t.Post();
+        EXPECT_EQ(t.GetInteger("RecNo"), i + 1);
+    }
+    t.Last();
+    t.Delete();
+    t.Append();
+    EXPECT_THROW(t.SetInteger("RecNo", 9), TableError);
+    t.Post();
+    EXPECT_EQ(t.GetInteger("RecNo"), 4);
+}
+
+TEST_F(TableTest, FieldTypesRoundTrip) {
+    CreateWith({});
+    const std::string memo = Sjis("一行目\r\n二行目\r\n") + std::string(3000, 'x');
+    table_.Append();
+    table_.SetInteger("RecNo", 5);
+    table_.SetBoolean("Show", true);
+    table_.SetDateTime("Used", 45000.5);
+    table_.SetString("Note", memo);
+    table_.Post();
+    table_.Close();
+    table_.Open(kPassword);
+    EXPECT_TRUE(table_.GetBoolean("Show"));
+    EXPECT_DOUBLE_EQ(table_.GetDateTime("Used"), 45000.5);
+    EXPECT_EQ(table_.GetString("Note"), memo);
+    EXPECT_TRUE(table_.IsNull("Name"));
+    EXPECT_FALSE(table_.IsNull("Used"));
+    table_.Edit();
+    table_.SetNull("Used");
+    table_.Post();
+    EXPECT_TRUE(table_.IsNull("Used"));
+    EXPECT_EQ(table_.GetDateTime("Used"), 0.0);
+    EXPECT_THROW(table_.GetString("NoSuchField"), TableError);
+}
+
+TEST_F(TableTest, TextIsStoredAsUtf8) {
+    CreateWith({{1, Sjis("東京ｶﾌﾞｼｷ"), ""}});
+    table_.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Name FROM Names", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))), "東京ｶﾌﾞｼｷ");
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+// --- widths and invalid bytes --------------------------------------------------------------------------
+
+TEST_F(TableTest, TextsAreCutToTheirWidthInCp932BytesWithoutSplittingACharacter) {
+    struct Case {
+        std::string in;
+        std::string stored;  // Code is 10 bytes wide
+    } cases[] = {
+        {"0123456789AB", "0123456789"},
+        {Sjis("あいうえおか"), Sjis("あいうえお")},
+        {"a" + Sjis("あいうえお"), "a" + Sjis("あいうえ")},  // the 10th byte would start お
+        {Sjis("ｱｲｳｴｵｶｷｸｹｺｻ"), Sjis("ｱｲｳｴｵｶｷｸｹｺ")},
+        {"abcd" + Sjis("ん") + "def" + Sjis("あ"), "abcd" + Sjis("ん") + "def"},
+        {"", ""},
+    };
+    CreateWith({});
+    int no = 0;
+    for (const Case& c : cases) {
+        table_.Append();
+        table_.SetInteger("RecNo", ++no);
+        table_.SetString("Code", c.in);
+        table_.Post();
+        ASSERT_TRUE(table_.FindKey({no}));
+        EXPECT_EQ(table_.GetString("Code"), c.stored) << no;
+        EXPECT_TRUE(qv::cp932::IsValid(table_.GetString("Code")));
+    }
+}
+
+TEST_F(TableTest, InvalidBytesAreRefusedNamingTheFieldAndNothingIsWritten) {
+    CreateWith({{1, "a", "b"}});
+    const std::string bad[] = {"abc\x82", std::string("\x82\x20", 2), "\xA0", "ok\x85\x40" /* undefined code */};
+    for (const std::string& text : bad) {
+        table_.Append();
+        table_.SetInteger("RecNo", 2);
+        table_.SetString("Name", "fine");
+        try {
+            table_.SetString("Code", text);
+            FAIL() << "accepted invalid bytes";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.Code(), TableErrorCode::InvalidText);
+            EXPECT_EQ(e.Subject(), "Code");
+            EXPECT_NE(std::string(e.what()).find("Code"), std::string::npos);
+        }
+        // A caller that posts anyway writes nothing.
+        EXPECT_THROW(table_.Post(), TableError);
+        table_.Cancel();
+        EXPECT_EQ(table_.RecordCount(), 1);
+    }
+    // The same on an edit: the row keeps its old values.
+    ASSERT_TRUE(table_.FindKey({1}));
+    table_.Edit();
+    table_.SetString("Name", "changed");
+    EXPECT_THROW(table_.SetString("Note", "\x9F"), TableError);
+    EXPECT_THROW(table_.Post(), TableError);
+    table_.Cancel();
+    table_.Refresh();
+    EXPECT_EQ(table_.GetString("Name"), "a");
+}
+
+// --- index order -----------------------------------------------------------------------------------
+
+// Texts of mixed kinds: ASCII of both cases, half-width katakana, hiragana, kanji, symbols, the NEC
+// and IBM extensions; some equal, some differing only in case.
+std::vector<std::string> MixedTexts() {
+    const char* pieces[] = {"a", "A", "b", "Z", "z", "0", "9", " ", "~", "\\", "ｱ", "ｶ", "ﾞ", "ﾝ", "あ", "ア", "亜",
+                            "漢", "字", "①", "Ⅰ", "髙", "﨑", "－", "ー", "・", "＠", "ａ", "Ａ", "ぁ"};
+    std::mt19937 rng(17);
+    std::vector<std::string> out;
+    for (int i = 0; i < 400; ++i) {
+        std::string s;
+        const int len = static_cast<int>(rng() % 5);
+        for (int k = 0; k < len; ++k) s += Sjis(pieces[rng() % std::size(pieces)]);
+        out.push_back(qv::cp932::CutBytes(s, 20));
+    }
+    out.push_back("abc");
+    out.push_back("ABC");
+    out.push_back("abc");
+    return out;
+}
+
+TEST_F(TableTest, IndexOrderIsTheCp932ByteOrderWithTiesByRecNo) {
+    const std::vector<std::string> texts = MixedTexts();
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    std::vector<int> recNos;
+    for (std::size_t i = 0; i < texts.size(); ++i) recNos.push_back(static_cast<int>(i) + 1);
+    std::shuffle(recNos.begin(), recNos.end(), std::mt19937(5));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        rows.emplace_back(recNos[i], texts[i], qv::cp932::CutBytes(texts[i], 10));
+    CreateWith(rows);
+
+    auto expected = [&](bool noCase, bool useCode) {
+        std::vector<std::tuple<int, std::string, std::string>> sorted = rows;
+        std::sort(sorted.begin(), sorted.end(), [&](const auto& x, const auto& y) {
+            const std::string& a = useCode ? std::get<2>(x) : std::get<1>(x);
+            const std::string& b = useCode ? std::get<2>(y) : std::get<1>(y);
+            const int c = noCase ? qv::cp932::CompareBytesNoCase(a, b) : qv::cp932::CompareBytes(a, b);
+            return c != 0 ? c < 0 : std::get<0>(x) < std::get<0>(y);
+        });
+        std::vector<int> out;
+        for (const auto& r : sorted) out.push_back(std::get<0>(r));
+        return out;
+    };
+    struct Case {
+        const char* index;
+        bool noCase;
+        bool code;
+    } cases[] = {{"Name", true, false}, {"Code", false, true}};
+    for (const Case& c : cases) {
+        table_.SetIndexName(c.index);
+        const std::vector<int> want = expected(c.noCase, c.code);
+        EXPECT_EQ(Walk(), want) << c.index;
+        std::vector<int> back = Walk(false);
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, want) << c.index;
+    }
+}
+
+// --- finding and ranges -------------------------------------------------------------------------------
+
+TEST_F(TableTest, FindKeyComparesAsTheIndexDoes) {
+    CreateWith({{1, "ABC", "abc"}, {2, "abc", "ABC"}, {3, "abd", "x"}, {4, Sjis("ｱｲｳ"), Sjis("ｱｲｳ")}});
+    struct Case {
+        const char* index;
+        Key key;
+        int found;  // RecNo, 0 = not found
+    } cases[] = {
+        {"", {3}, 3},
+        {"", {9}, 0},
+        {"Name", {"abc"}, 1},  // case-insensitive: the first of ABC and abc by RecNo
+        {"Name", {"ABD"}, 3},
+        {"Name", {"ab"}, 0},
+        {"Code", {"abc"}, 1},  // case-sensitive
+        {"Code", {"Abc"}, 0},
+        {"Code", {Sjis("ｱｲｳ")}, 4},
+        {"NameCode", {"ABD", "X"}, 3},
+        {"NameCode", {"ABC"}, 1},
+        {"Code", {std::string("\x82", 1)}, 0},  // bytes that cannot be stored match nothing
+    };
+    for (const Case& c : cases) {
+        table_.SetIndexName(c.index);
+        table_.First();
+        const int before = table_.GetInteger("RecNo");
+        const bool found = table_.FindKey(c.key);
+        EXPECT_EQ(found, c.found != 0) << c.index;
+        EXPECT_EQ(table_.GetInteger("RecNo"), found ? c.found : before) << c.index;
+    }
+}
+
+TEST_F(TableTest, FindNearestAndLocate) {
+    CreateWith({{1, "b", "2"}, {2, "d", "4"}, {3, "f", "6"}});
+    table_.SetIndexName("Name");
+    table_.FindNearest({"c"});
+    EXPECT_EQ(table_.GetInteger("RecNo"), 2);
+    table_.FindNearest({"D"});
+    EXPECT_EQ(table_.GetInteger("RecNo"), 2);
+    table_.FindNearest({"z"});
+    EXPECT_EQ(table_.GetInteger("RecNo"), 3);
+    table_.FindNearest({""});
+    EXPECT_EQ(table_.GetInteger("RecNo"), 1);
+
+    EXPECT_TRUE(table_.Locate("Code", "6"));
+    EXPECT_EQ(table_.GetInteger("RecNo"), 3);
+    EXPECT_FALSE(table_.Locate("Name", "B"));  // Locate is case-sensitive
+    EXPECT_EQ(table_.GetInteger("RecNo"), 3);
+    EXPECT_TRUE(table_.Locate({{"Name", "d"}, {"Code", "4"}}));
+    EXPECT_EQ(table_.GetInteger("RecNo"), 2);
+}
+
+TEST_F(TableTest, RangesLimitWalksCountsAndFinds) {
+    // Readings of the kana rows, as the name list browses them ("ｶ" up to but not including "ｻ").
+    CreateWith({{1, Sjis("ｱｲ"), ""},
+                {2, Sjis("ｶ"), ""},
+                {3, Sjis("ｶﾞｸ"), ""},
+                {4, Sjis("ｺｺ"), ""},
+                {5, Sjis("ｻｸﾗ"), ""},
+                {6, Sjis("ｻ"), ""},
+                {7, Sjis("ｷ"), ""}});
+    table_.SetIndexName("Name");
+    table_.SetRange({Sjis("ｶ")}, {Sjis("ｻ")}, false, true);
+    EXPECT_EQ(Walk(), (std::vector<int>{2, 3, 7, 4}));
+    EXPECT_EQ(Walk(false), (std::vector<int>{4, 7, 3, 2}));
+    EXPECT_EQ(table_.RecordCount(), 4);
+    EXPECT_FALSE(table_.FindKey({Sjis("ｱｲ")}));
+    EXPECT_TRUE(table_.FindKey({Sjis("ｷ")}));
+    EXPECT_EQ(table_.RecordNumber(), 3);
+    EXPECT_FALSE(table_.Locate("Name", Sjis("ｻ")));
+    table_.FindNearest({Sjis("ｽ")});
+    EXPECT_EQ(table_.GetInteger("RecNo"), 4);  // clamped to the range's last row
+
+    table_.SetRange({Sjis("ｻ")}, {Sjis("ｻ")});  // both bounds inclusive: the key "ｻ" only
+    EXPECT_EQ(Walk(), (std::vector<int>{6}));
+    table_.SetRange({}, {Sjis("ｶ")});
+    EXPECT_EQ(Walk(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(table_.RecordCount(), 2);
+    table_.SetRange({Sjis("ﾝ")}, {});
+    EXPECT_TRUE(table_.IsEmpty());
+    EXPECT_EQ(table_.RecordCount(), 0);
+
+    table_.CancelRange();
+    EXPECT_EQ(table_.RecordCount(), 7);
+}
+
+TEST_F(TableTest, EmptyDateTimesSortFirstAndWalkingBackStopsAtThem) {
+    CreateWith({{1, "", ""}, {2, "", ""}, {3, "", ""}, {4, "", ""}});
+    const double used[] = {0, 300.5, -1, 100.25};  // -1: left empty
+    for (int no = 1; no <= 4; ++no) {
+        ASSERT_TRUE(table_.FindKey({no}));
+        table_.Edit();
+        if (used[no - 1] >= 0) table_.SetDateTime("Used", used[no - 1]);
+        table_.Post();
+    }
+    table_.SetIndexName("Used");
+    EXPECT_EQ(Walk(), (std::vector<int>{3, 1, 4, 2}));
+    EXPECT_EQ(Walk(false), (std::vector<int>{2, 4, 1, 3}));
+    // Newest first, up to the first empty one.
+    std::vector<int> history;
+    for (table_.Last(); !table_.Bof() && !table_.IsNull("Used"); table_.Prior())
+        history.push_back(table_.GetInteger("RecNo"));
+    EXPECT_EQ(history, (std::vector<int>{2, 4, 1}));
+    EXPECT_TRUE(table_.FindKey({KeyValue()}));
+    EXPECT_EQ(table_.GetInteger("RecNo"), 3);
+    table_.SetRange({KeyValue()}, {KeyValue()});
+    EXPECT_EQ(table_.RecordCount(), 1);
+}
+
+TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRow) {
+    CreateWith({{1, "z", ""}, {2, "a", ""}, {3, "m", ""}});
+    ASSERT_TRUE(table_.FindKey({3}));
+    table_.SetIndexName("Name");
+    EXPECT_EQ(table_.GetInteger("RecNo"), 3);
+    table_.Next();
+    EXPECT_EQ(table_.GetInteger("RecNo"), 1);
+    EXPECT_THROW(table_.SetIndexName("Nope"), TableError);
+}
+
+TEST_F(TableTest, LongWalksAcrossReadAheadBatchesSeeOwnWrites) {
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (int i = 1; i <= 3000; ++i) rows.emplace_back(i, std::to_string(i % 97), "");
+    CreateWith(rows);
+    table_.SetIndexName("Name");
+    std::vector<int> walked = Walk();
+    EXPECT_EQ(walked.size(), 3000u);
+    // A row deleted in the middle of a walk is not met again.
+    table_.First();
+    for (int i = 0; i < 10; ++i) table_.Next();
+    const int current = table_.GetInteger("RecNo");
+    ASSERT_TRUE(table_.Locate("RecNo", walked[11]));
+    table_.Delete();
+    ASSERT_TRUE(table_.Locate("RecNo", current));
+    table_.Next();
+    EXPECT_EQ(table_.GetInteger("RecNo"), walked[12]);
+}
+
+// --- transactions ----------------------------------------------------------------------------------------
+
+std::vector<std::string> Dump(Table& t) {
+    std::vector<std::string> out;
+    t.SetIndexName("");
+    for (t.First(); !t.Eof(); t.Next())
+        out.push_back(t.GetString("RecNo") + "|" + t.GetString("Name") + "|" + t.GetString("Code"));
+    return out;
+}
+
+TEST_F(TableTest, AFailedTransactionLeavesTheTableAsBefore) {
+    CreateWith({{1, "a", "x"}, {2, "b", "y"}, {3, "c", "z"}});
+    const std::vector<std::string> before = Dump(table_);
+    try {
+        Transaction tx(table_);
+        ASSERT_TRUE(table_.FindKey({2}));
+        table_.Edit();
+        table_.SetString("Name", "changed");
+        table_.Post();
+        ASSERT_TRUE(table_.FindKey({3}));
+        table_.Delete();
+        for (int no : {10, 11, 1}) {  // the third one collides
+            table_.Append();
+            table_.SetInteger("RecNo", no);
+            table_.Post();
+        }
+        tx.Commit();
+        FAIL() << "the duplicate key went through";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::KeyViolation);
+    }
+    EXPECT_FALSE(table_.InTransaction());
+    EXPECT_EQ(Dump(table_), before);
+    table_.Close();
+    table_.Open(kPassword);
+    EXPECT_EQ(Dump(table_), before);
+
+    {
+        Transaction tx(table_);
+        table_.Append();
+        table_.SetInteger("RecNo", 4);
+        table_.Post();
+        tx.Commit();
+    }
+    EXPECT_EQ(table_.RecordCount(), 4);
+}
+
+// --- locks, passwords, damaged files -------------------------------------------------------------------------
+
+// Runs open in a child process; its exit status tells what happened there.
+int OpenInChild(const fs::path& file, bool exclusive) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            Table t(file, exclusive);
+            t.Open(kPassword);
+            code = 0;
+        } catch (const TableError& e) {
+            code = e.Code() == TableErrorCode::Locked ? 1 : 2;
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(TableTest, ExclusiveOpensAreRefusedFromAnotherProcessAndThisOne) {
+    CreateWith({{1, "a", ""}});
+    table_.Close();
+
+    struct Case {
+        bool mine;    // how this process holds the table
+        bool theirs;  // how the other process asks
+        int result;   // 0 opened, 1 refused
+    } cases[] = {{false, false, 0}, {false, true, 1}, {true, false, 1}, {true, true, 1}};
+    for (const Case& c : cases) {
+        Table mine(File(), c.mine);
+        mine.Open(kPassword);
+        EXPECT_EQ(OpenInChild(File(), c.theirs), c.result) << c.mine << c.theirs;
+        Table again(File(), c.theirs);
+        if (c.result == 0) {
+            EXPECT_NO_THROW(again.Open(kPassword));
+        } else {
+            try {
+                again.Open(kPassword);
+                ADD_FAILURE() << "second open in this process went through";
+            } catch (const TableError& e) {
+                EXPECT_EQ(e.Code(), TableErrorCode::Locked);
+            }
+        }
+    }
+    // Every lock went with its table.
+    EXPECT_EQ(OpenInChild(File(), true), 0);
+}
+
+TEST_F(TableTest, ATableCreatedWithOnePasswordRefusesAnother) {
+    Table::Create(File(), NamesDef(), "first-password");
+    Table t(File());
+    try {
+        t.Open("second");
+        FAIL() << "opened with the wrong password";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::WrongPassword);
+    }
+    EXPECT_FALSE(t.Active());
+    EXPECT_NO_THROW(t.Open("first-password"));
+    t.Close();
+
+    std::ifstream in(File(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("first-password"), std::string::npos);
+}
+
+TEST_F(TableTest, FilesThatAreNotTablesOrWhoseDescriptionWasTamperedWithAreDamaged) {
+    Table::Create(File(), NamesDef(), kPassword);
+    struct Case {
+        const char* what;
+        const char* sql;  // run on the good file; nullptr writes garbage instead
+    } cases[] = {
+        {"garbage", nullptr},
+        {"width out of range", "UPDATE qv_fields SET width = 999 WHERE name = 'Name'"},
+        {"unknown type", "UPDATE qv_fields SET type = 'Blob' WHERE name = 'Name'"},
+        {"index on a missing field", "UPDATE qv_indexes SET fields = 'Nope' WHERE name = 'Name'"},
+        {"short salt", "UPDATE qv_meta SET value = x'01' WHERE key = 'salt'"},
+        {"other format", "UPDATE qv_meta SET value = 'Other' WHERE key = 'format'"},
+        {"column and description disagree", "UPDATE qv_fields SET name = 'Other' WHERE name = 'Note'"},
+    };
+    for (const Case& c : cases) {
+        const fs::path copy = File((std::string(c.what) + ".DB").c_str());
+        if (c.sql) {
+            fs::copy_file(File(), copy);
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
+            sqlite3_close(db);
+        } else {
+            std::ofstream(copy, std::ios::binary) << std::string(5000, 'Q');
+        }
+        Table t(copy);
+        try {
+            t.Open(kPassword);
+            ADD_FAILURE() << c.what << " opened";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.Code(), TableErrorCode::Damaged) << c.what;
+        }
+    }
+    Table missing(File("Missing.DB"));
+    try {
+        missing.Open(kPassword);
+        FAIL();
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::NotFound);
+    }
+}
+
+TEST_F(TableTest, CreateRefusesAnExistingFile) {
+    Table::Create(File(), NamesDef(), kPassword);
+    try {
+        Table::Create(File(), NamesDef(), kPassword);
+        FAIL();
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::AlreadyExists);
+    }
+    // Only the table file is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+}
+
+// --- upkeep ----------------------------------------------------------------------------------------------
+
+TEST_F(TableTest, IndexesBuiltAfterABulkFillAndPack) {
+    Table::Create(File(), NamesDef(), kPassword, /*buildIndexes=*/false);
+    Table t(File(), true);
+    t.Open(kPassword);
+    {
+        Transaction tx(t);
+        for (int i = 1; i <= 2000; ++i) {
+            t.Append();
+            t.SetInteger("RecNo", i);
+            t.SetString("Name", std::to_string(3000 - i));
+            t.SetString("Note", std::string(500, 'n'));
+            t.Post();
+        }
+        tx.Commit();
+    }
+    auto indexCount = [&]() {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(t.Handle(), "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL",
+                           -1, &s, nullptr);
+        sqlite3_step(s);
+        const int n = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return n;
+    };
+    EXPECT_EQ(indexCount(), 0);
+    t.RegenerateIndexes();
+    EXPECT_EQ(indexCount(), 4);
+    t.SetIndexName("Name");
+    t.First();
+    EXPECT_EQ(t.GetInteger("RecNo"), 2000);  // "1000" is the smallest name
+
+    {
+        Transaction tx(t);
+        for (t.First(); !t.Eof();)
+            if (t.GetInteger("RecNo") > 10) t.Delete();
+            else t.Next();
+        tx.Commit();
+    }
+    t.Close();
+    const auto sizeBefore = fs::file_size(File());
+    Table::Pack(File(), kPassword);
+    EXPECT_LT(fs::file_size(File()), sizeBefore / 4);
+    t.Open(kPassword);
+    EXPECT_EQ(t.RecordCount(), 10);
+
+    Table shared(File("Other.DB"));
+    Table::Create(File("Other.DB"), NamesDef(), kPassword);
+    shared.Open(kPassword);
+    try {
+        shared.RegenerateIndexes();
+        FAIL();
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::NotExclusive);
+    }
+}
+
+TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
+    CreateWith({{1, "a", ""}});
+    table_.Close();
+    // A child starts a write and dies before it commits, leaving the journal behind.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Table t(File());
+        t.Open(kPassword);
+        sqlite3_exec(t.Handle(), "PRAGMA cache_size=5", nullptr, nullptr, nullptr);  // spill to the file early
+        t.StartTransaction();
+        for (int i = 2; i < 500; ++i) {
+            t.Append();
+            t.SetInteger("RecNo", i);
+            t.SetString("Note", std::string(1000, 'j'));
+            t.Post();
+        }
+        ::_exit(0);  // no commit, no close
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(fs::exists(File().string() + "-journal"));
+    table_.Open(kPassword);
+    EXPECT_EQ(table_.RecordCount(), 1);
+}
+
+}  // namespace
