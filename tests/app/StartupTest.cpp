@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -54,6 +55,24 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
     return true;
 }
 
+// A manual whose reader is there: records what the main form asks of it.
+class RecordingManual final : public PdfManual {
+public:
+    explicit RecordingManual(Log& log) : log_(log) {}
+    void LocateReader() override { log_.push_back("LocateReader"); }
+    void SetFileName(const std::string& path) override { log_.push_back("file " + path); }
+    void SetTitle(const std::string& title) override { log_.push_back("title " + title); }
+    void SetPageOffset(int offset) override { log_.push_back("offset " + std::to_string(offset)); }
+    void SetUseOffset(bool use) override { log_.push_back(use ? "use offset" : "no offset"); }
+    bool NotReady() const override { return false; }
+    std::string ErrorText() const override { return {}; }
+    void ShowPage(int page) override { log_.push_back("page " + std::to_string(page)); }
+    void CloseDocument() override { log_.push_back("CloseDocument"); }
+
+private:
+    Log& log_;
+};
+
 class RecordingServices final : public StartupServices {
 public:
     explicit RecordingServices(Log& log) : log_(log) {}
@@ -64,6 +83,7 @@ public:
     }
     std::unique_ptr<PdfManual> CreatePdfManual() override {
         log_.push_back("CreatePdfManual");
+        if (manualLog) return std::make_unique<RecordingManual>(*manualLog);
         return std::make_unique<NullPdfManual>();
     }
     void LoadHyphenLibrary() override { log_.push_back("LoadHyphenLibrary"); }
@@ -85,6 +105,7 @@ public:
     }
 
     std::vector<TAdrsFolderInfo> books;
+    Log* manualLog = nullptr;  // set: a manual with a reader
     std::string bookAtList;
     bool bookResetAtList = false;
 
@@ -386,6 +407,38 @@ TEST_F(StartupTest, HelpWithoutAReaderSaysSo) {
                                 "「操作ガイドの使用について」をご確認ください  "));
     EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONWARNING));
     EXPECT_EQ(log, Concat({kPreparations, kEnd})) << "the queued start message dies with the form";
+}
+
+TEST_F(StartupTest, HelpOpensTheManualAtTheContextsPage) {
+    G().gExePath = exe.string() + "/";
+    G().gUserPath = user.string() + "/";
+    RecordingServices services(log);
+    Log manual;
+    services.manualLog = &manual;
+    TMainForm form(services);
+    bool closed = false;
+    QObject::connect(&form, &TMainForm::closed, [&closed] { closed = true; });
+
+    for (int context : {999, 0, 5}) EXPECT_TRUE(form.AppHelp(context));
+    QWidget window;
+    window.setProperty("helpContext", 7);
+    QWidget child(&window);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&child, &f1);
+    EXPECT_TRUE(form.Close());
+    EXPECT_TRUE(closed);
+
+    const Log expected = {"LocateReader",
+                          "file " + exe.string() + "/Quvarn215.pdf",
+                          "title Tovana2017 Ver.21.5 Omnar " + Sjis("操作ガイド"),
+                          "offset 3",
+                          "use offset",
+                          "page 0",
+                          "page 0",
+                          "page 5",
+                          "page 7",
+                          "CloseDocument"};
+    EXPECT_EQ(manual, expected);
 }
 
 }  // namespace
