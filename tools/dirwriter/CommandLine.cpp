@@ -1,0 +1,24 @@
+#include "dirwriter/CommandLine.h"
+
+#include "dirwriter/DirectoryWriter.h"
+#include "dirwriter/TsvReader.h"
+
+namespace qv::dirwriter {
+
+int RunCommandLine(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) {
+        err << "usage: zelmot-dirwriter INPUT.tsv FOLDER\n";
+        return 2;
+    }
+    try {
+        const PreparedDirectory directory = Prepare(ReadTsvFile(args[0]));
+        const std::size_t files = WriteDirectory(directory, args[1]);
+        out << directory.entries.size() << " entries checked, " << files << " files written to " << args[1] << "\n";
+        return 0;
+    } catch (const DirWriterError& e) {
+        err << "zelmot-dirwriter: " << args[0] << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace qv::dirwriter

@@ -1,0 +1,18 @@
+// The command line of the directory-data writer:
+//
+//   zelmot-dirwriter INPUT.tsv FOLDER
+//
+// reads the entries of INPUT.tsv (format in TsvReader.h), checks them and writes every directory
+// data file into FOLDER (created when missing). Exit status 0 on success, 1 when the data or the
+// files are at fault (the message names the line, the entry or the file), 2 for a wrong call.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace qv::dirwriter {
+
+int RunCommandLine(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+
+}  // namespace qv::dirwriter
