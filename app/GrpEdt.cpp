@@ -1,0 +1,215 @@
+// Group.dat: a CP932 ini file in the book's folder.
+//   [GROUP]  Group1=<name> ... Group10=<name>
+// A missing file or key gives the default name "グループ" followed by the number in full-width
+// digits. A stored name is cut to 20 bytes without splitting a double-byte character.
+#include "GrpEdt.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AdrsFolders.h"
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "Cp932.h"
+#include "SjisLiteral.h"
+#include "IniFile.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kGroupFile = "Group.dat";
+constexpr const char* kGroupSection = "GROUP";
+
+using text::Sjis;
+
+// n in full-width digits (１ to １０), as UTF-8.
+std::string FullWidthNumber(int n) {
+    std::string out;
+    for (char c : std::to_string(n)) cp932::AppendUtf8(out, U'０' + (c - '0'));
+    return out;
+}
+
+std::string GroupKey(int n) { return "Group" + std::to_string(n); }
+
+// Blanks and control characters off both ends of a CP932 text (no trail byte is below 0x40).
+std::string TrimBlanks(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// The longest start of text that takes at most maxBytes bytes in CP932 (a character CP932 lacks
+// counts one byte, as the '?' it would become).
+QString CutToBytes(const QString& text, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t cp = text[i].unicode();
+        qsizetype len = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            len = 2;
+        }
+        const std::size_t width = cp932::EncodeCodePoint(cp) > 0xFF ? 2 : 1;
+        if (bytes + width > maxBytes) break;
+        bytes += width;
+        i += len;
+    }
+    return text.left(i);
+}
+
+}  // namespace
+
+GroupNames ReadGroupNames(const fs::path& bookFolder) {
+    const IniFile ini(FileInFolder(bookFolder, kGroupFile));
+    GroupNames names;
+    names[0] = Sjis("指定なし");
+    for (int n = 1; n <= 10; ++n) {
+        const std::string def = Sjis("グループ" + FullWidthNumber(n));
+        names[n] = cp932::CutBytes(ini.ReadString(kGroupSection, GroupKey(n), def), kGroupNameBytes);
+    }
+    return names;
+}
+
+bool SaveGroupNames(const fs::path& bookFolder, const GroupNames& names) {
+    IniFile ini(FileInFolder(bookFolder, kGroupFile));
+    for (int n = 1; n <= 10; ++n) ini.WriteString(kGroupSection, GroupKey(n), names[n]);
+    return ini.UpdateFile();
+}
+
+TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
+    : QDialog(parent), names_(names), bookFolder_(std::move(bookFolder)) {
+    setObjectName(QStringLiteral("GruopEdit"));
+    setWindowTitle(QString::fromUtf8("グループ名の設定"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QString::fromUtf8("アドレス帳のグループ項目の名称を設定します："), this));
+    auto* grid = new QGridLayout;
+    for (int n = 1; n <= 10; ++n) {
+        auto* label = new QLabel(QString::fromUtf8(FullWidthNumber(n) + "："), this);
+        auto* edit = new QLineEdit(FromCp932(names_[n]), this);
+        edit->setObjectName(QStringLiteral("edtGroup%1").arg(n));
+        edit->setMaxLength(20);
+        edit->installEventFilter(this);
+        label->setBuddy(edit);
+        grid->addWidget(label, (n - 1) % 5, ((n - 1) / 5) * 2);
+        grid->addWidget(edit, (n - 1) % 5, ((n - 1) / 5) * 2 + 1);
+        edtGroup[n] = edit;
+    }
+    layout->addLayout(grid);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setAutoDefault(false);
+    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnOk);
+    bottom->addWidget(btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnOk, &QPushButton::clicked, this, &TGruopEdit::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TGruopEdit::reject);
+
+    edtGroup[1]->setFocus();
+    edtGroup[1]->end(false);
+}
+
+int TGruopEdit::Tell(const std::string& text) {
+    return ShowMsgBoxPos(this, text, kProductTitle, MB_ICONINFORMATION);
+}
+
+void TGruopEdit::FocusEnd(QLineEdit* edit) {
+    edit->setFocus();
+    edit->deselect();
+    edit->end(false);
+}
+
+void TGruopEdit::CutEdit(int n) {
+    QLineEdit* edit = edtGroup[n];
+    const QString cut = CutToBytes(edit->text(), kGroupNameBytes);
+    if (cut.size() != edit->text().size()) edit->setText(cut);
+}
+
+bool TGruopEdit::eventFilter(QObject* watched, QEvent* event) {
+    for (int n = 1; n <= 10; ++n) {
+        if (watched != edtGroup[n]) continue;
+        if (event->type() == QEvent::FocusOut) {
+            CutEdit(n);
+        } else if (event->type() == QEvent::FocusIn) {
+            // No select-all on entry.
+            edtGroup[n]->deselect();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                focusNextChild();
+                if (auto* next = qobject_cast<QLineEdit*>(focusWidget())) FocusEnd(next);
+                return true;
+            }
+        }
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TGruopEdit::btnOkClick() {
+    struct WaitCursor {
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    } wait;
+
+    GroupNames edited = names_;
+    for (int n = 1; n <= 10; ++n) {
+        CutEdit(n);
+        edited[n] = TrimBlanks(ToCp932(edtGroup[n]->text()));
+        if (edited[n].empty()) {
+            Tell(Sjis("グループ項目" + FullWidthNumber(n) + "が未入力です  "));
+            edtGroup[n]->setFocus();
+            return;
+        }
+    }
+    // A character CP932 lacks would be stored as '?': refused, naming the group.
+    for (int n = 1; n <= 10; ++n) {
+        std::string exact;
+        if (!TryToCp932(edtGroup[n]->text(), exact)) {
+            Tell(Sjis("グループ項目" + FullWidthNumber(n) + "に使用できない文字が含まれています  "));
+            FocusEnd(edtGroup[n]);
+            return;
+        }
+    }
+    for (int j = 1; j <= 9; ++j) {
+        for (int k = j + 1; k <= 10; ++k) {
+            if (edited[j] == edited[k]) {
+                Tell(Sjis("同じグループ名は設定できません  "));
+                FocusEnd(edtGroup[k]);
+                return;
+            }
+        }
+    }
+    bool changed = false;
+    for (int n = 1; n <= 10; ++n) changed = changed || edited[n] != names_[n];
+    // Written on every OK; the table changes only once the file holds the names.
+    if (!SaveGroupNames(bookFolder_, edited)) {
+        Tell(Sjis("グループ名を保存できませんでした  "));
+        return;
+    }
+    names_ = edited;
+    changed_ = changed;
+    accept();
+}
+
+}  // namespace qv
