@@ -1,13 +1,12 @@
 #include "Settings.h"
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "FieldCipher.h"
 #include "Folders.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
@@ -93,20 +92,6 @@ std::string UsableDataPath(const std::string& stored) {
     std::optional<std::string> bytes = cp932::FromUtf8(folder);
     if (!bytes || bytes->size() > kMaxDataPathBytes) return {};
     return folder;
-}
-
-std::string ReadMyNumberFile(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {};
-    for (char& c : content) {  // the file's byte transform: nibbles swapped, bits inverted
-        const auto b = static_cast<unsigned char>(c);
-        c = static_cast<char>(~((b << 4) | (b >> 4)) & 0xFF);
-    }
-    return content;
 }
 
 }  // namespace
@@ -213,7 +198,7 @@ void LoadSettings(const SettingsEnvironment& env) {
     g.gMyNumberLabel = ini.ReadString("MYNUMBER", "MyNumberLabel", Sjis("共通マイナンバー"));
     if (!g.gMyNumberLabel.empty()) g.gMyNumberLabel = cp932::CutBytes(g.gMyNumberLabel, kMaxMyNumberLabelBytes);
 
-    g.gMyNumber = ReadMyNumberFile(fs::path(g.gUserPath) / kMyNumberFileName);
+    g.gMyNumber = LoadMyNumberFile(fs::path(g.gUserPath) / kMyNumberFileName);
 
     RegistryStore registry(folders::RegistryFile());
     g.gStartPassword.clear();

@@ -8,6 +8,7 @@
 #include "MessageBoxService.h"
 #include "PdfManual.h"
 #include "Settings.h"
+#include "TelHyphen.h"
 
 namespace qv {
 namespace {
@@ -21,9 +22,8 @@ public:
     // The manual's viewer binding is not part of this build: the manual always answers "no reader".
     std::unique_ptr<PdfManual> CreatePdfManual() override { return std::make_unique<NullPdfManual>(); }
 
-    // Seam: the telephone-hyphenation binding is wired here once it exists.
-    void LoadHyphenLibrary() override {}
-    void FreeHyphenLibrary() override {}
+    void LoadHyphenLibrary() override { LoadHyphenDll(G().gExePath, G().gExePath + "Dic/"); }
+    void FreeHyphenLibrary() override { FreeHyphenDll(); }
 
     // Seam: the data module is wired here once it exists.
     void CreateDataModule(QObject*) override {}
