@@ -28,7 +28,8 @@ namespace qv {
 // One address book. Texts are CP932.
 struct TAdrsFolderInfo {
     std::string Name;        // shown name; empty while its deletion is pending, the new name while a rename is
-    std::string Folder;      // the folder under the Adrs folder that holds the book's tables
+    std::string Folder;      // the folder under the Adrs folder that holds the book's tables;
+                             // its path is BookFolderPath(adrsPath, Folder)
     std::uint8_t State = 0;  // kAdrsNormal, kAdrsDeletePending or kAdrsRenamePending
 };
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "AdrsFolders.h"
@@ -112,10 +113,8 @@ TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
     layout->addLayout(grid);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
     btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(btnOk);
@@ -151,8 +150,8 @@ bool TGruopEdit::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusOut) {
             CutEdit(n);
         } else if (event->type() == QEvent::FocusIn) {
-            // No select-all on entry.
-            edtGroup[n]->deselect();
+            // No select-all on entry (the edit selects after the filters have run).
+            QTimer::singleShot(0, edtGroup[n], [edit = edtGroup[n]] { edit->deselect(); });
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

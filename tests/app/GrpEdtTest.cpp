@@ -1,5 +1,7 @@
 #include "GrpEdt.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,26 @@ TEST_F(GroupEdit, LeavingAnEditCutsItTo20Bytes) {
         dlg.CutEdit(2);
         EXPECT_EQ(Edit(dlg, 2)->text(), c.cut);
     }
+}
+
+TEST_F(GroupEdit, EnterMovesToTheNextControl) {
+    GroupNames table = names;
+    TGruopEdit dlg(nullptr, table, book);
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    for (const auto& [from, to] : {std::pair{"edtGroup1", "edtGroup2"}, std::pair{"edtGroup10", "btnOk"}}) {
+        QWidget* w = dlg.findChild<QWidget*>(from);
+        w->setFocus();
+        QApplication::processEvents();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), to);
+    }
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);  // Enter alone never closes the dialog
+    dlg.hide();
 }
 
 TEST_F(GroupEdit, NamesThatCannotBeSavedStayAsTheyWere) {
