@@ -29,6 +29,7 @@
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "Splash.h"
 #include "TempDir.h"
 
 namespace qv {
@@ -79,6 +80,7 @@ public:
 
     std::vector<std::string> ScanDrives(bool) override {
         log_.push_back("ScanDrives");
+        splashWhileLoading = SplashForm() != nullptr;
         return {"/media/cdrom0"};
     }
     std::unique_ptr<PdfManual> CreatePdfManual() override {
@@ -97,6 +99,7 @@ public:
     }
     QDialog* CreateListWindow(QWidget*) override {
         log_.push_back("CreateListWindow");
+        splashAtList = SplashForm() != nullptr;
         bookAtList = G().gAdrsName;
         bookResetAtList = G().gAdrsNameReset;
         auto* window = new QDialog();
@@ -106,6 +109,8 @@ public:
 
     std::vector<TAdrsFolderInfo> books;
     Log* manualLog = nullptr;  // set: a manual with a reader
+    bool splashWhileLoading = false;
+    bool splashAtList = false;
     std::string bookAtList;
     bool bookResetAtList = false;
 
@@ -289,6 +294,16 @@ TEST_F(StartupTest, NoPasswordGoesStraightToTheListWithTheBookChecked) {
         << "a usable data folder is not written back";
     EXPECT_EQ(G().gExePath, exe.string() + "/");
     EXPECT_EQ(G().gUserPath, user.string() + "/");
+}
+
+TEST_F(StartupTest, SplashStaysItsTimeBeforeTheListOpens) {
+    dir.WriteFile("user/Quvarn215.ini", "");
+    RecordingServices services(log);
+    const auto start = std::chrono::steady_clock::now();
+    Run(services);
+    EXPECT_TRUE(services.splashWhileLoading);
+    EXPECT_FALSE(services.splashAtList);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(TSplashForm::kShowMs));
 }
 
 TEST_F(StartupTest, AdministratorToolRunningEndsTheStartWithItsMessage) {
