@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
+#include "DBInfo.h"
 #include "InterimListWindow.h"
 #include "MessageBoxService.h"
 #include "PdfManual.h"
@@ -25,9 +26,29 @@ public:
     void LoadHyphenLibrary() override { LoadHyphenDll(G().gExePath, G().gExePath + "Dic/"); }
     void FreeHyphenLibrary() override { FreeHyphenDll(); }
 
-    // Seam: the data module is wired here once it exists.
-    void CreateDataModule(QObject*) override {}
-    void FreeDataModule() override {}
+    // The data module reads its folders from the globals. The category folder is the one the main
+    // form's copy of the category tables is about to set.
+    void CreateDataModule(QObject*) override {
+        const ProgramGlobals& g = G();
+        TDataModuleSettings settings;
+        settings.DataPath = g.gDataPath;
+        settings.AdrsPath = g.gAdrsPath;
+        settings.OtherPath = g.gOtherPath;
+        settings.HistoryPath = g.gHistoryPath;
+        settings.CategoryPath = g.gUserPath + "Category/";
+        settings.TablePassword = g.gTablePassword;
+        DMQuvarn215 = new TDMQuvarn215(std::move(settings));
+    }
+    void FreeDataModule() override {
+        if (!DMQuvarn215) return;
+        DMQuvarn215->FreeCategoryTables();
+        DMQuvarn215->FreeSenderTable();
+        DMQuvarn215->FreeAdrsTable();
+        DMQuvarn215->Disconnect();
+        DMQuvarn215->FreeDatabase();
+        delete DMQuvarn215;
+        DMQuvarn215 = nullptr;
+    }
 
     void ScanAdrsFolders(bool applyPending) override {
         ProgramGlobals& g = G();

@@ -21,6 +21,7 @@
 #include "AdminToolLock.h"
 #include "Cp932.h"
 #include "HdiRW.h"
+#include "HisInfo.h"
 #include "IniFile.h"
 #include "Main.h"
 #include "PasswordCheck.h"
@@ -402,6 +403,31 @@ TEST_F(StartupTest, InstallRecordResults) {
             EXPECT_TRUE(boxes.TextIs(0, c.box)) << c.what;
             EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONINFORMATION)) << c.what;
             EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar")) << c.what;
+        }
+    }
+}
+
+// The build writes the lists that a new data folder starts with.
+TEST(ShippedHistory, PostsAndHonorificsAreInTheProgramFolder) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const struct {
+        const char* file;
+        int itemSize;
+        std::vector<std::string> items;
+    } lists[] = {
+        {"Post.mtd", 50, {"代表取締役", "取締役", "部長", "課長", "係長", "主任"}},
+        {"Honor.mtd", 10, {"様", "殿", "御中", "先生", "各位"}},
+    };
+    for (const auto& list : lists) {
+        THistoryData history(fs::path(bin) / "Common" / "History" / list.file, list.itemSize, false);
+        ASSERT_TRUE(history.LoadFromFile()) << list.file;
+        ASSERT_EQ(history.Count(), static_cast<int>(list.items.size())) << list.file;
+        for (int i = 0; i < history.Count(); ++i) {
+            std::string text;
+            history.GetText(i, text);
+            EXPECT_EQ(text, Sjis(list.items[i])) << list.file << " " << i;
+            EXPECT_GT((*history.Items())[i].Stamp, 0.0);
         }
     }
 }
