@@ -40,6 +40,7 @@
 
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "DBInfo.h"
 #include "FieldCipher.h"
 #include "MbcsSearch.h"
 #include "MessageBoxService.h"
@@ -310,12 +311,6 @@ int ValueKindOfRow(int row) {
         case kInputYearMonth: return kNarrowYearMonth;
         default: return kNarrowText;
     }
-}
-
-const std::array<std::string, 6>& SymbolMarks() {
-    static const std::array<std::string, 6> marks = {Sjis("●"), Sjis("▲"), Sjis("▼"),
-                                                     Sjis("■"), Sjis("◆"), Sjis("★")};
-    return marks;
 }
 
 const std::vector<std::string>& AdrsFieldList(int row) {

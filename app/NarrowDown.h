@@ -98,8 +98,6 @@ const TAdrsFieldDef* AdrsFieldDef(int row);
 int ValueKindOfRow(int row);
 // The fixed list of a type-2 row (CP932), empty for the other rows.
 const std::vector<std::string>& AdrsFieldList(int row);
-// The six symbol marks "●", "▲", "▼", "■", "◆", "★" (CP932).
-const std::array<std::string, 6>& SymbolMarks();
 
 // ---- the test ----
 
