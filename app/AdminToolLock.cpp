@@ -7,9 +7,9 @@
 #include <cerrno>
 
 #include "AppInfo.h"
-#include "Cp932.h"
 #include "Folders.h"
 #include "MessageBoxService.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 
@@ -31,9 +31,8 @@ bool AdminToolLockHeld() {
 bool IsAdminToolRunning() {
     if (!AdminToolLockHeld()) return false;
     MsgBoxRequest box;
-    box.text = cp932::FromUtf8("「管理者モード設定ツール」が動作中です  \r\n"
-                               "「管理者モード設定ツール」を終了してから実行してください  ")
-                   .value_or(std::string());
+    box.text = text::Sjis("「管理者モード設定ツール」が動作中です  \r\n"
+                          "「管理者モード設定ツール」を終了してから実行してください  ");
     box.caption = kProductTitle;
     box.flags = MB_ICONWARNING;
     box.placement = MsgBoxPlacement::System;

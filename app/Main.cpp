@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "AppInfo.h"
@@ -35,6 +34,7 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "SjisLiteral.h"
 #include "AdminToolLock.h"
 #include "Splash.h"
 
@@ -43,7 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
+using text::Sjis;
 
 // The application's own box (not the positioned one): no owner, where the system puts it.
 void ShowAppBox(const std::string& text, unsigned flags) {

@@ -1,11 +1,11 @@
 #include "PdfManual.h"
 
-#include "Cp932.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 
 std::string NullPdfManual::ErrorText() const {
-    return cp932::FromUtf8("Adobe Reader がインストールされていません  ").value_or(std::string());
+    return text::Sjis("Adobe Reader がインストールされていません  ");
 }
 
 }  // namespace qv

@@ -11,13 +11,14 @@
 #include "IniFile.h"
 #include "MessageBoxService.h"
 #include "RegistryStore.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
+using text::Sjis;
 
 // Integer keys with their allowed range; a value outside it reads as the default.
 struct IntegerSetting {

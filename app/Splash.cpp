@@ -51,6 +51,7 @@ TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     tmrSplash = new QTimer(this);
     tmrSplash->setObjectName("tmrSplash");
     tmrSplash->setSingleShot(true);
+    tmrSplash->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5% early
     tmrSplash->setInterval(kShowMs);
     connect(tmrSplash, &QTimer::timeout, this, &QWidget::close);
     if (QScreen* screen = QGuiApplication::primaryScreen())

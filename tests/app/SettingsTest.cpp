@@ -12,6 +12,7 @@
 #include "RegistryStore.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
+#include "SjisLiteral.h"
 #include "TempDir.h"
 
 namespace qv {
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+using text::Sjis;
 
 class SettingsTest : public ::testing::Test {
 protected:

@@ -29,6 +29,7 @@
 #include "RegistryStore.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
+#include "SjisLiteral.h"
 #include "SingleInstance.h"
 #include "Splash.h"
 #include "TempDir.h"
@@ -39,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+using text::Sjis;
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
