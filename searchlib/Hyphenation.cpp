@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -168,8 +169,81 @@ CivilDate CurrentUtcDate() {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
+namespace {
+
+// DBHYP read record by record from its start for one lookup.
+class FileScanLookup final : public THyphenLookup {
+public:
+    explicit FileScanLookup(const std::string& path) : path_(path) {}
+    int Length(std::int64_t sought, int& len) override {
+        File file;
+        switch (OpenDictionaryFile(path_, file)) {
+        case FileState::Missing: return kTableMissing;
+        case FileState::Unreadable: return kTableUnreadable;
+        case FileState::Open: break;
+        }
+        return TableLength(file.get(), sought, len);
+    }
+
+private:
+    const std::string& path_;
+};
+
+}  // namespace
+
+void THyphenTable::Load() {
+    loaded_ = true;
+    File file;
+    switch (OpenDictionaryFile(path_, file)) {
+    case FileState::Missing: status_ = kTableMissing; return;
+    case FileState::Unreadable: status_ = kTableUnreadable; return;
+    case FileState::Open: break;
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file.get())) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    if (std::ferror(file.get())) {
+        status_ = kTableUnreadable;
+        return;
+    }
+    const std::size_t count = bytes.size() / 3;
+    values_.reserve(count);
+    lengths_.reserve(count);
+    for (std::size_t i = 0; i < count * 3; i += 3) {
+        const unsigned char* r = &bytes[i];
+        values_.push_back(Nibble(r[0], false) * 10000 + Nibble(r[1], true) * 1000 + Nibble(r[1], false) * 100 +
+                          Nibble(r[2], true) * 10 + Nibble(r[2], false));
+        lengths_.push_back(static_cast<std::uint8_t>(Nibble(r[0], true)));
+    }
+    cutTail_ = bytes.size() % 3 != 0;
+    ascending_ = std::is_sorted(values_.begin(), values_.end());
+}
+
+int THyphenTable::Length(std::int64_t sought, int& len) {
+    if (!loaded_) Load();
+    if (status_ != kHyphenated) return status_;
+    // The scan stops at the first record at or above the sought value.
+    const auto at = ascending_ ? std::lower_bound(values_.begin(), values_.end(), sought)
+                               : std::find_if(values_.begin(), values_.end(),
+                                              [sought](std::int32_t v) { return v >= sought; });
+    const auto i = static_cast<std::size_t>(at - values_.begin());
+    if (at == values_.end()) {
+        if (cutTail_) return kTableCut;
+        len = values_.empty() ? 0 : lengths_.back();
+    } else {
+        len = *at == sought ? lengths_[i] : i > 0 ? lengths_[i - 1] : 0;
+    }
+    return kHyphenated;
+}
+
 int HyphenateTel(std::string_view number, char* output, const std::string& dbhypPath,
                  const std::string& dbhypaddPath, CivilDate date) {
+    FileScanLookup table(dbhypPath);
+    return HyphenateTel(number, output, table, dbhypaddPath, date);
+}
+
+int HyphenateTel(std::string_view number, char* output, THyphenLookup& table, const std::string& dbhypaddPath,
+                 CivilDate date) {
     std::memset(output, 0, kHyphenOutputSize);
     number = number.substr(0, number.find('\0'));
     const std::string d = NumberCharacters(number);
@@ -192,15 +266,8 @@ int HyphenateTel(std::string_view number, char* output, const std::string& dbhyp
         return Deliver(text, d, output);
     }
 
-    File file;
-    switch (OpenDictionaryFile(dbhypPath, file)) {
-    case FileState::Missing: return kTableMissing;
-    case FileState::Unreadable: return kTableUnreadable;
-    case FileState::Open: break;
-    }
     int len = 0;
-    if (int rc = TableLength(file.get(), LeadingDecimal(std::string_view(key).substr(0, 5)), len);
-        rc != kHyphenated)
+    if (int rc = table.Length(LeadingDecimal(std::string_view(key).substr(0, 5)), len); rc != kHyphenated)
         return rc;
     std::string text = FormatKey(key, len);
     if (text.empty()) text = std::string(number);

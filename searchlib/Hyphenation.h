@@ -26,8 +26,11 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelmot {
 
@@ -60,5 +63,40 @@ inline constexpr std::size_t kHyphenOutputSize = 14;
 // its area code and exchange ("03-1234").
 int HyphenateTel(std::string_view number, char* output, const std::string& dbhypPath,
                  const std::string& dbhypaddPath, CivilDate date);
+
+// Where the hyphenation finds DBHYP's answer for a sought five-digit value: the area-code length
+// of the record with that value, else of the last record below it (0 when none is), else of the
+// last record. Gives kHyphenated with len, or kTableMissing, kTableUnreadable or kTableCut.
+class THyphenLookup {
+public:
+    virtual ~THyphenLookup() = default;
+    virtual int Length(std::int64_t sought, int& len) = 0;
+};
+
+// DBHYP read whole on its first lookup and searched by binary search, for a caller that
+// hyphenates more than once. It answers as the record-by-record scan does, kTableCut included
+// when the search runs into a record cut short by the end of the file; a table out of order is
+// scanned as the file would be.
+class THyphenTable final : public THyphenLookup {
+public:
+    explicit THyphenTable(std::string dbhypPath) : path_(std::move(dbhypPath)) {}
+    int Length(std::int64_t sought, int& len) override;
+
+private:
+    void Load();
+
+    std::string path_;
+    bool loaded_ = false;
+    int status_ = kHyphenated;  // of reading the file
+    std::vector<std::int32_t> values_;
+    std::vector<std::uint8_t> lengths_;
+    bool cutTail_ = false;      // the file ends inside a record
+    bool ascending_ = true;
+};
+
+// HyphenateTel with DBHYP reached through table; the path overload above reads the file record by
+// record on every call.
+int HyphenateTel(std::string_view number, char* output, THyphenLookup& table, const std::string& dbhypaddPath,
+                 CivilDate date);
 
 }  // namespace zelmot

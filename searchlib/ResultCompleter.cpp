@@ -21,12 +21,23 @@ void CopyCut(char (&field)[N], std::string_view text, std::size_t keep) {
 
 int TResultCompleter::CompleteTel(std::string_view number, char* dest, std::size_t destSize,
                                   std::string_view folder) {
+    return Complete(number, dest, destSize, folder, nullptr);
+}
+
+int TResultCompleter::CompleteTel(std::string_view number, char* dest, std::size_t destSize, std::string_view folder,
+                                  THyphenLookup& table) {
+    return Complete(number, dest, destSize, folder, &table);
+}
+
+int TResultCompleter::Complete(std::string_view number, char* dest, std::size_t destSize, std::string_view folder,
+                               THyphenLookup* table) {
     if (!dest || destSize == 0) return lastCode_ = kNotHyphenated;
     std::memset(dest, 0, destSize);
     number = number.substr(0, number.find('\0'));
     char hyphenated[kHyphenOutputSize];
     const std::string dir(folder);
-    lastCode_ = HyphenateTel(number, hyphenated, dir + "DBHYP", dir + "DBHYPADD", today_());
+    lastCode_ = table ? HyphenateTel(number, hyphenated, *table, dir + "DBHYPADD", today_())
+                      : HyphenateTel(number, hyphenated, dir + "DBHYP", dir + "DBHYPADD", today_());
     const std::string_view text = lastCode_ == kHyphenated ? std::string_view(hyphenated) : number;
     const std::size_t n = qv::cp932::CutLength(text, destSize - 1);
     std::memcpy(dest, text.data(), n);

@@ -21,6 +21,9 @@ public:
     // dest (zero-filled first; the text is cut to leave its terminating zero). The folder ends in
     // a path delimiter: the file names are joined to it directly. Gives the hyphenation's code.
     int CompleteTel(std::string_view number, char* dest, std::size_t destSize, std::string_view folder);
+    // The same with DBHYP reached through table (read once by a caller that completes many results).
+    int CompleteTel(std::string_view number, char* dest, std::size_t destSize, std::string_view folder,
+                    THyphenLookup& table);
 
     // Copies postal code, names, readings and position of the address code into the result, each
     // text zero-filled and cut to the size the result keeps of it. A code that is not found leaves
@@ -30,6 +33,9 @@ public:
     int LastCode() const { return lastCode_; }
 
 private:
+    int Complete(std::string_view number, char* dest, std::size_t destSize, std::string_view folder,
+                 THyphenLookup* table);
+
     DateSource today_;
     int lastCode_ = kNotHyphenated;
 };

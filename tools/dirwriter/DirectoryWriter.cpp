@@ -1,12 +1,19 @@
 #include "dirwriter/DirectoryWriter.h"
 
-#include <array>
+#include "dirwriter/TelWriter.h"
 
 namespace qv::dirwriter {
 namespace {
 
 // One row per writer; each search engine's data files add theirs here.
-constexpr std::array<DataFileWriter, 0> kWriters = {};
+constexpr DataFileWriter kWriters[] = {
+    // the telephone search
+    {"corpti1-2, corptm", WriteTelephoneFiles},
+    {"corpci1-2, corpcm", WriteNameFiles},
+    {"corpbi1-2, corpbm", WriteDetailFiles},
+    {"corpkm", WriteAddressRows},
+    {"corpfti1-2, corpftm", WriteFaxKindFiles},
+};
 
 }  // namespace
 

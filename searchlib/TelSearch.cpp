@@ -1,0 +1,356 @@
+#include "TelSearch.h"
+
+#include "CorpAffix.h"
+#include "FileHelpers.h"
+#include "MaskedNumbers.h"
+#include "NumberText.h"
+#include "RecordFields.h"
+#include "Scramble.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace zelmot {
+namespace {
+
+std::uint32_t Be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// A two-level index over a master: the files, their sizes and the codes of their failures.
+struct IndexedMaster {
+    const char* level1;
+    const char* level2;
+    const char* master;
+    std::size_t keysPerPage;
+    std::size_t blockSize;
+    bool scrambled;
+    int level1Error, level2Error, masterError;
+};
+
+constexpr IndexedMaster kTelephones{"corpti1", "corpti2", "corptm", 512, TelMasterBlock::kBytes, false,
+                                    kTelIndex1Error, kTelIndex2Error, kTelMasterError};
+constexpr IndexedMaster kNames{"corpci1", "corpci2", "corpcm", 256, 4096, true,
+                               kNameIndex1Error, kNameIndex2Error, kNameMasterError};
+constexpr IndexedMaster kDetails{"corpbi1", "corpbi2", "corpbm", 256, 2048, true,
+                                 kDetailIndex1Error, kDetailIndex2Error, kDetailMasterError};
+constexpr IndexedMaster kFaxKinds{"corpfti1", "corpfti2", "corpftm", 1024, 2000, false,
+                                  TFaxKindReader::kIndex1Unreadable, TFaxKindReader::kIndex2Unreadable,
+                                  TFaxKindReader::kMasterUnreadable};
+
+// Finds the master block of value through both index levels and reads it (descrambled) into
+// block. firstKey receives the key of the block's index entry: the first ordinal of a name or
+// detail block.
+int ReadIndexedBlock(const IndexedMaster& files, std::string_view folder, std::uint32_t value,
+                     std::vector<std::uint8_t>& block, std::uint32_t* firstKey = nullptr) {
+    std::vector<std::uint8_t> page(files.keysPerPage * 4);
+    if (!ReadFilePart(folder, files.level1, 0, page.size(), page.data())) return files.level1Error;
+    const std::size_t i = FindKeyPosition(page.data(), files.keysPerPage, value);
+    if (!ReadFilePart(folder, files.level2, i, page.size(), page.data())) return files.level2Error;
+    const std::size_t j = FindKeyPosition(page.data(), files.keysPerPage, value);
+    if (firstKey) *firstKey = Be32(&page[j * 4]);
+    block.resize(files.blockSize);
+    if (!ReadFilePart(folder, files.master, std::uint64_t{i} * files.keysPerPage + j, block.size(), block.data()))
+        return files.masterError;
+    if (files.scrambled) DescrambleBlock(block.data(), block.size());
+    return 0;
+}
+
+bool IsLead(std::uint8_t c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
+
+// The first n double-byte characters of text (all of it when shorter).
+std::string FirstChars(const std::string& text, std::size_t n) { return text.substr(0, std::min(text.size(), 2 * n)); }
+
+constexpr std::size_t kNameMax = 125;
+constexpr std::size_t kReadingMax = 61;
+constexpr std::size_t kDetailMax = 81;
+
+// Walks a name block from its first ordinal to the record of ordinal (or to the block's end).
+// A record's double-byte characters are the name, its bytes 0x20-0x7E and 0xA1-0xDF the reading;
+// between records stand the reading prefix (below 0x20: that many bytes; 0x7F, 0xA0: all) and the
+// name prefix (below 0x26: that many characters; any other value: all).
+void WalkNames(const std::vector<std::uint8_t>& block, std::uint32_t current, std::uint32_t ordinal,
+               std::string& name, std::string& reading) {
+    name.clear();
+    reading.clear();
+    for (std::size_t pos = 0; pos < block.size();) {
+        const std::uint8_t c = block[pos];
+        if (IsLead(c)) {
+            if (pos + 1 < block.size() && name.size() + 2 <= kNameMax) name.append(reinterpret_cast<const char*>(&block[pos]), 2);
+            pos += 2;
+        } else if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF)) {
+            if (reading.size() < kReadingMax) reading.push_back(static_cast<char>(c));
+            ++pos;
+        } else {  // a separator
+            if (current == ordinal) return;
+            ++current;
+            if (c < 0x20) reading.resize(std::min<std::size_t>(reading.size(), c));
+            if (++pos >= block.size()) break;
+            const std::uint8_t prefix = block[pos++];
+            if (prefix < 0x26) name = FirstChars(name, prefix);
+        }
+    }
+}
+
+// The same for a detail block: one double-byte text per record; a separator below 0x26 keeps that
+// many characters of the previous text, 0xA0 all of it; other single bytes are skipped.
+void WalkDetails(const std::vector<std::uint8_t>& block, std::uint32_t current, std::uint32_t key, std::string& text) {
+    text.clear();
+    for (std::size_t pos = 0; pos < block.size();) {
+        const std::uint8_t c = block[pos];
+        if (IsLead(c)) {
+            if (pos + 1 < block.size() && text.size() + 2 <= kDetailMax) text.append(reinterpret_cast<const char*>(&block[pos]), 2);
+            pos += 2;
+        } else if (c < 0x26 || c == 0xA0) {
+            if (current == key) return;
+            ++current;
+            if (c < 0x26) text = FirstChars(text, c);
+            ++pos;
+        } else {
+            ++pos;
+        }
+    }
+}
+
+void CopyAddressFields(const TTelSearchResult& from, TTelSearchResult& to) {
+    std::memcpy(to.Pos, from.Pos, sizeof to.Pos);
+    std::memcpy(to.Tdfkn, from.Tdfkn, sizeof to.Tdfkn);
+    std::memcpy(to.City, from.City, sizeof to.City);
+    std::memcpy(to.Town, from.Town, sizeof to.Town);
+    std::memcpy(to.Chome, from.Chome, sizeof to.Chome);
+    std::memcpy(to.TdfknKana, from.TdfknKana, sizeof to.TdfknKana);
+    std::memcpy(to.CityKana, from.CityKana, sizeof to.CityKana);
+    std::memcpy(to.TownKana, from.TownKana, sizeof to.TownKana);
+    std::memcpy(to.ChomeKana, from.ChomeKana, sizeof to.ChomeKana);
+    to.Latitude = from.Latitude;
+    to.Longitude = from.Longitude;
+}
+
+}  // namespace
+
+std::size_t FindKeyPosition(const std::uint8_t* page, std::size_t keyCount, std::uint32_t value) {
+    std::size_t low = 0;
+    std::size_t high = keyCount * 4;
+    std::size_t probe = 0;
+    for (std::size_t span = keyCount; span > 1; span /= 2) {
+        probe = (low + high) / 2;
+        std::uint32_t key = Be32(page + probe);
+        if (key == 0) key = 0xFFFFFFFFu;
+        if (span == 2) {  // the last probe
+            if (value < key) probe -= 4;
+            break;
+        }
+        if (key == value) break;
+        (value >= key ? low : high) = probe;
+    }
+    return probe / 4;
+}
+
+bool TelMasterBlock::Units(int n, std::uint32_t& value) {
+    if (unit_ + static_cast<std::size_t>(n) > kBytes * 4) return false;
+    value = 0;
+    for (int k = 0; k < n; ++k, ++unit_) {
+        const std::uint8_t byte = data_[unit_ / 4];
+        value = value << 2 | ((byte >> (6 - 2 * (unit_ % 4))) & 3u);
+    }
+    return true;
+}
+
+std::optional<TelMasterEntry> TelMasterBlock::Next() {
+    TelMasterEntry e = entry_;
+    std::uint32_t v = 0;
+    if (first_) {
+        first_ = false;
+        std::uint32_t name = 0;
+        if (!Units(16, e.number) || !Units(2, v)) return std::nullopt;
+        e.form = static_cast<int>(v);
+        if (!Units(12, name) || !Units(10, e.detailKey) || !Units(9, e.addressRow) || !Units(9, e.month))
+            return std::nullopt;
+        e.nameOrdinal = name & 0x7FFFFFu;
+        e.sameNumberFollows = (name & 0x800000u) != 0;
+        return entry_ = e;
+    }
+    if (!entry_.sameNumberFollows) {
+        std::uint64_t increase = 0;
+        std::uint32_t unit = 0;
+        if (!Units(1, unit)) return std::nullopt;
+        if (unit == 3) {
+            increase = 1;
+        } else {
+            for (bool firstDigit = true; unit != 3; firstDigit = false) {
+                std::uint32_t low = 0;
+                if (!Units(1, low)) return std::nullopt;
+                const std::uint32_t digit = unit << 2 | low;
+                if (firstDigit && digit == 0) return std::nullopt;  // the zero tail
+                increase = increase * 10 + digit;
+                if (increase > 0xFFFFFFFFu || !Units(1, unit)) return std::nullopt;
+            }
+        }
+        if (e.number + increase > 0xFFFFFFFFu) return std::nullopt;
+        e.number = static_cast<std::uint32_t>(e.number + increase);
+    }
+    std::uint32_t flags1 = 0, flags2 = 0, name = 0;
+    if (!Units(1, flags1) || !Units(1, flags2)) return std::nullopt;
+    if (flags1 & 2) {
+        if (!Units(2, v)) return std::nullopt;
+        e.form = static_cast<int>(v);
+    }
+    if (!Units(12, name)) return std::nullopt;
+    if ((flags1 & 1) && !Units(10, e.detailKey)) return std::nullopt;
+    if ((flags2 & 2) && !Units(9, e.addressRow)) return std::nullopt;
+    if (!Units(9, e.month)) return std::nullopt;
+    e.nameOrdinal = name & 0x7FFFFFu;
+    e.sameNumberFollows = (name & 0x800000u) != 0;
+    return entry_ = e;
+}
+
+bool ReadFilePart(std::string_view folder, const char* name, std::uint64_t index, std::size_t size,
+                  std::uint8_t* buffer) {
+    TDicFile file;
+    if (!file.Open(folder, name)) return false;
+    if (index > static_cast<std::uint64_t>(INT64_MAX) / size) return false;
+    return file.ReadAt(static_cast<std::int64_t>(index * size), buffer, size) == ReadStatus::Whole;
+}
+
+int TNameReader::Read(std::uint32_t ordinal, std::string& name, std::string& reading, std::string_view folder) {
+    name.clear();
+    reading.clear();
+    std::vector<std::uint8_t> block;
+    std::uint32_t first = 0;
+    if (int rc = ReadIndexedBlock(kNames, folder, ordinal, block, &first)) return rc;
+    WalkNames(block, first, ordinal, name, reading);
+    return 0;
+}
+
+int TDetailReader::Read(std::uint32_t key, std::string& text, std::string_view folder) {
+    text.clear();
+    if (key == 0) return 0;
+    std::vector<std::uint8_t> block;
+    std::uint32_t first = 0;
+    if (int rc = ReadIndexedBlock(kDetails, folder, key, block, &first)) return rc;
+    WalkDetails(block, first, key, text);
+    return 0;
+}
+
+int TAddressRowReader::Read(std::uint32_t row, std::string& code, std::string_view folder) {
+    code.clear();
+    std::uint8_t r[6];
+    if (row == 0 || !ReadFilePart(folder, "corpkm", row - 1, sizeof r, r)) return kRowUnreadable;
+    char text[12];
+    std::snprintf(text, sizeof text, "%05u", static_cast<unsigned>(r[0] << 8 | r[1]));
+    code.assign(text, 5);
+    code += static_cast<char>(0x30 + (r[2] >> 4) + 16 * (r[5] >> 6));
+    for (const int nibble : {r[2] & 15, r[3] >> 4, r[3] & 15, r[4] >> 4, r[4] & 15})
+        code += static_cast<char>(0x30 + nibble);
+    return 0;
+}
+
+int TFaxKindReader::Read(std::uint32_t value, std::array<std::int32_t, kTelResultSlots>& kinds,
+                         std::string_view folder) {
+    kinds.fill(0);
+    std::vector<std::uint8_t> block;
+    if (int rc = ReadIndexedBlock(kFaxKinds, folder, value, block)) return rc;
+    for (std::size_t pos = 0; pos + 5 <= block.size(); pos += 5) {
+        const std::uint32_t number = Be32(&block[pos]);
+        const std::uint8_t flags = block[pos + 4];
+        if (number > value) break;
+        if (number != value) continue;
+        kinds[flags & 7] = (flags >> 4) & 3;
+        if (!(flags & 0x40)) break;
+    }
+    return 0;
+}
+
+TTelSearchEngine::TTelSearchEngine(const TTelSearchRequest& request, DateSource today)
+    : request_(request),
+      dataPath_(FieldText(request_.DataPath)),
+      dicPath_(FieldText(request_.DicPath)),
+      tel_(FieldText(request_.Tel)),
+      completer_(today),
+      hyphenTable_(dicPath_ + "DBHYP") {}
+
+int TTelSearchEngine::Search(TelResults& results, std::int32_t& count) {
+    count = 0;
+    const std::string digits = NumberCharacters(tel_);
+    if (digits.size() > 10 || digits.empty() || digits[0] != '0') return kNotFound;
+    // Beginning with "0" and at most 10 characters, the value is below 10^9.
+    const auto value = static_cast<std::uint32_t>(LeadingDecimal(digits));
+    if (TMaskedNumberList::IsMasked(tel_, dicPath_)) return kMasked;
+
+    std::vector<std::uint8_t> block;
+    if (int rc = ReadIndexedBlock(kTelephones, dataPath_, value, block)) return rc;
+
+    // The results in the order they are found, that is master order.
+    TelResults found{};
+    std::int32_t n = 0;
+    TelMasterBlock entries(block.data());
+    bool groupEnded = false;
+    for (bool first = true; auto entry = entries.Next(); first = false) {
+        // A block whose first number is 0 holds no entry (an empty directory's only block).
+        if (first && (entry->number == 0 || entry->number > value)) return kNotFound;
+        if (entry->number != value) continue;
+        if (int rc = BuildResult(*entry, found[static_cast<std::size_t>(n)])) return rc;
+        // Data with more entries than result slots end the group when the slots are full.
+        if (++n == kTelResultSlots || !entry->sameNumberFollows) {
+            groupEnded = true;
+            break;
+        }
+    }
+    if (!groupEnded) return kNotFound;
+
+    std::array<std::int32_t, kTelResultSlots> kinds{};
+    TFaxKindReader().Read(value, kinds, dataPath_);  // a failure leaves every kind 0
+    for (std::int32_t p = 0; p < n; ++p) {
+        TTelSearchResult& out = results[static_cast<std::size_t>(p)];
+        out = found[static_cast<std::size_t>(n - 1 - p)];
+        out.Index = p;
+        out.TelKind = kinds[static_cast<std::size_t>(p)];
+    }
+    count = n;
+    return kOk;
+}
+
+int TTelSearchEngine::BuildResult(const TelMasterEntry& entry, TTelSearchResult& result) {
+    result = TTelSearchResult{};
+    std::string name, reading;
+    if (int rc = names_.Read(entry.nameOrdinal, name, reading, dataPath_)) return rc;
+    if (request_.AddAffix == 1) name = AppendCorpAffix(entry.form, name);
+    SetField(result.Name, name);  // cut at a character boundary, the field stays terminated
+    SetField(result.NameKana, reading);
+    result.CorpForm = entry.form;
+
+    std::string code;
+    if (rows_.Read(entry.addressRow, code, dataPath_) == 0) {
+        CompleteAddress(code, result);
+        SetField(result.AdrsCode, code + "000");
+    }
+
+    std::string detail;
+    if (int rc = details_.Read(entry.detailKey, detail, dataPath_)) return rc;
+    SetField(result.AdrsDetail, detail);
+
+    if (!telText_) {
+        telText_.emplace();
+        completer_.CompleteTel(tel_, telText_->data(), telText_->size(), dicPath_, hyphenTable_);
+    }
+    std::memcpy(result.Tel, telText_->data(), sizeof result.Tel);
+    SetField(result.PubDate, std::to_string(entry.month));
+    return 0;
+}
+
+void TTelSearchEngine::CompleteAddress(const std::string& code, TTelSearchResult& result) {
+    auto known = std::find_if(addresses_.begin(), addresses_.end(), [&](const auto& a) { return a.first == code; });
+    if (known == addresses_.end()) {
+        TTelSearchResult completed{};
+        completer_.CompleteAddress(code, &completed, dicPath_);
+        known = addresses_.insert(addresses_.end(), {code, completed});
+    }
+    CopyAddressFields(known->second, result);
+}
+
+std::int32_t SearchTelephone(const TTelSearchRequest& request, TelResults& results, std::int32_t& count) {
+    return TTelSearchEngine(request).Search(results, count);
+}
+
+}  // namespace zelmot
