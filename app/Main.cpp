@@ -26,6 +26,7 @@
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
 #include "Cp932.h"
+#include "DBInfo.h"
 #include "Folders.h"
 #include "HdiRW.h"
 #include "MessageBoxService.h"
@@ -85,8 +86,10 @@ bool CopyFileWhole(const fs::path& from, const fs::path& to) {
     return true;
 }
 
-// The three search-name tables shipped in the program's Category folder.
-constexpr const char* kCategoryTables[] = {"Category.DB", "Target.DB", "Exception.DB"};
+// The three search-name tables shipped in the program's Category folder: each a set of files
+// whose first is the table's main file.
+const std::vector<std::string>* const kCategoryTableSets[] = {&CategoryTableFiles, &TargetTableFiles,
+                                                              &ExceptionTableFiles};
 // The history lists shipped in the program's Common/History folder.
 constexpr const char* kShippedHistoryFiles[] = {"Post.mtd", "Honor.mtd"};
 
@@ -141,6 +144,7 @@ private:
 };
 
 QPointer<TInputPassword> gInputPassword;
+TMainForm* gMainForm = nullptr;
 
 }  // namespace
 
@@ -230,6 +234,7 @@ int RunMainRoutine(StartupServices& services) {
 
 TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(parent), services_(services) {
     setObjectName("MainForm");
+    gMainForm = this;
     LoadSettings();
 
     manual_ = services_.CreatePdfManual();
@@ -262,7 +267,10 @@ TMainForm::~TMainForm() {
     applicationHandler_.reset();
     manual_.reset();
     g.gAdrsFolders.clear();
+    if (gMainForm == this) gMainForm = nullptr;
 }
+
+TMainForm* MainForm() { return gMainForm; }
 
 void TMainForm::LoadSettings() {
     SettingsEnvironment env;
@@ -287,8 +295,9 @@ void TMainForm::CopyCategoryTables() {
     const fs::path target(g.gCategoryPath);
     if (!IsFolder(target) && !folders::CreatePrivateFolder(target)) return;
     const fs::path source = fs::path(g.gExePath) / "Category";
-    for (const char* table : kCategoryTables) {
-        if (!IsFile(target / table) && IsFile(source / table)) CopyFileWhole(source / table, target / table);
+    for (const std::vector<std::string>* files : kCategoryTableSets) {
+        if (files->empty() || IsFile(target / files->front())) continue;
+        for (const std::string& file : *files) CopyFileWhole(source / file, target / file);
     }
 }
 

@@ -80,6 +80,10 @@ private:
     bool closed_ = false;
 };
 
+// The main form of the run while it exists (the list window asks it to copy the history files and
+// scan the book folders again after a change of data folder).
+TMainForm* MainForm();
+
 // The start-up password prompt.
 class TInputPassword : public QDialog {
     Q_OBJECT

@@ -458,6 +458,7 @@ TEST_F(StartupTest, HelpOpensTheManualAtTheContextsPage) {
     Log manual;
     services.manualLog = &manual;
     TMainForm form(services);
+    EXPECT_EQ(MainForm(), &form);
     bool closed = false;
     QObject::connect(&form, &TMainForm::closed, [&closed] { closed = true; });
 
