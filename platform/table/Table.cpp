@@ -203,8 +203,12 @@ void Table::Open(std::string_view password) {
     selectList_ += " FROM " + sql::Quote(name_);
     insertSql_ = "INSERT INTO " + sql::Quote(name_) + "(" + columns + ") VALUES(" + params + ")";
     keyField_ = def_.FieldIndex(def_.indexes[0].fields[0]);
-    // A larger page cache than the engine's default: the address list walks whole books.
-    sql::Exec(db_, "PRAGMA cache_size=-16384;", subject_);
+    // A larger page cache than the engine's default, and pages read through a memory map: the
+    // address list walks whole books in index order, which visits the rows' pages at random.
+    sql::Exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=1073741824;", subject_);
+    // An exclusive open already keeps everyone else out, so the engine may keep its file lock
+    // between statements instead of taking and dropping it for every one.
+    if (exclusive_) sql::Exec(db_, "PRAGMA locking_mode=EXCLUSIVE;", subject_);
 
     state_ = State::Browse;
     inTransaction_ = false;
@@ -226,6 +230,7 @@ void Table::Close() {
     inTransaction_ = false;
     for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();
+    findKeyStatements_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     lock_.reset();
@@ -270,6 +275,7 @@ int Table::FieldNo(std::string_view name) const {
 }
 
 void Table::SelectIndex(const IndexDef* index) {
+    findKeyStatements_.clear();
     terms_.clear();
     termFields_.clear();
     termNoCase_.clear();
@@ -299,35 +305,65 @@ void Table::SelectIndex(const IndexDef* index) {
     }
 }
 
-void Table::ReadRow(sqlite3_stmt* s, Row& row) const {
-    row.resize(def_.fields.size());
-    for (std::size_t i = 0; i < def_.fields.size(); ++i) {
-        Cell& c = row[i];
-        const int col = static_cast<int>(i);
-        switch (def_.fields[i].type) {
-            case FieldType::Text:
-            case FieldType::Memo:
-                c.kind = CellKind::Text;
-                c.s.assign(sql::ColumnText(s, col));
-                break;
-            case FieldType::Float:
+namespace {
+
+void ReadCell(sqlite3_stmt* s, int col, FieldType type, Cell& c) {
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            c.kind = CellKind::Text;
+            c.s.assign(sql::ColumnText(s, col));
+            break;
+        case FieldType::Float:
+            c.kind = CellKind::Real;
+            c.d = sqlite3_column_double(s, col);
+            break;
+        case FieldType::DateTime:
+            if (sqlite3_column_type(s, col) == SQLITE_NULL) {
+                c.kind = CellKind::Null;
+            } else {
                 c.kind = CellKind::Real;
                 c.d = sqlite3_column_double(s, col);
-                break;
-            case FieldType::DateTime:
-                if (sqlite3_column_type(s, col) == SQLITE_NULL) {
-                    c.kind = CellKind::Null;
-                } else {
-                    c.kind = CellKind::Real;
-                    c.d = sqlite3_column_double(s, col);
-                }
-                break;
-            default:
-                c.kind = CellKind::Integer;
-                c.i = sqlite3_column_int64(s, col);
-                break;
-        }
+            }
+            break;
+        default:
+            c.kind = CellKind::Integer;
+            c.i = sqlite3_column_int64(s, col);
+            break;
     }
+}
+
+}  // namespace
+
+void Table::ReadRow(sqlite3_stmt* s, Row& row) const {
+    row.resize(def_.fields.size());
+    if (sqlite3_column_count(s) == static_cast<int>(def_.fields.size())) {
+        for (std::size_t i = 0; i < def_.fields.size(); ++i) ReadCell(s, static_cast<int>(i), def_.fields[i].type, row[i]);
+        return;
+    }
+    for (Cell& c : row) c.kind = CellKind::Unloaded;
+    for (std::size_t col = 0; col < projection_.size(); ++col) {
+        const auto f = static_cast<std::size_t>(projection_[col]);
+        ReadCell(s, static_cast<int>(col), def_.fields[f].type, row[f]);
+    }
+}
+
+const Table::Row* Table::Source(int field) const {
+    RequireOpen();
+    if (field < 0 || static_cast<std::size_t>(field) >= def_.fields.size())
+        throw TableError(TableErrorCode::UnknownField, std::to_string(field));
+    if (state_ == State::Edit || state_ == State::Insert) return &edit_;
+    if (!hasCur_) return nullptr;
+    touched_[static_cast<std::size_t>(field)] = true;
+    if (cur_[static_cast<std::size_t>(field)].kind == CellKind::Unloaded) {
+        // The walk did not fetch this field: read the whole row, and let the next batch bring the
+        // field along (the rows read ahead without it are dropped).
+        auto* self = const_cast<Table*>(this);
+        self->ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, self->cur_);
+        self->ahead_.count = std::min(ahead_.count, aheadPos_);
+        self->aheadExhausted_ = false;
+    }
+    return &cur_;
 }
 
 bool Table::ReadByRowid(std::int64_t rowid, Row& row) {
@@ -511,30 +547,46 @@ std::string Table::LevelWhere(const Level& level, std::vector<const Cell*>& bind
     return where;
 }
 
-bool Table::Fetch(const std::vector<Level>& levels, bool forward, int limit, std::vector<Row>& out, Filter filter) {
+bool Table::Fetch(const std::vector<Level>& levels, bool forward, int limit, RowBuffer& out, Filter filter,
+                  bool projected) {
+    if (projected) {
+        // The key terms always come along: the walk goes on from them and checks the range on them.
+        std::vector<bool> want = touched_;
+        for (int f : termFields_) want[static_cast<std::size_t>(f)] = true;
+        projection_.clear();
+        projectedSelect_ = "SELECT ";
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (want[i]) {
+                projectedSelect_ += (projection_.empty() ? "" : ", ") + sql::Quote(def_.fields[i].name);
+                projection_.push_back(static_cast<int>(i));
+            }
+        projectedSelect_ += " FROM " + sql::Quote(name_);
+        if (projection_.size() == def_.fields.size()) projected = false;
+    }
+    const std::string& select = projected ? projectedSelect_ : selectList_;
     for (const Level& level : levels) {
         std::vector<const Cell*> binds;
         bool impossible = false;
         const std::string where = LevelWhere(level, binds, impossible);
         if (impossible) continue;
-        const std::string text = selectList_ + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
+        const std::string text = select + (where.empty() ? "" : " WHERE " + where) + " ORDER BY " +
                                  (forward ? orderAsc_ : orderDesc_) + " LIMIT ?" + std::to_string(binds.size() + 1);
         sqlite3_stmt* s = Prepare(text);
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
         // Skipped rows would count against a LIMIT, so a skipping walk stops by itself.
         sqlite3_bind_int(s, static_cast<int>(binds.size() + 1),
-                         filter == Filter::Skip ? -1 : limit - static_cast<int>(out.size()));
+                         filter == Filter::Skip ? -1 : limit - static_cast<int>(out.count));
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            out.emplace_back();
-            ReadRow(s, out.back());
-            if (filter != Filter::None && !InsideRange(out.back())) {
-                out.pop_back();
+            Row& row = out.Add();
+            ReadRow(s, row);
+            if (filter != Filter::None && !InsideRange(row)) {
+                --out.count;
                 if (filter == Filter::Stop) return true;
                 continue;
             }
-            if (static_cast<int>(out.size()) >= limit) return false;
+            if (static_cast<int>(out.count) >= limit) return false;
         }
         if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
     }
@@ -560,37 +612,34 @@ long long Table::CountLevels(const std::vector<Level>& levels) {
 // ----- moving ---------------------------------------------------------------------------------------
 
 void Table::ClearReadAhead() {
-    ahead_.clear();
+    touched_.assign(def_.fields.size(), false);
+    ahead_.count = 0;
     aheadPos_ = 0;
     aheadDir_ = 0;
     aheadExhausted_ = false;
     batch_ = kFirstBatch;
 }
 
-bool Table::TakeFetched(std::vector<Row>& rows, bool forward, bool exhausted) {
-    if (rows.empty()) {
-        ahead_.clear();
+bool Table::TakeFetched(bool forward, bool exhausted) {
+    aheadDir_ = forward ? 1 : -1;
+    aheadExhausted_ = exhausted;
+    if (ahead_.empty()) {
         aheadPos_ = 0;
-        aheadDir_ = forward ? 1 : -1;
         aheadExhausted_ = true;
         return false;
     }
-    cur_.swap(rows.front());
+    cur_.swap(ahead_.front());
     hasCur_ = true;
-    ahead_.swap(rows);
     aheadPos_ = 1;
-    aheadDir_ = forward ? 1 : -1;
-    aheadExhausted_ = exhausted;
     return true;
 }
 
 void Table::First() {
     RequireBrowse();
     ClearReadAhead();
-    std::vector<Row> rows;
     const bool exhausted = Fetch(range_.active ? LevelsBound(range_.low, true, !range_.lowExclusive) : std::vector<Level>{Level{}},
-                                 true, 1 + kFirstBatch, rows, Filter::Stop);
-    if (TakeFetched(rows, true, exhausted)) {
+                                 true, 1 + kFirstBatch, ahead_, Filter::Stop);
+    if (TakeFetched(true, exhausted)) {
         bof_ = true;
         eof_ = false;
     } else {
@@ -602,10 +651,9 @@ void Table::First() {
 void Table::Last() {
     RequireBrowse();
     ClearReadAhead();
-    std::vector<Row> rows;
     const bool exhausted = Fetch(range_.active ? LevelsBound(range_.high, false, !range_.highExclusive) : std::vector<Level>{Level{}},
-                                 false, 1 + kFirstBatch, rows, Filter::Stop);
-    if (TakeFetched(rows, false, exhausted)) {
+                                 false, 1 + kFirstBatch, ahead_, Filter::Stop);
+    if (TakeFetched(false, exhausted)) {
         bof_ = false;
         eof_ = true;
     } else {
@@ -623,8 +671,8 @@ void Table::MoveBy(bool forward) {
         return;
     }
     const int dir = forward ? 1 : -1;
-    if (aheadDir_ == dir && aheadPos_ < ahead_.size()) {
-        cur_.swap(ahead_[aheadPos_++]);
+    if (aheadDir_ == dir && aheadPos_ < ahead_.count) {
+        cur_.swap(ahead_.rows[aheadPos_++]);
         edge = other = false;
         return;
     }
@@ -633,19 +681,13 @@ void Table::MoveBy(bool forward) {
         return;
     }
     batch_ = std::min(batch_ * 2, kMaxBatch);
-    std::vector<Row> rows;
-    std::swap(rows, ahead_);  // reuse the spent rows' storage
-    rows.clear();
-    const bool exhausted = Fetch(LevelsFrom(PositionOf(cur_), forward), forward, batch_, rows, Filter::Stop);
-    if (rows.empty()) {
-        ahead_.clear();
-        aheadPos_ = 0;
-        aheadDir_ = dir;
-        aheadExhausted_ = true;
+    const std::vector<Cell> position = PositionOf(cur_);
+    ahead_.count = 0;
+    const bool exhausted = Fetch(LevelsFrom(position, forward), forward, batch_, ahead_, Filter::Stop, true);
+    if (!TakeFetched(forward, exhausted)) {
         edge = true;
         return;
     }
-    TakeFetched(rows, forward, exhausted);
     edge = other = false;
 }
 
@@ -656,14 +698,32 @@ bool Table::FindKey(const Key& key) {
     RequireBrowse();
     std::vector<Cell> k;
     if (!ToKey(key, true, k)) return false;
-    Level level;
-    for (std::size_t i = 0; i < k.size(); ++i) level.push_back({static_cast<int>(i), Op::Eq, &k[i]});
-    std::vector<Row> rows;
-    // Inside a range, matches that lie outside it are passed over.
-    Fetch({level}, true, 1, rows, range_.active ? Filter::Skip : Filter::None);
-    if (rows.empty()) return false;
+    scratch_.count = 0;
+    const bool plain = !range_.active && std::none_of(k.begin(), k.end(), [](const Cell& c) { return c.kind == CellKind::Null; });
+    if (plain) {
+        // The common lookup (a RecNo, a telephone number) goes straight to its prepared statement.
+        if (findKeyStatements_.size() <= k.size()) findKeyStatements_.resize(k.size() + 1, nullptr);
+        sqlite3_stmt*& s = findKeyStatements_[k.size()];
+        if (!s) {
+            std::string where;
+            for (std::size_t i = 0; i < k.size(); ++i)
+                where += (i ? " AND " : "") + terms_[i] + " = ?" + std::to_string(i + 1);
+            s = Prepare(selectList_ + " WHERE " + where + " ORDER BY " + orderAsc_ + " LIMIT 1");
+        }
+        ResetOnExit reset{s};
+        for (std::size_t i = 0; i < k.size(); ++i) BindCell(s, static_cast<int>(i + 1), k[i]);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) ReadRow(s, scratch_.Add());
+        else if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    } else {
+        Level level;
+        for (std::size_t i = 0; i < k.size(); ++i) level.push_back({static_cast<int>(i), Op::Eq, &k[i]});
+        // Inside a range, matches that lie outside it are passed over.
+        Fetch({level}, true, 1, scratch_, range_.active ? Filter::Skip : Filter::None);
+    }
+    if (scratch_.empty()) return false;
     ClearReadAhead();
-    cur_.swap(rows.front());
+    cur_.swap(scratch_.front());
     hasCur_ = true;
     bof_ = eof_ = false;
     return true;
@@ -673,16 +733,16 @@ void Table::FindNearest(const Key& key) {
     RequireBrowse();
     std::vector<Cell> k;
     ToKey(key, false, k);
-    std::vector<Row> rows;
-    Fetch(LevelsBound(k, true, true), true, 1, rows, Filter::None);
-    if (rows.empty()) return Last();
+    scratch_.count = 0;
+    Fetch(LevelsBound(k, true, true), true, 1, scratch_, Filter::None);
+    if (scratch_.empty()) return Last();
     if (range_.active && !range_.low.empty()) {
-        const int c = ComparePrefix(rows.front(), range_.low);
+        const int c = ComparePrefix(scratch_.front(), range_.low);
         if (c < 0 || (c == 0 && range_.lowExclusive)) return First();
     }
-    if (!InsideRange(rows.front())) return Last();
+    if (!InsideRange(scratch_.front())) return Last();
     ClearReadAhead();
-    cur_.swap(rows.front());
+    cur_.swap(scratch_.front());
     hasCur_ = true;
     bof_ = eof_ = false;
 }
@@ -789,17 +849,17 @@ void Table::Refresh() {
 
 void Table::PositionAfterLoss(const std::vector<Cell>& oldPosition) {
     ClearReadAhead();
-    std::vector<Row> rows;
-    Fetch(LevelsFrom(oldPosition, true), true, 1, rows, Filter::Stop);
-    if (!rows.empty()) {
-        cur_.swap(rows.front());
+    scratch_.count = 0;
+    Fetch(LevelsFrom(oldPosition, true), true, 1, scratch_, Filter::Stop);
+    if (!scratch_.empty()) {
+        cur_.swap(scratch_.front());
         hasCur_ = true;
         bof_ = eof_ = false;
         return;
     }
-    Fetch(LevelsFrom(oldPosition, false), false, 1, rows, Filter::Stop);
-    if (!rows.empty()) {
-        cur_.swap(rows.front());
+    Fetch(LevelsFrom(oldPosition, false), false, 1, scratch_, Filter::Stop);
+    if (!scratch_.empty()) {
+        cur_.swap(scratch_.front());
         hasCur_ = true;
         bof_ = false;
         eof_ = true;
@@ -892,13 +952,14 @@ void Table::Post() {
             if (sqlite3_changes(db_) == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
         }
     }
+    // The row as written is the row as stored: the engine keeps every value as it was bound.
     state_ = State::Browse;
     refused_.reset();
     ClearReadAhead();
-    if (ReadByRowid(rowid, cur_)) {
-        hasCur_ = true;
-        bof_ = eof_ = false;
-    }
+    cur_.swap(edit_);
+    cur_[static_cast<std::size_t>(keyField_)] = IntCell(rowid);
+    hasCur_ = true;
+    bof_ = eof_ = false;
 }
 
 void Table::Delete() {
@@ -927,8 +988,8 @@ const Cell kEmptyCell{};
 
 std::string Table::GetString(int field) const {
     RequireOpen();
-    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
-    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    const Row* row = Source(field);
+    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
     const Cell& c = row ? (*row)[static_cast<std::size_t>(field)] : kEmptyCell;
     switch (f.type) {
         case FieldType::Text:
@@ -950,9 +1011,8 @@ std::string Table::GetString(int field) const {
 }
 
 std::int32_t Table::GetInteger(int field) const {
-    RequireOpen();
-    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
-    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    const Row* row = Source(field);
+    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
     if (!row) return 0;
     const Cell& c = (*row)[static_cast<std::size_t>(field)];
     if (c.kind == CellKind::Null) return 0;
@@ -967,9 +1027,8 @@ std::int32_t Table::GetInteger(int field) const {
 }
 
 bool Table::GetBoolean(int field) const {
-    RequireOpen();
-    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
-    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    const Row* row = Source(field);
+    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
     if (!row) return false;
     const Cell& c = (*row)[static_cast<std::size_t>(field)];
     if (IsTextType(f.type)) {
@@ -982,9 +1041,8 @@ bool Table::GetBoolean(int field) const {
 }
 
 double Table::GetFloat(int field) const {
-    RequireOpen();
-    const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
-    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    const Row* row = Source(field);
+    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
     if (!row) return 0;
     const Cell& c = (*row)[static_cast<std::size_t>(field)];
     switch (c.kind) {
@@ -1002,8 +1060,7 @@ double Table::GetFloat(int field) const {
 }
 
 bool Table::IsNull(int field) const {
-    RequireOpen();
-    const Row* row = (state_ == State::Edit || state_ == State::Insert) ? &edit_ : (hasCur_ ? &cur_ : nullptr);
+    const Row* row = Source(field);
     if (!row) return true;
     const Cell& c = (*row)[static_cast<std::size_t>(field)];
     return c.kind == CellKind::Null || (c.kind == CellKind::Text && c.s.empty());
@@ -1028,12 +1085,11 @@ void Table::SetString(int field, std::string_view cp932) {
     const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
     if (IsTextType(f.type)) {
         if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
-        if (!cp932::IsValid(cp932)) Refuse(TableError(TableErrorCode::InvalidText, f.name));
-        const std::string_view cut =
-            f.type == FieldType::Text ? cp932.substr(0, cp932::CutLength(cp932, static_cast<std::size_t>(f.width)))
-                                      : cp932;
-        auto utf8 = cp932::ToUtf8(cut);
-        if (!utf8) Refuse(TableError(TableErrorCode::InvalidText, f.name));
+        // The whole text must be CP932, also the part that the width cuts off.
+        const std::size_t keep =
+            f.type == FieldType::Text ? cp932::CutLength(cp932, static_cast<std::size_t>(f.width)) : cp932.size();
+        auto utf8 = cp932::ToUtf8(cp932.substr(0, keep));
+        if (!utf8 || !cp932::IsValid(cp932.substr(keep))) Refuse(TableError(TableErrorCode::InvalidText, f.name));
         EditCell(field) = TextCell(std::move(*utf8));
         return;
     }

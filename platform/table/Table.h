@@ -202,13 +202,27 @@ public:
     sqlite3* Handle() const { return db_; }
 
     struct Cell {
-        enum class Kind : std::uint8_t { Null, Integer, Real, Text };
+        // Unloaded: a walk read the row without this field (see Source).
+        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Unloaded };
         Kind kind = Kind::Null;
         std::int64_t i = 0;
         double d = 0;
         std::string s;  // UTF-8
     };
     using Row = std::vector<Cell>;
+
+    // Rows fetched in one go. Spent rows keep their storage, so walking a table reuses the same
+    // cells and strings instead of allocating new ones for every batch.
+    struct RowBuffer {
+        std::vector<Row> rows;
+        std::size_t count = 0;
+        Row& Add() {
+            if (count == rows.size()) rows.emplace_back();
+            return rows[count++];
+        }
+        bool empty() const { return count == 0; }
+        Row& front() { return rows.front(); }
+    };
 
 private:
     enum class Op { Eq, Gt, Lt, IsNull };
@@ -228,6 +242,9 @@ private:
     [[noreturn]] void Fail(TableErrorCode code, const std::string& subject = {}) const;
 
     void ReadRow(sqlite3_stmt* s, Row& row) const;
+    // The row a field read comes from (nullptr: none), with the field loaded; notes the field as
+    // one the caller reads.
+    const Row* Source(int field) const;
     bool ReadByRowid(std::int64_t rowid, Row& row);
     std::vector<Cell> PositionOf(const Row& row) const;
     bool ToStorage(const KeyValue& v, int field, bool exact, Cell& out) const;
@@ -242,13 +259,15 @@ private:
     // Levels of rows at or after (forward) / at or before (backward) a partial key.
     std::vector<Level> LevelsBound(const std::vector<Cell>& key, bool forward, bool inclusive) const;
     // Appends up to limit rows of the levels, in order; true when the levels ran out first.
-    bool Fetch(const std::vector<Level>& levels, bool forward, int limit, std::vector<Row>& out, Filter filter);
+    // With projected, only the fields the walk's caller has read (and the key) are fetched.
+    bool Fetch(const std::vector<Level>& levels, bool forward, int limit, RowBuffer& out, Filter filter,
+               bool projected = false);
     long long CountLevels(const std::vector<Level>& levels);
     std::string LevelWhere(const Level& level, std::vector<const Cell*>& binds, bool& impossible) const;
 
     void ClearReadAhead();
     // Makes the first fetched row current and keeps the rest as read-ahead in that direction.
-    bool TakeFetched(std::vector<Row>& rows, bool forward, bool exhausted);
+    bool TakeFetched(bool forward, bool exhausted);
     void MoveBy(bool forward);
     void PositionAfterLoss(const std::vector<Cell>& oldPosition);
     Cell& EditCell(int field);
@@ -264,6 +283,12 @@ private:
     std::unordered_map<std::string, int> fieldByName_;  // upper-cased names
     int keyField_ = 0;
     std::string selectList_;
+    // Fields read by the caller since the walk was last positioned; a long walk fetches only these.
+    mutable std::vector<bool> touched_;
+    std::vector<int> projection_;   // the fields of the projected select, in its column order
+    std::string projectedSelect_;
+    // FindKey's statement for each key length on the current index (no empty key values, no range).
+    std::vector<sqlite3_stmt*> findKeyStatements_;
     std::string insertSql_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 
@@ -283,7 +308,8 @@ private:
     Row cur_;
     bool hasCur_ = false;
     bool bof_ = true, eof_ = true;
-    std::vector<Row> ahead_;
+    RowBuffer ahead_;      // read-ahead rows, ahead_.rows[aheadPos_] the next one
+    RowBuffer scratch_;    // single-row lookups
     std::size_t aheadPos_ = 0;
     int aheadDir_ = 0;  // +1 rows after cur_, -1 rows before, 0 none
     bool aheadExhausted_ = false;
