@@ -205,7 +205,7 @@ void Table::Open(std::string_view password) {
     keyField_ = def_.FieldIndex(def_.indexes[0].fields[0]);
     // A larger page cache than the engine's default, and pages read through a memory map: the
     // address list walks whole books in index order, which visits the rows' pages at random.
-    sql::Exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=1073741824;", subject_);
+    sql::Exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;", subject_);
     // An exclusive open already keeps everyone else out, so the engine may keep its file lock
     // between statements instead of taking and dropping it for every one.
     if (exclusive_) sql::Exec(db_, "PRAGMA locking_mode=EXCLUSIVE;", subject_);
@@ -359,7 +359,15 @@ const Table::Row* Table::Source(int field) const {
         // The walk did not fetch this field: read the whole row, and let the next batch bring the
         // field along (the rows read ahead without it are dropped).
         auto* self = const_cast<Table*>(this);
-        self->ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, self->cur_);
+        if (!self->ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, self->cur_)) {
+            // Deleted meanwhile by another connection: what was not read stays empty.
+            for (std::size_t i = 0; i < cur_.size(); ++i)
+                if (cur_[i].kind == CellKind::Unloaded) {
+                    const FieldType t = def_.fields[i].type;
+                    self->cur_[i] = IsTextType(t) ? TextCell({}) : t == FieldType::DateTime ? Cell{}
+                                    : t == FieldType::Float ? RealCell(0) : IntCell(0);
+                }
+        }
         self->ahead_.count = std::min(ahead_.count, aheadPos_);
         self->aheadExhausted_ = false;
     }

@@ -459,8 +459,19 @@ TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRow) {
 
 TEST_F(TableTest, LongWalksAcrossReadAheadBatchesSeeOwnWrites) {
     std::vector<std::tuple<int, std::string, std::string>> rows;
-    for (int i = 1; i <= 3000; ++i) rows.emplace_back(i, std::to_string(i % 97), "");
+    for (int i = 1; i <= 3000; ++i) rows.emplace_back(i, std::to_string(i % 97), "c" + std::to_string(i));
     CreateWith(rows);
+    // A long walk that has read only RecNo so far still gives every other field when asked.
+    table_.SetIndexName("Name");
+    int n = 0;
+    for (table_.First(); !table_.Eof(); table_.Next(), ++n) {
+        const int recNo = table_.GetInteger("RecNo");
+        if (n % 700 == 699 || n == 2999) {
+            EXPECT_EQ(table_.GetString("Code"), "c" + std::to_string(recNo));
+            EXPECT_EQ(table_.GetString("Name"), std::to_string(recNo % 97));
+        }
+    }
+    EXPECT_EQ(n, 3000);
     table_.SetIndexName("Name");
     std::vector<int> walked = Walk();
     EXPECT_EQ(walked.size(), 3000u);
