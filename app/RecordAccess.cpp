@@ -1,0 +1,320 @@
+#include "RecordAccess.h"
+
+#include <array>
+#include <cstdio>
+
+#include "AdrsListDefs.h"
+#include "AppSubMsgBox.h"
+#include "AppSubText.h"
+#include "Cp932.h"
+#include "Cp932Wide.h"
+#include "EntryFields.h"
+#include "FieldCipher.h"
+#include "MessageBoxService.h"
+#include "Settings.h"
+#include "SilentAbort.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TableError.h"
+#include "TelHyphen.h"
+
+namespace qv {
+
+namespace {
+
+using text::Sjis;
+
+constexpr const char* kMsgOutOfRange = "指定したIndexは範囲外です  ";
+constexpr const char* kMsgCannotRead = "アドレス帳が読み出せませんでした  ";
+
+std::string Trimmed(const table::Table& t, std::string_view field) { return std::string(TrimBlanks(t.GetString(field))); }
+
+// The number as the list and the record show it: trimmed, then hyphenated when the library gives
+// a form.
+std::string TelForm(const table::Table& t, std::string_view field) { return FormatTelHyphen(Trimmed(t, field), ""); }
+
+// Lines of a memo, as a string list takes a text: CR LF, CR or LF end a line, and a break at the
+// very end adds no empty line. None for an empty memo.
+TLineList Lines(const std::string& memo) {
+    if (memo.empty()) return std::nullopt;
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < memo.size()) {
+        std::size_t e = i;
+        while (e < memo.size() && memo[e] != '\r' && memo[e] != '\n') ++e;
+        lines.emplace_back(memo.substr(i, e - i));
+        if (e < memo.size()) e += memo[e] == '\r' && e + 1 < memo.size() && memo[e + 1] == '\n' ? 2 : 1;
+        i = e;
+    }
+    return lines;
+}
+
+std::u16string TrimWide(std::u16string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] <= u' ') ++b;
+    while (e > b && s[e - 1] <= u' ') --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+std::u16string Wide(std::string_view cp932) { return cp932::ToWide(cp932); }
+
+std::string DateTimeText(const table::Table& t, std::string_view field, bool date, bool time) {
+    if (t.IsNull(field)) return {};
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(t.GetDateTime(field), y, mo, d, h, mi, s, ms);
+    char buf[32];
+    if (date && time)
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    else if (date)
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, mo, d);
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+    return buf;
+}
+
+// What a column shows, by its Id.
+enum class Cell : std::uint8_t {
+    RowNumber, Group, Text, Tel, TelDiv, PubDate, Pos, Address, PrivCorp, Protected, WideName, Note, Symbol,
+    DateTime, Date, Time,
+};
+
+struct ColumnCell {
+    Cell kind;
+    const char* field;
+};
+
+constexpr std::array<ColumnCell, kAdrsListColumnCount> kCells = {{
+    {Cell::RowNumber, ""},          {Cell::Group, "Group"},          {Cell::Text, "CustomCode"},
+    {Cell::Tel, "Tel"},             {Cell::TelDiv, "TelDiv"},        {Cell::Tel, "Fax"},
+    {Cell::PubDate, "PubDate"},     {Cell::Tel, "Portable1"},        {Cell::Tel, "Portable2"},
+    {Cell::Pos, "Pos"},             {Cell::Address, ""},             {Cell::Text, "AdrsKana"},
+    {Cell::PrivCorp, "PrivCorp"},   {Cell::Protected, "MyNumber"},   {Cell::Text, "CorpKanji"},
+    {Cell::Text, "CorpKana"},       {Cell::Text, "Dptmnt"},          {Cell::Text, "Post"},
+    {Cell::Text, "EmployeeNo"},     {Cell::WideName, "NameKanji"},   {Cell::Text, "NameKana"},
+    {Cell::Text, "URL"},            {Cell::Text, "EMail1"},          {Cell::Text, "EMail2"},
+    {Cell::WideName, "Joint1"},     {Cell::WideName, "Joint2"},      {Cell::WideName, "Joint3"},
+    {Cell::WideName, "Joint4"},     {Cell::WideName, "Joint5"},      {Cell::Protected, "JointMyNumber1"},
+    {Cell::Protected, "JointMyNumber2"}, {Cell::Protected, "JointMyNumber3"}, {Cell::Protected, "JointMyNumber4"},
+    {Cell::Protected, "JointMyNumber5"}, {Cell::Text, "Keyword1"},    {Cell::Text, "Keyword2"},
+    {Cell::Text, "Keyword3"},       {Cell::Text, "Keyword4"},        {Cell::Text, "Keyword5"},
+    {Cell::Text, "Keyword6"},       {Cell::Text, "Keyword7"},        {Cell::Text, "Keyword8"},
+    {Cell::Note, "Note"},           {Cell::Symbol, "SymbolMark"},    {Cell::DateTime, "AddDateTime"},
+    {Cell::Date, "AddDateTime"},    {Cell::Time, "AddDateTime"},     {Cell::DateTime, "UpdDateTime"},
+    {Cell::Date, "UpdDateTime"},    {Cell::Time, "UpdDateTime"},
+}};
+
+// Goes to the entry on the primary index; false when there is none (or the table cannot answer).
+bool Locate(table::Table& adrs, std::int32_t recNo) {
+    if (!adrs.Active()) return false;
+    try {
+        if (!adrs.IndexName().empty()) adrs.SetIndexName("");
+        return adrs.FindKey({recNo});
+    } catch (const table::TableError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void FillAdrsRecord(const table::Table& t, TAdrsRecord& data) {
+    ClearAdrsRecord(data);
+    data.RecNo = t.GetInteger("RecNo");
+    data.Group = t.GetInteger("Group");
+    data.CustomCode = Trimmed(t, "CustomCode");
+    data.Tel = TelForm(t, "Tel");
+    data.TelDiv = t.GetInteger("TelDiv");
+    data.Fax = TelForm(t, "Fax");
+    data.PubDate = Trimmed(t, "PubDate");
+    data.Portable1 = TelForm(t, "Portable1");
+    data.Portable2 = TelForm(t, "Portable2");
+    data.Pos = Trimmed(t, "Pos");
+    data.Tdfkn = Trimmed(t, "Tdfkn");
+    data.Adrs1 = Trimmed(t, "Adrs1");
+    data.Adrs2 = Trimmed(t, "Adrs2");
+    data.Adrs3 = Trimmed(t, "Adrs3");
+    data.AdrsKana = Trimmed(t, "AdrsKana");
+    data.JisCode = Trimmed(t, "JisCode");
+    data.KajoCode = Trimmed(t, "KajoCode");
+    data.Latitude = t.GetInteger("Latitude");
+    data.Longitude = t.GetInteger("Longitude");
+    data.PrivCorp = t.GetBoolean("PrivCorp");
+    data.MyNumber = Trimmed(t, "MyNumber");
+    data.CorpKanji = Trimmed(t, "CorpKanji");
+    data.CorpKana = Trimmed(t, "CorpKana");
+    data.Dptmnt = Trimmed(t, "Dptmnt");
+    data.Post = Trimmed(t, "Post");
+    data.EmployeeNo = Trimmed(t, "EmployeeNo");
+    data.NameKanji = Trimmed(t, "NameKanji");
+    data.NameKana = Trimmed(t, "NameKana");
+    data.Honor = Trimmed(t, "Honor");
+    data.IgnoreName = t.GetBoolean("IgnoreName");
+    data.URL = Trimmed(t, "URL");
+    data.EMail1 = Trimmed(t, "EMail1");
+    data.EMail2 = Trimmed(t, "EMail2");
+    for (int i = 0; i < 5; ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        data.Joint[n] = Trimmed(t, NumberedField("Joint", i + 1));
+        data.JointHonor[n] = Trimmed(t, NumberedField("JointHonor", i + 1));
+        data.JointMyNumber[n] = Trimmed(t, NumberedField("JointMyNumber", i + 1));
+        data.JointPrints[n] = t.GetBoolean(NumberedField("JointPrint", i + 1));
+    }
+    data.JointOwner = t.GetInteger("JointOwner");
+    data.JointPrint = t.GetBoolean("JointPrint");
+    data.PrintTarget = t.GetInteger("PrintTarget");
+    data.Sender = t.GetInteger("Sender");
+    for (int i = 0; i < 8; ++i) data.Keyword[static_cast<std::size_t>(i)] = Trimmed(t, NumberedField("Keyword", i + 1));
+    for (int i = 0; i < 10; ++i)
+        data.ProtectMemo[static_cast<std::size_t>(i)] = Trimmed(t, NumberedField("ProtectMemo", i + 1));
+    // A zero-terminated text in its field: the last byte is the terminator's.
+    data.ProtectNote = cp932::CutBytes(t.GetString("ProtectNote"), decltype(data.ProtectNote)::kWidth - 1);
+    data.SymbolMark = t.GetString("SymbolMark");
+    data.SymbolColor = t.GetInteger("SymbolColor");
+    data.AddDateTime = t.GetDateTime("AddDateTime");
+    data.UpdDateTime = t.GetDateTime("UpdDateTime");
+    data.CodeMain = t.GetInteger("CodeMain");
+    data.CodeSub = t.GetInteger("CodeSub");
+    data.CodeGenre = t.GetInteger("CodeGenre");
+    data.Note = Lines(t.GetString("Note"));
+    data.ExtLink = Lines(t.GetString("ExtLink"));
+}
+
+std::optional<std::u16string> CellText(const table::Table& t, int columnId, int rowIndex) {
+    if (columnId < 0 || columnId >= kAdrsListColumnCount) return std::u16string();
+    const ColumnCell& c = kCells[static_cast<std::size_t>(columnId)];
+    switch (c.kind) {
+        case Cell::RowNumber: return Wide(std::to_string(rowIndex + 1));
+        case Cell::Group: {
+            const int g = t.GetInteger(c.field);
+            return g >= 1 && g <= 10 ? Wide(G().gGroupNames[static_cast<std::size_t>(g)]) : std::u16string();
+        }
+        case Cell::Text: return Wide(Trimmed(t, c.field));
+        case Cell::Tel: return Wide(TelForm(t, c.field));
+        case Cell::TelDiv: return t.GetInteger(c.field) == 3 ? Wide(Sjis("代表")) : std::u16string();
+        case Cell::PubDate: {
+            const std::string d = Trimmed(t, c.field);
+            if (d.empty()) return std::u16string();
+            return Wide(d.substr(0, 4) + Sjis("年") + d.substr(std::min<std::size_t>(4, d.size()), 2) + Sjis("月"));
+        }
+        case Cell::Pos: {
+            const std::string p = Trimmed(t, c.field);
+            return Wide(p.size() == 5 || p.size() == 7 ? p.substr(0, 3) + "-" + p.substr(3) : p);
+        }
+        case Cell::Address: {
+            std::string a;
+            for (const char* f : {"Tdfkn", "Adrs1", "Adrs2", "Adrs3"}) a += TrimBlanks(t.GetString(f));
+            return Wide(a);
+        }
+        case Cell::PrivCorp: return Wide(Sjis(t.GetBoolean(c.field) ? "個人" : "会社"));
+        case Cell::Protected: {
+            std::string plain;
+            try {
+                plain = DecryptStr(t.GetString(c.field), ProtectKey());
+            } catch (const SilentAbort&) {
+                return std::nullopt;
+            } catch (const EAESError&) {
+                return std::nullopt;
+            }
+            if (!plain.empty() && !G().gAdminPassword.empty() && !G().gAdminMode)
+                return std::u16string(cp932::CharCount(plain), u'*');
+            return Wide(plain);
+        }
+        case Cell::WideName: return TrimWide(DecodeWideHex(t.GetString(c.field)));
+        case Cell::Note: return Wide(Trimmed(t, c.field));
+        case Cell::Symbol: {
+            const std::string mark = Trimmed(t, c.field);
+            if (mark.empty()) return std::u16string();
+            char color[16];
+            std::snprintf(color, sizeof color, "%08X", static_cast<unsigned>(t.GetInteger("SymbolColor")));
+            return Wide(mark + ",$" + color);
+        }
+        case Cell::DateTime: return Wide(DateTimeText(t, c.field, true, true));
+        case Cell::Date: return Wide(DateTimeText(t, c.field, true, false));
+        case Cell::Time: return Wide(DateTimeText(t, c.field, false, true));
+    }
+    return std::u16string();
+}
+
+std::optional<std::vector<std::u16string>> ReadRowCells(table::Table& adrs, std::int32_t recNo, int rowIndex,
+                                                        const std::vector<int>& columnIds) {
+    if (!Locate(adrs, recNo)) return std::nullopt;
+    std::vector<std::u16string> cells(columnIds.size());
+    for (std::size_t i = 0; i < columnIds.size(); ++i) {
+        auto text = CellText(adrs, columnIds[i], rowIndex);
+        if (!text) break;
+        cells[i] = std::move(*text);
+    }
+    return cells;
+}
+
+bool TRecordAccess::ReadRecord(int index, TAdrsRecord& data) {
+    if (index < 0 || index >= rows_.GetRecordCount()) return false;
+    if (rows_.GetRecNo(index) == -1) {
+        ShowMsgBoxPos(nullptr, Sjis(kMsgOutOfRange), std::string(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!ReadRecordByRecNo(rows_.GetRecNo(index), data)) return false;
+    rows_.CurrentIndex = index;
+    rows_.SelectRow(index, true, true);
+    return true;
+}
+
+bool TRecordAccess::ReadRecordByRecNo(std::int32_t recNo, TAdrsRecord& data) {
+    bool found = adrs_ && Locate(*adrs_, recNo);
+    if (found) {
+        try {
+            TAdrsRecord read;
+            FillAdrsRecord(*adrs_, read);
+            data = std::move(read);
+        } catch (const table::TableError&) {
+            found = false;
+        }
+    }
+    if (!found) {
+        ShowMsgBoxPos(nullptr, Sjis(kMsgCannotRead), std::string(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    rows_.CurrentIndex = -1;
+    return true;
+}
+
+bool TRecordAccess::ReadFirst(TAdrsRecord& data) { return ReadRecord(0, data); }
+
+bool TRecordAccess::ReadPrior(TAdrsRecord& data) {
+    return !rows_.IsFirst() && ReadRecord(rows_.CurrentIndex - 1, data);
+}
+
+bool TRecordAccess::ReadNext(TAdrsRecord& data) { return !rows_.IsLast() && ReadRecord(rows_.CurrentIndex + 1, data); }
+
+bool TRecordAccess::ReadLast(TAdrsRecord& data) { return ReadRecord(rows_.GetRecordCount() - 1, data); }
+
+std::vector<TSenderItem> LoadSenderList(TDMQuvarn215& dm) {
+    // Every open is paired with one close, whatever happens in between.
+    struct Close {
+        TDMQuvarn215& dm;
+        ~Close() { dm.CloseSender(); }
+    } close{dm};
+    std::vector<TSenderItem> senders;
+    if (!dm.OpenSender() || !dm.SenderTable) return senders;
+    table::Table& t = *dm.SenderTable;
+    if (!t.IndexName().empty()) t.SetIndexName("");
+    const int title = t.FieldNo("Title"), recNo = t.FieldNo("RecNo");
+    for (t.First(); !t.Eof(); t.Next())
+        senders.push_back({std::string(TrimBlanks(t.GetString(title))), t.GetInteger(recNo)});
+    return senders;
+}
+
+bool SetSender(table::Table& adrs, std::int32_t recNo, std::int32_t senderRecNo) {
+    if (!Locate(adrs, recNo)) return false;
+    try {
+        adrs.Edit();
+        adrs.SetInteger("Sender", senderRecNo);
+        adrs.Post();
+    } catch (const table::TableError&) {
+        if (adrs.GetState() != table::Table::State::Browse) adrs.Cancel();
+        return false;
+    }
+    adrs.FlushBuffers();
+    return true;
+}
+
+}  // namespace qv

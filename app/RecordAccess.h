@@ -1,0 +1,70 @@
+// Record access of the address list: one entry of the open book read into the entry record by row
+// or by RecNo, navigation through the shown rows, the cell texts of the list's columns, the sender
+// list and an entry's sender. The other windows reach the book's entries through these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DBInfo.h"
+#include "RowIndex.h"
+
+namespace qv {
+
+namespace table {
+class Table;
+}
+
+// Copies the current row of the address table into data (zero-filled first): texts trimmed and
+// cut to the record's widths, numbers hyphenated, protected fields left enciphered.
+void FillAdrsRecord(const table::Table& adrs, TAdrsRecord& data);
+
+// The display text of one column (Id of AdrsListColumns) of the table's current row, as the list
+// shows it; rowIndex gives the "No." column. nullopt when a protected field cannot be deciphered:
+// the list then leaves this cell and the ones after it empty.
+std::optional<std::u16string> CellText(const table::Table& adrs, int columnId, int rowIndex);
+
+// The texts of the columns of one shown row (rowIndex, entry recNo); nullopt when the entry is
+// not in the table. A cell that cannot be deciphered and every cell after it stay empty.
+std::optional<std::vector<std::u16string>> ReadRowCells(table::Table& adrs, std::int32_t recNo, int rowIndex,
+                                                        const std::vector<int>& columnIds);
+
+class TRecordAccess {
+public:
+    TRecordAccess(TRowIndex& rows, table::Table* adrs) : rows_(rows), adrs_(adrs) {}
+    void SetTable(table::Table* adrs) { adrs_ = adrs; }
+
+    // Row index; on success CurrentIndex = index and the row is selected alone and scrolled into
+    // view. Outside the rows: false without a message.
+    bool ReadRecord(int index, TAdrsRecord& data);
+    // Whether shown or not; on success CurrentIndex = -1. Not found: "アドレス帳が読み出せませんでした  "
+    // and data as it was.
+    bool ReadRecordByRecNo(std::int32_t recNo, TAdrsRecord& data);
+    bool ReadFirst(TAdrsRecord& data);
+    bool ReadPrior(TAdrsRecord& data);
+    bool ReadNext(TAdrsRecord& data);
+    bool ReadLast(TAdrsRecord& data);
+
+private:
+    TRowIndex& rows_;
+    table::Table* adrs_;
+};
+
+// One row of Sender.DB as the lists offer it.
+struct TSenderItem {
+    std::string Title;  // trimmed, CP932
+    std::int32_t RecNo = 0;
+    bool operator==(const TSenderItem&) const = default;
+};
+
+// Every sender in primary order, through the data module's counted open of the sender table;
+// empty when it cannot be opened (the data module has said why).
+std::vector<TSenderItem> LoadSenderList(TDMQuvarn215& dm);
+
+// Sets an entry's Sender and writes it. False when the entry is not found or the write failed
+// (the edit is then cancelled); nothing is said.
+bool SetSender(table::Table& adrs, std::int32_t recNo, std::int32_t senderRecNo);
+
+}  // namespace qv
