@@ -108,6 +108,8 @@ bool IsIntType(FieldType t) { return t == FieldType::Integer || t == FieldType::
 
 void BindCell(sqlite3_stmt* s, int param, const Cell& c) {
     switch (c.kind) {
+        // Positions and written rows are whole rows: an unloaded cell never gets here.
+        case CellKind::Unloaded:
         case CellKind::Null: sqlite3_bind_null(s, param); break;
         case CellKind::Integer: sqlite3_bind_int64(s, param, c.i); break;
         case CellKind::Real: sqlite3_bind_double(s, param, c.d); break;
@@ -1054,6 +1056,7 @@ double Table::GetFloat(int field) const {
     if (!row) return 0;
     const Cell& c = (*row)[static_cast<std::size_t>(field)];
     switch (c.kind) {
+        case CellKind::Unloaded:
         case CellKind::Null: return 0;
         case CellKind::Integer: return static_cast<double>(c.i);
         case CellKind::Real: return c.d;

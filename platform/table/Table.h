@@ -48,6 +48,7 @@ public:
 
     KeyValue() = default;  // empty: matches an empty date-time
     KeyValue(int v) : kind_(Kind::Integer), i_(v) {}
+    KeyValue(unsigned v) : kind_(Kind::Integer), i_(v) {}
     KeyValue(long v) : kind_(Kind::Integer), i_(v) {}
     KeyValue(long long v) : kind_(Kind::Integer), i_(v) {}
     KeyValue(bool v) : kind_(Kind::Integer), i_(v ? 1 : 0) {}
