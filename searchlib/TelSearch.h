@@ -126,6 +126,8 @@ public:
 class TTelSearchEngine {
 public:
     explicit TTelSearchEngine(const TTelSearchRequest& request, DateSource today = CurrentUtcDate);
+    TTelSearchEngine(const TTelSearchEngine&) = delete;  // tel_ views the engine's own request
+    TTelSearchEngine& operator=(const TTelSearchEngine&) = delete;
 
     // Every entry that carries the number, delivered in the reverse of master order: slot p holds
     // the entry found as number n-1-p, with Index p and the telephone kind of position p.
