@@ -11,12 +11,16 @@
 
 namespace zelmot {
 
+class TAreaScanObserver;  // AreaScanObserver.h
+
 // How an area export was called.
 struct AreaCall {
     bool fax = false;        // the fax files corpfai1-3 and corpfam instead of corpai1-3 and corpam
     bool showDialog = false; // a corp5 export: the progress dialog for a whole-country scan
     std::int32_t interval = 0;
     TSearchProgressFunc progress = nullptr;  // may be null; interval is then not used
+    // A corp5 export's progress window (may be null); used only when AreaCode is empty.
+    TAreaScanObserver* observer = nullptr;
 };
 
 // One page of an area search. rows holds MaxCount zero-filled rows. On 0 and 100 the frame hands

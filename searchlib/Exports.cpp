@@ -13,6 +13,7 @@
 // Null pointers, a negative MaxCount and a progress function with an interval below 1 are outside
 // the interface; they are answered without touching memory the library was not given (4 for null
 // pointers, no rows for a negative MaxCount, an interval of 1).
+#include "AreaScanObserver.h"
 #include "Engine.h"
 #include "ZelmotRecords.h"
 
@@ -30,10 +31,11 @@ AreaCall MakeCall(bool fax, std::int32_t interval, TSearchProgressFunc progress)
     return call;
 }
 
-AreaCall MakeDialogCall(bool fax) {
+AreaCall MakeDialogCall(bool fax, TAreaScanObserver* observer) {
     AreaCall call;
     call.fax = fax;
     call.showDialog = true;
+    call.observer = observer;
     return call;
 }
 
@@ -100,20 +102,24 @@ std::int32_t corp_search_area_count_fax(const TAreaSearchRequest* request, std::
 
 std::int32_t corp5_search_area(const TAreaSearchRequest* request, TAreaSearchRow* rows, std::int32_t* count,
                                TAreaSearchCursor* cursor) {
-    return AreaPage(request, rows, count, cursor, MakeDialogCall(false));
+    const auto dialog = MakeScanProgressDialog();
+    return AreaPage(request, rows, count, cursor, MakeDialogCall(false, dialog.get()));
 }
 
 std::int32_t corp5_search_area_fax(const TAreaSearchRequest* request, TAreaSearchRow* rows, std::int32_t* count,
                                    TAreaSearchCursor* cursor) {
-    return AreaPage(request, rows, count, cursor, MakeDialogCall(true));
+    const auto dialog = MakeScanProgressDialog();
+    return AreaPage(request, rows, count, cursor, MakeDialogCall(true, dialog.get()));
 }
 
 std::int32_t corp5_search_area_count(const TAreaSearchRequest* request, std::int32_t* count) {
-    return AreaCount(request, count, MakeDialogCall(false));
+    const auto dialog = MakeScanProgressDialog();
+    return AreaCount(request, count, MakeDialogCall(false, dialog.get()));
 }
 
 std::int32_t corp5_search_area_count_fax(const TAreaSearchRequest* request, std::int32_t* count) {
-    return AreaCount(request, count, MakeDialogCall(true));
+    const auto dialog = MakeScanProgressDialog();
+    return AreaCount(request, count, MakeDialogCall(true, dialog.get()));
 }
 
 std::int32_t corp_search_tel(const TTelSearchRequest* request, TTelSearchResult* results, std::int32_t* count) {

@@ -67,8 +67,8 @@ TEST_F(ZelmotLibrary, BindsEveryExportByName) {
     for (const char* name : kZelmotExportNames) EXPECT_NE(dlsym(handle_, name), nullptr) << name;
 }
 
-// Until the engines land, every search answers that its first file cannot be read, and leaves
-// nothing in the caller's buffers: no rows of a failed call, and nothing past MaxCount.
+// Without data files every search answers that its first file cannot be read, and leaves nothing
+// in the caller's buffers: no rows of a failed call, and nothing past MaxCount.
 TEST_F(ZelmotLibrary, AreaExportsZeroFillTheirOutputsOnFailure) {
     const struct { const char* name; bool withCallback; } pages[] = {
         {"corp_search_area", true}, {"corp_search_area_fax", true},
@@ -91,7 +91,7 @@ TEST_F(ZelmotLibrary, AreaExportsZeroFillTheirOutputsOnFailure) {
             ASSERT_NE(f, nullptr) << p.name;
             code = f(&request, rows, &count, &cursor);
         }
-        EXPECT_EQ(code, zelmot::kAreaMasterError) << p.name;
+        EXPECT_EQ(code, zelmot::kAreaIndex1Error) << p.name;
         EXPECT_EQ(count, 0) << p.name;
         EXPECT_TRUE(IsZero(cursor)) << p.name;
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(IsZero(rows[i])) << p.name << " row " << i;
@@ -101,13 +101,13 @@ TEST_F(ZelmotLibrary, AreaExportsZeroFillTheirOutputsOnFailure) {
     for (const char* name : {"corp_search_area_count", "corp_search_area_count_fax"}) {
         const TAreaSearchRequest request = AreaRequest(0);
         std::int32_t count = 0x5A5A;
-        EXPECT_EQ(Bind<CorpSearchAreaCountFunc>(name)(&request, &count, 10000, nullptr), zelmot::kAreaMasterError);
+        EXPECT_EQ(Bind<CorpSearchAreaCountFunc>(name)(&request, &count, 10000, nullptr), zelmot::kAreaIndex1Error);
         EXPECT_EQ(count, 0) << name;
     }
     for (const char* name : {"corp5_search_area_count", "corp5_search_area_count_fax"}) {
         const TAreaSearchRequest request = AreaRequest(0);
         std::int32_t count = 0x5A5A;
-        EXPECT_EQ(Bind<Corp5SearchAreaCountFunc>(name)(&request, &count), zelmot::kAreaMasterError);
+        EXPECT_EQ(Bind<Corp5SearchAreaCountFunc>(name)(&request, &count), zelmot::kAreaIndex1Error);
         EXPECT_EQ(count, 0) << name;
     }
 }

@@ -1,0 +1,112 @@
+// Reading the area master (layout in AreaIndex.h): its blocks, read with pread into one reused
+// buffer and descrambled with a keystream computed once, and its front-coded records, decoded in
+// the block buffer. Nothing here allocates per block or per record.
+#pragma once
+
+#include "AreaIndex.h"
+#include "FileHelpers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zelmot {
+
+// A data file opened read-only for positioned reads; closed by its destruction.
+class TAreaFile {
+public:
+    TAreaFile() = default;
+    ~TAreaFile();
+    TAreaFile(const TAreaFile&) = delete;
+    TAreaFile& operator=(const TAreaFile&) = delete;
+
+    bool Open(std::string_view folder, std::string_view name);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Whole: every byte; EndOfFile: none, the position is at or after the end; Short: some but
+    // not all, or a read error. A negative position reads as the end of the file.
+    ReadStatus ReadAt(std::int64_t position, void* buffer, std::size_t size);
+    // As many bytes as there are, up to size; failed tells that a read error stopped it early.
+    std::size_t ReadUpTo(std::int64_t position, void* buffer, std::size_t size, bool& failed);
+
+private:
+    int fd_ = -1;
+};
+
+// Descrambles one 2048-byte master block in place; the same as DescrambleBlock over the block.
+void DescrambleAreaBlock(std::uint8_t* block);
+
+// The blocks of corpam or corpfam. Reads ahead a few blocks at a time when the scan moves forward,
+// and descrambles a block only when it is asked for.
+class TAreaMaster {
+public:
+    TAreaMaster();
+    bool Open(std::string_view folder, bool fax);
+
+    // Reads block b: Whole (Block() holds it descrambled), EndOfFile (b lies after the data;
+    // also for a negative b) or Short (a block cut by the end of the file, or a read error).
+    ReadStatus ReadBlock(std::int64_t block);
+    const std::uint8_t* Block() const { return current_; }
+
+private:
+    TAreaFile file_;
+    std::vector<std::uint8_t> buffer_;  // blocks as read, scrambled
+    std::vector<std::uint8_t> block_;   // the block asked for, descrambled
+    std::int64_t first_ = -1;           // block number of buffer_[0]
+    std::size_t wholeBlocks_ = 0;       // whole blocks in the buffer
+    bool cutAfter_ = false;             // the block after them was cut short or could not be read
+    const std::uint8_t* current_ = nullptr;
+};
+
+// A decoded record. The name points into the block, the address text into the decoder's buffer;
+// both stay valid until the next record is decoded.
+struct TAreaRecord {
+    std::uint32_t Number = 0;
+    const std::uint8_t* AreaBytes = nullptr;  // 6 bytes as stored
+    std::int32_t Ordinal = 0;                 // high nibble of byte 10
+    std::int32_t FormCode = 0;                // low nibble of byte 10
+    const std::uint8_t* MonthBcd = nullptr;   // 3 bytes
+    const char* AdrsText = nullptr;
+    std::size_t AdrsLength = 0;
+    const char* Name = nullptr;
+    std::size_t NameLength = 0;
+};
+
+// The address text that the front coding of one block carries from record to record.
+struct TAreaAddressText {
+    char Text[2 * kMaxAreaAddressChars] = {};
+    std::size_t Length = 0;  // bytes
+};
+
+// Decodes the record at pos of a block, whose address text builds on previous (updated in place).
+// Gives the record's length, or 0 when the record is damaged (runs past the block, a text beyond
+// its limit, a prefix longer than the previous address).
+std::size_t DecodeRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous, TAreaRecord& record);
+
+// Walks the records of one block from its first byte.
+class TAreaBlockDecoder {
+public:
+    enum class Step { Record, End, Damaged };
+
+    void Start(const std::uint8_t* block) {
+        block_ = block;
+        pos_ = 0;
+        address_.Length = 0;
+    }
+    Step Next(TAreaRecord& record) {
+        if (pos_ >= kAreaBlockSize || block_[pos_] == 0) return Step::End;
+        const std::size_t length = DecodeRecord(block_, pos_, address_, record);
+        if (length == 0) return Step::Damaged;
+        pos_ += length;
+        return Step::Record;
+    }
+
+private:
+    const std::uint8_t* block_ = nullptr;
+    std::size_t pos_ = 0;
+    TAreaAddressText address_;
+};
+
+}  // namespace zelmot

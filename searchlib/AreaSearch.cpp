@@ -1,0 +1,694 @@
+#include "AreaSearch.h"
+
+#include "AddressCodes.h"
+#include "AreaIndex.h"
+#include "AreaMaster.h"
+#include "CorpAffix.h"
+#include "Cp932.h"
+#include "MaskedNumbers.h"
+#include "MbcsSearch.h"
+#include "RecordFields.h"
+#include "WidthTable.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zelmot {
+namespace {
+
+constexpr std::size_t kMaxKeywordBytes = 101;
+constexpr std::size_t kAffixedMax = 120;       // AppendCorpAffix keeps the first 120 bytes
+constexpr std::size_t kAffixBytes = 6;         // "（株）"
+constexpr std::size_t kHouseTailBytes = 41;
+constexpr std::size_t kFullAreaCode = 11;
+
+struct SmallKana {
+    std::uint16_t small;
+    std::uint16_t full;
+};
+
+// The small kana and ヶ ヵ, and the characters the normalisation makes of them.
+constexpr SmallKana kSmallKana[] = {
+    {0x829F, 0x82A0}, {0x82A1, 0x82A2}, {0x82A3, 0x82A4}, {0x82A5, 0x82A6}, {0x82A7, 0x82A8},  // ぁぃぅぇぉ
+    {0x82C1, 0x82C2}, {0x82E1, 0x82E2}, {0x82E3, 0x82E4}, {0x82E5, 0x82E6}, {0x82EC, 0x82ED},  // っゃゅょゎ
+    {0x8340, 0x8341}, {0x8342, 0x8343}, {0x8344, 0x8345}, {0x8346, 0x8347}, {0x8348, 0x8349},  // ァィゥェォ
+    {0x8362, 0x8363}, {0x8383, 0x8384}, {0x8385, 0x8386}, {0x8387, 0x8388}, {0x838E, 0x838F},  // ッャュョヮ
+    {0x8396, 0x8350}, {0x8395, 0x834A},                                                        // ヶヵ
+};
+
+// Kana have the lead bytes 0x82 and 0x83: one table over those 512 codes.
+std::uint16_t FoldSmallKana(std::uint16_t code) {
+    static const std::array<std::uint16_t, 512> folded = [] {
+        std::array<std::uint16_t, 512> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint16_t>(0x8200 + i);
+        for (const auto& k : kSmallKana) table[k.small - 0x8200u] = k.full;
+        return table;
+    }();
+    return code >= 0x8200 && code <= 0x83FF ? folded[code - 0x8200u] : code;
+}
+
+std::uint16_t CodeAt(std::string_view s, std::size_t pos) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(s[pos]) << 8 | static_cast<unsigned char>(s[pos + 1]));
+}
+
+// A character that a raw name can only show as itself at the same place: no small kana folds into
+// it, and no legal-form affix holds it (see KeywordAnchor).
+bool IsAnchorChar(std::uint16_t code) {
+    for (const auto& k : kSmallKana)
+        if (k.full == code) return false;
+    for (int form = 1; form <= 7; ++form) {
+        const std::string_view affix = LegalFormAffix(form);
+        for (std::size_t pos = 0; pos + 1 < affix.size(); pos += 2)
+            if (CodeAt(affix, pos) == code) return false;
+    }
+    return true;
+}
+
+// The longest run of anchor characters of a normalised keyword; empty when it has none.
+//
+// Why a block may be passed over when no keyword's anchor occurs in its bytes: for a name made of
+// double-byte characters only, normalisation keeps every character at its byte offset and changes
+// only small kana (into characters that are no anchors); the affix that the several-keyword test
+// puts around the name holds no anchor either. So wherever a keyword occurs in such a normalised
+// (and affixed) name, its anchor stands in the stored name's bytes. Names with single bytes are
+// always tested in full.
+std::string_view KeywordAnchor(std::string_view keyword) {
+    std::size_t bestStart = 0;
+    std::size_t bestLength = 0;
+    std::size_t runStart = std::string_view::npos;
+    for (std::size_t pos = 0; pos < keyword.size();) {
+        const std::size_t length = qv::cp932::CharLength(keyword, pos);
+        if (length == 2 && IsAnchorChar(CodeAt(keyword, pos))) {
+            if (runStart == std::string_view::npos) runStart = pos;
+            if (pos + 2 - runStart > bestLength) {
+                bestStart = runStart;
+                bestLength = pos + 2 - runStart;
+            }
+        } else {
+            runStart = std::string_view::npos;
+        }
+        pos += length;
+    }
+    return keyword.substr(bestStart, bestLength);
+}
+
+// True when the name is double-byte characters only (a lead byte and a byte other than zero).
+bool IsPlainDoubleByte(std::string_view name) {
+    if (name.size() % 2 != 0) return false;
+    for (std::size_t pos = 0; pos < name.size(); pos += 2)
+        if (!qv::cp932::IsLeadByte(name[pos]) || name[pos + 1] == 0) return false;
+    return true;
+}
+
+// The legal-form affix of code put around text into out (room for text + 6 bytes), cut to 120
+// bytes at a character boundary; codes other than 1-14 give the text as it is.
+std::size_t AffixInto(int code, std::string_view text, char* out) {
+    if (code < 1 || code > 14) {
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    }
+    const std::string_view affix = LegalFormAffix((code + 1) / 2);
+    std::size_t n = 0;
+    if (code % 2 == 1) {
+        std::memcpy(out, affix.data(), affix.size());
+        std::memcpy(out + affix.size(), text.data(), text.size());
+    } else {
+        std::memcpy(out, text.data(), text.size());
+        std::memcpy(out + text.size(), affix.data(), affix.size());
+    }
+    n = affix.size() + text.size();
+    return qv::cp932::CutLength(std::string_view(out, n), kAffixedMax);
+}
+
+// The prefecture number of an area code: its first two characters read as atoi reads them.
+int PrefectureNumber(const AreaCodeText& code) {
+    if (code[0] < '0' || code[0] > '9') return 0;
+    int n = code[0] - '0';
+    if (code[1] >= '0' && code[1] <= '9') n = n * 10 + (code[1] - '0');
+    return n;
+}
+
+std::size_t DecimalInto(std::uint32_t value, char* out) {
+    char reversed[10];
+    std::size_t n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+    return n;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The single-byte form of the character at pos when it is a digit or "-" (full-width "０"-"９" are
+// 0x824F-0x8258 and "－" is 0x817C in the C runtime's table); any other character gives 0.
+char HouseChar(std::string_view text, std::size_t pos, std::size_t length) {
+    if (length == 1) {
+        const char c = text[pos];
+        return IsDigit(c) || c == '-' ? c : 0;
+    }
+    const std::uint16_t code = CodeAt(text, pos);
+    if (code >= 0x824F && code <= 0x8258) return static_cast<char>('0' + (code - 0x824F));
+    if (code == 0x817C) return '-';
+    return 0;
+}
+
+class TAreaSearchEngine {
+public:
+    TAreaSearchEngine(const TAreaSearchRequest& request, const AreaCall& call);
+    TAreaSearchEngine(const TAreaSearchEngine&) = delete;
+    TAreaSearchEngine& operator=(const TAreaSearchEngine&) = delete;
+
+    std::int32_t SearchPage(std::span<TAreaSearchRow> rows, std::int32_t& count, TAreaSearchCursor& cursor);
+    std::int32_t Count(std::int32_t& count);
+
+private:
+    enum class Keywords { None, Single, Several };
+    enum class Scan { Page, Count };
+
+    struct Keyword {
+        char text[kNormaliseBuffer] = {};
+        std::size_t length = 0;
+        std::string_view View() const { return {text, length}; }
+    };
+
+    struct RingEntry {
+        TAreaSearchRow row;
+        std::uint32_t number;
+        std::int32_t ordinal;
+    };
+
+    // Calls ScanStarted and, on every way out, ScanEnded.
+    class ObservedScan {
+    public:
+        explicit ObservedScan(TAreaScanObserver* observer) : observer_(observer) {
+            if (observer_) observer_->ScanStarted();
+        }
+        ~ObservedScan() {
+            if (observer_) observer_->ScanEnded();
+        }
+        ObservedScan(const ObservedScan&) = delete;
+        ObservedScan& operator=(const ObservedScan&) = delete;
+
+    private:
+        TAreaScanObserver* observer_;
+    };
+
+    static void LoadKeywords(const char* list, std::vector<Keyword>& keywords);
+    std::int32_t Dispatch();
+    std::int32_t StartScan(Scan scan);
+    std::int32_t ScanForward(std::int64_t block, Scan scan, bool resume, bool firstPage);
+    std::int32_t ScanBackward();
+    std::int32_t PageAtHouseNumber(std::int32_t result);
+    bool Tick(const AreaCodeText& code);
+    std::int32_t Stopped(Scan scan);
+    bool BlockMayMatch(const std::uint8_t* block) const;
+    bool Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const;
+    bool KeywordsMatch(const TAreaRecord& record, bool blockMayMatch) const;
+    void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, const AreaCodeText& code, int kind) const;
+    void ClearRows();
+
+    TAreaSearchRequest request_;
+    AreaCall call_;
+    std::string_view areaCode_;
+    std::string_view pubFrom_;
+    std::string_view pubTo_;
+    std::string_view dataPath_;
+    std::string_view dicPath_;
+    std::vector<Keyword> include_;
+    std::vector<Keyword> exclude_;
+    Keywords keywords_ = Keywords::None;
+    std::vector<std::string_view> anchors_;  // empty: every block is tested record by record
+    TMaskedNumberList masked_;
+    TAreaMaster master_;
+    std::span<TAreaSearchRow> rows_;
+    std::int32_t rowCount_ = 0;
+    std::int32_t pageSize_ = 0;
+    TAreaSearchCursor cursor_{};
+    std::int32_t processed_ = 0;
+    TAreaScanObserver* observer_ = nullptr;
+    bool stoppedByObserver_ = false;
+};
+
+TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const AreaCall& call)
+    : request_(request), call_(call) {
+    if (call_.progress && call_.interval < 1) call_.interval = 1;
+    areaCode_ = FieldText(request_.AreaCode);
+    pubFrom_ = FieldText(request_.PubFrom);
+    pubTo_ = FieldText(request_.PubTo);
+    dataPath_ = FieldText(request_.DataPath);
+    dicPath_ = FieldText(request_.DicPath);
+    if (request_.NameLists) {
+        LoadKeywords(request_.NameLists->Include, include_);
+        LoadKeywords(request_.NameLists->Exclude, exclude_);
+    }
+    if (include_.empty()) {
+        keywords_ = Keywords::None;
+    } else if (include_.size() == 1 && exclude_.empty()) {
+        keywords_ = Keywords::Single;
+    } else {
+        keywords_ = Keywords::Several;
+    }
+    if (keywords_ != Keywords::None) {
+        for (const auto& k : include_) {
+            const std::string_view anchor = KeywordAnchor(k.View());
+            if (anchor.empty()) {
+                anchors_.clear();
+                break;
+            }
+            anchors_.push_back(anchor);
+        }
+    }
+    if (call_.showDialog && areaCode_.empty()) observer_ = call_.observer;
+}
+
+void TAreaSearchEngine::LoadKeywords(const char* list, std::vector<Keyword>& keywords) {
+    if (!list) return;
+    // Each keyword ends at its ","; a last one without it still counts.
+    for (const char* p = list; *p != 0;) {
+        const char* comma = std::strchr(p, ',');
+        const std::string_view text(p, comma ? static_cast<std::size_t>(comma - p) : std::strlen(p));
+        Keyword& k = keywords.emplace_back();
+        const std::size_t n = qv::cp932::CutLength(text, kMaxKeywordBytes);
+        std::memcpy(k.text, text.data(), n);
+        NormaliseKeyword(k.text);
+        k.length = std::strlen(k.text);
+        if (!comma) break;
+        p = comma + 1;
+    }
+}
+
+std::int32_t TAreaSearchEngine::SearchPage(std::span<TAreaSearchRow> rows, std::int32_t& count,
+                                           TAreaSearchCursor& cursor) {
+    rows_ = rows;
+    pageSize_ = static_cast<std::int32_t>(rows.size());
+    rowCount_ = 0;
+    if (ValidateAreaRequest(request_) != kOk) return kInvalidRequest;
+    masked_.Open(dicPath_);
+    cursor_ = cursor;
+    const std::int32_t result = Dispatch();
+    count = rowCount_;
+    cursor = cursor_;
+    return result;
+}
+
+std::int32_t TAreaSearchEngine::Count(std::int32_t& count) {
+    rows_ = {};
+    pageSize_ = 0;
+    rowCount_ = 0;
+    if (ValidateAreaRequest(request_) != kOk) return kInvalidRequest;
+    masked_.Open(dicPath_);
+    const std::int32_t result = StartScan(Scan::Count);
+    count = rowCount_;
+    return result;
+}
+
+std::int32_t TAreaSearchEngine::StartScan(Scan scan) {
+    std::int64_t start = 0;
+    const std::int32_t found = FindStartBlock(dataPath_, areaCode_, call_.fax, start);
+    if (found != kOk) return found;
+    if (!master_.Open(dataPath_, call_.fax)) return kAreaMasterError;
+    return ScanForward(start, scan, false, true);
+}
+
+std::int32_t TAreaSearchEngine::Dispatch() {
+    switch (request_.SearchMode) {
+    case 0:
+        return PageAtHouseNumber(StartScan(Scan::Page));
+    case 1:
+        if (!master_.Open(dataPath_, call_.fax)) return kAreaMasterError;
+        return ScanForward(cursor_.NextBlock, Scan::Page, true, false);
+    case 3: {
+        const TAreaSearchCursor kept = cursor_;
+        cursor_.NextBlock = cursor_.PageBlock;
+        cursor_.NextNumber = cursor_.PageNumber;
+        cursor_.NextOrdinal = cursor_.PageOrdinal;
+        std::int32_t result = kAreaMasterError;
+        if (master_.Open(dataPath_, call_.fax)) result = ScanForward(cursor_.NextBlock, Scan::Page, true, false);
+        cursor_ = kept;
+        return result;
+    }
+    case 2:
+        if (!master_.Open(dataPath_, call_.fax)) return kAreaMasterError;
+        return ScanBackward();
+    default:
+        return kInvalidRequest;
+    }
+}
+
+bool TAreaSearchEngine::Tick(const AreaCodeText& code) {
+    ++processed_;
+    if (call_.progress && processed_ % call_.interval == 0 && call_.progress(processed_, rowCount_) == 0) return false;
+    if (observer_ && !observer_->RecordExamined(rowCount_, PrefectureNumber(code))) {
+        stoppedByObserver_ = true;
+        return false;
+    }
+    return true;
+}
+
+std::int32_t TAreaSearchEngine::Stopped(Scan scan) {
+    if (stoppedByObserver_) {
+        if (scan == Scan::Page) cursor_.AreaEnded = 1;
+        if (scan == Scan::Count) rowCount_ = 0;
+    }
+    return kStopped;
+}
+
+bool TAreaSearchEngine::BlockMayMatch(const std::uint8_t* block) const {
+    if (anchors_.empty()) return true;
+    for (const auto anchor : anchors_)
+        if (::memmem(block, kAreaBlockSize, anchor.data(), anchor.size())) return true;
+    return false;
+}
+
+// Forward scan of search modes 0, 1 and 3 and of the count. resume: skip records up to the one the
+// cursor's Next fields name (modes 1 and 3), which also means records before the area are not
+// skipped. firstPage: the first match starts the search (mode 0).
+std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, Scan scan, bool resume, bool firstPage) {
+    const ObservedScan observed(observer_);
+    const bool skipBefore = !resume;
+    bool firstMatch = true;
+    TAreaBlockDecoder decoder;
+    TAreaRecord record;
+    AreaCodeText code;
+    int kind = 0;
+    for (;; ++block) {
+        const ReadStatus status = master_.ReadBlock(block);
+        if (status == ReadStatus::EndOfFile) break;
+        if (status != ReadStatus::Whole) return kAreaMasterError;
+        const bool mayMatch = BlockMayMatch(master_.Block());
+        decoder.Start(master_.Block());
+        for (;;) {
+            const auto step = decoder.Next(record);
+            if (step == TAreaBlockDecoder::Step::End) break;
+            if (step == TAreaBlockDecoder::Step::Damaged) return kAreaMasterError;
+            UnpackAreaCode(record.AreaBytes, code, kind);
+            if (resume) {
+                if (record.Number == static_cast<std::uint32_t>(cursor_.NextNumber) && record.Ordinal == cursor_.NextOrdinal) {
+                    resume = false;
+                } else {
+                    if (!Tick(code)) return Stopped(scan);
+                    continue;
+                }
+            }
+            const int area = std::memcmp(areaCode_.data(), code.data(), areaCode_.size());
+            if (area < 0) {
+                if (scan == Scan::Page) cursor_.AreaEnded = 1;
+                return rowCount_ > 0 ? kOk : kNotFound;
+            }
+            if ((area == 0 || !skipBefore) && Accepts(record, kind, mayMatch)) {
+                if (scan == Scan::Count) {
+                    ++rowCount_;
+                } else {
+                    if (firstMatch) {
+                        firstMatch = false;
+                        cursor_.PageBlock = static_cast<std::int32_t>(block);
+                        cursor_.PageNumber = static_cast<std::int32_t>(record.Number);
+                        cursor_.PageOrdinal = record.Ordinal;
+                        if (firstPage) {
+                            cursor_.FirstBlock = cursor_.PageBlock;
+                            cursor_.FirstNumber = cursor_.PageNumber;
+                            cursor_.FirstOrdinal = cursor_.PageOrdinal;
+                            cursor_.FirstPage = 1;
+                        } else {
+                            cursor_.FirstPage = 0;
+                        }
+                    }
+                    if (rowCount_ == pageSize_) {
+                        // The page is full: this match begins the next one.
+                        cursor_.NextBlock = static_cast<std::int32_t>(block);
+                        cursor_.NextNumber = static_cast<std::int32_t>(record.Number);
+                        cursor_.NextOrdinal = record.Ordinal;
+                        cursor_.AreaEnded = 0;
+                        return kOk;
+                    }
+                    BuildRow(rows_[static_cast<std::size_t>(rowCount_)], record, code, kind);
+                    ++rowCount_;
+                }
+            }
+            if (!Tick(code)) return Stopped(scan);
+        }
+    }
+    if (scan == Scan::Page) cursor_.AreaEnded = 1;
+    return rowCount_ > 0 ? kOk : kNotFound;
+}
+
+// Search mode 2: the page before the cursor's page, gathered block by block backward from the
+// page's first row and filled from the bottom up.
+std::int32_t TAreaSearchEngine::ScanBackward() {
+    // No page lies before the first one; and a page of no rows has nothing to gather.
+    if (cursor_.FirstPage == 1 || pageSize_ == 0) return kNotFound;
+    std::vector<RingEntry> ring(static_cast<std::size_t>(pageSize_));
+    const std::size_t capacity = ring.size();
+    std::int32_t filled = 0;
+    TAreaBlockDecoder decoder;
+    TAreaRecord record;
+    AreaCodeText code;
+    int kind = 0;
+    for (std::int64_t block = cursor_.PageBlock;; --block) {
+        if (block < 0) return kNotFound;
+        if (master_.ReadBlock(block) != ReadStatus::Whole) return kAreaMasterError;
+        const bool mayMatch = BlockMayMatch(master_.Block());
+        decoder.Start(master_.Block());
+        std::size_t oldest = 0;
+        std::size_t kept = 0;
+        for (;;) {
+            const auto step = decoder.Next(record);
+            if (step == TAreaBlockDecoder::Step::End) break;
+            if (step == TAreaBlockDecoder::Step::Damaged) return kAreaMasterError;
+            if (record.Number == static_cast<std::uint32_t>(cursor_.PageNumber) && record.Ordinal == cursor_.PageOrdinal)
+                break;
+            UnpackAreaCode(record.AreaBytes, code, kind);
+            if (std::memcmp(areaCode_.data(), code.data(), areaCode_.size()) != 0) continue;
+            if (!Accepts(record, kind, mayMatch)) continue;
+            RingEntry& slot = ring[(oldest + kept) % capacity];
+            if (kept == capacity) {
+                oldest = (oldest + 1) % capacity;
+            } else {
+                ++kept;
+            }
+            BuildRow(slot.row, record, code, kind);
+            slot.number = record.Number;
+            slot.ordinal = record.Ordinal;
+        }
+        for (std::size_t k = kept; k-- > 0;) {
+            const RingEntry& entry = ring[(oldest + k) % capacity];
+            rows_[static_cast<std::size_t>(pageSize_ - 1 - filled)] = entry.row;
+            ++filled;
+            if (filled == pageSize_) {
+                cursor_.NextBlock = cursor_.PageBlock;
+                cursor_.NextNumber = cursor_.PageNumber;
+                cursor_.NextOrdinal = cursor_.PageOrdinal;
+                cursor_.PageBlock = static_cast<std::int32_t>(block);
+                cursor_.PageNumber = static_cast<std::int32_t>(entry.number);
+                cursor_.PageOrdinal = entry.ordinal;
+                cursor_.AreaEnded = 0;
+                cursor_.FirstPage =
+                    cursor_.PageNumber == cursor_.FirstNumber && cursor_.PageOrdinal == cursor_.FirstOrdinal ? 1 : 0;
+                rowCount_ = pageSize_;
+                return kOk;
+            }
+        }
+    }
+}
+
+// After a first page of an 11-character area with a house number: moves on page by page until the
+// page whose last address reaches the house number.
+std::int32_t TAreaSearchEngine::PageAtHouseNumber(std::int32_t result) {
+    const std::string_view houseNo = FieldText(request_.HouseNo);
+    // A page of no rows has no last address to compare.
+    if (result != kOk || areaCode_.size() != kFullAreaCode || houseNo.empty() || cursor_.AreaEnded != 0 || pageSize_ == 0)
+        return result;
+    std::size_t prefixLength = 0;
+    TAddressCodeRecord place{};
+    if (LookupAddressCode(areaCode_, &place, dicPath_))
+        prefixLength = FieldText(place.Tdfkn).size() + FieldText(place.City).size() + FieldText(place.Town).size() +
+                       FieldText(place.Chome).size();
+    const HouseKey target = HouseNumberKey(houseNo);
+    for (;;) {
+        const std::string_view address = FieldText(rows_[static_cast<std::size_t>(pageSize_ - 1)].Address);
+        const std::string_view tail =
+            prefixLength < address.size() ? address.substr(prefixLength).substr(0, kHouseTailBytes) : std::string_view();
+        if (HouseNumberKey(tail) >= target) break;
+        request_.SearchMode = 1;
+        ClearRows();
+        result = ScanForward(cursor_.NextBlock, Scan::Page, true, false);
+        if (result != kOk || cursor_.AreaEnded == 1) break;
+    }
+    return result;
+}
+
+void TAreaSearchEngine::ClearRows() {
+    std::fill(rows_.begin(), rows_.end(), TAreaSearchRow{});
+    rowCount_ = 0;
+}
+
+// Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
+bool TAreaSearchEngine::Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const {
+    const std::int32_t mask = request_.TelKindMask;
+    if (mask != 0 && mask != 15 && (mask & (1 << kind)) == 0) return false;
+    if (!pubFrom_.empty() || !pubTo_.empty()) {
+        char month[6];
+        UnpackMonth(record.MonthBcd, month);
+        if (!pubFrom_.empty() && std::memcmp(month, pubFrom_.data(), std::min(pubFrom_.size(), sizeof month)) < 0)
+            return false;
+        if (!pubTo_.empty() && std::memcmp(month, pubTo_.data(), std::min(pubTo_.size(), sizeof month)) > 0)
+            return false;
+    }
+    if (masked_.ContainsStored(record.Number)) return false;
+    const std::int32_t form = request_.CorpForm;
+    if (form >= 1 && form <= 7 && record.FormCode != 2 * form - 1 && record.FormCode != 2 * form &&
+        !qv::text::ContainsAtCharBoundary(std::string_view(record.Name, record.NameLength), LegalFormAffix(form)))
+        return false;
+    return keywords_ == Keywords::None || KeywordsMatch(record, blockMayMatch);
+}
+
+bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record, bool blockMayMatch) const {
+    const std::string_view stored(record.Name, record.NameLength);
+    if (!blockMayMatch && IsPlainDoubleByte(stored)) return false;
+    char name[kNormaliseBuffer] = {};
+    std::memcpy(name, stored.data(), std::min(stored.size(), kNormaliseBuffer - 1));
+    NormaliseKeyword(name);
+    const std::string_view normalised(name, std::strlen(name));
+
+    if (keywords_ == Keywords::Single) {
+        const std::string_view keyword = include_.front().View();
+        const std::size_t p = qv::text::FindAtCharBoundary(normalised, keyword);
+        switch (request_.MatchKind) {
+        case 0: return p == 0;
+        case 1: return p != std::string_view::npos;
+        case 2: return p != std::string_view::npos && p + keyword.size() == normalised.size();
+        default: return p == 0 && normalised.size() == keyword.size();
+        }
+    }
+    char affixed[kNormaliseBuffer + kAffixBytes];
+    const std::string_view text(affixed, AffixInto(record.FormCode, normalised, affixed));
+    const auto occurs = [&](const Keyword& k) { return qv::text::ContainsAtCharBoundary(text, k.View()); };
+    return std::any_of(include_.begin(), include_.end(), occurs) && std::none_of(exclude_.begin(), exclude_.end(), occurs);
+}
+
+void TAreaSearchEngine::BuildRow(TAreaSearchRow& row, const TAreaRecord& record, const AreaCodeText& code, int kind) const {
+    char tel[12];
+    tel[0] = '0';
+    SetField(row.Tel, std::string_view(tel, 1 + DecimalInto(record.Number, tel + 1)));
+    row.TelKind = kind;
+    row.Index = record.Ordinal;
+
+    const std::string_view stored(record.Name, record.NameLength);
+    char name[2 * kMaxAreaNameChars + kAffixBytes];
+    if (request_.AddAffix == 1) {
+        SetField(row.Name, std::string_view(name, AffixInto(record.FormCode, stored, name)));
+    } else {
+        SetField(row.Name, stored);
+    }
+
+    const std::string_view prefecture = GetPrefectureName(PrefectureNumber(code));
+    char address[16 + 2 * kMaxAreaAddressChars];
+    const std::size_t prefLength = std::min(prefecture.size(), std::size_t{16});
+    std::memcpy(address, prefecture.data(), prefLength);
+    std::memcpy(address + prefLength, record.AdrsText, record.AdrsLength);
+    SetField(row.Address, std::string_view(address, prefLength + record.AdrsLength));
+
+    char month[6];
+    UnpackMonth(record.MonthBcd, month);
+    SetField(row.PubDate, std::string_view(month, sizeof month));
+}
+
+}  // namespace
+
+void NormaliseKeyword(char* text) {
+    char result[kNormaliseLimit + 2];
+    std::size_t n = 0;
+    for (std::size_t i = 0; text[i] != 0 && n < kNormaliseLimit;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::uint16_t code = 0;
+        if (qv::cp932::IsLeadByte(c) && text[i + 1] != 0) {
+            code = FoldSmallKana(static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(text[i + 1])));
+            i += 2;
+        } else {
+            code = qv::text::FullWidthCode(c);  // 0: dropped
+            i += 1;
+        }
+        if (code != 0) {
+            result[n++] = static_cast<char>(code >> 8);
+            result[n++] = static_cast<char>(code & 0xFF);
+        }
+    }
+    if (n < kNormalisedKept) {
+        std::memcpy(text, result, n);
+        text[n] = 0;
+    } else {
+        std::memcpy(text, result, kNormalisedKept);
+    }
+}
+
+HouseKey HouseNumberKey(std::string_view text) {
+    static constexpr HouseKey kZero = {'0', '0', '0', '0', '0', ',', '0', '0', '0', '0', '0', ',', '0', '0', '0', '0', '0'};
+    HouseKey key = kZero;
+    int group = 0;
+    char run[5];
+    std::size_t runLength = 0;
+    bool overflow = false;
+    // Writes the run into its group; false when the run was too long and the key is final.
+    const auto close = [&]() {
+        if (group > 2) return true;
+        if (overflow) {
+            key = kZero;
+            if (group == 0) std::fill_n(key.begin(), 5, '9');
+            return false;
+        }
+        std::copy_n(run, runLength, key.begin() + group * 6 + (5 - static_cast<int>(runLength)));
+        return true;
+    };
+    for (std::size_t pos = 0; pos < text.size() && text[pos] != 0;) {
+        const std::size_t length = qv::cp932::CharLength(text, pos);
+        const char c = HouseChar(text, pos, length);
+        pos += length;
+        if (IsDigit(c)) {
+            if (runLength < sizeof run) {
+                run[runLength++] = c;
+            } else {
+                overflow = true;
+            }
+        } else if (c == '-') {
+            if (!close()) return key;
+            ++group;
+            runLength = 0;
+            overflow = false;
+        } else {
+            break;
+        }
+    }
+    close();
+    return key;
+}
+
+std::int32_t ValidateAreaRequest(const TAreaSearchRequest& request) {
+    const auto oneOf = [](std::size_t n, std::initializer_list<std::size_t> allowed) {
+        return std::find(allowed.begin(), allowed.end(), n) != allowed.end();
+    };
+    const bool valid = oneOf(FieldText(request.AreaCode).size(), {0, 2, 5, 8, 11}) && request.Marker == 1 &&
+                       request.SearchMode >= 0 && request.SearchMode <= 3 && request.MatchKind >= 0 &&
+                       request.MatchKind <= 3 && oneOf(FieldText(request.PubFrom).size(), {0, 4, 6}) &&
+                       oneOf(FieldText(request.PubTo).size(), {0, 4, 6}) && request.CorpForm >= 0 &&
+                       request.CorpForm <= 8;
+    return valid ? kOk : kInvalidRequest;
+}
+
+std::int32_t SearchAreaPage(const TAreaSearchRequest& request, std::span<TAreaSearchRow> rows, std::int32_t& count,
+                            TAreaSearchCursor& cursor, const AreaCall& call) {
+    TAreaSearchEngine engine(request, call);
+    return engine.SearchPage(rows, count, cursor);
+}
+
+std::int32_t CountArea(const TAreaSearchRequest& request, std::int32_t& count, const AreaCall& call) {
+    TAreaSearchEngine engine(request, call);
+    return engine.Count(count);
+}
+
+}  // namespace zelmot
