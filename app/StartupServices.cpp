@@ -1,11 +1,11 @@
 #include "StartupServices.h"
 
 #include "AdrsFolders.h"
+#include "AdrsList.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
 #include "DBInfo.h"
-#include "InterimListWindow.h"
 #include "MessageBoxService.h"
 #include "PdfManual.h"
 #include "Settings.h"
@@ -59,8 +59,7 @@ public:
         if (!message.empty()) ShowMsgBoxPos(nullptr, message, kProductTitle, MB_ICONWARNING, kMsgBoxSystem);
     }
 
-    // Seam: the list window proper replaces this stand-in.
-    QDialog* CreateListWindow(QWidget* owner) override { return new InterimListWindow(owner); }
+    QDialog* CreateListWindow(QWidget* owner) override { return new TAddressList(owner); }
 };
 
 }  // namespace

@@ -1,0 +1,223 @@
+// The address-book list window, the visible main window of the program. The hidden main form
+// shows it modally once the start is done; when it closes, the run ends.
+//
+// It shows the open book in its list (AdrsListView.h), keeps the row index and serves the other
+// windows as their record access, and its menus, tool bar and pop-up menus open every other
+// function. It owns the registry of the modeless windows (ListWindowForms.h).
+//
+// Settings it keeps:
+//   Quvarn215.ini  ADRS LIST     Left, Top, Width, Height   96-dpi units; default 960 x 572 centred
+//                  DUPLI SEARCH  Item1, Item2               0..4 (compared unsigned), Item2 0 when Item1 is
+//                  BASE          Info                       news at start (default true)
+//                                AdrsName                   written whenever a book is chosen
+//                  UPDATE        UpdateCheck                written with Info after the start
+//   AdrsList.ini (data folder)   columns, group and sort choice (AdrsListDefs.h)
+//   Search.lst (data folder)     the narrow-down condition (NarrowDown.h)
+//   AdrsMng.ini (Adrs folder)    the book order (AdrsFolders.h)
+// All but BASE and UPDATE are written when the window is destroyed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QString>
+
+#include "AdrsListDefs.h"
+#include "ListWindowForms.h"
+#include "NarrowDown.h"
+#include "RecordAccess.h"
+#include "RowIndex.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace qv {
+
+struct TAdrsRecord;
+class TAdrsListView;
+class TBookCopy;
+class TStatusBar;
+
+namespace table {
+class Table;
+}
+
+class TAddressList : public QDialog {
+    Q_OBJECT
+public:
+    // The window's help context.
+    static constexpr int kHelpContext = 38;
+
+    // FormCreate. factory makes the windows the list window opens.
+    explicit TAddressList(QWidget* parent = nullptr, TFormFactory& factory = ProgramFormFactory());
+    // FormDestroy: keeps the settings and closes the book's table.
+    ~TAddressList() override;
+
+    // ---- the window ----
+
+    // The start continued once the window is on the screen: news and update check, the first-start
+    // and data-folder messages, the remembered book.
+    void ContinueStartup();
+    // Opens the book named gAdrsName, after letting the user choose one when chooseFirst.
+    void OpenBook(bool chooseFirst);
+    bool CloseAllForms() { return windows_.CloseAllForms(); }
+    bool ClosePrintEditors(int keep) { return windows_.ClosePrintEditors(keep); }
+    void LoadGroupNames();
+    void SaveBookName();
+    void SaveBookOrder();
+    void SavePlacement();
+    void SaveNewsSetting();
+    void SaveDupliItems();
+    // The window may close only when every modeless window did.
+    bool FormCloseQuery();
+    // Closing with cancel (actExit, Esc, the main form's close) goes through the close query.
+    void reject() override;
+
+    TModelessWindows& Windows() { return windows_; }
+    TFormFactory& Factory() { return factory_; }
+    // Runs a modal dialog and gives its result; exec() unless a test puts its own runner.
+    int RunModal(QDialog& dialog);
+    void SetModalRunner(std::function<int(QDialog&)> runner) { modalRunner_ = std::move(runner); }
+
+    // The action of that object name ("actInquiry"), nullptr when there is none.
+    QAction* Action(const QString& name) const;
+    // Whether the command of an action has its handler in this build; the others stay disabled.
+    void SetCommandAvailable(QAction* action, bool available);
+    bool IsCommandAvailable(const QAction* action) const;
+    // Enables every action by availability and, for the row-dependent ones, by the list's rows.
+    void UpdateActionStates();
+
+    // ---- the list's settings and choices ----
+
+    void LoadListSettings();
+    void SaveListSettings();
+    void FillGroupCombo();
+    void FillSortCombo();
+    void UpdateSortButton();
+    void cbxGroupClick(int index);
+    void cbxSortClick(int index);
+    void sbtnSortDirectionClick();
+    TAdrsListSettings& ListSettings() { return settings_; }
+
+    // ---- rows and record access ----
+
+    // Rebuilds the columns (or only their fit widths), when reload the row index, and resets the list.
+    void RefreshList(bool rebuildColumns, bool reload, bool keepScroll);
+    void SelectRow(int index, bool exclusive, bool makeVisible);
+    bool ReadRecord(int index, TAdrsRecord& data);
+    bool ReadRecordByRecNo(int recNo, TAdrsRecord& data);
+    bool ReadFirst(TAdrsRecord& data);
+    bool ReadPrior(TAdrsRecord& data);
+    bool ReadNext(TAdrsRecord& data);
+    bool ReadLast(TAdrsRecord& data);
+    int IndexOfRecNo(int recNo) const;
+    void LoadSenderList();
+    void SetSender(int recNo, int senderRecNo);
+    void NotifyRecordsChanged(const std::vector<std::int32_t>& recNos) { windows_.RecordsChanged(recNos); }
+    void NotifyRecordsDeleted(const std::vector<std::int32_t>& recNos) { windows_.RecordsDeleted(recNos); }
+    void UpdateListColor();
+
+    bool IsFirst() const;
+    bool IsLast() const;
+    int CurrentIndex() const;
+    void SetCurrentIndex(int index);
+    int GetRecordCount() const;
+    int GetSelCount() const;
+    bool IsSelected(int index) const;
+    void SetSelected(int index, bool select);
+    int GetRecNo(int index) const;
+    int GetFocusedIndex() const;
+    int GetSelectedIndex() const;
+    int GetLastSelectedIndex() const;
+    int GetSenderCount() const;
+    void GetSenderTitle(int index, std::string& title) const;
+    int GetSenderRecNo(int index) const;
+    int GetColumnCount() const;
+    int GetColumnItem(int index) const;
+
+    TRowIndex& Rows() { return *rows_; }
+    const std::vector<TSenderItem>& Senders() const { return senders_; }
+
+    // The status panels 3 and 4: selected and shown rows.
+    void UpdateStatusCounts();
+
+    // ---- state the commands share ----
+
+    std::array<int, 2> DupliItems{0, 0};
+    TNarrowDownCondition NarrowDown;
+    QString SearchWord;
+    int WordSearchStart = -1;
+
+    // ---- controls (object names as the program names them) ----
+
+    QMenuBar* mmMain = nullptr;
+    QToolBar* tbarTool = nullptr;
+    QToolButton* tbtnNameAdrsSearch = nullptr;
+    QToolButton* tbtnCategorySearch = nullptr;
+    QToolButton* tbtnNew = nullptr;
+    QToolButton* tbtnInquiry = nullptr;
+    QToolButton* tbtnDelete = nullptr;
+    QToolButton* tbtnAdrsSearch = nullptr;
+    QToolButton* tbtnPrint = nullptr;
+    QToolButton* tbtnExit = nullptr;
+    QWidget* pnlSpacer = nullptr;
+    QComboBox* cbxGroup = nullptr;
+    QToolButton* sbtnEditGroup = nullptr;
+    QComboBox* cbxSort = nullptr;
+    QToolButton* sbtnSortDirection = nullptr;
+    TAdrsListView* lvAddress = nullptr;
+    TStatusBar* stbarInfo = nullptr;
+    QMenu* pmColumn = nullptr;
+    QMenu* pmPrint = nullptr;
+    QMenu* pmSearch = nullptr;
+    QMenu* pmAdrs = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateListAndStatus();
+    void RestorePlacement();
+    void LoadDupliItems();
+    void ShowHint(const QString& longHint);
+    void ChoiceChanged();
+    void SelectionChanged(bool hasSelection);
+    TRowQuery Query() const;
+    bool ListTinted() const;
+    // The open book's address table, nullptr when no book is open.
+    table::Table* AdrsTable() const;
+    bool DuplicateDisplayOn() const { return DupliItems[0] > 0; }
+
+    TFormFactory& factory_;
+    TModelessWindows windows_;
+    std::function<int(QDialog&)> modalRunner_;
+    std::map<QString, QAction*> actions_;
+    std::vector<const QAction*> available_;
+    TAdrsListSettings settings_;
+    std::unique_ptr<TBookCopy> copy_;
+    std::unique_ptr<TRowIndex> rows_;
+    std::vector<TSenderItem> senders_;
+    bool startPosted_ = false;
+};
+
+// The one list window of the run; nullptr while there is none.
+extern TAddressList* AddressList;
+
+}  // namespace qv

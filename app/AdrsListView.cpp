@@ -1,0 +1,491 @@
+#include "AdrsListView.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <qdrawutil.h>
+
+#include "AppSubMsgBox.h"
+#include "QtText.h"
+
+namespace qv {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Panel widths at 96 dpi; panel 0 takes what the others leave, less the size grip's corner.
+constexpr std::array<int, TStatusBar::kPanelCount> kPanelWidths = {0, 76, 84, 108, 108, 50};
+constexpr int kGripCorner = 16;
+constexpr int kPanelGap = 2;
+
+// Colour of a symbol's cached "mark,$BBGGRR" text (the BGR integer as eight hex digits).
+QColor SymbolColor(const QString& cell) {
+    const int comma = cell.indexOf(u',');
+    bool ok = false;
+    const unsigned bgr = comma >= 0 ? cell.mid(comma + 2).toUInt(&ok, 16) : 0;
+    if (!ok) return QColor(Qt::black);
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+QString SymbolMark(const QString& cell) {
+    const int comma = cell.indexOf(u',');
+    return comma >= 0 ? cell.left(comma) : cell;
+}
+
+Qt::Alignment AlignmentOf(int code) {
+    switch (code) {
+        case kAlignCenter: return Qt::AlignHCenter;
+        case kAlignRight: return Qt::AlignRight;
+        default: return Qt::AlignLeft;
+    }
+}
+
+}  // namespace
+
+// ----- Status bar ---------------------------------------------------------------------------------
+
+std::optional<TStatusBar::PanelLook> AdminModePanel(bool adminMode) {
+    if (!adminMode) return std::nullopt;
+    return TStatusBar::PanelLook{QColor(255, 191, 191), U("管理者モード")};
+}
+
+std::optional<TStatusBar::PanelLook> NarrowDownPanel(bool disableChecked, bool hasItems, bool duplicateOn) {
+    if (!hasItems && !duplicateOn && !disableChecked) return std::nullopt;
+    struct Row {
+        bool disabled, items;
+        int r, g, b;
+        const char* text;
+    };
+    static constexpr Row kRows[] = {
+        {true, false, 143, 191, 191, "重複表示無効"},
+        {true, true, 143, 191, 143, "絞り込み無効"},
+        {false, false, 175, 255, 255, "重複表示中"},
+        {false, true, 175, 255, 175, "絞り込み中"},
+    };
+    for (const Row& row : kRows) {
+        if (row.disabled == disableChecked && row.items == hasItems)
+            return TStatusBar::PanelLook{QColor(row.r, row.g, row.b), U(row.text)};
+    }
+    return std::nullopt;
+}
+
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("stbarInfo");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    LayoutPanels();
+}
+
+void TStatusBar::SetPanelText(int panel, const QString& text) {
+    if (panel < 0 || panel >= kPanelCount || texts_[static_cast<std::size_t>(panel)] == text) return;
+    texts_[static_cast<std::size_t>(panel)] = text;
+    update();
+}
+
+QString TStatusBar::PanelText(int panel) const {
+    if (panel < 0 || panel >= kPanelCount) return {};
+    if (panel == 1 || panel == 2) {
+        const auto look = Look(panel);
+        return look ? look->text : QString();
+    }
+    return texts_[static_cast<std::size_t>(panel)];
+}
+
+std::optional<TStatusBar::PanelLook> TStatusBar::Look(int panel) const {
+    if ((panel != 1 && panel != 2) || !ownerDraw_) return std::nullopt;
+    return ownerDraw_(panel);
+}
+
+int TStatusBar::PanelWidth(int panel) const {
+    return panel >= 0 && panel < kPanelCount ? widths_[static_cast<std::size_t>(panel)] : 0;
+}
+
+QSize TStatusBar::sizeHint() const { return QSize(200, fontMetrics().height() + 8); }
+
+void TStatusBar::LayoutPanels() {
+    int fixed = 0;
+    for (int p = 1; p <= 4; ++p) {
+        widths_[static_cast<std::size_t>(p)] = ScaleByDpi(kPanelWidths[static_cast<std::size_t>(p)], true);
+        fixed += widths_[static_cast<std::size_t>(p)];
+    }
+    widths_[0] = std::max(0, width() - fixed - ScaleByDpi(kGripCorner, true));
+    widths_[5] = std::max(0, width() - widths_[0] - fixed);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutPanels();
+}
+
+void TStatusBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    int x = 0;
+    for (int panel = 0; panel < kPanelCount; ++panel) {
+        const int w = widths_[static_cast<std::size_t>(panel)];
+        const QRect outer(x, 1, std::max(0, w - kPanelGap), height() - 2);
+        x += w;
+        if (panel == kPanelCount - 1) break;  // blank, no bevel
+        qDrawShadePanel(&p, outer, palette(), true, 1);
+        const QRect inner = outer.adjusted(1, 1, -1, -1);
+        if (panel == 1 || panel == 2) {
+            if (const auto look = Look(panel)) {
+                p.fillRect(inner, look->fill);
+                p.setPen(palette().color(QPalette::WindowText));
+                p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, look->text);
+            }
+            continue;
+        }
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect textRect = inner.adjusted(2, 0, -2, 0);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(texts_[static_cast<std::size_t>(panel)], Qt::ElideRight, textRect.width()));
+    }
+}
+
+// ----- The list's model ---------------------------------------------------------------------------
+
+// Row count and column captions; the texts come from the view's row cache.
+class TAdrsListModel final : public QAbstractTableModel {
+public:
+    explicit TAdrsListModel(TAdrsListView* view) : QAbstractTableModel(view), view_(view) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(captions_.size());
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) {
+            return view_->DisplayText(index.row(), index.column());
+        }
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(Alignment(index.column())) | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount(QModelIndex())) return {};
+        if (role == Qt::DisplayRole) return captions_[static_cast<std::size_t>(section)];
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(Alignment(section)) | Qt::AlignVCenter);
+        return {};
+    }
+
+    int Alignment(int column) const {
+        return column >= 0 && column < static_cast<int>(alignments_.size()) ? alignments_[static_cast<std::size_t>(column)]
+                                                                             : kAlignLeft;
+    }
+
+    void SetRows(int rows) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+    }
+    void SetColumns(std::vector<QString> captions, std::vector<int> alignments) {
+        beginResetModel();
+        captions_ = std::move(captions);
+        alignments_ = std::move(alignments);
+        endResetModel();
+    }
+
+private:
+    TAdrsListView* view_;
+    int rows_ = 0;
+    std::vector<QString> captions_;
+    std::vector<int> alignments_;
+};
+
+// ----- The list -----------------------------------------------------------------------------------
+
+TAdrsListView::TAdrsListView(QWidget* parent) : QTreeView(parent), model_(new TAdrsListModel(this)) {
+    setObjectName("lvAddress");
+    setModel(model_);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragEnabled(false);
+    setSortingEnabled(false);
+    setTextElideMode(Qt::ElideRight);
+
+    QHeaderView* h = header();
+    h->setSectionsClickable(false);
+    h->setSectionsMovable(false);
+    h->setSortIndicatorShown(false);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(0);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(h, &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit columnMenuRequested(header()->mapToGlobal(pos)); });
+    connect(h, &QHeaderView::sectionResized, this, &TAdrsListView::SectionResized);
+    // A divider double click gives the fit width of the texts fetched so far, not Qt's measure.
+    disconnect(h, SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    connect(h, &QHeaderView::sectionHandleDoubleClicked, this, &TAdrsListView::FitColumn);
+}
+
+TAdrsListView::~TAdrsListView() = default;
+
+int TAdrsListView::Margin() const { return ScaleByDpi(6, true); }
+
+int TAdrsListView::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+
+void TAdrsListView::SetSearchWord(const QString& word) {
+    if (searchWord_ == word) return;
+    searchWord_ = word;
+    viewport()->update();
+}
+
+void TAdrsListView::SetTinted(bool tinted, QColor tint) {
+    tinted_ = tinted;
+    tint_ = tint;
+    viewport()->update();
+}
+
+void TAdrsListView::BuildColumns() {
+    shownColumns_.clear();
+    columnIds_.clear();
+    fitWidths_.clear();
+    std::vector<QString> captions;
+    std::vector<int> alignments;
+    if (slots_) {
+        for (int slot = 0; slot < kAdrsListColumnCount; ++slot) {
+            const TAdrsListColumn& c = (*slots_)[static_cast<std::size_t>(slot)];
+            if (!c.Visible) continue;
+            const TAdrsListColumnDef* def = AdrsListColumn(c.Item);
+            shownColumns_.push_back(slot);
+            columnIds_.push_back(c.Id);
+            captions.push_back(FromCp932(ColumnCaption(c.Item)));
+            alignments.push_back(def ? def->Alignment : kAlignLeft);
+            fitWidths_.push_back(TextWidth(captions.back()) + 2 * Margin());
+        }
+    }
+    const bool hadSelection = selectedCount_ > 0;
+    selectedCount_ = 0;
+    rowCache_.assign(rowCache_.size(), std::nullopt);
+    model_->SetColumns(std::move(captions), std::move(alignments));
+    ApplyWidths();
+    if (hadSelection && rows_) rows_->SelectItemChanged(-1, false);
+}
+
+void TAdrsListView::MeasureColumns() {
+    for (std::size_t col = 0; col < fitWidths_.size(); ++col) {
+        const QString caption = model_->headerData(static_cast<int>(col), Qt::Horizontal, Qt::DisplayRole).toString();
+        fitWidths_[col] = TextWidth(caption) + 2 * Margin();
+    }
+}
+
+void TAdrsListView::ClearCellTexts() {
+    std::fill(rowCache_.begin(), rowCache_.end(), std::nullopt);
+    viewport()->update();
+}
+
+void TAdrsListView::ApplyWidths() {
+    if (!slots_) return;
+    applyingWidths_ = true;
+    for (std::size_t col = 0; col < shownColumns_.size(); ++col)
+        header()->resizeSection(static_cast<int>(col), (*slots_)[static_cast<std::size_t>(shownColumns_[col])].Width);
+    applyingWidths_ = false;
+}
+
+void TAdrsListView::SectionResized(int column, int, int newWidth) {
+    if (applyingWidths_ || !slots_ || column < 0 || column >= static_cast<int>(shownColumns_.size())) return;
+    (*slots_)[static_cast<std::size_t>(shownColumns_[static_cast<std::size_t>(column)])].Width = newWidth;
+    viewport()->update();
+}
+
+void TAdrsListView::SetColumnWidth(int column, int width) {
+    if (column < 0 || column >= static_cast<int>(shownColumns_.size())) return;
+    header()->resizeSection(column, width);
+}
+
+void TAdrsListView::FitColumn(int column) {
+    if (column < 0 || column >= static_cast<int>(fitWidths_.size())) return;
+    SetColumnWidth(column, fitWidths_[static_cast<std::size_t>(column)]);
+}
+
+int TAdrsListView::sizeHintForColumn(int column) const {
+    return column >= 0 && column < static_cast<int>(fitWidths_.size()) ? fitWidths_[static_cast<std::size_t>(column)]
+                                                                       : QTreeView::sizeHintForColumn(column);
+}
+
+bool TAdrsListView::IsRowCached(int row) const {
+    return row >= 0 && row < static_cast<int>(rowCache_.size()) && rowCache_[static_cast<std::size_t>(row)].has_value();
+}
+
+void TAdrsListView::FetchRow(int row) {
+    if (row < 0 || row >= static_cast<int>(rowCache_.size()) || IsRowCached(row) || !rows_ || !cellSource_) return;
+    const auto cells = cellSource_(rows_->GetRecNo(row), row, columnIds_);
+    if (!cells) return;  // the entry is gone: the row is drawn empty
+    std::vector<QString> texts;
+    texts.reserve(columnIds_.size());
+    for (std::size_t col = 0; col < columnIds_.size(); ++col) {
+        QString text = col < cells->size() ? QString::fromStdU16String((*cells)[col]) : QString();
+        const int w = TextWidth(columnIds_[col] == kColSymbol ? SymbolMark(text) : text) + 2 * Margin();
+        if (w > fitWidths_[col]) fitWidths_[col] = w;
+        texts.push_back(std::move(text));
+    }
+    rowCache_[static_cast<std::size_t>(row)] = std::move(texts);
+}
+
+QString TAdrsListView::CellText(int row, int column) {
+    FetchRow(row);
+    if (!IsRowCached(row)) return {};
+    const auto& texts = *rowCache_[static_cast<std::size_t>(row)];
+    return column >= 0 && column < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(column)] : QString();
+}
+
+QString TAdrsListView::DisplayText(int row, int column) {
+    const QString text = CellText(row, column);
+    const bool symbol = column >= 0 && column < static_cast<int>(columnIds_.size()) &&
+                        columnIds_[static_cast<std::size_t>(column)] == kColSymbol;
+    return symbol ? SymbolMark(text) : text;
+}
+
+void TAdrsListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    auto* self = const_cast<TAdrsListView*>(this);
+    const int row = index.row();
+    self->FetchRow(row);
+
+    const bool selected = rows_ ? rows_->IsSelected(row) : selectionModel()->isSelected(index);
+    const QRect bounds(-horizontalOffset(), option.rect.top(), header()->length(), option.rect.height());
+    const QPalette& pal = palette();
+    painter->fillRect(bounds, selected ? pal.color(QPalette::Highlight) : tinted_ ? tint_ : pal.color(QPalette::Base));
+
+    if (IsRowCached(row)) {
+        const auto& texts = *rowCache_[static_cast<std::size_t>(row)];
+        const int margin = Margin();
+        for (std::size_t col = 0; col < texts.size(); ++col) {
+            const QString& text = texts[col];
+            if (text.isEmpty()) continue;
+            const int c = static_cast<int>(col);
+            const int left = header()->sectionViewportPosition(c);
+            const QRect textRect(left + margin, bounds.top(), header()->sectionSize(c) - 2 * margin, bounds.height());
+            QString shown = text;
+            QColor colour;
+            if (columnIds_[col] == kColSymbol) {
+                shown = SymbolMark(text);
+                colour = SymbolColor(text);
+            } else {
+                const bool marked = !searchWord_.isEmpty() && text.contains(searchWord_, Qt::CaseSensitive);
+                if (selected) colour = marked ? QColor(255, 255, 0) : pal.color(QPalette::HighlightedText);
+                else colour = marked ? QColor(0, 0, 255) : pal.color(QPalette::Text);
+            }
+            painter->setPen(colour);
+            painter->drawText(textRect, AlignmentOf(model_->Alignment(c)) | Qt::AlignVCenter | Qt::TextSingleLine,
+                              fontMetrics().elidedText(shown, Qt::ElideRight, std::max(0, textRect.width()), Qt::TextSingleLine));
+        }
+    }
+
+    if (hasFocus() && currentIndex().isValid() && currentIndex().row() == row) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = bounds;
+        focus.backgroundColor = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
+    }
+}
+
+void TAdrsListView::mousePressEvent(QMouseEvent* event) {
+    // A press while no row is selected selects the focused row first.
+    if (model_->rowCount(QModelIndex()) > 0 && selectedCount_ == 0) {
+        const int focused = FocusedRow();
+        if (focused >= 0) SetRowSelected(focused, true);
+    }
+    QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) emit rowMenuRequested(event->globalPosition().toPoint());
+}
+
+void TAdrsListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && event->button() == Qt::LeftButton) emit rowDoubleClicked(at.row());
+}
+
+// Hands every change of the selection to the row index as row ranges: deselected ones first, so
+// that the cache ends exactly as the selection is.
+void TAdrsListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    if (!rows_) {
+        selectedCount_ = static_cast<int>(selectionModel()->selectedRows().size());
+        return;
+    }
+    auto rowRanges = [](const QItemSelection& selection) {
+        std::vector<std::pair<int, int>> ranges;
+        for (const QItemSelectionRange& r : selection) ranges.emplace_back(r.top(), r.bottom());
+        std::sort(ranges.begin(), ranges.end());
+        std::vector<std::pair<int, int>> merged;
+        for (const auto& r : ranges) {
+            if (!merged.empty() && r.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, r.second);
+            else merged.push_back(r);
+        }
+        return merged;
+    };
+    for (const auto& [top, bottom] : rowRanges(deselected)) {
+        for (int i = top; i <= bottom; ++i) selectedCount_ -= rows_->IsSelected(i) ? 1 : 0;
+        rows_->StateRangeChanged(top, bottom, false);
+    }
+    for (const auto& [top, bottom] : rowRanges(selected)) {
+        for (int i = top; i <= bottom; ++i) selectedCount_ += rows_->IsSelected(i) ? 0 : 1;
+        rows_->StateRangeChanged(top, bottom, true);
+    }
+}
+
+int TAdrsListView::TopRow() const {
+    return model_->rowCount(QModelIndex()) > 0 ? verticalScrollBar()->value() : -1;
+}
+
+void TAdrsListView::PutRowOnTop(int row) {
+    const int count = model_->rowCount(QModelIndex());
+    if (count == 0) return;
+    verticalScrollBar()->setValue(std::clamp(row, 0, count - 1));
+}
+
+void TAdrsListView::ResetRows(int count) {
+    selectedCount_ = 0;
+    rowCache_.assign(static_cast<std::size_t>(std::max(0, count)), std::nullopt);
+    model_->SetRows(std::max(0, count));
+    // A reset puts the header back to default sizes.
+    ApplyWidths();
+    if (rows_ && rows_->GetSelectedIndex() >= 0) rows_->SelectItemChanged(-1, false);
+}
+
+int TAdrsListView::FocusedRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TAdrsListView::SetRowSelected(int row, bool selected) {
+    const QModelIndex at = model_->index(row, 0);
+    if (!at.isValid()) return;
+    selectionModel()->select(at, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                     QItemSelectionModel::Rows);
+}
+
+void TAdrsListView::FocusRow(int row) {
+    const QModelIndex at = model_->index(row, 0);
+    if (at.isValid()) selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+}
+
+void TAdrsListView::ScrollIntoView(int row) {
+    const QModelIndex at = model_->index(row, 0);
+    if (!at.isValid()) return;
+    const int h = horizontalScrollBar()->value();
+    scrollTo(at, QAbstractItemView::EnsureVisible);
+    horizontalScrollBar()->setValue(h);
+}
+
+}  // namespace qv

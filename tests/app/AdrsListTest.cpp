@@ -1,0 +1,601 @@
+#include "AdrsList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdrsListView.h"
+#include "AdrsSel.h"
+#include "AppInfo.h"
+#include "Cp932.h"
+#include "DBInfo.h"
+#include "GrpEdt.h"
+#include "IniFile.h"
+#include "ListWindowForms.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace qv;
+namespace fs = std::filesystem;
+using text::Sjis;
+using Strings = std::vector<std::string>;
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// ----- Fakes of the windows the list window opens -------------------------------------------------
+
+// One fake serves every modeless kind: it records the calls and may refuse to close.
+class FakeWindow : public QWidget, public IEntryEditor, public ILabelEditor, public IListPrint {
+public:
+    FakeWindow(Strings& log, std::string name) : log_(log), name_(std::move(name)) {}
+    bool refuse = false;
+    bool cardMode = false;
+    int sourceMode = kSourceAddressList;
+    int recNo = -1;
+
+    // IEntryEditor
+    int SourceMode() const override { return sourceMode; }
+    int ViewActive() const override { return 1; }
+    void StartNewEntry() override {}
+    int SaveIfModified(bool, bool) override { return kSaveNothing; }
+    void ShowForInquiry(const TAdrsRecord&) override {}
+    void SetSourceMode(int mode) override { sourceMode = mode; }
+    void SetSkipSaveCheck(bool) override {}
+    int GetRecNo() const override { return recNo; }
+    void UpdateNavigation() override { Log("UpdateNavigation"); }
+    void RefreshGroupList() override {}
+    void RefreshSenderList() override { Log("RefreshSenderList"); }
+    void SetSender(int) override {}
+    void UpdateKeywordLabels() override {}
+    void UpdateKeywordImeModes() override {}
+    void UpdateProtectMemoLabels() override {}
+    void UpdateProtectMemoImeModes() override {}
+    void UpdateProtectMemoAccess() override {}
+    void UpdateLinkHints() override {}
+    void ShowCommonMyNumber() override {}
+    // ILabelEditor
+    void RecordsChanged(const std::vector<std::int32_t>&) override { Log("RecordsChanged"); }
+    void RecordsDeleted(const std::vector<std::int32_t>&) override { Log("RecordsDeleted"); }
+    void ListChanged() override { Log("ListChanged"); }
+    void SetCardMode(bool value) override { cardMode = cardMode || value; }
+    bool IsCardMode() const override { return cardMode; }
+    // IListPrint
+    void UpdateDataRange() override { Log("UpdateDataRange"); }
+    void UpdateKeywordNames() override {}
+    void UpdateProtectMemoNames() override {}
+    void RefreshPreview() override {}
+    void UpdateListLayoutTemplate() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        Log(refuse ? "close refused" : "closed");
+        if (refuse) event->ignore();
+        else event->accept();
+    }
+
+private:
+    void Log(const std::string& what) { log_.push_back(name_ + " " + what); }
+    Strings& log_;
+    std::string name_;
+};
+
+// The news dialog of the start: scripted answers, recorded calls.
+class FakeInfoDialog : public QWidget, public IInfoDialog {
+public:
+    FakeInfoDialog(Strings& log, bool reachable, bool closeForUpdate)
+        : log_(log), reachable_(reachable), closeForUpdate_(closeForUpdate) {}
+    bool Connect(bool silent) override {
+        log_.push_back(std::string("Connect ") + (silent ? "silent" : "loud"));
+        return reachable_;
+    }
+    void ShowNews(bool firstStart) override { log_.push_back(std::string("ShowNews ") + (firstStart ? "first" : "later")); }
+    void ShowModalOver(QWidget*) override { log_.push_back("ShowModal"); }
+    bool GetInfoCheck() const override { return false; }  // the user unticks the news
+    bool GetUpdateCheck() const override { return true; }
+    void ApplyUpdate() override { log_.push_back("ApplyUpdate"); }
+    bool CloseForUpdate() const override { return closeForUpdate_; }
+
+private:
+    Strings& log_;
+    bool reachable_;
+    bool closeForUpdate_;
+};
+
+class FakeFactory : public TFormFactory {
+public:
+    std::function<QWidget*(FormKind, QWidget*)> make;
+    bool Has(FormKind kind) const override { return make && kind == FormKind::InfoDialog; }
+    QWidget* Create(FormKind kind, QWidget* owner) override { return make ? make(kind, owner) : nullptr; }
+};
+
+// ----- A data folder with two books --------------------------------------------------------------
+
+struct Entry {
+    int group;
+    const char* corpKanji;  // UTF-8
+    const char* corpKana;
+    const char* tel;
+};
+
+// RecNo 1..6 in this order.
+const std::vector<Entry> kEntries = {
+    {0, "山田商事", "ﾔﾏﾀﾞｼｮｳｼﾞ", "0312345678"}, {1, "青木工業", "ｱｵｷｺｳｷﾞｮｳ", "0612345678"},
+    {2, "佐藤建設", "ｻﾄｳｹﾝｾﾂ", "0522223333"},   {1, "井上電機", "ｲﾉｳｴﾃﾞﾝｷ", "0111112222"},
+    {0, "渡辺物産", "ﾜﾀﾅﾍﾞﾌﾞｯｻﾝ", "0924445555"}, {2, "加藤薬品", "ｶﾄｳﾔｸﾋﾝ", "0755556666"},
+};
+
+class ListWindow : public ::testing::Test {
+protected:
+    ListWindow() {
+        ResetGlobals();
+        ProgramGlobals& g = G();
+        g.gUserPath = (tmp.path() / "user").string() + "/";
+        fs::create_directories(g.gUserPath);
+        SetDataPath((tmp.path() / "data").string());
+        for (const std::string& f : {g.gAdrsPath, g.gOtherPath, g.gHistoryPath}) fs::create_directories(f);
+        MakeBook("取引先", kEntries);
+        MakeBook("個人", {{0, "個人一", "ｺｼﾞﾝｲﾁ", "0300000001"}});
+        g.gAdrsFolders = {{Sjis("取引先"), Sjis("取引先"), kAdrsNormal}, {Sjis("個人"), Sjis("個人"), kAdrsNormal}};
+        g.gAdrsName = Sjis("取引先");
+        GroupNames names = ReadGroupNames(fs::path(g.gAdrsPath) / "取引先");
+        names[1] = Sjis("営業");
+        SaveGroupNames(fs::path(g.gAdrsPath) / "取引先", names);
+        // A settings file exists: not the first start.
+        IniFile ini(SettingsFilePath());
+        ini.WriteString("BASE", "AdrsName", g.gAdrsName);
+        ini.UpdateFile();
+
+        TDataModuleSettings settings;
+        settings.DataPath = g.gDataPath;
+        settings.AdrsPath = g.gAdrsPath;
+        settings.OtherPath = g.gOtherPath;
+        settings.HistoryPath = g.gHistoryPath;
+        settings.CategoryPath = (tmp.path() / "user" / "Category").string();
+        DMQuvarn215 = new TDMQuvarn215(settings);
+    }
+    ~ListWindow() override {
+        window.reset();
+        delete DMQuvarn215;
+        DMQuvarn215 = nullptr;
+        ResetGlobals();
+    }
+
+    void MakeBook(const char* folder, const std::vector<Entry>& entries) {
+        const fs::path dir = fs::path(G().gAdrsPath) / folder;
+        fs::create_directories(dir);
+        table::Table::Create(dir / kAdrsTableName, AdrsTableDef(), kBuiltInTablePassword);
+        table::Table t(dir / kAdrsTableName);
+        t.Open(kBuiltInTablePassword);
+        for (const Entry& e : entries) {
+            t.Append();
+            t.SetInteger("Group", e.group);
+            t.SetString("CorpKanji", Sjis(e.corpKanji));
+            t.SetString("CorpKana", Sjis(e.corpKana));
+            t.SetString("Tel", e.tel);
+            t.Post();
+        }
+        t.Close();
+    }
+
+    TAddressList& Open() {
+        window = std::make_unique<TAddressList>(nullptr, factory);
+        window->ContinueStartup();
+        return *window;
+    }
+    void Reopen() {
+        window.reset();
+        DMQuvarn215->FreeAdrsTable();
+        Open();
+    }
+
+    // The company names in the order the list shows them.
+    Strings Companies() const {
+        Strings out;
+        const int column = CompanyColumn();
+        for (int row = 0; row < window->GetRecordCount(); ++row)
+            out.push_back(window->lvAddress->CellText(row, column).toStdString());
+        return out;
+    }
+    int CompanyColumn() const {
+        for (int c = 0; c < window->GetColumnCount(); ++c)
+            if (window->GetColumnItem(c) == 14) return c;
+        return -1;
+    }
+    std::vector<bool> Selection() const {
+        std::vector<bool> out;
+        for (int row = 0; row < window->GetRecordCount(); ++row) out.push_back(window->IsSelected(row));
+        return out;
+    }
+    QItemSelectionModel* Model() const { return window->lvAddress->selectionModel(); }
+    QModelIndex Row(int row) const { return window->lvAddress->model()->index(row, 0); }
+
+    TempDir tmp;
+    FakeFactory factory;
+    std::unique_ptr<TAddressList> window;
+};
+
+TEST_F(ListWindow, OpensTheRememberedBookWithItsGroupsAndCounts) {
+    TAddressList& w = Open();
+    EXPECT_EQ(w.windowTitle(), Q("Tovana2017 Ver.21.5 Omnar - 取引先"));
+    EXPECT_EQ(G().gAdrsIndex, 0);
+    ASSERT_EQ(w.GetRecordCount(), 6);
+    EXPECT_EQ(Companies(), (Strings{"山田商事", "青木工業", "佐藤建設", "井上電機", "渡辺物産", "加藤薬品"}));
+    EXPECT_EQ(w.lvAddress->CellText(1, 0), Q("2"));  // "No."
+    // Row 0 is selected (not focused away) and the status bar counts it.
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, false, false, false, false}));
+    EXPECT_EQ(w.stbarInfo->PanelText(3), Q("選択件数： 1"));
+    EXPECT_EQ(w.stbarInfo->PanelText(4), Q("表示件数： 6"));
+    // The group choice names the book's groups.
+    ASSERT_EQ(w.cbxGroup->count(), 12);
+    EXPECT_EQ(w.cbxGroup->itemText(0), Q("すべて"));
+    EXPECT_EQ(w.cbxGroup->itemText(2), Q(" 1： 営業"));
+    EXPECT_EQ(w.cbxGroup->itemText(11), Q("10： グループ１０"));
+    EXPECT_EQ(cp932::ToUtf8Lossy(G().gGroupNames[1]), "営業");
+    // The start wrote the news choices; without an update client they stay as they were.
+    const IniFile ini(SettingsFilePath());
+    EXPECT_TRUE(ini.ReadBool("BASE", "Info", false));
+    EXPECT_TRUE(ini.ReadBool("UPDATE", "UpdateCheck", false));
+    // Commands that need rows, whose windows this build lacks, stay disabled; exit works.
+    EXPECT_FALSE(w.Action("actInquiry")->isEnabled());
+    EXPECT_TRUE(w.Action("actExit")->isEnabled());
+    EXPECT_EQ(w.Action("actExit")->text(), Q("Tovana2017 Ver.21.5 Omnarの終了(&X)"));
+}
+
+TEST_F(ListWindow, SortKindAndDirectionOrderTheRows) {
+    TAddressList& w = Open();
+    w.cbxSortClick(5);  // 会社名順: by CorpKana
+    EXPECT_EQ(Companies(), (Strings{"青木工業", "井上電機", "加藤薬品", "佐藤建設", "山田商事", "渡辺物産"}));
+    EXPECT_EQ(w.sbtnSortDirection->arrowType(), Qt::UpArrow);
+    w.sbtnSortDirectionClick();
+    EXPECT_EQ(Companies(), (Strings{"渡辺物産", "山田商事", "佐藤建設", "加藤薬品", "井上電機", "青木工業"}));
+    EXPECT_EQ(w.sbtnSortDirection->arrowType(), Qt::DownArrow);
+    EXPECT_EQ(w.sbtnSortDirection->toolTip(), Q("表示方向： 降順"));
+    // Another kind starts ascending again.
+    w.cbxSortClick(2);  // 電話番号順
+    EXPECT_TRUE(w.ListSettings().SortDir);
+    EXPECT_EQ(Companies(), (Strings{"井上電機", "山田商事", "佐藤建設", "青木工業", "加藤薬品", "渡辺物産"}));
+}
+
+TEST_F(ListWindow, GroupChoiceFiltersTheRows) {
+    TAddressList& w = Open();
+    struct Case {
+        int viewGroup;
+        Strings companies;
+    };
+    const Case cases[] = {
+        {1, {"山田商事", "渡辺物産"}},  // only entries without a group
+        {2, {"青木工業", "井上電機"}},  // group 1
+        {3, {"佐藤建設", "加藤薬品"}},  // group 2
+        {4, {}},                        // group 3: nobody
+        {0, {"山田商事", "青木工業", "佐藤建設", "井上電機", "渡辺物産", "加藤薬品"}},
+    };
+    for (const Case& c : cases) {
+        w.cbxGroupClick(c.viewGroup);
+        EXPECT_EQ(Companies(), c.companies) << "ViewGroup " << c.viewGroup;
+        EXPECT_EQ(w.stbarInfo->PanelText(4), Q("表示件数： ") + QString::number(c.companies.size()));
+        EXPECT_EQ(w.Action("actExit")->isEnabled(), true);
+    }
+}
+
+TEST_F(ListWindow, CurrentEntryStaysSelectedAcrossAResort) {
+    TAddressList& w = Open();
+    TAdrsRecord rec;
+    ASSERT_TRUE(w.ReadRecord(3, rec));  // 井上電機
+    EXPECT_EQ(rec.RecNo, 4);
+    w.cbxSortClick(5);
+    EXPECT_EQ(w.CurrentIndex(), 1);  // 井上電機 comes second by its reading
+    EXPECT_EQ(w.GetSelectedIndex(), 1);
+    EXPECT_EQ(w.GetSelCount(), 1);
+    EXPECT_EQ(w.GetRecNo(1), 4);
+    // A group that hides the entry loses it.
+    w.cbxGroupClick(3);
+    EXPECT_EQ(w.CurrentIndex(), -1);
+}
+
+// The selection cache is the selection itself: a range taken out of the selection leaves the cache
+// too (it used to be marked as selected, so a delete or export would act on rows the user had
+// deselected).
+TEST_F(ListWindow, SelectionCacheFollowsEveryChangeOfTheSelection) {
+    Open();
+    using F = QItemSelectionModel;
+    auto range = [this](int top, int bottom) {
+        return QItemSelection(Row(top), window->lvAddress->model()->index(bottom, 0));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<bool> expected;
+    };
+    const Step steps[] = {
+        {"select rows 1-5", [&] { Model()->select(range(1, 5), F::ClearAndSelect | F::Rows); }, {0, 1, 1, 1, 1, 1}},
+        {"deselect rows 2-3", [&] { Model()->select(range(2, 3), F::Deselect | F::Rows); }, {0, 1, 0, 0, 1, 1}},
+        {"toggle rows 0-2", [&] { Model()->select(range(0, 2), F::Toggle | F::Rows); }, {1, 0, 1, 0, 1, 1}},
+        {"click row 4 alone", [&] { Model()->select(Row(4), F::ClearAndSelect | F::Rows); }, {0, 0, 0, 0, 1, 0}},
+        {"select all", [&] { window->lvAddress->selectAll(); }, {1, 1, 1, 1, 1, 1}},
+        {"clear", [&] { Model()->clearSelection(); }, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Selection(), step.expected) << step.what;
+        const int count = static_cast<int>(std::count(step.expected.begin(), step.expected.end(), true));
+        EXPECT_EQ(window->GetSelCount(), count) << step.what;
+        EXPECT_EQ(window->GetSelCount(), Model()->selectedRows().size()) << step.what;
+        EXPECT_EQ(window->stbarInfo->PanelText(3), Q("選択件数： ") + QString::number(count)) << step.what;
+    }
+    EXPECT_EQ(window->GetLastSelectedIndex(), -1);
+    Model()->select(range(2, 4), F::Select | F::Rows);
+    EXPECT_EQ(window->GetSelectedIndex(), 2);
+    EXPECT_EQ(window->GetLastSelectedIndex(), 4);
+}
+
+TEST_F(ListWindow, SelectionChangesReachTheOpenWindows) {
+    TAddressList& w = Open();
+    Strings log;
+    auto* copy = new FakeWindow(log, "AddressCopy");
+    auto* layout = new FakeWindow(log, "LayoutForm");
+    w.Windows().Set(FormKind::AddressCopy, copy);
+    w.Windows().Set(FormKind::LayoutForm, layout);
+    w.SelectRow(2, true, true);
+    // Row 0 goes (no announcement: nothing selected), row 2 comes: a new first selected row.
+    EXPECT_EQ(log, (Strings{"AddressCopy UpdateDataRange", "LayoutForm ListChanged"}));
+    log.clear();
+    w.SetSelected(4, true);  // the first selected row stays 2
+    EXPECT_EQ(log, (Strings{"AddressCopy UpdateDataRange"}));
+    w.Windows().CloseAllForms();
+}
+
+TEST_F(ListWindow, ColumnsAndPlacementAreKeptAcrossRuns) {
+    TAddressList& w = Open();
+    const int company = CompanyColumn();
+    ASSERT_GE(company, 0);
+    w.lvAddress->SetColumnWidth(company, 300);  // as a divider drag
+    const int tel = 2;                          // "電話番号", third of the default columns
+    ASSERT_EQ(w.GetColumnItem(tel), 3);
+    w.lvAddress->FitColumn(tel);  // divider double click: caption or the widest number shown
+    const int fitted = w.lvAddress->header()->sectionSize(tel);
+    EXPECT_EQ(fitted, w.lvAddress->FitWidths()[static_cast<std::size_t>(tel)]);
+    w.cbxGroupClick(2);
+    w.cbxSortClick(7);
+    w.sbtnSortDirectionClick();
+    w.setGeometry(40, 30, 700, 500);
+    Reopen();
+
+    const IniFile list(fs::path(G().gDataPath) / kAdrsListIniFile);
+    EXPECT_EQ(list.ReadString("HEADER", "HeaderView", ""),
+              "1,1,0,1,1,0,0,0,0,0,1,0,0,1,1,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(list.ReadInteger("GROUP", "ViewGroup", -1), 2);
+    EXPECT_EQ(list.ReadInteger("SORT", "SortType", -1), 7);
+    EXPECT_FALSE(list.ReadBool("SORT", "SortDir", true));
+    const IniFile ini(SettingsFilePath());
+    EXPECT_EQ(ini.ReadInteger("ADRS LIST", "Width", 0), 700);
+    EXPECT_EQ(ini.ReadInteger("ADRS LIST", "Left", 0), 40);
+
+    TAddressList& again = *window;
+    EXPECT_EQ(again.lvAddress->header()->sectionSize(CompanyColumn()), 300);
+    EXPECT_EQ(again.lvAddress->header()->sectionSize(tel), fitted);
+    EXPECT_EQ(again.cbxGroup->currentIndex(), 2);
+    EXPECT_EQ(again.cbxSort->currentIndex(), 7);
+    EXPECT_EQ(again.sbtnSortDirection->arrowType(), Qt::DownArrow);
+    // Group 1 only, by the name reading (empty in both: by RecNo), descending.
+    EXPECT_EQ(Companies(), (Strings{"井上電機", "青木工業"}));
+    EXPECT_EQ(again.geometry().size(), QSize(700, 500));
+}
+
+TEST_F(ListWindow, DuplicateItemsAreReadWithTheirRangeRules) {
+    struct Case {
+        int item1, item2, want1, want2;
+    };
+    const Case cases[] = {{0, 3, 0, 0}, {7, 1, 0, 0}, {2, 5, 2, 0}, {4, -1, 4, 0}, {1, 4, 1, 4}};
+    for (const Case& c : cases) {
+        IniFile ini(SettingsFilePath());
+        ini.WriteInteger("DUPLI SEARCH", "Item1", c.item1);
+        ini.WriteInteger("DUPLI SEARCH", "Item2", c.item2);
+        ini.UpdateFile();
+        TAddressList w(nullptr, factory);
+        EXPECT_EQ(w.DupliItems[0], c.want1) << c.item1 << "," << c.item2;
+        EXPECT_EQ(w.DupliItems[1], c.want2) << c.item1 << "," << c.item2;
+    }
+}
+
+TEST_F(ListWindow, StatusPanelsShowModeAndNarrowDownState) {
+    struct Case {
+        bool disabled, items, duplicates;
+        const char* text;  // "" blank
+        QColor fill;
+    };
+    const Case cases[] = {
+        {false, false, false, "", QColor()},
+        {false, true, false, "絞り込み中", QColor(175, 255, 175)},
+        {false, false, true, "重複表示中", QColor(175, 255, 255)},
+        {true, false, true, "重複表示無効", QColor(143, 191, 191)},
+        {true, true, false, "絞り込み無効", QColor(143, 191, 143)},
+    };
+    for (const Case& c : cases) {
+        const auto look = NarrowDownPanel(c.disabled, c.items, c.duplicates);
+        EXPECT_EQ(look ? look->text : QString(), Q(c.text));
+        if (look) EXPECT_EQ(look->fill, c.fill) << c.text;
+    }
+    TAddressList& w = Open();
+    EXPECT_EQ(w.stbarInfo->PanelText(1), QString());
+    G().gAdminMode = true;
+    EXPECT_EQ(w.stbarInfo->PanelText(1), Q("管理者モード"));
+    EXPECT_EQ(w.stbarInfo->Look(1)->fill, QColor(255, 191, 191));
+    w.DupliItems = {1, 0};
+    EXPECT_EQ(w.stbarInfo->PanelText(2), Q("重複表示中"));
+}
+
+// ----- Modeless windows --------------------------------------------------------------------------
+
+class ModelessWindows : public ::testing::Test {
+protected:
+    FakeWindow* Add(FormKind kind, bool refuse = false, bool cardMode = false) {
+        auto* w = new FakeWindow(log, FormName(kind));
+        w->refuse = refuse;
+        w->cardMode = cardMode;
+        windows.Set(kind, w);
+        return w;
+    }
+    void AddAll() {
+        for (std::size_t k = kModelessKindCount; k-- > 0;) Add(static_cast<FormKind>(k));
+    }
+    ~ModelessWindows() override {
+        for (std::size_t k = 0; k < kModelessKindCount; ++k) {
+            if (auto* w = dynamic_cast<FakeWindow*>(windows.Get(static_cast<FormKind>(k)))) w->refuse = false;
+        }
+        windows.CloseAllForms();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Strings log;
+    TModelessWindows windows;
+};
+
+TEST_F(ModelessWindows, CloseAllFormsClosesInOrderAndStopsAtARefusal) {
+    AddAll();
+    ASSERT_TRUE(windows.CloseAllForms());
+    EXPECT_EQ(log, (Strings{"NameAdrsSearch closed", "CategorySearch closed", "DataInquiry closed", "AddressCopy closed",
+                            "FileExport closed", "MarkExport closed", "ListPrint closed", "LayoutForm closed",
+                            "LabelForm closed", "DesignForm closed"}));
+    for (std::size_t k = 0; k < kModelessKindCount; ++k) EXPECT_EQ(windows.Get(static_cast<FormKind>(k)), nullptr);
+
+    log.clear();
+    AddAll();
+    dynamic_cast<FakeWindow*>(windows.Get(FormKind::DataInquiry))->refuse = true;
+    EXPECT_FALSE(windows.CloseAllForms());
+    EXPECT_EQ(log, (Strings{"NameAdrsSearch closed", "CategorySearch closed", "DataInquiry close refused"}));
+    EXPECT_NE(windows.Get(FormKind::DataInquiry), nullptr);
+    EXPECT_NE(windows.Get(FormKind::DesignForm), nullptr);  // never asked
+}
+
+TEST_F(ModelessWindows, ClosePrintEditorsKeepsTheAskedKind) {
+    struct Case {
+        int keep;
+        bool cardMode;
+        Strings closed;
+    };
+    const Case cases[] = {
+        {TModelessWindows::kKeepNone, false, {"LayoutForm closed", "LabelForm closed", "DesignForm closed"}},
+        {TModelessWindows::kKeepLayout, false, {"LabelForm closed", "DesignForm closed"}},
+        {TModelessWindows::kKeepLabel, false, {"LayoutForm closed", "DesignForm closed"}},
+        {TModelessWindows::kKeepLabel, true, {"LayoutForm closed", "LabelForm closed", "DesignForm closed"}},
+        {TModelessWindows::kKeepCard, true, {"LayoutForm closed", "DesignForm closed"}},
+        {TModelessWindows::kKeepCard, false, {"LayoutForm closed", "LabelForm closed", "DesignForm closed"}},
+        {TModelessWindows::kKeepDesign, false, {"LayoutForm closed", "LabelForm closed"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        windows.CloseAllForms();
+        log.clear();
+        Add(FormKind::LayoutForm);
+        Add(FormKind::LabelForm, false, c.cardMode);
+        Add(FormKind::DesignForm);
+        EXPECT_TRUE(windows.ClosePrintEditors(c.keep));
+        EXPECT_EQ(log, c.closed) << "keep " << c.keep << (c.cardMode ? " card" : " label");
+    }
+    log.clear();
+    windows.CloseAllForms();
+    Add(FormKind::LabelForm, true);
+    Add(FormKind::DesignForm);
+    EXPECT_FALSE(windows.ClosePrintEditors(TModelessWindows::kKeepNone));
+    EXPECT_NE(windows.Get(FormKind::DesignForm), nullptr);
+}
+
+TEST_F(ModelessWindows, AWindowTheUserClosedIsNoLongerOpen) {
+    FakeWindow* editor = Add(FormKind::DataInquiry);
+    editor->show();
+    ASSERT_EQ(windows.DataInquiry(), editor);
+    editor->close();  // freed later, but gone from the registry at once
+    EXPECT_EQ(windows.Get(FormKind::DataInquiry), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(windows.Get(FormKind::DataInquiry), nullptr);
+}
+
+TEST_F(ListWindow, TheWindowClosesOnlyWhenEveryModelessWindowDid) {
+    TAddressList& w = Open();
+    w.show();
+    Strings log;
+    auto* editor = new FakeWindow(log, "DataInquiry");
+    editor->refuse = true;
+    w.Windows().Set(FormKind::DataInquiry, editor);
+    w.Action("actExit")->trigger();
+    EXPECT_TRUE(w.isVisible());
+    editor->refuse = false;
+    w.Action("actExit")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(log, (Strings{"DataInquiry close refused", "DataInquiry closed"}));
+}
+
+// ----- The start continued -----------------------------------------------------------------------
+
+TEST_F(ListWindow, FirstStartShowsNewsThenTheMessageThenTheBookChoice) {
+    G().gFirstStart = true;
+    G().gAdrsNameReset = true;
+    Strings log;
+    factory.make = [&log](FormKind, QWidget*) { return new FakeInfoDialog(log, true, false); };
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    window->SetModalRunner([&log](QDialog& d) {
+        log.push_back(d.objectName().toStdString());
+        return int(QDialog::Rejected);
+    });
+    window->show();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    window->ContinueStartup();
+    EXPECT_EQ(log, (Strings{"ShowNews first", "ShowModal", "Connect silent", "ApplyUpdate", "AddressSelect"}));
+    EXPECT_TRUE(boxes.TextIs(0, "使用するアドレス帳を指定するために  \r\nアドレス帳の作成画面に入ります  "));
+    EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONINFORMATION));
+    // The book choice was cancelled: the program ends.
+    EXPECT_FALSE(window->isVisible());
+    const IniFile ini(SettingsFilePath());
+    EXPECT_FALSE(ini.ReadBool("BASE", "Info", true));  // as the news dialog left it
+    EXPECT_TRUE(ini.ReadBool("UPDATE", "UpdateCheck", false));
+}
+
+TEST_F(ListWindow, StartedUpdaterEndsTheRunBeforeAnyBookOpens) {
+    Strings log;
+    factory.make = [&log](FormKind, QWidget*) { return new FakeInfoDialog(log, true, true); };
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    window->show();
+    window->ContinueStartup();
+    EXPECT_EQ(log, (Strings{"Connect silent", "ShowNews later", "ShowModal", "ApplyUpdate"}));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->GetRecordCount(), 0);
+}
+
+TEST_F(ListWindow, DataFolderResetAsksForTheBookAndOpensTheChosenOne) {
+    G().gDataPathReset = true;
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    window->SetModalRunner([](QDialog& d) {
+        // The user picks the second book.
+        auto* select = dynamic_cast<TAddressSelect*>(&d);
+        EXPECT_NE(select, nullptr);
+        if (select) select->SetAdrsName(Sjis("個人"));
+        return int(QDialog::Accepted);
+    });
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    window->ContinueStartup();
+    EXPECT_TRUE(boxes.TextIs(0, "データ保存フォルダーが切り替わりました  \r\n新しく開くアドレス帳を指定してください  "));
+    EXPECT_EQ(G().gAdrsIndex, 1);
+    EXPECT_EQ(window->GetRecordCount(), 1);
+    EXPECT_EQ(IniFile(SettingsFilePath()).ReadString("BASE", "AdrsName", ""), Sjis("個人"));
+}
+
+}  // namespace
