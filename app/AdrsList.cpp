@@ -313,7 +313,7 @@ void TAddressList::CreateToolBar() {
         return b;
     };
     tbtnNameAdrsSearch = button("tbtnNameAdrsSearch", "名称検索", QStyle::SP_FileDialogContentsView, Action("actNameAdrsSearch"));
-    tbtnCategorySearch = button("tbtnCategorySearch", "ｶﾃｺﾞﾘ検索", QStyle::SP_DirOpenIcon, Action("actCategorySearch"));
+    tbtnCategorySearch = button("tbtnCategorySearch", "ｶﾃｺﾞﾘ検索", QStyle::SP_DirIcon, Action("actCategorySearch"));
     tbtnNew = button("tbtnNew", "番号検索", QStyle::SP_FileDialogInfoView, Action("actNumerSearch"));
     tbtnInquiry = button("tbtnInquiry", "照会", QStyle::SP_FileDialogDetailedView, Action("actInquiry"));
     tbtnDelete = button("tbtnDelete", "削除", QStyle::SP_TrashIcon, Action("actDelete"));

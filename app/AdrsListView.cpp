@@ -170,6 +170,7 @@ public:
             return view_->DisplayText(index.row(), index.column());
         }
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(Alignment(index.column())) | Qt::AlignVCenter);
+        if (role == Qt::SizeHintRole) return QSize(0, view_->RowHeight());
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -240,6 +241,9 @@ TAdrsListView::TAdrsListView(QWidget* parent) : QTreeView(parent), model_(new TA
 TAdrsListView::~TAdrsListView() = default;
 
 int TAdrsListView::Margin() const { return ScaleByDpi(6, true); }
+
+// A line of text with a little air above and below, as the system's report lists have it.
+int TAdrsListView::RowHeight() const { return fontMetrics().height() + ScaleByDpi(4, true); }
 
 int TAdrsListView::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
 

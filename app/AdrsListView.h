@@ -113,6 +113,8 @@ public:
     bool IsRowCached(int row) const;
     // The margin on each side of a cell text, in screen pixels.
     int Margin() const;
+    // The height of every row.
+    int RowHeight() const;
 
     // The first row the list shows, -1 when empty; PutRowOnTop brings row back to the top.
     int TopRow() const;
