@@ -353,6 +353,27 @@ TEST_F(RawMaster, DamageGivesTheMasterCode) {
     EXPECT_EQ(Count("", count), zelmot::kNotFound) << "an empty master is the end of the data";
 }
 
+// A block holding no keyword's bytes is passed over only for names of double-byte characters: a
+// half-width name becomes the keyword only once normalised.
+TEST(AreaKeywords, NamesWithSingleBytesAreAlwaysNormalised) {
+    qv::testing::ScratchDir dir;
+    RawBlock block;
+    block.Record(312000001, "13101001001", 0, 0, 0, "201001", 0, Sjis("町"), Sjis("ﾔﾏﾀﾞ"))
+        .Record(312000002, "13101001001", 0, 0, 0, "201001", 255, "", Sjis("山田"));
+    dir.Write("corpam", block.Scrambled());
+    for (const char* name : {"corpai1", "corpai2", "corpai3"}) dir.Write(name, IndexPage({"13101001001"}));
+    const std::string keyword = Sjis("ヤマタ,");
+    const TSearchNameLists lists = {keyword.c_str(), ""};
+    TAreaSearchRequest request{};
+    request.Marker = 1;
+    request.MatchKind = 1;
+    std::strcpy(request.DataPath, dir.Folder().c_str());
+    request.NameLists = &lists;
+    std::int32_t count = 0;
+    EXPECT_EQ(zelmot::CountArea(request, count, zelmot::AreaCall{}), zelmot::kOk);
+    EXPECT_EQ(count, 1);
+}
+
 TEST(Normalisation, KeywordsAndNames) {
     const auto normalised = [](const std::string& text) {
         char buffer[zelmot::kNormaliseBuffer] = {};

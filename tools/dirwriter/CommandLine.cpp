@@ -1,17 +1,19 @@
 #include "dirwriter/CommandLine.h"
 
+#include "dirwriter/AreaWriter.h"
 #include "dirwriter/DirectoryWriter.h"
 #include "dirwriter/TsvReader.h"
 
 namespace qv::dirwriter {
 
 int RunCommandLine(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) {
-        err << "usage: zelmot-dirwriter INPUT.tsv FOLDER\n";
+    if (args.size() != 2 && args.size() != 3) {
+        err << "usage: zelmot-dirwriter INPUT.tsv FOLDER [DICFOLDER]\n";
         return 2;
     }
     try {
-        const PreparedDirectory directory = Prepare(ReadTsvFile(args[0]));
+        PreparedDirectory directory = Prepare(ReadTsvFile(args[0]));
+        if (args.size() == 3) directory.addressPrefix = AddressPrefixFromDictionary(args[2]);
         const std::size_t files = WriteDirectory(directory, args[1]);
         out << directory.entries.size() << " entries checked, " << files << " files written to " << args[1] << "\n";
         return 0;

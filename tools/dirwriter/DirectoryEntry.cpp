@@ -96,6 +96,9 @@ std::optional<EntryProblem> CheckEntry(const DirectoryEntry& e) {
     if (e.detail.size() > kMaxDetailBytes)
         return EntryProblem{"detail", "has " + std::to_string(e.detail.size()) + " bytes; at most " +
                                           std::to_string(kMaxDetailBytes)};
+    for (const int category : e.categories)
+        if (category / 1000 < 1 || category / 1000 > 18 || category % 1000 == 0)
+            return EntryProblem{"category", std::to_string(category) + " is not main x 1000 + sub (main 1-18, sub 1-999)"};
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::dirwriter {
 
@@ -27,6 +28,8 @@ struct DirectoryEntry {
     std::string nameKana;   // half-width reading, at most kMaxReadingBytes bytes
     std::string address;    // the address after the prefecture name, double-byte
     std::string detail;     // house number and building, double-byte; empty when none
+    std::vector<int> categories;  // business sub-categories (main x 1000 + sub, such as 13001) whose
+                                  // folders list the entry; none: the data root only
 };
 
 // Limits of the format.
@@ -49,7 +52,8 @@ public:
 
 // The field at fault and what is wrong with it.
 struct EntryProblem {
-    std::string field;  // "tel", "kind", "area", "form", "month", "name", "reading", "address", "detail"
+    std::string field;  // "tel", "kind", "area", "form", "month", "name", "reading", "address", "detail",
+                        // "category"
     std::string message;
 };
 

@@ -1,5 +1,6 @@
 #include "dirwriter/DirectoryWriter.h"
 
+#include "dirwriter/AreaWriter.h"
 #include "dirwriter/TelWriter.h"
 
 namespace qv::dirwriter {
@@ -13,6 +14,8 @@ constexpr DataFileWriter kWriters[] = {
     {"corpbi1-2, corpbm", WriteDetailFiles},
     {"corpkm", WriteAddressRows},
     {"corpfti1-2, corpftm", WriteFaxKindFiles},
+    // the area search
+    {"corpai1-3, corpam, corpfai1-3, corpfam and the category folders", WriteAreaFiles},
 };
 
 }  // namespace

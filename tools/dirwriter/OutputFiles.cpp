@@ -72,7 +72,13 @@ OutputFile& OutputFileSet::Create(const std::string& name) {
     const auto finalPath = folder_ / name;
     for (const auto& f : files_)
         if (f->FinalPath() == finalPath) throw DirWriterError(name + " is written twice");
-    std::string pattern = (folder_ / ("." + name + ".tmp-XXXXXX")).string();
+    // A name may lie in a sub-folder (a category folder "13001/corpam"); the temporary file lies
+    // beside its final place, so the rename stays inside one folder.
+    const auto parent = finalPath.parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) throw DirWriterError("cannot make the folder " + parent.string() + ": " + ec.message());
+    std::string pattern = (parent / ("." + finalPath.filename().string() + ".tmp-XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw DirWriterError("cannot create a file in " + Describe(folder_, errno));
     std::FILE* handle = ::fdopen(fd, "wb");

@@ -49,7 +49,8 @@ public:
     OutputFileSet(const OutputFileSet&) = delete;
     OutputFileSet& operator=(const OutputFileSet&) = delete;
 
-    // A new file of the set; its name is the data file's name (corpam, ...). Each name once.
+    // A new file of the set; its name is the data file's name (corpam, ...), or a sub-folder and
+    // the name ("13001/corpam"; the sub-folder is made). Each name once.
     OutputFile& Create(const std::string& name);
     // Renames every file into place.
     void CommitAll();

@@ -17,6 +17,7 @@
 #include "dirwriter/DirectoryEntry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct PreparedDirectory {
     std::vector<PreparedEntry> telephoneOrder;  // one per entry, in telephone master order
     std::vector<std::string> details;          // details[key - 1]
     std::vector<std::string> addressCodes;     // addressCodes[row - 1]
+    // The names the address-code dictionary gives an area code (prefecture, city, town and block
+    // joined), which the area search's house-number paging skips; the area masters order one
+    // code's entries by the house number after them (AreaWriter.h). Not set by Prepare; unset: the
+    // house number is read from the address's start.
+    std::function<std::string(const std::string& areaCode)> addressPrefix;
 };
 
 // Throws DirWriterError naming the entry (its position counted from 1 and its number) and the

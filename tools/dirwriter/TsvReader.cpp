@@ -27,6 +27,22 @@ std::optional<std::string> ToSmallNumber(int& target, std::string_view text) {
     return std::nullopt;
 }
 
+// Category objects separated by ","; empty for none.
+std::optional<std::string> ToCategories(std::vector<int>& target, std::string_view text) {
+    target.clear();
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item.empty() || item.size() > 5 || !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::string("must be category numbers separated by \",\"");
+        target.push_back(std::stoi(std::string(item)));
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+        if (text.empty()) return std::string("must not end in \",\"");
+    }
+    return std::nullopt;
+}
+
 struct Column {
     const char* name;
     bool required;
@@ -44,6 +60,7 @@ const Column kColumns[] = {
     {"reading", false, [](DirectoryEntry& e, std::string_view v) { return ToCp932(e.nameKana, v); }},
     {"address", false, [](DirectoryEntry& e, std::string_view v) { return ToCp932(e.address, v); }},
     {"detail", false, [](DirectoryEntry& e, std::string_view v) { return ToCp932(e.detail, v); }},
+    {"category", false, [](DirectoryEntry& e, std::string_view v) { return ToCategories(e.categories, v); }},
 };
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {

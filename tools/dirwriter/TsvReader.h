@@ -5,7 +5,7 @@
 //   of "\r\n" are accepted.
 // - The first other line is the header: the names of the columns, in any order, each once.
 //   Required: tel, area, month, name. Optional (default): kind (0), form (0), reading (empty),
-//   address (empty), detail (empty).
+//   address (empty), detail (empty), category (none).
 // - Every following line has one field per column.
 //
 //   column   content                                            example
@@ -19,6 +19,9 @@
 //   reading  reading of the name, half-width only               ﾔﾏﾀﾞｼｮｳｼﾞ
 //   address  the address after the prefecture, full-width only 千代田区丸の内一丁目２－３
 //   detail   house number and building, full-width only         丸の内ビル１Ｆ
+//   category business sub-categories (main x 1000 + sub)         13001,18002
+//            separated by ","; the entry is written into each
+//            one's folder as well as the data root
 //
 // Texts are stored as CP932, so a character CP932 lacks is refused. Every line is checked as it is
 // read (CheckEntry); an error names the line and the column.
