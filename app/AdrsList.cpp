@@ -214,7 +214,7 @@ TAddressList::TAddressList(QWidget* parent, TFormFactory& factory)
     rows_->SetView(lvAddress);
     rows_->OnSelectionChanged = [this](bool any) { SelectionChanged(any); };
     rows_->OnFirstSelectedChanged = [this](int) { windows_.ListChanged(); };
-    SearchWord.clear();
+    SetSearchWord(QString());
     UpdateSortButton();
     SetCommandAvailable(Action("actExit"), true);
     UpdateActionStates();
@@ -737,6 +737,12 @@ void TAddressList::SelectionChanged(bool hasSelection) {
     UpdateStatusCounts();
     if (hasSelection) windows_.UpdateDataRange();
     WordSearchStart = -1;
+}
+
+void TAddressList::SetSearchWord(const QString& word) {
+    SearchWord = word;
+    lvAddress->SetSearchWord(word);
+    UpdateActionStates();
 }
 
 void TAddressList::UpdateStatusCounts() {

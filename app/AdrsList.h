@@ -157,8 +157,11 @@ public:
 
     std::array<int, 2> DupliItems{0, 0};
     TNarrowDownCondition NarrowDown;
-    QString SearchWord;
+    QString SearchWord;  // set through SetSearchWord
     int WordSearchStart = -1;
+    // The word of the word search: the list draws its occurrences in colour and the next-word
+    // command follows it.
+    void SetSearchWord(const QString& word);
 
     // ---- controls (object names as the program names them) ----
 

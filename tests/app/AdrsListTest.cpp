@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -306,6 +307,30 @@ TEST_F(ListWindow, CurrentEntryStaysSelectedAcrossAResort) {
     // A group that hides the entry loses it.
     w.cbxGroupClick(3);
     EXPECT_EQ(w.CurrentIndex(), -1);
+}
+
+TEST_F(ListWindow, SearchWordIsDrawnYellowOnSelectedRowsAndBlueElsewhere) {
+    TAddressList& w = Open();
+    w.resize(900, 400);
+    w.show();
+    w.SelectRow(2, true, true);  // 佐藤建設
+    w.SetSearchWord(Q("藤"));
+    const QImage image = w.lvAddress->viewport()->grab().toImage();
+    const int column = CompanyColumn();
+    auto rowHas = [&](int row, bool (*colour)(QColor)) {
+        const QRect cell = w.lvAddress->visualRect(w.lvAddress->model()->index(row, column)) & image.rect();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (colour(image.pixelColor(x, y))) return true;
+        return false;
+    };
+    auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 100; };
+    auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
+    EXPECT_TRUE(rowHas(2, yellow));
+    EXPECT_FALSE(rowHas(2, blue));
+    EXPECT_TRUE(rowHas(5, blue));  // 加藤薬品, not selected
+    EXPECT_FALSE(rowHas(5, yellow));
+    EXPECT_FALSE(rowHas(0, yellow) || rowHas(0, blue));  // 山田商事
 }
 
 // The selection cache is the selection itself: a range taken out of the selection leaves the cache
