@@ -1,0 +1,111 @@
+// The demo data on a machine without the disc: written once where the program looks, never over
+// what exists, and the settings' override set only when absent.
+#include "dirgen/DemoData.h"
+
+#include "../searchlib/ScratchDir.h"
+#include "IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace qv::dirgen;
+using qv::testing::ScratchDir;
+
+namespace {
+
+const Profile& Tiny() { return *FindProfile("tiny"); }
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(root)) return out;
+    for (const auto& f : fs::recursive_directory_iterator(root))
+        if (f.is_regular_file()) out[fs::relative(f.path(), root).string()] = ReadFile(f.path());
+    return out;
+}
+
+struct Machine {
+    ScratchDir appData, program;
+    fs::path Ini() const { return appData.Path() / "Quvarn215.ini"; }
+    fs::path Disc() const { return appData.Path() / "DemoDisc"; }
+    fs::path Dic() const { return program.Path() / "Dic"; }
+    DemoDataResult Run() const {
+        std::ostringstream log;
+        return EnsureDemoData(Tiny(), appData.Path(), program.Path(), log);
+    }
+};
+
+}  // namespace
+
+TEST(DemoData, AFreshMachineGetsDataDictionariesAndTheOverrideOnce) {
+    Machine m;
+    const DemoDataResult first = m.Run();
+    EXPECT_TRUE(first.wroteDirectory);
+    EXPECT_EQ(first.wroteDictionaries, 5);
+    EXPECT_TRUE(first.setOverride);
+    EXPECT_TRUE(fs::exists(m.Disc() / "Quvarn215" / "corpam"));
+    EXPECT_TRUE(fs::exists(m.Disc() / "Quvarn215" / "18042" / "corpam"));
+    for (const char* f : {"dbmtad.dat", "DBHYP", "DBHYPADD", "Dbzormsk", "dbctgry.dat"}) EXPECT_TRUE(fs::exists(m.Dic() / f)) << f;
+    EXPECT_EQ(qv::IniFile(m.Ini()).ReadString("HIDDEN PARAMETER", "Path", ""), m.Disc().string());
+
+    const auto data = Tree(m.appData.Path());
+    const auto dic = Tree(m.Dic());
+    const DemoDataResult second = m.Run();
+    EXPECT_FALSE(second.wroteDirectory);
+    EXPECT_EQ(second.wroteDictionaries, 0);
+    EXPECT_FALSE(second.setOverride);
+    EXPECT_EQ(Tree(m.appData.Path()), data);
+    EXPECT_EQ(Tree(m.Dic()), dic);
+}
+
+TEST(DemoData, AnOverrideOfTheAdministratorIsLeftAloneAndNothingIsWritten) {
+    Machine m;
+    ScratchDir other;
+    qv::IniFile ini(m.Ini());
+    ini.WriteString("HIDDEN PARAMETER", "Path", other.Path().string());
+    ASSERT_TRUE(ini.UpdateFile());
+    const std::string before = ReadFile(m.Ini());
+
+    const DemoDataResult r = m.Run();
+    EXPECT_FALSE(r.wroteDirectory || r.wroteDictionaries || r.setOverride);
+    EXPECT_EQ(ReadFile(m.Ini()), before);
+    EXPECT_FALSE(fs::exists(m.Disc()));
+    EXPECT_FALSE(fs::exists(m.Dic()));
+}
+
+TEST(DemoData, MissingPiecesAreWrittenAgainAndExistingOnesKept) {
+    Machine m;
+    // The override already names the demo disc (spelled with a trailing slash); the data are gone
+    // and one dictionary file is the user's own.
+    qv::IniFile ini(m.Ini());
+    ini.WriteString("HIDDEN PARAMETER", "Path", m.Disc().string() + "/");
+    ASSERT_TRUE(ini.UpdateFile());
+    const std::string settings = ReadFile(m.Ini());
+    fs::create_directories(m.Dic());
+    std::ofstream(m.Dic() / "DBHYP") << "own";
+
+    const DemoDataResult r = m.Run();
+    EXPECT_TRUE(r.wroteDirectory);
+    EXPECT_EQ(r.wroteDictionaries, 4);
+    EXPECT_FALSE(r.setOverride);
+    EXPECT_EQ(ReadFile(m.Ini()), settings);
+    EXPECT_EQ(ReadFile(m.Dic() / "DBHYP"), "own");
+    EXPECT_EQ(Tree(m.Dic()).size(), 5u) << "no temporary folder left in Dic";
+
+    // A dictionary deleted later comes back without the data being written again.
+    fs::remove(m.Dic() / "Dbzormsk");
+    const DemoDataResult again = m.Run();
+    EXPECT_FALSE(again.wroteDirectory);
+    EXPECT_EQ(again.wroteDictionaries, 1);
+    EXPECT_TRUE(fs::exists(m.Dic() / "Dbzormsk"));
+}

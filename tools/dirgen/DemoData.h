@@ -1,0 +1,33 @@
+// The demo directory for a machine without the product disc.
+//
+// The program finds the directory data on the disc, or in the folder that the settings file's
+// override (section "HIDDEN PARAMETER", key "Path") names as the disc's root; the data lie in that
+// folder's Quvarn215/. EnsureDemoData makes such a folder of its own:
+//
+//   <app-data folder>/DemoDisc/Quvarn215/   the demo profile's directory data
+//   <program folder>/Dic/                   its dictionaries and the category file dbctgry.dat
+//   <app-data folder>/Quvarn215.ini         HIDDEN PARAMETER / Path = <app-data folder>/DemoDisc
+//
+// It never changes what exists: the data are written only when the override is not set (or names
+// the demo folder) and the demo folder has no data yet; a dictionary file only when it is missing;
+// the override only when the key is absent, so an administrator's own setting stays as it is.
+#pragma once
+
+#include "dirgen/Profiles.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace qv::dirgen {
+
+struct DemoDataResult {
+    bool wroteDirectory = false;
+    int wroteDictionaries = 0;  // files written into Dic/
+    bool setOverride = false;
+};
+
+// Throws std::runtime_error when something cannot be written (the message names what and why).
+DemoDataResult EnsureDemoData(const Profile& profile, const std::filesystem::path& appData,
+                              const std::filesystem::path& programFolder, std::ostream& log);
+
+}  // namespace qv::dirgen

@@ -1,0 +1,26 @@
+// qv-demo-data: makes the demo directory when none exists (DemoData.h). run.sh calls it before
+// the program starts. Exit status 0 when the demo data are in place or the settings name other
+// data, 1 when something could not be written.
+#include "dirgen/DemoData.h"
+
+#include "Folders.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 1) {
+        std::cerr << "usage: qv-demo-data\n";
+        return 2;
+    }
+    const std::filesystem::path program = qv::folders::ProgramFolder();
+    // Where the program keeps its settings: the app-data folder, or its own folder when that
+    // cannot be made.
+    const std::filesystem::path appData = qv::folders::AppDataFolder().value_or(program);
+    try {
+        qv::dirgen::EnsureDemoData(*qv::dirgen::FindProfile("demo"), appData, program, std::cout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "qv-demo-data: " << e.what() << "\n";
+        return 1;
+    }
+}
