@@ -1,10 +1,14 @@
-// The in-memory copy of the open book that the address list sorts and narrows down: for every entry
-// its RecNo, group, the sort keys of the sixteen sort kinds and the fields the narrow-down items and
-// the duplicate display read. Walking 100,000 rows of the table for every change of group, sort or
-// condition would be slow; the copy is read once and again only when the table has changed.
+// The in-memory copy of the open book that the address list sorts and narrows down, so that a
+// change of group, sort order or condition does not walk 100,000 rows of the table:
 //
-// Orders are those of the table's indexes, which the copy reproduces: the CP932 bytes of the key
-// fields one after the other (a-z folded for a case-insensitive index), ties by RecNo.
+//   - every entry's RecNo and group, read when the copy is loaded;
+//   - the order of each sort kind as RecNos in the order of its index, taken from the table's own
+//     walk of that index (so the order is the index's by construction) the first time it is asked;
+//   - the fields that narrow-down items and the duplicate display read, each read the first time a
+//     condition needs it.
+//
+// Whatever the copy holds belongs to one state of the table: before it reads more, it checks that
+// the table has not changed since it was loaded, and when it has, it starts again.
 #pragma once
 
 #include <array>
@@ -31,7 +35,7 @@ struct TBookStamp {
     bool operator==(const TBookStamp&) const = default;
 };
 
-// Memory for the copy's large arrays. A book of 100,000 entries takes tens of megabytes that are
+// Memory for the copy's large arrays. A book of 100,000 entries takes megabytes per field that are
 // written once, page by page; big blocks ask the system for huge pages, which saves most of the
 // cost of touching them the first time.
 void* AllocateBlock(std::size_t bytes);
@@ -53,15 +57,17 @@ struct BlockAllocator {
 
 class TBookCopy {
 public:
+    // One entry of the copy. A field the copy has not read reads as empty (0 for the numbers).
     class Entry final : public TEntryView {
     public:
         Entry(const TBookCopy& copy, std::size_t row) : copy_(&copy), row_(row) {}
         std::int32_t RecNo() const override { return copy_->recNo_[row_]; }
         std::int32_t Group() const override { return copy_->group_[row_]; }
-        std::int32_t TelDiv() const override { return copy_->telDiv_[row_]; }
-        bool PrivCorp() const override { return copy_->privCorp_[row_] != 0; }
+        std::int32_t TelDiv() const override { return copy_->telDiv_.empty() ? 0 : copy_->telDiv_[row_]; }
+        bool PrivCorp() const override { return !copy_->privCorp_.empty() && copy_->privCorp_[row_] != 0; }
         std::string_view Text(EntryText field) const override {
-            return copy_->texts_[static_cast<std::size_t>(field)].At(row_);
+            const TextColumn& c = copy_->texts_[static_cast<std::size_t>(field)];
+            return c.ends.empty() ? std::string_view() : c.At(row_);
         }
 
     private:
@@ -69,21 +75,28 @@ public:
         std::size_t row_;
     };
 
+    // How fields are read: one engine statement over the columns, or the table's own walk (slower;
+    // taken when the file does not answer the statement).
+    enum class LoadPath { Direct, Walk };
+
+    // Forgets everything, the table too.
     void Clear();
-    // Reads every entry of the open address table in primary order; the table is left on its
-    // primary index. Table errors pass to the caller, with the copy left empty.
-    void Load(table::Table& adrs);
+    // Reads the RecNos and groups of the open address table and keeps the table for what is asked
+    // later. The table is left on its primary index. Table errors pass to the caller, with the
+    // copy left empty.
+    void Load(table::Table& adrs, LoadPath path = LoadPath::Direct);
     // True when the copy was read from this table and the table has not changed since.
     bool IsCurrent(const table::Table& adrs) const;
-    // Adds one entry at the end (the copy keeps primary order only when entries come in it).
-    void Append(const TEntryView& entry);
+    // Makes sure the copy holds the fields; when the table has changed, loads it again first.
+    void Require(const TFieldNeeds& needs);
+    // Copy rows in the ascending order of a sort kind (0..15), the order of the table's index
+    // (ties by RecNo), with the fields of needs at hand; all of one state of the table.
+    const std::vector<std::uint32_t>& Prepare(int sortType, const TFieldNeeds& needs);
+    const std::vector<std::uint32_t>& Order(int sortType) { return Prepare(sortType, TFieldNeeds{}); }
 
     std::size_t Size() const { return recNo_.size(); }
     Entry At(std::size_t row) const { return Entry(*this, row); }
     std::int32_t RecNoAt(std::size_t row) const { return recNo_[row]; }
-
-    // Copy rows in the ascending order of a sort kind (0..15), worked out once per copy.
-    const std::vector<std::uint32_t>& Order(int sortType);
 
     static std::optional<TBookStamp> StampOf(const table::Table& adrs);
 
@@ -95,22 +108,33 @@ private:
             const std::uint32_t b = row ? ends[row - 1] : 0;
             return std::string_view(bytes).substr(b, ends[row] - b);
         }
-        void Push(std::string_view s) {
-            bytes += s;
-            ends.push_back(static_cast<std::uint32_t>(bytes.size()));
-        }
     };
 
-    bool LoadDirect(table::Table& adrs);
-    void LoadByWalk(table::Table& adrs);
-    static void AppendCp932(TextColumn& column, std::string_view utf8);
+    enum class Read { Done, Failed, Changed };
 
+    // Reads what needs asks and the copy lacks; Changed when the table's rows are not the copy's.
+    Read ReadMissing(const TFieldNeeds& needs);
+
+    void ClearData();
+    // Loads again when the table changed since the copy was read.
+    void Revalidate();
+    void LoadBase();
+    // Reads fields into the copy's rows. Changed: the table's rows are not the copy's any more.
+    Read LoadFields(const TFieldNeeds& fields);
+    Read LoadFieldsDirect(const TFieldNeeds& fields);
+    Read LoadFieldsByWalk(const TFieldNeeds& fields);
+    Read LoadOrder(int sortType, std::vector<std::uint32_t>& order);
+    // The row of a RecNo; -1 when the copy has none.
+    std::int64_t RowOf(std::int32_t recNo) const;
+
+    table::Table* table_ = nullptr;
+    LoadPath path_ = LoadPath::Direct;
+    std::optional<TBookStamp> stamp_;
     std::vector<std::int32_t> recNo_, group_, telDiv_;
     std::vector<std::uint8_t> privCorp_;
     std::array<TextColumn, kEntryTextCount> texts_;
     std::array<std::optional<std::vector<std::uint32_t>>, kAdrsListSortCount> orders_;
-    std::string file_;
-    std::optional<TBookStamp> stamp_;
+    TFieldNeeds loaded_;
 };
 
 }  // namespace qv

@@ -28,6 +28,22 @@ std::string DupliKey(const TEntryView& entry, int item) {
     }
 }
 
+TFieldNeeds NeedsOfDupli(int item1, int item2) {
+    TFieldNeeds needs;
+    for (int item : {item1, item2}) {
+        switch (item) {
+            case kDupliTel: needs.Add(EntryText::Tel); break;
+            case kDupliAddress:
+                for (EntryText f : {EntryText::Tdfkn, EntryText::Adrs1, EntryText::Adrs2, EntryText::Adrs3}) needs.Add(f);
+                break;
+            case kDupliCorp: needs.Add(EntryText::CorpKanji); break;
+            case kDupliName: needs.Add(EntryText::NameKanji); break;
+            default: break;
+        }
+    }
+    return needs;
+}
+
 TDupliData MakeDupliData(const TEntryView& entry, int item1, int item2) {
     TDupliData d;
     d.RecNo = entry.RecNo();

@@ -34,6 +34,9 @@ struct TDupliData {
 // The entry's text of a duplicate item 1..4, untrimmed: the address is its four fields joined.
 std::string DupliKey(const TEntryView& entry, int item);
 
+// The fields that the keys of items 1..4 read.
+TFieldNeeds NeedsOfDupli(int item1, int item2);
+
 // One record of an entry for items (item1, item2); item2 0 gives no Key2.
 TDupliData MakeDupliData(const TEntryView& entry, int item1, int item2);
 

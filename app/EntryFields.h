@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -69,6 +70,24 @@ constexpr EntryText KeywordField(int n) {  // n = 1..8
 constexpr EntryText JointField(int n) {  // n = 1..5
     return static_cast<EntryText>(static_cast<int>(EntryText::Joint1) + n - 1);
 }
+
+// The fields a test reads besides RecNo and Group, so that only those need to be at hand.
+struct TFieldNeeds {
+    std::bitset<kEntryTextCount> Texts;
+    bool TelDiv = false;
+    bool PrivCorp = false;
+
+    TFieldNeeds& Add(EntryText field) {
+        Texts.set(static_cast<std::size_t>(field));
+        return *this;
+    }
+    TFieldNeeds& operator|=(const TFieldNeeds& other) {
+        Texts |= other.Texts;
+        TelDiv = TelDiv || other.TelDiv;
+        PrivCorp = PrivCorp || other.PrivCorp;
+        return *this;
+    }
+};
 
 // One entry as stored: texts are CP932 bytes, untrimmed.
 class TEntryView {

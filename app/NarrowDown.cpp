@@ -338,6 +338,26 @@ TNarrowDownContext MakeNarrowDownContext(int viewGroup, const TNarrowDownConditi
     return c;
 }
 
+TFieldNeeds NeedsOf(const TNarrowDownCondition& condition) {
+    TFieldNeeds needs;
+    for (const auto& item : condition.Items) {
+        if (item.ItemNo < 0 || item.ItemNo >= kAdrsFieldDefCount) continue;
+        const FieldRow& row = kFieldRows[static_cast<std::size_t>(item.ItemNo)];
+        switch (row.read) {
+            case Read::Text:
+            case Read::MyNumber:
+            case Read::YearMonth:
+            case Read::Symbol: needs.Add(row.field); break;
+            case Read::Address:
+                for (EntryText f : {EntryText::Tdfkn, EntryText::Adrs1, EntryText::Adrs2, EntryText::Adrs3}) needs.Add(f);
+                break;
+            case Read::TelDiv: needs.TelDiv = true; break;
+            case Read::PrivCorp: needs.PrivCorp = true; break;
+        }
+    }
+    return needs;
+}
+
 TNarrowDownMatcher::TNarrowDownMatcher(TNarrowDownContext context) : context_(std::move(context)) {}
 
 bool TNarrowDownMatcher::InViewGroup(int viewGroup, std::int32_t group) {

@@ -114,6 +114,9 @@ struct TNarrowDownContext {
 // A context from the program-wide administrator state and protected-field key.
 TNarrowDownContext MakeNarrowDownContext(int viewGroup, const TNarrowDownCondition* condition, bool disableSearch);
 
+// The fields the condition's items read (none when the condition has no items).
+TFieldNeeds NeedsOf(const TNarrowDownCondition& condition);
+
 // Tests entries against one context. Items that only a hand-made file can carry (a value kind the
 // dialog never gives the row, an ItemNo outside the table, a text with no match kind) never hold,
 // and neither does a My Number that cannot be deciphered.

@@ -13,6 +13,7 @@ void TRowIndex::Rebuild(TBookCopy& copy, const TRowQuery& query, std::int32_t ke
     CurrentIndex = -1;
     rows_.clear();
     if (query.DupliItem1 > 0 && !query.DisableSearch) {
+        copy.Require(NeedsOfDupli(query.DupliItem1, query.DupliItem2));
         std::vector<TDupliData> records;
         records.reserve(copy.Size());
         for (std::size_t i = 0; i < copy.Size(); ++i)
@@ -22,7 +23,9 @@ void TRowIndex::Rebuild(TBookCopy& copy, const TRowQuery& query, std::int32_t ke
         CurrentIndex = built.CurrentIndex;
     } else {
         TNarrowDownMatcher matcher(MakeNarrowDownContext(query.ViewGroup, query.NarrowDown, query.DisableSearch));
-        const std::vector<std::uint32_t>& order = copy.Order(query.SortType);
+        const bool narrowing = query.NarrowDown && !query.DisableSearch;
+        const std::vector<std::uint32_t>& order =
+            copy.Prepare(query.SortType, narrowing ? NeedsOf(*query.NarrowDown) : TFieldNeeds{});
         auto take = [&](std::uint32_t row) {
             if (!matcher.Match(copy.At(row))) return;
             const std::int32_t recNo = copy.RecNoAt(row);

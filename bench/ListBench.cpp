@@ -2,6 +2,7 @@
 //   open the book and build the row index with its in-memory copy   <= 400 ms
 //   re-sort by any sortable item (either direction)                 <= 100 ms
 //   apply a three-item narrow-down                                  <= 100 ms
+//     (first: the copy reads the condition's fields; again: they are at hand)
 //   read the cell texts of 100 visible rows (the default columns)   <= 5 ms
 // Prints each figure with its target and ends with 1 when one is missed.
 //
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +35,14 @@ namespace {
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
+// Processor time of this thread: on a busy machine the wall-clock figures wait for the processor,
+// and this one tells how much of them is the work itself.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Scratch {
     fs::path path;
     Scratch() {
@@ -45,20 +55,27 @@ struct Scratch {
     }
 };
 
-bool Report(const char* what, double ms, double target) {
-    const bool ok = ms <= target;
-    std::printf("%-58s %9.2f ms  (target <= %5.0f ms) %s\n", what, ms, target, ok ? "ok" : "OVER");
+struct Figure {
+    double wall = 0;  // ms
+    double cpu = 0;   // ms
+};
+
+bool Report(const char* what, Figure f, double target) {
+    const bool ok = f.wall <= target;
+    std::printf("%-52s %8.2f ms (cpu %8.2f)  target <= %4.0f ms %s\n", what, f.wall, f.cpu, target, ok ? "ok" : "OVER");
     return ok;
 }
 
 // The worst of a few runs.
 template <class F>
-double Worst(int runs, F f) {
-    double worst = 0;
+Figure Worst(int runs, F f) {
+    Figure worst;
     for (int i = 0; i < runs; ++i) {
         const auto t = Clock::now();
+        const double c = CpuMs();
         f();
-        worst = std::max(worst, Ms(t));
+        worst.wall = std::max(worst.wall, Ms(t));
+        worst.cpu = std::max(worst.cpu, CpuMs() - c);
     }
     return worst;
 }
@@ -87,7 +104,7 @@ int main(int argc, char** argv) {
     qv::TBookCopy copy;
     qv::TRowIndex rows;
     qv::TRowQuery query;
-    const double openBuild = Worst(3, [&] {
+    const Figure openBuild = Worst(3, [&] {
         adrs.Close();
         adrs.Open(qv::kBuiltInTablePassword);
         copy.Load(adrs);
@@ -96,17 +113,15 @@ int main(int argc, char** argv) {
     std::printf("%zu entries, %d rows shown\n", copy.Size(), rows.GetRecordCount());
     ok &= Report("open the book, read its copy, build the row index", openBuild, 400);
 
-    double sortWorst = 0;
+    Figure sortWorst;
     int worstType = 0;
     for (int sortType = 1; sortType < qv::kAdrsListSortCount; ++sortType) {
         for (bool ascending : {true, false}) {
             copy.Load(adrs);  // a fresh copy: no order worked out yet
             query.SortType = sortType;
             query.SortDir = ascending;
-            const auto t = Clock::now();
-            rows.Rebuild(copy, query, rows.CurrentRecNo());
-            const double ms = Ms(t);
-            if (ms > sortWorst) sortWorst = ms, worstType = sortType;
+            const Figure f = Worst(1, [&] { rows.Rebuild(copy, query, rows.CurrentRecNo()); });
+            if (f.wall > sortWorst.wall) sortWorst = f, worstType = sortType;
         }
     }
     std::string what = "re-sort, slowest sort kind (" + std::to_string(worstType) + ")";
@@ -122,13 +137,16 @@ int main(int argc, char** argv) {
     query.NarrowDown = &condition;
     query.SortType = 5;
     query.SortDir = true;
-    rows.Rebuild(copy, query, -1);
-    const double narrow = Worst(5, [&] { rows.Rebuild(copy, query, -1); });
+    copy.Load(adrs);  // none of the condition's fields read yet; the list already in its order
+    copy.Order(query.SortType);
+    const Figure narrowFirst = Worst(1, [&] { rows.Rebuild(copy, query, -1); });
     std::printf("three-item narrow-down keeps %d rows\n", rows.GetRecordCount());
-    ok &= Report("apply a three-item narrow-down (all must hold)", narrow, 100);
+    ok &= Report("three-item narrow-down, first (reads 6 fields)", narrowFirst, 100);
+    const Figure narrow = Worst(5, [&] { rows.Rebuild(copy, query, -1); });
+    ok &= Report("three-item narrow-down, again (all must hold)", narrow, 100);
     condition.AndAll = false;
-    const double narrowAny = Worst(5, [&] { rows.Rebuild(copy, query, -1); });
-    ok &= Report("apply a three-item narrow-down (one suffices)", narrowAny, 100);
+    const Figure narrowAny = Worst(5, [&] { rows.Rebuild(copy, query, -1); });
+    ok &= Report("three-item narrow-down, again (one suffices)", narrowAny, 100);
 
     query.NarrowDown = nullptr;
     rows.Rebuild(copy, query, -1);
@@ -137,7 +155,7 @@ int main(int argc, char** argv) {
     for (int slot : qv::ShownColumns(settings)) ids.push_back(settings.Columns[static_cast<std::size_t>(slot)].Id);
     std::size_t cells = 0;
     const int top = rows.GetRecordCount() / 2;
-    const double visible = Worst(5, [&] {
+    const Figure visible = Worst(5, [&] {
         for (int r = top; r < top + 100 && r < rows.GetRecordCount(); ++r) {
             const auto row = qv::ReadRowCells(adrs, rows.GetRecNo(r), r, ids);
             cells += row ? row->size() : 0;

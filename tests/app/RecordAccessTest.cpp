@@ -1,0 +1,317 @@
+#include "RecordAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "AppSubText.h"
+#include "BookCopy.h"
+#include "Cp932Wide.h"
+#include "FakeLibraryLoader.h"
+#include "FieldCipher.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TelHyphen.h"
+#include "TempDir.h"
+#include "VornekApi.h"
+
+namespace {
+
+using namespace qv;
+using text::Sjis;
+namespace fs = std::filesystem;
+
+// The hyphenation library knows one number.
+int FakeGetHyphen(const char* tel, char* out, const char*, const vornek::SystemTime*) {
+    if (std::strcmp(tel, "0312345678") != 0) return 3;
+    std::memcpy(out, "03-1234-5678", 12);
+    return 0;
+}
+
+std::u16string W(std::string_view utf8) { return cp932::ToWide(Sjis(utf8)); }
+
+class Book : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        FinalizeHyphenDll();
+        loader_.AddLibrary("/prog/Vornek.so", {{"GetHyphen", FakeLibraryLoader::Entry(&FakeGetHyphen)}});
+        ASSERT_EQ(LoadHyphenDll("/prog/", "/prog/Dic/"), kHyphenDllOk);
+        key_ = ProtectKey();
+        file_ = tmp_.path() / kAdrsTableName;
+        table::Table::Create(file_, AdrsTableDef(), kBuiltInTablePassword);
+        adrs_.SetFileName(file_);
+        adrs_.Open(kBuiltInTablePassword);
+    }
+    void TearDown() override {
+        FreeHyphenDll();
+        FinalizeHyphenDll();
+        ResetGlobals();
+    }
+
+    // Appends an entry; set fills its fields. Returns its RecNo.
+    template <class F>
+    int Add(F set) {
+        adrs_.Append();
+        set(adrs_);
+        adrs_.Post();
+        return adrs_.GetInteger("RecNo");
+    }
+
+    FakeLibraryLoader loader_;
+    ScriptedMessageBox boxes_;
+    TempDir tmp_;
+    fs::path file_;
+    table::Table adrs_;
+    std::string key_;
+};
+
+TEST_F(Book, RecordTakesTheFieldsAsTheMappingSays) {
+    const int recNo = Add([&](table::Table& t) {
+        t.SetInteger("Group", 3);
+        t.SetString("CustomCode", "  C-01 ");
+        t.SetString("Tel", "0312345678");
+        t.SetString("Fax", " 0699999999");
+        t.SetInteger("TelDiv", 3);
+        t.SetString("Adrs3", Sjis("\t１丁目 "));
+        t.SetBoolean("PrivCorp", true);
+        t.SetString("MyNumber", EncryptStr("123456789012", key_));
+        t.SetString("ProtectMemo1", EncryptStr(Sjis("口座"), key_));
+        t.SetString("ProtectNote", " keep blanks ");
+        t.SetString("SymbolMark", Sjis("★ "));
+        t.SetString("Note", "one\r\ntwo\r\n");
+        t.SetString("NameKanji", EncodeWideHex(u"山田"));
+        t.SetInteger("Sender", 4);
+        t.SetBoolean("JointPrint3", true);
+        t.SetDateTime("AddDateTime", EncodeDateTime(2015, 3, 4, 5, 6, 7));
+    });
+    G().gAdminMode = true;  // the protected fields stay enciphered all the same
+    TAdrsRecord r;
+    FillAdrsRecord(adrs_, r);
+    EXPECT_EQ(r.RecNo, recNo);
+    EXPECT_EQ(r.Group, 3);
+    EXPECT_EQ(r.CustomCode, "C-01");
+    EXPECT_EQ(r.Tel, "03-1234-5678");
+    EXPECT_EQ(r.Fax, "0699999999");
+    EXPECT_EQ(r.TelDiv, 3);
+    EXPECT_EQ(r.Adrs3.str(), Sjis("１丁目"));
+    EXPECT_TRUE(r.PrivCorp);
+    EXPECT_EQ(r.MyNumber, EncryptStr("123456789012", key_));
+    EXPECT_EQ(r.ProtectMemo[0], EncryptStr(Sjis("口座"), key_));
+    EXPECT_EQ(r.ProtectNote, " keep blanks ");
+    EXPECT_EQ(r.SymbolMark.str(), Sjis("★ "));
+    ASSERT_TRUE(r.Note);
+    EXPECT_EQ(*r.Note, (std::vector<std::string>{"one", "two"}));
+    EXPECT_FALSE(r.ExtLink);
+    EXPECT_EQ(r.NameKanji, EncodeWideHex(u"山田"));
+    EXPECT_EQ(r.Sender, 4);
+    EXPECT_TRUE(r.JointPrints[2]);
+    EXPECT_DOUBLE_EQ(r.AddDateTime, EncodeDateTime(2015, 3, 4, 5, 6, 7));
+    EXPECT_EQ(r.UpdDateTime, 0);
+}
+
+TEST_F(Book, LongTextsAreCutWithoutSplittingACharacter) {
+    Add([&](table::Table& t) {
+        t.SetString("Adrs1", Sjis("あいうえおかきくけこさしすせそたちつてと"));  // 40 bytes into 32
+        t.SetString("ProtectNote", std::string(1200, 'x'));
+    });
+    TAdrsRecord r;
+    FillAdrsRecord(adrs_, r);
+    EXPECT_EQ(r.Adrs1.str(), Sjis("あいうえおかきくけこさしすせそた"));
+    EXPECT_EQ(r.ProtectNote.size(), 999u);
+}
+
+TEST_F(Book, CellTexts) {
+    G().gGroupNames[2] = Sjis("取引先");
+    const int recNo = Add([&](table::Table& t) {
+        t.SetInteger("Group", 2);
+        t.SetString("Tel", "0312345678");
+        t.SetInteger("TelDiv", 3);
+        t.SetString("PubDate", "201503");
+        t.SetString("Pos", "1234567");
+        t.SetString("Tdfkn", Sjis("東京都 "));
+        t.SetString("Adrs1", Sjis("千代田区"));
+        t.SetString("Adrs2", Sjis(" 丸の内"));
+        t.SetString("MyNumber", EncryptStr("123456789012", key_));
+        t.SetString("NameKanji", EncodeWideHex(u" 山田\u00E9 "));  // a character CP932 lacks survives
+        t.SetString("Joint1", Sjis("花子"));
+        t.SetString("Note", " a\r\nb ");
+        t.SetString("SymbolMark", Sjis("★"));
+        t.SetInteger("SymbolColor", 0xFF);
+        t.SetDateTime("AddDateTime", EncodeDateTime(2015, 3, 4, 5, 6, 7));
+    });
+    ASSERT_TRUE(adrs_.FindKey({recNo}));
+    const struct {
+        int id;
+        std::u16string text;
+    } cases[] = {
+        {0, u"5"},
+        {1, W("取引先")},
+        {2, u""},
+        {3, u"03-1234-5678"},
+        {4, W("代表")},
+        {5, u""},
+        {6, W("2015年03月")},
+        {9, u"123-4567"},
+        {10, W("東京都千代田区丸の内")},
+        {12, W("会社")},
+        {13, u"123456789012"},
+        {19, u"山田\u00E9"},
+        {24, W("花子")},
+        {42, u"a\r\nb"},
+        {43, W("★,$000000FF")},
+        {44, u"2015/03/04 05:06:07"},
+        {45, u"2015/03/04"},
+        {46, u"05:06:07"},
+        {47, u""},
+        {49, u""},
+        {77, u""},
+    };
+    for (const auto& c : cases) {
+        const auto text = CellText(adrs_, c.id, 4);
+        ASSERT_TRUE(text) << c.id;
+        EXPECT_EQ(*text, c.text) << "column " << c.id;
+    }
+
+    // The administrator's password hides the number unless the administrator mode is on.
+    G().gAdminPassword = "set";
+    EXPECT_EQ(*CellText(adrs_, 13, 0), u"************");
+    G().gAdminMode = true;
+    EXPECT_EQ(*CellText(adrs_, 13, 0), u"123456789012");
+}
+
+TEST_F(Book, PostalCodesOfOtherLengthsStayAsTheyAre) {
+    for (const auto& [stored, shown] : std::vector<std::pair<const char*, const char*>>{
+             {"12345", "123-45"}, {"123456", "123456"}, {"123", "123"}, {"", ""}}) {
+        Add([&](table::Table& t) { t.SetString("Pos", stored); });
+        EXPECT_EQ(*CellText(adrs_, 9, 0), W(shown)) << stored;
+    }
+}
+
+TEST_F(Book, ARowStopsAtAFieldThatDoesNotDecipher) {
+    const int recNo = Add([&](table::Table& t) {
+        t.SetString("Tel", "0312345678");
+        t.SetString("MyNumber", "0C00112233445566778899AABBCCDDEEFF");  // not the key's
+        t.SetString("CorpKanji", Sjis("商事"));
+    });
+    const auto cells = ReadRowCells(adrs_, recNo, 0, {3, 13, 14});
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(*cells, (std::vector<std::u16string>{u"03-1234-5678", u"", u""}));
+    EXPECT_FALSE(ReadRowCells(adrs_, recNo + 1, 0, {3}));
+}
+
+// ---- reading by row and navigation ----
+
+class FakeView : public IRowView {
+public:
+    TRowIndex* rows = nullptr;
+    std::set<int> selected;
+    int focused = -1;
+    void ResetRows(int) override { selected.clear(); }
+    int SelectedCount() const override { return static_cast<int>(selected.size()); }
+    int FocusedRow() const override { return focused; }
+    void SetRowSelected(int row, bool select) override {
+        if (select)
+            selected.insert(row);
+        else
+            selected.erase(row);
+        rows->SelectItemChanged(row, select);
+    }
+    void FocusRow(int row) override { focused = row; }
+    void ScrollIntoView(int) override {}
+};
+
+TEST_F(Book, NavigationThroughTheShownRows) {
+    for (const char* tel : {"0333", "0311", "0322"}) Add([&](table::Table& t) { t.SetString("Tel", tel); });
+    TBookCopy copy;
+    copy.Load(adrs_);
+    FakeView view;
+    TRowIndex rows(&view);
+    view.rows = &rows;
+    TRowQuery q;
+    q.SortType = 2;
+    rows.Rebuild(copy, q, -1);  // 2 (0311), 3 (0322), 1 (0333)
+    TRecordAccess access(rows, &adrs_);
+    TAdrsRecord r;
+
+    EXPECT_FALSE(access.ReadPrior(r));  // no current row
+    ASSERT_TRUE(access.ReadNext(r));    // no current row: the first
+    EXPECT_EQ(r.RecNo, 2);
+    EXPECT_EQ(rows.CurrentIndex, 0);
+    EXPECT_EQ(view.selected, (std::set<int>{0}));
+    ASSERT_TRUE(access.ReadLast(r));
+    EXPECT_EQ(r.RecNo, 1);
+    EXPECT_EQ(view.selected, (std::set<int>{2}));
+    EXPECT_FALSE(access.ReadNext(r));
+    ASSERT_TRUE(access.ReadPrior(r));
+    EXPECT_EQ(r.RecNo, 3);
+    ASSERT_TRUE(access.ReadFirst(r));
+    EXPECT_EQ(r.RecNo, 2);
+    EXPECT_FALSE(access.ReadRecord(3, r));  // outside: no message
+    EXPECT_EQ(boxes_.Count(), 0u);
+
+    ASSERT_TRUE(access.ReadRecordByRecNo(3, r));
+    EXPECT_EQ(rows.CurrentIndex, -1);
+
+    boxes_.QueueAnswer(IDOK);
+    r.Tel = "kept";
+    EXPECT_FALSE(access.ReadRecordByRecNo(99, r));
+    EXPECT_TRUE(boxes_.TextIs(0, "アドレス帳が読み出せませんでした  "));
+    EXPECT_TRUE(boxes_.FlagsAre(0, MB_OK | MB_ICONERROR));
+    EXPECT_EQ(r.Tel, "kept");
+}
+
+TEST_F(Book, ARowWhoseEntryIsGoneSaysSo) {
+    const int recNo = Add([](table::Table& t) { t.SetString("Tel", "1"); });
+    TBookCopy copy;
+    copy.Load(adrs_);
+    TRowIndex rows;
+    rows.Rebuild(copy, TRowQuery{}, -1);
+    ASSERT_TRUE(adrs_.FindKey({recNo}));
+    adrs_.Delete();
+    TRecordAccess access(rows, &adrs_);
+    TAdrsRecord r;
+    boxes_.QueueAnswer(IDOK);
+    EXPECT_FALSE(access.ReadRecord(0, r));
+    EXPECT_TRUE(boxes_.TextIs(0, "アドレス帳が読み出せませんでした  "));
+}
+
+// ---- senders ----
+
+TEST_F(Book, SetSenderWritesTheEntry) {
+    const int recNo = Add([](table::Table& t) { t.SetInteger("Sender", 1); });
+    EXPECT_TRUE(SetSender(adrs_, recNo, 7));
+    table::Table other(file_);
+    other.Open(kBuiltInTablePassword);
+    ASSERT_TRUE(other.FindKey({recNo}));
+    EXPECT_EQ(other.GetInteger("Sender"), 7);
+    EXPECT_FALSE(SetSender(adrs_, recNo + 5, 7));
+}
+
+TEST(SenderList, EverySenderInOrderWithItsOpenPaired) {
+    TempDir tmp;
+    TDataModuleSettings s;
+    s.DataPath = tmp.path();
+    s.AdrsPath = tmp.path() / "Adrs";
+    s.OtherPath = tmp.path() / "Other";
+    s.HistoryPath = tmp.path() / "History";
+    s.CategoryPath = tmp.path() / "Category";
+    TDMQuvarn215 dm(s);
+    dm.CreateSenderTable();
+    ASSERT_TRUE(dm.OpenSender());
+    for (int recNo : {5, 2}) {
+        dm.SenderTable->Append();
+        dm.SenderTable->SetInteger("RecNo", recNo);
+        dm.SenderTable->SetString("Title", " " + Sjis("本社") + std::to_string(recNo) + " ");
+        dm.SenderTable->Post();
+    }
+    const auto senders = LoadSenderList(dm);
+    EXPECT_EQ(senders, (std::vector<TSenderItem>{{Sjis("本社") + "2", 2}, {Sjis("本社") + "5", 5}}));
+    EXPECT_EQ(dm.OpenCount(TDMQuvarn215::Sender), 1);
+    dm.CloseSender();
+}
+
+}  // namespace
