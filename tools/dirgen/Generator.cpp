@@ -119,7 +119,7 @@ std::string Detail(Random& rng) {
     std::string out = FullWidthNumber(1 + static_cast<int>(40 * u * u));
     static const std::string dash = text::Sjis("－");
     if (rng.Chance(0.8)) out += dash + FullWidthNumber(rng.Between(1, 25));
-    if (rng.Chance(0.35)) {
+    if (rng.Chance(0.6)) {
         static const std::string blank = text::Sjis("　");
         static const std::string floor = text::Sjis("Ｆ");
         out += blank + Pick(rng, w.buildings).text + FullWidthNumber(rng.Between(1, 9)) + floor;
@@ -146,7 +146,7 @@ void NameEntry(Random& rng, DirectoryEntry& e, const Word& prefix, int category,
             e.nameKana += more.kana;
         }
     }
-    if (!townName.empty() && rng.Chance(0.1)) {
+    if (!townName.empty() && rng.Chance(0.12)) {
         const Word& branch = Pick(rng, w.branches);
         e.name += townName + branch.text;
         e.nameKana += townKana + branch.kana;
