@@ -1,0 +1,278 @@
+#include "SortListView.h"
+
+#include <QAbstractTableModel>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace qv {
+
+// The rows are only a count; every text comes from the view's OnData.
+class TSortListModel : public QAbstractTableModel {
+public:
+    explicit TSortListModel(TSortListView* view) : QAbstractTableModel(view), view_(view) {}
+
+    struct Column {
+        QString caption;
+        Qt::Alignment alignment;
+    };
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole)
+            return view_->OnData ? view_->OnData(index.row(), index.column()) : QString();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(columns_[static_cast<std::size_t>(index.column())].alignment | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns_.size())) return {};
+        const Column& c = columns_[static_cast<std::size_t>(section)];
+        if (role == Qt::DisplayRole) return c.caption;
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(c.alignment | Qt::AlignVCenter);
+        return {};
+    }
+
+    void AddColumn(Column c) {
+        const int n = static_cast<int>(columns_.size());
+        beginInsertColumns({}, n, n);
+        columns_.push_back(std::move(c));
+        endInsertColumns();
+    }
+    void ClearColumns() {
+        beginResetModel();
+        columns_.clear();
+        endResetModel();
+    }
+    void SetRows(int rows) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+    }
+    int Rows() const { return rows_; }
+    int Columns() const { return static_cast<int>(columns_.size()); }
+    void Changed(int first, int last) {
+        if (columns_.empty() || rows_ == 0) return;
+        emit dataChanged(index(first, 0), index(last, static_cast<int>(columns_.size()) - 1));
+    }
+
+private:
+    TSortListView* view_;
+    std::vector<Column> columns_;
+    int rows_ = 0;
+};
+
+TSortListView::TSortListView(QWidget* parent) : QTreeView(parent), model_(new TSortListModel(this)) {
+    setModel(model_);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+    // A divider double click is the owner's (OnDividerDblClick), not the list's own fitting.
+    // (The tree view makes that connection by its signature, so it is undone the same way.)
+    disconnect(header(), SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, &TSortListView::HeaderDividerDblClick);
+    connect(header(), &QHeaderView::sectionClicked, this, &TSortListView::ColClick);
+    connect(header(), &QHeaderView::sectionResized, this, &TSortListView::SectionResized);
+    header()->viewport()->installEventFilter(this);
+    UpdateColumns();
+}
+
+TSortListView::~TSortListView() = default;
+
+void TSortListView::AddColumn(const QString& caption, int width, Qt::Alignment alignment) {
+    model_->AddColumn({caption, alignment});
+    knownWidths_.push_back(width);
+    settingWidth_ = true;
+    header()->resizeSection(model_->Columns() - 1, width);
+    settingWidth_ = false;
+    UpdateColumns();
+}
+
+void TSortListView::ClearColumns() {
+    model_->ClearColumns();
+    knownWidths_.clear();
+    UpdateColumns();
+}
+
+int TSortListView::ColumnCount() const { return model_->Columns(); }
+
+int TSortListView::ColumnWidth(int column) const { return header()->sectionSize(column); }
+
+void TSortListView::SetColumnWidth(int column, int width) {
+    if (column < 0 || column >= ColumnCount()) return;
+    knownWidths_[static_cast<std::size_t>(column)] = width;
+    settingWidth_ = true;
+    header()->resizeSection(column, width);
+    settingWidth_ = false;
+}
+
+void TSortListView::SetItemCount(int count) { model_->SetRows(std::max(count, 0)); }
+
+int TSortListView::ItemCount() const { return model_->Rows(); }
+
+void TSortListView::InvalidateRows(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, ItemCount() - 1);
+    if (first <= last) model_->Changed(first, last);
+}
+
+// ---- sorting ----
+
+void TSortListView::SetSortIndex(int value) {
+    if (value >= ColumnCount()) value = 0;
+    if (value == sortIndex_) return;
+    const int old = sortIndex_;
+    sortIndex_ = value;
+    sortDir_ = sortDirs_.First();
+    if (OnSortChange) OnSortChange(this, old, value);
+    UpdateColumns();
+}
+
+void TSortListView::SetSortDir(TSortDir value) {
+    if (value == sortDir_ || !sortDirs_.Has(value)) return;
+    sortDir_ = value;
+    if (OnSortChange) OnSortChange(this, sortIndex_, sortIndex_);
+    UpdateColumns();
+}
+
+void TSortListView::SetSortDirs(TSortDirs value) {
+    if (value == sortDirs_ || value.Empty()) return;
+    sortDirs_ = value;
+    if (!sortDirs_.Has(sortDir_)) SetSortDir(sortDirs_.First());
+}
+
+void TSortListView::ColClick(int column) {
+    if (column == sortIndex_) {
+        // The next allowed direction of the cycle ascending, descending, none.
+        TSortDir next = sortDir_;
+        for (int step = 1; step <= 3; ++step) {
+            const auto d = static_cast<TSortDir>((sortDir_ + static_cast<unsigned>(step)) % 3);
+            if (sortDirs_.Has(d)) {
+                next = d;
+                break;
+            }
+        }
+        if (next != sortDir_) {
+            sortDir_ = next;
+            if (OnSortChange) OnSortChange(this, sortIndex_, sortIndex_);
+        }
+    } else {
+        const int old = sortIndex_;
+        sortIndex_ = column;
+        sortDir_ = sortDirs_.First();
+        if (OnSortChange) OnSortChange(this, old, column);
+    }
+    // Also when nothing changed: the header turns its own mark on a click.
+    UpdateColumns();
+    if (OnColumnClick) OnColumnClick(this, column);
+}
+
+void TSortListView::UpdateColumns() {
+    const bool shown = (sortDir_ == sdAsc || sortDir_ == sdDesc) && sortIndex_ >= 0 && sortIndex_ < ColumnCount();
+    header()->setSortIndicatorShown(shown);
+    if (shown) header()->setSortIndicator(sortIndex_, sortDir_ == sdAsc ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---- header notices ----
+
+void TSortListView::HeaderDividerDblClick(int column) {
+    if (OnDividerDblClick) OnDividerDblClick(this, column);
+}
+
+void TSortListView::HeaderBeginTrack(int column) { trackWidth_ = ColumnWidth(column); }
+
+void TSortListView::HeaderTrack(int column) {
+    if (OnDividerMouseDown) OnDividerMouseDown(this, column);
+}
+
+void TSortListView::HeaderEndTrack(int column) {
+    if (ColumnWidth(column) != trackWidth_) {
+        trackWidth_ = -1;
+        if (OnColumnWidthChange) OnColumnWidthChange(this, column, ColumnWidth(column));
+    }
+    if (OnDividerMouseUp) OnDividerMouseUp(this, column);
+}
+
+void TSortListView::HeaderWidthChanging(int column, int newWidth) {
+    if (column < 0 || column >= ColumnCount()) return;
+    if (trackWidth_ == -1 && knownWidths_[static_cast<std::size_t>(column)] != newWidth) {
+        // Whether a handler may veto the change is not settled: its answer is not used.
+        bool allowChange = true;
+        if (OnColumnWidthChanging) OnColumnWidthChanging(this, column, newWidth, allowChange);
+    }
+}
+
+void TSortListView::HeaderWidthChanged(int column, int width) {
+    if (column < 0 || column >= ColumnCount()) return;
+    int& known = knownWidths_[static_cast<std::size_t>(column)];
+    const bool report = trackWidth_ == -1 && known != width;
+    known = width;
+    if (report && OnColumnWidthChange) OnColumnWidthChange(this, column, ColumnWidth(column));
+}
+
+void TSortListView::SectionResized(int column, int /*oldSize*/, int newSize) {
+    if (settingWidth_) return;
+    if (column == tracking_) HeaderTrack(column);
+    HeaderWidthChanging(column, newSize);
+    HeaderWidthChanged(column, newSize);
+}
+
+int TSortListView::DividerAt(int x) const {
+    const QHeaderView* h = header();
+    const int grip = h->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, h);
+    for (int visual = h->count() - 1; visual >= 0; --visual) {
+        const int logical = h->logicalIndex(visual);
+        if (h->isSectionHidden(logical)) continue;
+        const int right = h->sectionViewportPosition(logical) + h->sectionSize(logical);
+        if (x >= right - grip && x <= right + grip) return logical;
+    }
+    return -1;
+}
+
+bool TSortListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            const int column = e->button() == Qt::LeftButton ? DividerAt(e->position().toPoint().x()) : -1;
+            if (column >= 0) {
+                tracking_ = column;
+                HeaderBeginTrack(column);
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease && tracking_ >= 0) {
+            const int column = tracking_;
+            tracking_ = -1;
+            HeaderEndTrack(column);
+        }
+    }
+    return QTreeView::eventFilter(watched, event);
+}
+
+void TSortListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (OnDrawRow && OnDrawRow(painter, option, index.row())) return;
+    QTreeView::drawRow(painter, option, index);
+}
+
+void TSortListView::startDrag(Qt::DropActions supportedActions) {
+    if (showDragImage_) {
+        QTreeView::startDrag(supportedActions);
+        return;
+    }
+    // The same drag without the picture of the dragged rows.
+    QMimeData* data = model()->mimeData(selectedIndexes());
+    if (!data) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions, defaultDropAction());
+}
+
+}  // namespace qv
