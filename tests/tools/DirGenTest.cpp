@@ -200,7 +200,9 @@ TEST(Generator, NumbersFollowThePlanAndSharesAndMasksHaveTheirSizes) {
         const double part = static_cast<double>(shared) / static_cast<double>(perNumber.size());
         EXPECT_GT(part, profile->sharedNumbers * 0.6);
         EXPECT_LT(part, profile->sharedNumbers * 1.5);
-        EXPECT_LT(rare, static_cast<int>(profile->entries / 300));
+        // About one company in 1,000 (groups and fax lines repeat its name).
+        EXPECT_GT(rare, 0);
+        EXPECT_LT(rare, static_cast<int>(profile->entries / 200));
 
         EXPECT_EQ(g.maskedNumbers.size(), profile->maskedNumbers);
         EXPECT_EQ(std::set<std::string>(g.maskedNumbers.begin(), g.maskedNumbers.end()).size(), g.maskedNumbers.size());
