@@ -1,0 +1,742 @@
+#include "AdrsSch.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "AppSubText.h"
+#include "DBInfo.h"
+#include "EntryFields.h"
+#include "IniFile.h"
+#include "KeywdEdt.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+using text::Sjis;
+
+constexpr const char* kSection = "ADRS SCH";
+constexpr const char* kViewTypeKey = "ViewType";
+constexpr std::size_t kPatternNameBytes = 30;
+const char* const kMatchNames[] = {"前方一致", "あいまい", "後方一致"};
+
+// 名前 and 連名1-5 take wide-character input and are kept in the wide-hex form.
+bool IsWideRow(int row) { return row == kFieldName || (row >= kFieldJoint1 && row <= kFieldJoint5); }
+
+// Rows whose entered text loses its "-": the numbers are stored without hyphens.
+bool DropsHyphens(int row) {
+    return row == kFieldTel || row == kFieldFax || row == kFieldPortable1 || row == kFieldPortable2 ||
+           row == kFieldPos;
+}
+
+// Rows whose plain edit takes hiragana input; the others take direct input.
+bool TakesHiragana(int row) {
+    return row == kFieldAddress || row == 11 || (row >= kFieldKeyword1 && row <= 28) || row == 32;
+}
+
+int InputTypeOf(int row) {
+    const TAdrsFieldDef* def = AdrsFieldDef(row);
+    return def ? def->InputType : -1;
+}
+
+bool IsEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* MakeCombo(QWidget* parent, const char* name, bool editable) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromUtf8(name));
+    c->setEditable(editable);
+    if (editable) c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+// An edit whose text may take at most the CP932 bytes of its "byteLimit" property (0: no limit);
+// a longer text typed or pasted is cut at once.
+void LimitBytes(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const int limit = edit->property("byteLimit").toInt();
+        if (limit <= 0) return;
+        const QString cut = CutToCp932Bytes(text, static_cast<std::size_t>(limit));
+        if (cut.size() != text.size()) edit->setText(cut);
+    });
+}
+
+void SetColour(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+TAddressSearch::TAddressSearch(QWidget* owner, TDMQuvarn215* dm)
+    : QDialog(owner), dm_(dm ? dm : DMQuvarn215), owner_(owner) {
+    setObjectName(QStringLiteral("AddressSearch"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    const IniFile ini(SettingsFilePath());
+    readViewType_ = ini.ReadInteger(kSection, kViewTypeKey, 0) == 1 ? 1 : 0;
+    viewType_ = readViewType_;
+
+    CreateControls();
+
+    patterns_ = LoadPatterns(fs::path(G().gDataPath) / kSearchPatternFile);
+    FillPatternList();
+
+    for (int row = 0; row < kAdrsFieldDefCount; ++row) {
+        const bool keyword = row >= kFieldKeyword1 && row <= kFieldKeyword8;
+        cbxItem->addItem(FromCp932(keyword ? G().gKeywordNames[static_cast<std::size_t>(row - kFieldKeyword1)]
+                                           : AdrsFieldDef(row)->Caption));
+    }
+    cbxItem->setCurrentIndex(0);
+    cbxItemChange();
+    for (const char* name : kMatchNames) cbxCondition->addItem(QString::fromUtf8(name));
+    cbxCondition->setCurrentIndex(kMatchPrefix);
+    chkNotCondition->setChecked(false);
+    rbAnd->setChecked(true);
+    PaintChecks();
+    UpdateButtons();
+    ApplyViewType();
+}
+
+TAddressSearch::~TAddressSearch() { SaveViewType(); }
+
+void TAddressSearch::SaveViewType() {
+    const fs::path file = SettingsFilePath();
+    IniFile ini(file);
+    ini.WriteInteger(kSection, kViewTypeKey, viewType_);
+    // The view kept unchanged needs no word when the file cannot take it.
+    if (!ini.UpdateFile() && viewType_ != readViewType_) ShowSaveFailed(owner_, file);
+}
+
+void TAddressSearch::CreateControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // ---- patterns ----
+    pnlPattern = new QWidget(this);
+    pnlPattern->setObjectName(QStringLiteral("pnlPattern"));
+    auto* patternRow = new QHBoxLayout(pnlPattern);
+    patternRow->setContentsMargins(0, 0, 0, 0);
+    patternRow->addWidget(new QLabel(QString::fromUtf8("パターン："), pnlPattern));
+    cbxPattern = MakeCombo(pnlPattern, "cbxPattern", true);
+    cbxPattern->setMinimumWidth(240);
+    cbxPattern->lineEdit()->setProperty("byteLimit", static_cast<int>(kPatternNameBytes));
+    LimitBytes(cbxPattern->lineEdit());
+    SetImeMode(cbxPattern, kImeHiragana);
+    patternRow->addWidget(cbxPattern);
+    bbtnViewPattern = MakeButton(pnlPattern, "bbtnViewPattern", "表示");
+    bbtnSavePattern = MakeButton(pnlPattern, "bbtnSavePattern", "保存");
+    bbtnDeletePattern = MakeButton(pnlPattern, "bbtnDeletePattern", "削除");
+    for (QPushButton* b : {bbtnViewPattern, bbtnSavePattern, bbtnDeletePattern}) patternRow->addWidget(b);
+    layout->addWidget(pnlPattern);
+
+    // ---- the item editor ----
+    gbxItem = new QGroupBox(QString::fromUtf8("絞り込む項目"), this);
+    gbxItem->setObjectName(QStringLiteral("gbxItem"));
+    auto* grid = new QGridLayout(gbxItem);
+    grid->addWidget(new QLabel(QString::fromUtf8("項目："), gbxItem), 0, 0);
+    cbxItem = MakeCombo(gbxItem, "cbxItem", false);
+    cbxItem->setMaxVisibleItems(10);
+    grid->addWidget(cbxItem, 0, 1);
+    grid->addWidget(new QLabel(QString::fromUtf8("内容："), gbxItem), 1, 0);
+    auto* valueRow = new QHBoxLayout;
+    edtContent = new QLineEdit(gbxItem);
+    edtContent->setObjectName(QStringLiteral("edtContent"));
+    LimitBytes(edtContent);
+    edtContentTnt = new QLineEdit(gbxItem);
+    edtContentTnt->setObjectName(QStringLiteral("edtContentTnt"));
+    SetImeMode(edtContentTnt, kImeHiragana);
+    cbxContentRW = MakeCombo(gbxItem, "cbxContentRW", true);
+    LimitBytes(cbxContentRW->lineEdit());
+    cbxContentRO = MakeCombo(gbxItem, "cbxContentRO", false);
+    pnlContentPubDate = new QWidget(gbxItem);
+    pnlContentPubDate->setObjectName(QStringLiteral("pnlContentPubDate"));
+    auto* dateRow = new QHBoxLayout(pnlContentPubDate);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    cbxPubFromYear = MakeCombo(pnlContentPubDate, "cbxPubFromYear", false);
+    cbxPubFromMonth = MakeCombo(pnlContentPubDate, "cbxPubFromMonth", false);
+    cbxPubToYear = MakeCombo(pnlContentPubDate, "cbxPubToYear", false);
+    cbxPubToMonth = MakeCombo(pnlContentPubDate, "cbxPubToMonth", false);
+    for (QComboBox* years : {cbxPubFromYear, cbxPubToYear}) {
+        for (int y = kFirstYear; y >= kLastYear; --y) years->addItem(QString::fromUtf8("%1年").arg(y), y);
+        years->setMaxVisibleItems(years->count());
+    }
+    for (QComboBox* months : {cbxPubFromMonth, cbxPubToMonth}) {
+        for (int m = 1; m <= 12; ++m) months->addItem(QString::fromUtf8("%1月").arg(m), m);
+        months->setMaxVisibleItems(months->count());
+    }
+    dateRow->addWidget(cbxPubFromYear);
+    dateRow->addWidget(cbxPubFromMonth);
+    dateRow->addWidget(new QLabel(QString::fromUtf8("～"), pnlContentPubDate));
+    dateRow->addWidget(cbxPubToYear);
+    dateRow->addWidget(cbxPubToMonth);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtContent, edtContentTnt, cbxContentRW, cbxContentRO,
+                                                       pnlContentPubDate})
+        valueRow->addWidget(w);
+    grid->addLayout(valueRow, 1, 1);
+    lblCondition = new QLabel(QString::fromUtf8("条件："), gbxItem);
+    lblCondition->setObjectName(QStringLiteral("lblCondition"));
+    grid->addWidget(lblCondition, 2, 0);
+    auto* conditionRow = new QHBoxLayout;
+    cbxCondition = MakeCombo(gbxItem, "cbxCondition", false);
+    chkNotCondition = new QCheckBox(QString::fromUtf8("以外を検索"), gbxItem);
+    chkNotCondition->setObjectName(QStringLiteral("chkNotCondition"));
+    conditionRow->addWidget(cbxCondition);
+    conditionRow->addWidget(chkNotCondition);
+    conditionRow->addStretch();
+    grid->addLayout(conditionRow, 2, 1);
+    layout->addWidget(gbxItem);
+
+    // ---- the condition list ----
+    pnlCondition = new QWidget(this);
+    pnlCondition->setObjectName(QStringLiteral("pnlCondition"));
+    auto* conditionPanel = new QGridLayout(pnlCondition);
+    conditionPanel->setContentsMargins(0, 0, 0, 0);
+    conditionPanel->addWidget(new QLabel(QString::fromUtf8("※条件は１０件まで指定できます"), pnlCondition), 0, 0);
+    lvCondition = new QTreeWidget(pnlCondition);
+    lvCondition->setObjectName(QStringLiteral("lvCondition"));
+    lvCondition->setColumnCount(3);
+    lvCondition->setHeaderLabels({QString::fromUtf8("項目名"), QString::fromUtf8("内容"), QString::fromUtf8("条件")});
+    lvCondition->setColumnWidth(0, 104);
+    lvCondition->setColumnWidth(1, 272);
+    lvCondition->setColumnWidth(2, 64);
+    lvCondition->header()->setSectionsClickable(false);
+    lvCondition->setRootIsDecorated(false);
+    lvCondition->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvCondition->setMinimumWidth(104 + 272 + 64 + 4);
+    conditionPanel->addWidget(lvCondition, 1, 0);
+    auto* listButtons = new QVBoxLayout;
+    bbtnAdd = MakeButton(pnlCondition, "bbtnAdd", "追加");
+    bbtnUpdate = MakeButton(pnlCondition, "bbtnUpdate", "変更");
+    bbtnDelete = MakeButton(pnlCondition, "bbtnDelete", "削除");
+    bbtnClear = MakeButton(pnlCondition, "bbtnClear", "クリア");
+    for (QPushButton* b : {bbtnAdd, bbtnUpdate, bbtnDelete, bbtnClear}) listButtons->addWidget(b);
+    listButtons->addStretch();
+    conditionPanel->addLayout(listButtons, 1, 1);
+    pnlKind = new QWidget(pnlCondition);
+    pnlKind->setObjectName(QStringLiteral("pnlKind"));
+    auto* kindRow = new QHBoxLayout(pnlKind);
+    kindRow->setContentsMargins(0, 0, 0, 0);
+    rbAnd = new QRadioButton(QString::fromUtf8("すべて一致"), pnlKind);
+    rbAnd->setObjectName(QStringLiteral("rbAnd"));
+    rbOr = new QRadioButton(QString::fromUtf8("いずれかが一致"), pnlKind);
+    rbOr->setObjectName(QStringLiteral("rbOr"));
+    kindRow->addWidget(rbAnd);
+    kindRow->addWidget(rbOr);
+    kindRow->addStretch();
+    conditionPanel->addWidget(pnlKind, 2, 0);
+    layout->addWidget(pnlCondition);
+
+    // ---- bottom buttons ----
+    pnlButtons = new QWidget(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    auto* bottom = new QHBoxLayout(pnlButtons);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    btnClear = MakeButton(pnlButtons, "btnClear", "絞り込みの解除");
+    btnChangeView = MakeButton(pnlButtons, "btnChangeView", "高度な設定方法に切り替える");
+    btnView = MakeButton(pnlButtons, "btnView", "絞り込む");
+    btnCancel = MakeButton(pnlButtons, "btnCancel", "キャンセル");
+    bottom->addWidget(btnChangeView);
+    bottom->addWidget(btnClear);
+    bottom->addStretch();
+    bottom->addWidget(btnView);
+    bottom->addWidget(btnCancel);
+    layout->addWidget(pnlButtons);
+
+    // Enter moves on (see eventFilter); editable drop-downs take their keys in their edits.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cbxPattern, cbxItem, edtContent, edtContentTnt, cbxContentRW, cbxContentRO, cbxPubFromYear,
+             cbxPubFromMonth, cbxPubToYear, cbxPubToMonth, cbxCondition, chkNotCondition, lvCondition, rbAnd, rbOr}) {
+        w->installEventFilter(this);
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+
+    connect(cbxItem, &QComboBox::currentIndexChanged, this, [this] { cbxItemChange(); });
+    connect(bbtnAdd, &QPushButton::clicked, this, &TAddressSearch::bbtnAddClick);
+    connect(bbtnUpdate, &QPushButton::clicked, this, &TAddressSearch::bbtnUpdateClick);
+    connect(bbtnDelete, &QPushButton::clicked, this, &TAddressSearch::bbtnDeleteClick);
+    connect(bbtnClear, &QPushButton::clicked, this, &TAddressSearch::bbtnClearClick);
+    connect(bbtnViewPattern, &QPushButton::clicked, this, &TAddressSearch::bbtnViewPatternClick);
+    connect(bbtnSavePattern, &QPushButton::clicked, this, &TAddressSearch::bbtnSavePatternClick);
+    connect(bbtnDeletePattern, &QPushButton::clicked, this, &TAddressSearch::bbtnDeletePatternClick);
+    connect(btnView, &QPushButton::clicked, this, &TAddressSearch::btnViewClick);
+    connect(btnClear, &QPushButton::clicked, this, &TAddressSearch::btnClearClick);
+    connect(btnChangeView, &QPushButton::clicked, this, &TAddressSearch::btnChangeViewClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TAddressSearch::reject);
+    connect(lvCondition, &QTreeWidget::itemSelectionChanged, this, &TAddressSearch::UpdateButtons);
+    connect(lvCondition, &QTreeWidget::itemClicked, this, [this] { UpdateButtons(); });
+    connect(lvCondition, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { lvConditionDblClick(lvCondition->indexOfTopLevelItem(item)); });
+    connect(rbAnd, &QRadioButton::toggled, this, &TAddressSearch::PaintChecks);
+    connect(chkNotCondition, &QCheckBox::toggled, this, &TAddressSearch::PaintChecks);
+}
+
+void TAddressSearch::PaintChecks() {
+    const QColor text = palette().color(QPalette::WindowText);
+    SetColour(rbAnd, rbAnd->isChecked() ? QColor(Qt::blue) : text);
+    SetColour(rbOr, rbOr->isChecked() ? QColor(Qt::blue) : text);
+    SetColour(chkNotCondition, chkNotCondition->isChecked() ? QColor(Qt::blue) : text);
+}
+
+void TAddressSearch::ApplyViewType() {
+    const bool advanced = viewType_ == 1;
+    pnlPattern->setVisible(advanced);
+    pnlCondition->setVisible(advanced);
+    setWindowTitle(QString::fromUtf8(advanced ? "絞り込み - 高度な設定" : "絞り込み"));
+    btnChangeView->setText(QString::fromUtf8(advanced ? "通常の設定方法に戻す" : "高度な設定方法に切り替える"));
+    adjustSize();
+    CenterFormOnOwner(this, owner_);
+}
+
+void TAddressSearch::btnChangeViewClick() {
+    viewType_ = viewType_ == 0 ? 1 : 0;
+    ApplyViewType();
+    cbxItem->setFocus();
+}
+
+// ---- the item editor ----
+
+void TAddressSearch::cbxItemChange() {
+    const int row = cbxItem->currentIndex();
+    if (row < 0 || row == lastRow_) return;
+    PrepareEditor(row);
+}
+
+void TAddressSearch::PrepareEditor(int row) {
+    lastRow_ = row;
+    const TAdrsFieldDef* def = AdrsFieldDef(row);
+    const int type = def->InputType;
+    QWidget* value = nullptr;
+    switch (type) {
+        case kInputFree:
+            if (IsWideRow(row)) {
+                edtContentTnt->setMaxLength(def->MaxLength > 0 ? def->MaxLength : 32767);
+                edtContentTnt->clear();
+                value = edtContentTnt;
+            } else {
+                edtContent->setProperty("byteLimit", def->MaxLength);
+                edtContent->clear();
+                SetImeMode(edtContent, TakesHiragana(row) ? kImeHiragana : kImeClose);
+                value = edtContent;
+            }
+            break;
+        case kInputHistory: {
+            cbxContentRW->lineEdit()->setProperty("byteLimit", def->MaxLength);
+            cbxContentRW->clear();
+            const THistoryData* history = nullptr;
+            if (dm_) {
+                if (row == 12) history = dm_->DptmntHistory.get();
+                else if (row == 13) history = dm_->PostHistory.get();
+                else if (row >= 29 && row <= kFieldKeyword8) history = dm_->KeywordHistory[static_cast<std::size_t>(row - 29)].get();
+            }
+            if (history && history->Items())
+                for (const auto& h : *history->Items()) cbxContentRW->addItem(FromCp932(h.Text));
+            cbxContentRW->setCurrentIndex(-1);
+            cbxContentRW->setEditText(QString());
+            value = cbxContentRW;
+            break;
+        }
+        case kInputList:
+            cbxContentRO->clear();
+            for (const auto& entry : AdrsFieldList(row)) cbxContentRO->addItem(FromCp932(entry));
+            cbxContentRO->setCurrentIndex(0);
+            chkNotCondition->setChecked(false);
+            value = cbxContentRO;
+            break;
+        case kInputYearMonth:
+            cbxPubFromYear->setCurrentIndex(cbxPubFromYear->count() - 1);
+            cbxPubFromMonth->setCurrentIndex(0);
+            cbxPubToYear->setCurrentIndex(0);
+            cbxPubToMonth->setCurrentIndex(cbxPubToMonth->count() - 1);
+            value = pnlContentPubDate;
+            break;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{edtContent, edtContentTnt, cbxContentRW, cbxContentRO,
+                                                       pnlContentPubDate})
+        w->setVisible(w == value);
+    lblCondition->setVisible(type != kInputYearMonth);
+    cbxCondition->setVisible(type == kInputFree || type == kInputHistory);
+    chkNotCondition->setVisible(type == kInputList);
+}
+
+TNarrowDownItem TAddressSearch::BuildItem() const {
+    TNarrowDownItem item;
+    const int row = lastRow_;
+    const int type = InputTypeOf(row);
+    item.ItemNo = row;
+    switch (type) {
+        case kInputFree:
+        case kInputHistory:
+            item.ValueKind = kNarrowText;
+            if (type == kInputHistory) {
+                item.Text = ToCp932(cbxContentRW->currentText());
+            } else if (IsWideRow(row)) {
+                item.Text = EncodeWideHex(edtContentTnt->text().toStdU16String());
+            } else {
+                item.Text = ToCp932(edtContent->text());
+            }
+            if (DropsHyphens(row)) std::erase(item.Text, '-');  // '-' is never a trail byte
+            break;
+        case kInputList:
+            item.ValueKind = kNarrowList;
+            item.Value1 = cbxContentRO->currentIndex();
+            break;
+        case kInputYearMonth:
+            item.ValueKind = kNarrowYearMonth;
+            item.Value1 = cbxPubFromYear->currentData().toInt() * 100 + cbxPubFromMonth->currentData().toInt();
+            item.Value2 = cbxPubToYear->currentData().toInt() * 100 + cbxPubToMonth->currentData().toInt();
+            if (item.Value2 < item.Value1) std::swap(item.Value1, item.Value2);
+            break;
+    }
+    const bool conditionShown = type == kInputFree || type == kInputHistory;
+    if (!item.Text.empty() && conditionShown) {
+        item.Match = cbxCondition->currentIndex();
+        item.NotFlag = false;
+    } else {
+        item.Match = kMatchNone;
+        item.NotFlag = type == kInputList && chkNotCondition->isChecked();
+    }
+    return item;
+}
+
+void TAddressSearch::ShowItem(const TNarrowDownItem& item) {
+    // Items from a hand-made file may name no row: the editor stays as it is.
+    if (!AdrsFieldDef(item.ItemNo)) return;
+    cbxItem->setCurrentIndex(item.ItemNo);
+    cbxItemChange();
+    const int row = item.ItemNo;
+    switch (InputTypeOf(row)) {
+        case kInputFree:
+            if (IsWideRow(row)) edtContentTnt->setText(QString::fromStdU16String(DecodeWideHex(item.Text)));
+            else edtContent->setText(FromCp932(item.Text));
+            break;
+        case kInputHistory:
+            cbxContentRW->setEditText(FromCp932(item.Text));
+            break;
+        case kInputList:
+            if (item.Value1 >= 0 && item.Value1 < cbxContentRO->count()) cbxContentRO->setCurrentIndex(item.Value1);
+            break;
+        case kInputYearMonth: {
+            // A year or month the lists lack leaves that list as the editor prepared it.
+            const auto put = [](QComboBox* box, int value) {
+                const int i = box->findData(value);
+                if (i >= 0) box->setCurrentIndex(i);
+            };
+            put(cbxPubFromYear, item.Value1 / 100);
+            put(cbxPubFromMonth, item.Value1 % 100);
+            put(cbxPubToYear, item.Value2 / 100);
+            put(cbxPubToMonth, item.Value2 % 100);
+            break;
+        }
+    }
+    cbxCondition->setCurrentIndex(item.Match >= 0 && item.Match < cbxCondition->count() ? item.Match : kMatchPrefix);
+    chkNotCondition->setChecked(item.NotFlag);
+}
+
+// ---- the condition list ----
+
+TAddressSearch::RowTexts TAddressSearch::ConditionRowTexts(const TNarrowDownItem& item) const {
+    RowTexts t;
+    if (item.ItemNo >= 0 && item.ItemNo < cbxItem->count()) t.caption = cbxItem->itemText(item.ItemNo);
+    switch (item.ValueKind) {
+        case kNarrowText:
+            if (item.Text.empty()) t.value = QString::fromUtf8("＜空白＞");
+            else if (IsWideRow(item.ItemNo)) t.value = QString::fromStdU16String(DecodeWideHex(item.Text));
+            else t.value = FromCp932(item.Text);
+            break;
+        case kNarrowList: {
+            const auto& list = AdrsFieldList(item.ItemNo);
+            if (item.Value1 >= 0 && static_cast<std::size_t>(item.Value1) < list.size())
+                t.value = FromCp932(list[static_cast<std::size_t>(item.Value1)]);
+            break;
+        }
+        case kNarrowYearMonth:
+            t.value = QString::asprintf("%.4d年%.2d月～%.4d年%.2d月", item.Value1 / 100, item.Value1 % 100,
+                                        item.Value2 / 100, item.Value2 % 100);
+            break;
+    }
+    if (item.Match >= 0) {
+        if (item.Match < cbxCondition->count()) t.condition = cbxCondition->itemText(item.Match);
+    } else if (item.NotFlag) {
+        t.condition = QString::fromUtf8("以外");
+    }
+    return t;
+}
+
+void TAddressSearch::SetRowTexts(int row, const TNarrowDownItem& item) {
+    const RowTexts t = ConditionRowTexts(item);
+    QTreeWidgetItem* line = lvCondition->topLevelItem(row);
+    line->setText(0, t.caption);
+    line->setText(1, t.value);
+    line->setText(2, t.condition);
+}
+
+void TAddressSearch::AppendItem(const TNarrowDownItem& item) {
+    items_.push_back(item);
+    new QTreeWidgetItem(lvCondition);
+    SetRowTexts(lvCondition->topLevelItemCount() - 1, item);
+}
+
+std::vector<int> TAddressSearch::SelectedRows() const {
+    std::vector<int> rows;
+    for (int i = 0; i < lvCondition->topLevelItemCount(); ++i)
+        if (lvCondition->topLevelItem(i)->isSelected()) rows.push_back(i);
+    return rows;
+}
+
+void TAddressSearch::SelectOnly(int row) {
+    QTreeWidgetItem* line = lvCondition->topLevelItem(row);
+    lvCondition->clearSelection();
+    lvCondition->setCurrentItem(line, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvCondition->scrollToItem(line);
+}
+
+void TAddressSearch::LoadCondition(const TNarrowDownCondition& condition) {
+    items_.clear();
+    lvCondition->clear();
+    for (const auto& item : condition.Items) AppendItem(item);
+    (condition.AndAll ? rbAnd : rbOr)->setChecked(true);
+    UpdateButtons();
+}
+
+void TAddressSearch::SetCondition(const TNarrowDownCondition& condition) {
+    LoadCondition(condition);
+    btnClear->setEnabled(!items_.empty());
+    if (!items_.empty()) ShowItem(items_.front());
+}
+
+void TAddressSearch::GetCondition(TNarrowDownCondition& condition) const {
+    condition.Items = items_;
+    condition.AndAll = rbAnd->isChecked();
+}
+
+void TAddressSearch::bbtnAddClick() {
+    if (static_cast<int>(items_.size()) < kMaxItems) {
+        const TNarrowDownItem item = BuildItem();
+        if (std::find(items_.begin(), items_.end(), item) == items_.end()) {
+            AppendItem(item);
+            SelectOnly(static_cast<int>(items_.size()) - 1);
+        }
+    }
+    UpdateButtons();
+    if (viewType_ == 1) lvCondition->setFocus();
+}
+
+void TAddressSearch::bbtnUpdateClick() {
+    if (items_.empty()) {
+        cbxItem->setFocus();
+        return;
+    }
+    const std::vector<int> selected = SelectedRows();
+    if (selected.empty()) {
+        lvCondition->setFocus();
+        return;
+    }
+    const TNarrowDownItem item = BuildItem();
+    if (std::find(items_.begin(), items_.end(), item) != items_.end()) return;
+    const int row = selected.front();
+    items_[static_cast<std::size_t>(row)] = item;
+    SetRowTexts(row, item);
+    lvCondition->scrollToItem(lvCondition->topLevelItem(row));
+    UpdateButtons();
+}
+
+void TAddressSearch::bbtnDeleteClick() {
+    if (items_.empty()) {
+        cbxItem->setFocus();
+        return;
+    }
+    const std::vector<int> selected = SelectedRows();
+    if (selected.empty()) {
+        lvCondition->setFocus();
+        return;
+    }
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        items_.erase(items_.begin() + *it);
+        delete lvCondition->takeTopLevelItem(*it);
+    }
+    if (!items_.empty()) {
+        SelectOnly(std::min(selected.front(), static_cast<int>(items_.size()) - 1));
+        lvCondition->setFocus();
+    }
+    UpdateButtons();
+}
+
+void TAddressSearch::bbtnClearClick() {
+    items_.clear();
+    lvCondition->clear();
+    UpdateButtons();
+}
+
+void TAddressSearch::lvConditionDblClick(int row) {
+    if (row < 0 || row >= static_cast<int>(items_.size())) return;
+    ShowItem(items_[static_cast<std::size_t>(row)]);
+}
+
+void TAddressSearch::UpdateButtons() {
+    const int count = static_cast<int>(items_.size());
+    const int selected = static_cast<int>(SelectedRows().size());
+    bbtnSavePattern->setEnabled(count > 0);
+    bbtnAdd->setEnabled(count < kMaxItems);
+    bbtnUpdate->setEnabled(selected == 1);
+    bbtnDelete->setEnabled(selected > 0);
+    bbtnClear->setEnabled(count > 0);
+}
+
+void TAddressSearch::btnViewClick() {
+    if (viewType_ == 0) {
+        bbtnClearClick();
+        bbtnAddClick();
+    }
+    accept();
+}
+
+void TAddressSearch::btnClearClick() {
+    bbtnClearClick();
+    accept();
+}
+
+// ---- patterns ----
+
+void TAddressSearch::Tell(const char* utf8) {
+    ShowMsgBoxPos(this, Sjis(utf8), kProductTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+std::string TAddressSearch::PatternName() const {
+    return std::string(TrimBlanks(ToCp932(cbxPattern->currentText())));
+}
+
+int TAddressSearch::FindPattern(const std::string& name) const {
+    for (std::size_t i = 0; i < patterns_.size(); ++i)
+        if (patterns_[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void TAddressSearch::bbtnViewPatternClick() {
+    const std::string name = PatternName();
+    if (name.empty()) {
+        Tell("表示したいパターン名を入力してください  ");
+        cbxPattern->setFocus();
+        return;
+    }
+    const int index = FindPattern(name);
+    if (index < 0) {
+        Tell("指定したパターン名は保存されていません  ");
+        return;
+    }
+    cbxPattern->setCurrentIndex(index);
+    const TNarrowDownCondition condition = patterns_[static_cast<std::size_t>(index)].Condition;
+    LoadCondition(condition);
+    btnClear->setEnabled(!items_.empty());
+    if (!items_.empty()) ShowItem(items_.front());
+}
+
+void TAddressSearch::bbtnSavePatternClick() {
+    const std::string name = PatternName();
+    if (name.empty()) {
+        Tell("保存するにはパターン名を入力してください  ");
+        cbxPattern->setFocus();
+        return;
+    }
+    TNarrowDownCondition condition;
+    GetCondition(condition);
+    const int index = FindPattern(name);
+    if (index >= 0) patterns_[static_cast<std::size_t>(index)].Condition = condition;
+    else patterns_.push_back({name, condition});
+    // A failed write has told the user; the patterns stay as the dialog now holds them.
+    SavePatterns(fs::path(G().gDataPath) / kSearchPatternFile, patterns_);
+    FillPatternList();
+}
+
+void TAddressSearch::bbtnDeletePatternClick() {
+    const std::string name = PatternName();
+    if (name.empty()) {
+        Tell("削除したいパターン名を入力してください  ");
+        cbxPattern->setFocus();
+        return;
+    }
+    if (ShowMsgBoxPos(this, Sjis("選択しているパターンを削除します  \r\nよろしいですか？  "), kProductTitle,
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const int index = FindPattern(name);
+    if (index < 0) return;
+    patterns_.erase(patterns_.begin() + index);
+    SavePatterns(fs::path(G().gDataPath) / kSearchPatternFile, patterns_);
+    FillPatternList();
+    cbxPattern->setFocus();
+}
+
+void TAddressSearch::FillPatternList() {
+    const std::string typed = PatternName();
+    cbxPattern->clear();
+    for (const auto& p : patterns_) cbxPattern->addItem(FromCp932(p.Name));
+    const int index = typed.empty() ? -1 : FindPattern(typed);
+    cbxPattern->setCurrentIndex(index);
+    if (index < 0) cbxPattern->setEditText(QString());
+    bbtnViewPattern->setEnabled(!patterns_.empty());
+    bbtnDeletePattern->setEnabled(!patterns_.empty());
+}
+
+// ---- keys ----
+
+bool TAddressSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (!IsEnter(event)) return QDialog::eventFilter(watched, event);
+    // An editable drop-down's keys arrive at its edit.
+    QObject* control = watched;
+    if (auto* edit = qobject_cast<QLineEdit*>(watched))
+        if (auto* combo = qobject_cast<QComboBox*>(edit->parent())) control = combo;
+
+    if (control == cbxPattern) {
+        cbxItem->setFocus();
+    } else if (control == lvCondition) {
+        (rbAnd->isChecked() ? rbAnd : rbOr)->setFocus();
+    } else if (control == rbAnd || control == rbOr) {
+        btnView->setFocus();
+    } else if (control == cbxCondition || control == chkNotCondition) {
+        if (viewType_ == 1) focusNextChild();
+        else btnView->setFocus();
+    } else if (control == cbxItem || control == edtContent || control == edtContentTnt || control == cbxContentRW ||
+               control == cbxContentRO || control == cbxPubFromYear || control == cbxPubFromMonth ||
+               control == cbxPubToYear || control == cbxPubToMonth) {
+        focusNextChild();
+    } else {
+        return QDialog::eventFilter(watched, event);
+    }
+    return true;
+}
+
+}  // namespace qv

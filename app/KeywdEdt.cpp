@@ -1,0 +1,240 @@
+#include "KeywdEdt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "AdrsListDefs.h"
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "AppSubText.h"
+#include "Cp932.h"
+#include "EntryFields.h"
+#include "IniFile.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+using text::Sjis;
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool IsEnter(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+// ---- input modes ----
+
+const std::array<std::string, kInputModeCount>& InputModeNames() {
+    static const std::array<std::string, kInputModeCount> names = {
+        Sjis("全角ひらがな"), Sjis("全角カタカナ"), Sjis("全角英数"), Sjis("半角カタカナ"), Sjis("半角英数"),
+    };
+    return names;
+}
+
+int InputModeIndex(int storedValue) {
+    for (int i = 0; i < kInputModeCount; ++i)
+        if (ImeModeValues[static_cast<std::size_t>(i)] == storedValue) return i;
+    return -1;
+}
+
+void SetImeMode(QWidget* edit, int storedValue) {
+    edit->setProperty("imeMode", storedValue);
+    Qt::InputMethodHints hints = edit->inputMethodHints();
+    hints &= ~(Qt::ImhLatinOnly | Qt::ImhPreferLatin);
+    if (storedValue == kImeClose) hints |= Qt::ImhLatinOnly;
+    edit->setInputMethodHints(hints);
+}
+
+int ImeModeOf(const QWidget* edit) { return edit->property("imeMode").toInt(); }
+
+void ShowSaveFailed(QWidget* owner, const fs::path& file) {
+    const std::string path = ToCp932(QString::fromStdString(file.string()));
+    ShowMsgBoxPos(owner, Sjis("保存できませんでした  \r\n") + path + "  ", kProductTitle, MB_OK | MB_ICONERROR);
+}
+
+QString CutToCp932Bytes(const QString& text, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t cp = text[i].unicode();
+        qsizetype len = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            len = 2;
+        }
+        const std::size_t width = cp932::EncodeCodePoint(cp) > 0xFF ? 2 : 1;
+        if (bytes + width > maxBytes) break;
+        bytes += width;
+        i += len;
+    }
+    return text.left(i);
+}
+
+// ---- the dialogs ----
+
+TItemNameEdit::TItemNameEdit(QWidget* parent, const Kind& kind, std::span<std::string> names,
+                             std::span<std::uint8_t> modes)
+    : QDialog(parent), kind_(kind), names_(names), modes_(modes) {
+    setObjectName(QString::fromUtf8(kind.objectName));
+    setWindowTitle(QString::fromUtf8(kind.caption));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    QStringList modeNames;
+    for (const auto& name : InputModeNames()) modeNames << FromCp932(name);
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        auto* label = new QLabel(FromCp932(ToFullWidth(std::to_string(n))), this);
+        auto* edit = new QLineEdit(FromCp932(names_[i]), this);
+        edit->setObjectName(QStringLiteral("edt%1%2").arg(QString::fromUtf8(kind.controlName)).arg(n));
+        SetImeMode(edit, kImeHiragana);
+        edit->installEventFilter(this);
+        auto* modeList = new QComboBox(this);
+        modeList->setObjectName(QStringLiteral("cbx%1%2").arg(QString::fromUtf8(kind.controlName)).arg(n));
+        modeList->addItems(modeNames);
+        modeList->setCurrentIndex(InputModeIndex(modes_[i]));
+        modeList->installEventFilter(this);
+        label->setBuddy(edit);
+        grid->addWidget(label, static_cast<int>(i), 0);
+        grid->addWidget(edit, static_cast<int>(i), 1);
+        grid->addWidget(modeList, static_cast<int>(i), 2);
+        edits_.push_back(edit);
+        modeLists_.push_back(modeList);
+    }
+    layout->addLayout(grid);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnOk);
+    bottom->addWidget(btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnOk, &QPushButton::clicked, this, &TItemNameEdit::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TItemNameEdit::reject);
+    if (!edits_.empty()) FocusEnd(edits_.front());
+}
+
+void TItemNameEdit::FocusEnd(QLineEdit* edit) {
+    edit->setFocus();
+    edit->deselect();
+    edit->end(false);
+}
+
+void TItemNameEdit::CutEdit(int row) {
+    QLineEdit* edit = Edit(row);
+    const QString cut = CutToCp932Bytes(edit->text(), kItemNameBytes);
+    if (cut.size() != edit->text().size()) edit->setText(cut);
+}
+
+bool TItemNameEdit::eventFilter(QObject* watched, QEvent* event) {
+    for (std::size_t i = 0; i < edits_.size(); ++i) {
+        QLineEdit* edit = edits_[i];
+        if (watched == edit) {
+            if (event->type() == QEvent::FocusOut) {
+                CutEdit(static_cast<int>(i));
+            } else if (event->type() == QEvent::FocusIn) {
+                // The edits never select their text on entry (the selection comes after the filters).
+                QTimer::singleShot(0, edit, [edit] { edit->deselect(); });
+            }
+        }
+        if ((watched == edit || watched == modeLists_[i]) && IsEnter(event)) {
+            focusNextChild();
+            if (auto* next = qobject_cast<QLineEdit*>(focusWidget())) FocusEnd(next);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TItemNameEdit::btnOkClick() {
+    WaitCursor wait;
+    const std::size_t count = edits_.size();
+    std::vector<std::string> trimmed(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        CutEdit(static_cast<int>(i));
+        trimmed[i] = std::string(TrimBlanks(ToCp932(edits_[i]->text())));
+        if (trimmed[i].empty()) {
+            ShowMsgBoxPos(this, Sjis(std::string(kind_.messagePrefix)) + ToFullWidth(std::to_string(i + 1)) +
+                                    Sjis("が未入力です  "),
+                          kProductTitle, MB_OK | MB_ICONINFORMATION);
+            edits_[i]->setFocus();
+            return;
+        }
+    }
+    // A character CP932 lacks would be stored as "?": refused, naming the row.
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string exact;
+        if (!TryToCp932(edits_[i]->text(), exact)) {
+            ShowMsgBoxPos(this, Sjis(std::string(kind_.messagePrefix)) + ToFullWidth(std::to_string(i + 1)) +
+                                    Sjis("に使用できない文字が含まれています  "),
+                          kProductTitle, MB_OK | MB_ICONINFORMATION);
+            FocusEnd(edits_[i]);
+            return;
+        }
+    }
+    std::vector<std::uint8_t> chosen(count);
+    bool namesChanged = false, modesChanged = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int index = modeLists_[i]->currentIndex();
+        // A mode list without a choice keeps the item's mode.
+        chosen[i] = index >= 0 ? ImeModeValues[static_cast<std::size_t>(index)] : modes_[i];
+        namesChanged = namesChanged || trimmed[i] != names_[i];
+        modesChanged = modesChanged || chosen[i] != modes_[i];
+    }
+
+    // Written on every OK, names first, then modes; the other sections stay as they are. The
+    // program-wide values change only once the file holds them, so that a failed write leaves the
+    // program as the file is.
+    const fs::path file = fs::path(G().gDataPath) / kAdrsListIniFile;
+    IniFile ini(file);
+    for (std::size_t i = 0; i < count; ++i) ini.WriteString(kind_.section, "Name" + std::to_string(i + 1), trimmed[i]);
+    for (std::size_t i = 0; i < count; ++i) ini.WriteInteger(kind_.section, "Mode" + std::to_string(i + 1), chosen[i]);
+    if (!ini.UpdateFile()) {
+        ShowSaveFailed(this, file);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        names_[i] = trimmed[i];
+        modes_[i] = chosen[i];
+    }
+    namesChanged_ = namesChanged;
+    modesChanged_ = modesChanged;
+    accept();
+}
+
+namespace {
+constexpr TItemNameEdit::Kind kKeywordKind = {
+    "KeywordEdit", "キーワード項目の設定", TKeywordEdit::kHelpContext, "Keyword", "キーワード項目", "KEYWORD",
+};
+}  // namespace
+
+TKeywordEdit::TKeywordEdit(QWidget* parent)
+    : TItemNameEdit(parent, kKeywordKind, G().gKeywordNames, G().gKeywordModes) {}
+
+}  // namespace qv

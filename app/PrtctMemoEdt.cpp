@@ -1,0 +1,17 @@
+#include "PrtctMemoEdt.h"
+
+#include "Settings.h"
+
+namespace qv {
+
+namespace {
+constexpr TItemNameEdit::Kind kProtectMemoKind = {
+    "ProtectMemoEdit", "保護メモ項目の設定", TProtectMemoEdit::kHelpContext,
+    "ProtectMemo",     "保護メモ項目",       "PROTECT MEMO",
+};
+}  // namespace
+
+TProtectMemoEdit::TProtectMemoEdit(QWidget* parent)
+    : TItemNameEdit(parent, kProtectMemoKind, G().gProtectMemoNames, G().gProtectMemoModes) {}
+
+}  // namespace qv

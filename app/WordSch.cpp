@@ -1,0 +1,113 @@
+#include "WordSch.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "KeywdEdt.h"
+#include "MessageBoxService.h"
+#include "SjisLiteral.h"
+
+namespace qv {
+
+TWordSearch::TWordSearch(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("WordSearch"));
+    setWindowTitle(QString::fromUtf8("一覧内のワード検索"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    edtWord = new QLineEdit(this);
+    edtWord->setObjectName(QStringLiteral("edtWord"));
+    SetImeMode(edtWord, kImeHiragana);
+    edtWord->installEventFilter(this);
+    btnSearch = new QPushButton(QString::fromUtf8("検索"), this);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnClear = new QPushButton(QString::fromUtf8("検索の解除"), this);
+    btnClear->setObjectName(QStringLiteral("btnClear"));
+    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QString::fromUtf8("表示しているアドレス帳一覧の内容を、指定した文字列で検索します"), this));
+    layout->addWidget(new QLabel(QString::fromUtf8("該当する文字列のある行が見つかれば、その行に移動します"), this));
+    layout->addWidget(edtWord);
+    layout->addWidget(new QLabel(QString::fromUtf8("※アドレス帳の件数が多い場合、検索に時間がかかる場合があります"), this));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnClear);
+    bottom->addStretch();
+    bottom->addWidget(btnSearch);
+    bottom->addWidget(btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnSearch, &QPushButton::clicked, this, &TWordSearch::accept);
+    connect(btnClear, &QPushButton::clicked, this, &TWordSearch::btnClearClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TWordSearch::reject);
+    edtWord->setFocus();
+}
+
+void TWordSearch::SetWord(const QString& text) {
+    edtWord->setText(text);
+    edtWord->end(false);
+    edtWord->selectAll();
+}
+
+QString TWordSearch::GetWord() const {
+    const QString t = edtWord->text();
+    qsizetype b = 0, e = t.size();
+    while (b < e && t[b].unicode() <= 0x20) ++b;
+    while (e > b && t[e - 1].unicode() <= 0x20) --e;
+    return t.mid(b, e - b);
+}
+
+void TWordSearch::btnClearClick() {
+    edtWord->clear();
+    accept();
+}
+
+bool TWordSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtWord && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnSearch->setFocus();  // without pressing it
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool FindWord(IWordSearchList& list, const std::u16string& word, int& wordSearchStart, QWidget* owner) {
+    const int count = list.RowCount();
+    if (count <= 0 || word.empty()) return false;
+
+    struct WaitCursor {
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    } wait;
+
+    int start = wordSearchStart;
+    if (start == -1) start = std::max(list.FocusedRow(), 0);
+    // The row after a hit on the last row is the row count: the search wraps to the first row.
+    if (start < 0 || start >= count) start = 0;
+    for (int visited = 0; visited < count; ++visited) {
+        const int row = (start + visited) % count;
+        const auto cells = list.ShownCells(row);
+        if (!cells) {
+            ShowMsgBoxPos(owner, text::Sjis("アドレス帳が読み出せませんでした  "), kProductTitle, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        for (const auto& cell : *cells) {
+            if (cell.find(word) == std::u16string::npos) continue;
+            list.SelectRow(row);
+            wordSearchStart = row + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace qv
