@@ -183,6 +183,7 @@ protected:
         table::Table::Create(dir / kAdrsTableName, AdrsTableDef(), kBuiltInTablePassword);
         table::Table t(dir / kAdrsTableName);
         t.Open(kBuiltInTablePassword);
+        t.StartTransaction();
         for (const Entry& e : entries) {
             t.Append();
             t.SetInteger("Group", e.group);
@@ -191,6 +192,7 @@ protected:
             t.SetString("Tel", e.tel);
             t.Post();
         }
+        t.Commit();
         t.Close();
     }
 
@@ -331,6 +333,26 @@ TEST_F(ListWindow, SearchWordIsDrawnYellowOnSelectedRowsAndBlueElsewhere) {
     EXPECT_TRUE(rowHas(5, blue));  // 加藤薬品, not selected
     EXPECT_FALSE(rowHas(5, yellow));
     EXPECT_FALSE(rowHas(0, yellow) || rowHas(0, blue));  // 山田商事
+}
+
+TEST_F(ListWindow, ReloadKeepingTheViewKeepsTheTopRowWhenRowsAboveGo) {
+    std::vector<Entry> many(80, Entry{0, "多数", "ﾀｽｳ", "0300000000"});
+    MakeBook("多数", many);
+    G().gAdrsFolders.push_back({Sjis("多数"), Sjis("多数"), kAdrsNormal});
+    G().gAdrsName = Sjis("多数");
+    TAddressList& w = Open();
+    w.resize(700, 400);
+    w.show();
+    ASSERT_EQ(w.GetRecordCount(), 80);
+    w.lvAddress->PutRowOnTop(30);
+    ASSERT_EQ(w.lvAddress->TopRow(), 30);
+    table::Table& adrs = *DMQuvarn215->AdrsTable;
+    ASSERT_TRUE(adrs.FindKey({5}));
+    adrs.Delete();
+    w.RefreshList(false, true, true);
+    EXPECT_EQ(w.GetRecordCount(), 79);
+    EXPECT_EQ(w.lvAddress->TopRow(), 30);
+    EXPECT_EQ(w.GetRecNo(30), 32);  // the rows moved up by one under a still top line
 }
 
 // The selection cache is the selection itself: a range taken out of the selection leaves the cache
