@@ -232,7 +232,11 @@ int Run(const fs::path& folder, bool withFull) {
         throw std::runtime_error("cannot open " + data.database.string());
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closer(db, sqlite3_close);
 
-    std::printf("Search library against SQLite: profile bench, data %s\n", folder.string().c_str());
+    // Other work on the machine slows both sides: the load average says how far to trust a run.
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    std::printf("Search library against SQLite: profile bench, data %s, load average %s\n", folder.string().c_str(),
+                load.substr(0, load.find(' ')).c_str());
     std::printf("%-52s %9s %10s %10s %8s  %-10s\n", "question (median of 5 warm runs)", "count", "ours ms", "SQLite ms",
                 "ratio", "target");
 

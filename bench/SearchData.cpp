@@ -134,7 +134,7 @@ ProfileData EnsureProfileData(const dirgen::Profile& profile, const fs::path& fo
                   << base.string() << "...\n";
         const auto written = dirgen::WriteSampleDirectory(profile, dirgen::kDefaultSeed, data.dataRoot, data.dicFolder);
         std::cerr << "search_bench: " << written.entries << " entries, area master " << written.masterBytes / (1024 * 1024)
-                  << " MB\n";
+                  << " MiB\n";
     }
     if (withDatabase && !fs::exists(data.database)) WriteDatabase(profile, data.database);
     return data;

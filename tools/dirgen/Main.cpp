@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         const WrittenDirectory written = WriteSampleDirectory(*profile, seed, folder / "Quvarn215", folder / "Dic");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::cout << profile->name << ": " << written.entries << " entries, " << written.files << " files, area master "
-                  << written.masterBytes / (1024 * 1024) << " MB, in " << took.count() << " s: " << folder.string() << "\n";
+                  << written.masterBytes / (1024 * 1024) << " MiB, in " << took.count() << " s: " << folder.string() << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "qv-dirgen: " << e.what() << "\n";
