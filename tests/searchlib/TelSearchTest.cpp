@@ -93,6 +93,10 @@ public:
                         std::int32_t& count) const {
         return zelmot_.Bind<CorpSearchTelFunc>("corp_search_tel")(&request, results, &count);
     }
+    template <typename F>
+    F Bind(const char* name) const {
+        return zelmot_.Bind<F>(name);
+    }
     std::int32_t SearchOne(const TTelSearchRequest& request, TTelSearchResult& result, std::int32_t index) const {
         return zelmot_.Bind<CorpSearchTelOneFunc>("corp_search_tel_one")(&request, &result, index);
     }
@@ -204,6 +208,43 @@ TEST_F(TelSearchRoundTrip, EveryWrittenEntryIsFoundByItsNumberWithEveryFieldAsWr
 
 TEST_F(TelSearchRoundTrip, WithoutTheAffixTheNameIsAsStoredAndTheFormStillDelivered) {
     directory_->ExpectEveryEntryFound(0, 7);
+}
+
+// A row of an area search names its entry by number and position; the single-record lookup must
+// fetch that very entry, or a registration from the row would take another company's record.
+TEST_F(TelSearchRoundTrip, EveryAreaRowFetchesItsOwnEntry) {
+    const auto area = directory_->Bind<CorpSearchAreaFunc>("corp_search_area");
+    TSearchNameLists noKeywords = {"", ""};
+    TAreaSearchRequest request{};
+    request.Marker = 1;
+    request.MaxCount = 200;
+    request.AddAffix = 1;
+    request.NameLists = &noKeywords;
+    std::strcpy(request.DataPath, directory_->Data().Folder().c_str());
+    std::strcpy(request.DicPath, directory_->Dic().Folder().c_str());
+    TAreaSearchCursor cursor{};
+    std::vector<TAreaSearchRow> rows(200);
+    std::size_t seen = 0;
+    for (int page = 0;; ++page) {
+        request.SearchMode = page == 0 ? 0 : 1;
+        std::int32_t count = 0;
+        const std::int32_t rc = area(&request, rows.data(), &count, &cursor, 10'000, nullptr);
+        ASSERT_TRUE(rc == kOk || rc == kNotFound) << rc;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const TAreaSearchRow& row = rows[static_cast<std::size_t>(i)];
+            TTelSearchResult one;
+            ASSERT_EQ(directory_->SearchOne(Request(row.Tel, directory_->Data(), directory_->Dic()), one, row.Index), kOk)
+                << row.Tel << " " << row.Index;
+            EXPECT_STREQ(one.Name, row.Name) << row.Tel << " " << row.Index;
+            EXPECT_STREQ(one.PubDate, row.PubDate) << row.Tel << " " << row.Index;
+            EXPECT_EQ(one.TelKind, row.TelKind) << row.Tel << " " << row.Index;
+            ++seen;
+        }
+        if (rc != kOk || cursor.AreaEnded) break;
+    }
+    std::size_t entries = 0;
+    for (const auto& [tel, group] : directory_->ByNumber()) entries += group.size();
+    EXPECT_EQ(seen, entries);
 }
 
 TEST_F(TelSearchRoundTrip, SingleRecordOfAnIndexBeyondTheResultsLeavesTheOutputAlone) {
