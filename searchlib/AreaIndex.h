@@ -84,6 +84,35 @@ std::int32_t FindStartBlock(std::string_view folder, std::string_view areaCode, 
 // The 11 characters and the telephone kind of the packed area bytes (record bytes 4-9).
 void UnpackAreaCode(const std::uint8_t* areaBytes, AreaCodeText& code, int& kind);
 
+// Character i (0-10) of the packed area bytes, and the telephone kind: the pieces of
+// UnpackAreaCode for a scan that needs only a few of them.
+inline char AreaCodeChar(const std::uint8_t* areaBytes, std::size_t i) {
+    const std::uint8_t byte = areaBytes[i / 2];
+    char c = static_cast<char>(0x30 + (i % 2 == 0 ? byte >> 4 : byte & 0x0F));
+    if (i == 5) c = static_cast<char>(c + 16 * ((areaBytes[5] & 0x0F) >> 2));
+    return c;
+}
+inline int AreaKind(const std::uint8_t* areaBytes) { return areaBytes[5] & 0x03; }
+
+// Compares target (at most 11 characters) with the first target.size() characters of the packed
+// code, as unsigned bytes: below 0 when the target sorts first.
+inline int CompareAreaCode(std::string_view target, const std::uint8_t* areaBytes) {
+    for (std::size_t i = 0; i < target.size() && i < kAreaCodeLength; ++i) {
+        const auto t = static_cast<unsigned char>(target[i]);
+        const auto c = static_cast<unsigned char>(AreaCodeChar(areaBytes, i));
+        if (t != c) return t < c ? -1 : 1;
+    }
+    return 0;
+}
+
+// The prefecture number of a packed code: its first two characters read as atoi reads them.
+inline int AreaPrefecture(const std::uint8_t* areaBytes) {
+    const int high = areaBytes[0] >> 4;
+    const int low = areaBytes[0] & 0x0F;
+    if (high > 9) return 0;
+    return low > 9 ? high : high * 10 + low;
+}
+
 // The packed area bytes of an 11-character code and a kind 0-3. False when a character cannot be
 // packed (characters 1-5 and 7-11 must be 0x30-0x3F, character 6 0x30-0x6F).
 bool PackAreaCode(std::string_view code, int kind, std::uint8_t* areaBytes);

@@ -158,13 +158,10 @@ std::size_t DecodeRecord(const std::uint8_t* block, std::size_t pos, TAreaAddres
     }
     if (nameChars > kMaxAreaNameChars || length > room) return 0;
 
-    // The texts end at a zero byte, as the strings they were copied into did.
-    const auto* adrsZero = static_cast<const char*>(std::memchr(previous.Text, 0, previous.Length));
     record.AdrsText = previous.Text;
-    record.AdrsLength = adrsZero ? static_cast<std::size_t>(adrsZero - previous.Text) : previous.Length;
+    record.AdrsLength = previous.Length;
     record.Name = reinterpret_cast<const char*>(name);
-    const auto* nameZero = static_cast<const char*>(std::memchr(record.Name, 0, 2 * nameChars));
-    record.NameLength = nameZero ? static_cast<std::size_t>(nameZero - record.Name) : 2 * nameChars;
+    record.NameLength = 2 * nameChars;
     return length;
 }
 

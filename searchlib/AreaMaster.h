@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -61,7 +62,8 @@ private:
 };
 
 // A decoded record. The name points into the block, the address text into the decoder's buffer;
-// both stay valid until the next record is decoded.
+// both stay valid until the next record is decoded. A zero byte inside a text ends it, as it ended
+// the strings the texts were copied into; the users that need the text cut it there (TextOf).
 struct TAreaRecord {
     std::uint32_t Number = 0;
     const std::uint8_t* AreaBytes = nullptr;  // 6 bytes as stored
@@ -73,6 +75,12 @@ struct TAreaRecord {
     const char* Name = nullptr;
     std::size_t NameLength = 0;
 };
+
+// A record text up to its first zero byte.
+inline std::string_view TextOf(const char* text, std::size_t length) {
+    const void* zero = std::memchr(text, 0, length);
+    return {text, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : length};
+}
 
 // The address text that the front coding of one block carries from record to record.
 struct TAreaAddressText {

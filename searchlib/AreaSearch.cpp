@@ -10,6 +10,10 @@
 #include "RecordFields.h"
 #include "WidthTable.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -124,12 +128,50 @@ std::size_t AffixInto(int code, std::string_view text, char* out) {
     return qv::cp932::CutLength(std::string_view(out, n), kAffixedMax);
 }
 
-// The prefecture number of an area code: its first two characters read as atoi reads them.
-int PrefectureNumber(const AreaCodeText& code) {
-    if (code[0] < '0' || code[0] > '9') return 0;
-    int n = code[0] - '0';
-    if (code[1] >= '0' && code[1] <= '9') n = n * 10 + (code[1] - '0');
-    return n;
+// Whether needle occurs in text at a character boundary; a zero byte ends the text.
+bool ContainsAtBoundary(std::string_view text, std::string_view needle) {
+    for (std::size_t pos = 0; pos < text.size() && text[pos] != 0; pos += qv::cp932::CharLength(text, pos))
+        if (text[pos] == needle[0] && text.size() - pos >= needle.size() &&
+            std::memcmp(text.data() + pos, needle.data(), needle.size()) == 0)
+            return true;
+    return false;
+}
+
+// Whether the needle (at least one byte) occurs anywhere in the bytes. Scans 16 bytes at a time for
+// places where the needle's first and last bytes both match, then compares the rest.
+bool BytesContain(const std::uint8_t* bytes, std::size_t size, std::string_view needle) {
+    const std::size_t k = needle.size();
+    if (k > size) return false;
+    const auto* n = reinterpret_cast<const std::uint8_t*>(needle.data());
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(static_cast<char>(n[0]));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(n[k - 1]));
+    for (; i + k - 1 + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k - 1));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (k <= 2 || std::memcmp(bytes + i + bit + 1, n + 1, k - 2) == 0) return true;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + k <= size; ++i)
+        if (bytes[i] == n[0] && std::memcmp(bytes + i, n, k) == 0) return true;
+    return false;
+}
+
+// Compares the month's characters with a bound over the bound's length (4 or 6 characters).
+int CompareMonth(const std::uint8_t* bcd, std::string_view bound) {
+    for (std::size_t i = 0; i < bound.size() && i < 6; ++i) {
+        const std::uint8_t byte = bcd[i / 2];
+        const auto c = static_cast<unsigned char>(0x30 + (i % 2 == 0 ? byte >> 4 : byte & 0x0F));
+        const auto b = static_cast<unsigned char>(bound[i]);
+        if (c != b) return c < b ? -1 : 1;
+    }
+    return 0;
 }
 
 std::size_t DecimalInto(std::uint32_t value, char* out) {
@@ -205,12 +247,12 @@ private:
     std::int32_t ScanForward(std::int64_t block, Scan scan, bool resume, bool firstPage);
     std::int32_t ScanBackward();
     std::int32_t PageAtHouseNumber(std::int32_t result);
-    bool Tick(const AreaCodeText& code);
+    bool Tick(const std::uint8_t* areaBytes);
     std::int32_t Stopped(Scan scan);
     bool BlockMayMatch(const std::uint8_t* block) const;
     bool Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const;
     bool KeywordsMatch(const TAreaRecord& record, bool blockMayMatch) const;
-    void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, const AreaCodeText& code, int kind) const;
+    void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, int kind) const;
     void ClearRows();
 
     TAreaSearchRequest request_;
@@ -341,10 +383,10 @@ std::int32_t TAreaSearchEngine::Dispatch() {
     }
 }
 
-bool TAreaSearchEngine::Tick(const AreaCodeText& code) {
+bool TAreaSearchEngine::Tick(const std::uint8_t* areaBytes) {
     ++processed_;
     if (call_.progress && processed_ % call_.interval == 0 && call_.progress(processed_, rowCount_) == 0) return false;
-    if (observer_ && !observer_->RecordExamined(rowCount_, PrefectureNumber(code))) {
+    if (observer_ && !observer_->RecordExamined(rowCount_, AreaPrefecture(areaBytes))) {
         stoppedByObserver_ = true;
         return false;
     }
@@ -362,7 +404,7 @@ std::int32_t TAreaSearchEngine::Stopped(Scan scan) {
 bool TAreaSearchEngine::BlockMayMatch(const std::uint8_t* block) const {
     if (anchors_.empty()) return true;
     for (const auto anchor : anchors_)
-        if (::memmem(block, kAreaBlockSize, anchor.data(), anchor.size())) return true;
+        if (BytesContain(block, kAreaBlockSize, anchor)) return true;
     return false;
 }
 
@@ -375,8 +417,6 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, Scan scan, bool 
     bool firstMatch = true;
     TAreaBlockDecoder decoder;
     TAreaRecord record;
-    AreaCodeText code;
-    int kind = 0;
     for (;; ++block) {
         const ReadStatus status = master_.ReadBlock(block);
         if (status == ReadStatus::EndOfFile) break;
@@ -387,16 +427,16 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, Scan scan, bool 
             const auto step = decoder.Next(record);
             if (step == TAreaBlockDecoder::Step::End) break;
             if (step == TAreaBlockDecoder::Step::Damaged) return kAreaMasterError;
-            UnpackAreaCode(record.AreaBytes, code, kind);
             if (resume) {
                 if (record.Number == static_cast<std::uint32_t>(cursor_.NextNumber) && record.Ordinal == cursor_.NextOrdinal) {
                     resume = false;
                 } else {
-                    if (!Tick(code)) return Stopped(scan);
+                    if (!Tick(record.AreaBytes)) return Stopped(scan);
                     continue;
                 }
             }
-            const int area = std::memcmp(areaCode_.data(), code.data(), areaCode_.size());
+            const int kind = AreaKind(record.AreaBytes);
+            const int area = CompareAreaCode(areaCode_, record.AreaBytes);
             if (area < 0) {
                 if (scan == Scan::Page) cursor_.AreaEnded = 1;
                 return rowCount_ > 0 ? kOk : kNotFound;
@@ -427,11 +467,11 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, Scan scan, bool 
                         cursor_.AreaEnded = 0;
                         return kOk;
                     }
-                    BuildRow(rows_[static_cast<std::size_t>(rowCount_)], record, code, kind);
+                    BuildRow(rows_[static_cast<std::size_t>(rowCount_)], record, kind);
                     ++rowCount_;
                 }
             }
-            if (!Tick(code)) return Stopped(scan);
+            if (!Tick(record.AreaBytes)) return Stopped(scan);
         }
     }
     if (scan == Scan::Page) cursor_.AreaEnded = 1;
@@ -448,8 +488,6 @@ std::int32_t TAreaSearchEngine::ScanBackward() {
     std::int32_t filled = 0;
     TAreaBlockDecoder decoder;
     TAreaRecord record;
-    AreaCodeText code;
-    int kind = 0;
     for (std::int64_t block = cursor_.PageBlock;; --block) {
         if (block < 0) return kNotFound;
         if (master_.ReadBlock(block) != ReadStatus::Whole) return kAreaMasterError;
@@ -463,8 +501,8 @@ std::int32_t TAreaSearchEngine::ScanBackward() {
             if (step == TAreaBlockDecoder::Step::Damaged) return kAreaMasterError;
             if (record.Number == static_cast<std::uint32_t>(cursor_.PageNumber) && record.Ordinal == cursor_.PageOrdinal)
                 break;
-            UnpackAreaCode(record.AreaBytes, code, kind);
-            if (std::memcmp(areaCode_.data(), code.data(), areaCode_.size()) != 0) continue;
+            if (CompareAreaCode(areaCode_, record.AreaBytes) != 0) continue;
+            const int kind = AreaKind(record.AreaBytes);
             if (!Accepts(record, kind, mayMatch)) continue;
             RingEntry& slot = ring[(oldest + kept) % capacity];
             if (kept == capacity) {
@@ -472,7 +510,7 @@ std::int32_t TAreaSearchEngine::ScanBackward() {
             } else {
                 ++kept;
             }
-            BuildRow(slot.row, record, code, kind);
+            BuildRow(slot.row, record, kind);
             slot.number = record.Number;
             slot.ordinal = record.Ordinal;
         }
@@ -532,18 +570,12 @@ void TAreaSearchEngine::ClearRows() {
 bool TAreaSearchEngine::Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const {
     const std::int32_t mask = request_.TelKindMask;
     if (mask != 0 && mask != 15 && (mask & (1 << kind)) == 0) return false;
-    if (!pubFrom_.empty() || !pubTo_.empty()) {
-        char month[6];
-        UnpackMonth(record.MonthBcd, month);
-        if (!pubFrom_.empty() && std::memcmp(month, pubFrom_.data(), std::min(pubFrom_.size(), sizeof month)) < 0)
-            return false;
-        if (!pubTo_.empty() && std::memcmp(month, pubTo_.data(), std::min(pubTo_.size(), sizeof month)) > 0)
-            return false;
-    }
+    if (!pubFrom_.empty() && CompareMonth(record.MonthBcd, pubFrom_) < 0) return false;
+    if (!pubTo_.empty() && CompareMonth(record.MonthBcd, pubTo_) > 0) return false;
     if (masked_.ContainsStored(record.Number)) return false;
     const std::int32_t form = request_.CorpForm;
     if (form >= 1 && form <= 7 && record.FormCode != 2 * form - 1 && record.FormCode != 2 * form &&
-        !qv::text::ContainsAtCharBoundary(std::string_view(record.Name, record.NameLength), LegalFormAffix(form)))
+        !ContainsAtBoundary(std::string_view(record.Name, record.NameLength), LegalFormAffix(form)))
         return false;
     return keywords_ == Keywords::None || KeywordsMatch(record, blockMayMatch);
 }
@@ -572,14 +604,14 @@ bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record, bool blockMayMa
     return std::any_of(include_.begin(), include_.end(), occurs) && std::none_of(exclude_.begin(), exclude_.end(), occurs);
 }
 
-void TAreaSearchEngine::BuildRow(TAreaSearchRow& row, const TAreaRecord& record, const AreaCodeText& code, int kind) const {
+void TAreaSearchEngine::BuildRow(TAreaSearchRow& row, const TAreaRecord& record, int kind) const {
     char tel[12];
     tel[0] = '0';
     SetField(row.Tel, std::string_view(tel, 1 + DecimalInto(record.Number, tel + 1)));
     row.TelKind = kind;
     row.Index = record.Ordinal;
 
-    const std::string_view stored(record.Name, record.NameLength);
+    const std::string_view stored = TextOf(record.Name, record.NameLength);
     char name[2 * kMaxAreaNameChars + kAffixBytes];
     if (request_.AddAffix == 1) {
         SetField(row.Name, std::string_view(name, AffixInto(record.FormCode, stored, name)));
@@ -587,12 +619,13 @@ void TAreaSearchEngine::BuildRow(TAreaSearchRow& row, const TAreaRecord& record,
         SetField(row.Name, stored);
     }
 
-    const std::string_view prefecture = GetPrefectureName(PrefectureNumber(code));
+    const std::string_view prefecture = GetPrefectureName(AreaPrefecture(record.AreaBytes));
+    const std::string_view text = TextOf(record.AdrsText, record.AdrsLength);
     char address[16 + 2 * kMaxAreaAddressChars];
     const std::size_t prefLength = std::min(prefecture.size(), std::size_t{16});
     std::memcpy(address, prefecture.data(), prefLength);
-    std::memcpy(address + prefLength, record.AdrsText, record.AdrsLength);
-    SetField(row.Address, std::string_view(address, prefLength + record.AdrsLength));
+    std::memcpy(address + prefLength, text.data(), text.size());
+    SetField(row.Address, std::string_view(address, prefLength + text.size()));
 
     char month[6];
     UnpackMonth(record.MonthBcd, month);

@@ -198,13 +198,18 @@ std::vector<std::string> Keywords(const std::string& list) {
 
 // A condition and the rules of the record filter, written plainly.
 struct Condition {
+    Condition(const char* label_, std::string area_, int kindMask_ = 0, std::string from_ = "", std::string to_ = "",
+              int corpForm_ = 0, std::string include_ = "", std::string exclude_ = "", int matchKind_ = 1)
+        : label(label_), area(std::move(area_)), kindMask(kindMask_), from(std::move(from_)), to(std::move(to_)),
+          corpForm(corpForm_), include(std::move(include_)), exclude(std::move(exclude_)), matchKind(matchKind_) {}
+
     const char* label;
     std::string area;
-    int kindMask = 0;
+    int kindMask;
     std::string from, to;
-    int corpForm = 0;
+    int corpForm;
     std::string include, exclude;  // CP932 keyword lists
-    int matchKind = 1;
+    int matchKind;
 
     bool Matches(const Expected& x, const std::set<std::uint32_t>& masked) const {
         if (x.area.compare(0, area.size(), area) != 0) return false;
@@ -389,7 +394,9 @@ void ExpectPagesAre(const std::vector<Page>& pages, const std::vector<Expected>&
         const bool last = p + 1 == pages.size();
         EXPECT_EQ(page.cursor.AreaEnded, last ? 1 : 0) << where;
         EXPECT_EQ(page.cursor.FirstPage, p == 0 ? 1 : 0) << where;
-        if (!last) EXPECT_EQ(page.count, maxCount) << where;
+        if (!last) {
+            EXPECT_EQ(page.count, maxCount) << where;
+        }
         for (int i = 0; i < page.count && k < expected.size(); ++i, ++k)
             ExpectRow(page.rows[static_cast<std::size_t>(i)], expected[k], where + " row " + std::to_string(i));
         for (std::size_t i = static_cast<std::size_t>(page.count); i < page.rows.size(); ++i)
@@ -638,7 +645,9 @@ TEST_F(AreaSearch, ProgressIsReportedEveryIntervalAndStops) {
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].first, static_cast<std::int32_t>(100 * (i + 1)));
         EXPECT_LE(calls[i].second, count);
-        if (i > 0) EXPECT_GE(calls[i].second, calls[i - 1].second);
+        if (i > 0) {
+            EXPECT_GE(calls[i].second, calls[i - 1].second);
+        }
     }
 
     // Stopped on the first call with interval 1: at most one row, the cursor's next fields and
