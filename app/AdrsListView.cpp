@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMouseEvent>
@@ -11,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
 #include <qdrawutil.h>
 
 #include "AppSubMsgBox.h"
@@ -150,92 +150,47 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     }
 }
 
-// ----- The list's model ---------------------------------------------------------------------------
+// ----- The list -----------------------------------------------------------------------------------
 
-// Row count and column captions; the texts come from the view's row cache.
-class TAdrsListModel final : public QAbstractTableModel {
+namespace {
+
+// Every row one line of text with a little air above and below, as the system's report lists have it.
+class RowHeightDelegate final : public QStyledItemDelegate {
 public:
-    explicit TAdrsListModel(TAdrsListView* view) : QAbstractTableModel(view), view_(view) {}
-
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(captions_.size());
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        if (role == Qt::DisplayRole) {
-            return view_->DisplayText(index.row(), index.column());
-        }
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(Alignment(index.column())) | Qt::AlignVCenter);
-        if (role == Qt::SizeHintRole) return QSize(0, view_->RowHeight());
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount(QModelIndex())) return {};
-        if (role == Qt::DisplayRole) return captions_[static_cast<std::size_t>(section)];
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(Alignment(section)) | Qt::AlignVCenter);
-        return {};
-    }
-
-    int Alignment(int column) const {
-        return column >= 0 && column < static_cast<int>(alignments_.size()) ? alignments_[static_cast<std::size_t>(column)]
-                                                                             : kAlignLeft;
-    }
-
-    void SetRows(int rows) {
-        beginResetModel();
-        rows_ = rows;
-        endResetModel();
-    }
-    void SetColumns(std::vector<QString> captions, std::vector<int> alignments) {
-        beginResetModel();
-        captions_ = std::move(captions);
-        alignments_ = std::move(alignments);
-        endResetModel();
-    }
+    explicit RowHeightDelegate(TAdrsListView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(0, view_->RowHeight()); }
 
 private:
     TAdrsListView* view_;
-    int rows_ = 0;
-    std::vector<QString> captions_;
-    std::vector<int> alignments_;
 };
 
-// ----- The list -----------------------------------------------------------------------------------
+}  // namespace
 
-TAdrsListView::TAdrsListView(QWidget* parent) : QTreeView(parent), model_(new TAdrsListModel(this)) {
+TAdrsListView::TAdrsListView(QWidget* parent) : TSortListView(parent) {
     setObjectName("lvAddress");
-    setModel(model_);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setItemDelegate(new RowHeightDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setDragEnabled(false);
-    setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
-
-    QHeaderView* h = header();
-    h->setSectionsClickable(false);
-    h->setSectionsMovable(false);
-    h->setSortIndicatorShown(false);
-    h->setStretchLastSection(false);
-    h->setMinimumSectionSize(0);
-    h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(h, &QHeaderView::customContextMenuRequested, this,
+    // No sorting by the header: no mark, no reaction to a click.
+    SetSortDirs({sdNone});
+    header()->setSectionsClickable(false);
+    header()->setMinimumSectionSize(0);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit columnMenuRequested(header()->mapToGlobal(pos)); });
-    connect(h, &QHeaderView::sectionResized, this, &TAdrsListView::SectionResized);
-    // A divider double click gives the fit width of the texts fetched so far, not Qt's measure.
-    disconnect(h, SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
-    connect(h, &QHeaderView::sectionHandleDoubleClicked, this, &TAdrsListView::FitColumn);
+
+    OnData = [this](int row, int column) { return DisplayText(row, column); };
+    OnDrawRow = [this](QPainter* painter, const QStyleOptionViewItem& option, int row) {
+        DrawRow(painter, option, row);
+        return true;
+    };
+    OnColumnWidthChange = [this](TSortListView*, int column, int width) { ColumnWidthChanged(column, width); };
+    OnDividerDblClick = [this](TSortListView*, int column) { FitColumn(column); };
 }
 
 TAdrsListView::~TAdrsListView() = default;
@@ -260,34 +215,36 @@ void TAdrsListView::SetTinted(bool tinted, QColor tint) {
 }
 
 void TAdrsListView::BuildColumns() {
+    const bool hadSelection = selectedCount_ > 0;
+    applyingWidths_ = true;
+    ClearColumns();
     shownColumns_.clear();
     columnIds_.clear();
+    alignments_.clear();
     fitWidths_.clear();
-    std::vector<QString> captions;
-    std::vector<int> alignments;
     if (slots_) {
         for (int slot = 0; slot < kAdrsListColumnCount; ++slot) {
             const TAdrsListColumn& c = (*slots_)[static_cast<std::size_t>(slot)];
             if (!c.Visible) continue;
             const TAdrsListColumnDef* def = AdrsListColumn(c.Item);
+            const QString caption = FromCp932(ColumnCaption(c.Item));
             shownColumns_.push_back(slot);
             columnIds_.push_back(c.Id);
-            captions.push_back(FromCp932(ColumnCaption(c.Item)));
-            alignments.push_back(def ? def->Alignment : kAlignLeft);
-            fitWidths_.push_back(TextWidth(captions.back()) + 2 * Margin());
+            alignments_.push_back(def ? def->Alignment : kAlignLeft);
+            fitWidths_.push_back(TextWidth(caption) + 2 * Margin());
+            AddColumn(caption, c.Width, AlignmentOf(alignments_.back()));
         }
     }
-    const bool hadSelection = selectedCount_ > 0;
+    applyingWidths_ = false;
+    // Clearing the columns emptied Qt's selection without a word: the cache follows.
     selectedCount_ = 0;
     rowCache_.assign(rowCache_.size(), std::nullopt);
-    model_->SetColumns(std::move(captions), std::move(alignments));
-    ApplyWidths();
     if (hadSelection && rows_) rows_->SelectItemChanged(-1, false);
 }
 
 void TAdrsListView::MeasureColumns() {
     for (std::size_t col = 0; col < fitWidths_.size(); ++col) {
-        const QString caption = model_->headerData(static_cast<int>(col), Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString caption = model()->headerData(static_cast<int>(col), Qt::Horizontal, Qt::DisplayRole).toString();
         fitWidths_[col] = TextWidth(caption) + 2 * Margin();
     }
 }
@@ -301,29 +258,22 @@ void TAdrsListView::ApplyWidths() {
     if (!slots_) return;
     applyingWidths_ = true;
     for (std::size_t col = 0; col < shownColumns_.size(); ++col)
-        header()->resizeSection(static_cast<int>(col), (*slots_)[static_cast<std::size_t>(shownColumns_[col])].Width);
+        SetColumnWidth(static_cast<int>(col), (*slots_)[static_cast<std::size_t>(shownColumns_[col])].Width);
     applyingWidths_ = false;
 }
 
-void TAdrsListView::SectionResized(int column, int, int newWidth) {
+// The user's change of a width: the slot keeps it.
+void TAdrsListView::ColumnWidthChanged(int column, int width) {
     if (applyingWidths_ || !slots_ || column < 0 || column >= static_cast<int>(shownColumns_.size())) return;
-    (*slots_)[static_cast<std::size_t>(shownColumns_[static_cast<std::size_t>(column)])].Width = newWidth;
+    (*slots_)[static_cast<std::size_t>(shownColumns_[static_cast<std::size_t>(column)])].Width = width;
     viewport()->update();
-}
-
-void TAdrsListView::SetColumnWidth(int column, int width) {
-    if (column < 0 || column >= static_cast<int>(shownColumns_.size())) return;
-    header()->resizeSection(column, width);
 }
 
 void TAdrsListView::FitColumn(int column) {
     if (column < 0 || column >= static_cast<int>(fitWidths_.size())) return;
-    SetColumnWidth(column, fitWidths_[static_cast<std::size_t>(column)]);
-}
-
-int TAdrsListView::sizeHintForColumn(int column) const {
-    return column >= 0 && column < static_cast<int>(fitWidths_.size()) ? fitWidths_[static_cast<std::size_t>(column)]
-                                                                       : QTreeView::sizeHintForColumn(column);
+    const int width = fitWidths_[static_cast<std::size_t>(column)];
+    SetColumnWidth(column, width);
+    ColumnWidthChanged(column, width);
 }
 
 bool TAdrsListView::IsRowCached(int row) const {
@@ -359,12 +309,10 @@ QString TAdrsListView::DisplayText(int row, int column) {
     return symbol ? SymbolMark(text) : text;
 }
 
-void TAdrsListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    auto* self = const_cast<TAdrsListView*>(this);
-    const int row = index.row();
-    self->FetchRow(row);
+void TAdrsListView::DrawRow(QPainter* painter, const QStyleOptionViewItem& option, int row) {
+    FetchRow(row);
 
-    const bool selected = rows_ ? rows_->IsSelected(row) : selectionModel()->isSelected(index);
+    const bool selected = rows_ ? rows_->IsSelected(row) : selectionModel()->isRowSelected(row, QModelIndex());
     const QRect bounds(-horizontalOffset(), option.rect.top(), header()->length(), option.rect.height());
     const QPalette& pal = palette();
     painter->fillRect(bounds, selected ? pal.color(QPalette::Highlight) : tinted_ ? tint_ : pal.color(QPalette::Base));
@@ -389,7 +337,7 @@ void TAdrsListView::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
                 else colour = marked ? QColor(0, 0, 255) : pal.color(QPalette::Text);
             }
             painter->setPen(colour);
-            painter->drawText(textRect, AlignmentOf(model_->Alignment(c)) | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter->drawText(textRect, AlignmentOf(alignments_[col]) | Qt::AlignVCenter | Qt::TextSingleLine,
                               fontMetrics().elidedText(shown, Qt::ElideRight, std::max(0, textRect.width()), Qt::TextSingleLine));
         }
     }
@@ -405,16 +353,16 @@ void TAdrsListView::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
 
 void TAdrsListView::mousePressEvent(QMouseEvent* event) {
     // A press while no row is selected selects the focused row first.
-    if (model_->rowCount(QModelIndex()) > 0 && selectedCount_ == 0) {
+    if (ItemCount() > 0 && selectedCount_ == 0) {
         const int focused = FocusedRow();
         if (focused >= 0) SetRowSelected(focused, true);
     }
-    QTreeView::mousePressEvent(event);
+    TSortListView::mousePressEvent(event);
     if (event->button() == Qt::RightButton) emit rowMenuRequested(event->globalPosition().toPoint());
 }
 
 void TAdrsListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeView::mouseDoubleClickEvent(event);
+    TSortListView::mouseDoubleClickEvent(event);
     const QModelIndex at = indexAt(event->position().toPoint());
     if (at.isValid() && event->button() == Qt::LeftButton) emit rowDoubleClicked(at.row());
 }
@@ -422,7 +370,7 @@ void TAdrsListView::mouseDoubleClickEvent(QMouseEvent* event) {
 // Hands every change of the selection to the row index as row ranges: deselected ones first, so
 // that the cache ends exactly as the selection is.
 void TAdrsListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-    QTreeView::selectionChanged(selected, deselected);
+    TSortListView::selectionChanged(selected, deselected);
     if (!rows_) {
         selectedCount_ = static_cast<int>(selectionModel()->selectedRows().size());
         return;
@@ -449,11 +397,11 @@ void TAdrsListView::selectionChanged(const QItemSelection& selected, const QItem
 }
 
 int TAdrsListView::TopRow() const {
-    return model_->rowCount(QModelIndex()) > 0 ? verticalScrollBar()->value() : -1;
+    return ItemCount() > 0 ? verticalScrollBar()->value() : -1;
 }
 
 void TAdrsListView::PutRowOnTop(int row) {
-    const int count = model_->rowCount(QModelIndex());
+    const int count = ItemCount();
     if (count == 0) return;
     verticalScrollBar()->setValue(std::clamp(row, 0, count - 1));
 }
@@ -461,8 +409,10 @@ void TAdrsListView::PutRowOnTop(int row) {
 void TAdrsListView::ResetRows(int count) {
     selectedCount_ = 0;
     rowCache_.assign(static_cast<std::size_t>(std::max(0, count)), std::nullopt);
-    model_->SetRows(std::max(0, count));
-    // A reset puts the header back to default sizes.
+    // A reset of the rows puts the header back to default sizes: the slots' widths come back.
+    applyingWidths_ = true;
+    SetItemCount(std::max(0, count));
+    applyingWidths_ = false;
     ApplyWidths();
     if (rows_ && rows_->GetSelectedIndex() >= 0) rows_->SelectItemChanged(-1, false);
 }
@@ -473,19 +423,19 @@ int TAdrsListView::FocusedRow() const {
 }
 
 void TAdrsListView::SetRowSelected(int row, bool selected) {
-    const QModelIndex at = model_->index(row, 0);
+    const QModelIndex at = model()->index(row, 0);
     if (!at.isValid()) return;
     selectionModel()->select(at, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                      QItemSelectionModel::Rows);
 }
 
 void TAdrsListView::FocusRow(int row) {
-    const QModelIndex at = model_->index(row, 0);
+    const QModelIndex at = model()->index(row, 0);
     if (at.isValid()) selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
 }
 
 void TAdrsListView::ScrollIntoView(int row) {
-    const QModelIndex at = model_->index(row, 0);
+    const QModelIndex at = model()->index(row, 0);
     if (!at.isValid()) return;
     const int h = horizontalScrollBar()->value();
     scrollTo(at, QAbstractItemView::EnsureVisible);

@@ -17,11 +17,11 @@
 
 #include <QColor>
 #include <QString>
-#include <QTreeView>
 #include <QWidget>
 
 #include "AdrsListDefs.h"
 #include "RowIndex.h"
+#include "SortListView.h"
 
 class QItemSelection;
 
@@ -77,9 +77,9 @@ std::optional<TStatusBar::PanelLook> NarrowDownPanel(bool disableChecked, bool h
 using CellSource = std::function<std::optional<std::vector<std::u16string>>(std::int32_t recNo, int row,
                                                                             const std::vector<int>& columnIds)>;
 
-class TAdrsListModel;
-
-class TAdrsListView : public QTreeView, public IRowView {
+// The address list on the sortable list view, with its sorting switched off: the rows come in the
+// order of the row index, and a header click does nothing.
+class TAdrsListView : public TSortListView, public IRowView {
     Q_OBJECT
 public:
     explicit TAdrsListView(QWidget* parent = nullptr);
@@ -119,9 +119,7 @@ public:
     // The first row the list shows, -1 when empty; PutRowOnTop brings row back to the top.
     int TopRow() const;
     void PutRowOnTop(int row);
-    // Sets a list column's width as the user would (the slot follows).
-    void SetColumnWidth(int column, int width);
-    // The divider double click of a column: its fit width.
+    // The divider double click of a column: its fit width, which its slot takes too.
     void FitColumn(int column);
 
     // IRowView
@@ -138,24 +136,23 @@ signals:
     void rowDoubleClicked(int row);
 
 protected:
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    int sizeHintForColumn(int column) const override;
 
 private:
     void FetchRow(int row);
-    void SectionResized(int column, int oldWidth, int newWidth);
+    void DrawRow(QPainter* painter, const QStyleOptionViewItem& option, int row);
+    void ColumnWidthChanged(int column, int width);
     void ApplyWidths();
     int TextWidth(const QString& text) const;
 
-    TAdrsListModel* model_;
     TRowIndex* rows_ = nullptr;
     std::array<TAdrsListColumn, kAdrsListColumnCount>* slots_ = nullptr;
     CellSource cellSource_;
     std::vector<int> shownColumns_;
     std::vector<int> columnIds_;
+    std::vector<int> alignments_;
     std::vector<int> fitWidths_;
     std::vector<std::optional<std::vector<QString>>> rowCache_;
     QString searchWord_;

@@ -411,7 +411,7 @@ TEST_F(ListWindow, ColumnsAndPlacementAreKeptAcrossRuns) {
     TAddressList& w = Open();
     const int company = CompanyColumn();
     ASSERT_GE(company, 0);
-    w.lvAddress->SetColumnWidth(company, 300);  // as a divider drag
+    w.lvAddress->header()->resizeSection(company, 300);  // as a divider drag
     const int tel = 2;                          // "電話番号", third of the default columns
     ASSERT_EQ(w.GetColumnItem(tel), 3);
     w.lvAddress->FitColumn(tel);  // divider double click: caption or the widest number shown
