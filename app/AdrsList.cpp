@@ -599,9 +599,7 @@ void TAddressList::OpenBook(bool chooseFirst) {
     if (!dm->Connect()) return;
     // No book to open (none exists and none was made): the list stays empty.
     if (g.gAdrsIndex < 0 || g.gAdrsIndex >= static_cast<int>(g.gAdrsFolders.size())) return;
-    // The data module joins the folder to the books' folder as it is spelled on disk.
-    const fs::path folder = BookFolderPath(fs::path(g.gAdrsPath), g.gAdrsFolders[static_cast<std::size_t>(g.gAdrsIndex)].Folder);
-    dm->CreateAdrsTable(folder.empty() ? std::string() : folder.filename().string());
+    dm->CreateAdrsTable(g.gAdrsFolders[static_cast<std::size_t>(g.gAdrsIndex)].Folder);
     if (!dm->OpenAdrs()) return;
     dm->CreateSenderTable();
     dm->CreateCategoryTables();

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "AdrsFolders.h"
 #include "AppInfo.h"
 #include "MessageBoxService.h"
 
@@ -57,13 +58,13 @@ void ShowAppMessage(std::string_view utf8Text, unsigned icon, const std::string&
 }
 
 // A book's folder name comes from the book list: it must stay one component under AdrsPath.
-bool IsSingleComponent(const std::string& folder) {
-    return !folder.empty() && folder != "." && folder != ".." && folder.find('/') == std::string::npos &&
-           folder.find('\0') == std::string::npos;
-}
-
 std::unique_ptr<table::Table> MakeTable(const std::filesystem::path& folder, const char* name, bool exclusive) {
     return std::make_unique<table::Table>(folder / name, exclusive);
+}
+
+// A book's table, found ignoring letter case as on the file systems books were first kept on.
+std::unique_ptr<table::Table> MakeBookTable(const std::filesystem::path& bookFolder, bool exclusive) {
+    return std::make_unique<table::Table>(FileInFolder(bookFolder, kAdrsTableName), exclusive);
 }
 
 }  // namespace
@@ -151,7 +152,8 @@ void TDMQuvarn215::Disconnect() {
 void TDMQuvarn215::CreateAdrsTable(const std::string& folder) {
     AdrsTable.reset();
     // A folder name that would leave the Adrs folder makes no table object: its open then fails.
-    if (IsSingleComponent(folder)) AdrsTable = MakeTable(settings_.AdrsPath / folder, kAdrsTableName, false);
+    const std::filesystem::path bookFolder = BookFolderPath(settings_.AdrsPath, folder);
+    if (!bookFolder.empty()) AdrsTable = MakeBookTable(bookFolder, false);
 }
 
 void TDMQuvarn215::CreateSenderTable() { SenderTable = MakeTable(settings_.OtherPath, kSenderTableName, false); }
@@ -249,8 +251,9 @@ void TDMQuvarn215::CloseOriginal() { CloseCounted(Original); }
 
 bool TDMQuvarn215::OpenSubAdrs(const std::string& folder) {
     SubAdrsTable.reset();
-    if (IsSingleComponent(folder)) {
-        SubAdrsTable = MakeTable(settings_.AdrsPath / folder, kAdrsTableName, true);
+    const std::filesystem::path bookFolder = BookFolderPath(settings_.AdrsPath, folder);
+    if (!bookFolder.empty()) {
+        SubAdrsTable = MakeBookTable(bookFolder, true);
         try {
             SubAdrsTable->Open(settings_.TablePassword);
             return true;

@@ -224,7 +224,8 @@ public:
     void Disconnect();
 
     // --- Table objects (made, not opened) ---
-    // folder: the book's folder under AdrsPath, one path component.
+    // folder: the book's folder name under AdrsPath as the book list holds it (CP932, one path
+    // component, found ignoring letter case); an unsafe name makes no table object.
     void CreateAdrsTable(const std::string& folder);
     void CreateSenderTable();
     void CreateCategoryTables();  // Category, Target, Exception and Original
@@ -247,7 +248,7 @@ public:
     void CloseOriginal();
 
     // --- Second, exclusive tables ---
-    bool OpenSubAdrs(const std::string& folder);
+    bool OpenSubAdrs(const std::string& folder);  // folder as for CreateAdrsTable
     void CloseSubAdrs();
     bool OpenSubSender();
     void CloseSubSender();

@@ -209,6 +209,28 @@ TEST_F(DataModuleTest, BooksOpenInTheirFolderAndAreNeverMadeOutsideIt) {
     EXPECT_TRUE(boxes.TextIs(1, "アドレス帳ファイルがオープンできませんでした  "));
 }
 
+// The book list holds folder names in CP932; on disk they are UTF-8 and, for books brought
+// from a case-insensitive file system, may be spelled in another letter case.
+TEST_F(DataModuleTest, BookFoldersAreFoundByTheirListedName) {
+    const fs::path japanese = settings_.AdrsPath / fs::path(u8"営業部");
+    fs::create_directories(japanese);
+    fs::create_directories(settings_.AdrsPath / "Book3");
+    table::Table::Create(settings_.AdrsPath / "Book3" / "ADRS.DB", AdrsTableDef(), settings_.TablePassword);
+
+    TDMQuvarn215 dm(settings_);
+    dm.CreateAdrsTable(Sjis("営業部"));
+    ASSERT_TRUE(dm.OpenAdrs());
+    EXPECT_TRUE(fs::exists(japanese / "Adrs.DB"));
+    dm.CloseAdrs();
+
+    dm.CreateAdrsTable("book3");
+    ASSERT_TRUE(dm.OpenAdrs());
+    EXPECT_EQ(dm.AdrsTable->FileName(), settings_.AdrsPath / "Book3" / "ADRS.DB");
+    dm.CloseAdrs();
+    ASSERT_TRUE(dm.OpenSubAdrs(Sjis("営業部")));
+    dm.CloseSubAdrs();
+}
+
 TEST_F(DataModuleTest, SecondTablesAreExclusive) {
     TDMQuvarn215 dm(settings_);
     dm.CreateAdrsTable("book1");
