@@ -10,6 +10,19 @@ namespace qv {
 std::int32_t TRowIndex::CurrentRecNo() const { return GetRecNo(CurrentIndex); }
 
 void TRowIndex::Rebuild(TBookCopy& copy, const TRowQuery& query, std::int32_t keepRecNo) {
+    try {
+        Build(copy, query, keepRecNo);
+    } catch (...) {
+        // The table could not be read: no rows rather than rows the list no longer matches.
+        Clear();
+        throw;
+    }
+    selected_.assign(rows_.size(), false);
+    if (rows_.empty()) LastSelAnnounced = -1;
+    if (view_) view_->ResetRows(GetRecordCount());
+}
+
+void TRowIndex::Build(TBookCopy& copy, const TRowQuery& query, std::int32_t keepRecNo) {
     CurrentIndex = -1;
     rows_.clear();
     if (query.DupliItem1 > 0 && !query.DisableSearch) {
@@ -37,9 +50,6 @@ void TRowIndex::Rebuild(TBookCopy& copy, const TRowQuery& query, std::int32_t ke
         else
             std::for_each(order.rbegin(), order.rend(), take);
     }
-    selected_.assign(rows_.size(), false);
-    if (rows_.empty()) LastSelAnnounced = -1;
-    if (view_) view_->ResetRows(GetRecordCount());
 }
 
 void TRowIndex::Clear() {

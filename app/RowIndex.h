@@ -49,7 +49,8 @@ public:
     // Fills the rows from the copy: the duplicate display when DupliItem1 > 0 and the search is not
     // disabled, else the entries that the group choice and condition accept in the sort order.
     // CurrentIndex becomes the row of keepRecNo (-1 when not shown); the selection cache is
-    // cleared and the view gets the new row count.
+    // cleared and the view gets the new row count. When the table cannot be read, the error
+    // passes to the caller and the list is left without rows.
     void Rebuild(TBookCopy& copy, const TRowQuery& query, std::int32_t keepRecNo);
     // No rows (a book that could not be opened).
     void Clear();
@@ -87,6 +88,7 @@ public:
     std::function<void(int firstSelected)> OnFirstSelectedChanged;
 
 private:
+    void Build(TBookCopy& copy, const TRowQuery& query, std::int32_t keepRecNo);
     void AfterSelectionEvent();
 
     IRowView* view_;

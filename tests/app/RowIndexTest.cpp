@@ -160,6 +160,7 @@ public:
         }
         copy.Load(adrs_);
     }
+    void CloseTable() { adrs_.Close(); }
     TBookCopy copy;
 
 private:
@@ -171,6 +172,29 @@ FakeEntry Entry(int group, const char* tel, const char* corp = "") {
     FakeEntry e(0, {{EntryText::Tel, tel}, {EntryText::CorpKanji, corp}});
     e.group = group;
     return e;
+}
+
+TEST(RowIndexBuild, TiesKeepRecNoOrderAndDescendingReversesThem) {
+    auto kana = [](const char* k) { return FakeEntry(0, {{EntryText::CorpKana, k}, {EntryText::CustomCode, k}}); };
+    Entries book({kana("b"), kana("A"), kana("a"), kana("B"), kana("")});
+    TRowIndex rows;
+    const struct {
+        int sortType;
+        bool ascending;
+        Rows rows;
+    } cases[] = {
+        {5, true, {5, 2, 3, 1, 4}},   // 会社名順: case-insensitive, equal names by RecNo
+        {5, false, {4, 1, 3, 2, 5}},  // the same walked backwards
+        {1, true, {5, 2, 4, 3, 1}},   // 顧客コード順: case-sensitive, A B a b
+        {0, false, {5, 4, 3, 2, 1}},  // 登録順
+    };
+    for (const auto& c : cases) {
+        TRowQuery q;
+        q.SortType = c.sortType;
+        q.SortDir = c.ascending;
+        rows.Rebuild(book.copy, q, -1);
+        EXPECT_EQ(rows.Rows(), c.rows) << c.sortType << (c.ascending ? " up" : " down");
+    }
 }
 
 TEST(RowIndexBuild, NarrowDownGroupAndCurrentRow) {
@@ -339,6 +363,17 @@ TEST_F(Selection, ARebuildForgetsTheSelection) {
     EXPECT_FALSE(rows.IsSelected(4));
     rows.SelectRow(0, true, true);  // no rows: nothing
     EXPECT_TRUE(view.selected.empty());
+}
+
+TEST_F(Selection, ATableThatCannotBeReadLeavesNoRows) {
+    rows.SetSelected(2, true);
+    book.CloseTable();
+    TRowQuery q;
+    q.SortType = 2;
+    EXPECT_ANY_THROW(rows.Rebuild(book.copy, q, -1));
+    EXPECT_EQ(rows.GetRecordCount(), 0);
+    EXPECT_EQ(view.count, 0);
+    EXPECT_FALSE(rows.IsSelected(2));
 }
 
 }  // namespace
