@@ -216,7 +216,8 @@ TAddressList::TAddressList(QWidget* parent, TFormFactory& factory)
     rows_->OnFirstSelectedChanged = [this](int) { windows_.ListChanged(); };
     SetSearchWord(QString());
     UpdateSortButton();
-    SetCommandAvailable(Action("actExit"), true);
+    UpdateSortControls();
+    ConnectCommands();
     UpdateActionStates();
     UpdateStatusCounts();
 }
@@ -436,7 +437,14 @@ void TAddressList::UpdateActionStates() {
 
 // ----- The window ------------------------------------------------------------------------------------
 
-int TAddressList::RunModal(QDialog& dialog) { return modalRunner_ ? modalRunner_(dialog) : dialog.exec(); }
+int TAddressList::RunModal(QDialog& dialog) {
+    // The hourglass of the command that opens the dialog is not the dialog's.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int result = modalRunner_ ? modalRunner_(dialog) : dialog.exec();
+    if (waiting) QApplication::restoreOverrideCursor();
+    return result;
+}
 
 void TAddressList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -505,24 +513,31 @@ void TAddressList::LoadDupliItems() {
     if (DupliItems[0] == 0) DupliItems[1] = 0;
 }
 
-void TAddressList::SaveDupliItems() {
+// A choice of the user that did not reach its file is lost at the next start: say so.
+bool TAddressList::SaveDupliItems() {
     IniFile ini = ProgramIni();
     ini.WriteInteger(kDupliSection, "Item1", DupliItems[0]);
     ini.WriteInteger(kDupliSection, "Item2", DupliItems[1]);
-    ini.UpdateFile();
+    if (ini.UpdateFile()) return true;
+    ShowSaveFailed(this, SettingsFilePath());
+    return false;
 }
 
-void TAddressList::SaveNewsSetting() {
+bool TAddressList::SaveNewsSetting() {
     IniFile ini = ProgramIni();
     ini.WriteBool("BASE", "Info", G().gInfoCheck);
     ini.WriteBool("UPDATE", "UpdateCheck", G().gUpdateCheck);
-    ini.UpdateFile();
+    if (ini.UpdateFile()) return true;
+    ShowSaveFailed(this, SettingsFilePath());
+    return false;
 }
 
-void TAddressList::SaveBookName() {
+bool TAddressList::SaveBookName() {
     IniFile ini = ProgramIni();
     ini.WriteString("BASE", "AdrsName", G().gAdrsName);
-    ini.UpdateFile();
+    if (ini.UpdateFile()) return true;
+    ShowSaveFailed(this, SettingsFilePath());
+    return false;
 }
 
 void TAddressList::SaveBookOrder() {
@@ -599,8 +614,7 @@ void TAddressList::OpenBook(bool chooseFirst) {
     if (!dm->Connect()) return;
     // No book to open (none exists and none was made): the list stays empty.
     if (g.gAdrsIndex < 0 || g.gAdrsIndex >= static_cast<int>(g.gAdrsFolders.size())) return;
-    dm->CreateAdrsTable(g.gAdrsFolders[static_cast<std::size_t>(g.gAdrsIndex)].Folder);
-    if (!dm->OpenAdrs()) return;
+    if (!OpenBookTable(g.gAdrsIndex)) return;
     dm->CreateSenderTable();
     dm->CreateCategoryTables();
 
@@ -609,6 +623,17 @@ void TAddressList::OpenBook(bool chooseFirst) {
     RefreshList(true, true, false);
     SelectRow(0, false, false);
     LoadSenderList();
+}
+
+bool TAddressList::OpenBookTable(int index) {
+    TDMQuvarn215* dm = DMQuvarn215;
+    const std::vector<TAdrsFolderInfo>& folders = G().gAdrsFolders;
+    if (!dm || index < 0 || index >= static_cast<int>(folders.size())) return false;
+    // The new table object may live where the old one did: the copy of the old book must not pass
+    // for a copy of this one.
+    copy_->Clear();
+    dm->CreateAdrsTable(folders[static_cast<std::size_t>(index)].Folder);
+    return dm->OpenAdrs();
 }
 
 void TAddressList::LoadGroupNames() {
@@ -621,7 +646,10 @@ void TAddressList::LoadGroupNames() {
 
 void TAddressList::LoadListSettings() { qv::LoadListSettings(DataFile(kAdrsListIniFile), settings_); }
 
-void TAddressList::SaveListSettings() { qv::SaveListSettings(DataFile(kAdrsListIniFile), settings_); }
+void TAddressList::SaveListSettings() {
+    const fs::path file = DataFile(kAdrsListIniFile);
+    if (!qv::SaveListSettings(file, settings_)) ShowSaveFailed(this, file);
+}
 
 void TAddressList::FillGroupCombo() {
     const ProgramGlobals& g = G();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,13 @@ public:
     bool CloseAllForms() { return windows_.CloseAllForms(); }
     bool ClosePrintEditors(int keep) { return windows_.ClosePrintEditors(keep); }
     void LoadGroupNames();
-    void SaveBookName();
+    // The settings writes of the user's choices answer false, after the message, when the file
+    // could not be written.
+    bool SaveBookName();
     void SaveBookOrder();
     void SavePlacement();
-    void SaveNewsSetting();
-    void SaveDupliItems();
+    bool SaveNewsSetting();
+    bool SaveDupliItems();
     // The window may close only when every modeless window did.
     bool FormCloseQuery();
     // Closing with cancel (actExit, Esc, the main form's close) goes through the close query.
@@ -163,6 +166,55 @@ public:
     // command follows it.
     void SetSearchWord(const QString& word);
 
+    // ---- the commands: one handler per action (AdrsListCmd.cpp) ----
+
+    // actCreate (mode 0) and actOpen (mode 1): the book dialog, then the chosen book.
+    void actAddressSelectExecute(int mode);
+    void actEditGroupExecute();
+    void actAdrsCopyExecute();
+    void actImportFileExecute();
+    void actExportFileExecute();
+    void actMarkExportExecute();
+    void actInquiryExecute();
+    void actDeleteExecute();
+    void actBatchChangeExecute();
+    void actNameAdrsSearchExecute();
+    void actCategorySearchExecute();
+    void actNumerSearchExecute();
+    void actWordSearchExecute();
+    void actWordNextExecute();
+    void actAdrsSearchExecute();
+    void actDuplicateSearchExecute();
+    void actDisableSearchExecute();
+    void actCancelSearchExecute();
+    void actKeywordEditExecute();
+    void actProtectMemoEditExecute();
+    void actViewColumnExecute();
+    void actInitColumnExecute();
+    void actReloadExecute();
+    void actLayoutPrintExecute();
+    void actLabelPrintExecute();
+    void actCardPrintExecute();
+    void actDesignPrintExecute();
+    void actListPrintExecute();
+    void actEnvironmentExecute();
+    void actBackupExecute();
+    void actRestoreExecute();
+    void actOptimizeExecute();
+    void actConvertKykbnExecute();
+    void actConvertAdrsPosExecute();
+    void actRepairIndexExecute();
+    void actSwitchAdminModeExecute();
+    void actTopicExecute();
+    void actInfoExecute();
+    void actVersionExecute();
+
+    // The word search over the shown rows from WordSearchStart (WordSch.h); true on a hit.
+    bool FindWord();
+    // The texts the word search reads in a row: its shown cells without the symbol column, the
+    // My Number columns empty while they are masked; nullopt when the entry cannot be read.
+    std::optional<std::vector<std::u16string>> WordSearchCells(int row);
+
     // ---- controls (object names as the program names them) ----
 
     QMenuBar* mmMain = nullptr;
@@ -203,6 +255,34 @@ private:
     void ChoiceChanged();
     void SelectionChanged(bool hasSelection);
     TRowQuery Query() const;
+    // Connects every action to its handler; an action whose window this build lacks stays
+    // unavailable.
+    void ConnectCommands();
+    // Makes the data module's address table for book index and opens it; false when it did not
+    // open (the data module has said why).
+    bool OpenBookTable(int index);
+    // The refreshes the commands share. s is a row to select again.
+    void ReloadList();
+    void ReloadKeepingView(int s, bool makeVisible);
+    void Relayout(int s);
+    void NarrowDownChanged(bool repaintStatus);
+    // The sort choice and direction work unless the duplicate display is in force.
+    void UpdateSortControls();
+    void FocusList();
+    // A modal window of a later part of the program: made by the factory, centred on the list
+    // window when centre, shown and given back for its answers (nullptr: this build has none).
+    struct ModalRun {
+        std::unique_ptr<QWidget> window;
+        int result = 0;
+    };
+    ModalRun RunModalForm(FormKind kind, bool centre);
+    // The open modeless window of kind, made when none is; nullptr when this build has none.
+    QWidget* ModelessForm(FormKind kind, bool* made = nullptr);
+    // Shows a modeless window: restored when minimised (restore), else brought to the front.
+    void ShowModeless(QWidget* window, bool restore);
+    // Frees the data module's tables and database after a change of data folder and takes the
+    // new folders.
+    void DropDataModule();
     bool ListTinted() const;
     // The open book's address table, nullptr when no book is open.
     table::Table* AdrsTable() const;

@@ -9,6 +9,8 @@
 
 #include "AppInfo.h"
 #include "MessageBoxService.h"
+#include "QtText.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 
@@ -31,6 +33,11 @@ int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& ca
     const int answer = MessageBoxService::Current().Show(request);
     if (active && active->isVisible()) ForceForegroundWindow(active);
     return answer;
+}
+
+void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file) {
+    const std::string path = ToCp932(QString::fromStdString(file.string()));
+    ShowMsgBoxPos(owner, text::Sjis("保存できませんでした  \r\n") + path + "  ", kProductTitle, MB_OK | MB_ICONERROR);
 }
 
 QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& workArea) {

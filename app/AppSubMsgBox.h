@@ -1,6 +1,7 @@
 // The program's positioned message box and the placement helpers that forms share.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include <QPoint>
@@ -22,6 +23,10 @@ enum : int {
 // was active before is active again.
 int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags,
                   int mode = kMsgBoxCenter, int x = 0, int y = 0);
+
+// The error message of a file that could not be written: "保存できませんでした  \r\n", the file's
+// path and two blanks (error icon, product title), over owner.
+void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file);
 
 // Top-left corner for a form of size formSize: centred on owner, then kept at 0 or more and inside
 // the right and bottom edges of the work area; with no owner, centred in the work area. Divisions

@@ -69,11 +69,6 @@ void SetImeMode(QWidget* edit, int storedValue) {
 
 int ImeModeOf(const QWidget* edit) { return edit->property("imeMode").toInt(); }
 
-void ShowSaveFailed(QWidget* owner, const fs::path& file) {
-    const std::string path = ToCp932(QString::fromStdString(file.string()));
-    ShowMsgBoxPos(owner, Sjis("保存できませんでした  \r\n") + path + "  ", kProductTitle, MB_OK | MB_ICONERROR);
-}
-
 QString CutToCp932Bytes(const QString& text, std::size_t maxBytes) {
     std::size_t bytes = 0;
     qsizetype i = 0;

@@ -3,9 +3,8 @@
 // different row count. Both edit the program-wide names and modes and keep them in AdrsList.ini of
 // the data folder (sections KEYWORD and PROTECT MEMO, AdrsListDefs.cpp describes the file).
 //
-// Also the input modes that the entry editor gives the fields, and the two helpers the list tools
-// share: the input-method mode of an edit, and the message of a settings file that could not be
-// written.
+// Also the input modes that the entry editor gives the fields, and the input-method mode of an
+// edit, which the list tools share.
 #pragma once
 
 #include <QDialog>
@@ -41,10 +40,6 @@ inline constexpr int kImeClose = 1;
 // given to the input method as the nearest hints (direct input: Latin only).
 void SetImeMode(QWidget* edit, int storedValue);
 int ImeModeOf(const QWidget* edit);
-
-// The error message of a file that could not be written: "保存できませんでした  \r\n", the file's
-// path and two blanks (error icon).
-void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file);
 
 // The longest start of text that takes at most maxBytes CP932 bytes, never cutting a character (a
 // character that CP932 lacks counts one byte, as the "?" it would become).

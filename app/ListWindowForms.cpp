@@ -10,13 +10,15 @@ constexpr std::array<const char*, kFormKindCount> kFormNames = {
     "NameAdrsSearch", "CategorySearch", "DataInquiry",  "AddressCopy",  "FileExport",
     "MarkExport",     "ListPrint",      "LayoutForm",   "LabelForm",    "DesignForm",
     "BatchChange",    "FileImport",     "BackupData",   "RestoreData",  "OptimizeData",
-    "ConvertKykbn",   "ConvertAdrsPos", "RepairIndex",  "InfoDialog",
+    "ConvertKykbn",   "ConvertAdrsPos", "RepairIndex",  "InfoDialog",   "Environment",
+    "SwitchAdminMode", "VersionInfo",
 };
 
 constexpr std::size_t Slot(FormKind kind) { return static_cast<std::size_t>(kind); }
 
 // One maker per window of this build, filled here as the windows of the searches, the entry
-// editor, printing, data exchange and maintenance arrive:
+// editor, printing, data exchange and maintenance, the address copy, the settings, news,
+// administrator-mode and version dialogs arrive:
 //     m[Slot(FormKind::DataInquiry)] = [](QWidget* owner) -> QWidget* { return new TDataInquiry(owner); };
 using FormMaker = std::function<QWidget*(QWidget* owner)>;
 

@@ -134,7 +134,22 @@ public:
     virtual bool CurrentBookRepaired() const = 0;
 };
 
-// The news and update dialog as the start of the list window uses it.
+// The settings dialog: what changed when it closed with OK.
+class IEnvironment {
+public:
+    virtual ~IEnvironment() = default;
+    // An update was started: the program must end (also after Cancel).
+    virtual bool CloseForUpdate() const = 0;
+    // The data folder changed; the dialog has already saved the narrow-down condition, closed the
+    // modeless windows, saved the list settings and reset gAdrsName.
+    virtual bool DataPathChanged() const = 0;
+    virtual bool HisCountChanged() const = 0;
+    virtual bool ListColorChanged() const = 0;
+    virtual bool LinkSoftChanged() const = 0;
+    virtual bool MyNumberChanged() const = 0;
+};
+
+// The news and update dialog as the list window uses it.
 class IInfoDialog {
 public:
     virtual ~IInfoDialog() = default;
@@ -193,6 +208,9 @@ enum class FormKind : std::uint8_t {
     ConvertAdrsPos,
     RepairIndex,
     InfoDialog,
+    Environment,
+    SwitchAdminMode,
+    VersionInfo,
     Count
 };
 
