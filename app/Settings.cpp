@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+
 #include <climits>
 #include <system_error>
 
@@ -148,8 +149,15 @@ void LoadSettings(const SettingsEnvironment& env) {
     ProgramGlobals& g = G();
     std::error_code ec;
     const fs::path iniPath = SettingsFilePath();
-    g.gFirstStart = !fs::exists(iniPath, ec);
+    const bool iniExists = fs::exists(iniPath, ec);
     IniFile ini(iniPath);
+    // A settings file that holds nothing but HIDDEN PARAMETER's Path was written by the set-up of
+    // a machine without the product disc (the folder of its directory data), before the user ever
+    // started the program: that start is still the first.
+    const std::vector<std::string> sections = ini.ReadSections();
+    const bool onlySetUp = sections.size() == 1 && cp932::CompareBytesNoCase(sections[0], "HIDDEN PARAMETER") == 0 &&
+                           ini.ReadSection(sections[0]) == std::vector<std::string>{"Path"};
+    g.gFirstStart = !iniExists || onlySetUp;
 
     for (const StringSetting& s : kStringSettings) {
         std::string value = ini.ReadString(s.section, s.key, s.def);

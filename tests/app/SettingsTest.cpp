@@ -170,6 +170,18 @@ TEST_F(SettingsTest, StoredValuesAndTheirRules) {
     }
 }
 
+// A machine without the product disc gets its directory-data folder written before the user's
+// first start; that alone does not make the next start a later one.
+TEST_F(SettingsTest, FileWithOnlyTheSetUpSectionIsStillAFirstStart) {
+    const std::string demo = FolderOfLength(60);
+    WriteIni("[HIDDEN PARAMETER]\nPath=" + demo);
+    Load();
+    EXPECT_TRUE(G().gFirstStart);
+    WriteIni("[HIDDEN PARAMETER]\nPath=" + demo + "\n[OPERATION]\nViewSplash=0");
+    Load();
+    EXPECT_FALSE(G().gFirstStart);
+}
+
 TEST_F(SettingsTest, DataFolderOfAtMost200BytesIsUsed) {
     const std::string fits = FolderOfLength(200);
     const std::string tooLong = FolderOfLength(201);
