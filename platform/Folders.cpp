@@ -43,7 +43,7 @@ std::optional<fs::path> AppDataFolder() {
     if (auto dir = FromEnv("QUVARN_APPDATA")) {
         folder = *dir;
     } else {
-        // The base directory specification ignores a relative XDG_DATA_HOME.
+        // The XDG base-directory rules ignore a relative XDG_DATA_HOME.
         std::optional<fs::path> base = FromEnv("XDG_DATA_HOME");
         if (!base || base->is_relative()) {
             const auto home = HomeFolder();
