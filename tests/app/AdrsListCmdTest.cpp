@@ -1,0 +1,597 @@
+// The list window's commands: which are enabled when, and what the list tools, the book choice, the
+// group names and the delete do to the list.
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <set>
+
+#include "AdrsList.h"
+#include "AdrsListView.h"
+#include "AdrsSch.h"
+#include "AdrsSel.h"
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "DupliSch.h"
+#include "GrpEdt.h"
+#include "HdrSel.h"
+#include "IniFile.h"
+#include "KeywdEdt.h"
+#include "ListWindowFixture.h"
+#include "MessageBoxService.h"
+#include "NarrowDown.h"
+#include "PrtctMemoEdt.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "WordSch.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::list_window_testing;
+
+// A modal runner that lets the test play the user's part in one kind of dialog and answers what
+// the dialog answered.
+template <class Dialog>
+std::function<int(QDialog&)> Playing(std::function<void(Dialog&)> play) {
+    return [play](QDialog& d) {
+        auto* dialog = dynamic_cast<Dialog*>(&d);
+        EXPECT_NE(dialog, nullptr) << d.objectName().toStdString();
+        if (!dialog) return int(QDialog::Rejected);
+        play(*dialog);
+        return d.result();
+    };
+}
+
+// The book dialog's user picks a listed book and presses OK.
+void ChooseBook(TAddressSelect& select, const char* name) {
+    auto* list = select.findChild<QListWidget*>("lvAdrs");
+    ASSERT_NE(list, nullptr);
+    const auto found = list->findItems(Q(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name;
+    list->setCurrentItem(found.first());
+    select.btnOkClick();
+}
+
+class ListCommands : public ListWindow {
+protected:
+    ListCommands() {
+        factory.all = true;
+        factory.make = [this](FormKind kind, QWidget*) -> QWidget* { return new FakeWindow(log, FormName(kind)); };
+    }
+    ~ListCommands() override {
+        if (window) window->Windows().CloseAllForms();
+    }
+
+    QAction* Act(const char* name) const { return window->Action(Q(name)); }
+    void Trigger(const char* name) const { Act(name)->trigger(); }
+    // Selects the rows given, the last of them focused.
+    void Select(std::initializer_list<int> rows) const {
+        window->lvAddress->clearSelection();
+        for (int row : rows) window->SetSelected(row, true);
+    }
+    std::vector<int> SelectedRows() const {
+        std::vector<int> out;
+        for (int row = 0; row < window->GetRecordCount(); ++row)
+            if (window->IsSelected(row)) out.push_back(row);
+        return out;
+    }
+    FakeWindow* Add(FormKind kind, int sourceMode = IEntryEditor::kSourceAddressList) {
+        auto* w = new FakeWindow(log, FormName(kind));
+        w->sourceMode = sourceMode;
+        window->Windows().Set(kind, w);
+        return w;
+    }
+    Strings Enabled() const {
+        Strings out;
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->objectName().startsWith("act") && a->isEnabled()) out.push_back(a->objectName().toStdString());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+
+    Strings log;
+};
+
+Strings Join(std::initializer_list<Strings> parts) {
+    Strings out;
+    for (const Strings& p : parts) out.insert(out.end(), p.begin(), p.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ----- When the commands are enabled ------------------------------------------------------------------
+
+TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorPassword) {
+    MakeBook("空", {});
+    MakeBrokenBook("壊れ");
+    ListBook("空");
+    ListBook("壊れ");
+    // The commands whose windows stand in this build, and those of the later parts.
+    const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
+                         "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
+                         "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload"};
+    const Strings ownWithRows = {"actDelete"};
+    const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
+                           "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
+                           "actEnvironment", "actBackup",         "actRestore",        "actInfo",
+                           "actVersion"};
+    // actMarkExport needs rows too, but a hidden action is never enabled.
+    const Strings laterWithRows = {"actAdrsCopy",       "actExportFile",  "actInquiry",   "actBatchChange",
+                                   "actListPrint",      "actOptimize",    "actConvertKykbn",
+                                   "actConvertAdrsPos", "actRepairIndex"};
+    const Strings admin = {"actSwitchAdminMode"};
+    struct Case {
+        const char* what;
+        const char* book;
+        std::vector<int> selected;
+        bool adminPassword;
+        bool laterWindows;  // a factory that makes every window, as the finished program will; else this build's
+        Strings enabled;
+    };
+    const Case cases[] = {
+        {"no book", "壊れ", {}, false, false, Join({own})},
+        {"no book, every window", "壊れ", {}, true, true, Join({own, later, admin})},
+        {"empty book", "空", {}, false, false, Join({own})},
+        {"empty book, every window", "空", {}, false, true, Join({own, later})},
+        {"rows, none selected", "取引先", {}, false, false, Join({own, ownWithRows})},
+        {"one row selected", "取引先", {2}, false, false, Join({own, ownWithRows})},
+        {"several rows selected", "取引先", {0, 2, 5}, false, true, Join({own, ownWithRows, later, laterWithRows})},
+        // Without its window the administrator mode cannot be entered, password or not.
+        {"administrator password", "取引先", {1}, true, false, Join({own, ownWithRows})},
+        {"administrator password, every window", "取引先", {1, 3}, true, true,
+         Join({own, ownWithRows, later, laterWithRows, admin})},
+    };
+    for (const Case& c : cases) {
+        if (window) {
+            window.reset();
+            DMQuvarn215->FreeAdrsTable();
+        }
+        G().gAdrsName = Sjis(c.book);
+        G().gAdminPassword = c.adminPassword ? "pbkdf2-sha256$1000$c2FsdA$aGFzaA" : "";
+        ScriptedMessageBox boxes;
+        if (std::string_view(c.book) == "壊れ") boxes.QueueAnswer(IDOK);  // the data module's word
+        window = std::make_unique<TAddressList>(nullptr, c.laterWindows ? factory : ProgramFormFactory());
+        window->ContinueStartup();
+        if (!c.selected.empty()) {
+            window->lvAddress->clearSelection();
+            for (int row : c.selected) window->SetSelected(row, true);
+        } else if (window->GetRecordCount() > 0) {
+            window->lvAddress->clearSelection();
+        }
+        EXPECT_EQ(Enabled(), c.enabled) << c.what;
+    }
+}
+
+// ----- Delete -----------------------------------------------------------------------------------------
+
+TEST_F(ListCommands, DeleteRemovesTheSelectionAndClosesTheEditorOfADeletedEntry) {
+    Open();
+    TAdrsRecord rec;
+    ASSERT_TRUE(window->ReadRecord(3, rec));  // 井上電機 is the editor's entry
+    Add(FormKind::DataInquiry);
+    Add(FormKind::LayoutForm);
+    window->SetSelected(1, true);  // and 青木工業
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDNO);
+    Trigger("actDelete");
+    EXPECT_EQ(window->GetRecordCount(), 6);
+    EXPECT_TRUE(boxes.TextIs(0, "選択したデータを削除します  \r\nよろしいですか？  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+
+    boxes.QueueAnswer(IDYES);
+    Trigger("actDelete");
+    EXPECT_EQ(Companies(), (Strings{"山田商事", "佐藤建設", "渡辺物産", "加藤薬品"}));
+    EXPECT_EQ(DMQuvarn215->AdrsTable->RecordCount(), 4);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));  // the first selected row's place
+    EXPECT_EQ(window->CurrentIndex(), -1);
+    // The editor goes without asking to save the entry that is gone; the editors hear of the RecNos.
+    EXPECT_TRUE(Logged("DataInquiry SetSkipSaveCheck"));
+    EXPECT_TRUE(Logged("DataInquiry closed"));
+    EXPECT_EQ(window->Windows().DataInquiry(), nullptr);
+    EXPECT_TRUE(Logged("LayoutForm RecordsDeleted 2,4"));
+
+    // The last row deleted: the new last row is selected.
+    Select({3});
+    boxes.QueueAnswer(IDYES);
+    Trigger("actDelete");
+    EXPECT_EQ(Companies(), (Strings{"山田商事", "佐藤建設", "渡辺物産"}));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
+}
+
+// Writes beyond a size fail with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A delete that fails part-way undoes the rows it had deleted: the user gets the selection back
+// whole, never a part of it.
+TEST_F(ListCommands, AFailedDeleteLeavesEveryEntryOfTheSelection) {
+    // A note of a page's size puts every entry on a page of its own, so that each delete adds a page
+    // to the table's journal.
+    std::vector<Entry> entries;
+    for (const char* name : {"一", "二", "三", "四", "五", "六"}) entries.push_back({0, name, "ｱ", "0300000000", 3000});
+    MakeBook("大型", entries);
+    ListBook("大型");
+    G().gAdrsName = Sjis("大型");
+    // How far the journal grows with the first of the deletes: the limit lets that one through.
+    const fs::path file = fs::path(G().gAdrsPath) / "大型" / kAdrsTableName;
+    std::uintmax_t afterFirst = 0;
+    {
+        table::Table t(file);
+        t.Open(kBuiltInTablePassword);
+        t.StartTransaction();
+        ASSERT_TRUE(t.FindKey({2}));
+        t.Delete();
+        afterFirst = fs::file_size(fs::path(file.string() + "-journal"));
+        t.Rollback();
+        t.Close();
+    }
+    Open();
+    Select({1, 2, 3, 4});
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDYES, IDOK});
+    {
+        FileSizeLimit limit(afterFirst + 512);
+        Trigger("actDelete");
+    }
+    EXPECT_TRUE(boxes.TextIs(1, "選択したデータを削除できませんでした  "));
+    EXPECT_TRUE(boxes.FlagsAre(1, MB_ICONERROR));
+    EXPECT_TRUE(boxes.CaptionIs(1, "Tovana2017 Ver.21.5 Omnar"));
+    EXPECT_EQ(DMQuvarn215->AdrsTable->RecordCount(), 6);
+    EXPECT_EQ(window->GetRecordCount(), 6);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 2, 3, 4}));
+    // The file itself agrees once the window has let it go.
+    window.reset();
+    DMQuvarn215->FreeAdrsTable();
+    table::Table t(file);
+    t.Open(kBuiltInTablePassword);
+    EXPECT_EQ(t.RecordCount(), 6);
+}
+
+// ----- The book choice --------------------------------------------------------------------------------
+
+TEST_F(ListCommands, ABookThatCannotBeOpenedLeavesTheOpenBookOpenAndShown) {
+    MakeBrokenBook("壊れ");
+    ListBook("壊れ");
+    Open();
+    window->SetModalRunner(Playing<TAddressSelect>([](TAddressSelect& s) { ChooseBook(s, "壊れ"); }));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    Trigger("actOpen");
+    EXPECT_TRUE(boxes.TextIs(0, "アドレス帳ファイルがオープンできませんでした  "));
+    EXPECT_EQ(window->windowTitle(), Q("Tovana2017 Ver.21.5 Omnar - 取引先"));
+    EXPECT_EQ(G().gAdrsName, Sjis("取引先"));
+    EXPECT_EQ(G().gAdrsIndex, 0);
+    EXPECT_EQ(IniFile(SettingsFilePath()).ReadString("BASE", "AdrsName", ""), Sjis("取引先"));
+    // The rows are the open book's, read from its table.
+    ASSERT_EQ(window->GetRecordCount(), 6);
+    TAdrsRecord rec;
+    ASSERT_TRUE(window->ReadRecord(2, rec));
+    EXPECT_EQ(rec.CorpKanji, Sjis("佐藤建設"));
+    EXPECT_EQ(DMQuvarn215->OpenCount(TDMQuvarn215::Adrs), 1);
+
+    // Another book opens with its groups; the choice is kept.
+    window->SetModalRunner(Playing<TAddressSelect>([](TAddressSelect& s) { ChooseBook(s, "個人"); }));
+    Trigger("actOpen");
+    EXPECT_EQ(window->windowTitle(), Q("Tovana2017 Ver.21.5 Omnar - 個人"));
+    EXPECT_EQ(G().gAdrsIndex, 1);
+    EXPECT_EQ(Companies(), (Strings{"個人一"}));
+    EXPECT_EQ(window->cbxGroup->itemText(2), Q(" 1： グループ１"));
+    EXPECT_EQ(IniFile(SettingsFilePath()).ReadString("BASE", "AdrsName", ""), Sjis("個人"));
+    EXPECT_EQ(DMQuvarn215->OpenCount(TDMQuvarn215::Adrs), 1);
+}
+
+// Books moved in the dialog move the open book's entry too; the group names then still go to it.
+TEST_F(ListCommands, ReorderedBooksKeepTheOpenBookFound) {
+    Open();
+    window->SetModalRunner(Playing<TAddressSelect>([](TAddressSelect& s) {
+        s.findChild<QListWidget*>("lvAdrs")->setCurrentRow(1);  // 個人
+        s.actUpExecute();
+        s.reject();
+    }));
+    Trigger("actOpen");
+    ASSERT_EQ(G().gAdrsFolders[0].Name, Sjis("個人"));
+    EXPECT_EQ(G().gAdrsIndex, 1);
+    window->SetModalRunner(Playing<TGruopEdit>([](TGruopEdit& e) {
+        e.findChild<QLineEdit*>("edtGroup2")->setText(Q("仕入先"));
+        e.btnOkClick();
+    }));
+    Trigger("actEditGroup");
+    EXPECT_EQ(ReadGroupNames(fs::path(G().gAdrsPath) / "取引先")[2], Sjis("仕入先"));
+    EXPECT_EQ(ReadGroupNames(fs::path(G().gAdrsPath) / "個人")[2], Sjis("グループ２"));
+}
+
+TEST_F(ListCommands, AChoiceThatCannotBeWrittenIsReported) {
+    Open();
+    // The settings file cannot be replaced while a folder stands in its place.
+    const fs::path settings = SettingsFilePath();
+    fs::remove(settings);
+    fs::create_directory(settings);
+    window->SetModalRunner(Playing<TAddressSelect>([](TAddressSelect& s) { ChooseBook(s, "個人"); }));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    Trigger("actOpen");
+    EXPECT_EQ(window->GetRecordCount(), 1);  // the book is open all the same
+    EXPECT_TRUE(boxes.TextIs(0, "保存できませんでした  \r\n" + settings.string() + "  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    fs::remove(settings);
+}
+
+// ----- Group names ------------------------------------------------------------------------------------
+
+TEST_F(ListCommands, NewGroupNamesReachTheGroupChoiceAndTheOpenWindows) {
+    Open();
+    Add(FormKind::DataInquiry);
+    Add(FormKind::ListPrint);
+    window->SetModalRunner(Playing<TGruopEdit>([](TGruopEdit& e) {
+        e.findChild<QLineEdit*>("edtGroup2")->setText(Q("仕入先"));
+        e.btnOkClick();
+    }));
+    Trigger("actEditGroup");
+    EXPECT_EQ(window->cbxGroup->itemText(3), Q(" 2： 仕入先"));
+    EXPECT_EQ(ReadGroupNames(fs::path(G().gAdrsPath) / "取引先")[2], Sjis("仕入先"));
+    EXPECT_TRUE(Logged("DataInquiry RefreshGroupList"));
+    EXPECT_TRUE(Logged("ListPrint RefreshPreview"));
+    // The group column shows the new name.
+    int group = -1;
+    for (int c = 0; c < window->GetColumnCount(); ++c)
+        if (window->GetColumnItem(c) == 1) group = c;
+    EXPECT_EQ(window->lvAddress->CellText(2, group), Q("仕入先"));
+}
+
+// ----- Word search ------------------------------------------------------------------------------------
+
+TEST_F(ListCommands, WordSearchSelectsEachRowWithTheWordInTurn) {
+    Open();
+    QString word = Q("藤");
+    window->SetModalRunner(Playing<TWordSearch>([&word](TWordSearch& s) {
+        s.edtWord->setText(word);
+        s.accept();
+    }));
+    EXPECT_FALSE(Act("actWordNext")->isEnabled());
+    Trigger("actWordSearch");
+    EXPECT_EQ(window->SearchWord, Q("藤"));
+    EXPECT_TRUE(Act("actWordNext")->isEnabled());
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));  // 佐藤建設
+    Trigger("actWordNext");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{5}));  // 加藤薬品
+    Trigger("actWordNext");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));  // round again
+
+    word = Q("存在しない");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    Trigger("actWordSearch");
+    EXPECT_TRUE(boxes.TextIs(0, "指定した文字列は見つかりませんでした  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONINFORMATION));
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
+    Trigger("actWordNext");  // still nowhere: no second message
+    EXPECT_EQ(boxes.Count(), 1u);
+
+    window->SetModalRunner(Playing<TWordSearch>([](TWordSearch& s) { s.btnClearClick(); }));
+    Trigger("actWordSearch");
+    EXPECT_TRUE(window->SearchWord.isEmpty());
+    EXPECT_FALSE(Act("actWordNext")->isEnabled());
+}
+
+TEST_F(ListCommands, WordSearchNeverFindsAMaskedNumber) {
+    MakeBook("番号", {{0, "番号商事", "ﾊﾞﾝｺﾞｳ", "0300000002", 0, "123456789018"}});
+    ListBook("番号");
+    G().gAdrsName = Sjis("番号");
+    G().gAdminPassword = "pbkdf2-sha256$1000$c2FsdA$aGFzaA";
+    Open();
+    window->SetModalRunner(Playing<TWordSearch>([](TWordSearch& s) {
+        s.edtWord->setText(Q("5678"));
+        s.accept();
+    }));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    Trigger("actWordSearch");
+    EXPECT_TRUE(boxes.TextIs(0, "指定した文字列は見つかりませんでした  "));
+    G().gAdminMode = true;
+    Trigger("actWordSearch");
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0}));
+}
+
+// ----- Narrowing down and the duplicate display ---------------------------------------------------------
+
+TEST_F(ListCommands, NarrowDownConditionReplacesTheDuplicateDisplayAndCanBeSuspended) {
+    Open();
+    Add(FormKind::LayoutForm);
+    window->DupliItems = {1, 0};
+    window->SetModalRunner(Playing<TAddressSearch>([](TAddressSearch& s) {
+        s.cbxItem->setCurrentIndex(11);  // 会社名
+        s.cbxItemChange();
+        s.edtContent->setText(Q("藤"));
+        s.cbxCondition->setCurrentIndex(kMatchContains);
+        s.btnViewClick();
+    }));
+    Trigger("actAdrsSearch");
+    ASSERT_EQ(window->NarrowDown.Items.size(), 1u);
+    EXPECT_EQ(window->DupliItems, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(Companies(), (Strings{"佐藤建設", "加藤薬品"}));
+    EXPECT_TRUE(Act("actDisableSearch")->isEnabled());
+    EXPECT_TRUE(Act("actCancelSearch")->isEnabled());
+    EXPECT_TRUE(window->cbxSort->isEnabled());
+    EXPECT_EQ(window->stbarInfo->PanelText(2), Q("絞り込み中"));
+    EXPECT_TRUE(Logged("LayoutForm ListChanged"));
+
+    Trigger("actDisableSearch");
+    EXPECT_TRUE(Act("actDisableSearch")->isChecked());
+    EXPECT_EQ(window->GetRecordCount(), 6);
+    EXPECT_EQ(window->stbarInfo->PanelText(2), Q("絞り込み無効"));
+    Trigger("actDisableSearch");
+    EXPECT_EQ(window->GetRecordCount(), 2);
+
+    // Cancelled while suspended: only the check goes, the rows shown were every row already.
+    Trigger("actDisableSearch");
+    Trigger("actCancelSearch");
+    EXPECT_FALSE(Act("actDisableSearch")->isChecked());
+    EXPECT_TRUE(window->NarrowDown.Items.empty());
+    EXPECT_EQ(window->GetRecordCount(), 6);
+    EXPECT_FALSE(Act("actDisableSearch")->isEnabled());
+    EXPECT_FALSE(Act("actCancelSearch")->isEnabled());
+    EXPECT_EQ(window->stbarInfo->PanelText(2), QString());
+}
+
+TEST_F(ListCommands, DuplicateDisplayDropsTheConditionAndHoldsTheSortChoice) {
+    MakeBook("重複", {{0, "甲", "ｺｳ", "0311112222"}, {0, "乙", "ｵﾂ", "0399998888"}, {0, "丙", "ﾍｲ", "0311112222"}});
+    ListBook("重複");
+    G().gAdrsName = Sjis("重複");
+    Open();
+    window->NarrowDown.Items = {TNarrowDownItem{11, kNarrowText, Sjis("乙"), 0, 0, kMatchPrefix, false}};
+    window->RefreshList(false, true, false);
+    ASSERT_EQ(Companies(), (Strings{"乙"}));
+    window->SetModalRunner(Playing<TDuplicateSearch>([](TDuplicateSearch& s) {
+        s.cbxItem1->setCurrentIndex(0);  // 電話番号
+        s.cbxItem2->setCurrentIndex(0);  // none
+        s.btnViewClick();
+    }));
+    Trigger("actDuplicateSearch");
+    EXPECT_EQ(window->DupliItems, (std::array<int, 2>{1, 0}));
+    EXPECT_TRUE(window->NarrowDown.Items.empty());
+    EXPECT_EQ(Companies(), (Strings{"甲", "丙"}));
+    EXPECT_FALSE(window->cbxSort->isEnabled());
+    EXPECT_FALSE(window->sbtnSortDirection->isEnabled());
+    EXPECT_TRUE(Act("actCancelSearch")->isEnabled());
+    EXPECT_EQ(window->stbarInfo->PanelText(2), Q("重複表示中"));
+
+    Trigger("actDisableSearch");
+    EXPECT_TRUE(window->cbxSort->isEnabled());
+    EXPECT_EQ(window->GetRecordCount(), 3);
+    Trigger("actDisableSearch");
+    EXPECT_FALSE(window->cbxSort->isEnabled());
+    Trigger("actCancelSearch");
+    EXPECT_EQ(window->DupliItems, (std::array<int, 2>{0, 0}));
+    EXPECT_TRUE(window->cbxSort->isEnabled());
+    EXPECT_EQ(Companies(), (Strings{"甲", "乙", "丙"}));
+}
+
+// ----- Item names and columns ----------------------------------------------------------------------------
+
+TEST_F(ListCommands, ItemNameChangesReachTheSortChoiceAndTheOpenWindows) {
+    Open();
+    Add(FormKind::DataInquiry);
+    Add(FormKind::FileExport);
+    Add(FormKind::ListPrint);
+    struct Case {
+        const char* what;
+        const char* action;
+        std::function<int(QDialog&)> play;
+        Strings calls;  // what the open windows hear
+    };
+    const Case cases[] = {
+        {"keyword name", "actKeywordEdit", Playing<TKeywordEdit>([](TKeywordEdit& e) {
+             e.Edit(0)->setText(Q("担当"));
+             e.btnOkClick();
+         }),
+         {"DataInquiry UpdateKeywordLabels", "FileExport UpdateKeywordNames", "ListPrint UpdateKeywordNames"}},
+        {"keyword mode", "actKeywordEdit", Playing<TKeywordEdit>([](TKeywordEdit& e) {
+             e.ModeList(1)->setCurrentIndex(4);
+             e.btnOkClick();
+         }),
+         {"DataInquiry UpdateKeywordImeModes"}},
+        {"protect-memo name", "actProtectMemoEdit", Playing<TProtectMemoEdit>([](TProtectMemoEdit& e) {
+             e.Edit(9)->setText(Q("口座"));
+             e.btnOkClick();
+         }),
+         {"DataInquiry UpdateProtectMemoLabels", "FileExport UpdateProtectMemoNames", "ListPrint UpdateProtectMemoNames"}},
+        {"protect-memo mode", "actProtectMemoEdit", Playing<TProtectMemoEdit>([](TProtectMemoEdit& e) {
+             e.ModeList(0)->setCurrentIndex(4);
+             e.btnOkClick();
+         }),
+         {"DataInquiry UpdateProtectMemoImeModes"}},
+        {"cancelled", "actKeywordEdit", [](QDialog&) { return int(QDialog::Rejected); }, {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        window->SetModalRunner(c.play);
+        Trigger(c.action);
+        Strings calls;
+        for (const std::string& entry : log)
+            if (entry.find("Keyword") != std::string::npos || entry.find("ProtectMemo") != std::string::npos)
+                calls.push_back(entry);
+        EXPECT_EQ(calls, c.calls) << c.what;
+    }
+    EXPECT_EQ(window->cbxSort->itemText(8), Q("担当順"));
+    EXPECT_EQ(G().gKeywordNames[0], Sjis("担当"));
+}
+
+TEST_F(ListCommands, ColumnChoiceRebuildsTheListKeepingTheSelection) {
+    Open();
+    Add(FormKind::ListPrint);
+    Select({3});
+    window->SetModalRunner(Playing<THeaderSelect>([](THeaderSelect& h) {
+        h.btnAllViewClick();
+        h.btnOkClick();
+    }));
+    Trigger("actViewColumn");
+    EXPECT_EQ(window->GetColumnCount(), 50);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{3}));
+    EXPECT_TRUE(Logged("ListPrint UpdateListLayoutTemplate"));
+
+    // Widths back to the table's defaults.
+    const int company = CompanyColumn();
+    window->lvAddress->SetColumnWidth(company, 400);
+    Trigger("actInitColumn");
+    EXPECT_EQ(window->lvAddress->header()->sectionSize(company), ScaleByDpi(232, true));
+    EXPECT_EQ(window->ListSettings().Columns[static_cast<std::size_t>(window->lvAddress->ShownColumns()[company])].Width,
+              ScaleByDpi(232, true));
+}
+
+// ----- The entry editor ---------------------------------------------------------------------------------
+
+TEST_F(ListCommands, InquiryShowsOneEntryAndOnlyBringsForwardTheOneShown) {
+    Open();
+    Select({0, 1, 4, 5, 2});  // row 2 focused
+    Trigger("actInquiry");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(window->CurrentIndex(), 2);
+    EXPECT_EQ(log, (Strings{"DataInquiry ShowForInquiry 3"}));
+
+    log.clear();
+    Trigger("actInquiry");  // the entry on show
+    EXPECT_EQ(log, Strings{});
+
+    // The focus on a row that is not selected: the first selected row stays.
+    Select({1, 3, 4});
+    window->lvAddress->FocusRow(0);
+    Trigger("actInquiry");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+    EXPECT_EQ(log, (Strings{"DataInquiry SaveIfModified", "DataInquiry ShowForInquiry 2"}));
+
+    // The editor keeps its entry when the user cancels its save question.
+    log.clear();
+    dynamic_cast<FakeWindow*>(window->Windows().Get(FormKind::DataInquiry))->saveAnswer = IEntryEditor::kSaveCancelled;
+    Select({5});
+    Trigger("actInquiry");
+    EXPECT_EQ(log, (Strings{"DataInquiry SaveIfModified"}));
+}
+
+}  // namespace
