@@ -1,11 +1,9 @@
 #include "Hyphenation.h"
 
+#include "FileCache.h"
 #include "NumberText.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,16 +18,13 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-enum class FileState { Missing, Unreadable, Open };
-
-// Opens a dictionary file for reading; a name that exists but is no regular file cannot be read.
+// Opens a dictionary file for reading (Regular when open); a name that exists but is no regular
+// file cannot be read.
 FileState OpenDictionaryFile(const std::string& path, File& file) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
-    if (!S_ISREG(st.st_mode)) return FileState::Unreadable;
+    FileIdentity id;
+    if (const FileState state = StatFile(path, id); state != FileState::Regular) return state;
     file.reset(std::fopen(path.c_str(), "rb"));
-    return file ? FileState::Open : FileState::Unreadable;
+    return file ? FileState::Regular : FileState::Unreadable;
 }
 
 // The number written with the area-code length L. K is the 9-character key: the digits after the
@@ -69,7 +64,7 @@ int Nibble(unsigned char b, bool high) { return high ? b >> 4 : b & 0x0F; }
 // The length that the first matching and effective addition gives the key, if any.
 std::optional<int> AdditionLength(const std::string& path, std::string_view key, CivilDate date) {
     File file;
-    if (OpenDictionaryFile(path, file) != FileState::Open) return std::nullopt;
+    if (OpenDictionaryFile(path, file) != FileState::Regular) return std::nullopt;
     unsigned char r[5];
     while (std::fread(r, 1, sizeof r, file.get()) == sizeof r) {
         const int digits[5] = {Nibble(r[0], false), Nibble(r[1], true), Nibble(r[1], false),
@@ -180,7 +175,7 @@ public:
         switch (OpenDictionaryFile(path_, file)) {
         case FileState::Missing: return kTableMissing;
         case FileState::Unreadable: return kTableUnreadable;
-        case FileState::Open: break;
+        case FileState::Regular: break;
         }
         return TableLength(file.get(), sought, len);
     }
@@ -191,47 +186,60 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The tables of the dictionary folders used lately.
+TFileCache<THyphenTable::Table>& TableCache() {
+    static TFileCache<THyphenTable::Table> cache(4);
+    return cache;
+}
+
+}  // namespace
+
 void THyphenTable::Load() {
     loaded_ = true;
-    File file;
-    switch (OpenDictionaryFile(path_, file)) {
-    case FileState::Missing: status_ = kTableMissing; return;
-    case FileState::Unreadable: status_ = kTableUnreadable; return;
-    case FileState::Open: break;
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file.get())) > 0;) bytes.insert(bytes.end(), buf, buf + n);
-    if (std::ferror(file.get())) {
-        status_ = kTableUnreadable;
-        return;
-    }
+    FileIdentity id;
+    const auto failed = [this](FileState state) {
+        status_ = state == FileState::Missing ? kTableMissing : kTableUnreadable;
+    };
+    if (const FileState state = StatFile(path_, id); state != FileState::Regular) return failed(state);
+    if ((table_ = TableCache().Find(path_, id))) return;
+
+    std::vector<std::uint8_t> bytes;
+    std::int64_t readStart = 0;
+    if (const FileState state = ReadWholeFile(path_, bytes, id, readStart); state != FileState::Regular)
+        return failed(state);
+    auto table = std::make_shared<Table>();
     const std::size_t count = bytes.size() / 3;
-    values_.reserve(count);
-    lengths_.reserve(count);
+    table->values.reserve(count);
+    table->lengths.reserve(count);
     for (std::size_t i = 0; i < count * 3; i += 3) {
         const unsigned char* r = &bytes[i];
-        values_.push_back(Nibble(r[0], false) * 10000 + Nibble(r[1], true) * 1000 + Nibble(r[1], false) * 100 +
-                          Nibble(r[2], true) * 10 + Nibble(r[2], false));
-        lengths_.push_back(static_cast<std::uint8_t>(Nibble(r[0], true)));
+        table->values.push_back(Nibble(r[0], false) * 10000 + Nibble(r[1], true) * 1000 + Nibble(r[1], false) * 100 +
+                                Nibble(r[2], true) * 10 + Nibble(r[2], false));
+        table->lengths.push_back(static_cast<std::uint8_t>(Nibble(r[0], true)));
     }
-    cutTail_ = bytes.size() % 3 != 0;
-    ascending_ = std::is_sorted(values_.begin(), values_.end());
+    table->cutTail = bytes.size() % 3 != 0;
+    table->ascending = std::is_sorted(table->values.begin(), table->values.end());
+    TableCache().Keep(path_, id, readStart, table);
+    table_ = std::move(table);
 }
 
 int THyphenTable::Length(std::int64_t sought, int& len) {
     if (!loaded_) Load();
     if (status_ != kHyphenated) return status_;
+    const std::vector<std::int32_t>& values = table_->values;
+    const std::vector<std::uint8_t>& lengths = table_->lengths;
     // The scan stops at the first record at or above the sought value.
-    const auto at = ascending_ ? std::lower_bound(values_.begin(), values_.end(), sought)
-                               : std::find_if(values_.begin(), values_.end(),
-                                              [sought](std::int32_t v) { return v >= sought; });
-    const auto i = static_cast<std::size_t>(at - values_.begin());
-    if (at == values_.end()) {
-        if (cutTail_) return kTableCut;
-        len = values_.empty() ? 0 : lengths_.back();
+    const auto at = table_->ascending ? std::lower_bound(values.begin(), values.end(), sought)
+                                      : std::find_if(values.begin(), values.end(),
+                                                     [sought](std::int32_t v) { return v >= sought; });
+    const auto i = static_cast<std::size_t>(at - values.begin());
+    if (at == values.end()) {
+        if (table_->cutTail) return kTableCut;
+        len = values.empty() ? 0 : lengths.back();
     } else {
-        len = *at == sought ? lengths_[i] : i > 0 ? lengths_[i - 1] : 0;
+        len = *at == sought ? lengths[i] : i > 0 ? lengths[i - 1] : 0;
     }
     return kHyphenated;
 }

@@ -21,12 +21,13 @@
 // 10 digits 0120-123456, 0990-1-23456, 0180-12-3456 and 0570-12-3456.
 //
 // Every call opens and closes the files itself and keeps its state in locals, so hyphenations may
-// run side by side.
+// run side by side; THyphenTable shares what it read through a cache with a lock of its own.
 #pragma once
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,11 +77,19 @@ public:
 // DBHYP read whole on its first lookup and searched by binary search, for a caller that
 // hyphenates more than once. It answers as the record-by-record scan does, kTableCut included
 // when the search runs into a record cut short by the end of the file; a table out of order is
-// scanned as the file would be.
+// scanned as the file would be. The table read is kept between calls while the file stays the
+// same (FileCache.h), so a warm lookup costs one stat.
 class THyphenTable final : public THyphenLookup {
 public:
     explicit THyphenTable(std::string dbhypPath) : path_(std::move(dbhypPath)) {}
     int Length(std::int64_t sought, int& len) override;
+
+    struct Table {
+        std::vector<std::int32_t> values;
+        std::vector<std::uint8_t> lengths;
+        bool cutTail = false;  // the file ends inside a record
+        bool ascending = true;
+    };
 
 private:
     void Load();
@@ -88,10 +97,7 @@ private:
     std::string path_;
     bool loaded_ = false;
     int status_ = kHyphenated;  // of reading the file
-    std::vector<std::int32_t> values_;
-    std::vector<std::uint8_t> lengths_;
-    bool cutTail_ = false;      // the file ends inside a record
-    bool ascending_ = true;
+    std::shared_ptr<const Table> table_;
 };
 
 // HyphenateTel with DBHYP reached through table; the path overload above reads the file record by

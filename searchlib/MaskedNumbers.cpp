@@ -1,55 +1,57 @@
 #include "MaskedNumbers.h"
 
 #include "Engine.h"
+#include "FileCache.h"
 #include "NumberText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace zelmot {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// The lists of the dictionary folders used lately.
+TFileCache<TMaskedNumberList::Values>& Cache() {
+    static TFileCache<TMaskedNumberList::Values> cache(4);
+    return cache;
+}
+
+std::shared_ptr<const TMaskedNumberList::Values> ReadList(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    FileIdentity id;
+    std::int64_t readStart = 0;
+    if (ReadWholeFile(path, bytes, id, readStart) != FileState::Regular) return nullptr;  // masks nothing
+    auto values = std::make_shared<TMaskedNumberList::Values>();
+    values->sorted.reserve(bytes.size() / 4);
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        values->sorted.push_back(std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
+                                 std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3]);
+    std::sort(values->sorted.begin(), values->sorted.end());
+    values->bitmap.assign((std::size_t{1} << TMaskedNumberList::Values::kHashBits) / 64, 0);
+    for (const std::uint32_t v : values->sorted) {
+        const std::uint32_t h = TMaskedNumberList::Values::Hash(v);
+        values->bitmap[h / 64] |= std::uint64_t{1} << (h % 64);
+    }
+    Cache().Keep(path, id, readStart, values);
+    return values;
+}
 
 }  // namespace
 
 void TMaskedNumberList::Open(std::string_view folder) {
     Close();
     const std::string path = std::string(folder) + "Dbzormsk";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return;
-    std::vector<std::uint32_t> values;
-    unsigned char buf[4096];
-    std::size_t kept = 0;  // bytes of a value cut by the end of the buffer
-    for (;;) {
-        const std::size_t n = std::fread(buf + kept, 1, sizeof buf - kept, file.get());
-        if (n == 0) break;
-        const std::size_t have = kept + n;
-        std::size_t i = 0;
-        for (; i + 4 <= have; i += 4)
-            values.push_back(std::uint32_t{buf[i]} << 24 | std::uint32_t{buf[i + 1]} << 16 |
-                             std::uint32_t{buf[i + 2]} << 8 | buf[i + 3]);
-        kept = have - i;
-        std::copy(buf + i, buf + have, buf);
-    }
-    if (std::ferror(file.get())) return;  // unreadable: masks nothing
-    std::sort(values.begin(), values.end());
-    values_ = std::move(values);
-    open_ = true;
+    FileIdentity id;
+    if (StatFile(path, id) != FileState::Regular) return;  // missing or unreadable: masks nothing
+    values_ = Cache().Find(path, id);
+    if (!values_) values_ = ReadList(path);
 }
 
-void TMaskedNumberList::Close() {
-    open_ = false;
-    values_.clear();
-    values_.shrink_to_fit();
-}
+void TMaskedNumberList::Close() { values_.reset(); }
 
-bool TMaskedNumberList::Holds(std::uint32_t value) const {
-    return open_ && std::binary_search(values_.begin(), values_.end(), value);
+bool TMaskedNumberList::HoldsSorted(std::uint32_t value) const {
+    return std::binary_search(values_->sorted.begin(), values_->sorted.end(), value);
 }
 
 bool TMaskedNumberList::Contains(std::string_view number) const {

@@ -10,10 +10,14 @@
 // never masked, whatever the list holds.
 //
 // The list is read once when it is opened and kept sorted, so that a scan over a whole area asks
-// for every record without reading the file again.
+// for every record without reading the file again. The sorted list is kept between calls too
+// (FileCache.h says when a file counts as unchanged), so a warm call neither reads nor sorts it.
+// A bitmap of the values' hashes answers most questions about numbers not on the list without
+// the binary search.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +29,7 @@ public:
     // delimiter (a folder without one finds no list). A list already open is closed first.
     void Open(std::string_view folder);
     void Close();
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const { return values_ != nullptr; }
 
     // True when the number is valid, the list is open and holds its value.
     bool Contains(std::string_view number) const;
@@ -37,11 +41,23 @@ public:
     // Opens the folder's list, answers as Contains and closes it again.
     static bool IsMasked(std::string_view number, std::string_view folder);
 
-private:
-    bool Holds(std::uint32_t value) const;
+    // The values of one list as read: ascending, and the bitmap of their hashes.
+    struct Values {
+        static constexpr unsigned kHashBits = 18;
+        static std::uint32_t Hash(std::uint32_t value) { return (value * 0x9E3779B1u) >> (32 - kHashBits); }
+        std::vector<std::uint32_t> sorted;
+        std::vector<std::uint64_t> bitmap;  // bit Hash(v) is set for every listed v
+    };
 
-    bool open_ = false;
-    std::vector<std::uint32_t> values_;  // ascending
+private:
+    bool Holds(std::uint32_t value) const {
+        if (!values_) return false;
+        const std::uint32_t h = Values::Hash(value);
+        return (values_->bitmap[h / 64] >> (h % 64) & 1) != 0 && HoldsSorted(value);
+    }
+    bool HoldsSorted(std::uint32_t value) const;
+
+    std::shared_ptr<const Values> values_;  // null: no list open
 };
 
 }  // namespace zelmot

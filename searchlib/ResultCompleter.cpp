@@ -2,10 +2,15 @@
 
 #include "AddressCodes.h"
 #include "Cp932.h"
+#include "FileCache.h"
+#include "FileHelpers.h"
 #include "RecordFields.h"
 
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace zelmot {
 namespace {
@@ -15,6 +20,57 @@ namespace {
 template <std::size_t N>
 void CopyCut(char (&field)[N], std::string_view text, std::size_t keep) {
     SetField(field, text.substr(0, qv::cp932::CutLength(text, keep)));
+}
+
+// The dictionary's answers for the codes asked lately, kept between calls while dbmtad.dat stays
+// the same (FileCache.h): a code found, or not in the dictionary. Other outcomes (a damaged file,
+// no memory) are asked again every time. One dictionary at a time; the answers are dropped when
+// they grow past kLimit or the file changes.
+class TAddressAnswers {
+public:
+    bool Lookup(std::string_view code, TAddressCodeRecord& found, std::string_view folder) {
+        const std::string path = JoinPath(folder, "dbmtad.dat");
+        FileIdentity id;
+        if (folder.empty() || StatFile(path, id) != FileState::Regular) return LookupAddressCode(code, &found, folder);
+        const std::string key(code.substr(0, code.find('\0')));
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (path == path_ && id == identity_) {
+                if (const auto known = answers_.find(key); known != answers_.end()) {
+                    if (known->second) found = *known->second;
+                    return known->second.has_value();
+                }
+            }
+        }
+        const std::int64_t readStart = WallClockNow();
+        TAddressCodeRecord record{};
+        const int rc = LookupAddressCodeWithResult(key, &record, folder);
+        if (rc == kAddressFound) found = record;
+        // The identity taken before the lookup: a file changed meanwhile has another one by now, so
+        // an answer kept under the old identity is never given for it.
+        if ((rc == kAddressFound || rc == kAddressNotFound) && HasSettled(id, readStart)) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (path != path_ || id != identity_ || answers_.size() >= kLimit) {
+                answers_.clear();
+                path_ = path;
+                identity_ = id;
+            }
+            answers_[key] = rc == kAddressFound ? std::optional(record) : std::nullopt;
+        }
+        return rc == kAddressFound;
+    }
+
+private:
+    static constexpr std::size_t kLimit = 4096;
+    std::mutex mutex_;
+    std::string path_;
+    FileIdentity identity_;
+    std::unordered_map<std::string, std::optional<TAddressCodeRecord>> answers_;
+};
+
+TAddressAnswers& AddressAnswers() {
+    static TAddressAnswers answers;
+    return answers;
 }
 
 }  // namespace
@@ -46,7 +102,7 @@ int TResultCompleter::Complete(std::string_view number, char* dest, std::size_t 
 
 void TResultCompleter::CompleteAddress(std::string_view code, TTelSearchResult* result, std::string_view folder) {
     TAddressCodeRecord found{};
-    if (!result || !LookupAddressCode(code, &found, folder)) return;
+    if (!result || !AddressAnswers().Lookup(code, found, folder)) return;
     CopyCut(result->Pos, FieldText(found.Pos), 7);
     CopyCut(result->Tdfkn, FieldText(found.Tdfkn), 8);
     CopyCut(result->TdfknKana, FieldText(found.TdfknKana), 8);

@@ -7,7 +7,11 @@
 #include "RecordFields.h"
 #include "Scramble.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -42,16 +46,18 @@ constexpr IndexedMaster kFaxKinds{"corpfti1", "corpfti2", "corpftm", 1024, 2000,
 // Finds the master block of value through both index levels and reads it (descrambled) into
 // block. firstKey receives the key of the block's index entry: the first ordinal of a name or
 // detail block.
-int ReadIndexedBlock(const IndexedMaster& files, std::string_view folder, std::uint32_t value,
+int ReadIndexedBlock(const IndexedMaster& files, TDataFiles& data, std::uint32_t value,
                      std::vector<std::uint8_t>& block, std::uint32_t* firstKey = nullptr) {
-    std::vector<std::uint8_t> page(files.keysPerPage * 4);
-    if (!ReadFilePart(folder, files.level1, 0, page.size(), page.data())) return files.level1Error;
+    std::array<std::uint8_t, 4096> page;
+    const std::size_t pageSize = files.keysPerPage * 4;
+    static_assert(sizeof page >= 1024 * 4);
+    if (!data.Read(files.level1, 0, pageSize, page.data())) return files.level1Error;
     const std::size_t i = FindKeyPosition(page.data(), files.keysPerPage, value);
-    if (!ReadFilePart(folder, files.level2, i, page.size(), page.data())) return files.level2Error;
+    if (!data.Read(files.level2, i, pageSize, page.data())) return files.level2Error;
     const std::size_t j = FindKeyPosition(page.data(), files.keysPerPage, value);
     if (firstKey) *firstKey = Be32(&page[j * 4]);
     block.resize(files.blockSize);
-    if (!ReadFilePart(folder, files.master, std::uint64_t{i} * files.keysPerPage + j, block.size(), block.data()))
+    if (!data.Read(files.master, std::uint64_t{i} * files.keysPerPage + j, block.size(), block.data()))
         return files.masterError;
     if (files.scrambled) DescrambleBlock(block.data(), block.size());
     return 0;
@@ -205,38 +211,64 @@ std::optional<TelMasterEntry> TelMasterBlock::Next() {
     return entry_ = e;
 }
 
-bool ReadFilePart(std::string_view folder, const char* name, std::uint64_t index, std::size_t size,
-                  std::uint8_t* buffer) {
-    TDicFile file;
-    if (!file.Open(folder, name)) return false;
-    if (index > static_cast<std::uint64_t>(INT64_MAX) / size) return false;
-    return file.ReadAt(static_cast<std::int64_t>(index * size), buffer, size) == ReadStatus::Whole;
+TDataFiles::~TDataFiles() {
+    for (const File& f : files_)
+        if (f.fd >= 0) ::close(f.fd);
 }
 
-int TNameReader::Read(std::uint32_t ordinal, std::string& name, std::string& reading, std::string_view folder) {
+bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* buffer) {
+    auto file = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == name; });
+    if (file == files_.end()) {
+        File& opened = files_.emplace_back();
+        opened.name = name;
+        const std::string path = JoinPath(folder_, name);
+        if (!path.empty()) opened.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        file = files_.end() - 1;
+    }
+    File& f = *file;
+    if (f.fd < 0 || size == 0 || index > static_cast<std::uint64_t>(INT64_MAX) / size) return false;
+    if (f.kept && f.index == index && f.part.size() == size) {
+        std::memcpy(buffer, f.part.data(), size);
+        return true;
+    }
+    const auto position = static_cast<off_t>(index * size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(f.fd, buffer + got, size - got, position + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    f.part.assign(buffer, buffer + size);
+    f.index = index;
+    f.kept = true;
+    return true;
+}
+
+int TNameReader::Read(std::uint32_t ordinal, std::string& name, std::string& reading, TDataFiles& files) {
     name.clear();
     reading.clear();
     std::vector<std::uint8_t> block;
     std::uint32_t first = 0;
-    if (int rc = ReadIndexedBlock(kNames, folder, ordinal, block, &first)) return rc;
+    if (int rc = ReadIndexedBlock(kNames, files, ordinal, block, &first)) return rc;
     WalkNames(block, first, ordinal, name, reading);
     return 0;
 }
 
-int TDetailReader::Read(std::uint32_t key, std::string& text, std::string_view folder) {
+int TDetailReader::Read(std::uint32_t key, std::string& text, TDataFiles& files) {
     text.clear();
     if (key == 0) return 0;
     std::vector<std::uint8_t> block;
     std::uint32_t first = 0;
-    if (int rc = ReadIndexedBlock(kDetails, folder, key, block, &first)) return rc;
+    if (int rc = ReadIndexedBlock(kDetails, files, key, block, &first)) return rc;
     WalkDetails(block, first, key, text);
     return 0;
 }
 
-int TAddressRowReader::Read(std::uint32_t row, std::string& code, std::string_view folder) {
+int TAddressRowReader::Read(std::uint32_t row, std::string& code, TDataFiles& files) {
     code.clear();
     std::uint8_t r[6];
-    if (row == 0 || !ReadFilePart(folder, "corpkm", row - 1, sizeof r, r)) return kRowUnreadable;
+    if (row == 0 || !files.Read("corpkm", row - 1, sizeof r, r)) return kRowUnreadable;
     char text[12];
     std::snprintf(text, sizeof text, "%05u", static_cast<unsigned>(r[0] << 8 | r[1]));
     code.assign(text, 5);
@@ -247,10 +279,10 @@ int TAddressRowReader::Read(std::uint32_t row, std::string& code, std::string_vi
 }
 
 int TFaxKindReader::Read(std::uint32_t value, std::array<std::int32_t, kTelResultSlots>& kinds,
-                         std::string_view folder) {
+                         TDataFiles& files) {
     kinds.fill(0);
     std::vector<std::uint8_t> block;
-    if (int rc = ReadIndexedBlock(kFaxKinds, folder, value, block)) return rc;
+    if (int rc = ReadIndexedBlock(kFaxKinds, files, value, block)) return rc;
     for (std::size_t pos = 0; pos + 5 <= block.size(); pos += 5) {
         const std::uint32_t number = Be32(&block[pos]);
         const std::uint8_t flags = block[pos + 4];
@@ -266,6 +298,7 @@ TTelSearchEngine::TTelSearchEngine(const TTelSearchRequest& request, DateSource 
     : request_(request),
       dataPath_(FieldText(request_.DataPath)),
       dicPath_(FieldText(request_.DicPath)),
+      files_(dataPath_),
       tel_(FieldText(request_.Tel)),
       completer_(today),
       hyphenTable_(dicPath_ + "DBHYP") {}
@@ -279,7 +312,7 @@ int TTelSearchEngine::Search(TelResults& results, std::int32_t& count) {
     if (TMaskedNumberList::IsMasked(tel_, dicPath_)) return kMasked;
 
     std::vector<std::uint8_t> block;
-    if (int rc = ReadIndexedBlock(kTelephones, dataPath_, value, block)) return rc;
+    if (int rc = ReadIndexedBlock(kTelephones, files_, value, block)) return rc;
 
     // The results in the order they are found, that is master order.
     TelResults found{};
@@ -300,7 +333,7 @@ int TTelSearchEngine::Search(TelResults& results, std::int32_t& count) {
     if (!groupEnded) return kNotFound;
 
     std::array<std::int32_t, kTelResultSlots> kinds{};
-    TFaxKindReader().Read(value, kinds, dataPath_);  // a failure leaves every kind 0
+    TFaxKindReader().Read(value, kinds, files_);  // a failure leaves every kind 0
     for (std::int32_t p = 0; p < n; ++p) {
         TTelSearchResult& out = results[static_cast<std::size_t>(p)];
         out = found[static_cast<std::size_t>(n - 1 - p)];
@@ -314,20 +347,20 @@ int TTelSearchEngine::Search(TelResults& results, std::int32_t& count) {
 int TTelSearchEngine::BuildResult(const TelMasterEntry& entry, TTelSearchResult& result) {
     result = TTelSearchResult{};
     std::string name, reading;
-    if (int rc = names_.Read(entry.nameOrdinal, name, reading, dataPath_)) return rc;
+    if (int rc = names_.Read(entry.nameOrdinal, name, reading, files_)) return rc;
     if (request_.AddAffix == 1) name = AppendCorpAffix(entry.form, name);
     SetField(result.Name, name);  // cut at a character boundary, the field stays terminated
     SetField(result.NameKana, reading);
     result.CorpForm = entry.form;
 
     std::string code;
-    if (rows_.Read(entry.addressRow, code, dataPath_) == 0) {
+    if (rows_.Read(entry.addressRow, code, files_) == 0) {
         CompleteAddress(code, result);
         SetField(result.AdrsCode, code + "000");
     }
 
     std::string detail;
-    if (int rc = details_.Read(entry.detailKey, detail, dataPath_)) return rc;
+    if (int rc = details_.Read(entry.detailKey, detail, files_)) return rc;
     SetField(result.AdrsDetail, detail);
 
     if (!telText_) {

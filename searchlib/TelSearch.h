@@ -80,17 +80,38 @@ private:
     TelMasterEntry entry_;
 };
 
-// Reads one page (index levels) or block (masters) number `index` of size bytes from
-// folder/name; the file is opened, read and closed. False when it cannot be opened or the read
-// comes back short.
-bool ReadFilePart(std::string_view folder, const char* name, std::uint64_t index, std::size_t size,
-                  std::uint8_t* buffer);
+// The directory files of one search, each opened on its first read and closed with the object.
+// The part read last of each file is kept: the entries of one number mostly have their names and
+// details in one block, which is then read once.
+class TDataFiles {
+public:
+    explicit TDataFiles(std::string folder) : folder_(std::move(folder)) {}
+    ~TDataFiles();
+    TDataFiles(const TDataFiles&) = delete;
+    TDataFiles& operator=(const TDataFiles&) = delete;
+
+    // Reads page (index levels) or block (masters) number index of size bytes of folder/name.
+    // False when the file cannot be opened or the read comes back short.
+    bool Read(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* buffer);
+
+private:
+    struct File {
+        std::string_view name;
+        int fd = -1;
+        bool kept = false;  // part holds part number index
+        std::uint64_t index = 0;
+        std::vector<std::uint8_t> part;
+    };
+
+    std::string folder_;
+    std::vector<File> files_;
+};
 
 // The name record of an ordinal: name (double-byte, at most 125 bytes) and reading (at most 61).
 class TNameReader {
 public:
     // 0, or 63, 64, 65 when corpci1, corpci2 or corpcm cannot be read.
-    int Read(std::uint32_t ordinal, std::string& name, std::string& reading, std::string_view folder);
+    int Read(std::uint32_t ordinal, std::string& name, std::string& reading, TDataFiles& files);
 };
 
 // The address-detail text of a key (at most 81 bytes).
@@ -98,7 +119,7 @@ class TDetailReader {
 public:
     // 0, or 66, 67, 68 when corpbi1, corpbi2 or corpbm cannot be read; key 0 gives an empty text
     // without reading anything.
-    int Read(std::uint32_t key, std::string& text, std::string_view folder);
+    int Read(std::uint32_t key, std::string& text, TDataFiles& files);
 };
 
 // The address code of a row of corpkm.
@@ -106,7 +127,7 @@ class TAddressRowReader {
 public:
     static constexpr int kRowUnreadable = 69;
     // 0 and the 11 characters, or kRowUnreadable.
-    int Read(std::uint32_t row, std::string& code, std::string_view folder);
+    int Read(std::uint32_t row, std::string& code, TDataFiles& files);
 };
 
 // The telephone kinds of the result positions of a number.
@@ -116,13 +137,15 @@ public:
     static constexpr int kIndex2Unreadable = 91;  // corpfti2
     static constexpr int kMasterUnreadable = 92;  // corpftm
     // 0, or 90, 91, 92; on failure every kind is 0.
-    int Read(std::uint32_t value, std::array<std::int32_t, kTelResultSlots>& kinds, std::string_view folder);
+    int Read(std::uint32_t value, std::array<std::int32_t, kTelResultSlots>& kinds, TDataFiles& files);
 };
 
 // One telephone search: the engine of corp_search_tel and corp_search_tel_one.
 //
-// Within the call the hyphenation table is read once and searched by binary search, and each
-// address code is looked up in the dictionary once, however many results share it.
+// Within the call each directory file is opened once, the hyphenation table is searched by binary
+// search (and kept between calls, as the masked-number list and the address-code answers are:
+// FileCache.h), and each address code is looked up in the dictionary once, however many results
+// share it.
 class TTelSearchEngine {
 public:
     explicit TTelSearchEngine(const TTelSearchRequest& request, DateSource today = CurrentUtcDate);
@@ -141,6 +164,7 @@ private:
     TTelSearchRequest request_;
     std::string dataPath_;
     std::string dicPath_;
+    TDataFiles files_;
     std::string_view tel_;
     TResultCompleter completer_;
     THyphenTable hyphenTable_;
