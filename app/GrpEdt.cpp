@@ -51,26 +51,6 @@ std::string TrimBlanks(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-// The longest start of text that takes at most maxBytes bytes in CP932 (a character CP932 lacks
-// counts one byte, as the '?' it would become).
-QString CutToBytes(const QString& text, std::size_t maxBytes) {
-    std::size_t bytes = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        char32_t cp = text[i].unicode();
-        qsizetype len = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            len = 2;
-        }
-        const std::size_t width = cp932::EncodeCodePoint(cp) > 0xFF ? 2 : 1;
-        if (bytes + width > maxBytes) break;
-        bytes += width;
-        i += len;
-    }
-    return text.left(i);
-}
-
 }  // namespace
 
 GroupNames ReadGroupNames(const fs::path& bookFolder) {
@@ -140,7 +120,7 @@ void TGruopEdit::FocusEnd(QLineEdit* edit) {
 
 void TGruopEdit::CutEdit(int n) {
     QLineEdit* edit = edtGroup[n];
-    const QString cut = CutToBytes(edit->text(), kGroupNameBytes);
+    const QString cut = CutToCp932Bytes(edit->text(), kGroupNameBytes);
     if (cut.size() != edit->text().size()) edit->setText(cut);
 }
 

@@ -69,24 +69,6 @@ void SetImeMode(QWidget* edit, int storedValue) {
 
 int ImeModeOf(const QWidget* edit) { return edit->property("imeMode").toInt(); }
 
-QString CutToCp932Bytes(const QString& text, std::size_t maxBytes) {
-    std::size_t bytes = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        char32_t cp = text[i].unicode();
-        qsizetype len = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            len = 2;
-        }
-        const std::size_t width = cp932::EncodeCodePoint(cp) > 0xFF ? 2 : 1;
-        if (bytes + width > maxBytes) break;
-        bytes += width;
-        i += len;
-    }
-    return text.left(i);
-}
-
 // ---- the dialogs ----
 
 TItemNameEdit::TItemNameEdit(QWidget* parent, const Kind& kind, std::span<std::string> names,

@@ -41,10 +41,6 @@ inline constexpr int kImeClose = 1;
 void SetImeMode(QWidget* edit, int storedValue);
 int ImeModeOf(const QWidget* edit);
 
-// The longest start of text that takes at most maxBytes CP932 bytes, never cutting a character (a
-// character that CP932 lacks counts one byte, as the "?" it would become).
-QString CutToCp932Bytes(const QString& text, std::size_t maxBytes);
-
 // ---- the dialogs ----
 
 inline constexpr std::size_t kItemNameBytes = 12;

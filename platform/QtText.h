@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,8 @@ QString FromCp932(std::string_view s);
 std::string ToCp932(const QString& s);
 // QString → CP932; false when a character is not in CP932.
 bool TryToCp932(const QString& s, std::string& out);
+// The longest start of text that takes at most maxBytes CP932 bytes, never cutting a character (a
+// character that CP932 lacks counts one byte, as the "?" it would become).
+QString CutToCp932Bytes(const QString& text, std::size_t maxBytes);
 
 }  // namespace qv

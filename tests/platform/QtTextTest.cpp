@@ -12,3 +12,18 @@ TEST(QtText, RoundTripsJapaneseAndRefusesWhatCp932Lacks) {
     EXPECT_FALSE(qv::TryToCp932(QString::fromUtf8("😀"), out));
     EXPECT_EQ(qv::ToCp932(QString::fromUtf8("a😀")), "a?");
 }
+
+TEST(QtText, CutToCp932BytesNeverSplitsACharacter) {
+    struct Case { const char* text; std::size_t maxBytes; const char* expected; };
+    const Case cases[] = {
+        {"abc", 5, "abc"},
+        {"日本語", 5, "日本"},       // two bytes each: the third would need 6
+        {"aｱ日", 4, "aｱ日"},         // half-width katakana takes one byte
+        {"aｱ日", 3, "aｱ"},
+        {"a😀b", 2, "a😀"},           // a character CP932 lacks counts as its one '?'
+        {"日本", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::CutToCp932Bytes(QString::fromUtf8(c.text), c.maxBytes), QString::fromUtf8(c.expected))
+            << c.text << " / " << c.maxBytes;
+}
