@@ -35,6 +35,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "TableError.h"
+#include "WaitCursor.h"
 
 namespace fs = std::filesystem;
 
@@ -723,7 +724,7 @@ TRowQuery TAddressList::Query() const {
 
 void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll) {
     const int top = keepScroll && rows_->GetRecordCount() > 0 ? lvAddress->TopRow() : -1;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     lvAddress->setUpdatesEnabled(false);
     try {
         if (rebuildColumns) lvAddress->BuildColumns();
@@ -756,7 +757,6 @@ void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll
     if (IEntryEditor* editor = windows_.DataInquiry(); editor && editor->SourceMode() == IEntryEditor::kSourceAddressList)
         editor->UpdateNavigation();
     if (count == 0) windows_.UpdateDataRange();
-    QApplication::restoreOverrideCursor();
 }
 
 void TAddressList::SelectionChanged(bool hasSelection) {

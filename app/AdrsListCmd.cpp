@@ -35,6 +35,7 @@
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "TableError.h"
+#include "WaitCursor.h"
 #include "WordSch.h"
 
 namespace fs = std::filesystem;
@@ -44,13 +45,6 @@ namespace qv {
 namespace {
 
 using text::Sjis;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // What a command needs besides its handler: nothing, a window of the factory, or the manual.
 enum class Need : std::uint8_t { Nothing, Form, Manual };

@@ -4,7 +4,6 @@
 // digits. A stored name is cut to 20 bytes without splitting a double-byte character.
 #include "GrpEdt.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,6 +21,7 @@
 #include "IniFile.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
+#include "WaitCursor.h"
 
 namespace fs = std::filesystem;
 
@@ -146,10 +146,7 @@ bool TGruopEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TGruopEdit::btnOkClick() {
-    struct WaitCursor {
-        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    } wait;
+    WaitCursor wait;
 
     GroupNames edited = names_;
     for (int n = 1; n <= 10; ++n) {

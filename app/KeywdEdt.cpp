@@ -1,6 +1,5 @@
 #include "KeywdEdt.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "WaitCursor.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +30,6 @@ namespace qv {
 namespace {
 
 using text::Sjis;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool IsEnter(QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;

@@ -38,6 +38,7 @@
 #include "SjisLiteral.h"
 #include "AdminToolLock.h"
 #include "Splash.h"
+#include "WaitCursor.h"
 
 namespace qv {
 namespace {
@@ -327,10 +328,7 @@ bool TMainForm::Close() {
 }
 
 void TMainForm::FormClose() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    WaitCursor wait;
     manual_->CloseDocument();
 }
 

@@ -1,6 +1,5 @@
 #include "WordSch.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "KeywdEdt.h"
 #include "MessageBoxService.h"
 #include "SjisLiteral.h"
+#include "WaitCursor.h"
 
 namespace qv {
 
@@ -84,10 +84,7 @@ bool FindWord(IWordSearchList& list, const std::u16string& word, int& wordSearch
     const int count = list.RowCount();
     if (count <= 0 || word.empty()) return false;
 
-    struct WaitCursor {
-        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    } wait;
+    WaitCursor wait;
 
     int start = wordSearchStart;
     if (start == -1) start = std::max(list.FocusedRow(), 0);
