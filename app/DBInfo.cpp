@@ -7,6 +7,8 @@
 #include "AdrsFolders.h"
 #include "AppInfo.h"
 #include "MessageBoxService.h"
+#include "PathText.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 
@@ -14,13 +16,8 @@ TDMQuvarn215* DMQuvarn215 = nullptr;
 
 namespace {
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
-
-std::string PathText(const std::filesystem::path& p) {
-    const std::string utf8 = p.string();
-    if (auto s = cp932::FromUtf8(utf8)) return *s;
-    return utf8;
-}
+using text::PathText;
+using text::Sjis;
 
 struct SlotInfo {
     const char* file;

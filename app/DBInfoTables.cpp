@@ -1,6 +1,8 @@
 // The six tables of the address books, the entry record's clearing and the shared item tables.
 #include "DBInfo.h"
 
+#include "SjisLiteral.h"
+
 namespace qv {
 namespace {
 
@@ -10,7 +12,7 @@ using table::ixCaseInsensitive;
 using table::ixPrimary;
 using table::ixUnique;
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
+using text::Sjis;
 
 // "1" to "10" in full-width digits, as the numbered captions write them.
 std::string FullWidthNumber(int n) {

@@ -28,17 +28,14 @@
 #include <ios>
 
 #include "Cp932.h"
+#include "PathText.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 namespace {
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
-
-std::string PathText(const std::filesystem::path& p) {
-    const std::string utf8 = p.string();
-    if (auto s = cp932::FromUtf8(utf8)) return *s;
-    return utf8;
-}
+using text::PathText;
+using text::Sjis;
 
 std::string Message(const std::filesystem::path& file, std::string_view reasonUtf8) {
     return PathText(file) + "\r\n" + Sjis(reasonUtf8);

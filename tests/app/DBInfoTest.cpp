@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Cp932.h"
+#include "SjisLiteral.h"
 #include "MessageBoxService.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
@@ -12,7 +12,7 @@ using namespace qv;
 
 namespace {
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+using text::Sjis;
 
 // --- tables, record, items ------------------------------------------------------------------------
 

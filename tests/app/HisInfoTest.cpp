@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "Cp932.h"
+#include "SjisLiteral.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ using namespace qv;
 
 namespace {
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+using text::Sjis;
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -14,15 +14,15 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "Cp932.h"
 #include "MessageBoxService.h"
 #include "QtMessageBox.h"
 #include "ScriptedMessageBox.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 namespace {
 
-std::string Cp(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+using text::Sjis;
 
 // --- placement -------------------------------------------------------------------------------
 
@@ -80,7 +80,7 @@ TEST(ScriptedMessageBox, RecordsEveryBoxAndAnswersInOrder) {
     ScriptedMessageBox boxes;
     boxes.QueueAnswers({IDNO, IDYES});
     QWidget owner;
-    EXPECT_EQ(ShowMessageBox(&owner, Cp("削除しますか？  \r\nよろしいですか  "), Cp("題名"), MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(ShowMessageBox(&owner, Sjis("削除しますか？  \r\nよろしいですか  "), Sjis("題名"), MB_YESNO | MB_ICONQUESTION), IDNO);
 
     MsgBoxRequest at;
     at.text = "second";
@@ -108,7 +108,7 @@ TEST(ScriptedMessageBox, RecordsEveryBoxAndAnswersInOrder) {
 TEST(ScriptedMessageBox, ChecksReportTheDifference) {
     ScriptedMessageBox boxes;
     boxes.QueueAnswer(IDOK);
-    ShowMessageBox(nullptr, Cp("一行  \r\n二行"), "c", MB_OK);
+    ShowMessageBox(nullptr, Sjis("一行  \r\n二行"), "c", MB_OK);
 
     // Trailing blanks and line breaks count.
     const auto text = boxes.TextIs(0, "一行\r\n二行");
@@ -130,7 +130,7 @@ TEST(ScriptedMessageBox, UnexpectedBoxFailsAndAnswersAsClosing) {
                          Case{MB_YESNOCANCEL | MB_DEFBUTTON1, IDCANCEL}}) {
         ScriptedMessageBox boxes;
         int answer = 0;
-        EXPECT_NONFATAL_FAILURE(answer = ShowMessageBox(nullptr, Cp("保存できません  "), "cap", c.flags),
+        EXPECT_NONFATAL_FAILURE(answer = ShowMessageBox(nullptr, Sjis("保存できません  "), "cap", c.flags),
                                 "Unexpected message box \"保存できません  \"");
         EXPECT_EQ(answer, c.answer) << c.flags;
         EXPECT_EQ(boxes.Count(), 1u);
@@ -168,8 +168,8 @@ int ShowRealBox(const MsgBoxRequest& request, const std::function<void(QMessageB
 
 TEST(QtMessageBox, ShowsTextCaptionIconAndButtons) {
     MsgBoxRequest request;
-    request.text = Cp("一行目  \r\n<b>二行目</b>  ");
-    request.caption = Cp("Tovana2017 Ver.21.5 Omnar");
+    request.text = Sjis("一行目  \r\n<b>二行目</b>  ");
+    request.caption = Sjis("Tovana2017 Ver.21.5 Omnar");
     request.flags = MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2;
     request.placement = MsgBoxPlacement::System;
     const int answer = ShowRealBox(request, [](QMessageBox& box) {
@@ -259,7 +259,7 @@ TEST(QtMessageBox, CentresOnTheOwnerEvenWhenLargerThanItAndPastTheScreenEdge) {
     owner.show();
     MsgBoxRequest request;
     request.owner = &owner;
-    request.text = Cp("この箱は持ち主より大きく、画面の端からはみ出します。  \r\n二行目  ");
+    request.text = Sjis("この箱は持ち主より大きく、画面の端からはみ出します。  \r\n二行目  ");
     request.flags = MB_OK;
     QRect placed;
     QPoint expected;

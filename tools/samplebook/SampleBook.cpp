@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "AppSubText.h"
-#include "Cp932.h"
 #include "DBInfo.h"
 #include "FieldCipher.h"
+#include "SjisLiteral.h"
 #include "sampledata/AddressSet.h"
 #include "sampledata/AreaCodes.h"
 
@@ -94,7 +94,7 @@ std::vector<std::string> FieldNames() {
     return names;
 }
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string()); }
+using text::Sjis;
 
 std::string FullWidthDigitsUtf8(int n) {
     static const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};

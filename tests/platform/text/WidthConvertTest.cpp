@@ -4,12 +4,13 @@
 
 #include "Cp932.h"
 #include "Cp932Wide.h"
+#include "SjisLiteral.h"
 
 namespace {
 
 using namespace qv;
 
-std::string Sj(std::string_view utf8) { return cp932::FromUtf8(utf8).value(); }
+using text::Sjis;
 std::string Utf8(std::string_view sj) { return cp932::ToUtf8Lossy(sj); }
 
 struct WidthCase {
@@ -31,10 +32,10 @@ const WidthCase kBothWays[] = {
 TEST(WidthConvert, PairsConvertBothWays) {
     for (const auto& c : kBothWays) {
         SCOPED_TRACE(c.half);
-        EXPECT_EQ(Utf8(width::ToFullWidthCp932(Sj(c.half))), c.full);
-        EXPECT_EQ(Utf8(width::ToHalfWidthCp932(Sj(c.full))), c.half);
-        const std::u16string half = cp932::ToWide(Sj(c.half));
-        const std::u16string full = cp932::ToWide(Sj(c.full));
+        EXPECT_EQ(Utf8(width::ToFullWidthCp932(Sjis(c.half))), c.full);
+        EXPECT_EQ(Utf8(width::ToHalfWidthCp932(Sjis(c.full))), c.half);
+        const std::u16string half = cp932::ToWide(Sjis(c.half));
+        const std::u16string full = cp932::ToWide(Sjis(c.full));
         EXPECT_TRUE(width::ToFullWidth(half) == full);
         EXPECT_TRUE(width::ToHalfWidth(full) == half);
     }
@@ -60,7 +61,7 @@ TEST(WidthConvert, OneWayAndUnchanged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
-        const std::string in = Sj(c.in);
+        const std::string in = Sjis(c.in);
         EXPECT_EQ(Utf8(c.toFull ? width::ToFullWidthCp932(in) : width::ToHalfWidthCp932(in)), c.out);
     }
 }
@@ -74,14 +75,14 @@ TEST(WidthConvert, WideSignsFollowUnicode) {
 
 TEST(WidthConvert, BytesThatAreNotCp932AreKept) {
     const std::string broken = std::string("A\x82", 2);        // lone lead byte at the end
-    EXPECT_EQ(width::ToFullWidthCp932(broken), Sj("Ａ") + "\x82");
+    EXPECT_EQ(width::ToFullWidthCp932(broken), Sjis("Ａ") + "\x82");
     const std::string badTrail = std::string("\x82\x20" "B", 3);  // lead byte with an invalid trail
     EXPECT_EQ(width::ToHalfWidthCp932(badTrail), badTrail);
 }
 
 TEST(Cp932Wide, ConvertsWithSystemDefaults) {
-    EXPECT_TRUE(cp932::ToWide(Sj("Aあ漢ｱ")) == u"Aあ漢ｱ");
-    EXPECT_EQ(cp932::FromWide(u"Aあ漢ｱ"), Sj("Aあ漢ｱ"));
+    EXPECT_TRUE(cp932::ToWide(Sjis("Aあ漢ｱ")) == u"Aあ漢ｱ");
+    EXPECT_EQ(cp932::FromWide(u"Aあ漢ｱ"), Sjis("Aあ漢ｱ"));
     EXPECT_EQ(cp932::FromWide(u"a\u00E9\U0001F600\xD800z"), "a???z");
     EXPECT_TRUE(cp932::ToWide(std::string("a\x82", 2)) == u"a\uFFFD");
 }
