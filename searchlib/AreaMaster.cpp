@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -21,30 +25,34 @@ constexpr std::size_t kReadAhead = 32;
 constexpr std::size_t kKeyWords = kAreaBlockSize / 4;
 
 // The scrambler's keystream depends only on the position inside the block, so one 2048-byte
-// block's worth is computed once and XORed over every block.
-const std::array<std::uint32_t, kKeyWords>& Keystream() {
-    static const std::array<std::uint32_t, kKeyWords> keystream = [] {
-        std::array<std::uint32_t, kKeyWords> words{};
+// block's worth is computed once and XORed over every block: as bytes, each word little-endian.
+const std::array<std::uint8_t, kAreaBlockSize>& Keystream() {
+    static const std::array<std::uint8_t, kAreaBlockSize> keystream = [] {
+        std::array<std::uint8_t, kAreaBlockSize> bytes{};
         std::uint32_t state = kScrambleSeed;
-        for (auto& word : words) {
+        for (std::size_t i = 0; i < kKeyWords; ++i) {
             if (state == 0) state = kScrambleReseed;
             state = state * kScrambleMultiplier + kScrambleAddend;
             if (state >= kScrambleModulus) state %= kScrambleModulus;
-            word = state;  // XORed over the little-endian word of the block
+            for (std::size_t k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<std::uint8_t>(state >> (8 * k));
         }
-        return words;
+        return bytes;
     }();
     return keystream;
 }
 
+// from and to may be the same block.
 void DescrambleInto(const std::uint8_t* from, std::uint8_t* to) {
-    const auto& keystream = Keystream();
-    for (std::size_t i = 0; i < kKeyWords; ++i) {
-        std::uint32_t word;
-        std::memcpy(&word, from + 4 * i, 4);
-        word ^= keystream[i];
-        std::memcpy(to + 4 * i, &word, 4);
+    const std::uint8_t* key = Keystream().data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < kAreaBlockSize; i += 16) {
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_xor_si128(data, mask));
     }
+#endif
+    for (; i < kAreaBlockSize; ++i) to[i] = static_cast<std::uint8_t>(from[i] ^ key[i]);
 }
 
 }  // namespace
@@ -123,46 +131,6 @@ ReadStatus TAreaMaster::ReadBlock(std::int64_t block) {
     }
     if (index == static_cast<std::int64_t>(wholeBlocks_) && cutAfter_) return ReadStatus::Short;
     return ReadStatus::EndOfFile;
-}
-
-std::size_t DecodeRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous, TAreaRecord& record) {
-    if (pos >= kAreaBlockSize) return 0;
-    const std::size_t room = kAreaBlockSize - pos;
-    if (room < kAreaRecordHeader) return 0;
-    const std::uint8_t* p = block + pos;
-    record.Number = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-    record.AreaBytes = p + 4;
-    record.Ordinal = p[10] >> 4;
-    record.FormCode = p[10] & 0x0F;
-    record.MonthBcd = p + 11;
-
-    const std::size_t e = p[14];
-    std::size_t length = 0;
-    std::size_t nameChars = 0;
-    const std::uint8_t* name = nullptr;
-    if (e == kRepeatAddress) {
-        nameChars = p[15];
-        name = p + kAreaRecordHeader;
-        length = kAreaRecordHeader + 2 * nameChars;
-    } else {
-        const std::size_t f = p[15];
-        if (2 * e > previous.Length || e + f > kMaxAreaAddressChars) return 0;
-        if (kAreaRecordHeader + 2 * f + 1 > room) return 0;
-        nameChars = p[kAreaRecordHeader + 2 * f];
-        name = p + kAreaRecordHeader + 2 * f + 1;
-        length = kAreaRecordHeader + 2 * f + 1 + 2 * nameChars;
-        if (nameChars <= kMaxAreaNameChars && length <= room) {
-            std::memcpy(previous.Text + 2 * e, p + kAreaRecordHeader, 2 * f);
-            previous.Length = 2 * (e + f);
-        }
-    }
-    if (nameChars > kMaxAreaNameChars || length > room) return 0;
-
-    record.AdrsText = previous.Text;
-    record.AdrsLength = previous.Length;
-    record.Name = reinterpret_cast<const char*>(name);
-    record.NameLength = 2 * nameChars;
-    return length;
 }
 
 }  // namespace zelmot

@@ -90,11 +90,60 @@ struct TAreaAddressText {
 
 // Decodes the record at pos of a block, whose address text builds on previous (updated in place).
 // Gives the record's length, or 0 when the record is damaged (runs past the block, a text beyond
-// its limit, a prefix longer than the previous address).
-std::size_t DecodeRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous, TAreaRecord& record);
+// its limit, a prefix longer than the previous address). With kAddress false only the address
+// text's length is carried (a count never shows an address): the record is checked the same way,
+// and its AdrsText is null.
+template <bool kAddress>
+inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
+                                    TAreaRecord& record) {
+    if (pos >= kAreaBlockSize) return 0;
+    const std::size_t room = kAreaBlockSize - pos;
+    if (room < kAreaRecordHeader) return 0;
+    const std::uint8_t* p = block + pos;
+    record.Number = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    record.AreaBytes = p + 4;
+    record.Ordinal = p[10] >> 4;
+    record.FormCode = p[10] & 0x0F;
+    record.MonthBcd = p + 11;
 
-// Walks the records of one block from its first byte.
-class TAreaBlockDecoder {
+    const std::size_t e = p[14];
+    std::size_t length = 0;
+    std::size_t nameChars = 0;
+    const std::uint8_t* name = nullptr;
+    if (e == kRepeatAddress) {
+        nameChars = p[15];
+        name = p + kAreaRecordHeader;
+        length = kAreaRecordHeader + 2 * nameChars;
+    } else {
+        const std::size_t f = p[15];
+        if (2 * e > previous.Length || e + f > kMaxAreaAddressChars) return 0;
+        if (kAreaRecordHeader + 2 * f + 1 > room) return 0;
+        nameChars = p[kAreaRecordHeader + 2 * f];
+        name = p + kAreaRecordHeader + 2 * f + 1;
+        length = kAreaRecordHeader + 2 * f + 1 + 2 * nameChars;
+        if (nameChars <= kMaxAreaNameChars && length <= room) {
+            if constexpr (kAddress) std::memcpy(previous.Text + 2 * e, p + kAreaRecordHeader, 2 * f);
+            previous.Length = 2 * (e + f);
+        }
+    }
+    if (nameChars > kMaxAreaNameChars || length > room) return 0;
+
+    record.AdrsText = kAddress ? previous.Text : nullptr;
+    record.AdrsLength = kAddress ? previous.Length : 0;
+    record.Name = reinterpret_cast<const char*>(name);
+    record.NameLength = 2 * nameChars;
+    return length;
+}
+
+inline std::size_t DecodeRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
+                                TAreaRecord& record) {
+    return DecodeAreaRecord<true>(block, pos, previous, record);
+}
+
+// Walks the records of one block from its first byte; with kAddress false without the address
+// texts, as DecodeAreaRecord<false>.
+template <bool kAddress>
+class TAreaRecordWalker {
 public:
     enum class Step { Record, End, Damaged };
 
@@ -105,7 +154,7 @@ public:
     }
     Step Next(TAreaRecord& record) {
         if (pos_ >= kAreaBlockSize || block_[pos_] == 0) return Step::End;
-        const std::size_t length = DecodeRecord(block_, pos_, address_, record);
+        const std::size_t length = DecodeAreaRecord<kAddress>(block_, pos_, address_, record);
         if (length == 0) return Step::Damaged;
         pos_ += length;
         return Step::Record;
@@ -116,5 +165,7 @@ private:
     std::size_t pos_ = 0;
     TAreaAddressText address_;
 };
+
+using TAreaBlockDecoder = TAreaRecordWalker<true>;
 
 }  // namespace zelmot

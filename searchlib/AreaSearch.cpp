@@ -174,6 +174,40 @@ int CompareMonth(const std::uint8_t* bcd, std::string_view bound) {
     return 0;
 }
 
+// A month's three BCD bytes as one number. Comparing over a bound's length keeps the order of these
+// numbers, so the months that a bound lets through are one range of them.
+std::int32_t PackedMonth(const std::uint8_t* bcd) { return bcd[0] << 16 | bcd[1] << 8 | bcd[2]; }
+
+constexpr std::int32_t kPackedMonths = 1 << 24;
+
+int CompareMonthWith(std::int32_t packed, std::string_view bound) {
+    const std::uint8_t bcd[3] = {static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 8),
+                                 static_cast<std::uint8_t>(packed)};
+    return CompareMonth(bcd, bound);
+}
+
+// The first packed month at or after the bound (kPackedMonths when none is); 0 for no bound.
+std::int32_t FirstMonthFrom(std::string_view from) {
+    std::int32_t low = 0, high = kPackedMonths;
+    while (!from.empty() && low < high) {
+        const std::int32_t mid = low + (high - low) / 2;
+        if (CompareMonthWith(mid, from) >= 0) high = mid;
+        else low = mid + 1;
+    }
+    return low;
+}
+
+// The last packed month at or before the bound (-1 when none is); the last of all for no bound.
+std::int32_t LastMonthTo(std::string_view to) {
+    std::int32_t low = -1, high = kPackedMonths - 1;
+    while (!to.empty() && low < high) {
+        const std::int32_t mid = low + (high - low + 1) / 2;
+        if (CompareMonthWith(mid, to) <= 0) low = mid;
+        else high = mid - 1;
+    }
+    return to.empty() ? high : low;
+}
+
 std::size_t DecimalInto(std::uint32_t value, char* out) {
     char reversed[10];
     std::size_t n = 0;
@@ -244,13 +278,26 @@ private:
     static void LoadKeywords(const char* list, std::vector<Keyword>& keywords);
     std::int32_t Dispatch();
     std::int32_t StartScan(Scan scan);
-    std::int32_t ScanForward(std::int64_t block, Scan scan, bool resume, bool firstPage);
+    template <Scan kScan>
+    std::int32_t ScanForward(std::int64_t block, bool resume, bool firstPage);
     std::int32_t ScanBackward();
     std::int32_t PageAtHouseNumber(std::int32_t result);
-    bool Tick(const std::uint8_t* areaBytes);
+    // Counts one record examined and reports progress; false when the caller stops the scan.
+    bool Tick(const std::uint8_t* areaBytes) {
+        ++processed_;
+        return (!call_.progress && !observer_) || Report(areaBytes);
+    }
+    bool Report(const std::uint8_t* areaBytes);
     std::int32_t Stopped(Scan scan);
     bool BlockMayMatch(const std::uint8_t* block) const;
-    bool Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const;
+    bool NameMayMatch(std::string_view stored, bool blockMayMatch) const;
+    // Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
+    bool Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const {
+        const auto monthOffset = static_cast<std::uint32_t>(PackedMonth(record.MonthBcd) - firstMonth_);
+        const std::uint32_t quick = (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
+        return quick != 0 && AcceptsFurther(record, blockMayMatch);
+    }
+    bool AcceptsFurther(const TAreaRecord& record, bool blockMayMatch) const;
     bool KeywordsMatch(const TAreaRecord& record, bool blockMayMatch) const;
     void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, int kind) const;
     void ClearRows();
@@ -260,6 +307,14 @@ private:
     std::string_view areaCode_;
     std::string_view pubFrom_;
     std::string_view pubTo_;
+    // The cheap tests of Accepts as masks, so that they take no branch each: bit k of kindBits_
+    // for telephone kind k, the packed months firstMonth_ + 0 to monthSpan_ (PackedMonth), bit c
+    // of formBits_ for legal-form codes that pass without looking at the name.
+    std::uint32_t kindBits_ = 0;
+    std::int32_t firstMonth_ = 0;
+    std::uint32_t monthSpan_ = 0;
+    std::uint32_t formBits_ = 0;
+    std::string_view formAffix_;   // of a legal form 1-7
     std::string_view dataPath_;
     std::string_view dicPath_;
     std::vector<Keyword> include_;
@@ -273,6 +328,7 @@ private:
     std::int32_t pageSize_ = 0;
     TAreaSearchCursor cursor_{};
     std::int32_t processed_ = 0;
+    std::int32_t untilProgress_ = 0;  // records until the next progress report
     TAreaScanObserver* observer_ = nullptr;
     bool stoppedByObserver_ = false;
 };
@@ -280,9 +336,22 @@ private:
 TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const AreaCall& call)
     : request_(request), call_(call) {
     if (call_.progress && call_.interval < 1) call_.interval = 1;
+    untilProgress_ = call_.interval;
     areaCode_ = FieldText(request_.AreaCode);
     pubFrom_ = FieldText(request_.PubFrom);
     pubTo_ = FieldText(request_.PubTo);
+    const std::int32_t mask = request_.TelKindMask;
+    kindBits_ = mask == 0 || mask == 15 ? 0xFu : static_cast<std::uint32_t>(mask) & 0xFu;
+    firstMonth_ = FirstMonthFrom(pubFrom_);
+    const std::int32_t lastMonth = LastMonthTo(pubTo_);
+    if (lastMonth < firstMonth_) kindBits_ = 0;  // an empty period: nothing passes
+    monthSpan_ = lastMonth < firstMonth_ ? 0 : static_cast<std::uint32_t>(lastMonth - firstMonth_);
+    const std::int32_t form = request_.CorpForm;
+    formBits_ = 0xFFFFu;
+    if (form >= 1 && form <= 7) {
+        formAffix_ = LegalFormAffix(form);
+        formBits_ = 1u << (2 * form - 1) | 1u << (2 * form);
+    }
     dataPath_ = FieldText(request_.DataPath);
     dicPath_ = FieldText(request_.DicPath);
     if (request_.NameLists) {
@@ -355,7 +424,7 @@ std::int32_t TAreaSearchEngine::StartScan(Scan scan) {
     const std::int32_t found = FindStartBlock(dataPath_, areaCode_, call_.fax, start);
     if (found != kOk) return found;
     if (!master_.Open(dataPath_, call_.fax)) return kAreaMasterError;
-    return ScanForward(start, scan, false, true);
+    return scan == Scan::Count ? ScanForward<Scan::Count>(start, false, true) : ScanForward<Scan::Page>(start, false, true);
 }
 
 std::int32_t TAreaSearchEngine::Dispatch() {
@@ -364,14 +433,14 @@ std::int32_t TAreaSearchEngine::Dispatch() {
         return PageAtHouseNumber(StartScan(Scan::Page));
     case 1:
         if (!master_.Open(dataPath_, call_.fax)) return kAreaMasterError;
-        return ScanForward(cursor_.NextBlock, Scan::Page, true, false);
+        return ScanForward<Scan::Page>(cursor_.NextBlock, true, false);
     case 3: {
         const TAreaSearchCursor kept = cursor_;
         cursor_.NextBlock = cursor_.PageBlock;
         cursor_.NextNumber = cursor_.PageNumber;
         cursor_.NextOrdinal = cursor_.PageOrdinal;
         std::int32_t result = kAreaMasterError;
-        if (master_.Open(dataPath_, call_.fax)) result = ScanForward(cursor_.NextBlock, Scan::Page, true, false);
+        if (master_.Open(dataPath_, call_.fax)) result = ScanForward<Scan::Page>(cursor_.NextBlock, true, false);
         cursor_ = kept;
         return result;
     }
@@ -383,9 +452,11 @@ std::int32_t TAreaSearchEngine::Dispatch() {
     }
 }
 
-bool TAreaSearchEngine::Tick(const std::uint8_t* areaBytes) {
-    ++processed_;
-    if (call_.progress && processed_ % call_.interval == 0 && call_.progress(processed_, rowCount_) == 0) return false;
+bool TAreaSearchEngine::Report(const std::uint8_t* areaBytes) {
+    if (call_.progress && --untilProgress_ == 0) {
+        untilProgress_ = call_.interval;
+        if (call_.progress(processed_, rowCount_) == 0) return false;
+    }
     if (observer_ && !observer_->RecordExamined(rowCount_, AreaPrefecture(areaBytes))) {
         stoppedByObserver_ = true;
         return false;
@@ -411,11 +482,13 @@ bool TAreaSearchEngine::BlockMayMatch(const std::uint8_t* block) const {
 // Forward scan of search modes 0, 1 and 3 and of the count. resume: skip records up to the one the
 // cursor's Next fields name (modes 1 and 3), which also means records before the area are not
 // skipped. firstPage: the first match starts the search (mode 0).
-std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, Scan scan, bool resume, bool firstPage) {
+template <TAreaSearchEngine::Scan kScan>
+std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, bool firstPage) {
     const ObservedScan observed(observer_);
     const bool skipBefore = !resume;
     bool firstMatch = true;
-    TAreaBlockDecoder decoder;
+    using Walker = TAreaRecordWalker<kScan == Scan::Page>;  // a count shows no address
+    Walker decoder;
     TAreaRecord record;
     for (;; ++block) {
         const ReadStatus status = master_.ReadBlock(block);
@@ -425,24 +498,24 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, Scan scan, bool 
         decoder.Start(master_.Block());
         for (;;) {
             const auto step = decoder.Next(record);
-            if (step == TAreaBlockDecoder::Step::End) break;
-            if (step == TAreaBlockDecoder::Step::Damaged) return kAreaMasterError;
+            if (step == Walker::Step::End) break;
+            if (step == Walker::Step::Damaged) return kAreaMasterError;
             if (resume) {
                 if (record.Number == static_cast<std::uint32_t>(cursor_.NextNumber) && record.Ordinal == cursor_.NextOrdinal) {
                     resume = false;
                 } else {
-                    if (!Tick(record.AreaBytes)) return Stopped(scan);
+                    if (!Tick(record.AreaBytes)) return Stopped(kScan);
                     continue;
                 }
             }
             const int kind = AreaKind(record.AreaBytes);
             const int area = CompareAreaCode(areaCode_, record.AreaBytes);
             if (area < 0) {
-                if (scan == Scan::Page) cursor_.AreaEnded = 1;
+                if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
                 return rowCount_ > 0 ? kOk : kNotFound;
             }
             if ((area == 0 || !skipBefore) && Accepts(record, kind, mayMatch)) {
-                if (scan == Scan::Count) {
+                if constexpr (kScan == Scan::Count) {
                     ++rowCount_;
                 } else {
                     if (firstMatch) {
@@ -471,10 +544,10 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, Scan scan, bool 
                     ++rowCount_;
                 }
             }
-            if (!Tick(record.AreaBytes)) return Stopped(scan);
+            if (!Tick(record.AreaBytes)) return Stopped(kScan);
         }
     }
-    if (scan == Scan::Page) cursor_.AreaEnded = 1;
+    if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
     return rowCount_ > 0 ? kOk : kNotFound;
 }
 
@@ -555,7 +628,7 @@ std::int32_t TAreaSearchEngine::PageAtHouseNumber(std::int32_t result) {
         if (HouseNumberKey(tail) >= target) break;
         request_.SearchMode = 1;
         ClearRows();
-        result = ScanForward(cursor_.NextBlock, Scan::Page, true, false);
+        result = ScanForward<Scan::Page>(cursor_.NextBlock, true, false);
         if (result != kOk || cursor_.AreaEnded == 1) break;
     }
     return result;
@@ -566,23 +639,34 @@ void TAreaSearchEngine::ClearRows() {
     rowCount_ = 0;
 }
 
-// Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
-bool TAreaSearchEngine::Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const {
-    const std::int32_t mask = request_.TelKindMask;
-    if (mask != 0 && mask != 15 && (mask & (1 << kind)) == 0) return false;
-    if (!pubFrom_.empty() && CompareMonth(record.MonthBcd, pubFrom_) < 0) return false;
-    if (!pubTo_.empty() && CompareMonth(record.MonthBcd, pubTo_) > 0) return false;
+// The tests after telephone kind and period: masked numbers, legal form, keywords.
+bool TAreaSearchEngine::AcceptsFurther(const TAreaRecord& record, bool blockMayMatch) const {
     if (masked_.ContainsStored(record.Number)) return false;
-    const std::int32_t form = request_.CorpForm;
-    if (form >= 1 && form <= 7 && record.FormCode != 2 * form - 1 && record.FormCode != 2 * form &&
-        !ContainsAtBoundary(std::string_view(record.Name, record.NameLength), LegalFormAffix(form)))
-        return false;
+    if ((formBits_ >> record.FormCode & 1u) == 0) {
+        // The affix at a character boundary is also somewhere in the bytes: most names fail there.
+        const std::string_view name(record.Name, record.NameLength);
+        if (!BytesContain(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), formAffix_) ||
+            !ContainsAtBoundary(name, formAffix_))
+            return false;
+    }
     return keywords_ == Keywords::None || KeywordsMatch(record, blockMayMatch);
+}
+
+// False when the stored name cannot match whatever its normalised form: a name of double-byte
+// characters only that holds no keyword's anchor (see KeywordAnchor). Without anchors any name may.
+bool TAreaSearchEngine::NameMayMatch(std::string_view stored, bool blockMayMatch) const {
+    if (anchors_.empty()) return true;
+    if (blockMayMatch) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data());
+        for (const auto anchor : anchors_)
+            if (BytesContain(bytes, stored.size(), anchor)) return true;
+    }
+    return !IsPlainDoubleByte(stored);
 }
 
 bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record, bool blockMayMatch) const {
     const std::string_view stored(record.Name, record.NameLength);
-    if (!blockMayMatch && IsPlainDoubleByte(stored)) return false;
+    if (!NameMayMatch(stored, blockMayMatch)) return false;
     char name[kNormaliseBuffer] = {};
     std::memcpy(name, stored.data(), std::min(stored.size(), kNormaliseBuffer - 1));
     NormaliseKeyword(name);

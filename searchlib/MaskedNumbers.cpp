@@ -62,11 +62,6 @@ bool TMaskedNumberList::Contains(std::string_view number) const {
     return Holds(static_cast<std::uint32_t>(LeadingDecimal(digits)));
 }
 
-bool TMaskedNumberList::ContainsStored(std::uint32_t value) const {
-    // "0" and the value have 9 or 10 characters only for values of 8 or 9 digits.
-    return value >= 10'000'000 && value <= 999'999'999 && Holds(value);
-}
-
 bool TMaskedNumberList::IsMasked(std::string_view number, std::string_view folder) {
     TMaskedNumberList list;
     list.Open(folder);

@@ -36,7 +36,10 @@ public:
 
     // The same for a number as the directory stores it: the digits after the leading zero as a
     // value, which the searches write as "0" followed by its decimal digits.
-    bool ContainsStored(std::uint32_t value) const;
+    bool ContainsStored(std::uint32_t value) const {
+        // "0" and the value have 9 or 10 characters only for values of 8 or 9 digits.
+        return value >= 10'000'000 && value <= 999'999'999 && Holds(value);
+    }
 
     // Opens the folder's list, answers as Contains and closes it again.
     static bool IsMasked(std::string_view number, std::string_view folder);
