@@ -214,13 +214,7 @@ void TAddressList::DropDataModule() {
     dm->FreeAdrsTable();
     dm->Disconnect();
     dm->FreeDatabase();
-    const ProgramGlobals& g = G();
-    TDataModuleSettings settings = dm->Settings();
-    settings.DataPath = g.gDataPath;
-    settings.AdrsPath = g.gAdrsPath;
-    settings.OtherPath = g.gOtherPath;
-    settings.HistoryPath = g.gHistoryPath;
-    dm->SetSettings(std::move(settings));
+    dm->SetSettings(DataModuleSettingsFromGlobals());
 }
 
 // ----- File menu --------------------------------------------------------------------------------------

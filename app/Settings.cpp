@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "DBInfo.h"
 #include "FieldCipher.h"
 #include "Folders.h"
 #include "IniFile.h"
@@ -143,6 +144,18 @@ void SetDataPath(const std::string& dataPath) {
     g.gLabelPath = g.gDataPath + "Label/";
     g.gCardPath = g.gDataPath + "Card/";
     g.gDesignPath = g.gDataPath + "Design/";
+}
+
+TDataModuleSettings DataModuleSettingsFromGlobals() {
+    const ProgramGlobals& g = G();
+    TDataModuleSettings settings;
+    settings.DataPath = g.gDataPath;
+    settings.AdrsPath = g.gAdrsPath;
+    settings.OtherPath = g.gOtherPath;
+    settings.HistoryPath = g.gHistoryPath;
+    settings.CategoryPath = g.gUserPath + "Category/";
+    settings.TablePassword = g.gTablePassword;
+    return settings;
 }
 
 void LoadSettings(const SettingsEnvironment& env) {

@@ -59,6 +59,8 @@ class QWidget;
 
 namespace qv {
 
+struct TDataModuleSettings;
+
 inline constexpr const char* kSettingsFileName = "Quvarn215.ini";
 inline constexpr const char* kMyNumberFileName = "Quvarn215.mnb";
 inline constexpr const char* kDefaultUpdateDomain = "update.kessa.example";
@@ -159,6 +161,11 @@ bool SaveDataPath();
 
 // Sets gDataPath (a folder ending with '/') and the seven folders derived from it.
 void SetDataPath(const std::string& dataPath);
+
+// The data module's settings as the globals give them: the data folder's four folders, the
+// per-user category folder (the one CopyCategoryTables sets as gCategoryPath) and the table
+// password. For the data module made at the start and for the one kept after a data-folder change.
+TDataModuleSettings DataModuleSettingsFromGlobals();
 
 // Folder helpers shared by the start-up units: a UTF-8 path with one trailing '/'.
 std::string WithTrailingSlash(std::string path);

@@ -26,19 +26,7 @@ public:
     void LoadHyphenLibrary() override { LoadHyphenDll(G().gExePath, G().gExePath + "Dic/"); }
     void FreeHyphenLibrary() override { FreeHyphenDll(); }
 
-    // The data module reads its folders from the globals. The category folder is the one the main
-    // form's copy of the category tables is about to set.
-    void CreateDataModule(QObject*) override {
-        const ProgramGlobals& g = G();
-        TDataModuleSettings settings;
-        settings.DataPath = g.gDataPath;
-        settings.AdrsPath = g.gAdrsPath;
-        settings.OtherPath = g.gOtherPath;
-        settings.HistoryPath = g.gHistoryPath;
-        settings.CategoryPath = g.gUserPath + "Category/";
-        settings.TablePassword = g.gTablePassword;
-        DMQuvarn215 = new TDMQuvarn215(std::move(settings));
-    }
+    void CreateDataModule(QObject*) override { DMQuvarn215 = new TDMQuvarn215(DataModuleSettingsFromGlobals()); }
     void FreeDataModule() override {
         if (!DMQuvarn215) return;
         DMQuvarn215->FreeCategoryTables();

@@ -173,13 +173,7 @@ protected:
         ini.WriteString("BASE", "AdrsName", g.gAdrsName);
         ini.UpdateFile();
 
-        TDataModuleSettings settings;
-        settings.DataPath = g.gDataPath;
-        settings.AdrsPath = g.gAdrsPath;
-        settings.OtherPath = g.gOtherPath;
-        settings.HistoryPath = g.gHistoryPath;
-        settings.CategoryPath = (tmp.path() / "user" / "Category").string();
-        DMQuvarn215 = new TDMQuvarn215(settings);
+        DMQuvarn215 = new TDMQuvarn215(DataModuleSettingsFromGlobals());
     }
     ~ListWindow() override {
         window.reset();
