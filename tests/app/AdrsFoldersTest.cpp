@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "Cp932.h"
+#include "FileBytes.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
 
@@ -16,13 +15,6 @@ namespace fs = std::filesystem;
 using text::Sjis;
 
 std::string Utf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The Adrs folder of a temporary data folder. A book's table holds "book <folder>" so that a test
 // sees where each book's data went.
@@ -44,7 +36,7 @@ public:
     // Whose data the table in folder holds, or "" when the folder holds no table.
     std::string TableOf(const std::string& folder) const {
         const fs::path p = adrs_ / folder / "Adrs.DB";
-        return fs::exists(p) ? ReadAll(p) : std::string();
+        return fs::exists(p) ? ReadFileBytes(p) : std::string();
     }
 
 private:
@@ -147,7 +139,7 @@ TEST(ScanAdrsFolders, PendingOperationsAndOrder) {
         for (const auto& file : c.files) f.File(file);
         if (c.mng) f.Ini(kAdrsMngFile, c.mng);
         if (c.op) f.Ini(kAdrsOpFile, c.op);
-        const std::string opBefore = c.op ? ReadAll(f.adrs() / kAdrsOpFile) : std::string();
+        const std::string opBefore = c.op ? ReadFileBytes(f.adrs() / kAdrsOpFile) : std::string();
 
         const AdrsScanResult r = ScanAdrsFolders(f.adrs(), c.apply);
 
@@ -156,7 +148,7 @@ TEST(ScanAdrsFolders, PendingOperationsAndOrder) {
         if (c.apply) {
             EXPECT_EQ(fs::exists(f.adrs() / kAdrsOpFile), !c.opsAfter.empty()) << "AdrsOp.ini after all ops are done";
         } else if (c.op) {
-            EXPECT_EQ(ReadAll(f.adrs() / kAdrsOpFile), opBefore) << "a scan without pending work writes nothing";
+            EXPECT_EQ(ReadFileBytes(f.adrs() / kAdrsOpFile), opBefore) << "a scan without pending work writes nothing";
         }
         for (const auto& t : c.tables) {
             const auto eq = t.find('=');
@@ -244,9 +236,9 @@ TEST(AdrsOrder, WrittenOrderIsTheNextScansOrder) {
     EXPECT_EQ(ListOf(ScanAdrsFolders(f.adrs(), false)), (Strings{"C|C|0", "A|A|0", "B|B|0"}));
 
     // An empty list writes nothing.
-    const std::string before = ReadAll(f.adrs() / kAdrsMngFile);
+    const std::string before = ReadFileBytes(f.adrs() / kAdrsMngFile);
     ASSERT_TRUE(WriteAdrsOrder(f.adrs(), {}));
-    EXPECT_EQ(ReadAll(f.adrs() / kAdrsMngFile), before);
+    EXPECT_EQ(ReadFileBytes(f.adrs() / kAdrsMngFile), before);
 }
 
 TEST(IsSafeFolderName, OnePathComponentOnly) {

@@ -9,11 +9,10 @@
 #include <QValidator>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "Cp932.h"
+#include "FileBytes.h"
 #include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
@@ -31,13 +30,6 @@ const char* const kCannotRecord = "アドレス帳の管理ファイルに書き
 constexpr unsigned kAskNoFirst = unsigned{MB_YESNO} | unsigned{MB_ICONQUESTION} | unsigned{MB_DEFBUTTON2};
 
 std::string Utf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A data folder with books, the program's book list over them, and the dialog.
 class Books {
@@ -270,7 +262,7 @@ TEST(AddressSelect, NewBookInTheFolderOfADeletedOneGetsItAtTheNextStart) {
     ASSERT_EQ(next.Folders.size(), 2u);
     EXPECT_EQ(Utf8(next.Folders[0].Name), "X");
     EXPECT_EQ(Utf8(next.Folders[0].Folder), "X");
-    EXPECT_EQ(ReadAll(b.Folder("X") / "Adrs.DB"), "new");
+    EXPECT_EQ(ReadFileBytes(b.Folder("X") / "Adrs.DB"), "new");
     EXPECT_FALSE(fs::exists(b.adrs() / kAdrsOpFile));
 }
 
@@ -489,7 +481,7 @@ TEST(AddressSelect, RenameTwiceIsFollowedToTheLastName) {
     const AdrsScanResult next = ScanAdrsFolders(b.adrs(), true);
     ASSERT_EQ(next.Folders.size(), 2u);
     EXPECT_EQ(next.Folders[1].Folder, "N");
-    EXPECT_EQ(ReadAll(b.Folder("N") / "Adrs.DB"), "book A");
+    EXPECT_EQ(ReadFileBytes(b.Folder("N") / "Adrs.DB"), "book A");
 }
 
 TEST(AddressSelect, MovesSwapNeighboursAndLeaveHiddenBooksInPlace) {

@@ -7,10 +7,9 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "Cp932.h"
+#include "FileBytes.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
 
@@ -20,11 +19,6 @@ using namespace qv;
 namespace {
 
 using text::Sjis;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string Le32(std::int32_t v) {
     std::string s(4, '\0');
@@ -56,7 +50,7 @@ TEST_F(HisInfoTest, SavesTheFileFormatAndReadsItBackTrimmed) {
     list.Add("", 45001.5);
     list.Insert(0, "abc", 1.0);
     ASSERT_TRUE(list.SaveToFile());  // makes the History folder
-    EXPECT_EQ(ReadBytes(File()),
+    EXPECT_EQ(ReadFileBytes(File()),
               Le32(3) + Item("abc", 1.0) + Item(Sjis("  営業部 "), 45000.25) + Item("", 45001.5));
 
     THistoryData again(File(), 100, false);
@@ -84,7 +78,7 @@ TEST_F(HisInfoTest, EmptyListsAndEmptyFiles) {
     THistoryData list(File(), 10, true);
     list.LoadFromFile();
     ASSERT_TRUE(list.SaveToFile());
-    EXPECT_EQ(ReadBytes(File()), Le32(0));
+    EXPECT_EQ(ReadFileBytes(File()), Le32(0));
     dir_.WriteFile("History/Honor.mtd", "");
     THistoryData empty(File("Honor.mtd"), 10, true);
     EXPECT_TRUE(empty.LoadFromFile());

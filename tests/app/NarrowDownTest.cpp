@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "AppSubText.h"
 #include "FakeEntry.h"
 #include "FieldCipher.h"
+#include "FileBytes.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -284,13 +283,6 @@ TEST(SearchList, TooManyItemsCannotBeStored) {
     EXPECT_TRUE(EncodeSearchList(c));
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(SearchListFile, LoadAndSave) {
     TempDir tmp;
     const fs::path file = tmp.path() / kSearchListFile;
@@ -300,7 +292,7 @@ TEST(SearchListFile, LoadAndSave) {
     EXPECT_TRUE(c.AndAll);
 
     ASSERT_TRUE(SaveSearchList(file, Example()));
-    EXPECT_EQ(ReadAll(file), Hex(kExampleBytes));
+    EXPECT_EQ(ReadFileBytes(file), Hex(kExampleBytes));
     EXPECT_TRUE(LoadSearchList(file, c));
     EXPECT_EQ(c, Example());
 

@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "AdminToolLock.h"
 #include "Cp932.h"
+#include "FileBytes.h"
 #include "HdiRW.h"
 #include "HisInfo.h"
 #include "IniFile.h"
@@ -41,11 +41,6 @@ namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
 
 using text::Sjis;
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Processes events until done() or the time runs out.
 bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
@@ -231,9 +226,9 @@ TEST_F(StartupTest, WrongPasswordThenRightOneStartsTheList) {
     EXPECT_TRUE(script.clearedAfterOk[0]) << "a wrong password is cleared from the edit";
 
     // Shipped files: missing ones copied, the user's own never replaced.
-    EXPECT_EQ(ReadAll(user / "Data/History/Post.mtd"), "shipped post");
-    EXPECT_EQ(ReadAll(user / "Data/History/Honor.mtd"), "the user's own");
-    EXPECT_EQ(ReadAll(user / "Category/Category.DB"), "shipped category");
+    EXPECT_EQ(ReadFileBytes(user / "Data/History/Post.mtd"), "shipped post");
+    EXPECT_EQ(ReadFileBytes(user / "Data/History/Honor.mtd"), "the user's own");
+    EXPECT_EQ(ReadFileBytes(user / "Category/Category.DB"), "shipped category");
     // No data folder was stored: the default one is written back.
     EXPECT_EQ(IniFile(user / "Quvarn215.ini").ReadString("BASE", "DataPath", ""), user.string() + "/Data/");
     EXPECT_TRUE(G().gAdrsFolders.empty()) << "the end of the run frees the book list";

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileBytes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include <sys/resource.h>
@@ -16,13 +15,9 @@
 
 namespace fs = std::filesystem;
 using qv::IniFile;
+using qv::ReadFileBytes;
 
 namespace {
-
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 IniFile OneValue(std::string_view value) {
     return IniFile("mem.ini", "[S]\r\nK=" + std::string(value) + "\r\n");
@@ -228,13 +223,13 @@ TEST(IniFile, LoadsAndUpdatesTheFileOnDisk) {
     EXPECT_EQ(missing.FileName(), file);
     missing.WriteString("BASE", "AdrsName", "\x83\x41\x83\x68\x83\x8c\x83\x58");  // アドレス
     ASSERT_TRUE(missing.UpdateFile());
-    EXPECT_EQ(Slurp(file), "[BASE]\r\nAdrsName=\x83\x41\x83\x68\x83\x8c\x83\x58\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(file), "[BASE]\r\nAdrsName=\x83\x41\x83\x68\x83\x8c\x83\x58\r\n\r\n");
 
     IniFile loaded(file);
     EXPECT_EQ(loaded.ReadString("base", "adrsname", ""), "\x83\x41\x83\x68\x83\x8c\x83\x58");
     // Nothing reaches the disk before UpdateFile().
     loaded.WriteString("BASE", "Info", "0");
-    EXPECT_EQ(Slurp(file), missing.ToText());
+    EXPECT_EQ(ReadFileBytes(file), missing.ToText());
 
     // A folder in place of the file reads as an empty ini.
     EXPECT_TRUE(IniFile(dir.path()).ReadSections().empty());
@@ -271,7 +266,7 @@ TEST(IniFile, FailedUpdateLeavesTheOldFileAndNoTemporaryFile) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(Slurp(file), old);
+    EXPECT_EQ(ReadFileBytes(file), old);
     std::vector<fs::path> left;
     for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<fs::path>{file});
@@ -280,5 +275,5 @@ TEST(IniFile, FailedUpdateLeavesTheOldFileAndNoTemporaryFile) {
     IniFile nowhere(file / "sub.ini");
     nowhere.WriteString("S", "K", "v");
     EXPECT_FALSE(nowhere.UpdateFile());
-    EXPECT_EQ(Slurp(file), old);
+    EXPECT_EQ(ReadFileBytes(file), old);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeProcessLauncher.h"
+#include "FileBytes.h"
 #include "ProcessLauncher.h"
 #include "TempDir.h"
 
@@ -68,13 +69,6 @@ fs::path Script(const TempDir& dir, const std::string& name, const std::string& 
     return path;
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Children of this process that have ended but were never waited for.
 int ZombieChildren() {
     int count = 0;
@@ -111,7 +105,7 @@ TEST(ProcessLauncher, RunsWithArgumentsAsGivenAndReportsTheExitCode) {
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 3);
     // No shell came between: every argument arrived as one, untouched.
-    EXPECT_EQ(ReadAll(script.string() + ".out"), "two words\n$HOME\na;b\n\"quoted\"\n\n日本語\n");
+    EXPECT_EQ(ReadFileBytes(script.string() + ".out"), "two words\n$HOME\na;b\n\"quoted\"\n\n日本語\n");
 }
 
 TEST(ProcessLauncher, HonoursTheWorkingFolder) {
@@ -121,7 +115,7 @@ TEST(ProcessLauncher, HonoursTheWorkingFolder) {
     const auto result = ProcessLauncher::Current().Run(script, {}, dir.path() / "work here", 10s);
     ASSERT_TRUE(result.finished) << result.error;
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(ReadAll(dir.path() / "work here" / "where.txt"), fs::canonical(dir.path() / "work here").string() + "\n");
+    EXPECT_EQ(ReadFileBytes(dir.path() / "work here" / "where.txt"), fs::canonical(dir.path() / "work here").string() + "\n");
 }
 
 TEST(ProcessLauncher, RelativeProgramMeansTheCallersFolder) {

@@ -1,24 +1,19 @@
 #include "RegistryStore.h"
 
+#include "FileBytes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 using qv::kProgramKey;
+using qv::ReadFileBytes;
 using qv::RegistryStore;
 using qv::RegistryWriter;
 
 namespace {
-
-std::string Slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
@@ -32,7 +27,7 @@ TEST(RegistryStore, RoundTripsValuesThroughTheFile) {
     ASSERT_TRUE(writer.WriteString(kProgramKey, "Type", ""));
     ASSERT_TRUE(writer.WriteString("HKEY_CLASSES_ROOT\\mailto", "Note", "\x93\xfa\x96\x7b  "));
     ASSERT_TRUE(writer.WriteString(kProgramKey, "Point", hash + "2"));  // replaced in place
-    EXPECT_EQ(Slurp(file),
+    EXPECT_EQ(ReadFileBytes(file),
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Rumo\\Quvarn\\21.5]\r\nPoint=" + hash + "2\r\nType=\r\n\r\n"
               "[HKEY_CLASSES_ROOT\\mailto]\r\nNote=\x93\xfa\x96\x7b  \r\n\r\n");
 
@@ -67,7 +62,7 @@ TEST(RegistryStore, WriterRefusesWhatTheFileCouldNotGiveBackAndChangesNothing) {
     const fs::path file = dir.path() / "registry.ini";
     RegistryWriter writer(file);
     ASSERT_TRUE(writer.WriteString(kProgramKey, "Type", "t"));
-    const std::string before = Slurp(file);
+    const std::string before = ReadFileBytes(file);
 
     struct Case {
         const char* what;
@@ -84,10 +79,10 @@ TEST(RegistryStore, WriterRefusesWhatTheFileCouldNotGiveBackAndChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(writer.WriteString(c.key, c.name, c.value));
-        EXPECT_EQ(Slurp(file), before);
+        EXPECT_EQ(ReadFileBytes(file), before);
     }
 
     // A folder that cannot be made (its parent is a regular file).
     EXPECT_FALSE(RegistryWriter(file / "sub" / "registry.ini").WriteString(kProgramKey, "Type", "x"));
-    EXPECT_EQ(Slurp(file), before);
+    EXPECT_EQ(ReadFileBytes(file), before);
 }

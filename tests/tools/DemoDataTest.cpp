@@ -2,37 +2,24 @@
 // what exists, and the settings' override set only when absent.
 #include "dirgen/DemoData.h"
 
+#include "../../platform/testing/FileBytes.h"
 #include "../searchlib/ScratchDir.h"
 #include "IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
 using namespace qv::dirgen;
+using qv::FileTree;
+using qv::ReadFileBytes;
 using qv::testing::ScratchDir;
 
 namespace {
 
 const Profile& Tiny() { return *FindProfile("tiny"); }
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    if (!fs::exists(root)) return out;
-    for (const auto& f : fs::recursive_directory_iterator(root))
-        if (f.is_regular_file()) out[fs::relative(f.path(), root).string()] = ReadFile(f.path());
-    return out;
-}
 
 struct Machine {
     ScratchDir appData, program;
@@ -58,14 +45,14 @@ TEST(DemoData, AFreshMachineGetsDataDictionariesAndTheOverrideOnce) {
     for (const char* f : {"dbmtad.dat", "DBHYP", "DBHYPADD", "Dbzormsk", "dbctgry.dat"}) EXPECT_TRUE(fs::exists(m.Dic() / f)) << f;
     EXPECT_EQ(qv::IniFile(m.Ini()).ReadString("HIDDEN PARAMETER", "Path", ""), m.Disc().string());
 
-    const auto data = Tree(m.appData.Path());
-    const auto dic = Tree(m.Dic());
+    const auto data = FileTree(m.appData.Path());
+    const auto dic = FileTree(m.Dic());
     const DemoDataResult second = m.Run();
     EXPECT_FALSE(second.wroteDirectory);
     EXPECT_EQ(second.wroteDictionaries, 0);
     EXPECT_FALSE(second.setOverride);
-    EXPECT_EQ(Tree(m.appData.Path()), data);
-    EXPECT_EQ(Tree(m.Dic()), dic);
+    EXPECT_EQ(FileTree(m.appData.Path()), data);
+    EXPECT_EQ(FileTree(m.Dic()), dic);
 }
 
 TEST(DemoData, AnOverrideOfTheAdministratorIsLeftAloneAndNothingIsWritten) {
@@ -74,11 +61,11 @@ TEST(DemoData, AnOverrideOfTheAdministratorIsLeftAloneAndNothingIsWritten) {
     qv::IniFile ini(m.Ini());
     ini.WriteString("HIDDEN PARAMETER", "Path", other.Path().string());
     ASSERT_TRUE(ini.UpdateFile());
-    const std::string before = ReadFile(m.Ini());
+    const std::string before = ReadFileBytes(m.Ini());
 
     const DemoDataResult r = m.Run();
     EXPECT_FALSE(r.wroteDirectory || r.wroteDictionaries || r.setOverride);
-    EXPECT_EQ(ReadFile(m.Ini()), before);
+    EXPECT_EQ(ReadFileBytes(m.Ini()), before);
     EXPECT_FALSE(fs::exists(m.Disc()));
     EXPECT_FALSE(fs::exists(m.Dic()));
 }
@@ -90,7 +77,7 @@ TEST(DemoData, MissingPiecesAreWrittenAgainAndExistingOnesKept) {
     qv::IniFile ini(m.Ini());
     ini.WriteString("HIDDEN PARAMETER", "Path", m.Disc().string() + "/");
     ASSERT_TRUE(ini.UpdateFile());
-    const std::string settings = ReadFile(m.Ini());
+    const std::string settings = ReadFileBytes(m.Ini());
     fs::create_directories(m.Dic());
     std::ofstream(m.Dic() / "DBHYP") << "own";
 
@@ -98,9 +85,9 @@ TEST(DemoData, MissingPiecesAreWrittenAgainAndExistingOnesKept) {
     EXPECT_TRUE(r.wroteDirectory);
     EXPECT_EQ(r.wroteDictionaries, 4);
     EXPECT_FALSE(r.setOverride);
-    EXPECT_EQ(ReadFile(m.Ini()), settings);
-    EXPECT_EQ(ReadFile(m.Dic() / "DBHYP"), "own");
-    EXPECT_EQ(Tree(m.Dic()).size(), 5u) << "no temporary folder left in Dic";
+    EXPECT_EQ(ReadFileBytes(m.Ini()), settings);
+    EXPECT_EQ(ReadFileBytes(m.Dic() / "DBHYP"), "own");
+    EXPECT_EQ(FileTree(m.Dic()).size(), 5u) << "no temporary folder left in Dic";
 
     // A dictionary deleted later comes back without the data being written again.
     fs::remove(m.Dic() / "Dbzormsk");

@@ -1,14 +1,14 @@
 #include "dictwriter/DictionaryWriter.h"
 
+#include "../../platform/testing/FileBytes.h"
 #include "SjisLiteral.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 using namespace qv::dictwriter;
+using qv::ReadFileBytes;
 
 namespace {
 
@@ -29,11 +29,6 @@ private:
     std::filesystem::path path_;
 };
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::string Bytes(std::initializer_list<unsigned> bytes) {
     std::string s;
     for (unsigned b : bytes) s += static_cast<char>(b);
@@ -46,14 +41,14 @@ TEST(DictWriter, HyphenTableIsWrittenAscendingInBcd) {
     Scratch dir;
     const std::vector<HyphenRecord> records = {{42200, 4}, {31234, 2}, {1234, 3}};
     WriteHyphenTable(dir / "DBHYP", records);
-    EXPECT_EQ(ReadAll(dir / "DBHYP"), Bytes({0x30, 0x12, 0x34, 0x23, 0x12, 0x34, 0x44, 0x22, 0x00}));
+    EXPECT_EQ(ReadFileBytes(dir / "DBHYP"), Bytes({0x30, 0x12, 0x34, 0x23, 0x12, 0x34, 0x44, 0x22, 0x00}));
 }
 
 TEST(DictWriter, HyphenAdditionsKeepTheirOrderAndEndShortPrefixes) {
     Scratch dir;
     const std::vector<HyphenAddition> additions = {{"3123", 3, 2005, 6, 15}, {"", 4, 1997, 1, 1}, {"12345", 5, 2012, 12, 31}};
     WriteHyphenAdditions(dir / "DBHYPADD", additions);
-    EXPECT_EQ(ReadAll(dir / "DBHYPADD"), Bytes({0x33, 0x12, 0x3F, 0x86, 0x0F,  //
+    EXPECT_EQ(ReadFileBytes(dir / "DBHYPADD"), Bytes({0x33, 0x12, 0x3F, 0x86, 0x0F,  //
                                                 0x4F, 0xFF, 0xFF, 0x01, 0x01,  //
                                                 0x51, 0x23, 0x45, 0xFC, 0x1F}));
 }
@@ -62,7 +57,7 @@ TEST(DictWriter, MaskedNumbersAreBigEndianValuesWithoutTheLeadingZero) {
     Scratch dir;
     const std::vector<std::string> numbers = {"0312345678", "045123456"};
     WriteMaskedNumbers(dir / "Dbzormsk", numbers);
-    EXPECT_EQ(ReadAll(dir / "Dbzormsk"), Bytes({0x12, 0x9E, 0x04, 0x4E, 0x02, 0xB0, 0x87, 0x80}));
+    EXPECT_EQ(ReadFileBytes(dir / "Dbzormsk"), Bytes({0x12, 0x9E, 0x04, 0x4E, 0x02, 0xB0, 0x87, 0x80}));
 }
 
 // Input the files cannot hold is refused with the item named, and nothing is written.
@@ -146,7 +141,7 @@ TEST(DictWriter, AddressDictionaryRefusesPlacesItCannotHold) {
 TEST(DictWriter, AddressDictionaryLayout) {
     Scratch dir;
     WriteAddressDictionary(dir / "dbmtad.dat", OnePlace());
-    const std::string f = ReadAll(dir / "dbmtad.dat");
+    const std::string f = ReadFileBytes(dir / "dbmtad.dat");
     auto le32 = [&](std::size_t at) {
         std::uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(f[at + i]);

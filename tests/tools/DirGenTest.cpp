@@ -6,6 +6,7 @@
 #include "dirgen/SampleDirectory.h"
 #include "sampledata/ScaledPlaces.h"
 
+#include "../../platform/testing/FileBytes.h"
 #include "../searchlib/LoadedZelmot.h"
 #include "../searchlib/ScratchDir.h"
 #include "CorpAffix.h"
@@ -17,31 +18,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace qv::dirgen;
+using qv::FileTree;
+using qv::ReadFileBytes;
 using qv::testing::ScratchDir;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every file under root, by its path relative to root, with its bytes.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    for (const auto& f : fs::recursive_directory_iterator(root))
-        if (f.is_regular_file()) out[fs::relative(f.path(), root).string()] = ReadFile(f.path());
-    return out;
-}
 
 const Profile& Tiny() { return *FindProfile("tiny"); }
 
@@ -62,9 +48,9 @@ TEST(SampleDirectory, TheSameSeedWritesTheSameBytesAndAnotherSeedOtherData) {
     for (const auto* dir : {&a, &b}) WriteSampleDirectory(Tiny(), kDefaultSeed, dir->Path() / "Quvarn215", dir->Path() / "Dic");
     WriteSampleDirectory(Tiny(), kDefaultSeed + 1, c.Path() / "Quvarn215", c.Path() / "Dic");
 
-    const auto first = Tree(a.Path());
-    EXPECT_EQ(first, Tree(b.Path()));
-    EXPECT_NE(first.at("Quvarn215/corpam"), Tree(c.Path()).at("Quvarn215/corpam"));
+    const auto first = FileTree(a.Path());
+    EXPECT_EQ(first, FileTree(b.Path()));
+    EXPECT_NE(first.at("Quvarn215/corpam"), FileTree(c.Path()).at("Quvarn215/corpam"));
 }
 
 TEST(SampleDirectory, HoldsTheCommonFilesAndEveryCategoryFolderAndNothingElse) {
@@ -79,7 +65,7 @@ TEST(SampleDirectory, HoldsTheCommonFilesAndEveryCategoryFolderAndNothingElse) {
     for (int code : ExpectedCategoryCodes())
         for (const char* f : {"corpai1", "corpai2", "corpai3", "corpam"}) expected.insert(CategoryFolderName(code) + "/" + f);
     std::set<std::string> files;
-    for (const auto& [name, bytes] : Tree(root)) files.insert(name);
+    for (const auto& [name, bytes] : FileTree(root)) files.insert(name);
     EXPECT_EQ(files, expected);
     EXPECT_EQ(written.files, expected.size());
     // Only the root and the dictionaries beside it: no temporary folder left behind.
@@ -89,13 +75,13 @@ TEST(SampleDirectory, HoldsTheCommonFilesAndEveryCategoryFolderAndNothingElse) {
 
     // A root that exists is never written over.
     EXPECT_THROW(WriteSampleDirectory(Tiny(), kDefaultSeed, root, dir.Path() / "Dic"), std::runtime_error);
-    EXPECT_EQ(files.size(), Tree(root).size());
+    EXPECT_EQ(files.size(), FileTree(root).size());
 }
 
 TEST(CategoryFile, ListsExactlyTheSeventyTwoSubCategoriesOneRunPerMainCategory) {
     ScratchDir dir;
     WriteCategoryFile(dir.Path());
-    const std::string text = ReadFile(dir.Path() / "dbctgry.dat");
+    const std::string text = ReadFileBytes(dir.Path() / "dbctgry.dat");
     ASSERT_EQ(text, CategoryFileText());
 
     std::set<int> codes;
