@@ -10,29 +10,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <unistd.h>
 
 #include "SingleInstance.h"
 #include "TempDir.h"
+#include "WaitFor.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::WaitFor;
 
 std::string UniqueName(const char* what) {
     return std::string("Quvarn215-test-") + what + "-" + std::to_string(::getpid());
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 TEST(SingleInstance, LockDecidesWhichCopyRuns) {

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <thread>
 
 #include "AdminToolLock.h"
 #include "Cp932.h"
@@ -33,6 +32,7 @@
 #include "SingleInstance.h"
 #include "Splash.h"
 #include "TempDir.h"
+#include "WaitFor.h"
 
 namespace qv {
 namespace {
@@ -42,16 +42,7 @@ using Log = std::vector<std::string>;
 
 using text::Sjis;
 
-// Processes events until done() or the time runs out.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using testing_support::WaitFor;
 
 // A manual whose reader is there: records what the main form asks of it.
 class RecordingManual final : public PdfManual {
