@@ -13,6 +13,7 @@
 
 #include "Cp932.h"
 #include "FileBytes.h"
+#include "PressEnter.h"
 #include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
@@ -22,6 +23,7 @@ namespace {
 
 using namespace qv;
 namespace fs = std::filesystem;
+using testing_support::FocusAfterEnter;
 using text::Sjis;
 using Strings = std::vector<std::string>;
 
@@ -450,14 +452,9 @@ TEST(AddressSelect, EnterMovesOnAndEnteringAControlChoosesItsButton) {
     } cases[] = {{"rbNew", "edtNew"}, {"edtNew", "btnOk"}, {"rbOpen", "lvAdrs"}, {"lvAdrs", "btnOk"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
-        QWidget* from = dlg.findChild<QWidget*>(c.from);
-        from->setFocus();
-        QApplication::processEvents();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(from, &enter);
-        QApplication::processEvents();
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.to);
+        QWidget* focus = FocusAfterEnter(dlg.findChild<QWidget*>(c.from));
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), c.to);
     }
     b.Edit()->setFocus();
     QApplication::processEvents();

@@ -2,17 +2,18 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "PressEnter.h"
 #include "ScriptedMessageBox.h"
 
 namespace {
 
 using namespace qv;
+using testing_support::FocusAfterEnter;
 
 TEST(DuplicateSearch, ListsFollowTheItemsInForce) {
     TDuplicateSearch dlg;
@@ -87,13 +88,9 @@ TEST(DuplicateSearch, EnterMovesOnWithoutClosing) {
     dlg.activateWindow();
     QApplication::processEvents();
     for (const auto& [from, to] : {std::pair{"cbxItem1", "cbxItem2"}, std::pair{"cbxItem2", "btnView"}}) {
-        QWidget* w = dlg.findChild<QWidget*>(from);
-        w->setFocus();
-        QApplication::processEvents();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w, &enter);
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), to);
+        QWidget* focus = FocusAfterEnter(dlg.findChild<QWidget*>(from));
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), to);
     }
     EXPECT_TRUE(dlg.isVisible());
     dlg.hide();

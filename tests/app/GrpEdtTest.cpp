@@ -1,7 +1,6 @@
 #include "GrpEdt.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "Cp932.h"
 #include "IniFile.h"
+#include "PressEnter.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
@@ -18,6 +18,7 @@ namespace {
 
 using namespace qv;
 namespace fs = std::filesystem;
+using testing_support::FocusAfterEnter;
 using text::Sjis;
 
 std::string Utf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
@@ -148,14 +149,9 @@ TEST_F(GroupEdit, EnterMovesToTheNextControl) {
     dlg.activateWindow();
     QApplication::processEvents();
     for (const auto& [from, to] : {std::pair{"edtGroup1", "edtGroup2"}, std::pair{"edtGroup10", "btnOk"}}) {
-        QWidget* w = dlg.findChild<QWidget*>(from);
-        w->setFocus();
-        QApplication::processEvents();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w, &enter);
-        QApplication::processEvents();
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), to);
+        QWidget* focus = FocusAfterEnter(dlg.findChild<QWidget*>(from));
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), to);
     }
     EXPECT_EQ(dlg.result(), QDialog::Rejected);  // Enter alone never closes the dialog
     dlg.hide();

@@ -1,7 +1,6 @@
 #include "HdrSel.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "ListToolsFixture.h"
+#include "PressEnter.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
 
@@ -163,12 +163,9 @@ TEST_F(HeaderSelect, DoubleClickTogglesAndEnterGoesToOk) {
 
     dlg.show();
     dlg.activateWindow();
-    dlg.lvHeader->setFocus();
-    QApplication::processEvents();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(dlg.lvHeader, &enter);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "btnOk");
+    QWidget* focus = FocusAfterEnter(dlg.lvHeader);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), "btnOk");
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     dlg.hide();
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "ListToolsFixture.h"
+#include "PressEnter.h"
 #include "PrtctMemoEdt.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
@@ -178,14 +178,9 @@ TEST_F(ItemNameEdit, EnterMovesToTheNextControl) {
     QApplication::processEvents();
     for (const auto& [from, to] : {std::pair{"edtKeyword1", "cbxKeyword1"}, std::pair{"cbxKeyword1", "edtKeyword2"},
                                    std::pair{"cbxKeyword8", "btnOk"}}) {
-        QWidget* w = dlg.findChild<QWidget*>(from);
-        w->setFocus();
-        QApplication::processEvents();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w, &enter);
-        QApplication::processEvents();
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), to);
+        QWidget* focus = FocusAfterEnter(dlg.findChild<QWidget*>(from));
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), to);
     }
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     dlg.hide();

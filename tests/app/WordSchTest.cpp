@@ -1,7 +1,6 @@
 #include "WordSch.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -9,11 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "PressEnter.h"
 #include "ScriptedMessageBox.h"
 
 namespace {
 
 using namespace qv;
+using testing_support::FocusAfterEnter;
 
 TEST(WordSearchDialog, WordIsShownSelectedAndGivenBackTrimmed) {
     TWordSearch dlg;
@@ -38,12 +39,9 @@ TEST(WordSearchDialog, EnterGoesToSearchWithoutPressingIt) {
     TWordSearch dlg;
     dlg.show();
     dlg.activateWindow();
-    dlg.edtWord->setFocus();
-    QApplication::processEvents();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(dlg.edtWord, &enter);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "btnSearch");
+    QWidget* focus = FocusAfterEnter(dlg.edtWord);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), "btnSearch");
     EXPECT_TRUE(dlg.isVisible());
     dlg.hide();
 }
