@@ -66,16 +66,29 @@ bool IsEnter(QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// w under its object name, the name that findChild and the tests know it by.
+template <class Widget>
+Widget* Named(Widget* w, const char* name) {
+    w->setObjectName(QString::fromUtf8(name));
+    return w;
+}
+
+// A layout over the whole of panel, without a border of its own.
+template <class Layout>
+Layout* BareLayout(QWidget* panel) {
+    auto* layout = new Layout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromUtf8(name));
+    auto* b = Named(new QPushButton(QString::fromUtf8(caption), parent), name);
     b->setAutoDefault(false);
     return b;
 }
 
 QComboBox* MakeCombo(QWidget* parent, const char* name, bool editable) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromUtf8(name));
+    auto* c = Named(new QComboBox(parent), name);
     c->setEditable(editable);
     if (editable) c->setInsertPolicy(QComboBox::NoInsert);
     return c;
@@ -146,10 +159,8 @@ void TAddressSearch::CreateControls() {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // ---- patterns ----
-    pnlPattern = new QWidget(this);
-    pnlPattern->setObjectName(QStringLiteral("pnlPattern"));
-    auto* patternRow = new QHBoxLayout(pnlPattern);
-    patternRow->setContentsMargins(0, 0, 0, 0);
+    pnlPattern = Named(new QWidget(this), "pnlPattern");
+    auto* patternRow = BareLayout<QHBoxLayout>(pnlPattern);
     patternRow->addWidget(new QLabel(QString::fromUtf8("パターン："), pnlPattern));
     cbxPattern = MakeCombo(pnlPattern, "cbxPattern", true);
     cbxPattern->setMinimumWidth(240);
@@ -164,8 +175,7 @@ void TAddressSearch::CreateControls() {
     layout->addWidget(pnlPattern);
 
     // ---- the item editor ----
-    gbxItem = new QGroupBox(QString::fromUtf8("絞り込む項目"), this);
-    gbxItem->setObjectName(QStringLiteral("gbxItem"));
+    gbxItem = Named(new QGroupBox(QString::fromUtf8("絞り込む項目"), this), "gbxItem");
     auto* grid = new QGridLayout(gbxItem);
     grid->addWidget(new QLabel(QString::fromUtf8("項目："), gbxItem), 0, 0);
     cbxItem = MakeCombo(gbxItem, "cbxItem", false);
@@ -173,19 +183,15 @@ void TAddressSearch::CreateControls() {
     grid->addWidget(cbxItem, 0, 1);
     grid->addWidget(new QLabel(QString::fromUtf8("内容："), gbxItem), 1, 0);
     auto* valueRow = new QHBoxLayout;
-    edtContent = new QLineEdit(gbxItem);
-    edtContent->setObjectName(QStringLiteral("edtContent"));
+    edtContent = Named(new QLineEdit(gbxItem), "edtContent");
     LimitBytes(edtContent);
-    edtContentTnt = new QLineEdit(gbxItem);
-    edtContentTnt->setObjectName(QStringLiteral("edtContentTnt"));
+    edtContentTnt = Named(new QLineEdit(gbxItem), "edtContentTnt");
     SetImeMode(edtContentTnt, kImeHiragana);
     cbxContentRW = MakeCombo(gbxItem, "cbxContentRW", true);
     LimitBytes(cbxContentRW->lineEdit());
     cbxContentRO = MakeCombo(gbxItem, "cbxContentRO", false);
-    pnlContentPubDate = new QWidget(gbxItem);
-    pnlContentPubDate->setObjectName(QStringLiteral("pnlContentPubDate"));
-    auto* dateRow = new QHBoxLayout(pnlContentPubDate);
-    dateRow->setContentsMargins(0, 0, 0, 0);
+    pnlContentPubDate = Named(new QWidget(gbxItem), "pnlContentPubDate");
+    auto* dateRow = BareLayout<QHBoxLayout>(pnlContentPubDate);
     cbxPubFromYear = MakeCombo(pnlContentPubDate, "cbxPubFromYear", false);
     cbxPubFromMonth = MakeCombo(pnlContentPubDate, "cbxPubFromMonth", false);
     cbxPubToYear = MakeCombo(pnlContentPubDate, "cbxPubToYear", false);
@@ -207,13 +213,11 @@ void TAddressSearch::CreateControls() {
                                                        pnlContentPubDate})
         valueRow->addWidget(w);
     grid->addLayout(valueRow, 1, 1);
-    lblCondition = new QLabel(QString::fromUtf8("条件："), gbxItem);
-    lblCondition->setObjectName(QStringLiteral("lblCondition"));
+    lblCondition = Named(new QLabel(QString::fromUtf8("条件："), gbxItem), "lblCondition");
     grid->addWidget(lblCondition, 2, 0);
     auto* conditionRow = new QHBoxLayout;
     cbxCondition = MakeCombo(gbxItem, "cbxCondition", false);
-    chkNotCondition = new QCheckBox(QString::fromUtf8("以外を検索"), gbxItem);
-    chkNotCondition->setObjectName(QStringLiteral("chkNotCondition"));
+    chkNotCondition = Named(new QCheckBox(QString::fromUtf8("以外を検索"), gbxItem), "chkNotCondition");
     conditionRow->addWidget(cbxCondition);
     conditionRow->addWidget(chkNotCondition);
     conditionRow->addStretch();
@@ -221,13 +225,10 @@ void TAddressSearch::CreateControls() {
     layout->addWidget(gbxItem);
 
     // ---- the condition list ----
-    pnlCondition = new QWidget(this);
-    pnlCondition->setObjectName(QStringLiteral("pnlCondition"));
-    auto* conditionPanel = new QGridLayout(pnlCondition);
-    conditionPanel->setContentsMargins(0, 0, 0, 0);
+    pnlCondition = Named(new QWidget(this), "pnlCondition");
+    auto* conditionPanel = BareLayout<QGridLayout>(pnlCondition);
     conditionPanel->addWidget(new QLabel(QString::fromUtf8("※条件は１０件まで指定できます"), pnlCondition), 0, 0);
-    lvCondition = new QTreeWidget(pnlCondition);
-    lvCondition->setObjectName(QStringLiteral("lvCondition"));
+    lvCondition = Named(new QTreeWidget(pnlCondition), "lvCondition");
     lvCondition->setColumnCount(3);
     lvCondition->setHeaderLabels({QString::fromUtf8("項目名"), QString::fromUtf8("内容"), QString::fromUtf8("条件")});
     lvCondition->setColumnWidth(0, 104);
@@ -246,14 +247,10 @@ void TAddressSearch::CreateControls() {
     for (QPushButton* b : {bbtnAdd, bbtnUpdate, bbtnDelete, bbtnClear}) listButtons->addWidget(b);
     listButtons->addStretch();
     conditionPanel->addLayout(listButtons, 1, 1);
-    pnlKind = new QWidget(pnlCondition);
-    pnlKind->setObjectName(QStringLiteral("pnlKind"));
-    auto* kindRow = new QHBoxLayout(pnlKind);
-    kindRow->setContentsMargins(0, 0, 0, 0);
-    rbAnd = new QRadioButton(QString::fromUtf8("すべて一致"), pnlKind);
-    rbAnd->setObjectName(QStringLiteral("rbAnd"));
-    rbOr = new QRadioButton(QString::fromUtf8("いずれかが一致"), pnlKind);
-    rbOr->setObjectName(QStringLiteral("rbOr"));
+    pnlKind = Named(new QWidget(pnlCondition), "pnlKind");
+    auto* kindRow = BareLayout<QHBoxLayout>(pnlKind);
+    rbAnd = Named(new QRadioButton(QString::fromUtf8("すべて一致"), pnlKind), "rbAnd");
+    rbOr = Named(new QRadioButton(QString::fromUtf8("いずれかが一致"), pnlKind), "rbOr");
     kindRow->addWidget(rbAnd);
     kindRow->addWidget(rbOr);
     kindRow->addStretch();
@@ -261,10 +258,8 @@ void TAddressSearch::CreateControls() {
     layout->addWidget(pnlCondition);
 
     // ---- bottom buttons ----
-    pnlButtons = new QWidget(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    auto* bottom = new QHBoxLayout(pnlButtons);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    pnlButtons = Named(new QWidget(this), "pnlButtons");
+    auto* bottom = BareLayout<QHBoxLayout>(pnlButtons);
     btnClear = MakeButton(pnlButtons, "btnClear", "絞り込みの解除");
     btnChangeView = MakeButton(pnlButtons, "btnChangeView", "高度な設定方法に切り替える");
     btnView = MakeButton(pnlButtons, "btnView", "絞り込む");
