@@ -551,16 +551,19 @@ void TAddressSearch::bbtnAddClick() {
     if (viewType_ == 1) lvCondition->setFocus();
 }
 
-void TAddressSearch::bbtnUpdateClick() {
+std::vector<int> TAddressSearch::RowsToChange() {
     if (items_.empty()) {
         cbxItem->setFocus();
-        return;
+        return {};
     }
-    const std::vector<int> selected = SelectedRows();
-    if (selected.empty()) {
-        lvCondition->setFocus();
-        return;
-    }
+    std::vector<int> selected = SelectedRows();
+    if (selected.empty()) lvCondition->setFocus();
+    return selected;
+}
+
+void TAddressSearch::bbtnUpdateClick() {
+    const std::vector<int> selected = RowsToChange();
+    if (selected.empty()) return;
     const TNarrowDownItem item = BuildItem();
     if (std::find(items_.begin(), items_.end(), item) != items_.end()) return;
     const int row = selected.front();
@@ -571,15 +574,8 @@ void TAddressSearch::bbtnUpdateClick() {
 }
 
 void TAddressSearch::bbtnDeleteClick() {
-    if (items_.empty()) {
-        cbxItem->setFocus();
-        return;
-    }
-    const std::vector<int> selected = SelectedRows();
-    if (selected.empty()) {
-        lvCondition->setFocus();
-        return;
-    }
+    const std::vector<int> selected = RowsToChange();
+    if (selected.empty()) return;
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         items_.erase(items_.begin() + *it);
         delete lvCondition->takeTopLevelItem(*it);

@@ -130,6 +130,9 @@ private:
     void SetRowTexts(int row, const TNarrowDownItem& item);
     void AppendItem(const TNarrowDownItem& item);
     std::vector<int> SelectedRows() const;
+    // The selected rows that Update and Delete work on; none when the list is empty (the focus
+    // goes to the item) or nothing in it is selected (the focus goes to the list).
+    std::vector<int> RowsToChange();
     void SelectOnly(int row);
     std::string PatternName() const;
     int FindPattern(const std::string& name) const;
