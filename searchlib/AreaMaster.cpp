@@ -99,7 +99,7 @@ ReadStatus TAreaFile::ReadAt(std::int64_t position, void* buffer, std::size_t si
 
 void DescrambleAreaBlock(std::uint8_t* block) { DescrambleInto(block, block); }
 
-TAreaMaster::TAreaMaster() : buffer_(kReadAhead * kAreaBlockSize), block_(kAreaBlockSize) {}
+TAreaMaster::TAreaMaster() : buffer_(kReadAhead * kAreaBlockSize), block_(kAreaBlockSize + kAreaBlockSlack) {}
 
 bool TAreaMaster::Open(std::string_view folder, bool fax) {
     first_ = -1;

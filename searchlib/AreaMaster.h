@@ -14,6 +14,10 @@
 
 namespace zelmot {
 
+// Readable zero bytes after every block that TAreaMaster hands out, so that a scan may read 16
+// bytes at a time up to the end of any text of the block.
+inline constexpr std::size_t kAreaBlockSlack = 32;
+
 // A data file opened read-only for positioned reads; closed by its destruction.
 class TAreaFile {
 public:
@@ -46,15 +50,16 @@ public:
     TAreaMaster();
     bool Open(std::string_view folder, bool fax);
 
-    // Reads block b: Whole (Block() holds it descrambled), EndOfFile (b lies after the data;
-    // also for a negative b) or Short (a block cut by the end of the file, or a read error).
+    // Reads block b: Whole (Block() holds it descrambled, followed by kAreaBlockSlack zero bytes),
+    // EndOfFile (b lies after the data; also for a negative b) or Short (a block cut by the end of
+    // the file, or a read error).
     ReadStatus ReadBlock(std::int64_t block);
     const std::uint8_t* Block() const { return current_; }
 
 private:
     TAreaFile file_;
     std::vector<std::uint8_t> buffer_;  // blocks as read, scrambled
-    std::vector<std::uint8_t> block_;   // the block asked for, descrambled
+    std::vector<std::uint8_t> block_;   // the block asked for, descrambled, and the slack
     std::int64_t first_ = -1;           // block number of buffer_[0]
     std::size_t wholeBlocks_ = 0;       // whole blocks in the buffer
     bool cutAfter_ = false;             // the block after them was cut short or could not be read
@@ -106,27 +111,23 @@ inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, 
     record.FormCode = p[10] & 0x0F;
     record.MonthBcd = p + 11;
 
+    // Where the name's length stands: byte 15 for a repeated address (E = 255), else after the F
+    // new address characters. Chosen without a branch: which one a record takes is not predictable.
     const std::size_t e = p[14];
-    std::size_t length = 0;
-    std::size_t nameChars = 0;
-    const std::uint8_t* name = nullptr;
-    if (e == kRepeatAddress) {
-        nameChars = p[15];
-        name = p + kAreaRecordHeader;
-        length = kAreaRecordHeader + 2 * nameChars;
-    } else {
-        const std::size_t f = p[15];
-        if (2 * e > previous.Length || e + f > kMaxAreaAddressChars) return 0;
-        if (kAreaRecordHeader + 2 * f + 1 > room) return 0;
-        nameChars = p[kAreaRecordHeader + 2 * f];
-        name = p + kAreaRecordHeader + 2 * f + 1;
-        length = kAreaRecordHeader + 2 * f + 1 + 2 * nameChars;
-        if (nameChars <= kMaxAreaNameChars && length <= room) {
-            if constexpr (kAddress) std::memcpy(previous.Text + 2 * e, p + kAreaRecordHeader, 2 * f);
-            previous.Length = 2 * (e + f);
-        }
-    }
+    const std::size_t fresh = e != kRepeatAddress;  // 1: new address characters follow; 0: E = 255
+    const std::size_t all = 0 - fresh;              // all bits set when fresh
+    const std::size_t f = p[15] & all;
+    const std::size_t at = 15 + fresh * (1 + 2 * f);
+    const std::size_t badPrefix = fresh & ((2 * e > previous.Length) | (e + f > kMaxAreaAddressChars));
+    if (badPrefix | (at + 1 > room)) return 0;
+    const std::size_t nameChars = p[at];
+    const std::size_t length = at + 1 + 2 * nameChars;
     if (nameChars > kMaxAreaNameChars || length > room) return 0;
+    if constexpr (kAddress) {
+        if (fresh) std::memcpy(previous.Text + 2 * e, p + kAreaRecordHeader, 2 * f);
+    }
+    previous.Length ^= (previous.Length ^ 2 * (e + f)) & all;
+    const std::uint8_t* name = p + at + 1;
 
     record.AdrsText = kAddress ? previous.Text : nullptr;
     record.AdrsLength = kAddress ? previous.Length : 0;

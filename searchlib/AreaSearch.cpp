@@ -74,7 +74,7 @@ bool IsAnchorChar(std::uint16_t code) {
 
 // The longest run of anchor characters of a normalised keyword; empty when it has none.
 //
-// Why a block may be passed over when no keyword's anchor occurs in its bytes: for a name made of
+// Why a name may be passed over when no keyword's anchor occurs in its bytes: for a name made of
 // double-byte characters only, normalisation keeps every character at its byte offset and changes
 // only small kana (into characters that are no anchors); the affix that the several-keyword test
 // puts around the name holds no anchor either. So wherever a keyword occurs in such a normalised
@@ -137,29 +137,35 @@ bool ContainsAtBoundary(std::string_view text, std::string_view needle) {
     return false;
 }
 
-// Whether the needle (at least one byte) occurs anywhere in the bytes. Scans 16 bytes at a time for
-// places where the needle's first and last bytes both match, then compares the rest.
-bool BytesContain(const std::uint8_t* bytes, std::size_t size, std::string_view needle) {
+// Whether the needle (at least one byte) occurs in a record's name, at any byte. The name lies in
+// a master block, which kAreaBlockSlack readable bytes follow (AreaMaster.h): each step reads 16
+// bytes whatever the name's length, looks for places where the needle's first and last bytes both
+// match, masks off places past the name and compares the rest.
+bool NameContains(const char* name, std::size_t size, std::string_view needle) {
     const std::size_t k = needle.size();
     if (k > size) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);
     const auto* n = reinterpret_cast<const std::uint8_t*>(needle.data());
-    std::size_t i = 0;
+    const std::size_t places = size - k + 1;
 #if defined(__SSE2__)
+    static_assert(kAreaBlockSlack >= 16);
     const __m128i first = _mm_set1_epi8(static_cast<char>(n[0]));
     const __m128i last = _mm_set1_epi8(static_cast<char>(n[k - 1]));
-    for (; i + k - 1 + 16 <= size; i += 16) {
+    for (std::size_t i = 0; i < places; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k - 1));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        if (places - i < 16) mask &= (1u << (places - i)) - 1;
         while (mask != 0) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
             if (k <= 2 || std::memcmp(bytes + i + bit + 1, n + 1, k - 2) == 0) return true;
             mask &= mask - 1;
         }
     }
-#endif
-    for (; i + k <= size; ++i)
+#else
+    for (std::size_t i = 0; i < places; ++i)
         if (bytes[i] == n[0] && std::memcmp(bytes + i, n, k) == 0) return true;
+#endif
     return false;
 }
 
@@ -289,16 +295,15 @@ private:
     }
     bool Report(const std::uint8_t* areaBytes);
     std::int32_t Stopped(Scan scan);
-    bool BlockMayMatch(const std::uint8_t* block) const;
-    bool NameMayMatch(std::string_view stored, bool blockMayMatch) const;
+    bool NameMayMatch(std::string_view stored) const;
     // Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
-    bool Accepts(const TAreaRecord& record, int kind, bool blockMayMatch) const {
+    bool Accepts(const TAreaRecord& record, int kind) const {
         const auto monthOffset = static_cast<std::uint32_t>(PackedMonth(record.MonthBcd) - firstMonth_);
         const std::uint32_t quick = (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
-        return quick != 0 && AcceptsFurther(record, blockMayMatch);
+        return quick != 0 && AcceptsFurther(record);
     }
-    bool AcceptsFurther(const TAreaRecord& record, bool blockMayMatch) const;
-    bool KeywordsMatch(const TAreaRecord& record, bool blockMayMatch) const;
+    bool AcceptsFurther(const TAreaRecord& record) const;
+    bool KeywordsMatch(const TAreaRecord& record) const;
     void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, int kind) const;
     void ClearRows();
 
@@ -472,13 +477,6 @@ std::int32_t TAreaSearchEngine::Stopped(Scan scan) {
     return kStopped;
 }
 
-bool TAreaSearchEngine::BlockMayMatch(const std::uint8_t* block) const {
-    if (anchors_.empty()) return true;
-    for (const auto anchor : anchors_)
-        if (BytesContain(block, kAreaBlockSize, anchor)) return true;
-    return false;
-}
-
 // Forward scan of search modes 0, 1 and 3 and of the count. resume: skip records up to the one the
 // cursor's Next fields name (modes 1 and 3), which also means records before the area are not
 // skipped. firstPage: the first match starts the search (mode 0).
@@ -494,7 +492,6 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
         const ReadStatus status = master_.ReadBlock(block);
         if (status == ReadStatus::EndOfFile) break;
         if (status != ReadStatus::Whole) return kAreaMasterError;
-        const bool mayMatch = BlockMayMatch(master_.Block());
         decoder.Start(master_.Block());
         for (;;) {
             const auto step = decoder.Next(record);
@@ -514,7 +511,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
                 if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
                 return rowCount_ > 0 ? kOk : kNotFound;
             }
-            if ((area == 0 || !skipBefore) && Accepts(record, kind, mayMatch)) {
+            if ((area == 0 || !skipBefore) && Accepts(record, kind)) {
                 if constexpr (kScan == Scan::Count) {
                     ++rowCount_;
                 } else {
@@ -564,7 +561,6 @@ std::int32_t TAreaSearchEngine::ScanBackward() {
     for (std::int64_t block = cursor_.PageBlock;; --block) {
         if (block < 0) return kNotFound;
         if (master_.ReadBlock(block) != ReadStatus::Whole) return kAreaMasterError;
-        const bool mayMatch = BlockMayMatch(master_.Block());
         decoder.Start(master_.Block());
         std::size_t oldest = 0;
         std::size_t kept = 0;
@@ -576,7 +572,7 @@ std::int32_t TAreaSearchEngine::ScanBackward() {
                 break;
             if (CompareAreaCode(areaCode_, record.AreaBytes) != 0) continue;
             const int kind = AreaKind(record.AreaBytes);
-            if (!Accepts(record, kind, mayMatch)) continue;
+            if (!Accepts(record, kind)) continue;
             RingEntry& slot = ring[(oldest + kept) % capacity];
             if (kept == capacity) {
                 oldest = (oldest + 1) % capacity;
@@ -639,34 +635,31 @@ void TAreaSearchEngine::ClearRows() {
     rowCount_ = 0;
 }
 
-// The tests after telephone kind and period: masked numbers, legal form, keywords.
-bool TAreaSearchEngine::AcceptsFurther(const TAreaRecord& record, bool blockMayMatch) const {
-    if (masked_.ContainsStored(record.Number)) return false;
+// The tests after telephone kind and period: legal form (it fails more records than the masked
+// numbers), masked numbers, keywords.
+bool TAreaSearchEngine::AcceptsFurther(const TAreaRecord& record) const {
     if ((formBits_ >> record.FormCode & 1u) == 0) {
         // The affix at a character boundary is also somewhere in the bytes: most names fail there.
         const std::string_view name(record.Name, record.NameLength);
-        if (!BytesContain(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), formAffix_) ||
-            !ContainsAtBoundary(name, formAffix_))
+        if (!NameContains(name.data(), name.size(), formAffix_) || !ContainsAtBoundary(name, formAffix_))
             return false;
     }
-    return keywords_ == Keywords::None || KeywordsMatch(record, blockMayMatch);
+    if (masked_.ContainsStored(record.Number)) return false;
+    return keywords_ == Keywords::None || KeywordsMatch(record);
 }
 
 // False when the stored name cannot match whatever its normalised form: a name of double-byte
 // characters only that holds no keyword's anchor (see KeywordAnchor). Without anchors any name may.
-bool TAreaSearchEngine::NameMayMatch(std::string_view stored, bool blockMayMatch) const {
+bool TAreaSearchEngine::NameMayMatch(std::string_view stored) const {
     if (anchors_.empty()) return true;
-    if (blockMayMatch) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data());
-        for (const auto anchor : anchors_)
-            if (BytesContain(bytes, stored.size(), anchor)) return true;
-    }
+    for (const auto anchor : anchors_)
+        if (NameContains(stored.data(), stored.size(), anchor)) return true;
     return !IsPlainDoubleByte(stored);
 }
 
-bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record, bool blockMayMatch) const {
+bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record) const {
     const std::string_view stored(record.Name, record.NameLength);
-    if (!NameMayMatch(stored, blockMayMatch)) return false;
+    if (!NameMayMatch(stored)) return false;
     char name[kNormaliseBuffer] = {};
     std::memcpy(name, stored.data(), std::min(stored.size(), kNormaliseBuffer - 1));
     NormaliseKeyword(name);
