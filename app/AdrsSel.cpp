@@ -25,6 +25,7 @@
 #include "Cp932.h"
 #include "SjisLiteral.h"
 #include "MessageBoxService.h"
+#include "OkCancelRow.h"
 #include "QtText.h"
 
 namespace fs = std::filesystem;
@@ -222,10 +223,9 @@ TAddressSelect::TAddressSelect(QWidget* parent, std::vector<TAdrsFolderInfo>& fo
     actRename->setShortcutContext(Qt::WidgetShortcut);
     lvAdrs->addAction(actRename);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const OkCancelRow bottom = MakeOkCancelRow(this);
+    btnOk = bottom.ok;
+    btnCancel = bottom.cancel;
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(rbNew, 0, 0, 1, 2);
@@ -233,11 +233,7 @@ TAddressSelect::TAddressSelect(QWidget* parent, std::vector<TAdrsFolderInfo>& fo
     grid->addWidget(rbOpen, 2, 0, 1, 2);
     grid->addWidget(lvAdrs, 3, 0);
     grid->addLayout(buttons, 3, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    grid->addLayout(bottom, 4, 0, 1, 2);
+    grid->addLayout(bottom.row, 4, 0, 1, 2);
 
     connect(btnOk, &QPushButton::clicked, this, &TAddressSelect::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TAddressSelect::reject);

@@ -20,6 +20,7 @@
 #include "SjisLiteral.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
+#include "OkCancelRow.h"
 #include "QtText.h"
 #include "WaitCursor.h"
 
@@ -91,15 +92,10 @@ TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
         edtGroup[n] = edit;
     }
     layout->addLayout(grid);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
+    layout->addLayout(buttons.row);
 
     connect(btnOk, &QPushButton::clicked, this, &TGruopEdit::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TGruopEdit::reject);

@@ -18,6 +18,7 @@
 #include "EntryFields.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
+#include "OkCancelRow.h"
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -97,15 +98,10 @@ TItemNameEdit::TItemNameEdit(QWidget* parent, const Kind& kind, std::span<std::s
         modeLists_.push_back(modeList);
     }
     layout->addLayout(grid);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
+    layout->addLayout(buttons.row);
 
     connect(btnOk, &QPushButton::clicked, this, &TItemNameEdit::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TItemNameEdit::reject);

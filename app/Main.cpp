@@ -30,6 +30,7 @@
 #include "Folders.h"
 #include "HdiRW.h"
 #include "MessageBoxService.h"
+#include "OkCancelRow.h"
 #include "PasswordCheck.h"
 #include "PdfManual.h"
 #include "QtText.h"
@@ -381,23 +382,18 @@ TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
     medtPassword->setEchoMode(QLineEdit::Password);
     medtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     medtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName("btnOk");
+    const OkCancelRow buttons = MakeOkCancelRow(this);
+    btnOk = buttons.ok;
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-    btnCancel->setObjectName("btnCancel");
+    btnCancel = buttons.cancel;
     connect(btnOk, &QPushButton::clicked, this, &TInputPassword::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TInputPassword::btnCancelClick);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblMsg1);
     layout->addWidget(lblMsg2);
     layout->addWidget(medtPassword);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     gInputPassword = this;
 }
 
