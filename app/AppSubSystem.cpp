@@ -15,6 +15,7 @@
 #include "Folders.h"
 #include "ProcessLauncher.h"
 #include "QtText.h"
+#include "TrimBlanks.h"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -37,12 +38,6 @@ constexpr std::array<FsKind, 26> kFsKinds = {{
     {"overlay", kDriveFixed},  // the root of a container
     {"fuse.ntfs-3g", kDriveFixed},
 }};
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
 
 // The working folder to pass: "@" means the folder of program; a folder that does not exist is
 // not passed at all.
@@ -201,7 +196,7 @@ std::uint32_t ShellExecuteOpen(std::string_view fileName, std::string_view param
         const auto wait = noWait ? std::nullopt
                                  : std::optional(std::chrono::duration_cast<std::chrono::milliseconds>(kProgramWaitLimit));
         const ProcessResult r = ProcessLauncher::Current().Run(file, SplitCommandLine(params),
-                                                               WorkingFolder(Trim(workDir), file), wait);
+                                                               WorkingFolder(TrimBlanks(workDir), file), wait);
         return Outcome(r, file, noWait);
     }
     if (ProcessLauncher::Current().OpenWithDesktop(std::string(fileName))) return 0;

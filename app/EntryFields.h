@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "TrimBlanks.h"
+
 namespace qv {
 
 // The text fields, named as in Adrs.DB.
@@ -99,14 +101,5 @@ public:
     virtual bool PrivCorp() const = 0;
     virtual std::string_view Text(EntryText field) const = 0;
 };
-
-// Blanks and control characters off both ends, as the stored texts are compared (a trail byte is
-// never below 0x40, so the ends can be looked at byte by byte).
-constexpr std::string_view TrimBlanks(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
-    return s.substr(b, e - b);
-}
 
 }  // namespace qv

@@ -18,6 +18,7 @@
 #include "AppSubText.h"
 #include "Settings.h"
 #include "SilentAbort.h"
+#include "TrimBlanks.h"
 
 namespace qv {
 namespace {
@@ -66,12 +67,6 @@ void Crypt(bool encrypt, const std::vector<unsigned char>& in, std::string_view 
     if (!dest.write(reinterpret_cast<const char*>(out.data()), written)) throw EStreamError("Stream write error");
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
 unsigned char MyNumberFileByte(unsigned char b) { return static_cast<unsigned char>(~((b << 4) | (b >> 4))); }
 
 }  // namespace
@@ -96,7 +91,7 @@ void DecryptStreamECB(std::istream& source, std::int64_t count, std::string_view
 std::string EncryptStr(std::string_view plain, std::string_view key) {
     // The trimmed text is what DecryptStr gives back and checks the length against; enciphering
     // the untrimmed text made a memo with a blank at either end unreadable.
-    const std::string_view text = Trim(plain);
+    const std::string_view text = TrimBlanks(plain);
     if (text.empty()) return {};
     std::istringstream source{std::string(text)};
     std::ostringstream dest;
@@ -106,14 +101,14 @@ std::string EncryptStr(std::string_view plain, std::string_view key) {
 }
 
 std::string DecryptStr(std::string_view hex, std::string_view key) {
-    if (Trim(hex).empty()) return {};
-    const std::optional<std::string> bytes = HexToStr(Trim(hex));
+    if (TrimBlanks(hex).empty()) return {};
+    const std::optional<std::string> bytes = HexToStr(TrimBlanks(hex));
     if (!bytes || bytes->empty()) Abort();  // a damaged field text
     std::istringstream source{bytes->substr(1)};
     std::ostringstream dest;
     DecryptStreamECB(source, 0, key, dest);
     const std::string plain = dest.str();
-    const std::string_view text = Trim(plain);
+    const std::string_view text = TrimBlanks(plain);
     if (text.size() != static_cast<unsigned char>((*bytes)[0])) Abort();
     return std::string(text);
 }

@@ -22,6 +22,7 @@
 #include "MessageBoxService.h"
 #include "OkCancelRow.h"
 #include "QtText.h"
+#include "TrimBlanks.h"
 #include "WaitCursor.h"
 
 namespace fs = std::filesystem;
@@ -43,14 +44,6 @@ std::string FullWidthNumber(int n) {
 }
 
 std::string GroupKey(int n) { return "Group" + std::to_string(n); }
-
-// Blanks and control characters off both ends of a CP932 text (no trail byte is below 0x40).
-std::string TrimBlanks(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 }  // namespace
 
@@ -147,7 +140,7 @@ void TGruopEdit::btnOkClick() {
     GroupNames edited = names_;
     for (int n = 1; n <= 10; ++n) {
         CutEdit(n);
-        edited[n] = TrimBlanks(ToCp932(edtGroup[n]->text()));
+        edited[n] = std::string(TrimBlanks(ToCp932(edtGroup[n]->text())));
         if (edited[n].empty()) {
             Tell(Sjis("グループ項目" + FullWidthNumber(n) + "が未入力です  "));
             edtGroup[n]->setFocus();

@@ -30,6 +30,7 @@
 #include "Cp932.h"
 #include "PathText.h"
 #include "SjisLiteral.h"
+#include "TrimBlanks.h"
 
 namespace qv {
 namespace {
@@ -39,12 +40,6 @@ using text::Sjis;
 
 std::string Message(const std::filesystem::path& file, std::string_view reasonUtf8) {
     return PathText(file) + "\r\n" + Sjis(reasonUtf8);
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
 }
 
 class Fd {
@@ -141,7 +136,7 @@ bool THistoryData::LoadFromFile() {
         for (char& c : text) c = static_cast<char>(~static_cast<unsigned char>(c));
         double stamp = std::bit_cast<double>(GetU64(fixed + 1));
         if (!std::isfinite(stamp)) stamp = 0;
-        items_->push_back({stamp, std::string(Trim(text))});
+        items_->push_back({stamp, std::string(TrimBlanks(text))});
     }
     return true;
 }

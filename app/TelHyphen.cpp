@@ -13,6 +13,7 @@
 #include "LibraryLoader.h"
 #include "MessageBoxService.h"
 #include "SjisLiteral.h"
+#include "TrimBlanks.h"
 #include "VornekApi.h"
 
 namespace qv {
@@ -51,12 +52,6 @@ vornek::SystemTime NowUtc() {
             static_cast<std::uint16_t>(tm.tm_wday), static_cast<std::uint16_t>(tm.tm_mday),
             static_cast<std::uint16_t>(tm.tm_hour), static_cast<std::uint16_t>(tm.tm_min),
             static_cast<std::uint16_t>(tm.tm_sec), static_cast<std::uint16_t>(ms)};
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
 }
 
 // Calls GetHyphen under the shared lock; the hyphenated text on success.
@@ -131,9 +126,9 @@ int GetTelHyphen(std::string& tel, std::string_view dicFolder) {
 }
 
 std::string FormatTelHyphen(std::string_view tel, std::string_view dicFolder) {
-    const std::string_view trimmed = Trim(tel);
+    const std::string_view trimmed = TrimBlanks(tel);
     if (trimmed.empty()) return {};
-    if (auto hyphenated = Hyphenate(trimmed, dicFolder, nullptr)) return std::string(Trim(*hyphenated));
+    if (auto hyphenated = Hyphenate(trimmed, dicFolder, nullptr)) return std::string(TrimBlanks(*hyphenated));
     return std::string(trimmed);
 }
 

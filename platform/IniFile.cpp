@@ -2,6 +2,7 @@
 #include "IniFile.h"
 
 #include "Cp932.h"
+#include "TrimBlanks.h"
 
 #include <cerrno>
 #include <charconv>
@@ -25,14 +26,6 @@ namespace fs = std::filesystem;
 namespace qv {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The lookup form of a name: a-z folded to A-Z outside double-byte characters, the same rule as
 // cp932::CompareBytesNoCase, so two names are one name exactly when their folded forms are equal.
 std::string Fold(std::string_view s) {
@@ -54,7 +47,7 @@ std::string OneLine(std::string_view s) {
     return out;
 }
 
-std::string NameOf(std::string_view s) { return std::string(Trim(OneLine(s))); }
+std::string NameOf(std::string_view s) { return std::string(TrimBlanks(OneLine(s))); }
 
 // True when the last character of s (walking from the start) is the single byte c: a trail byte
 // of a double-byte character can have the same value.
@@ -68,7 +61,7 @@ bool EndsWithChar(std::string_view s, char c) {
 // "0x" or "0X" followed by hex digits. A decimal must fit an int; hex takes up to 32 bits and
 // wraps into an int, as the class library's did ("$FFFFFFFF" is -1).
 std::optional<int> ParseInteger(std::string_view s) {
-    s = Trim(s);
+    s = TrimBlanks(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -100,7 +93,7 @@ std::optional<int> ParseInteger(std::string_view s) {
 }
 
 std::optional<double> ParseFloat(std::string_view s) {
-    s = Trim(s);
+    s = TrimBlanks(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -122,7 +115,7 @@ mode_t CurrentUmask() {
     while (std::getline(status, line)) {
         if (line.rfind("Umask:", 0) == 0) {
             unsigned value = 0;
-            const std::string_view digits = Trim(std::string_view(line).substr(6));
+            const std::string_view digits = TrimBlanks(std::string_view(line).substr(6));
             if (std::from_chars(digits.data(), digits.data() + digits.size(), value, 8).ec == std::errc())
                 return static_cast<mode_t>(value & 0777);
         }
@@ -236,16 +229,16 @@ struct IniFile::Impl {
             text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-            const std::string_view trimmed = Trim(line);
+            const std::string_view trimmed = TrimBlanks(line);
             if (trimmed.empty() || trimmed.front() == ';') continue;
             if (trimmed.front() == '[' && EndsWithChar(trimmed, ']')) {
-                current = &Get(Trim(trimmed.substr(1, trimmed.size() - 2)));
+                current = &Get(TrimBlanks(trimmed.substr(1, trimmed.size() - 2)));
                 continue;
             }
             // '=' is below the trail-byte range, so the first one found is a real one.
             const std::size_t eq = line.find('=');
             if (current == nullptr || eq == std::string_view::npos) continue;
-            const std::string_view key = Trim(line.substr(0, eq));
+            const std::string_view key = TrimBlanks(line.substr(0, eq));
             if (key.empty()) continue;
             const std::size_t before = current->entries.size();
             Entry& entry = current->Get(key);
