@@ -2,10 +2,11 @@
 // change of group, sort order or condition does not walk 100,000 rows of the table:
 //
 //   - every entry's RecNo and group, read when the copy is loaded;
-//   - the order of each sort kind as RecNos in the order of its index, taken from the table's own
-//     walk of that index (so the order is the index's by construction) the first time it is asked;
+//   - the order of each sort kind as RecNos in the order of its index, read from that index by the
+//     table (so the order is the index's by construction) the first time it is asked;
 //   - the fields that narrow-down items and the duplicate display read, each read the first time a
-//     condition needs it.
+//     condition needs it: every field that one condition lacks comes in one reading of the table.
+//     (Reading every field when the book opens would make the open several times slower.)
 //
 // Whatever the copy holds belongs to one state of the table: before it reads more, it checks that
 // the table has not changed since it was loaded, and when it has, it starts again.
@@ -20,20 +21,12 @@
 
 #include "AdrsListDefs.h"
 #include "EntryFields.h"
+#include "Table.h"
 
 namespace qv {
 
-namespace table {
-class Table;
-}
-
-// What tells whether a table changed since it was read: the engine's change counter of the file
-// (moved by every commit of any connection) and the writes of the table's own connection.
-struct TBookStamp {
-    std::uint32_t FileCounter = 0;
-    std::int64_t OwnChanges = 0;
-    bool operator==(const TBookStamp&) const = default;
-};
+// What tells whether a table changed since it was read (the table layer's change stamp).
+using TBookStamp = table::Table::ChangeStamp;
 
 // Memory for the copy's large arrays. A book of 100,000 entries takes megabytes per field that are
 // written once, page by page; big blocks ask the system for huge pages, which saves most of the
@@ -75,16 +68,12 @@ public:
         std::size_t row_;
     };
 
-    // How fields are read: one engine statement over the columns, or the table's own walk (slower;
-    // taken when the file does not answer the statement).
-    enum class LoadPath { Direct, Walk };
-
     // Forgets everything, the table too.
     void Clear();
     // Reads the RecNos and groups of the open address table and keeps the table for what is asked
     // later. The table is left on its primary index. Table errors pass to the caller, with the
     // copy left empty.
-    void Load(table::Table& adrs, LoadPath path = LoadPath::Direct);
+    void Load(table::Table& adrs);
     // True when the copy was read from this table and the table has not changed since.
     bool IsCurrent(const table::Table& adrs) const;
     // Makes sure the copy holds the fields; when the table has changed, loads it again first.
@@ -110,7 +99,7 @@ private:
         }
     };
 
-    enum class Read { Done, Failed, Changed };
+    enum class Read { Done, Changed };
 
     // Reads what needs asks and the copy lacks; Changed when the table's rows are not the copy's.
     Read ReadMissing(const TFieldNeeds& needs);
@@ -121,14 +110,11 @@ private:
     void LoadBase();
     // Reads fields into the copy's rows. Changed: the table's rows are not the copy's any more.
     Read LoadFields(const TFieldNeeds& fields);
-    Read LoadFieldsDirect(const TFieldNeeds& fields);
-    Read LoadFieldsByWalk(const TFieldNeeds& fields);
     Read LoadOrder(int sortType, std::vector<std::uint32_t>& order);
     // The row of a RecNo; -1 when the copy has none.
     std::int64_t RowOf(std::int32_t recNo) const;
 
     table::Table* table_ = nullptr;
-    LoadPath path_ = LoadPath::Direct;
     std::optional<TBookStamp> stamp_;
     std::vector<std::int32_t> recNo_, group_, telDiv_;
     std::vector<std::uint8_t> privCorp_;

@@ -64,6 +64,19 @@ FileLock::Result FileLock::Acquire(const std::filesystem::path& file, bool exclu
     return Result::Locked;
 }
 
+bool FileLock::ReadAt(void* buffer, std::size_t size, long long offset) const {
+    auto* out = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
 FileLock::~FileLock() {
     std::lock_guard guard(gMutex);
     ::flock(fd_, LOCK_UN);

@@ -9,6 +9,7 @@
 // unlocked and parked.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 
@@ -22,6 +23,9 @@ public:
     static Result Acquire(const std::filesystem::path& file, bool exclusive, std::unique_ptr<FileLock>& lock);
 
     ~FileLock();
+    // Reads bytes of the file through the lock's own descriptor: opening and closing another one
+    // would drop the engine's locks. False when fewer than size bytes could be read.
+    bool ReadAt(void* buffer, std::size_t size, long long offset) const;
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "Collation.h"
 #include "Cp932.h"
@@ -80,27 +81,64 @@ std::int32_t ClampInt32(std::int64_t v) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-// UTF-8 from the file to CP932. Text we wrote always converts; a character that CP932 lacks (only in
-// a file written by another tool) becomes '?'.
-std::string Utf8ToCp932(std::string_view utf8) {
-    bool ascii = true;
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t len = 0;
-    for (std::size_t pos = 0; pos < utf8.size(); pos += len) {
-        const auto cp = cp932::DecodeUtf8At(utf8, pos, len);
-        if (!cp) len = 1;
-        const std::uint16_t code = cp ? cp932::EncodeCodePoint(*cp) : 0;
-        if (code == 0 && !(cp && *cp == 0)) out += '?';
-        else cp932::AppendCode(out, code);
+// The codec's CP932 code of every code point of the basic plane (0: none), asked once, so that
+// converting a text is one table lookup per character.
+const std::uint16_t* EncodeTable() {
+    static const std::unique_ptr<std::uint16_t[]> table = [] {
+        auto t = std::make_unique<std::uint16_t[]>(0x10000);
+        for (char32_t cp = 0; cp < 0x10000; ++cp) t[cp] = cp932::EncodeCodePoint(cp);
+        return t;
+    }();
+    return table.get();
+}
+
+// Appends UTF-8 from the file in CP932. Text we wrote always converts; a character that CP932
+// lacks, or a broken sequence (one byte at a time), can only come from a file written by another
+// tool and becomes '?'. CP932 never takes more bytes than UTF-8, so the text is written in place.
+void AppendCp932(std::string& out, std::string_view utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    // Plain ASCII (numbers, codes, addresses in Latin letters) is the same in both.
+    const auto* q = p;
+    while (q < end && *q < 0x80) ++q;
+    if (q == end) {
+        out.append(utf8);
+        return;
     }
-    return out;
+    static const std::uint16_t* const encode = EncodeTable();
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    char* d = out.data() + start;
+    auto more = [&](std::size_t i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned b0 = *p;
+        if (b0 < 0x80) {
+            *d++ = static_cast<char>(b0);
+            ++p;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t n = 0;
+        if ((b0 & 0xE0) == 0xC0 && more(1)) {
+            cp = ((b0 & 0x1F) << 6) | (p[1] & 0x3F);
+            n = cp >= 0x80 ? 2 : 0;
+        } else if ((b0 & 0xF0) == 0xE0 && more(1) && more(2)) {
+            cp = ((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            n = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? 3 : 0;
+        } else if ((b0 & 0xF8) == 0xF0 && more(1) && more(2) && more(3)) {
+            cp = ((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            n = cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
+        }
+        const std::uint16_t code = n && cp < 0x10000 ? encode[cp] : 0;
+        if (code == 0) {
+            *d++ = '?';
+        } else {
+            if (code > 0xFF) *d++ = static_cast<char>(code >> 8);
+            *d++ = static_cast<char>(code & 0xFF);
+        }
+        p += n ? n : 1;
+    }
+    out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
 bool IsTextType(FieldType t) { return t == FieldType::Text || t == FieldType::Memo; }
@@ -117,6 +155,119 @@ void BindCell(sqlite3_stmt* s, int param, const Cell& c) {
             sqlite3_bind_text(s, param, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
             break;
     }
+}
+
+// A field's value as read, borrowed from a row's cell or straight from a statement's column.
+struct Value {
+    CellKind kind = CellKind::Null;
+    std::int64_t i = 0;
+    double d = 0;
+    std::string_view s;  // UTF-8
+};
+
+Value ValueOf(const Cell& c) { return Value{c.kind, c.i, c.d, c.s}; }
+
+// The value of a column as the field's type keeps it: an empty date-time is NULL.
+Value ColumnValue(sqlite3_stmt* s, int col, FieldType type) {
+    Value v;
+    switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            v.kind = CellKind::Text;
+            v.s = sql::ColumnText(s, col);
+            break;
+        case FieldType::Float:
+            v.kind = CellKind::Real;
+            v.d = sqlite3_column_double(s, col);
+            break;
+        case FieldType::DateTime:
+            if (sqlite3_column_type(s, col) != SQLITE_NULL) {
+                v.kind = CellKind::Real;
+                v.d = sqlite3_column_double(s, col);
+            }
+            break;
+        default:
+            v.kind = CellKind::Integer;
+            v.i = sqlite3_column_int64(s, col);
+            break;
+    }
+    return v;
+}
+
+// The reads of a field's value, shared by the cursor's Get* and the bulk reads. A null v means no
+// row: empty values.
+void AppendFieldText(const FieldDef& f, const Value* v, std::string& out) {
+    const Value empty;
+    const Value& c = v ? *v : empty;
+    switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: AppendCp932(out, c.s); return;
+        case FieldType::Boolean: out += c.i ? "True" : "False"; return;
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            if (v && c.kind != CellKind::Null) {
+                char buf[24];
+                const auto r = std::to_chars(buf, buf + sizeof buf, c.i);
+                out.append(buf, r.ptr);
+            }
+            return;
+        case FieldType::Float:
+            if (v) out += FormatDouble(c.d);
+            return;
+        case FieldType::DateTime: {
+            if (c.kind == CellKind::Null) return;
+            int y, mo, d, h, mi, sec, ms;
+            DecodeDateTime(c.d, y, mo, d, h, mi, sec, ms);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, sec);
+            out += buf;
+            return;
+        }
+    }
+}
+
+std::int32_t IntegerOf(const FieldDef& f, const Value* v) {
+    if (!v || v->kind == CellKind::Null) return 0;
+    if (IsTextType(f.type)) {
+        std::int64_t i = 0;
+        if (Trim(v->s).empty()) return 0;
+        if (!ParseInt(v->s, i)) throw TableError(TableErrorCode::TypeMismatch, f.name);
+        return ClampInt32(i);
+    }
+    if (v->kind == CellKind::Real) return ClampInt32(std::llround(std::clamp(v->d, -4e18, 4e18)));
+    return ClampInt32(v->i);
+}
+
+bool BooleanOf(const FieldDef& f, const Value* v) {
+    if (!v) return false;
+    if (IsTextType(f.type)) {
+        bool b = false;
+        if (!ParseBool(v->s, b)) throw TableError(TableErrorCode::TypeMismatch, f.name);
+        return b;
+    }
+    if (v->kind == CellKind::Real) return v->d != 0;
+    return v->i != 0;
+}
+
+double FloatOf(const FieldDef& f, const Value* v) {
+    if (!v) return 0;
+    switch (v->kind) {
+        case CellKind::Unloaded:
+        case CellKind::Null: return 0;
+        case CellKind::Integer: return static_cast<double>(v->i);
+        case CellKind::Real: return v->d;
+        case CellKind::Text: {
+            double d = 0;
+            if (Trim(v->s).empty()) return 0;
+            if (!ParseDouble(v->s, d)) throw TableError(TableErrorCode::TypeMismatch, f.name);
+            return d;
+        }
+    }
+    return 0;
+}
+
+bool NullOf(const Value* v) {
+    return !v || v->kind == CellKind::Null || (v->kind == CellKind::Text && v->s.empty());
 }
 
 Cell IntCell(std::int64_t v) {
@@ -276,63 +427,63 @@ int Table::FieldNo(std::string_view name) const {
     return it->second;
 }
 
-void Table::SelectIndex(const IndexDef* index) {
-    findKeyStatements_.clear();
-    terms_.clear();
-    termFields_.clear();
-    termNoCase_.clear();
+namespace {
+
+// The terms by which an index orders the rows (nullptr: the primary index, on the key field):
+// its fields, then the key field, so that rows with equal keys follow RecNo.
+struct IndexTerms {
+    std::vector<int> fields;
+    std::vector<std::string> terms;
+    std::vector<bool> noCase;
+};
+
+IndexTerms TermsOf(const TableDef& def, const IndexDef* index, int keyField) {
+    IndexTerms t;
     if (index) {
         const bool ci = (index->options & ixCaseInsensitive) != 0;
         for (const std::string& f : index->fields) {
-            const int no = def_.FieldIndex(f);
-            termFields_.push_back(no);
-            terms_.push_back(sql::KeyTerm(def_.fields[static_cast<std::size_t>(no)], ci));
-            termNoCase_.push_back(ci);
+            const int no = def.FieldIndex(f);
+            t.fields.push_back(no);
+            t.terms.push_back(sql::KeyTerm(def.fields[static_cast<std::size_t>(no)], ci));
+            t.noCase.push_back(ci);
         }
-        indexFieldCount_ = index->fields.size();
-        indexName_ = index->name;
-    } else {
-        indexFieldCount_ = 1;
-        indexName_.clear();
     }
-    // Rows with equal keys follow RecNo; on the primary index RecNo is the key itself.
-    termFields_.push_back(keyField_);
-    terms_.push_back(sql::Quote(def_.fields[static_cast<std::size_t>(keyField_)].name));
-    termNoCase_.push_back(false);
-    orderAsc_.clear();
-    orderDesc_.clear();
-    for (std::size_t i = 0; i < terms_.size(); ++i) {
-        orderAsc_ += (i ? ", " : "") + terms_[i];
-        orderDesc_ += (i ? ", " : "") + terms_[i] + " DESC";
-    }
+    t.fields.push_back(keyField);
+    t.terms.push_back(sql::Quote(def.fields[static_cast<std::size_t>(keyField)].name));
+    t.noCase.push_back(false);
+    return t;
 }
+
+std::string JoinTerms(const std::vector<std::string>& terms, const char* suffix) {
+    std::string out;
+    for (std::size_t i = 0; i < terms.size(); ++i) out += (i ? ", " : "") + terms[i] + suffix;
+    return out;
+}
+
+}  // namespace
+
+void Table::SelectIndex(const IndexDef* index) {
+    findKeyStatements_.clear();
+    IndexTerms t = TermsOf(def_, index, keyField_);
+    termFields_ = std::move(t.fields);
+    terms_ = std::move(t.terms);
+    termNoCase_ = std::move(t.noCase);
+    indexFieldCount_ = index ? index->fields.size() : 1;
+    indexName_ = index ? index->name : std::string();
+    orderAsc_ = JoinTerms(terms_, "");
+    orderDesc_ = JoinTerms(terms_, " DESC");
+}
+
+std::string Table::OrderOf(const IndexDef* index) const { return JoinTerms(TermsOf(def_, index, keyField_).terms, ""); }
 
 namespace {
 
 void ReadCell(sqlite3_stmt* s, int col, FieldType type, Cell& c) {
-    switch (type) {
-        case FieldType::Text:
-        case FieldType::Memo:
-            c.kind = CellKind::Text;
-            c.s.assign(sql::ColumnText(s, col));
-            break;
-        case FieldType::Float:
-            c.kind = CellKind::Real;
-            c.d = sqlite3_column_double(s, col);
-            break;
-        case FieldType::DateTime:
-            if (sqlite3_column_type(s, col) == SQLITE_NULL) {
-                c.kind = CellKind::Null;
-            } else {
-                c.kind = CellKind::Real;
-                c.d = sqlite3_column_double(s, col);
-            }
-            break;
-        default:
-            c.kind = CellKind::Integer;
-            c.i = sqlite3_column_int64(s, col);
-            break;
-    }
+    const Value v = ColumnValue(s, col, type);
+    c.kind = v.kind;
+    c.i = v.i;
+    c.d = v.d;
+    if (v.kind == CellKind::Text) c.s.assign(v.s);
 }
 
 }  // namespace
@@ -993,88 +1144,49 @@ void Table::Delete() {
 // ----- fields ----------------------------------------------------------------------------------------
 
 namespace {
-const Cell kEmptyCell{};
+// The value a field read sees: the cell of the row it comes from, or none (nullptr).
+const Value* FieldValue(const Table::Row* row, int field, Value& holder) {
+    if (!row) return nullptr;
+    holder = ValueOf((*row)[static_cast<std::size_t>(field)]);
+    return &holder;
 }
+}  // namespace
 
 std::string Table::GetString(int field) const {
     RequireOpen();
     const Row* row = Source(field);
-    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
-    const Cell& c = row ? (*row)[static_cast<std::size_t>(field)] : kEmptyCell;
-    switch (f.type) {
-        case FieldType::Text:
-        case FieldType::Memo: return Utf8ToCp932(c.s);
-        case FieldType::Boolean: return c.i ? "True" : "False";
-        case FieldType::Integer:
-        case FieldType::AutoInc: return row && c.kind != CellKind::Null ? std::to_string(c.i) : std::string();
-        case FieldType::Float: return row ? FormatDouble(c.d) : std::string();
-        case FieldType::DateTime: {
-            if (c.kind == CellKind::Null) return {};
-            int y, mo, d, h, mi, s, ms;
-            DecodeDateTime(c.d, y, mo, d, h, mi, s, ms);
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-            return buf;
-        }
-    }
-    return {};
+    Value holder;
+    std::string out;
+    AppendFieldText(def_.fields[static_cast<std::size_t>(field)], FieldValue(row, field, holder), out);
+    return out;
 }
 
 std::int32_t Table::GetInteger(int field) const {
     const Row* row = Source(field);
-    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
-    if (!row) return 0;
-    const Cell& c = (*row)[static_cast<std::size_t>(field)];
-    if (c.kind == CellKind::Null) return 0;
-    if (IsTextType(f.type)) {
-        std::int64_t v = 0;
-        if (Trim(c.s).empty()) return 0;
-        if (!ParseInt(c.s, v)) throw TableError(TableErrorCode::TypeMismatch, f.name);
-        return ClampInt32(v);
-    }
-    if (c.kind == CellKind::Real) return ClampInt32(std::llround(std::clamp(c.d, -4e18, 4e18)));
-    return ClampInt32(c.i);
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return IntegerOf(def_.fields[static_cast<std::size_t>(field)], value);
 }
 
 bool Table::GetBoolean(int field) const {
     const Row* row = Source(field);
-    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
-    if (!row) return false;
-    const Cell& c = (*row)[static_cast<std::size_t>(field)];
-    if (IsTextType(f.type)) {
-        bool b = false;
-        if (!ParseBool(c.s, b)) throw TableError(TableErrorCode::TypeMismatch, f.name);
-        return b;
-    }
-    if (c.kind == CellKind::Real) return c.d != 0;
-    return c.i != 0;
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return BooleanOf(def_.fields[static_cast<std::size_t>(field)], value);
 }
 
 double Table::GetFloat(int field) const {
     const Row* row = Source(field);
-    const FieldDef& f = def_.fields[static_cast<std::size_t>(field)];
-    if (!row) return 0;
-    const Cell& c = (*row)[static_cast<std::size_t>(field)];
-    switch (c.kind) {
-        case CellKind::Unloaded:
-        case CellKind::Null: return 0;
-        case CellKind::Integer: return static_cast<double>(c.i);
-        case CellKind::Real: return c.d;
-        case CellKind::Text: {
-            double d = 0;
-            if (Trim(c.s).empty()) return 0;
-            if (!ParseDouble(c.s, d)) throw TableError(TableErrorCode::TypeMismatch, f.name);
-            return d;
-        }
-    }
-    return 0;
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return FloatOf(def_.fields[static_cast<std::size_t>(field)], value);
 }
 
 bool Table::IsNull(int field) const {
     const Row* row = Source(field);
-    if (!row) return true;
-    const Cell& c = (*row)[static_cast<std::size_t>(field)];
-    return c.kind == CellKind::Null || (c.kind == CellKind::Text && c.s.empty());
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return NullOf(value);
 }
 
 void Table::Refuse(const TableError& error) {
@@ -1194,6 +1306,91 @@ void Table::SetNull(int field) {
         case FieldType::Float: c = RealCell(0); break;
         default: c = IntCell(0); break;
     }
+}
+
+// ----- bulk reads ------------------------------------------------------------------------------------
+
+void Table::ReadColumns(const std::vector<int>& fields, std::string_view indexName,
+                        const std::function<bool(const ColumnRow&)>& each) {
+    RequireOpen();
+    const IndexDef* index = nullptr;
+    if (!indexName.empty()) {
+        index = def_.FindIndex(indexName);
+        if (!index) throw TableError(TableErrorCode::UnknownIndex, std::string(indexName));
+    }
+    ColumnRow row;
+    row.def_ = &def_;
+    row.columns_.reserve(fields.size());
+    std::string text = "SELECT ";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] < 0 || static_cast<std::size_t>(fields[i]) >= def_.fields.size())
+            throw TableError(TableErrorCode::UnknownField, std::to_string(fields[i]));
+        text += (i ? ", " : "") + sql::Quote(def_.fields[static_cast<std::size_t>(fields[i])].name);
+        row.columns_.push_back(ColumnRow::Column{fields[i], {}, false});
+    }
+    if (fields.empty()) text += "1";
+    text += " FROM " + sql::Quote(name_) + " ORDER BY " + OrderOf(index);
+    sqlite3_stmt* s = Prepare(text);
+    ResetOnExit reset{s};
+    row.stmt_ = s;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (const auto& c : row.columns_) c.converted = false;
+        if (!each(row)) return;
+    }
+    if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+}
+
+std::string_view Table::ColumnRow::Text(std::size_t column) const {
+    const Column& c = columns_.at(column);
+    if (!c.converted) {
+        c.text.clear();
+        const FieldDef& f = def_->fields[static_cast<std::size_t>(c.field)];
+        if (IsTextType(f.type)) {
+            AppendCp932(c.text, sql::ColumnText(stmt_, static_cast<int>(column)));
+        } else {
+            const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+            AppendFieldText(f, &v, c.text);
+        }
+        c.converted = true;
+    }
+    return c.text;
+}
+
+std::int32_t Table::ColumnRow::Integer(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return IntegerOf(f, &v);
+}
+
+bool Table::ColumnRow::Boolean(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return BooleanOf(f, &v);
+}
+
+double Table::ColumnRow::Float(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return FloatOf(f, &v);
+}
+
+bool Table::ColumnRow::IsNull(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return NullOf(&v);
+}
+
+std::optional<Table::ChangeStamp> Table::Stamp() const {
+    if (!Active()) return std::nullopt;
+    // The engine's file change counter: 4 bytes, big-endian, at offset 24 of the file header.
+    unsigned char counter[4];
+    if (!lock_->ReadAt(counter, sizeof counter, 24)) return std::nullopt;
+    ChangeStamp stamp;
+    stamp.fileCounter = (std::uint32_t{counter[0]} << 24) | (std::uint32_t{counter[1]} << 16) |
+                        (std::uint32_t{counter[2]} << 8) | counter[3];
+    stamp.ownChanges = sqlite3_total_changes64(db_);
+    return stamp;
 }
 
 // ----- transactions and upkeep -------------------------------------------------------------------------

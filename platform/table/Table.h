@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -189,6 +190,48 @@ public:
     void SetNull(int field);
     void SetNull(std::string_view name) { SetNull(FieldNo(name)); }
 
+    // --- Bulk reads --------------------------------------------------------------------------------
+    // One row of ReadColumns: the fields asked for, by their place in that list, read as the Get*
+    // functions read them. A text stays valid until the next row; reading it again costs nothing.
+    class ColumnRow {
+    public:
+        std::string_view Text(std::size_t column) const;
+        std::int32_t Integer(std::size_t column) const;
+        bool Boolean(std::size_t column) const;
+        double Float(std::size_t column) const;
+        TDateTime DateTime(std::size_t column) const { return Float(column); }
+        bool IsNull(std::size_t column) const;
+
+    private:
+        friend class Table;
+        struct Column {
+            int field;
+            mutable std::string text;  // CP932, reused from row to row
+            mutable bool converted = false;
+        };
+        sqlite3_stmt* stmt_ = nullptr;
+        const TableDef* def_ = nullptr;
+        std::vector<Column> columns_;
+    };
+
+    // Reads the fields of every row in the order of an index ("" = the primary one), in one
+    // statement, so the rows are all of one state of the table; `each` gets them in turn and
+    // returns false to stop. A range is not applied; the cursor, its index and its position stay
+    // as they are. Throws UnknownField, UnknownIndex, and Io when the file cannot be read.
+    void ReadColumns(const std::vector<int>& fields, std::string_view indexName,
+                     const std::function<bool(const ColumnRow&)>& each);
+
+    // What tells whether the rows changed: the file's change counter, which every commit of any
+    // connection moves, and the rows this table's own connection has written. Equal stamps mean
+    // that nothing was written in between. Read without taking the engine's lock; nullopt when the
+    // table is closed or the file cannot be read.
+    struct ChangeStamp {
+        std::uint32_t fileCounter = 0;
+        std::int64_t ownChanges = 0;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    std::optional<ChangeStamp> Stamp() const;
+
     // --- Transactions and upkeep -----------------------------------------------------------------
     void StartTransaction();
     void Commit();
@@ -239,6 +282,8 @@ private:
     void RequireOpen() const;
     void RequireBrowse() const;
     void SelectIndex(const IndexDef* index);
+    // The ORDER BY terms of an index (nullptr: the primary one), ties by RecNo.
+    std::string OrderOf(const IndexDef* index) const;
     sqlite3_stmt* Prepare(const std::string& text);
     [[noreturn]] void Fail(TableErrorCode code, const std::string& subject = {}) const;
 

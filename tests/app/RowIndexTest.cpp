@@ -86,22 +86,24 @@ TFieldNeeds AllFields() {
     return all;
 }
 
-TEST_F(SmallBook, BothReadingsGiveTheSameCopy) {
-    TBookCopy direct, walked;
-    direct.Load(adrs_, TBookCopy::LoadPath::Direct);
-    walked.Load(adrs_, TBookCopy::LoadPath::Walk);
-    direct.Require(AllFields());
-    walked.Require(AllFields());
-    ASSERT_EQ(direct.Size(), 80u);
-    ASSERT_EQ(walked.Size(), direct.Size());
-    for (std::size_t i = 0; i < direct.Size(); ++i) {
-        const auto a = direct.At(i), b = walked.At(i);
-        ASSERT_EQ(a.RecNo(), b.RecNo());
-        ASSERT_EQ(a.Group(), b.Group());
+TEST_F(SmallBook, TheCopyHoldsWhatTheTableReads) {
+    TBookCopy copy;
+    copy.Load(adrs_);
+    copy.Require(AllFields());
+    ASSERT_EQ(copy.Size(), 80u);
+    std::size_t i = 0;
+    for (adrs_.First(); !adrs_.Eof(); adrs_.Next(), ++i) {
+        ASSERT_LT(i, copy.Size());
+        const auto a = copy.At(i);
+        ASSERT_EQ(a.RecNo(), adrs_.GetInteger("RecNo"));
+        ASSERT_EQ(a.Group(), adrs_.GetInteger("Group"));
+        ASSERT_EQ(a.TelDiv(), adrs_.GetInteger("TelDiv"));
+        ASSERT_EQ(a.PrivCorp(), adrs_.GetBoolean("PrivCorp"));
         for (std::size_t f = 0; f < kEntryTextCount; ++f)
-            ASSERT_EQ(a.Text(static_cast<EntryText>(f)), b.Text(static_cast<EntryText>(f))) << "row " << i << " field " << f;
+            ASSERT_EQ(a.Text(static_cast<EntryText>(f)), adrs_.GetString(kEntryTextFieldNames[f])) << "row " << i << " field " << f;
     }
-    EXPECT_EQ(direct.At(5).Text(EntryText::CustomCode), adrs_.FindKey({6}) ? adrs_.GetString("CustomCode") : "?");
+    EXPECT_EQ(i, copy.Size());
+    EXPECT_EQ(copy.At(5).Text(EntryText::CustomCode), adrs_.FindKey({6}) ? adrs_.GetString("CustomCode") : "?");
 }
 
 TEST_F(SmallBook, TheCopyFollowsTheTable) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -531,6 +533,198 @@ TEST_F(TableTest, AFailedTransactionLeavesTheTableAsBefore) {
         tx.Commit();
     }
     EXPECT_EQ(table_.RecordCount(), 4);
+}
+
+// --- bulk reads and change stamps ----------------------------------------------------------------------
+
+// Every field of every row, as ReadColumns gives it in the order of an index.
+std::vector<std::vector<std::string>> ReadAll(Table& t, const char* index) {
+    std::vector<int> fields;
+    for (std::size_t f = 0; f < t.Definition().fields.size(); ++f) fields.push_back(static_cast<int>(f));
+    std::vector<std::vector<std::string>> rows;
+    t.ReadColumns(fields, index, [&](const Table::ColumnRow& row) {
+        std::vector<std::string> values;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            values.emplace_back(row.Text(k));
+            EXPECT_EQ(row.Text(k), values.back());  // a second read of the row gives the same text
+        }
+        rows.push_back(std::move(values));
+        return true;
+    });
+    return rows;
+}
+
+// The same through the cursor's walk of the index.
+std::vector<std::vector<std::string>> WalkAll(Table& t, const char* index) {
+    t.SetIndexName(index);
+    std::vector<std::vector<std::string>> rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+        std::vector<std::string> values;
+        for (std::size_t f = 0; f < t.Definition().fields.size(); ++f) values.push_back(t.GetString(static_cast<int>(f)));
+        rows.push_back(std::move(values));
+    }
+    t.SetIndexName("");
+    return rows;
+}
+
+TEST_F(TableTest, ColumnReadsGiveWhatTheCursorReadsInTheOrderOfEachIndex) {
+    const std::vector<std::string> texts = MixedTexts();
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        rows.emplace_back(static_cast<int>(texts.size() - i), texts[i], qv::cp932::CutBytes(texts[i], 10));
+    CreateWith(rows);
+    {
+        Transaction tx(table_);
+        for (int no = 1; no <= static_cast<int>(texts.size()); no += 3) {  // the other types on some rows
+            ASSERT_TRUE(table_.FindKey({no}));
+            table_.Edit();
+            table_.SetDateTime("Used", 45000.25 + no % 7);
+            table_.SetBoolean("Show", no % 2 != 0);
+            table_.SetInteger("Count", -no);
+            table_.SetString("Note", Sjis("メモ") + std::string(static_cast<std::size_t>(no), 'm'));
+            table_.Post();
+        }
+        tx.Commit();
+    }
+    for (const char* index : {"", "Name", "Code", "Used", "NameCode"}) {
+        const auto read = ReadAll(table_, index);
+        EXPECT_EQ(read.size(), texts.size()) << index;
+        EXPECT_EQ(read, WalkAll(table_, index)) << index;
+    }
+
+    // The numbers and the empty values as the cursor reads them; the cursor is left alone.
+    table_.SetIndexName("Code");
+    table_.SetRange({"a"}, {"b"});
+    ASSERT_FALSE(table_.IsEmpty());
+    const int current = table_.GetInteger("RecNo");
+    const int fRecNo = table_.FieldNo("RecNo"), fUsed = table_.FieldNo("Used"), fShow = table_.FieldNo("Show"),
+              fCount = table_.FieldNo("Count"), fName = table_.FieldNo("Name");
+    int seen = 0;
+    table_.ReadColumns({fRecNo, fUsed, fShow, fCount, fName}, "", [&](const Table::ColumnRow& row) {
+        const int no = row.Integer(0);
+        EXPECT_EQ(no, ++seen);  // RecNo order, the range not applied
+        const bool set = (no - 1) % 3 == 0;
+        EXPECT_EQ(row.IsNull(1), !set) << no;
+        EXPECT_DOUBLE_EQ(row.DateTime(1), set ? 45000.25 + no % 7 : 0.0) << no;
+        EXPECT_EQ(row.Boolean(2), set && no % 2 != 0) << no;
+        EXPECT_EQ(row.Integer(3), set ? -no : 0) << no;
+        EXPECT_EQ(row.Float(3), set ? -no : 0) << no;
+        EXPECT_EQ(row.IsNull(4), row.Text(4).empty()) << no;
+        return true;
+    });
+    EXPECT_EQ(seen, static_cast<int>(texts.size()));
+    EXPECT_EQ(table_.IndexName(), "Code");
+    EXPECT_TRUE(table_.HasRange());
+    EXPECT_EQ(table_.GetInteger("RecNo"), current);
+}
+
+TEST_F(TableTest, ColumnReadsStopWhenToldAndHoldNoLockAfterwards) {
+    CreateWith({{1, "a", ""}, {2, "b", ""}, {3, "c", ""}, {4, "d", ""}});
+    // Another connection that writes: it could not while this one still held its read.
+    Table other(File());
+    other.Open(kPassword);
+    auto writeThroughTheOther = [&](int no) {
+        other.Append();
+        other.SetInteger("RecNo", no);
+        other.Post();
+    };
+    const int fName = table_.FieldNo("Name");
+    std::string names;
+    table_.ReadColumns({fName}, "", [&](const Table::ColumnRow& row) {
+        names += row.Text(0);
+        return names.size() < 2;
+    });
+    EXPECT_EQ(names, "ab");
+    writeThroughTheOther(10);
+    EXPECT_THROW(table_.ReadColumns({fName}, "", [](const Table::ColumnRow&) -> bool { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    writeThroughTheOther(11);
+
+    auto code = [&](auto read) {
+        try {
+            read();
+        } catch (const TableError& e) {
+            return e.Code();
+        }
+        return TableErrorCode::Io;
+    };
+    auto keepAll = [](const Table::ColumnRow&) { return true; };
+    EXPECT_EQ(code([&] { table_.ReadColumns({fName, 99}, "", keepAll); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(code([&] { table_.ReadColumns({-1}, "", keepAll); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(code([&] { table_.ReadColumns({fName}, "NoSuchIndex", keepAll); }), TableErrorCode::UnknownIndex);
+    table_.Close();
+    EXPECT_EQ(code([&] { table_.ReadColumns({0}, "", keepAll); }), TableErrorCode::NotOpen);
+}
+
+TEST_F(TableTest, TextsThatAnotherToolWroteReadAsQuestionMarksWhereCp932HasNoCharacter) {
+    CreateWith({{1, "", ""}});
+    // U+1F600, a cut sequence, a lone continuation byte, a surrogate, an overlong slash, U+00E9.
+    const std::string stored = "x\xF0\x9F\x98\x80y\xE6\x9D" "A\x80" "\xED\xA0\x80" "\xC0\xAF" "\xC3\xA9" "\xE6\x9D\xB1";
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(table_.Handle(), "UPDATE Names SET Name = ?1", -1, &s, nullptr), SQLITE_OK);
+    sqlite3_bind_text(s, 1, stored.data(), static_cast<int>(stored.size()), SQLITE_STATIC);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
+    sqlite3_finalize(s);
+    const std::string want = "x?y??A???????" + Sjis("東");
+    table_.Refresh();
+    EXPECT_EQ(table_.GetString("Name"), want);
+    table_.ReadColumns({table_.FieldNo("Name")}, "", [&](const Table::ColumnRow& row) {
+        EXPECT_EQ(row.Text(0), want);
+        return true;
+    });
+}
+
+TEST_F(TableTest, TheChangeStampMovesWithEveryWriteOfAnyConnection) {
+    CreateWith({{1, "a", ""}});
+    const auto first = table_.Stamp();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(table_.FindKey({1}));
+    (void)table_.GetString("Name");
+    EXPECT_EQ(table_.Stamp(), first);  // reading changes nothing
+
+    table_.Edit();
+    table_.SetString("Name", "b");
+    table_.Post();
+    const auto own = table_.Stamp();
+    EXPECT_NE(own, first);
+    {
+        Table other(File());
+        other.Open(kPassword);
+        other.Append();
+        other.SetInteger("RecNo", 2);
+        other.Post();
+    }
+    EXPECT_NE(table_.Stamp(), own);
+    table_.Close();
+    EXPECT_FALSE(table_.Stamp());
+}
+
+TEST_F(TableTest, ReadingTheStampInsideATransactionKeepsOtherProcessesOut) {
+    CreateWith({{1, "a", ""}});
+    Transaction tx(table_);
+    table_.Append();
+    table_.SetInteger("RecNo", 2);
+    table_.Post();
+    ASSERT_TRUE(table_.Stamp());
+    // POSIX drops a process's locks on a file when it closes any descriptor of it: a stamp read
+    // through a descriptor of its own would leave the engine's write lock (the byte after its
+    // "pending" byte, 0x40000001) free for another process. The child asks the kernel directly.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(File().c_str(), O_RDWR);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000001;
+        probe.l_len = 1;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+        ::_exit(held ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    tx.Commit();
+    EXPECT_EQ(table_.RecordCount(), 2);
 }
 
 // --- locks, passwords, damaged files -------------------------------------------------------------------------
