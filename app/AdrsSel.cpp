@@ -94,14 +94,6 @@ NameFault CheckNameCharacters(const QString& text, std::string& cp932) {
     return NameFault::None;
 }
 
-// Blanks and control characters off both ends, as the program always trimmed names.
-QString TrimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20) ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
-
 QString NumberedFolder(const QString& name, int n) {
     return name + QString::fromUtf8("（") + QString::number(n) + QString::fromUtf8("）");
 }

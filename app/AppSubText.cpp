@@ -9,6 +9,7 @@
 #include "Cp932Wide.h"
 #include "MbcsSearch.h"
 #include "Prefectures.h"
+#include "TrimBlanks.h"
 #include "WidthConvert.h"
 
 namespace qv {
@@ -361,8 +362,7 @@ std::int64_t RoundHalfAway(long double x) {
 }
 
 int CheckMyNumberDigit(std::string_view text, int kind) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    text = TrimBlanks(text);
     if (ExtractNumChars(text, kNumDigits) != text) return kNumberNotDigits;
     const std::size_t length = kind == kIndividualNumber ? 12 : kind == kCorporateNumber ? 13 : 0;
     if (text.size() != length) return kNumberWrongLength;

@@ -11,6 +11,7 @@
 #include "AppSubMsgBox.h"
 #include "KeywdEdt.h"
 #include "MessageBoxService.h"
+#include "QtText.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
 
@@ -57,11 +58,7 @@ void TWordSearch::SetWord(const QString& text) {
 }
 
 QString TWordSearch::GetWord() const {
-    const QString t = edtWord->text();
-    qsizetype b = 0, e = t.size();
-    while (b < e && t[b].unicode() <= 0x20) ++b;
-    while (e > b && t[e - 1].unicode() <= 0x20) --e;
-    return t.mid(b, e - b);
+    return TrimBlanks(edtWord->text());
 }
 
 void TWordSearch::btnClearClick() {

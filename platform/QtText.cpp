@@ -32,6 +32,13 @@ bool TryToCp932(const QString& s, std::string& out) {
     return true;
 }
 
+QString TrimBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 0x20) ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20) --e;
+    return s.mid(b, e - b);
+}
+
 QString CutToCp932Bytes(const QString& text, std::size_t maxBytes) {
     std::size_t bytes = 0;
     qsizetype i = 0;

@@ -17,5 +17,7 @@ bool TryToCp932(const QString& s, std::string& out);
 // The longest start of text that takes at most maxBytes CP932 bytes, never cutting a character (a
 // character that CP932 lacks counts one byte, as the "?" it would become).
 QString CutToCp932Bytes(const QString& text, std::size_t maxBytes);
+// Blanks and control characters off both ends, as TrimBlanks does to CP932 bytes.
+QString TrimBlanks(const QString& s);
 
 }  // namespace qv
