@@ -2,6 +2,7 @@
 #include "DBInfo.h"
 
 #include "SjisLiteral.h"
+#include "WidthConvert.h"
 
 namespace qv {
 namespace {
@@ -13,14 +14,6 @@ using table::ixPrimary;
 using table::ixUnique;
 
 using text::Sjis;
-
-// "1" to "10" in full-width digits, as the numbered captions write them.
-std::string FullWidthNumber(int n) {
-    static const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-    std::string out;
-    for (char c : std::to_string(n)) out += digits[c - '0'];
-    return out;
-}
 
 void AddNumbered(TableDef& def, std::string_view family, int count, FieldType type, int width = 0) {
     for (int i = 1; i <= count; ++i) def.Field(NumberedField(family, i), type, width);
@@ -216,7 +209,7 @@ const std::vector<TAdrsExportItem>& AdrsExportItems() {
         std::vector<std::string> captions;
         auto add = [&](std::string_view utf8) { captions.push_back(Sjis(utf8)); };
         auto addNumbered = [&](std::string_view utf8, int count) {
-            for (int i = 1; i <= count; ++i) captions.push_back(Sjis(utf8) + Sjis(FullWidthNumber(i)));
+            for (int i = 1; i <= count; ++i) captions.push_back(Sjis(utf8) + width::FullWidthNumber(i));
         };
         for (const char* c : {"グループ", "顧客コード", "環境設定マイナンバー", "電話番号", "代表電話", "FAX番号",
                               "初回掲載年月", "携帯番号１", "携帯番号２", "郵便番号", "都道府県", "住所１", "住所２",

@@ -23,6 +23,7 @@
 #include "OkCancelRow.h"
 #include "QtText.h"
 #include "TrimBlanks.h"
+#include "WidthConvert.h"
 #include "WaitCursor.h"
 
 namespace fs = std::filesystem;
@@ -35,13 +36,7 @@ constexpr const char* kGroupFile = "Group.dat";
 constexpr const char* kGroupSection = "GROUP";
 
 using text::Sjis;
-
-// n in full-width digits (１ to １０), as UTF-8.
-std::string FullWidthNumber(int n) {
-    std::string out;
-    for (char c : std::to_string(n)) cp932::AppendUtf8(out, U'０' + (c - '0'));
-    return out;
-}
+using width::FullWidthNumber;
 
 std::string GroupKey(int n) { return "Group" + std::to_string(n); }
 
@@ -52,7 +47,7 @@ GroupNames ReadGroupNames(const fs::path& bookFolder) {
     GroupNames names;
     names[0] = Sjis("指定なし");
     for (int n = 1; n <= 10; ++n) {
-        const std::string def = Sjis("グループ" + FullWidthNumber(n));
+        const std::string def = Sjis("グループ") + FullWidthNumber(n);
         names[n] = cp932::CutBytes(ini.ReadString(kGroupSection, GroupKey(n), def), kGroupNameBytes);
     }
     return names;
@@ -74,7 +69,7 @@ TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
     layout->addWidget(new QLabel(QString::fromUtf8("アドレス帳のグループ項目の名称を設定します："), this));
     auto* grid = new QGridLayout;
     for (int n = 1; n <= 10; ++n) {
-        auto* label = new QLabel(QString::fromUtf8(FullWidthNumber(n) + "："), this);
+        auto* label = new QLabel(FromCp932(FullWidthNumber(n)) + QString::fromUtf8("："), this);
         auto* edit = new QLineEdit(FromCp932(names_[n]), this);
         edit->setObjectName(QStringLiteral("edtGroup%1").arg(n));
         edit->setMaxLength(20);
@@ -142,7 +137,7 @@ void TGruopEdit::btnOkClick() {
         CutEdit(n);
         edited[n] = std::string(TrimBlanks(ToCp932(edtGroup[n]->text())));
         if (edited[n].empty()) {
-            Tell(Sjis("グループ項目" + FullWidthNumber(n) + "が未入力です  "));
+            Tell(Sjis("グループ項目") + FullWidthNumber(n) + Sjis("が未入力です  "));
             edtGroup[n]->setFocus();
             return;
         }
@@ -151,7 +146,7 @@ void TGruopEdit::btnOkClick() {
     for (int n = 1; n <= 10; ++n) {
         std::string exact;
         if (!TryToCp932(edtGroup[n]->text(), exact)) {
-            Tell(Sjis("グループ項目" + FullWidthNumber(n) + "に使用できない文字が含まれています  "));
+            Tell(Sjis("グループ項目") + FullWidthNumber(n) + Sjis("に使用できない文字が含まれています  "));
             FocusEnd(edtGroup[n]);
             return;
         }

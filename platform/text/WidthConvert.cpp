@@ -107,6 +107,16 @@ std::string ToFullWidthCp932(std::string_view s) {
     return EncodeCp932(MapFull(text, InCp932));
 }
 
+std::string FullWidthNumber(int n) {
+    std::string out;
+    for (char c : std::to_string(n)) {
+        if (c < '0' || c > '9') continue;
+        out += static_cast<char>(0x82);
+        out += static_cast<char>(0x4F + (c - '0'));  // ０ is 0x824F
+    }
+    return out;
+}
+
 std::string ToHalfWidthCp932(std::string_view s) {
     std::u32string text = DecodeCp932(s);
     for (char32_t& c : text)

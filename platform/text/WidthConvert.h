@@ -25,4 +25,8 @@ std::u16string ToHalfWidth(std::u16string_view s);
 std::string ToFullWidthCp932(std::string_view s);
 std::string ToHalfWidthCp932(std::string_view s);
 
+// n (0 or more) in full-width digits, CP932: "１２" for 12, as numbered captions and addresses
+// write it.
+std::string FullWidthNumber(int n);
+
 }  // namespace qv::width

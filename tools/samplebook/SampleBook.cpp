@@ -8,6 +8,7 @@
 #include "DBInfo.h"
 #include "FieldCipher.h"
 #include "SjisLiteral.h"
+#include "WidthConvert.h"
 #include "sampledata/AddressSet.h"
 #include "sampledata/AreaCodes.h"
 
@@ -95,15 +96,7 @@ std::vector<std::string> FieldNames() {
 }
 
 using text::Sjis;
-
-std::string FullWidthDigitsUtf8(int n) {
-    static const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-    std::string out;
-    for (char c : std::to_string(n)) out += digits[c - '0'];
-    return out;
-}
-
-std::string FullWidthDigits(int n) { return Sjis(FullWidthDigitsUtf8(n)); }
+using width::FullWidthNumber;
 
 // Sample positions are 1/256 seconds of arc; the table keeps milliseconds of arc.
 std::int32_t Milliseconds(std::int32_t units) { return static_cast<std::int32_t>(static_cast<std::int64_t>(units) * 1000 / 256); }
@@ -174,11 +167,11 @@ void SampleEntries::AppendNext(table::Table& t) {
     text(fPos, town.postalCode);
     text(fTdfkn, pref.name);
     text(fAdrs1, city.name);
-    text(fAdrs2, town.town + town.chome + FullWidthDigits(1 + static_cast<int>(Pick(30))) + Sjis("－") +
-                     FullWidthDigits(1 + static_cast<int>(Pick(20))));
+    text(fAdrs2, town.town + town.chome + FullWidthNumber(1 + static_cast<int>(Pick(30))) + Sjis("－") +
+                     FullWidthNumber(1 + static_cast<int>(Pick(20))));
     if (!person && Chance(50)) {
         const Word& b = kCompanyWords[Pick(std::size(kCompanyWords))];
-        text(fAdrs3, Sjis(b.kanji) + Sjis("ビル") + FullWidthDigits(1 + static_cast<int>(Pick(12))) + Sjis("Ｆ"));
+        text(fAdrs3, Sjis(b.kanji) + Sjis("ビル") + FullWidthNumber(1 + static_cast<int>(Pick(12))) + Sjis("Ｆ"));
     }
     text(fAdrsKana, pref.kana + city.kana + town.townKana + town.chomeKana);
     text(fJisCode, cityCode);

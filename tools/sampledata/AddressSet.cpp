@@ -4,6 +4,7 @@
 
 #include "Prefectures.h"
 #include "SjisLiteral.h"
+#include "WidthConvert.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -158,23 +159,14 @@ const std::initializer_list<PrefectureSource> kPrefectures = {
     }},
 };
 
-// Blocks are numbered from 1 and named with full-width digits ("１丁目"); they lie a little apart
-// from one another, north-east of the town's position.
-const char* const kFullWidthDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
-
-std::string FullWidthNumber(int n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (char c : digits) out += kFullWidthDigits[c - '0'];
-    return out;
-}
-
 std::string ThreeDigits(int n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", n);
     return buf;
 }
 
+// Blocks are numbered from 1 and named with full-width digits ("１丁目"); they lie a little apart
+// from one another, north-east of the town's position.
 std::vector<SampleTown> TownEntries(const TownSource& src) {
     std::vector<SampleTown> out;
     const int blocks = src.blocks > 0 ? src.blocks : 1;
@@ -186,7 +178,7 @@ std::vector<SampleTown> TownEntries(const TownSource& src) {
         t.town = Sjis(src.name);
         if (src.blocks > 0) {
             t.chomeKana = Sjis(std::to_string(b) + "ﾁﾖｳﾒ");
-            t.chome = Sjis(FullWidthNumber(b) + "丁目");
+            t.chome = qv::width::FullWidthNumber(b) + Sjis("丁目");
         }
         t.latitude = PositionFromDegrees(src.latitude + 0.0015 * (b - 1));
         t.longitude = PositionFromDegrees(src.longitude + 0.0010 * (b - 1));

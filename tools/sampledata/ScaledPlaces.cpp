@@ -3,6 +3,7 @@
 #include "Prefectures.h"
 #include "Random.h"
 #include "SjisLiteral.h"
+#include "WidthConvert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,6 @@ const Piece kSecond[] = {
     {"木", "ｷ"}, {"島", "ｼﾏ"}, {"浜", "ﾊﾏ"}, {"岡", "ｵｶ"}, {"森", "ﾓﾘ"}, {"坂", "ｻｶ"}, {"橋", "ﾊｼ"},
     {"江", "ｴ"}, {"根", "ﾈ"}, {"倉", "ｸﾗ"}, {"丘", "ｵｶ"}, {"里", "ｻﾄ"}, {"池", "ｲｹ"}, {"戸", "ﾄ"},
 };
-const char* const kFullWidthDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
 const Piece kTownSuffix[] = {{"", ""}, {"町", "ﾁﾖｳ"}, {"台", "ﾀﾞｲ"}, {"本町", "ﾎﾝﾁﾖｳ"}, {"新町", "ｼﾝﾏﾁ"}};
 
 enum class CityKind { Ward, City, Town, Village };
@@ -176,7 +176,7 @@ std::vector<SampleTown> MakeTowns(Random& rng, std::size_t keys, const SampleCit
             town.town = name;
             if (b > 0) {
                 town.chomeKana = Sjis(std::to_string(b) + "ﾁﾖｳﾒ");
-                town.chome = Sjis(std::string(kFullWidthDigits[b]) + "丁目");
+                town.chome = qv::width::FullWidthNumber(b) + Sjis("丁目");
             }
             town.latitude = PositionFromDegrees(townLat + 0.0015 * std::max(0, b - 1));
             town.longitude = PositionFromDegrees(townLon + 0.0010 * std::max(0, b - 1));

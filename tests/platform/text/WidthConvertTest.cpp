@@ -80,6 +80,11 @@ TEST(WidthConvert, BytesThatAreNotCp932AreKept) {
     EXPECT_EQ(width::ToHalfWidthCp932(badTrail), badTrail);
 }
 
+TEST(WidthConvert, FullWidthNumberWritesEachDigitFullWidth) {
+    for (const auto& [n, expected] : {std::pair{0, "０"}, std::pair{7, "７"}, std::pair{10, "１０"}, std::pair{2024, "２０２４"}})
+        EXPECT_EQ(Utf8(width::FullWidthNumber(n)), expected) << n;
+}
+
 TEST(Cp932Wide, ConvertsWithSystemDefaults) {
     EXPECT_TRUE(cp932::ToWide(Sjis("Aあ漢ｱ")) == u"Aあ漢ｱ");
     EXPECT_EQ(cp932::FromWide(u"Aあ漢ｱ"), Sjis("Aあ漢ｱ"));
