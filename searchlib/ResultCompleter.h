@@ -27,7 +27,8 @@ public:
 
     // Copies postal code, names, readings and position of the address code into the result, each
     // text zero-filled and cut to the size the result keeps of it. A code that is not found leaves
-    // the result as it was.
+    // the result as it was. The dictionary's answers are kept between calls while dbmtad.dat stays
+    // the same (FileCache.h).
     void CompleteAddress(std::string_view code, TTelSearchResult* result, std::string_view folder);
 
     int LastCode() const { return lastCode_; }
