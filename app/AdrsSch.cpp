@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "DBInfo.h"
+#include "EnterKey.h"
 #include "EntryFields.h"
 #include "IniFile.h"
 #include "KeywdEdt.h"
@@ -58,12 +58,6 @@ bool TakesHiragana(int row) {
 int InputTypeOf(int row) {
     const TAdrsFieldDef* def = AdrsFieldDef(row);
     return def ? def->InputType : -1;
-}
-
-bool IsEnter(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 // w under its object name, the name that findChild and the tests know it by.
@@ -705,7 +699,7 @@ void TAddressSearch::FillPatternList() {
 // ---- keys ----
 
 bool TAddressSearch::eventFilter(QObject* watched, QEvent* event) {
-    if (!IsEnter(event)) return QDialog::eventFilter(watched, event);
+    if (!IsEnterKey(event)) return QDialog::eventFilter(watched, event);
     // An editable drop-down's keys arrive at its edit.
     QObject* control = watched;
     if (auto* edit = qobject_cast<QLineEdit*>(watched))

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "DupliData.h"
+#include "EnterKey.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
@@ -102,12 +102,9 @@ void TDuplicateSearch::btnClearClick() {
 }
 
 bool TDuplicateSearch::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == cbxItem1 || watched == cbxItem2) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            (watched == cbxItem1 ? static_cast<QWidget*>(cbxItem2) : btnView)->setFocus();
-            return true;
-        }
+    if ((watched == cbxItem1 || watched == cbxItem2) && IsEnterKey(event)) {
+        (watched == cbxItem1 ? static_cast<QWidget*>(cbxItem2) : btnView)->setFocus();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

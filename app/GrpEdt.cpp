@@ -6,7 +6,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "EnterKey.h"
 #include "SjisLiteral.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
@@ -116,13 +116,10 @@ bool TGruopEdit::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusIn) {
             // No select-all on entry (the edit selects after the filters have run).
             QTimer::singleShot(0, edtGroup[n], [edit = edtGroup[n]] { edit->deselect(); });
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                focusNextChild();
-                if (auto* next = qobject_cast<QLineEdit*>(focusWidget())) FocusEnd(next);
-                return true;
-            }
+        } else if (IsEnterKey(event)) {
+            focusNextChild();
+            if (auto* next = qobject_cast<QLineEdit*>(focusWidget())) FocusEnd(next);
+            return true;
         }
         break;
     }

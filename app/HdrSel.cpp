@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
+#include "EnterKey.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "Settings.h"
@@ -188,12 +188,9 @@ void THeaderSelect::ToggleFocusedRow() {
 }
 
 bool THeaderSelect::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lvHeader && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            btnOk->setFocus();
-            return true;
-        }
+    if (watched == lvHeader && IsEnterKey(event)) {
+        btnOk->setFocus();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

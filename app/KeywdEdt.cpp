@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "Cp932.h"
+#include "EnterKey.h"
 #include "EntryFields.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
@@ -31,12 +31,6 @@ namespace qv {
 namespace {
 
 using text::Sjis;
-
-bool IsEnter(QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 }  // namespace
 
@@ -131,7 +125,7 @@ bool TItemNameEdit::eventFilter(QObject* watched, QEvent* event) {
                 QTimer::singleShot(0, edit, [edit] { edit->deselect(); });
             }
         }
-        if ((watched == edit || watched == modeLists_[i]) && IsEnter(event)) {
+        if ((watched == edit || watched == modeLists_[i]) && IsEnterKey(event)) {
             focusNextChild();
             if (auto* next = qobject_cast<QLineEdit*>(focusWidget())) FocusEnd(next);
             return true;

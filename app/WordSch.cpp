@@ -1,7 +1,6 @@
 #include "WordSch.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
+#include "EnterKey.h"
 #include "KeywdEdt.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
@@ -67,12 +67,9 @@ void TWordSearch::btnClearClick() {
 }
 
 bool TWordSearch::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtWord && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            btnSearch->setFocus();  // without pressing it
-            return true;
-        }
+    if (watched == edtWord && IsEnterKey(event)) {
+        btnSearch->setFocus();  // without pressing it
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
