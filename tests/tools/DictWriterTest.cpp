@@ -1,33 +1,16 @@
 #include "dictwriter/DictionaryWriter.h"
 
 #include "../../platform/testing/FileBytes.h"
+#include "../searchlib/ScratchDir.h"
 #include "SjisLiteral.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace qv::dictwriter;
 using qv::ReadFileBytes;
+using qv::testing::ScratchDir;
 
 namespace {
-
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-dict-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string Bytes(std::initializer_list<unsigned> bytes) {
     std::string s;
@@ -38,31 +21,31 @@ std::string Bytes(std::initializer_list<unsigned> bytes) {
 }  // namespace
 
 TEST(DictWriter, HyphenTableIsWrittenAscendingInBcd) {
-    Scratch dir;
+    ScratchDir dir;
     const std::vector<HyphenRecord> records = {{42200, 4}, {31234, 2}, {1234, 3}};
-    WriteHyphenTable(dir / "DBHYP", records);
-    EXPECT_EQ(ReadFileBytes(dir / "DBHYP"), Bytes({0x30, 0x12, 0x34, 0x23, 0x12, 0x34, 0x44, 0x22, 0x00}));
+    WriteHyphenTable(dir.Path() / "DBHYP", records);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "DBHYP"), Bytes({0x30, 0x12, 0x34, 0x23, 0x12, 0x34, 0x44, 0x22, 0x00}));
 }
 
 TEST(DictWriter, HyphenAdditionsKeepTheirOrderAndEndShortPrefixes) {
-    Scratch dir;
+    ScratchDir dir;
     const std::vector<HyphenAddition> additions = {{"3123", 3, 2005, 6, 15}, {"", 4, 1997, 1, 1}, {"12345", 5, 2012, 12, 31}};
-    WriteHyphenAdditions(dir / "DBHYPADD", additions);
-    EXPECT_EQ(ReadFileBytes(dir / "DBHYPADD"), Bytes({0x33, 0x12, 0x3F, 0x86, 0x0F,  //
-                                                0x4F, 0xFF, 0xFF, 0x01, 0x01,  //
-                                                0x51, 0x23, 0x45, 0xFC, 0x1F}));
+    WriteHyphenAdditions(dir.Path() / "DBHYPADD", additions);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "DBHYPADD"), Bytes({0x33, 0x12, 0x3F, 0x86, 0x0F,  //
+                                                            0x4F, 0xFF, 0xFF, 0x01, 0x01,  //
+                                                            0x51, 0x23, 0x45, 0xFC, 0x1F}));
 }
 
 TEST(DictWriter, MaskedNumbersAreBigEndianValuesWithoutTheLeadingZero) {
-    Scratch dir;
+    ScratchDir dir;
     const std::vector<std::string> numbers = {"0312345678", "045123456"};
-    WriteMaskedNumbers(dir / "Dbzormsk", numbers);
-    EXPECT_EQ(ReadFileBytes(dir / "Dbzormsk"), Bytes({0x12, 0x9E, 0x04, 0x4E, 0x02, 0xB0, 0x87, 0x80}));
+    WriteMaskedNumbers(dir.Path() / "Dbzormsk", numbers);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "Dbzormsk"), Bytes({0x12, 0x9E, 0x04, 0x4E, 0x02, 0xB0, 0x87, 0x80}));
 }
 
 // Input the files cannot hold is refused with the item named, and nothing is written.
 TEST(DictWriter, RefusesWhatTheFilesCannotHold) {
-    Scratch dir;
+    ScratchDir dir;
     auto refused = [&](auto write, const char* name, const std::string& mentions) {
         try {
             write();
@@ -70,14 +53,14 @@ TEST(DictWriter, RefusesWhatTheFilesCannotHold) {
         } catch (const DictionaryWriteError& e) {
             EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
         }
-        EXPECT_FALSE(std::filesystem::exists(dir / name)) << mentions;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / name)) << mentions;
     };
-    auto table = [&](std::vector<HyphenRecord> r) { return [&dir, r] { WriteHyphenTable(dir / "DBHYP", r); }; };
+    auto table = [&](std::vector<HyphenRecord> r) { return [&dir, r] { WriteHyphenTable(dir.Path() / "DBHYP", r); }; };
     refused(table({{31234, 2}, {31234, 3}}), "DBHYP", "31234");
     refused(table({{100000, 2}}), "DBHYP", "100000");
     refused(table({{31234, 16}}), "DBHYP", "16");
 
-    auto adds = [&](HyphenAddition a) { return [&dir, a] { WriteHyphenAdditions(dir / "DBHYPADD", std::vector{a}); }; };
+    auto adds = [&](HyphenAddition a) { return [&dir, a] { WriteHyphenAdditions(dir.Path() / "DBHYPADD", std::vector{a}); }; };
     refused(adds({"31", 2, 1996, 12, 31}), "DBHYPADD", "1996");
     refused(adds({"31", 2, 2013, 1, 1}), "DBHYPADD", "2013");
     refused(adds({"31", 2, 2004, 2, 30}), "DBHYPADD", "\"31\"");
@@ -85,7 +68,7 @@ TEST(DictWriter, RefusesWhatTheFilesCannotHold) {
     refused(adds({"123456", 2, 2004, 2, 1}), "DBHYPADD", "\"123456\"");
 
     auto masked = [&](std::string n) {
-        return [&dir, n] { WriteMaskedNumbers(dir / "Dbzormsk", std::vector{n}); };
+        return [&dir, n] { WriteMaskedNumbers(dir.Path() / "Dbzormsk", std::vector{n}); };
     };
     for (const char* bad : {"312345678", "03123456", "00312345678", "03-1234-5678", ""})
         refused(masked(bad), "Dbzormsk", std::string("\"") + bad + "\"");
@@ -122,26 +105,26 @@ TEST(DictWriter, AddressDictionaryRefusesPlacesItCannotHold) {
         {"town name is not valid", [](auto& p) { p[0].cities[0].towns[0].town = "\x82"; }},
         {"position", [](auto& p) { p[0].cities[0].towns[0].latitude = -1'000'000'000; }},
     };
-    Scratch dir;
+    ScratchDir dir;
     for (const auto& c : cases) {
         auto places = OnePlace();
         c.spoil(places);
         try {
-            WriteAddressDictionary(dir / "dbmtad.dat", places);
+            WriteAddressDictionary(dir.Path() / "dbmtad.dat", places);
             ADD_FAILURE() << "accepted: " << c.mentions;
         } catch (const DictionaryWriteError& e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
-        EXPECT_FALSE(std::filesystem::exists(dir / "dbmtad.dat")) << c.mentions;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "dbmtad.dat")) << c.mentions;
     }
-    EXPECT_NO_THROW(WriteAddressDictionary(dir / "dbmtad.dat", OnePlace()));
+    EXPECT_NO_THROW(WriteAddressDictionary(dir.Path() / "dbmtad.dat", OnePlace()));
 }
 
 // The header and the prefecture table of a one-place dictionary, byte for byte.
 TEST(DictWriter, AddressDictionaryLayout) {
-    Scratch dir;
-    WriteAddressDictionary(dir / "dbmtad.dat", OnePlace());
-    const std::string f = ReadFileBytes(dir / "dbmtad.dat");
+    ScratchDir dir;
+    WriteAddressDictionary(dir.Path() / "dbmtad.dat", OnePlace());
+    const std::string f = ReadFileBytes(dir.Path() / "dbmtad.dat");
     auto le32 = [&](std::size_t at) {
         std::uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(f[at + i]);
