@@ -3,9 +3,10 @@
 // paging, the count and the progress reports. The files are read through AreaIndex.h and
 // AreaMaster.h.
 //
-// One engine serves one export call. Between calls only the caller's cursor carries state: a record
-// position (master block, stored number, ordinal) names one master record, and a page is resumed at
-// the record its cursor names.
+// One engine serves one export call. Between calls only the caller's cursor carries state (besides
+// the masked-number list kept while its file stays the same, FileCache.h): a record position
+// (master block, stored number, ordinal) names one master record, and a page is resumed at the
+// record its cursor names.
 #pragma once
 
 #include "AreaScanObserver.h"
