@@ -12,8 +12,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace zelmot {
 namespace {
@@ -21,6 +25,13 @@ namespace {
 // Blocks read by one pread while the scan moves in one direction: 64 KiB, so a whole-country scan
 // makes few system calls, and a page that ends early has read little more than it needed.
 constexpr std::size_t kReadAhead = 32;
+
+// The reader thread starts after this many windows read one right after the other (a page that
+// ends within them starts none), and reads windows of kAheadBlocks blocks into kAheadSlots
+// buffers: large, so that the two threads hand few windows over.
+constexpr int kWindowsBeforeReadAhead = 4;
+constexpr std::size_t kAheadBlocks = 128;
+constexpr std::size_t kAheadSlots = 4;
 
 constexpr std::size_t kKeyWords = kAreaBlockSize / 4;
 
@@ -99,37 +110,182 @@ ReadStatus TAreaFile::ReadAt(std::int64_t position, void* buffer, std::size_t si
 
 void DescrambleAreaBlock(std::uint8_t* block) { DescrambleInto(block, block); }
 
-TAreaMaster::TAreaMaster() : buffer_(kReadAhead * kAreaBlockSize), block_(kAreaBlockSize + kAreaBlockSlack) {}
+namespace {
+
+// Reads the window from block first on: at most the window's size, the end of the file or a read
+// error ending it early.
+void ReadWindow(TAreaFile& file, std::int64_t first, TAreaWindow& window) {
+    bool failed = false;
+    const std::size_t bytes = file.ReadUpTo(first * static_cast<std::int64_t>(kAreaBlockSize), window.bytes.data(),
+                                            window.bytes.size(), failed);
+    window.first = first;
+    window.wholeBlocks = bytes / kAreaBlockSize;
+    // A read error, or the end of the file inside a block, makes the block after the whole ones short.
+    window.cutAfter = failed || bytes % kAreaBlockSize != 0;
+}
+
+// The reader threads' buffers, kept for the next scan: fresh ones would be faulted in and cleared
+// on every call. Holds at most one reader's worth.
+class TWindowPool {
+public:
+    std::vector<std::uint8_t> Take() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::vector<std::uint8_t> bytes = std::move(free_.back());
+                free_.pop_back();
+                return bytes;
+            }
+        }
+        return std::vector<std::uint8_t>(kAheadBlocks * kAreaBlockSize);
+    }
+    void Give(std::vector<std::uint8_t> bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.size() < kAheadSlots) free_.push_back(std::move(bytes));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint8_t>> free_;
+};
+
+TWindowPool& WindowPool() {
+    static TWindowPool pool;
+    return pool;
+}
+
+}  // namespace
+
+// The reader thread of a forward scan: reads the windows from block first on, one after the other,
+// into a ring of slots, and stops after a window that is not full (the end of the data or an error:
+// nothing follows it) or when it is destroyed. The scan takes the windows in order; the window it
+// took last stays untouched until it takes the next.
+class TAreaReadAhead {
+public:
+    TAreaReadAhead(TAreaFile& file, std::int64_t first) : file_(file), first_(first) {
+        for (auto& slot : slots_) slot.bytes = WindowPool().Take();
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (...) {
+            GiveBuffers();
+            throw;
+        }
+    }
+    ~TAreaReadAhead() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        GiveBuffers();
+    }
+    TAreaReadAhead(const TAreaReadAhead&) = delete;
+    TAreaReadAhead& operator=(const TAreaReadAhead&) = delete;
+
+    // The next window; the one taken before is given back. Null when the reader ended before it
+    // (the scan asks for a window only after a full one, after which no reader ends).
+    const TAreaWindow* Next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const std::uint64_t n = taken_++;
+        changed_.notify_all();  // a slot came free
+        changed_.wait(lock, [&] { return filled_ > n || ended_; });
+        return filled_ > n ? &slots_[n % kAheadSlots] : nullptr;
+    }
+
+private:
+    void GiveBuffers() {
+        for (auto& slot : slots_) WindowPool().Give(std::move(slot.bytes));
+    }
+
+    void Run() {
+        for (std::uint64_t n = 0;; ++n) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                // Slot n % kAheadSlots is free once the scan took window n - kAheadSlots + 1, which
+                // gave back the window the slot held.
+                changed_.wait(lock, [&] { return stop_ || n + 1 < taken_ + kAheadSlots; });
+                if (stop_) {
+                    ended_ = true;
+                    return;
+                }
+            }
+            TAreaWindow& window = slots_[n % kAheadSlots];
+            ReadWindow(file_, first_ + static_cast<std::int64_t>(n * kAheadBlocks), window);
+            const bool last = window.wholeBlocks < kAheadBlocks || window.cutAfter;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                filled_ = n + 1;
+                ended_ = last;
+            }
+            changed_.notify_all();
+            if (last) return;
+        }
+    }
+
+    TAreaFile& file_;
+    const std::int64_t first_;
+    std::array<TAreaWindow, kAheadSlots> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t filled_ = 0;  // windows read
+    std::uint64_t taken_ = 0;   // windows the scan took
+    bool stop_ = false;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
+TAreaMaster::TAreaMaster() : block_(kAreaBlockSize + kAreaBlockSlack) { own_.bytes.resize(kReadAhead * kAreaBlockSize); }
+
+TAreaMaster::~TAreaMaster() = default;
 
 bool TAreaMaster::Open(std::string_view folder, bool fax) {
-    first_ = -1;
-    wholeBlocks_ = 0;
+    readAhead_.reset();
+    own_.first = -1;
+    own_.wholeBlocks = 0;
+    window_ = &own_;
+    forwardWindows_ = 0;
     return file_.Open(folder, AreaFiles(fax).master);
 }
 
 ReadStatus TAreaMaster::ReadBlock(std::int64_t block) {
     current_ = nullptr;
     if (block < 0 || !file_.IsOpen()) return block < 0 ? ReadStatus::EndOfFile : ReadStatus::Short;
-    const bool buffered = first_ >= 0 && block >= first_ && block - first_ < static_cast<std::int64_t>(wholeBlocks_);
+    const TAreaWindow* w = window_;
+    const bool buffered = w->first >= 0 && block >= w->first && block - w->first < static_cast<std::int64_t>(w->wholeBlocks);
     if (!buffered) {
-        // Moving backward, read the window that ends at the block; otherwise the one it begins.
-        std::int64_t start = block;
-        if (first_ >= 0 && block < first_) start = std::max<std::int64_t>(0, block - static_cast<std::int64_t>(kReadAhead) + 1);
-        bool failed = false;
-        const std::size_t bytes =
-            file_.ReadUpTo(start * static_cast<std::int64_t>(kAreaBlockSize), buffer_.data(), buffer_.size(), failed);
-        first_ = start;
-        wholeBlocks_ = bytes / kAreaBlockSize;
-        // A read error, or the end of the file inside a block, makes the block after the whole ones short.
-        cutAfter_ = failed || bytes % kAreaBlockSize != 0;
+        const std::int64_t from = w->first;  // w may go with the reader below
+        // The block right after a full window: the scan moves forward.
+        const bool onward = from >= 0 && block == from + static_cast<std::int64_t>(w->wholeBlocks) &&
+                            w->wholeBlocks == w->bytes.size() / kAreaBlockSize && !w->cutAfter;
+        forwardWindows_ = onward ? forwardWindows_ + 1 : 0;
+        if (onward && !readAhead_ && forwardWindows_ >= kWindowsBeforeReadAhead) {
+            try {
+                readAhead_ = std::make_unique<TAreaReadAhead>(file_, block);
+            } catch (const std::exception&) {
+                // No thread or buffers to be had: the scan reads on by itself.
+            }
+        }
+        const TAreaWindow* ahead = onward && readAhead_ ? readAhead_->Next() : nullptr;
+        if (ahead && ahead->first == block) {
+            window_ = ahead;
+        } else {
+            readAhead_.reset();
+            // Moving backward, read the window that ends at the block; otherwise the one it begins.
+            std::int64_t start = block;
+            if (from >= 0 && block < from) start = std::max<std::int64_t>(0, block - static_cast<std::int64_t>(kReadAhead) + 1);
+            ReadWindow(file_, start, own_);
+            window_ = &own_;
+        }
+        w = window_;
     }
-    const std::int64_t index = block - first_;
-    if (index < static_cast<std::int64_t>(wholeBlocks_)) {
-        DescrambleInto(buffer_.data() + static_cast<std::size_t>(index) * kAreaBlockSize, block_.data());
+    const std::int64_t index = block - w->first;
+    if (index < static_cast<std::int64_t>(w->wholeBlocks)) {
+        DescrambleInto(w->bytes.data() + static_cast<std::size_t>(index) * kAreaBlockSize, block_.data());
         current_ = block_.data();
         return ReadStatus::Whole;
     }
-    if (index == static_cast<std::int64_t>(wholeBlocks_) && cutAfter_) return ReadStatus::Short;
+    if (index == static_cast<std::int64_t>(w->wholeBlocks) && w->cutAfter) return ReadStatus::Short;
     return ReadStatus::EndOfFile;
 }
 

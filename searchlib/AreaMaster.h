@@ -1,6 +1,6 @@
-// Reading the area master (layout in AreaIndex.h): its blocks, read with pread into one reused
-// buffer and descrambled with a keystream computed once, and its front-coded records, decoded in
-// the block buffer. Nothing here allocates per block or per record.
+// Reading the area master (layout in AreaIndex.h): its blocks, read with pread into reused buffers
+// and descrambled with a keystream computed once, and its front-coded records, decoded in the block
+// buffer. Nothing here allocates per block or per record.
 #pragma once
 
 #include "AreaIndex.h"
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -43,11 +44,28 @@ private:
 // Descrambles one 2048-byte master block in place; the same as DescrambleBlock over the block.
 void DescrambleAreaBlock(std::uint8_t* block);
 
-// The blocks of corpam or corpfam. Reads ahead a few blocks at a time when the scan moves forward,
-// and descrambles a block only when it is asked for.
+// Blocks of the master as one pread brought them: where they start and what came back.
+struct TAreaWindow {
+    std::vector<std::uint8_t> bytes;  // as read, scrambled
+    std::int64_t first = -1;          // block number of bytes[0]; -1 before the first read
+    std::size_t wholeBlocks = 0;      // whole blocks read
+    bool cutAfter = false;            // the block after them was cut short or could not be read
+};
+
+class TAreaReadAhead;  // AreaMaster.cpp
+
+// The blocks of corpam or corpfam. Reads a window of blocks at a time, and descrambles a block only
+// when it is asked for. A scan that keeps moving forward past a few windows gets a reader thread
+// that reads the next windows while the scan works through the current one (copying the blocks out
+// of the page cache takes a third of a whole-country count); any other move stops it. The scan's
+// own thread sees every block in the same order and with the same status as without the reader.
 class TAreaMaster {
 public:
     TAreaMaster();
+    ~TAreaMaster();
+    TAreaMaster(const TAreaMaster&) = delete;
+    TAreaMaster& operator=(const TAreaMaster&) = delete;
+
     bool Open(std::string_view folder, bool fax);
 
     // Reads block b: Whole (Block() holds it descrambled, followed by kAreaBlockSlack zero bytes),
@@ -58,12 +76,12 @@ public:
 
 private:
     TAreaFile file_;
-    std::vector<std::uint8_t> buffer_;  // blocks as read, scrambled
-    std::vector<std::uint8_t> block_;   // the block asked for, descrambled, and the slack
-    std::int64_t first_ = -1;           // block number of buffer_[0]
-    std::size_t wholeBlocks_ = 0;       // whole blocks in the buffer
-    bool cutAfter_ = false;             // the block after them was cut short or could not be read
+    TAreaWindow own_;                      // windows read by the scan's thread
+    const TAreaWindow* window_ = &own_;    // the window blocks come from
+    int forwardWindows_ = 0;               // windows read one right after the other
+    std::vector<std::uint8_t> block_;      // the block asked for, descrambled, and the slack
     const std::uint8_t* current_ = nullptr;
+    std::unique_ptr<TAreaReadAhead> readAhead_;  // declared last: stops before the file closes
 };
 
 // A decoded record. The name points into the block, the address text into the decoder's buffer;
