@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -40,10 +41,8 @@ void TBookCopy::ClearData() {
     group_.clear();
     telDiv_.clear();
     privCorp_.clear();
-    for (auto& c : texts_) {
-        c.bytes.clear();
-        c.ends.clear();
-    }
+    passes_.clear();
+    places_.fill(TextPlace{});
     for (auto& o : orders_) o.reset();
     loaded_ = TFieldNeeds{};
     stamp_.reset();
@@ -135,6 +134,16 @@ const std::vector<std::uint32_t>& TBookCopy::Prepare(int sortType, const TFieldN
     throw std::runtime_error("the address table changed while it was read");
 }
 
+void TBookCopy::TextPass::Append(std::string_view text) {
+    if (text.size() < 255) {
+        bytes += static_cast<char>(text.size());
+    } else {
+        bytes += static_cast<char>(255);
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+    }
+    bytes += text;
+}
+
 // Every field the condition lacks in one reading of the table, in RecNo order: a reading per
 // field would walk the rows' pages once for each.
 TBookCopy::Read TBookCopy::LoadFields(const TFieldNeeds& fields) {
@@ -144,19 +153,24 @@ TBookCopy::Read TBookCopy::LoadFields(const TFieldNeeds& fields) {
     if (fields.TelDiv) columns.push_back(t.FieldNo("TelDiv"));
     const std::size_t privCorpColumn = columns.size();
     if (fields.PrivCorp) columns.push_back(t.FieldNo("PrivCorp"));
-    std::vector<std::pair<std::size_t, TextColumn*>> texts;  // column, copy column
+    const std::size_t firstText = columns.size();
+    std::vector<std::size_t> texts;  // the EntryText of each text column
     for (std::size_t i = 0; i < kEntryTextCount; ++i)
         if (fields.Texts.test(i)) {
-            texts.emplace_back(columns.size(), &texts_[i]);
+            texts.push_back(i);
             columns.push_back(t.FieldNo(kEntryTextFieldNames[i]));
         }
+    if (passes_.size() >= kNotRead) throw std::length_error("too many readings of the address table");
 
     const std::size_t n = Size();
-    if (fields.TelDiv) telDiv_.reserve(n);
-    if (fields.PrivCorp) privCorp_.reserve(n);
-    for (auto& [column, c] : texts) c->ends.reserve(n);
-    // The texts' room is guessed from the first rows, so that a column is not copied to a larger
-    // block again and again while it fills.
+    std::vector<std::int32_t> telDiv;
+    std::vector<std::uint8_t> privCorp;
+    if (fields.TelDiv) telDiv.reserve(n);
+    if (fields.PrivCorp) privCorp.reserve(n);
+    TextPass pass;
+    if (!texts.empty()) pass.starts.reserve(n);
+    // The texts' room is guessed from the first rows, so that they are not copied to a larger
+    // block again and again while they come in.
     constexpr std::size_t kSampleRows = 1024;
     std::size_t row = 0;
     bool same = true;
@@ -165,24 +179,26 @@ TBookCopy::Read TBookCopy::LoadFields(const TFieldNeeds& fields) {
             same = false;
             return false;
         }
-        if (fields.TelDiv) telDiv_.push_back(r.Integer(telDivColumn));
-        if (fields.PrivCorp) privCorp_.push_back(r.Boolean(privCorpColumn) ? 1 : 0);
-        for (auto& [column, c] : texts) {
-            c->bytes += r.Text(column);
-            c->ends.push_back(static_cast<std::uint32_t>(c->bytes.size()));
+        if (fields.TelDiv) telDiv.push_back(r.Integer(telDivColumn));
+        if (fields.PrivCorp) privCorp.push_back(r.Boolean(privCorpColumn) ? 1 : 0);
+        if (!texts.empty()) {
+            if (pass.bytes.size() > std::numeric_limits<std::uint32_t>::max())
+                throw std::length_error("the address table's texts are too large to keep in memory");
+            pass.starts.push_back(static_cast<std::uint32_t>(pass.bytes.size()));
+            for (std::size_t k = 0; k < texts.size(); ++k) pass.Append(r.Text(firstText + k));
         }
-        if (++row == kSampleRows && n > kSampleRows)
-            for (auto& [column, c] : texts) c->bytes.reserve(c->bytes.size() / kSampleRows * n * 5 / 4 + 64);
+        if (++row == kSampleRows && n > kSampleRows) pass.bytes.reserve(pass.bytes.size() / kSampleRows * n * 5 / 4 + 64);
         return true;
     });
-    if (same && row == n) return Read::Done;
-    if (fields.TelDiv) telDiv_.clear();
-    if (fields.PrivCorp) privCorp_.clear();
-    for (auto& [column, c] : texts) {
-        c->bytes.clear();
-        c->ends.clear();
+    if (!same || row != n) return Read::Changed;
+    if (fields.TelDiv) telDiv_ = std::move(telDiv);
+    if (fields.PrivCorp) privCorp_ = std::move(privCorp);
+    if (!texts.empty()) {
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            places_[texts[k]] = TextPlace{static_cast<std::uint8_t>(passes_.size()), static_cast<std::uint8_t>(k)};
+        passes_.push_back(std::move(pass));
     }
-    return Read::Changed;
+    return Read::Done;
 }
 
 TBookCopy::Read TBookCopy::LoadOrder(int sortType, std::vector<std::uint32_t>& order) {

@@ -28,9 +28,9 @@ namespace qv {
 // What tells whether a table changed since it was read (the table layer's change stamp).
 using TBookStamp = table::Table::ChangeStamp;
 
-// Memory for the copy's large arrays. A book of 100,000 entries takes megabytes per field that are
-// written once, page by page; big blocks ask the system for huge pages, which saves most of the
-// cost of touching them the first time.
+// Memory for the copy's large arrays. A book of 100,000 entries takes megabytes per reading of its
+// fields, written once, page by page; big blocks ask the system for huge pages, which saves most of
+// the cost of touching them the first time.
 void* AllocateBlock(std::size_t bytes);
 void FreeBlock(void* block, std::size_t bytes);
 
@@ -59,8 +59,8 @@ public:
         std::int32_t TelDiv() const override { return copy_->telDiv_.empty() ? 0 : copy_->telDiv_[row_]; }
         bool PrivCorp() const override { return !copy_->privCorp_.empty() && copy_->privCorp_[row_] != 0; }
         std::string_view Text(EntryText field) const override {
-            const TextColumn& c = copy_->texts_[static_cast<std::size_t>(field)];
-            return c.ends.empty() ? std::string_view() : c.At(row_);
+            const TextPlace place = copy_->places_[static_cast<std::size_t>(field)];
+            return place.pass == kNotRead ? std::string_view() : copy_->passes_[place.pass].At(row_, place.slot);
         }
 
     private:
@@ -90,13 +90,32 @@ public:
     static std::optional<TBookStamp> StampOf(const table::Table& adrs);
 
 private:
-    struct TextColumn {
+    // The texts that one reading of the table brought, row after row, so that the fields a
+    // condition tests sit side by side: per row, per field of the reading, a length byte (255: a
+    // four-byte length follows) and the CP932 bytes.
+    struct TextPass {
         std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes;
-        std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> ends;
-        std::string_view At(std::size_t row) const {
-            const std::uint32_t b = row ? ends[row - 1] : 0;
-            return std::string_view(bytes).substr(b, ends[row] - b);
+        std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> starts;  // of each row's texts
+        static std::size_t Length(const char*& p) {
+            std::size_t n = static_cast<unsigned char>(*p++);
+            if (n == 255) {
+                n = 0;
+                for (int i = 0; i < 4; ++i) n |= std::size_t{static_cast<unsigned char>(*p++)} << (8 * i);
+            }
+            return n;
         }
+        std::string_view At(std::size_t row, std::size_t slot) const {
+            const char* p = bytes.data() + starts[row];
+            for (std::size_t i = 0; i < slot; ++i) p += Length(p);
+            const std::size_t n = Length(p);
+            return std::string_view(p, n);
+        }
+        void Append(std::string_view text);
+    };
+    static constexpr std::uint8_t kNotRead = 0xFF;
+    struct TextPlace {
+        std::uint8_t pass = kNotRead;
+        std::uint8_t slot = 0;
     };
 
     enum class Read { Done, Changed };
@@ -118,7 +137,8 @@ private:
     std::optional<TBookStamp> stamp_;
     std::vector<std::int32_t> recNo_, group_, telDiv_;
     std::vector<std::uint8_t> privCorp_;
-    std::array<TextColumn, kEntryTextCount> texts_;
+    std::vector<TextPass> passes_;
+    std::array<TextPlace, kEntryTextCount> places_{};
     std::array<std::optional<std::vector<std::uint32_t>>, kAdrsListSortCount> orders_;
     TFieldNeeds loaded_;
 };

@@ -3,7 +3,7 @@
 //   bulk fill, indexes built after the fill      <= 5 s
 //   append 1,000 rows to the full, indexed book  <= 1 s
 //   open                                         <= 100 ms
-//   the list's default columns of every row in CorpKana order  <= 300 ms
+//   the list's default columns of every row in CorpKana order  <= 300 ms (a walk, and a bulk read)
 //   FindKey on RecNo and reading the row's fields <= 20 us
 // Each benchmark's label repeats its target. The book is written once into a private temporary
 // folder (QV_BENCH_ENTRIES overrides the number of entries).
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "DBInfo.h"
 #include "SampleBook.h"
@@ -132,6 +133,30 @@ void BM_ListColumnsInCorpKanaOrder(benchmark::State& state) {
     state.SetLabel("target <= 300 ms");
 }
 
+// The same columns in one bulk read of the index, as the address list's copy of the book reads them.
+void BM_ListColumnsInCorpKanaOrderInOneRead(benchmark::State& state) {
+    Table t(Book());
+    t.Open(qv::kBuiltInTablePassword);
+    std::vector<int> fields;
+    for (const char* name : {"RecNo", "Group", "TelDiv", "Tel", "Tdfkn", "Adrs1", "Adrs2", "Adrs3", "MyNumber",
+                             "CorpKanji", "NameKanji"})
+        fields.push_back(t.FieldNo(name));
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        rows = 0;
+        t.ReadColumns(fields, "CorpKana", [&](const Table::ColumnRow& row) {
+            bytes += static_cast<std::size_t>(row.Integer(0) + row.Integer(1) + row.Integer(2));
+            for (std::size_t k = 3; k < fields.size(); ++k) bytes += row.Text(k).size();
+            ++rows;
+            return true;
+        });
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetLabel("target <= 300 ms");
+}
+
 void BM_FindKeyOnRecNoWithFields(benchmark::State& state) {
     Table t(Book());
     t.Open(qv::kBuiltInTablePassword);
@@ -154,6 +179,7 @@ BENCHMARK(BM_BulkFillThenIndex)->Iterations(1)->Unit(benchmark::kSecond)->UseRea
 BENCHMARK(BM_AppendThousandToFullBook)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Open)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListColumnsInCorpKanaOrder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListColumnsInCorpKanaOrderInOneRead)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindKeyOnRecNoWithFields)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -37,10 +37,13 @@ private:
     std::string subject_;
 };
 
-// Text of a column as a string_view (empty for NULL).
+// Text of a column as a string_view (empty for NULL). The column's value is asked once and read
+// directly, which the engine allows on a connection that one thread uses at a time, as each of
+// ours is; a whole book's texts go through here.
 inline std::string_view ColumnText(sqlite3_stmt* s, int col) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))) : std::string_view();
+    sqlite3_value* v = sqlite3_column_value(s, col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
 }
 
 }  // namespace qv::table::sql

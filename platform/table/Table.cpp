@@ -95,16 +95,20 @@ const std::uint16_t* EncodeTable() {
 // Appends UTF-8 from the file in CP932. Text we wrote always converts; a character that CP932
 // lacks, or a broken sequence (one byte at a time), can only come from a file written by another
 // tool and becomes '?'. CP932 never takes more bytes than UTF-8, so the text is written in place.
+// Plain ASCII (numbers, codes, addresses in Latin letters) is the same in both.
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 void AppendCp932(std::string& out, std::string_view utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    // Plain ASCII (numbers, codes, addresses in Latin letters) is the same in both.
-    const auto* q = p;
-    while (q < end && *q < 0x80) ++q;
-    if (q == end) {
+    if (IsAscii(utf8)) {
         out.append(utf8);
         return;
     }
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
     static const std::uint16_t* const encode = EncodeTable();
     const std::size_t start = out.size();
     out.resize(start + utf8.size());
@@ -116,6 +120,17 @@ void AppendCp932(std::string& out, std::string_view utf8) {
             *d++ = static_cast<char>(b0);
             ++p;
             continue;
+        }
+        // Kana and kanji take three bytes: the common case first.
+        if ((b0 & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char32_t cp = ((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            const std::uint16_t code = encode[cp];
+            if (cp >= 0x800 && code > 0xFF) {  // surrogates have no code
+                *d++ = static_cast<char>(code >> 8);
+                *d++ = static_cast<char>(code & 0xFF);
+                p += 3;
+                continue;
+            }
         }
         char32_t cp = 0;
         std::size_t n = 0;
@@ -1326,7 +1341,7 @@ void Table::ReadColumns(const std::vector<int>& fields, std::string_view indexNa
         if (fields[i] < 0 || static_cast<std::size_t>(fields[i]) >= def_.fields.size())
             throw TableError(TableErrorCode::UnknownField, std::to_string(fields[i]));
         text += (i ? ", " : "") + sql::Quote(def_.fields[static_cast<std::size_t>(fields[i])].name);
-        row.columns_.push_back(ColumnRow::Column{fields[i], {}, false});
+        row.columns_.push_back(ColumnRow::Column{fields[i], {}, {}, false});
     }
     if (fields.empty()) text += "1";
     text += " FROM " + sql::Quote(name_) + " ORDER BY " + OrderOf(index);
@@ -1344,17 +1359,22 @@ void Table::ReadColumns(const std::vector<int>& fields, std::string_view indexNa
 std::string_view Table::ColumnRow::Text(std::size_t column) const {
     const Column& c = columns_.at(column);
     if (!c.converted) {
-        c.text.clear();
+        c.converted = true;
         const FieldDef& f = def_->fields[static_cast<std::size_t>(c.field)];
         if (IsTextType(f.type)) {
-            AppendCp932(c.text, sql::ColumnText(stmt_, static_cast<int>(column)));
+            // ASCII is the same in CP932: the engine's copy of the row serves as it is.
+            const std::string_view utf8 = sql::ColumnText(stmt_, static_cast<int>(column));
+            if (IsAscii(utf8)) return c.view = utf8;
+            c.text.clear();
+            AppendCp932(c.text, utf8);
         } else {
             const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+            c.text.clear();
             AppendFieldText(f, &v, c.text);
         }
-        c.converted = true;
+        c.view = c.text;
     }
-    return c.text;
+    return c.view;
 }
 
 std::int32_t Table::ColumnRow::Integer(std::size_t column) const {

@@ -207,6 +207,7 @@ public:
         struct Column {
             int field;
             mutable std::string text;  // CP932, reused from row to row
+            mutable std::string_view view;  // the text, or the engine's own copy when it is ASCII
             mutable bool converted = false;
         };
         sqlite3_stmt* stmt_ = nullptr;

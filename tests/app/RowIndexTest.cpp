@@ -87,6 +87,13 @@ TFieldNeeds AllFields() {
 }
 
 TEST_F(SmallBook, TheCopyHoldsWhatTheTableReads) {
+    // Texts of 255 bytes and more are kept with a longer length, and the fields after them hold.
+    for (const auto& [recNo, length] : {std::pair{3, 254}, {4, 255}, {5, 3000}}) {
+        ASSERT_TRUE(adrs_.FindKey({recNo}));
+        adrs_.Edit();
+        adrs_.SetString("Note", std::string(static_cast<std::size_t>(length), 'n'));
+        adrs_.Post();
+    }
     TBookCopy copy;
     copy.Load(adrs_);
     copy.Require(AllFields());
