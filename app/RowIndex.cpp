@@ -39,8 +39,12 @@ void TRowIndex::Build(TBookCopy& copy, const TRowQuery& query, std::int32_t keep
         const bool narrowing = query.NarrowDown && !query.DisableSearch;
         const std::vector<std::uint32_t>& order =
             copy.Prepare(query.SortType, narrowing ? NeedsOf(*query.NarrowDown) : TFieldNeeds{});
+        // The test runs over the copy in its own order, which reads its memory front to back; the
+        // sort order would jump about in it from row to row.
+        std::vector<std::uint8_t> kept(copy.Size());
+        for (std::size_t row = 0; row < kept.size(); ++row) kept[row] = matcher.Match(copy.At(row)) ? 1 : 0;
         auto take = [&](std::uint32_t row) {
-            if (!matcher.Match(copy.At(row))) return;
+            if (!kept[row]) return;
             const std::int32_t recNo = copy.RecNoAt(row);
             if (recNo == keepRecNo) CurrentIndex = static_cast<int>(rows_.size());
             rows_.push_back(recNo);
