@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLimit = 4096;
+    static constexpr std::size_t kLimit = 1024;
     std::mutex mutex_;
     std::string path_;
     FileIdentity identity_;
