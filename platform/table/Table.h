@@ -7,6 +7,10 @@
 //     t.SetIndexName("");                    // "" = the primary index (RecNo)
 //     if (t.FindKey({recNo})) title = t.GetString("Title");
 //     for (t.First(); !t.Eof(); t.Next()) ...
+//     t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Title")}, "", [&](const Table::ColumnRow& r) {
+//         titles[r.Integer(0)] = r.Text(1);  // every row in one statement, RecNo order
+//         return true;
+//     });
 //     t.Append(); t.SetInteger("RecNo", 7); t.SetString("Title", title); t.Post();
 //
 // Reading never holds the engine's read lock between calls: each move runs its query to the end or
@@ -217,13 +221,14 @@ public:
 
     // Reads the fields of every row in the order of an index ("" = the primary one), in one
     // statement, so the rows are all of one state of the table; `each` gets them in turn and
-    // returns false to stop. A range is not applied; the cursor, its index and its position stay
-    // as they are. Throws UnknownField, UnknownIndex, and Io when the file cannot be read.
+    // returns false to stop, and must not use this table meanwhile. A range is not applied; the
+    // cursor, its index and its position stay as they are. Throws UnknownField, UnknownIndex, and
+    // Io when the file cannot be read.
     void ReadColumns(const std::vector<int>& fields, std::string_view indexName,
                      const std::function<bool(const ColumnRow&)>& each);
 
-    // What tells whether the rows changed: the file's change counter, which every commit of any
-    // connection moves, and the rows this table's own connection has written. Equal stamps mean
+    // What tells whether the rows changed: the file's change counter, which the commits of other
+    // connections move, and the rows this table's own connection has written. Equal stamps mean
     // that nothing was written in between. Read without taking the engine's lock; nullopt when the
     // table is closed or the file cannot be read.
     struct ChangeStamp {

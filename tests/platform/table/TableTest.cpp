@@ -697,6 +697,17 @@ TEST_F(TableTest, TheChangeStampMovesWithEveryWriteOfAnyConnection) {
     EXPECT_NE(table_.Stamp(), own);
     table_.Close();
     EXPECT_FALSE(table_.Stamp());
+
+    // An exclusive open keeps the engine's lock, and the engine then moves its counter only once.
+    table_.SetExclusive(true);
+    table_.Open(kPassword);
+    for (int no : {3, 4}) {
+        const auto before = table_.Stamp();
+        table_.Append();
+        table_.SetInteger("RecNo", no);
+        table_.Post();
+        EXPECT_NE(table_.Stamp(), before) << no;
+    }
 }
 
 TEST_F(TableTest, ReadingTheStampInsideATransactionKeepsOtherProcessesOut) {
