@@ -54,18 +54,17 @@
 #include <vector>
 
 #include "AdrsFolders.h"
+#include "DBInfo.h"
 
 class QWidget;
 
 namespace qv {
 
-struct TDataModuleSettings;
-
 inline constexpr const char* kSettingsFileName = "Quvarn215.ini";
 inline constexpr const char* kMyNumberFileName = "Quvarn215.mnb";
 inline constexpr const char* kDefaultUpdateDomain = "update.kessa.example";
 inline constexpr const char* kDefaultProtectKey = "3948kq210zdwhnsa";
-inline constexpr const char* kDefaultTablePassword = "wexdol738";
+inline constexpr const char* kDefaultTablePassword = kBuiltInTablePassword;  // DBInfo.h
 // The longest data folder the settings keep, in CP932 bytes with its trailing delimiter.
 inline constexpr std::size_t kMaxDataPathBytes = 200;
 // The longest My Number caption, in CP932 bytes.

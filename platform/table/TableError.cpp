@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Cp932.h"
+#include "SjisLiteral.h"
 
 namespace qv::table {
 namespace {
@@ -40,7 +41,7 @@ constexpr std::array kMessages = {
     MessageRow{TableErrorCode::Io, "テーブル「", "」の読み書きに失敗しました"},
 };
 
-std::string Sjis(std::string_view utf8) { return cp932::FromUtf8(utf8).value_or(std::string(utf8)); }
+using text::Sjis;
 
 std::string Compose(TableErrorCode code, const std::string& subject) {
     for (const MessageRow& row : kMessages)

@@ -97,13 +97,4 @@ const Vocabulary& Words() {
     return v;
 }
 
-std::string FullWidthNumber(int n) {
-    std::string out;
-    for (char c : std::to_string(n)) {
-        out += static_cast<char>(0x82);
-        out += static_cast<char>(0x4F + (c - '0'));  // ０ is 0x824F
-    }
-    return out;
-}
-
 }  // namespace qv::dirgen

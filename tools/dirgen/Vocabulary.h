@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "WidthConvert.h"
+
 namespace qv::dirgen {
 
 struct Word {
@@ -30,6 +32,6 @@ struct Vocabulary {
 const Vocabulary& Words();
 
 // Full-width digits of n ("１２").
-std::string FullWidthNumber(int n);
+using width::FullWidthNumber;
 
 }  // namespace qv::dirgen

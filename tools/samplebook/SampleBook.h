@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DBInfo.h"
 #include "Table.h"
 
 namespace qv::samplebook {
@@ -17,7 +18,7 @@ namespace qv::samplebook {
 struct SampleBookOptions {
     int count = 1000;                      // entries, 0 to 100,000
     std::uint32_t seed = 1;
-    std::string tablePassword = "wexdol738";
+    std::string tablePassword = kBuiltInTablePassword;
     std::string protectKey;                // empty: the program's protect key setting
 };
 
