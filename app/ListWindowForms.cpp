@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "AdrsCopy.h"
+
 namespace qv {
 
 namespace {
@@ -25,6 +27,7 @@ using FormMaker = std::function<QWidget*(QWidget* owner)>;
 const std::array<FormMaker, kFormKindCount>& Makers() {
     static const std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
+        m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
         return m;
     }();
     return makers;

@@ -121,13 +121,13 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
                          "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload"};
-    const Strings ownWithRows = {"actDelete"};
+    const Strings ownWithRows = {"actDelete", "actAdrsCopy"};
     const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
                            "actEnvironment", "actBackup",         "actRestore",        "actInfo",
                            "actVersion"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
-    const Strings laterWithRows = {"actAdrsCopy",       "actExportFile",  "actInquiry",   "actBatchChange",
+    const Strings laterWithRows = {"actExportFile",  "actInquiry",   "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
                                    "actConvertAdrsPos", "actRepairIndex"};
     const Strings admin = {"actSwitchAdminMode"};

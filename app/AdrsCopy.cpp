@@ -1,0 +1,627 @@
+#include "AdrsCopy.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "AdrsList.h"
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "DBInfo.h"
+#include "EnterKey.h"
+#include "IniFile.h"
+#include "KeywdEdt.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "WaitCursor.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kSection = "ADRS COPY";
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+int ShowBox(QWidget* owner, std::string_view utf8, unsigned flags) {
+    return ShowMsgBoxPos(owner, text::Sjis(utf8), kProductTitle, flags);
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A typed bound within [low, high]; nullopt for anything else. Six digits at most fit the edit.
+std::optional<int> ParseBound(const std::string& text, int low, int high) {
+    if (!AllDigits(text) || text.size() > 9) return std::nullopt;
+    const int v = std::stoi(text);
+    if (v < low || v > high) return std::nullopt;
+    return v;
+}
+
+// A chosen radio button or a checked box shows its caption in blue.
+void MarkChosen(QAbstractButton* button) {
+    button->setStyleSheet(button->isChecked() ? QStringLiteral("color: blue;") : QString());
+}
+
+// The list window's rows.
+class ListWindowRows final : public IAdrsCopyRows {
+public:
+    explicit ListWindowRows(TAddressList* list) : list_(list) {}
+    int RowCount() const override { return list_ ? list_->GetRecordCount() : 0; }
+    int SelCount() const override { return list_ ? list_->GetSelCount() : 0; }
+    int FirstSelected() const override { return list_ ? list_->GetSelectedIndex() : -1; }
+    int LastSelected() const override { return list_ ? list_->GetLastSelectedIndex() : -1; }
+    bool IsSelected(int row) const override { return list_ && list_->IsSelected(row); }
+    int RecNo(int row) const override { return list_ ? list_->GetRecNo(row) : -1; }
+
+private:
+    QPointer<TAddressList> list_;
+};
+
+// Two small arrow buttons beside an edit.
+QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(name);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    up = new QToolButton(box);
+    up->setArrowType(Qt::UpArrow);
+    down = new QToolButton(box);
+    down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up, down}) {
+        b->setFixedSize(18, 12);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        layout->addWidget(b);
+    }
+    return box;
+}
+
+}  // namespace
+
+// ----- Range ------------------------------------------------------------------------------------
+
+void TCopyRange::SetLimits(int rowCount) {
+    low = rowCount > 0 ? 1 : 0;
+    high = std::max(rowCount, 0);
+    begin = low;
+    end = high;
+}
+
+void TCopyRange::Clamp(int storedBegin, int storedEnd) {
+    begin = storedBegin <= 0 || storedBegin > high ? low : storedBegin;
+    end = storedEnd <= 0 || storedEnd > high ? high : storedEnd;
+    if (end < begin) begin = low;
+}
+
+bool TCopyRange::SetBegin(const std::string& text) {
+    const std::optional<int> v = ParseBound(text, low, high);
+    if (!v) return false;
+    begin = *v;
+    if (begin > end) end = begin;
+    return true;
+}
+
+bool TCopyRange::SetEnd(const std::string& text) {
+    const std::optional<int> v = ParseBound(text, low, high);
+    if (!v) return false;
+    end = *v;
+    if (end < begin) begin = end;
+    return true;
+}
+
+void TCopyRange::StepBegin(int delta) {
+    begin = std::clamp(begin + delta, low, high);
+    if (begin > end) end = begin;
+}
+
+void TCopyRange::StepEnd(int delta) {
+    end = std::clamp(end + delta, low, high);
+    if (end < begin) begin = end;
+}
+
+std::vector<int> RowsToCopy(const IAdrsCopyRows& rows, int choice, const TCopyRange& range) {
+    std::vector<int> out;
+    switch (choice) {
+        case 0: {
+            const int first = rows.FirstSelected();
+            const int last = rows.LastSelected();
+            if (first < 0) break;
+            for (int i = first; i <= last; ++i)
+                if (rows.IsSelected(i)) out.push_back(i);
+            break;
+        }
+        case 1:
+            if (range.begin > 0)
+                for (int i = range.begin - 1; i <= range.end - 1; ++i) out.push_back(i);
+            break;
+        default:
+            for (int i = 0; i < rows.RowCount(); ++i) out.push_back(i);
+            break;
+    }
+    return out;
+}
+
+int CopyCount(const IAdrsCopyRows& rows, int choice, const TCopyRange& range) {
+    switch (choice) {
+        case 0: return rows.SelCount();
+        case 1: return range.Count();
+        default: return rows.RowCount();
+    }
+}
+
+// ----- The window -------------------------------------------------------------------------------
+
+TAddressCopy::TAddressCopy(std::unique_ptr<IAdrsCopyRows> rows, TDMQuvarn215& dm, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      rows_(std::move(rows)),
+      dm_(dm) {
+    setObjectName(QStringLiteral("AddressCopy"));
+    setWindowTitle(U("他のアドレス帳にコピー"));
+    BuildControls();
+    ReadSettings();
+    FillDestinations();
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+TAddressCopy::~TAddressCopy() {
+    IniFile ini(SettingsFilePath());
+    ini.WriteInteger(kSection, "Left", ScaleByDpi(x(), false));
+    ini.WriteInteger(kSection, "Top", ScaleByDpi(y(), false));
+    ini.UpdateFile();  // a position that could not be kept is not worth a message at close
+}
+
+void TAddressCopy::BuildControls() {
+    auto* top = new QVBoxLayout(this);
+
+    top->addWidget(new QLabel(U("コピー先のアドレス帳を選択してください："), this));
+    lvAdrs = new QListWidget(this);
+    lvAdrs->setObjectName(QStringLiteral("lvAdrs"));
+    lvAdrs->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvAdrs->setMinimumHeight(110);
+    top->addWidget(lvAdrs);
+
+    // Which rows.
+    auto* dataBox = new QGroupBox(U("コピーするデータの選択"), this);
+    auto* dataLayout = new QGridLayout(dataBox);
+    rbList = new QRadioButton(U("一覧で選択したデータ"), dataBox);
+    rbRange = new QRadioButton(U("数値で範囲を指定"), dataBox);
+    rbAll = new QRadioButton(U("一覧に表示されているすべてのデータ"), dataBox);
+    auto* dataGroup = new QButtonGroup(this);
+    int tag = 0;
+    for (auto [button, name] : {std::pair{rbList, "rbList"}, {rbRange, "rbRange"}, {rbAll, "rbAll"}}) {
+        button->setObjectName(QString::fromLatin1(name));
+        dataGroup->addButton(button, tag++);
+    }
+    edtRangeBegin = new QLineEdit(dataBox);
+    edtRangeEnd = new QLineEdit(dataBox);
+    QToolButton *beginUp, *beginDown, *endUp, *endDown;
+    udRangeBegin = MakeUpDown(QStringLiteral("udRangeBegin"), beginUp, beginDown, dataBox);
+    udRangeEnd = MakeUpDown(QStringLiteral("udRangeEnd"), endUp, endDown, dataBox);
+    lblRangeBegin = new QLabel(U("件目 ～"), dataBox);
+    lblRangeBegin->setObjectName(QStringLiteral("lblRangeBegin"));
+    lblRangeEnd = new QLabel(U("件目"), dataBox);
+    lblRangeEnd->setObjectName(QStringLiteral("lblRangeEnd"));
+    for (auto [edit, name] : {std::pair{edtRangeBegin, "edtRangeBegin"}, {edtRangeEnd, "edtRangeEnd"}}) {
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setMaxLength(6);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+        SetImeMode(edit, kImeClose);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { RangeEdited(edit); });
+    }
+    connect(beginUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, 1); });
+    connect(beginDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, -1); });
+    connect(endUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeEnd, 1); });
+    connect(endDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeEnd, -1); });
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addSpacing(20);
+    rangeRow->addWidget(edtRangeBegin);
+    rangeRow->addWidget(udRangeBegin);
+    rangeRow->addWidget(lblRangeBegin);
+    rangeRow->addWidget(edtRangeEnd);
+    rangeRow->addWidget(udRangeEnd);
+    rangeRow->addWidget(lblRangeEnd);
+    rangeRow->addStretch();
+    dataLayout->addWidget(rbList, 0, 0);
+    dataLayout->addWidget(rbRange, 1, 0);
+    dataLayout->addLayout(rangeRow, 2, 0);
+    dataLayout->addWidget(rbAll, 3, 0);
+    auto* countRow = new QHBoxLayout;
+    countRow->addStretch();
+    countRow->addWidget(new QLabel(U("コピー対象件数："), dataBox));
+    lblDataCount = new QLabel(dataBox);
+    lblDataCount->setObjectName(QStringLiteral("lblDataCount"));
+    lblDataCount->setMinimumWidth(lblDataCount->fontMetrics().horizontalAdvance(U("000000 件")));
+    lblDataCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    countRow->addWidget(lblDataCount);
+    dataLayout->addLayout(countRow, 4, 0);
+    top->addWidget(dataBox);
+    connect(dataGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on) DataChoiceChanged();
+    });
+
+    // The same-number rule.
+    auto* numberBox = new QGroupBox(U("同一番号のチェック対象："), this);
+    auto* numberLayout = new QVBoxLayout(numberBox);
+    auto* kinds = new QHBoxLayout;
+    chkTel = new QCheckBox(U("電話番号"), numberBox);
+    chkFax = new QCheckBox(U("FAX番号"), numberBox);
+    chkPortable1 = new QCheckBox(U("携帯番号１"), numberBox);
+    chkPortable2 = new QCheckBox(U("携帯番号２"), numberBox);
+    for (auto [box, name] : {std::pair{chkTel, "chkTel"}, {chkFax, "chkFax"}, {chkPortable1, "chkPortable1"},
+                             {chkPortable2, "chkPortable2"}}) {
+        box->setObjectName(QString::fromLatin1(name));
+        kinds->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this, box] {
+            MarkChosen(box);
+            NumberKindsChanged();
+        });
+    }
+    numberLayout->addLayout(kinds);
+    auto* andOr = new QHBoxLayout;
+    rbAnd = new QRadioButton(U("すべての項目が一致"), numberBox);
+    rbAnd->setObjectName(QStringLiteral("rbAnd"));
+    rbOr = new QRadioButton(U("いずれかの項目が一致"), numberBox);
+    rbOr->setObjectName(QStringLiteral("rbOr"));
+    auto* andOrGroup = new QButtonGroup(this);
+    andOrGroup->addButton(rbAnd, 0);
+    andOrGroup->addButton(rbOr, 1);
+    andOr->addWidget(rbAnd);
+    andOr->addWidget(rbOr);
+    andOr->addStretch();
+    numberLayout->addLayout(andOr);
+    top->addWidget(numberBox);
+
+    auto* sameBox = new QGroupBox(U("同一番号の登録処理"), this);
+    auto* sameLayout = new QHBoxLayout(sameBox);
+    rbNewAdd = new QRadioButton(U("新規で登録する"), sameBox);
+    rbNewAdd->setObjectName(QStringLiteral("rbNewAdd"));
+    rbNotAdd = new QRadioButton(U("登録しない"), sameBox);
+    rbNotAdd->setObjectName(QStringLiteral("rbNotAdd"));
+    auto* sameGroup = new QButtonGroup(this);
+    sameGroup->addButton(rbNewAdd, 0);
+    sameGroup->addButton(rbNotAdd, 1);
+    sameLayout->addWidget(rbNewAdd);
+    sameLayout->addWidget(rbNotAdd);
+    sameLayout->addStretch();
+    top->addWidget(sameBox);
+
+    auto* customBox = new QGroupBox(U("同一顧客コードの上書き処理"), this);
+    auto* customLayout = new QHBoxLayout(customBox);
+    rbDestUpdate = new QRadioButton(U("コピー先を上書きする"), customBox);
+    rbDestUpdate->setObjectName(QStringLiteral("rbDestUpdate"));
+    rbNotUpdate = new QRadioButton(U("コピーしない"), customBox);
+    rbNotUpdate->setObjectName(QStringLiteral("rbNotUpdate"));
+    auto* customGroup = new QButtonGroup(this);
+    customGroup->addButton(rbDestUpdate, 0);
+    customGroup->addButton(rbNotUpdate, 1);
+    customLayout->addWidget(rbDestUpdate);
+    customLayout->addWidget(rbNotUpdate);
+    customLayout->addStretch();
+    top->addWidget(customBox);
+
+    auto* timeBox = new QGroupBox(U("日時の更新"), this);
+    auto* timeLayout = new QVBoxLayout(timeBox);
+    chkSameAddDateTime = new QCheckBox(U("コピー元の登録日時と同じにする"), timeBox);
+    chkSameAddDateTime->setObjectName(QStringLiteral("chkSameAddDateTime"));
+    chkSameUpdDateTime = new QCheckBox(U("コピー元の更新日時と同じにする"), timeBox);
+    chkSameUpdDateTime->setObjectName(QStringLiteral("chkSameUpdDateTime"));
+    timeLayout->addWidget(chkSameAddDateTime);
+    timeLayout->addWidget(chkSameUpdDateTime);
+    top->addWidget(timeBox);
+    connect(chkSameAddDateTime, &QCheckBox::toggled, this,
+            [this](bool on) { chkSameUpdDateTime->setEnabled(on); });
+
+    for (QRadioButton* rb : {rbList, rbRange, rbAll, rbAnd, rbOr, rbNewAdd, rbNotAdd, rbDestUpdate, rbNotUpdate}) {
+        connect(rb, &QRadioButton::toggled, this, [rb] { MarkChosen(rb); });
+        rb->installEventFilter(this);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(lvAdrs), static_cast<QWidget*>(chkTel), static_cast<QWidget*>(chkFax),
+                       static_cast<QWidget*>(chkPortable1), static_cast<QWidget*>(chkPortable2),
+                       static_cast<QWidget*>(chkSameAddDateTime), static_cast<QWidget*>(chkSameUpdDateTime)})
+        w->installEventFilter(this);
+
+    pgbarAdrsCopy = new QProgressBar(this);
+    pgbarAdrsCopy->setObjectName(QStringLiteral("pgbarAdrsCopy"));
+    pgbarAdrsCopy->setTextVisible(false);
+    pgbarAdrsCopy->setValue(0);
+    top->addWidget(pgbarAdrsCopy);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnCopy = new QPushButton(U("コピー"), this);
+    btnCopy->setObjectName(QStringLiteral("btnCopy"));
+    btnCancel = new QPushButton(U("キャンセル"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnCopy);
+    buttons->addWidget(btnCancel);
+    top->addLayout(buttons);
+    connect(btnCopy, &QPushButton::clicked, this, &TAddressCopy::btnCopyClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TAddressCopy::CancelClick);
+}
+
+void TAddressCopy::ReadSettings() {
+    const IniFile ini(SettingsFilePath());
+    // Position: centred on the screen unless remembered.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size = sizeHint();
+    const int left = ini.ReadInteger(kSection, "Left", ScaleByDpi(area.x() + (area.width() - size.width()) / 2, false));
+    const int topPos = ini.ReadInteger(kSection, "Top", ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false));
+    move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
+
+    int choice = ini.ReadInteger(kSection, "DataSelect", 0);
+    if (choice < 0 || choice > 2) choice = 0;
+    const int storedBegin = ini.ReadInteger(kSection, "BeginPos", 0);
+    const int storedEnd = ini.ReadInteger(kSection, "EndPos", 0);
+    chkTel->setChecked(ini.ReadBool(kSection, "Tel", false));
+    chkFax->setChecked(ini.ReadBool(kSection, "Fax", false));
+    chkPortable1->setChecked(ini.ReadBool(kSection, "Portable1", false));
+    chkPortable2->setChecked(ini.ReadBool(kSection, "Portable2", false));
+    int both = ini.ReadInteger(kSection, "BothType", 0);
+    if (both != 0 && both != 1) both = 0;
+    int sameNum = ini.ReadInteger(kSection, "SameNumCheck", 0);
+    if (sameNum != 0 && sameNum != 1) sameNum = 0;
+    int sameCustom = ini.ReadInteger(kSection, "SameCustomCheck", 1);
+    if (sameCustom != 0 && sameCustom != 1) sameCustom = 1;
+    chkSameAddDateTime->setChecked(ini.ReadBool(kSection, "SameAddDateTime", true));
+    chkSameUpdDateTime->setChecked(ini.ReadBool(kSection, "SameUpdDateTime", true));
+    chkSameUpdDateTime->setEnabled(chkSameAddDateTime->isChecked());
+
+    range_.SetLimits(rows_->RowCount());
+    range_.Clamp(storedBegin, storedEnd);
+    ShowRange();
+    (choice == 1 ? rbRange : choice == 2 ? rbAll : rbList)->setChecked(true);
+    (both == 1 ? rbOr : rbAnd)->setChecked(true);
+    (sameNum == 1 ? rbNotAdd : rbNewAdd)->setChecked(true);
+    (sameCustom == 0 ? rbDestUpdate : rbNotUpdate)->setChecked(true);
+    NumberKindsChanged();
+    DataChoiceChanged();
+}
+
+bool TAddressCopy::WriteSettings() {
+    IniFile ini(SettingsFilePath());
+    ini.WriteInteger(kSection, "DataSelect", DataChoice());
+    ini.WriteInteger(kSection, "BeginPos", range_.begin);
+    ini.WriteInteger(kSection, "EndPos", range_.end);
+    ini.WriteBool(kSection, "Tel", chkTel->isChecked());
+    ini.WriteBool(kSection, "Fax", chkFax->isChecked());
+    ini.WriteBool(kSection, "Portable1", chkPortable1->isChecked());
+    ini.WriteBool(kSection, "Portable2", chkPortable2->isChecked());
+    ini.WriteInteger(kSection, "BothType", rbOr->isChecked() ? 1 : 0);
+    ini.WriteInteger(kSection, "SameNumCheck", rbNotAdd->isChecked() ? 1 : 0);
+    ini.WriteInteger(kSection, "SameCustomCheck", rbDestUpdate->isChecked() ? 0 : 1);
+    ini.WriteBool(kSection, "SameAddDateTime", chkSameAddDateTime->isChecked());
+    ini.WriteBool(kSection, "SameUpdDateTime", chkSameUpdDateTime->isChecked());
+    if (ini.UpdateFile()) return true;
+    ShowSaveFailed(this, SettingsFilePath());
+    return false;
+}
+
+void TAddressCopy::FillDestinations() {
+    lvAdrs->clear();
+    const ProgramGlobals& g = G();
+    for (const TAdrsFolderInfo& book : g.gAdrsFolders) {
+        if (book.Name == g.gAdrsName || book.State == kAdrsDeletePending) continue;
+        lvAdrs->addItem(FromCp932(book.Name));
+    }
+    if (lvAdrs->count() > 0) lvAdrs->setCurrentRow(0);
+}
+
+void TAddressCopy::NumberKindsChanged() {
+    int checked = 0;
+    for (QCheckBox* box : {chkTel, chkFax, chkPortable1, chkPortable2}) checked += box->isChecked() ? 1 : 0;
+    rbNewAdd->setEnabled(checked > 0);
+    rbNotAdd->setEnabled(checked > 0);
+    rbAnd->setEnabled(checked > 1);
+    rbOr->setEnabled(checked > 1);
+}
+
+int TAddressCopy::DataChoice() const { return rbRange->isChecked() ? 1 : rbAll->isChecked() ? 2 : 0; }
+
+void TAddressCopy::DataChoiceChanged() {
+    const bool range = rbRange->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(edtRangeBegin), static_cast<QWidget*>(edtRangeEnd), udRangeBegin,
+                       udRangeEnd, static_cast<QWidget*>(lblRangeBegin), static_cast<QWidget*>(lblRangeEnd)})
+        w->setEnabled(range);
+    RecountData();
+}
+
+void TAddressCopy::ShowRange() {
+    edtRangeBegin->setText(QString::number(range_.begin));
+    edtRangeEnd->setText(QString::number(range_.end));
+}
+
+void TAddressCopy::RecountData() {
+    dataCount_ = CopyCount(*rows_, DataChoice(), range_);
+    lblDataCount->setText(QString::number(dataCount_) + U(" 件"));
+    btnCopy->setEnabled(dataCount_ > 0 && !copying_);
+}
+
+void TAddressCopy::UpdateDataRange() {
+    const int count = rows_->RowCount();
+    if (count != range_.high) {
+        range_.SetLimits(count);
+        ShowRange();
+    }
+    RecountData();
+}
+
+void TAddressCopy::RangeEdited(QLineEdit* edit) {
+    const std::string text = edit->text().toStdString();
+    const bool ok = edit == edtRangeBegin ? range_.SetBegin(text) : range_.SetEnd(text);
+    ShowRange();
+    if (ok) edit->selectAll();
+    RecountData();
+}
+
+void TAddressCopy::StepRange(QLineEdit* edit, int delta) {
+    RangeEdited(edit);  // a value typed but not yet taken counts first
+    if (edit == edtRangeBegin) range_.StepBegin(delta);
+    else range_.StepEnd(delta);
+    ShowRange();
+    RecountData();
+}
+
+bool TAddressCopy::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && (edit == edtRangeBegin || edit == edtRangeEnd)) {
+        static const std::array<std::pair<int, int>, 4> kSteps = {
+            {{Qt::Key_Up, 1}, {Qt::Key_PageUp, 10}, {Qt::Key_Down, -1}, {Qt::Key_PageDown, -10}}};
+        for (auto [k, delta] : kSteps)
+            if (key->key() == k) {
+                StepRange(edit, delta);
+                return true;
+            }
+        if (IsEnterKey(event)) {
+            const QString before = edit->text();
+            const int oldBegin = range_.begin, oldEnd = range_.end;
+            RangeEdited(edit);
+            const bool same = edit == edtRangeBegin ? range_.begin == oldBegin : range_.end == oldEnd;
+            if (same && before == edit->text()) focusNextChild();
+            return true;
+        }
+        return false;
+    }
+    if (!IsEnterKey(event)) return QWidget::eventFilter(watched, event);
+    if (watched == rbList) chkTel->setFocus();
+    else focusNextChild();
+    if (auto* next = qobject_cast<QLineEdit*>(focusWidget())) next->end(false);
+    return true;
+}
+
+void TAddressCopy::CancelClick() {
+    if (copying_) {
+        cancelRequested_ = true;
+        return;
+    }
+    close();
+}
+
+void TAddressCopy::closeEvent(QCloseEvent* event) {
+    if (copying_) {  // the copy ends first; closing waits for it
+        cancelRequested_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+TAdrsCopyRules TAddressCopy::Rules() const {
+    TAdrsCopyRules r;
+    r.numberKinds = {chkTel->isChecked(), chkFax->isChecked(), chkPortable1->isChecked(), chkPortable2->isChecked()};
+    r.anyKindMatches = rbOr->isChecked();
+    r.skipSameNumber = rbNotAdd->isChecked();
+    r.overwriteSameCustomer = rbDestUpdate->isChecked();
+    r.sameAddDateTime = chkSameAddDateTime->isChecked();
+    r.sameUpdDateTime = chkSameUpdDateTime->isChecked();
+    return r;
+}
+
+void TAddressCopy::btnCopyClick() {
+    if (copying_) return;
+    QListWidgetItem* item = lvAdrs->currentItem();
+    if (!item || !item->isSelected()) {
+        ShowBox(this, "コピー先のアドレス帳を選択してください  ", MB_ICONINFORMATION);
+        lvAdrs->setFocus();
+        return;
+    }
+    if (ShowBox(this, "アドレス帳のデータを、指定した他のアドレス帳にコピーします  \r\nよろしいですか？  ",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (rbDestUpdate->isChecked() &&
+        ShowBox(this, "コピー先のアドレス帳に、同じ顧客コードのデータが見つかった場合に  \r\n"
+                      "そのデータを上書きしてしまう設定ですが、よろしいですか？  ", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
+
+    const std::string destName = ToCp932(item->text());
+    const ProgramGlobals& g = G();
+    auto dest = std::find_if(g.gAdrsFolders.begin(), g.gAdrsFolders.end(),
+                             [&](const TAdrsFolderInfo& b) { return b.Name == destName; });
+    if (dest == g.gAdrsFolders.end() || !dm_.AdrsTable || !dm_.AdrsTable->Active()) return;
+
+    std::vector<std::int32_t> recNos;
+    for (int row : RowsToCopy(*rows_, DataChoice(), range_)) recNos.push_back(rows_->RecNo(row));
+
+    std::optional<WaitCursor> wait(std::in_place);
+    pgbarAdrsCopy->setRange(0, std::max(dataCount_, 1));
+    pgbarAdrsCopy->setValue(0);
+    repaint();
+    if (!dm_.OpenSubAdrs(dest->Folder)) {
+        dm_.CloseSubAdrs();
+        return;
+    }
+
+    copying_ = true;
+    cancelRequested_ = false;
+    btnCopy->setEnabled(false);
+    TAdrsCopySummary summary;
+    CopyOutcome outcome;
+    {
+        TAdrsCopier copier(*dm_.AdrsTable, *dm_.SubAdrsTable, Rules(), now_, maxRows_);
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        outcome = copier.Run(recNos, [&](int done) {
+            pgbarAdrsCopy->setValue(done);
+            if (sinceEvents.elapsed() >= 50) {  // lets キャンセル through without slowing the copy
+                QApplication::processEvents();
+                sinceEvents.restart();
+            }
+            return !cancelRequested_;
+        }, summary);
+    }
+    dm_.CloseSubAdrs();
+    copying_ = false;
+    wait.reset();
+    pgbarAdrsCopy->setValue(0);
+    RecountData();
+
+    if (outcome == CopyOutcome::Cancelled) return;
+    if (outcome == CopyOutcome::Failed) {
+        ShowBox(this, "コピーできませんでした  ", MB_ICONERROR);
+        return;
+    }
+    if (summary.limitReached)
+        ShowBox(this, "最大登録件数10万件に達しました  \r\nこれ以上登録できません  ", MB_ICONINFORMATION);
+    WriteSettings();
+    std::string text = "アドレス帳のコピーが完了しました  \r\n\r\n対象件数 : \t" + std::to_string(dataCount_) +
+                       " 件  \r\n登録件数 : \t" + std::to_string(summary.appended) + " 件  ";
+    if (summary.overwritten > 0) text += "\r\n上書き件数 : \t" + std::to_string(summary.overwritten) + " 件  ";
+    if (summary.unprocessed > 0) text += "\r\n未処理件数 : \t" + std::to_string(summary.unprocessed) + " 件  ";
+    text = text::Sjis(text);
+    ShowMsgBoxPos(this, text, kProductTitle, MB_ICONINFORMATION);
+    close();
+}
+
+QWidget* MakeAddressCopy(QWidget* listWindow) {
+    if (!DMQuvarn215) return nullptr;
+    return new TAddressCopy(std::make_unique<ListWindowRows>(qobject_cast<TAddressList*>(listWindow)), *DMQuvarn215);
+}
+
+}  // namespace qv
