@@ -1,6 +1,11 @@
 #include "HdiRW.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <utility>
+#include <vector>
 #include <iterator>
 #include <system_error>
 
@@ -77,6 +82,71 @@ int ReadHdiFile(THdiRecord& rec) {
         }
     }
     return HdiOk;
+}
+
+namespace {
+
+// The file's bytes with, for each piece, where it ends and the result that names it.
+struct Pieces {
+    std::string bytes;
+    std::vector<std::pair<std::size_t, int>> ends;
+    void Add(std::string_view piece, int result) {
+        bytes.append(piece);
+        ends.emplace_back(bytes.size(), result);
+    }
+    int ResultAt(std::size_t written) const {
+        for (const auto& [end, result] : ends)
+            if (written < end) return result;
+        return HdiWriteOk;
+    }
+};
+
+}  // namespace
+
+int WriteHdiFile(const THdiRecord& rec, bool mustExist) {
+    std::error_code ec;
+    if (mustExist && !std::filesystem::exists(rec.FileName, ec)) return HdiWriteNoFile;
+    if (rec.Header.size() > 255) return HdiWriteHeader;
+    for (const THdiEntry& e : rec.Entries)
+        if (e.PathLength > 0 && (static_cast<std::size_t>(e.PathLength) > kHdiMaxPathBytes ||
+                                 static_cast<std::size_t>(e.PathLength) > e.Path.size()))
+            return HdiWritePath;
+
+    Pieces p;
+    p.Add(std::string(1, static_cast<char>(rec.Header.size())), HdiWriteHeaderLength);
+    p.Add(EncodeHdiText(rec.Header), HdiWriteHeader);
+    p.Add(std::string(1, static_cast<char>(rec.Count & 0xFF)), HdiWriteCount);
+    for (std::size_t slot = 0; slot < kHdiSlotCount; ++slot) {
+        const THdiEntry& e = rec.Entries[slot];
+        if (e.PathLength < 0) continue;
+        p.Add(std::string(1, static_cast<char>(slot)), HdiWriteIndex);
+        std::string reserved = e.Reserved.substr(0, kHdiReservedBytes);
+        reserved.resize(kHdiReservedBytes, '\0');
+        p.Add(EncodeHdiText(reserved), HdiWriteReserved);
+        const auto length = static_cast<unsigned>(e.PathLength);
+        const char lengthBytes[2] = {static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+        p.Add(std::string_view(lengthBytes, 2), HdiWritePathLength);
+        if (length > 0) p.Add(EncodeHdiText(std::string_view(e.Path).substr(0, length)), HdiWritePath);
+    }
+
+    // Written beside the record and put in its place in one step, so that a failure never leaves a
+    // record that reads as another.
+    const std::filesystem::path temp = rec.FileName.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return HdiWriteHeaderLength;
+    std::size_t written = 0;
+    while (written < p.bytes.size()) {
+        const ssize_t n = ::write(fd, p.bytes.data() + written, p.bytes.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool synced = written == p.bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(temp.c_str(), rec.FileName.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return written < p.bytes.size() ? p.ResultAt(written) : p.ends.back().second;
+    }
+    return HdiWriteOk;
 }
 
 }  // namespace qv

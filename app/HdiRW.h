@@ -60,6 +60,27 @@ enum HdiReadResult : int {
 // Reads rec.FileName, expecting rec.Header; fills rec in place and returns a HdiReadResult.
 int ReadHdiFile(THdiRecord& rec);
 
+// Results of WriteHdiFile: 1 the file must exist and does not; 2-8 the first piece that could not
+// be written whole (the file then keeps what it held before).
+enum HdiWriteResult : int {
+    HdiWriteOk = 0,
+    HdiWriteNoFile = 1,
+    HdiWriteHeaderLength = 2,
+    HdiWriteHeader = 3,
+    HdiWriteCount = 4,
+    HdiWriteIndex = 5,
+    HdiWriteReserved = 6,
+    HdiWritePathLength = 7,
+    HdiWritePath = 8,
+};
+
+// Writes rec to rec.FileName whole, replacing the file at once. Slots with PathLength >= 0 are
+// written in slot order; the caller keeps Count equal to their number. A reserved text is cut or
+// zero-padded to 18 bytes. A record the reader would refuse (a header over 255 bytes, a path over
+// 260 bytes or shorter than its PathLength) is not written: 3 or 8.
+int WriteHdiFile(const THdiRecord& rec, bool mustExist);
+inline int SaveHdiFile(const THdiRecord& rec) { return WriteHdiFile(rec, false); }
+
 std::string EncodeHdiText(std::string_view text);
 std::string DecodeHdiText(std::string_view text);
 
