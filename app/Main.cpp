@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -201,6 +202,9 @@ void ReadHddInstallState() {
 }
 
 int RunMainRoutine(StartupServices& services) {
+    // Everything the program creates below the data folder (books, settings, histories, copies)
+    // holds one user's data: private whatever the umask the program was started with.
+    ::umask(077);
     if (IsAdminToolRunning()) return 0;
 
     SingleInstance instance;
@@ -228,7 +232,7 @@ int RunMainRoutine(StartupServices& services) {
     QObject::connect(&mainForm, &TMainForm::closed, qApp, &QCoreApplication::quit);
     QApplication::exec();
     qApp->removeEventFilter(&hints);
-    return 0;
+    return mainForm.Stopped() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,7 +241,18 @@ int RunMainRoutine(StartupServices& services) {
 TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(parent), services_(services) {
     setObjectName("MainForm");
     gMainForm = this;
-    LoadSettings();
+    if (!LoadSettings()) {
+        // Told about already; the run ends without the password prompt or the list window.
+        stopped_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                closed_ = true;
+                emit closed();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
 
     manual_ = services_.CreatePdfManual();
     if (!manual_) manual_ = std::make_unique<NullPdfManual>();
@@ -263,8 +278,10 @@ TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(paren
 TMainForm::~TMainForm() {
     ProgramGlobals& g = G();
     g.gDesignClipboard.reset();
-    services_.FreeDataModule();
-    services_.FreeHyphenLibrary();
+    if (!stopped_) {
+        services_.FreeDataModule();
+        services_.FreeHyphenLibrary();
+    }
     if (applicationHandler_) qApp->removeEventFilter(applicationHandler_.get());
     applicationHandler_.reset();
     manual_.reset();
@@ -274,10 +291,10 @@ TMainForm::~TMainForm() {
 
 TMainForm* MainForm() { return gMainForm; }
 
-void TMainForm::LoadSettings() {
+bool TMainForm::LoadSettings() {
     SettingsEnvironment env;
     env.scanDrives = [this](bool includeNetwork) { return services_.ScanDrives(includeNetwork); };
-    qv::LoadSettings(env);
+    return qv::LoadSettings(env);
 }
 
 bool TMainForm::SaveDataPath() { return qv::SaveDataPath(); }
@@ -330,7 +347,7 @@ bool TMainForm::Close() {
 
 void TMainForm::FormClose() {
     WaitCursor wait;
-    manual_->CloseDocument();
+    if (manual_) manual_->CloseDocument();
 }
 
 void TMainForm::MainStart() {
