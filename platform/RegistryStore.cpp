@@ -83,20 +83,25 @@ IniFile Load(const fs::path& file, RegistryState& state) {
     return IniFile(file, bytes);
 }
 
-bool IsStickyFolder(const fs::path& folder) {
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0;
-}
-
-// Makes the registry's folder and its missing parents. Folders made here are exactly 0755 whatever
-// the umask; the registry's own folder is put back to 0755 when it was there (a former write under
-// another umask may have left it closed to users or open to their writes), unless it is a shared
-// folder with the sticky bit such as /tmp, which is not ours to change.
+// Makes the registry's folder and its missing parents, exactly 0755 whatever the umask. The
+// registry's folder and the maker's folder above it (/etc/xdg/Kessa/Quvarn215 and
+// /etc/xdg/Kessa) are put back to 0755 when they were there already: an older write under
+// another umask may have left them closed to the users, who then cannot read the file, or open to
+// their writes, so that they could put a file of their own in its place. Folders that are not
+// ours (another owner's, or shared ones with the sticky bit such as /tmp) are left as they are.
 bool MakeRegistryFolder(const fs::path& folder) {
     if (folder.empty()) return true;
     if (!folders::CreateFolders(folder, kRegistryFolderMode)) return false;
-    if (IsStickyFolder(folder)) return true;
-    return ::chmod(folder.c_str(), kRegistryFolderMode) == 0;
+    constexpr int kOwnLevels = 2;
+    fs::path level = folder.lexically_normal();
+    if (!level.has_filename()) level = level.parent_path();  // a trailing '/'
+    for (int i = 0; i < kOwnLevels && level.has_relative_path(); ++i, level = level.parent_path()) {
+        struct stat st {};
+        if (::stat(level.c_str(), &st) != 0) return false;
+        if (st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX) != 0) break;
+        if ((st.st_mode & 07777) != kRegistryFolderMode && ::chmod(level.c_str(), kRegistryFolderMode) != 0) return false;
+    }
+    return true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

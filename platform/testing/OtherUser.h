@@ -29,3 +29,28 @@ bool CanRunAsOtherUser();
 int RunAsOtherUser(const std::function<int()>& fn);
 
 }  // namespace qv
+
+namespace qv {
+
+// A process of the other user that keeps something (a lock, an open file) while the test looks:
+// the child runs setup, reports its result, and then waits until Release() or the end of this
+// object before it ends with that result.
+class HeldAsOtherUser {
+public:
+    explicit HeldAsOtherUser(const std::function<int()>& setup);
+    ~HeldAsOtherUser();
+    HeldAsOtherUser(const HeldAsOtherUser&) = delete;
+    HeldAsOtherUser& operator=(const HeldAsOtherUser&) = delete;
+
+    // setup's result (0..124), kCannotSwitchUser, or -1 when no child could be made.
+    int SetupResult() const { return setupResult_; }
+    // Lets the child end and returns its exit code (as RunAsOtherUser does).
+    int Release();
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;  // the child ends when this end of its pipe is closed
+    int setupResult_ = -1;
+};
+
+}  // namespace qv
