@@ -70,14 +70,21 @@ bool IsFile(const fs::path& path) {
 }
 
 // Copies a file whole: into a private temporary name beside the target, then renamed over it,
-// so that a target is never left half written.
+// so that a target is never left half written. The copy is 0600.
 bool CopyFileWhole(const fs::path& from, const fs::path& to) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".tmp" +
                                               std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(temp, ec);
+    bool copied = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    // copy_file gives the copy the shipped file's mode, whatever the umask; the copy is the user's.
+    if (copied) {
+        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        copied = !ec;
+    }
+    if (!copied) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
         return false;
     }
     fs::rename(temp, to, ec);
