@@ -66,13 +66,14 @@ bool AdminToolLock::Acquire() {
     const std::filesystem::path file = AdminToolLockFile();
     // The registry's folder: made 0755 whatever the umask, as the registry writer makes it.
     folders::CreateFolders(file.parent_path(), kRegistryFolderMode);
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, kRegistryFileMode);
     if (fd < 0) return false;
     struct stat st {};
     flock lock = WholeFile(F_WRLCK);
     // The mode is set on every run: a file left by an older tool under another umask may be
     // writable by others, who could then take the write lock themselves.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fchmod(fd, 0644) != 0 || ::fcntl(fd, F_SETLK, &lock) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fchmod(fd, kRegistryFileMode) != 0 ||
+        ::fcntl(fd, F_SETLK, &lock) != 0) {
         ::close(fd);
         return false;
     }
