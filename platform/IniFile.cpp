@@ -291,7 +291,9 @@ struct IniFile::Impl {
     }
 };
 
-IniFile::IniFile(fs::path path) : d(std::make_unique<Impl>()) {
+IniFile::IniFile(fs::path path) : IniFile(std::move(path), ReadReport::Installed) {}
+
+IniFile::IniFile(fs::path path, ReadReport how) : d(std::make_unique<Impl>()) {
     d->path = std::move(path);
     std::string text;
     if (ReadWhole(d->path, text)) {
@@ -306,7 +308,7 @@ IniFile::IniFile(fs::path path) : d(std::make_unique<Impl>()) {
         if (files.paths.insert(Key(d->path)).second) report = files.report;
     }
     // Shown outside the lock: the report may read other files.
-    if (report) report(d->path);
+    if (report && how == ReadReport::Installed) report(d->path);
 }
 
 IniFile::IniFile(fs::path path, std::string_view contents) : d(std::make_unique<Impl>()) {

@@ -38,6 +38,10 @@ public:
     // (permissions, not a regular file) is also empty, so callers get defaults, and is remembered
     // as described above. Never blocks (a named pipe is not read).
     explicit IniFile(std::filesystem::path path);
+    // The same for a reader that tells a failed read in words of its own (the registry file, whose
+    // failed read stops the start): the installed report is not shown for it.
+    enum class ReadReport { Installed, ByCaller };
+    IniFile(std::filesystem::path path, ReadReport report);
     // An ini over text already in memory (CP932); UpdateFile() then writes to path.
     IniFile(std::filesystem::path path, std::string_view contents);
     ~IniFile();

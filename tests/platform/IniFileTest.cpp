@@ -342,6 +342,18 @@ TEST(IniFile, AFileThatIsThereButCannotBeReadIsReportedOnceAndNeverWrittenOver) 
         pipe.reset();
     }
 
+    // A reader with words of its own for the failure: the installed report stays silent, for
+    // that reader and for the later ones.
+    const fs::path own = dir.WriteFile("registry.ini", stored);
+    {
+        qv::FailingFileOpen refused({own});
+        EXPECT_TRUE(IniFile(own, IniFile::ReadReport::ByCaller).ReadFailed());
+        EXPECT_TRUE(IniFile(own).ReadFailed());
+        EXPECT_EQ(refused.Refusals(), 2);
+    }
+    EXPECT_EQ(reports.count(own), 0u);
+    EXPECT_FALSE(IniFile(own).UpdateFile());
+
     // Missing is not unreadable: nothing is said and the save goes through.
     const fs::path fresh = dir.path() / "fresh.ini";
     IniFile missing(fresh);
