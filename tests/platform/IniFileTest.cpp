@@ -2,6 +2,7 @@
 
 #include "FailingFileOpen.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
 #include "NamedPipeInPlace.h"
 #include "TempDir.h"
 
@@ -11,11 +12,9 @@
 #include <climits>
 #include <functional>
 #include <map>
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -260,15 +259,12 @@ TEST(IniFile, FailedUpdateLeavesTheOldFileAndNoTemporaryFile) {
     // The write runs out of room half way: a file-size limit stops it even for root.
     IniFile ini(file);
     ini.WriteString("BASE", "Big", std::string(64 * 1024, 'x'));
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = ini.UpdateFile();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        qv::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.Active());
+        written = ini.UpdateFile();
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFileBytes(file), old);
