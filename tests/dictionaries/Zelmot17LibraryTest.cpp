@@ -16,45 +16,26 @@
 #include <gtest/gtest.h>
 
 #include "../searchlib/LoadedZelmot.h"
-#include "TempDir.h"
-#include "dirgen/SampleDirectory.h"
+#include "TinyDirectory.h"
 
 namespace {
 
 using namespace qv;
-
-std::string BinFolder() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? std::string(bin) + "/" : std::string();
-}
-
-template <std::size_t N>
-void SetField(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
+using qv::testing_support::SetField;
+using qv::testing_support::TinyDirectory;
 
 bool SameBytes(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 
 class Zelmot17OverTheTinyDirectory : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir;
-        dirgen::WriteSampleDirectory(*dirgen::FindProfile("tiny"), dirgen::kDefaultSeed, dir_->path() / "Quvarn215",
-                                     dir_->path() / "Dic");
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(LoadZelmot17(BinFolder()), kZelmotLoaded); }
+    void SetUp() override { ASSERT_EQ(LoadZelmot17(testing_support::ZelmotFolder()), kZelmotLoaded); }
     void TearDown() override { FreeZelmot17(); }
 
     // The folders as the library wants them, and as a caller might give them.
-    static std::string Data() { return dir_->path().string() + "/Quvarn215/"; }
-    static std::string Dic() { return dir_->path().string() + "/Dic/"; }
-    static std::string LooseData() { return "  " + dir_->path().string() + "/Quvarn215 "; }
-    static std::string LooseDic() { return dir_->path().string() + "/Dic\t"; }
+    static std::string Data() { return TinyDirectory::Get().Data(); }
+    static std::string Dic() { return TinyDirectory::Get().Dic(); }
+    static std::string LooseData() { return "  " + Data().substr(0, Data().size() - 1) + " "; }
+    static std::string LooseDic() { return Dic().substr(0, Dic().size() - 1) + "\t"; }
 
     static TAreaSearchRequest Area(const char* code, std::int32_t maxCount, bool loose) {
         static const TSearchNameLists lists{"", ""};
@@ -103,11 +84,8 @@ protected:
         return {numbers.begin(), numbers.end()};
     }
 
-    static TempDir* dir_;
     qv::testing::LoadedZelmot direct_;
 };
-
-TempDir* Zelmot17OverTheTinyDirectory::dir_ = nullptr;
 
 TEST_F(Zelmot17OverTheTinyDirectory, TheWrappersGiveTheLibrarysOwnAnswers) {
     const std::vector<std::string> numbers = PageThroughTheCountry();
