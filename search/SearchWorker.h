@@ -114,7 +114,7 @@ public:
 protected:
     // Loads the search library from programFolder (a failed load has been reported; every later
     // call then answers 103) and starts the thread, waiting for its first job. stop and progress
-    // are the unit's own: progress reads stop.
+    // are the unit's own: progress reads stop. On the interface thread, where the hand-overs run.
     TSearchWorker(const std::string& programFolder, std::atomic<bool>& stop, TSearchProgressFunc progress);
 private:
     void Run();

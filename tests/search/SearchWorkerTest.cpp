@@ -301,14 +301,30 @@ TEST_F(SearchWorker, AStopAtAnyCallShowsThatPageAndARepeatGoesOnWithoutGapOrRepe
     }
 }
 
-TEST_F(SearchWorker, AStopInTheLookAheadShowsTheCompletedPage) {
-    // Page 1 fills with area 0; area 1 is fetched only to know whether a page follows.
-    script->stopAtCall = 2;
-    Start({5, 5}, 5);
-    Job(kPageSearchJob, kNewSearch);
-    EXPECT_EQ(worker->ResultCode(), zelmot::kStopped);
-    EXPECT_EQ(Shown(), (Page{"A0-0", "A0-1", "A0-2", "A0-3", "A0-4"}));
-    EXPECT_TRUE(worker->IsLastPage()) << "stopped on the first page: no next page offered";
+TEST_F(SearchWorker, AStopShowsThePartialPageOrInTheLookAheadTheCompletedOne) {
+    struct Case {
+        const char* what;
+        std::vector<int> areas;
+        int stopAt;
+        Page shown;
+    };
+    const Case cases[] = {
+        {"inside the first page", {7}, 1, {"A0-0", "A0-1"}},
+        // Page 1 fills with area 0; area 1 is fetched only to know whether a page follows.
+        {"in the look-ahead", {5, 5}, 2, {"A0-0", "A0-1", "A0-2", "A0-3", "A0-4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewScript();
+        script->stopAtCall = c.stopAt;
+        Start(c.areas, 5);
+        Job(kPageSearchJob, kNewSearch);
+        EXPECT_EQ(worker->ResultCode(), zelmot::kStopped);
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_TRUE(worker->IsFirstPage());
+        EXPECT_TRUE(worker->IsLastPage()) << "stopped on the first page: no next page offered";
+        worker.reset();
+    }
 }
 
 TEST_F(SearchWorker, AnErrorEndsThePageSearchWithItsCode) {
