@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -69,14 +70,21 @@ bool IsFile(const fs::path& path) {
 }
 
 // Copies a file whole: into a private temporary name beside the target, then renamed over it,
-// so that a target is never left half written.
+// so that a target is never left half written. The copy is 0600.
 bool CopyFileWhole(const fs::path& from, const fs::path& to) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".tmp" +
                                               std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    if (!fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(temp, ec);
+    bool copied = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+    // copy_file gives the copy the shipped file's mode, whatever the umask; the copy is the user's.
+    if (copied) {
+        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        copied = !ec;
+    }
+    if (!copied) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
         return false;
     }
     fs::rename(temp, to, ec);
@@ -201,6 +209,9 @@ void ReadHddInstallState() {
 }
 
 int RunMainRoutine(StartupServices& services) {
+    // Everything the program creates below the data folder (books, settings, histories, copies)
+    // holds one user's data: private whatever the umask the program was started with.
+    ::umask(077);
     if (IsAdminToolRunning()) return 0;
 
     SingleInstance instance;
@@ -217,6 +228,8 @@ int RunMainRoutine(StartupServices& services) {
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A settings file that cannot be read is said so once, before anything reads it.
+    InstallReadFailureReport();
     ProgramGlobals& g = G();
     g.gExePath = WithTrailingSlash(folders::ProgramFolder().string());
     g.gUserPath = GetAppDataFolder();
@@ -228,7 +241,7 @@ int RunMainRoutine(StartupServices& services) {
     QObject::connect(&mainForm, &TMainForm::closed, qApp, &QCoreApplication::quit);
     QApplication::exec();
     qApp->removeEventFilter(&hints);
-    return 0;
+    return mainForm.Stopped() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,7 +250,18 @@ int RunMainRoutine(StartupServices& services) {
 TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(parent), services_(services) {
     setObjectName("MainForm");
     gMainForm = this;
-    LoadSettings();
+    if (!LoadSettings()) {
+        // Told about already; the run ends without the password prompt or the list window.
+        stopped_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                closed_ = true;
+                emit closed();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
 
     manual_ = services_.CreatePdfManual();
     if (!manual_) manual_ = std::make_unique<NullPdfManual>();
@@ -263,8 +287,10 @@ TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(paren
 TMainForm::~TMainForm() {
     ProgramGlobals& g = G();
     g.gDesignClipboard.reset();
-    services_.FreeDataModule();
-    services_.FreeHyphenLibrary();
+    if (!stopped_) {
+        services_.FreeDataModule();
+        services_.FreeHyphenLibrary();
+    }
     if (applicationHandler_) qApp->removeEventFilter(applicationHandler_.get());
     applicationHandler_.reset();
     manual_.reset();
@@ -274,10 +300,10 @@ TMainForm::~TMainForm() {
 
 TMainForm* MainForm() { return gMainForm; }
 
-void TMainForm::LoadSettings() {
+bool TMainForm::LoadSettings() {
     SettingsEnvironment env;
     env.scanDrives = [this](bool includeNetwork) { return services_.ScanDrives(includeNetwork); };
-    qv::LoadSettings(env);
+    return qv::LoadSettings(env);
 }
 
 bool TMainForm::SaveDataPath() { return qv::SaveDataPath(); }
@@ -330,7 +356,7 @@ bool TMainForm::Close() {
 
 void TMainForm::FormClose() {
     WaitCursor wait;
-    manual_->CloseDocument();
+    if (manual_) manual_->CloseDocument();
 }
 
 void TMainForm::MainStart() {

@@ -36,7 +36,8 @@ std::string GetAppDataFolder();
 // when the record is wrong or the installed data are gone.
 void ReadHddInstallState();
 
-// The whole run; returns the process's exit code.
+// The whole run; returns the process's exit code (1 when the start stopped because the registry
+// file could not be read).
 int RunMainRoutine(StartupServices& services);
 
 class TMainForm : public QObject {
@@ -48,7 +49,8 @@ public:
     // The destruction handler: frees what the creation made, in the order of the run's end.
     ~TMainForm() override;
 
-    void LoadSettings();
+    // False when the start must stop (LoadSettings of Settings.h has said why).
+    bool LoadSettings();
     bool SaveDataPath();
     void CopyHistoryFiles();
     void CopyCategoryTables();
@@ -63,6 +65,8 @@ public:
     bool Close();
 
     QDialog* ListWindow() const { return listWindow_.data(); }
+    // True when the settings could not be loaded and the run ends without its work.
+    bool Stopped() const { return stopped_; }
     PdfManual* Manual() const { return manual_.get(); }
 
 signals:
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<QObject> applicationHandler_;
     QPointer<QDialog> listWindow_;
     bool closed_ = false;
+    bool stopped_ = false;
 };
 
 // The main form of the run while it exists (the list window asks it to copy the history files and

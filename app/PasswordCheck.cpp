@@ -107,4 +107,11 @@ bool Verify(std::string_view typed, std::string_view stored) {
 
 bool IsWellFormed(std::string_view stored) { return Parse(stored).has_value(); }
 
+bool CanBeTyped(std::string_view trimmed) {
+    if (trimmed.empty() || trimmed.size() > kMaxTypedLength) return false;
+    for (const char c : trimmed)
+        if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E) return false;
+    return true;
+}
+
 }  // namespace qv::password

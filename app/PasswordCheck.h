@@ -11,6 +11,7 @@
 // characters at both ends removed. Anything that does not parse as this form matches no password.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,13 @@ std::string Hash(std::string_view typed, int iterations = kDefaultIterations);
 bool Verify(std::string_view typed, std::string_view stored);
 
 bool IsWellFormed(std::string_view stored);
+
+// The longest password the program's dialogs take, in characters.
+inline constexpr std::size_t kMaxTypedLength = 16;
+
+// True when a password (already trimmed) can be typed into the program's password dialogs: 1 to
+// 16 characters, each printable ASCII 0x21-0x7E, as the dialogs take them with the input method
+// off. A password that cannot be typed would lock the users out for good.
+bool CanBeTyped(std::string_view trimmed);
 
 }  // namespace qv::password

@@ -12,6 +12,7 @@
 #include "Folders.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
+#include "PathText.h"
 #include "RegistryStore.h"
 #include "SjisLiteral.h"
 
@@ -158,8 +159,19 @@ TDataModuleSettings DataModuleSettingsFromGlobals() {
     return settings;
 }
 
-void LoadSettings(const SettingsEnvironment& env) {
+bool LoadSettings(const SettingsEnvironment& env) {
     ProgramGlobals& g = G();
+    // The registry first: when it cannot be read, whether a start-up password is set is unknown,
+    // and the start stops before anything is made or shown.
+    const RegistryStore registry(folders::RegistryFile());
+    if (registry.State() == RegistryState::Unreadable) {
+        ShowMsgBoxPos(env.messageOwner,
+                      Sjis("パスワード設定ファイル（") + text::PathText(registry.File()) +
+                          Sjis("）が読み込めません  \r\n管理者に連絡してください  "),
+                      kProductTitle, MB_ICONERROR, kMsgBoxSystem);
+        return false;
+    }
+
     std::error_code ec;
     const fs::path iniPath = SettingsFilePath();
     const bool iniExists = fs::exists(iniPath, ec);
@@ -222,7 +234,6 @@ void LoadSettings(const SettingsEnvironment& env) {
 
     g.gMyNumber = LoadMyNumberFile(fs::path(g.gUserPath) / kMyNumberFileName);
 
-    RegistryStore registry(folders::RegistryFile());
     g.gStartPassword.clear();
     g.gAdminPassword.clear();
     if (registry.KeyExists(kProgramKey)) {
@@ -230,6 +241,7 @@ void LoadSettings(const SettingsEnvironment& env) {
         g.gAdminPassword = registry.ReadString(kProgramKey, "Point").value_or(std::string());
     }
     g.gAdminMode = false;
+    return true;
 }
 
 bool SaveDataPath() {

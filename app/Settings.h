@@ -151,8 +151,10 @@ std::filesystem::path SettingsFilePath();
 void ReadViewSplash();
 
 // Fills every global of the settings from Quvarn215.ini, Quvarn215.mnb and the registry. Needs
-// gExePath, gUserPath and the install state; creates gDataPath when missing.
-void LoadSettings(const SettingsEnvironment& env);
+// gExePath, gUserPath and the install state; creates gDataPath when missing. A registry file
+// that exists but cannot be read is told about (error box) and answers false before anything
+// else is read or made: the start must stop.
+bool LoadSettings(const SettingsEnvironment& env);
 
 // Writes BASE / DataPath = gDataPath into the settings file. False when the file cannot be
 // written or the folder has a character the CP932 file cannot hold.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <QApplication>
@@ -16,16 +18,26 @@
 #include <QWidget>
 
 #include "AppInfo.h"
+#include "Folders.h"
 
 namespace qv {
 namespace {
 
 constexpr char kActivateRequest[] = "activate\n";
 
-std::string RuntimeFolder() {
+// The user's private data folder (made when missing); empty when there is none.
+std::string DataFolder() {
+    const std::optional<std::filesystem::path> folder = folders::AppDataFolder();
+    return folder ? folder->string() : std::string();
+}
+
+// The socket's folder: the user's runtime folder when there is one (short paths, as sockets
+// need), else the data folder. Never the shared temporary folder, where another user could
+// take the name first.
+std::string SocketFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime.toStdString();
-    return QDir::tempPath().toStdString();
+    return DataFolder();
 }
 
 }  // namespace
@@ -45,12 +57,21 @@ std::string SingleInstance::DefaultName() {
     return name;
 }
 
-std::string SingleInstance::LockPath() const { return RuntimeFolder() + "/" + name_ + ".lock"; }
-std::string SingleInstance::SocketPath() const { return RuntimeFolder() + "/" + name_ + ".sock"; }
+std::string SingleInstance::LockPath() const {
+    const std::string folder = DataFolder();
+    return folder.empty() ? std::string() : folder + "/" + name_ + ".lock";
+}
+
+std::string SingleInstance::SocketPath() const {
+    const std::string folder = SocketFolder();
+    return folder.empty() ? std::string() : folder + "/" + name_ + ".sock";
+}
 
 SingleInstance::LockResult SingleInstance::Acquire() {
     if (fd_ >= 0) return LockResult::Acquired;
-    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string path = LockPath();
+    if (path.empty()) return LockResult::Error;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return LockResult::Error;
     int rc;
     do {
@@ -75,6 +96,7 @@ bool SingleInstance::SetWindowMarker() {
     if (fd_ < 0) return false;  // only the lock holder may own the socket
     if (server_) return true;
     const QString path = QString::fromStdString(SocketPath());
+    if (path.isEmpty()) return false;
     QLocalServer::removeServer(path);  // left by a copy that ended without cleaning up
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);

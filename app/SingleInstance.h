@@ -2,9 +2,12 @@
 // lock file and listens on a local socket beside it; a later copy finds the lock taken, asks the
 // first copy over the socket to bring its window to the front, and ends.
 //
-// Both files live in $XDG_RUNTIME_DIR (private to the user), else in the temporary folder, named
-// "Quvarn215-<uid>" with ".lock" and ".sock"; when QUVARN_APPDATA moves the data folder, a short
-// hash of it is added, so that copies on different data folders do not meet.
+// The lock file lives in the user's private data folder (folders::AppDataFolder(), 0700), never in
+// the shared temporary folder, where another user could hold it and keep the program from
+// starting. The socket lives in $XDG_RUNTIME_DIR (private to the user) when there is one, else in
+// the data folder too. Both are named "Quvarn215-<uid>" with ".lock" and ".sock"; when
+// QUVARN_APPDATA moves the data folder, a short hash of it is added, so that copies on different
+// data folders do not meet.
 //
 // The lock decides, not the socket: two copies started at the same moment cannot both win, and
 // a socket left behind by a copy that crashed is removed by the next winner. The socket only
@@ -32,6 +35,7 @@ public:
     ~SingleInstance() override;
 
     static std::string DefaultName();
+    // Empty when the data folder cannot be made (the lock then cannot be taken).
     std::string LockPath() const;
     std::string SocketPath() const;
 

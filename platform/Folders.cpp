@@ -56,27 +56,35 @@ std::optional<fs::path> AppDataFolder() {
     return folder;
 }
 
-fs::path RegistryFile() {
-    if (auto file = FromEnv("QUVARN_REGISTRY")) return *file;
+fs::path RegistryFileFor(bool overrideAllowed) {
+    if (overrideAllowed) {
+        if (auto file = FromEnv("QUVARN_REGISTRY")) return *file;
+    }
     return "/etc/xdg/Kessa/Quvarn215/registry.ini";
 }
 
-bool CreatePrivateFolder(const fs::path& path) {
+bool RegistryOverrideAllowed() { return ::getuid() == 0 || IsTestProgram(); }
+
+fs::path RegistryFile() { return RegistryFileFor(RegistryOverrideAllowed()); }
+
+bool CreateFolders(const fs::path& path, mode_t mode) {
     if (path.empty()) return false;
     std::error_code ec;
     fs::path partial;
     for (const fs::path& part : path.lexically_normal()) {
         if (part.empty()) continue;  // the empty last element of a path ending in '/'
         partial /= part;
-        if (::mkdir(partial.c_str(), 0700) == 0) {
-            // mkdir's mode passes through the umask; a folder we made is exactly 0700, while
-            // folders that were already there keep theirs.
-            if (::chmod(partial.c_str(), 0700) != 0) return false;
+        if (::mkdir(partial.c_str(), mode) == 0) {
+            // mkdir's mode passes through the umask; a folder we made has exactly the mode asked
+            // for, while folders that were already there keep theirs.
+            if (::chmod(partial.c_str(), mode) != 0) return false;
         } else if (errno != EEXIST) {
             return false;
         }
     }
     return fs::is_directory(path, ec);
 }
+
+bool CreatePrivateFolder(const fs::path& path) { return CreateFolders(path, 0700); }
 
 }  // namespace qv::folders

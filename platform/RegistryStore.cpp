@@ -1,12 +1,23 @@
 // The registry file is an ini file (format at the top of IniFile.h): each section is a key path
 // such as "HKEY_LOCAL_MACHINE\SOFTWARE\Rumo\Quvarn\21.5", each "Name=Value" line a string value
 // of that key. A key may exist with no values (an empty section).
+//
+// The file is read here rather than by IniFile, whose reading turns a refused file into an empty
+// one: for this file that would mean "no start-up password".
 #include "RegistryStore.h"
 
 #include "Cp932.h"
-#include "IniFile.h"
+#include "FileOpen.h"
+#include "Folders.h"
 
+#include <cerrno>
+#include <random>
 #include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,35 +41,143 @@ bool Storable(std::string_view keyPath, std::string_view name, std::string_view 
            !HasLineBreak(value) && name.find('=') == std::string_view::npos;
 }
 
-}  // namespace
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
-RegistryStore::RegistryStore(fs::path file) : file_(std::move(file)) {}
+private:
+    int fd_;
+};
 
-std::optional<std::string> RegistryStore::ReadString(std::string_view keyPath, std::string_view name) const {
-    const IniFile ini(file_);
-    if (!ini.ValueExists(keyPath, name)) return std::nullopt;
-    return ini.ReadString(keyPath, name, "");
+// The file's bytes. Only "no such file" is Missing; a refusal, a path through something that is not
+// a folder, a file that is not a regular file (opened without blocking, so a FIFO cannot hold the
+// start) and a read error are all Unreadable.
+RegistryState ReadWhole(const fs::path& file, std::string& bytes) {
+    bytes.clear();
+    int raw = -1;
+    switch (OpenRegularForReading(file, raw)) {
+        case ReadOpen::Missing: return RegistryState::Missing;
+        case ReadOpen::Unreadable: return RegistryState::Unreadable;
+        case ReadOpen::Opened: break;
+    }
+    Fd fd(raw);
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) return RegistryState::Read;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return RegistryState::Unreadable;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
-bool RegistryStore::KeyExists(std::string_view keyPath) const { return HasSection(IniFile(file_), keyPath); }
+IniFile Load(const fs::path& file, RegistryState& state) {
+    std::string bytes;
+    state = ReadWhole(file, bytes);
+    return IniFile(file, bytes);
+}
+
+// Makes the registry's folder and its missing parents, exactly 0755 whatever the umask. The
+// registry's folder and the maker's folder above it (/etc/xdg/Kessa/Quvarn215 and
+// /etc/xdg/Kessa) are put back to 0755 when they were there already: an older write under
+// another umask may have left them closed to the users, who then cannot read the file, or open to
+// their writes, so that they could put a file of their own in its place. Folders that are not
+// ours (another owner's, or shared ones with the sticky bit such as /tmp) are left as they are.
+bool MakeRegistryFolder(const fs::path& folder) {
+    if (folder.empty()) return true;
+    if (!folders::CreateFolders(folder, kRegistryFolderMode)) return false;
+    constexpr int kOwnLevels = 2;
+    fs::path level = folder.lexically_normal();
+    if (!level.has_filename()) level = level.parent_path();  // a trailing '/'
+    for (int i = 0; i < kOwnLevels && level.has_relative_path(); ++i, level = level.parent_path()) {
+        struct stat st {};
+        if (::stat(level.c_str(), &st) != 0) return false;
+        if (st.st_uid != ::geteuid() || (st.st_mode & S_ISVTX) != 0) break;
+        if ((st.st_mode & 07777) != kRegistryFolderMode && ::chmod(level.c_str(), kRegistryFolderMode) != 0) return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes the file whole: a new file beside it, given its mode before any byte goes in (so that it
+// is never writable by others, not even for a moment), flushed, then renamed over the old one.
+bool ReplaceFile(const fs::path& file, std::string_view bytes) {
+    std::random_device random;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const fs::path temp = folder / ("." + file.filename().string() + "." + std::to_string(random()) + ".tmp");
+        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        const bool written = ::fchmod(fd.get(), kRegistryFileMode) == 0 && WriteAll(fd.get(), bytes) &&
+                             ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0;
+        if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            return false;
+        }
+        Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.get() >= 0) ::fsync(dir.get());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(fs::path file)
+    : file_(std::move(file)), state_(RegistryState::Missing), ini_(Load(file_, state_)) {}
+
+std::optional<std::string> RegistryStore::ReadString(std::string_view keyPath, std::string_view name) const {
+    if (!ini_.ValueExists(keyPath, name)) return std::nullopt;
+    return ini_.ReadString(keyPath, name, "");
+}
+
+bool RegistryStore::KeyExists(std::string_view keyPath) const { return HasSection(ini_, keyPath); }
 
 RegistryWriter::RegistryWriter(fs::path file) : file_(std::move(file)) {}
 
+bool RegistryWriter::Save(const IniFile& ini) const {
+    return MakeRegistryFolder(file_.parent_path()) && ReplaceFile(file_, ini.ToText());
+}
+
 bool RegistryWriter::WriteString(std::string_view keyPath, std::string_view name, std::string_view value) {
     if (!Storable(keyPath, name, value)) return false;
-    std::error_code ec;
-    const fs::path folder = file_.parent_path();
-    if (!folder.empty()) fs::create_directories(folder, ec);
-    IniFile ini(file_);
+    RegistryState state;
+    IniFile ini = Load(file_, state);
+    if (state == RegistryState::Unreadable) return false;  // writing would lose the values it holds
     ini.WriteString(keyPath, name, value);
-    return ini.UpdateFile();
+    return Save(ini);
 }
 
 bool RegistryWriter::DeleteValue(std::string_view keyPath, std::string_view name) {
-    IniFile ini(file_);
+    RegistryState state;
+    IniFile ini = Load(file_, state);
+    if (state == RegistryState::Unreadable) return false;
     if (!ini.ValueExists(keyPath, name)) return true;
     ini.DeleteKey(keyPath, name);
-    return ini.UpdateFile();
+    return Save(ini);
 }
 
 }  // namespace qv

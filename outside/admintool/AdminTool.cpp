@@ -10,7 +10,11 @@
 //   Quvarn215Admin status                 say which passwords are set
 //
 // On a terminal the password is asked for twice without echo; otherwise one line is read. Blanks
-// and control characters at both ends are not part of a password, and an empty one is refused.
+// and control characters at both ends are not part of a password. A password the program's
+// dialogs cannot take (empty, over 16 characters, or a character outside printable ASCII
+// 0x21-0x7E) is refused with nothing stored: it would lock the users out.
+//
+// What it tells is Japanese, on the terminal (UTF-8); a refusal ends with exit code 1.
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,11 +33,23 @@ namespace {
 constexpr const char* kStartValue = "Type";
 constexpr const char* kAdminValue = "Point";
 
+// What each password is called in the tool's messages.
+const char* PasswordName(const char* valueName) {
+    return std::string_view(valueName) == kStartValue ? "起動時パスワード" : "管理者パスワード";
+}
+
 int Usage() {
-    std::cerr << "usage: Quvarn215Admin start-password | admin-password | clear-start-password |\n"
+    std::cerr << "使い方: Quvarn215Admin start-password | admin-password | clear-start-password |\n"
                  "                      clear-admin-password | status\n";
     return 2;
 }
+
+int Refuse(const std::string& why) {
+    std::cerr << "Quvarn215Admin: " << why << "（何も変更していません）\n";
+    return 1;
+}
+
+int CannotWrite() { return Refuse(qv::folders::RegistryFile().string() + " に書き込めません"); }
 
 bool ReadLine(const char* prompt, bool terminal, std::string& line) {
     termios old{};
@@ -55,43 +71,37 @@ bool ReadLine(const char* prompt, bool terminal, std::string& line) {
 int SetPassword(const char* valueName) {
     const bool terminal = isatty(STDIN_FILENO);
     std::string typed;
-    if (!ReadLine("New password: ", terminal, typed)) {
-        std::cerr << "Quvarn215Admin: no password given; nothing changed\n";
-        return 1;
-    }
+    if (!ReadLine("新しいパスワード: ", terminal, typed)) return Refuse("パスワードが入力されていません");
     if (terminal) {
         std::string again;
-        if (!ReadLine("Again: ", terminal, again) || qv::password::Trim(again) != qv::password::Trim(typed)) {
-            std::cerr << "Quvarn215Admin: the two passwords differ; nothing changed\n";
-            return 1;
-        }
+        if (!ReadLine("もう一度: ", terminal, again) || qv::password::Trim(again) != qv::password::Trim(typed))
+            return Refuse("2回のパスワードが一致しません");
     }
-    if (qv::password::Trim(typed).empty()) {
-        std::cerr << "Quvarn215Admin: an empty password cannot be set (use clear-...); nothing changed\n";
-        return 1;
-    }
-    const std::string hash = qv::password::Hash(typed);
-    if (hash.empty() || !qv::RegistryWriter(qv::folders::RegistryFile()).WriteString(qv::kProgramKey, valueName, hash)) {
-        std::cerr << "Quvarn215Admin: cannot write " << qv::folders::RegistryFile() << "; nothing changed\n";
-        return 1;
-    }
+    const std::string password = qv::password::Trim(typed);
+    if (password.empty()) return Refuse("空のパスワードは設定できません（解除は clear-... で行います）");
+    if (!qv::password::CanBeTyped(password))
+        return Refuse("パスワードは半角英数字・記号（!～~）16文字以内で指定してください");
+    const std::string hash = qv::password::Hash(password);
+    if (hash.empty() || !qv::RegistryWriter(qv::folders::RegistryFile()).WriteString(qv::kProgramKey, valueName, hash))
+        return CannotWrite();
+    // Which password and how long it is, not its text: the terminal did not echo it either.
+    std::cout << PasswordName(valueName) << "（" << password.size() << "文字）を設定しました\n";
     return 0;
 }
 
 int ClearPassword(const char* valueName) {
-    if (!qv::RegistryWriter(qv::folders::RegistryFile()).DeleteValue(qv::kProgramKey, valueName)) {
-        std::cerr << "Quvarn215Admin: cannot write " << qv::folders::RegistryFile() << "; nothing changed\n";
-        return 1;
-    }
+    if (!qv::RegistryWriter(qv::folders::RegistryFile()).DeleteValue(qv::kProgramKey, valueName)) return CannotWrite();
+    std::cout << PasswordName(valueName) << "を解除しました\n";
     return 0;
 }
 
 int Status() {
-    qv::RegistryStore registry(qv::folders::RegistryFile());
+    const qv::RegistryStore registry(qv::folders::RegistryFile());
+    if (registry.State() == qv::RegistryState::Unreadable)
+        return Refuse(qv::folders::RegistryFile().string() + " が読み込めません");
     for (const char* value : {kStartValue, kAdminValue}) {
         const bool set = !registry.ReadString(qv::kProgramKey, value).value_or(std::string()).empty();
-        std::cout << (value == kStartValue ? "start-up password: " : "administrator password: ")
-                  << (set ? "set" : "not set") << "\n";
+        std::cout << PasswordName(value) << ": " << (set ? "設定あり" : "設定なし") << "\n";
     }
     return 0;
 }
@@ -103,9 +113,8 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     qv::AdminToolLock lock;
     if (!lock.Acquire()) {
-        std::cerr << "Quvarn215Admin: cannot take " << qv::AdminToolLockFile()
-                  << " (another copy of this tool runs, or the folder is not writable)\n";
-        return 1;
+        return Refuse(qv::AdminToolLockFile().string() +
+                      " を確保できません（このツールが既に動作中か、フォルダーに書き込めません）");
     }
     if (command == "start-password") return SetPassword(kStartValue);
     if (command == "admin-password") return SetPassword(kAdminValue);

@@ -339,7 +339,13 @@ TEST_F(ListCommands, AChoiceThatCannotBeWrittenIsReported) {
     EXPECT_EQ(window->GetRecordCount(), 1);  // the book is open all the same
     EXPECT_TRUE(boxes.TextIs(0, "保存できませんでした  \r\n" + settings.string() + "  "));
     EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    // A file that could not be read is never written in this run: the choices saved as the
+    // window closes are refused as well.
     fs::remove(settings);
+    boxes.QueueAnswer(IDOK);
+    window.reset();
+    EXPECT_TRUE(boxes.TextIs(1, "保存できませんでした  \r\n" + settings.string() + "  "));
+    EXPECT_FALSE(fs::exists(settings));
 }
 
 // ----- Group names ------------------------------------------------------------------------------------

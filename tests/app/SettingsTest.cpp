@@ -6,9 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
+#include <sys/stat.h>
+
+#include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "FailingFileOpen.h"
+#include "FileBytes.h"
 #include "IniFile.h"
+#include "MessageBoxService.h"
 #include "RegistryStore.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
@@ -39,10 +46,10 @@ protected:
     // Writes the settings file from UTF-8 text (stored as CP932, lines ending in "\r\n").
     void WriteIni(std::string_view utf8) { dir.WriteFile("user/Quvarn215.ini", Sjis(utf8)); }
 
-    void Load(std::vector<std::string> drives = {"/media/cdrom0"}) {
+    bool Load(std::vector<std::string> drives = {"/media/cdrom0"}) {
         SettingsEnvironment env;
         env.scanDrives = [drives](bool) { return drives; };
-        LoadSettings(env);
+        return LoadSettings(env);
     }
 
     // A folder under the temporary folder whose path, with its trailing '/', is bytes long.
@@ -261,6 +268,56 @@ TEST_F(SettingsTest, PasswordsComeFromTheRegistry) {
     EXPECT_EQ(G().gAdminPassword, "x");
 }
 
+// A registry file that is there but cannot be read leaves it unknown whether a start-up password
+// is set: the start stops with the administrator's message, before anything is made. Only a
+// missing file means "no passwords".
+TEST_F(SettingsTest, RegistryThatCannotBeReadStopsTheStart) {
+    const fs::path registry = dir.path() / "registry.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // puts the registry in its state
+        bool refused;                // opens of the file are refused (EACCES) through the file-open seam
+        bool loads;
+    };
+    const std::string hash = "pbkdf2-sha256$1$00$00";
+    const auto withPassword = [&] { ASSERT_TRUE(RegistryWriter(registry).WriteString(kProgramKey, "Type", hash)); };
+    const Case cases[] = {
+        {"missing", [] {}, false, true},
+        {"readable", withPassword, false, true},
+        {"refused to this user", withPassword, true, false},
+        {"a FIFO (never blocks the start)", [&] { ASSERT_EQ(::mkfifo(registry.c_str(), 0644), 0); }, false, false},
+        {"a folder", [&] { fs::create_directory(registry); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(registry);
+        fs::remove_all(dir.path() / "user" / "Data");
+        ResetGlobals();
+        G().gUserPath = (dir.path() / "user").string() + "/";
+        c.make();
+        std::optional<FailingFileOpen> refusal;
+        if (c.refused) refusal.emplace(std::initializer_list<fs::path>{registry});
+        ScriptedMessageBox boxes;
+        if (!c.loads) boxes.QueueAnswer(IDOK);
+
+        EXPECT_EQ(Load(), c.loads);
+
+        if (refusal) EXPECT_GT(refusal->Refusals(), 0) << "the registry was really refused";
+        if (c.loads) {
+            EXPECT_EQ(boxes.Count(), 0u);
+            EXPECT_EQ(G().gStartPassword, fs::exists(registry) ? hash : "");
+            continue;
+        }
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(boxes.TextIs(0, "パスワード設定ファイル（" + registry.string() +
+                                        "）が読み込めません  \r\n管理者に連絡してください  "));
+        EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+        EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+        EXPECT_EQ(G().gStartPassword, "");
+        EXPECT_FALSE(fs::exists(dir.path() / "user" / "Data")) << "nothing is made after the stop";
+    }
+}
+
 TEST_F(SettingsTest, MyNumberFileIsUnscrambled) {
     // Each byte stored with its nibbles swapped and inverted: '0' (0x30) is stored as 0xFC.
     dir.WriteFile("user/Quvarn215.mnb", std::string("\xFC\xEC\xDC", 3));
@@ -276,6 +333,33 @@ TEST_F(SettingsTest, SaveDataPathWritesTheFolderAndKeepsTheRest) {
     IniFile ini(dir.path() / "user" / "Quvarn215.ini");
     EXPECT_EQ(ini.ReadString("BASE", "DataPath", ""), G().gUserPath + "Data/");
     EXPECT_EQ(ini.ReadInteger("OPERATION", "HisCount", 0), 5);
+}
+
+// A settings file that cannot be read would lose DataPath and AdrsName at the first save (the
+// start saves the data folder it fell back to): it is said once and left as it is.
+TEST_F(SettingsTest, AnUnreadableSettingsFileIsToldOnceAndNeverSavedOver) {
+    const std::string stored = Sjis("[BASE]\r\nDataPath=/home/user/data/\r\nAdrsName=取引先\r\n\r\n");
+    dir.WriteFile("user/Quvarn215.ini", stored);
+    const fs::path file = SettingsFilePath();
+    FailingFileOpen unreadable({file});
+    InstallReadFailureReport();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+
+    Load();
+    ASSERT_GT(unreadable.Refusals(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, file.string() + " が読み込めません  "));
+    EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(G().gDataPathReset);
+
+    EXPECT_FALSE(SaveDataPath());
+    Load();
+    EXPECT_FALSE(SaveDataPath());
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(ReadFileBytes(file), stored);
+    IniFile::SetReadFailureReport(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "ProcessGuards.h"
 #include "SingleInstance.h"
 #include "TempDir.h"
 #include "WaitFor.h"
@@ -22,11 +23,42 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::WaitFor;
 
+
 std::string UniqueName(const char* what) {
     return std::string("Quvarn215-test-") + what + "-" + std::to_string(::getpid());
 }
 
-TEST(SingleInstance, LockDecidesWhichCopyRuns) {
+// Every test keeps its lock files in a data folder of its own.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override { env.Set("QUVARN_APPDATA", (dir.path() / "data").c_str()); }
+
+    TempDir dir;
+    EnvGuard env;
+};
+
+// The lock in the shared temporary folder could be held by another user and keep the program
+// from starting: it lives in the user's private data folder, with XDG_RUNTIME_DIR or without.
+TEST_F(SingleInstanceTest, LockLivesInThePrivateDataFolderNeverTheTemporaryFolder) {
+    const fs::path shared = dir.path() / "tmp";
+    const fs::path runtime = dir.path() / "run";
+    fs::create_directories(shared);
+    fs::create_directories(runtime);
+    env.Set("TMPDIR", shared.c_str());
+    for (const bool withRuntime : {false, true}) {
+        SCOPED_TRACE(withRuntime ? "XDG_RUNTIME_DIR set" : "XDG_RUNTIME_DIR unset");
+        env.Set("XDG_RUNTIME_DIR", withRuntime ? runtime.c_str() : nullptr);
+        SingleInstance instance(UniqueName("place"));
+        EXPECT_EQ(fs::path(instance.LockPath()).parent_path(), dir.path() / "data");
+        EXPECT_EQ(ModeOf(dir.path() / "data"), 0700u);
+        EXPECT_EQ(fs::path(instance.SocketPath()).parent_path(), withRuntime ? runtime : dir.path() / "data");
+        ASSERT_EQ(instance.Acquire(), SingleInstance::LockResult::Acquired);
+        EXPECT_TRUE(instance.SetWindowMarker());
+        EXPECT_TRUE(fs::is_empty(shared)) << "nothing in the shared temporary folder";
+    }
+}
+
+TEST_F(SingleInstanceTest, LockDecidesWhichCopyRuns) {
     SingleInstance first(UniqueName("lock"));
     SingleInstance second(UniqueName("lock"));
     EXPECT_EQ(first.Acquire(), SingleInstance::LockResult::Acquired);
@@ -38,7 +70,7 @@ TEST(SingleInstance, LockDecidesWhichCopyRuns) {
     EXPECT_TRUE(second.SetWindowMarker());
 }
 
-TEST(SingleInstance, UnusableLockFileStartsNormally) {
+TEST_F(SingleInstanceTest, UnusableLockFileStartsNormally) {
     SingleInstance instance(UniqueName("broken"));
     fs::create_directories(instance.LockPath());  // a folder where the lock file should be
     EXPECT_EQ(instance.Acquire(), SingleInstance::LockResult::Error);
@@ -46,7 +78,7 @@ TEST(SingleInstance, UnusableLockFileStartsNormally) {
     fs::remove(instance.LockPath());
 }
 
-TEST(SingleInstance, RequestBringsTheMinimisedWindowBack) {
+TEST_F(SingleInstanceTest, RequestBringsTheMinimisedWindowBack) {
     SingleInstance running(UniqueName("front"));
     ASSERT_EQ(running.Acquire(), SingleInstance::LockResult::Acquired);
     ASSERT_TRUE(running.SetWindowMarker());
@@ -61,7 +93,7 @@ TEST(SingleInstance, RequestBringsTheMinimisedWindowBack) {
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST(SingleInstance, StaleSocketOfACrashedCopyIsReplaced) {
+TEST_F(SingleInstanceTest, StaleSocketOfACrashedCopyIsReplaced) {
     const std::string name = UniqueName("stale");
     {
         SingleInstance crashed(name);
@@ -77,10 +109,9 @@ TEST(SingleInstance, StaleSocketOfACrashedCopyIsReplaced) {
 
 // Two copies of the program started at the same moment: one keeps its window, the other ends at
 // once without a message.
-TEST(SingleInstance, TwoProgramsStartedTogetherLeaveOneWindow) {
+TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
     const char* bin = std::getenv("QV_BIN_DIR");
     ASSERT_NE(bin, nullptr);
-    TempDir dir;
     fs::create_directories(dir.path() / "directory");
     dir.WriteFile("user/Quvarn215.ini", "[OPERATION]\r\nViewSplash=0\r\n[HIDDEN PARAMETER]\r\nPath=" +
                                             (dir.path() / "directory").string() + "\r\n");

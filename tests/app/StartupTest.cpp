@@ -16,8 +16,11 @@
 #include <deque>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "AdminToolLock.h"
 #include "Cp932.h"
+#include "FailingFileOpen.h"
 #include "FileBytes.h"
 #include "HdiRW.h"
 #include "HisInfo.h"
@@ -25,6 +28,7 @@
 #include "Main.h"
 #include "PasswordCheck.h"
 #include "PdfManual.h"
+#include "ProcessGuards.h"
 #include "RegistryStore.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
@@ -155,8 +159,11 @@ protected:
         dir.WriteFile("exe/Common/History/Post.mtd", "shipped post");
         dir.WriteFile("exe/Common/History/Honor.mtd", "shipped honor");
         dir.WriteFile("exe/Category/Category.DB", "shipped category");
+        savedUmask = ::umask(022);
+        ::umask(savedUmask);
     }
     void TearDown() override {
+        ::umask(savedUmask);  // the run makes the process's new files private
         unsetenv("QUVARN_APPDATA");
         unsetenv("QUVARN_EXEDIR");
         unsetenv("QUVARN_REGISTRY");
@@ -185,6 +192,7 @@ protected:
     TempDir dir;
     fs::path user, exe, registry;
     Log log;
+    mode_t savedUmask = 022;
 };
 
 const Log kPreparations = {"ScanDrives", "CreatePdfManual", "LoadHyphenLibrary", "CreateDataModule"};
@@ -282,6 +290,53 @@ TEST_F(StartupTest, NoPasswordGoesStraightToTheListWithTheBookChecked) {
         << "a usable data folder is not written back";
     EXPECT_EQ(G().gExePath, exe.string() + "/");
     EXPECT_EQ(G().gUserPath, user.string() + "/");
+}
+
+// Whether a start-up password is set is unknown while the registry cannot be read: the run stops
+// with the administrator's message before anything else, and ends with a failure code.
+TEST_F(StartupTest, RegistryThatCannotBeReadStopsTheRun) {
+    SetStartPassword("pw");
+    FailingFileOpen refused({registry});
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    RecordingServices services(log);
+    PasswordScript script(log, {{"pw", true}});
+
+    EXPECT_EQ(Run(services), 1);
+
+    EXPECT_GT(refused.Refusals(), 0) << "the registry was really refused";
+    EXPECT_TRUE(log.empty()) << "no preparations, no password prompt, no list window";
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "パスワード設定ファイル（" + registry.string() +
+                                    "）が読み込めません  \r\n管理者に連絡してください  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+    EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+    EXPECT_FALSE(fs::exists(user / "Data"));
+}
+
+// What the run makes below the data folder holds one user's data: private whatever the umask
+// the program was started with.
+TEST_F(StartupTest, FoldersAndFilesMadeBelowTheDataFolderArePrivateWhateverTheUmask) {
+    ::umask(0);
+    RecordingServices services(log);
+    EXPECT_EQ(Run(services), 0);
+    const struct {
+        fs::path path;
+        mode_t mode;
+    } made[] = {
+        {user / "Data", 0700},
+        {user / "Data" / "History", 0700},
+        {user / "Data" / "History" / "Post.mtd", 0600},
+        {user / "Category", 0700},
+        {user / "Category" / "Category.DB", 0600},
+    };
+    for (const auto& m : made) EXPECT_EQ(ModeOf(m.path), m.mode) << m.path;
+    // Whatever else writes there later (books, settings, histories) is made private as well.
+    const fs::path later = user / "Data" / "later";
+    ASSERT_TRUE(fs::create_directory(later));
+    EXPECT_EQ(ModeOf(later), 0700u);
+    dir.WriteFile("user/Data/later/file", "x");
+    EXPECT_EQ(ModeOf(later / "file"), 0600u);
 }
 
 TEST_F(StartupTest, SplashStaysItsTimeBeforeTheListOpens) {

@@ -1,5 +1,6 @@
 #include "Folders.h"
 
+#include "ProcessGuards.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,46 +14,9 @@
 namespace fs = std::filesystem;
 namespace folders = qv::folders;
 
-namespace {
-
-// Sets (or, for nullptr, unsets) environment variables for one test and restores them after.
-class EnvGuard {
-public:
-    void Set(const std::string& name, const char* value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) ::setenv(name.c_str(), value, 1);
-        else ::unsetenv(name.c_str());
-    }
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
-// Restores the process umask when the test ends.
-class UmaskGuard {
-public:
-    explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
-    ~UmaskGuard() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
-
-mode_t ModeOf(const fs::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-}  // namespace
+using qv::EnvGuard;
+using qv::ModeOf;
+using qv::UmaskGuard;
 
 TEST(Folders, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {
     EnvGuard env;
@@ -69,7 +33,22 @@ TEST(Folders, RegistryFileDefaultsToTheMachineFolder) {
     env.Set("QUVARN_REGISTRY", nullptr);
     EXPECT_EQ(folders::RegistryFile(), fs::path("/etc/xdg/Kessa/Quvarn215/registry.ini"));
     env.Set("QUVARN_REGISTRY", "/tmp/x/registry.ini");
-    EXPECT_EQ(folders::RegistryFile(), fs::path("/tmp/x/registry.ini"));
+    EXPECT_EQ(folders::RegistryFile(), fs::path("/tmp/x/registry.ini")) << "a test program follows the override";
+}
+
+// The registry holds the start-up password: a user who could point the program at a file of his
+// own would skip it. The program follows QUVARN_REGISTRY only for root; test programs for everyone.
+TEST(Folders, RegistryOverrideIsForRootAndTestProgramsOnly) {
+    EnvGuard env;
+    env.Set("QUVARN_REGISTRY", "/home/someone/registry.ini");
+    const fs::path machine = "/etc/xdg/Kessa/Quvarn215/registry.ini";
+    EXPECT_EQ(folders::RegistryFileFor(false), machine) << "the program run by a user";
+    EXPECT_EQ(folders::RegistryFileFor(true), fs::path("/home/someone/registry.ini"));
+    env.Set("QUVARN_REGISTRY", "");
+    EXPECT_EQ(folders::RegistryFileFor(true), machine) << "empty counts as unset";
+
+    EXPECT_TRUE(folders::IsTestProgram()) << "test programs are built with QV_TEST_OVERRIDES";
+    EXPECT_TRUE(folders::RegistryOverrideAllowed());
 }
 
 TEST(Folders, AppDataFolderFollowsOverridesAndXdgAndIsPrivate) {

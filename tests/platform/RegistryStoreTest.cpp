@@ -1,11 +1,18 @@
 #include "RegistryStore.h"
 
+#include "FailingFileOpen.h"
 #include "FileBytes.h"
+#include "OtherUser.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using qv::kProgramKey;
@@ -43,8 +50,9 @@ TEST(RegistryStore, RoundTripsValuesThroughTheFile) {
     // Deleting a value keeps its key, as the registry does.
     ASSERT_TRUE(writer.DeleteValue(kProgramKey, "point"));
     ASSERT_TRUE(writer.DeleteValue(kProgramKey, "Type"));
-    EXPECT_TRUE(store.KeyExists(kProgramKey));
-    EXPECT_EQ(store.ReadString(kProgramKey, "Point"), std::nullopt);
+    const RegistryStore after(file);
+    EXPECT_TRUE(after.KeyExists(kProgramKey));
+    EXPECT_EQ(after.ReadString(kProgramKey, "Point"), std::nullopt);
     EXPECT_TRUE(writer.DeleteValue(kProgramKey, "Point"));  // already gone
 }
 
@@ -85,4 +93,61 @@ TEST(RegistryStore, WriterRefusesWhatTheFileCouldNotGiveBackAndChangesNothing) {
     // A folder that cannot be made (its parent is a regular file).
     EXPECT_FALSE(RegistryWriter(file / "sub" / "registry.ini").WriteString(kProgramKey, "Type", "x"));
     EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+// The store tells a missing file (no passwords) from one that is there but cannot be read; the
+// writer never replaces a file it could not read (that would drop the values it holds).
+TEST(RegistryStore, FileThatCannotBeReadIsNeverTakenForAnEmptyOne) {
+    qv::TempDir dir;
+    const fs::path file = dir.path() / "registry.ini";
+    const std::string stored = "[" + std::string(kProgramKey) + "]\r\nType=t\r\nPoint=p\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool refused;  // opens are refused (EACCES) through the file-open seam
+        qv::RegistryState state;
+    };
+    const auto write = [&] { dir.WriteFile("registry.ini", stored); };
+    const Case cases[] = {
+        {"missing", [] {}, false, qv::RegistryState::Missing},
+        {"readable", write, false, qv::RegistryState::Read},
+        {"refused", write, true, qv::RegistryState::Unreadable},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, false, qv::RegistryState::Unreadable},
+        {"a folder", [&] { fs::create_directory(file); }, false, qv::RegistryState::Unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make();
+        std::optional<qv::FailingFileOpen> refusal;
+        if (c.refused) refusal.emplace(std::initializer_list<fs::path>{file});
+
+        const RegistryStore store(file);
+        EXPECT_EQ(store.State(), c.state);
+        EXPECT_EQ(store.KeyExists(kProgramKey), c.state == qv::RegistryState::Read);
+        RegistryWriter writer(file);
+        const bool unreadable = c.state == qv::RegistryState::Unreadable;
+        EXPECT_EQ(writer.WriteString(kProgramKey, "Type", "new"), !unreadable);
+        EXPECT_EQ(writer.DeleteValue(kProgramKey, "Point"), !unreadable);
+        if (refusal) {
+            EXPECT_GT(refusal->Refusals(), 0) << "the file was really refused";
+            refusal.reset();
+            EXPECT_EQ(ReadFileBytes(file), stored) << "a file that could not be read is left as it was";
+        }
+    }
+}
+
+// The same for a real user: a registry left 0600 by a write under umask 077 cannot be read by
+// anyone but root.
+TEST(RegistryStore, FileClosedToTheUserIsUnreadableForHim) {
+    if (!qv::CanRunAsOtherUser()) GTEST_SKIP() << "needs root to run as another user";
+    qv::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const fs::path file = dir.WriteFile("registry.ini", "[" + std::string(kProgramKey) + "]\r\nType=t\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    const int rc = qv::RunAsOtherUser([&] {
+        if (::access(file.c_str(), R_OK) == 0) return 10;  // the fault did not happen
+        return RegistryStore(file).State() == qv::RegistryState::Unreadable ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
 }
