@@ -117,11 +117,12 @@ void TCanvas::SaveDC() { saved_.push_back(s_); }
 
 void TCanvas::RestoreDC() {
     if (saved_.empty()) return;
-    const std::optional<QRegion> clip = saved_.back().clip;
-    s_ = saved_.back();
+    State restored = std::move(saved_.back());
     saved_.pop_back();
-    s_.clip.reset();
-    SetClip(clip);
+    std::optional<QRegion> clip = std::move(restored.clip);
+    restored.clip = s_.clip;  // the device still clips as before: SetClip tells it the change
+    s_ = std::move(restored);
+    SetClip(std::move(clip));
 }
 
 // ---- measuring ----

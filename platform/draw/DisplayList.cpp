@@ -79,15 +79,53 @@ char32_t FirstCodePoint(const std::u16string& s) {
     return s.empty() ? 0 : CodePointAt(s, 0, len);
 }
 
-void DrawGlyph(QPainter& p, const GlyphInfo& g, quint32 index, QPointF at, bool underline, bool strikeOut) {
-    if (!g.raw.isValid()) return;
-    QGlyphRun run;
-    run.setRawFont(g.raw);
-    run.setGlyphIndexes({index});
-    run.setPositions({QPointF(0, 0)});
-    run.setUnderline(underline);
-    run.setStrikeOut(strikeOut);
-    p.drawGlyphRun(at, run);
+// Consecutive characters of one face drawn with one turn and scale go out as one glyph run.
+class GlyphBatch {
+public:
+    explicit GlyphBatch(QPainter& p) : p_(p) {}
+    ~GlyphBatch() { Flush(); }
+
+    // pos is the glyph origin in the frame of turn (device pixels mapped back through turn).
+    void Add(const QRawFont& raw, const QTransform& turn, quint32 glyph, QPointF pos, bool underline, bool strikeOut) {
+        if (!raw.isValid()) return;
+        if (!glyphs_.isEmpty() && (raw != raw_ || turn != turn_ || underline != underline_ || strikeOut != strikeOut_)) Flush();
+        raw_ = raw;
+        turn_ = turn;
+        underline_ = underline;
+        strikeOut_ = strikeOut;
+        glyphs_.push_back(glyph);
+        positions_.push_back(pos);
+    }
+    void Flush() {
+        if (glyphs_.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(glyphs_);
+        run.setPositions(positions_);
+        run.setUnderline(underline_);
+        run.setStrikeOut(strikeOut_);
+        p_.save();
+        p_.setTransform(turn_, true);
+        p_.drawGlyphRun(QPointF(0, 0), run);
+        p_.restore();
+        glyphs_.clear();
+        positions_.clear();
+    }
+
+private:
+    QPainter& p_;
+    QRawFont raw_;
+    QTransform turn_;
+    bool underline_ = false, strikeOut_ = false;
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
+};
+
+QTransform Turn(double degrees, double sx, double sy) {
+    QTransform t;
+    t.rotate(degrees);
+    t.scale(sx, sy);
+    return t;
 }
 
 void DrawText(QPainter& p, const TextOp& t) {
@@ -97,42 +135,38 @@ void DrawText(QPainter& p, const TextOp& t) {
     p.setPen(ToQColor(t.font.color));
     const double angle = -t.font.escapement / 10.0;
     const int cellHeight = t.ascent + t.descent;
-    // Upright characters stand in their em box with the baseline where the face puts it.
+    // Upright characters stand in their em box with the baseline where the face puts it; the
+    // column may run upward (a vertical face turned by 180 degrees).
     const double emBaseline = cellHeight > 0 ? double(t.em) * t.ascent / cellHeight : t.em;
-    for (const TextCell& c : t.cells) {
-        const GlyphInfo g = QtGlyph(t.font, t.em, FirstCodePoint(c.text));
-        p.save();
+    const double r = t.widthRatio;
+    const QTransform along = Turn(angle, r, 1), upright = Turn(angle + 270, 1, r), turned = Turn(angle + 360, r, 1);
+    const QTransform alongBack = along.inverted(), uprightBack = upright.inverted(), turnedBack = turned.inverted();
+    std::vector<char32_t> chars;
+    chars.reserve(t.cells.size());
+    for (const TextCell& c : t.cells) chars.push_back(FirstCodePoint(c.text));
+    const std::vector<GlyphInfo> glyphs = QtGlyphs(t.font, t.em, chars);
+    GlyphBatch batch(p);
+    for (std::size_t i = 0; i < t.cells.size(); ++i) {
+        const TextCell& c = t.cells[i];
+        const GlyphInfo& g = glyphs[i];
+        const QPointF centre = QRectF(c.box).center();
         switch (c.form) {
         case CellForm::Along:
-            p.translate(c.origin);
-            p.rotate(angle);
-            p.scale(t.widthRatio, 1);
-            DrawGlyph(p, g, g.glyph, QPointF(0, 0), t.font.font.underline(), t.font.font.strikeOut());
+            batch.Add(g.raw, along, g.glyph, alongBack.map(QPointF(c.origin)), t.font.font.underline(), t.font.font.strikeOut());
             break;
         case CellForm::Upright:
         case CellForm::UprightVert: {
-            // The em box is em across and the advance along the column; the column may run upward
-            // (a vertical face turned by 180 degrees).
-            const QRectF box(c.box);
-            p.translate(box.center());
-            p.rotate(angle + 270);  // 2700 -> upright
-            p.scale(1, t.widthRatio);
-            const double w = t.em, h = t.em;
             const quint32 index = c.form == CellForm::UprightVert ? g.vertGlyph : g.glyph;
-            DrawGlyph(p, g, index, QPointF(-w / 2 + (w - g.advance) / 2.0, -h / 2 + emBaseline), false, false);
+            const QPointF local(-t.em / 2.0 + (t.em - g.advance) / 2.0, -t.em / 2.0 + emBaseline);
+            batch.Add(g.raw, upright, index, uprightBack.map(centre) + local, false, false);
             break;
         }
-        case CellForm::Turned: {
-            const QRectF box(c.box);
-            p.translate(box.center());
-            p.rotate(angle + 360);
-            p.scale(t.widthRatio, 1);
-            DrawGlyph(p, g, g.glyph, QPointF(-g.advance / 2.0, -t.em / 2.0 + emBaseline), false, false);
+        case CellForm::Turned:
+            batch.Add(g.raw, turned, g.glyph, turnedBack.map(centre) + QPointF(-g.advance / 2.0, -t.em / 2.0 + emBaseline), false, false);
             break;
         }
-        }
-        p.restore();
     }
+    batch.Flush();
     p.restore();
 }
 

@@ -107,26 +107,54 @@ GlyphInfo QtGlyph(const AppFont& font, int em, char32_t c) {
     return *glyphs.insert(c, LookUp(font, em, c));
 }
 
+std::vector<GlyphInfo> QtGlyphs(const AppFont& font, int em, const std::vector<char32_t>& chars) {
+    std::vector<GlyphInfo> out;
+    out.reserve(chars.size());
+    std::lock_guard guard(gLock);
+    auto& glyphs = gGlyphs[SizeKey{StyleKey(font, DrawFamily(font.font.family())), em}];
+    for (char32_t c : chars) {
+        auto it = glyphs.constFind(c);
+        if (it == glyphs.constEnd()) it = glyphs.insert(c, LookUp(font, em, c));
+        out.push_back(*it);
+    }
+    return out;
+}
+
 namespace {
 
 class QtTextMetrics : public ITextMetrics {
 public:
     FontMetricsInfo Metrics(const AppFont& font) override {
+        const int em = QtEmOf(font);
+        std::lock_guard guard(gLock);
+        const SizeKey key{StyleKey(font, DrawFamily(font.font.family())), em};
+        auto it = metrics_.find(key);
+        if (it != metrics_.end()) return it->second;
         FontMetricsInfo m;
-        m.em = QtEmOf(font);
+        m.em = em;
         const QFontMetrics fm(MakeFont(font, m.em));
         m.ascent = fm.ascent();
         m.descent = fm.descent();
         m.aveCharWidth = fm.averageCharWidth();
+        metrics_.emplace(key, m);
         return m;
     }
     void Advances(const AppFont& font, std::u16string_view text, std::vector<int>& out) override {
-        const int em = QtEmOf(font);
-        out.assign(text.size(), 0);
+        std::vector<char32_t> chars;
+        std::vector<std::size_t> at;
         std::size_t len = 1;
-        for (std::size_t i = 0; i < text.size(); i += len) out[i] = QtGlyph(font, em, CodePointAt(text, i, len)).advance;
+        for (std::size_t i = 0; i < text.size(); i += len) {
+            chars.push_back(CodePointAt(text, i, len));
+            at.push_back(i);
+        }
+        const std::vector<GlyphInfo> glyphs = QtGlyphs(font, QtEmOf(font), chars);
+        out.assign(text.size(), 0);
+        for (std::size_t k = 0; k < glyphs.size(); ++k) out[at[k]] = glyphs[k].advance;
     }
     bool HasVerticalForm(const AppFont& font, char32_t c) override { return QtGlyph(font, QtEmOf(font), c).vertGlyph != 0; }
+
+private:
+    std::unordered_map<SizeKey, FontMetricsInfo, SizeKeyHash> metrics_;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 // forms. Shared by the Qt metrics and the QPainter backend so both see the same glyphs.
 #pragma once
 
+#include <vector>
+
 #include <QFont>
 #include <QRawFont>
 
@@ -23,5 +25,7 @@ int QtEmOf(const AppFont& font);
 QFont QtDrawFont(const AppFont& font, int em);
 // The glyph of c in font at em pixels (cached).
 GlyphInfo QtGlyph(const AppFont& font, int em, char32_t c);
+// The glyphs of several characters of one font.
+std::vector<GlyphInfo> QtGlyphs(const AppFont& font, int em, const std::vector<char32_t>& chars);
 
 }  // namespace qv

@@ -131,6 +131,13 @@ TEST(Clipping, RegionsIntersectAndRestore) {
     EXPECT_EQ(std::get<ClipOp>(list.Ops()[2]).region, QRegion(0, 0, 50, 50));
     EXPECT_FALSE(std::get<ClipOp>(list.Ops()[3]).region.has_value());
 
+    // Restoring a state without clipping lifts the clip on the device too.
+    canvas.SaveDC();
+    canvas.IntersectClipRect(1, 1, 2, 2);
+    canvas.RestoreDC();
+    ASSERT_EQ(list.Ops().size(), 6u);
+    EXPECT_FALSE(std::get<ClipOp>(list.Ops()[5]).region.has_value());
+
     // Played back, a fill is cut to the clip.
     canvas.IntersectClipRect(10, 10, 20, 20);
     canvas.Brush().color = kBlack;

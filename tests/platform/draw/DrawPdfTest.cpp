@@ -128,3 +128,58 @@ TEST(PrintedText, ReadsAsAVerticalAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintedShapes, InkOfEveryFigureAgreesBetweenPdfAndPlayback) {
+    TempDir dir;
+    FixedTextMetrics metrics;
+    DisplayList list(QSize(1200, 1200));
+    TCanvas canvas(list, metrics, {600, 600});
+    struct Figure {
+        QRect box;
+        void (*draw)(TCanvas&, const QRect&);
+    };
+    const Figure figures[] = {
+        {QRect(100, 100, 300, 200), [](TCanvas& c, const QRect& r) {
+             c.Pen() = TPen{kBlack, 12, PenStyle::InsideFrame};
+             c.Brush().style = BrushStyle::Clear;
+             c.Rectangle(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+         }},
+        {QRect(500, 100, 300, 200), [](TCanvas& c, const QRect& r) {
+             c.Pen() = TPen{kBlack, 8, PenStyle::InsideFrame};
+             c.Brush() = TBrush{Rgb(40, 40, 40), BrushStyle::Solid};
+             c.RoundRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1, 60, 60);
+         }},
+        {QRect(100, 400, 300, 300), [](TCanvas& c, const QRect& r) {
+             c.Pen() = TPen{kBlack, 6, PenStyle::InsideFrame};
+             c.Brush().style = BrushStyle::Clear;
+             c.Ellipse(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+         }},
+        {QRect(500, 400, 400, 300), [](TCanvas& c, const QRect& r) {
+             c.Pen() = TPen{kBlack, 1, PenStyle::Clear};
+             c.Brush() = TBrush{kBlack, BrushStyle::Solid};
+             c.Polygon({r.topLeft(), QPoint(r.right() + 1, r.top() + 150), QPoint(r.left() + 100, r.bottom() + 1)});
+         }},
+        {QRect(100, 800, 800, 300), [](TCanvas& c, const QRect& r) {
+             c.Pen() = TPen{kBlack, 10, PenStyle::Solid};
+             c.BeginPath();
+             c.MoveTo(r.left() + 5, r.bottom() - 5);
+             c.PolyBezierTo({QPoint(r.left() + 200, r.top() + 5), QPoint(r.left() + 600, r.top() + 5), QPoint(r.right() - 5, r.bottom() - 5)});
+             c.EndPath();
+             c.StrokePath();
+         }},
+    };
+    std::vector<QRect> boxes;
+    for (const Figure& f : figures) {
+        f.draw(canvas, f.box);
+        boxes.push_back(f.box);
+    }
+    const InkRendering r = RenderInk(list, 600, dir.path());
+    ASSERT_EQ(r.error, "");
+    for (const std::string& fault : CompareInk(r, boxes)) ADD_FAILURE() << fault;
+    // The inside-frame border lies within its rectangle.
+    EXPECT_EQ(InkBox(r.pdf, ToInkPixels(r, QRect(0, 0, 450, 350))), ToInkPixels(r, figures[0].box));
+}
+
+}  // namespace
