@@ -67,6 +67,16 @@ TEST(Shapes, PixelsFollowTheSystemsConventions) {
              c.Rectangle(20, 20, 60, 50);
          }, QRect(20, 20, 40, 30)},
         {"ellipse", [](TCanvas& c) { c.Brush().style = BrushStyle::Clear; c.Ellipse(10, 10, 50, 30); }, QRect(10, 10, 40, 20)},
+        {"stretched image", [](TCanvas& c) {
+             QImage black(2, 3, QImage::Format_RGB32);
+             black.fill(Qt::black);
+             c.StretchDraw(QRect(20, 30, 40, 30), black);
+         }, QRect(20, 30, 40, 30)},
+        {"dotted line spans its length", [](TCanvas& c) {
+             c.Pen().style = PenStyle::Dot;
+             c.MoveTo(10, 5);
+             c.LineTo(43, 5);  // 3 on, 3 off: the last dot ends the line
+         }, QRect(10, 5, 33, 1)},
     };
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +92,27 @@ TEST(Shapes, PixelsFollowTheSystemsConventions) {
         EXPECT_NEAR(ink->top(), c.ink.top(), 1);
         EXPECT_NEAR(ink->right(), c.ink.right(), 1);
         EXPECT_NEAR(ink->bottom(), c.ink.bottom(), 1);
+    }
+}
+
+TEST(Shapes, StyledPensLeaveGaps) {
+    const struct {
+        PenStyle style;
+        int inkOf60;  // pixels of a 60-pixel line that are drawn
+    } cases[] = {  // 3 on 3 off; 18 on 6 off; 9 on, 6 off, 3 on, 6 off
+        {PenStyle::Solid, 60}, {PenStyle::Dot, 30}, {PenStyle::Dash, 48}, {PenStyle::DashDot, 33}};
+    for (const auto& c : cases) {
+        QImage image = White();
+        {
+            QPainter painter(&image);
+            PainterCanvas pc(painter);
+            pc.Canvas().Pen().style = c.style;
+            pc.Canvas().MoveTo(0, 10);
+            pc.Canvas().LineTo(60, 10);
+        }
+        int ink = 0;
+        for (int x = 0; x < 100; ++x) ink += qGray(image.pixel(x, 10)) < 128;
+        EXPECT_NEAR(ink, c.inkOf60, 2) << int(c.style);
     }
 }
 
