@@ -38,7 +38,7 @@ std::uint8_t Zone(int v, int low, int high, std::uint8_t lowZone, std::uint8_t h
 }  // namespace
 
 void TDrawRect::Assign(const TDrawRect& source) {
-    SetLayoutRect(source.GetLayoutRect());
+    SetLayoutRect(source.layoutRect_);  // the source's own rectangle, whatever its getter reports
     visible_ = source.visible_;
 }
 

@@ -105,6 +105,16 @@ TEST(DrawRectGeometry, ZoomScreenAndPrinterRectangles) {
     r.SetLayoutRect({1, 1, 3, 3});
     EXPECT_EQ(r.GetScreenRect(), (TRect{0, 0, 0, 0}));
 
+    // Assign takes the rectangle (the screen follows the target's zoom) and the visibility.
+    FakeDrawRect source, target;
+    source.SetLayoutRect({10, 20, 30, 40});
+    source.SetVisible(0);
+    target.SetZoom(2);
+    target.Assign(source);
+    EXPECT_EQ(target.GetLayoutRect(), (TRect{10, 20, 30, 40}));
+    EXPECT_EQ(target.GetScreenRect(), (TRect{20, 40, 60, 80}));
+    EXPECT_EQ(target.Visible(), 0);
+
     FixedPrinterMetrics printer;
     printer.dpiX = printer.dpiY = 600;
     printer.offsetX = 30;
