@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-pdf-dev
   libsqlite3-dev libssl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils
   xvfb xauth
 )
 
