@@ -24,10 +24,8 @@ constexpr std::size_t Slot(FormKind kind) { return static_cast<std::size_t>(kind
 // editor, printing, data exchange and maintenance, the address copy, the settings, news,
 // administrator-mode and version dialogs arrive:
 //     m[Slot(FormKind::DataInquiry)] = [](QWidget* owner) -> QWidget* { return new TDataInquiry(owner); };
-using FormMaker = std::function<QWidget*(QWidget* owner)>;
-
-const std::array<FormMaker, kFormKindCount>& Makers() {
-    static const std::array<FormMaker, kFormKindCount> makers = [] {
+std::array<FormMaker, kFormKindCount>& Makers() {
+    static std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
         m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
@@ -47,6 +45,10 @@ public:
 };
 
 }  // namespace
+
+void RegisterFormMaker(FormKind kind, FormMaker maker) {
+    if (Slot(kind) < kFormKindCount) Makers()[Slot(kind)] = std::move(maker);
+}
 
 const char* FormName(FormKind kind) { return Slot(kind) < kFormKindCount ? kFormNames[Slot(kind)] : ""; }
 

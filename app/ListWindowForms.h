@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -234,6 +235,11 @@ public:
 
 // The program's windows.
 TFormFactory& ProgramFormFactory();
+
+// Adds the maker of a window whose unit lives outside the program's core library (the data
+// exchange and maintenance windows); the program registers them before its first window opens.
+using FormMaker = std::function<QWidget*(QWidget* owner)>;
+void RegisterFormMaker(FormKind kind, FormMaker maker);
 
 // ----- The modeless windows ----------------------------------------------------------------------
 

@@ -6,6 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <memory>
 
@@ -333,6 +338,48 @@ void Table::Pack(const std::filesystem::path& file, std::string_view password) {
     t.Open(password);
     sql::Exec(t.db_, "VACUUM;", t.subject_);
     t.Close();
+}
+
+void Table::CopyFile(const std::filesystem::path& file, const std::filesystem::path& dest, std::string_view password) {
+    Table t(file);
+    t.Open(password);
+    t.CopyTo(dest);
+    t.Close();
+}
+
+void Table::CopyTo(const std::filesystem::path& dest) const {
+    RequireOpen();
+    const std::string destSubject = SubjectOf(dest);
+    std::random_device random;
+    const std::filesystem::path temp =
+        dest.parent_path() / ("." + dest.filename().string() + "." + std::to_string(random()) + ".tmp");
+    const auto fail = [&](const std::string& detail) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        std::filesystem::remove(temp.string() + "-journal", ec);
+        throw TableError(TableErrorCode::Io, destSubject, detail);
+    };
+    // The file is made private before the engine writes a byte into it.
+    const int created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created < 0) fail("cannot create the temporary copy");
+    ::close(created);
+    sqlite3* out = nullptr;
+    if (sqlite3_open_v2(temp.c_str(), &out, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string detail = out ? sqlite3_errmsg(out) : "open";
+        sqlite3_close(out);
+        fail(detail);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(out, "main", db_, "main");
+    int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    if (backup) sqlite3_backup_finish(backup);
+    const std::string detail = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(out);
+    if (sqlite3_close(out) != SQLITE_OK) rc = SQLITE_ERROR;
+    if (rc != SQLITE_DONE) fail(detail.empty() ? "backup" : detail);
+    const int synced = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = synced >= 0 && ::fsync(synced) == 0;
+    if (synced >= 0) ::close(synced);
+    if (!ok) fail("cannot sync the copy");
+    if (::rename(temp.c_str(), dest.c_str()) != 0) fail("cannot put the copy in place");
 }
 
 void Table::SetFileName(std::filesystem::path file) {

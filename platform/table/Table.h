@@ -91,6 +91,10 @@ public:
                        bool buildIndexes = true);
     // Packs a closed table: opens it exclusively and rewrites the file without its free space.
     static void Pack(const std::filesystem::path& file, std::string_view password);
+    // Copies the closed table file as it stands into dest: opens it shared (so a hot journal is
+    // rolled back first and a writer elsewhere refuses the open), then CopyTo.
+    static void CopyFile(const std::filesystem::path& file, const std::filesystem::path& dest,
+                         std::string_view password);
 
     // --- Opening -------------------------------------------------------------------------------
     void SetFileName(std::filesystem::path file);  // only while closed
@@ -244,6 +248,12 @@ public:
     // Undoes every write since StartTransaction; the current row stays current when it still exists.
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
+
+    // Copies the table as it stands into dest, a file of its own: the engine's online backup writes
+    // a private temporary file beside dest (mode 0600), which is synced and then renamed over dest,
+    // so dest is either the old file or the whole copy. A "-journal" is never copied. Throws
+    // TableError(Io) naming dest when the copy fails; dest is then left as it was.
+    void CopyTo(const std::filesystem::path& dest) const;
 
     // Drops and builds again every secondary index (needs an exclusive open).
     void RegenerateIndexes();

@@ -1,0 +1,396 @@
+#include "BkupDat.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <system_error>
+
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "AppSubSystem.h"
+#include "Cp932.h"
+#include "DBInfo.h"
+#include "DirData.h"
+#include "EnterKey.h"
+#include "Folders.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "WaitCursor.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+using text::Sjis;
+
+namespace {
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+TCopyOptions BackupOptions() { return {G().gTablePassword, false}; }
+
+// The captions of the six history files: department, post, honorific, then keyword items 6-8.
+std::vector<std::string> HistoryCaptions() {
+    const ProgramGlobals& g = G();
+    return {Sjis("部署ファイル"), Sjis("役職ファイル"), Sjis("敬称ファイル"), g.gKeywordNames[5] + Sjis("ファイル"),
+            g.gKeywordNames[6] + Sjis("ファイル"), g.gKeywordNames[7] + Sjis("ファイル")};
+}
+
+const char* const kSingleCaptions[] = {"絞り込み条件パターンファイル", "一覧表カスタムテンプレートファイル",
+                                       "印刷系カスタム用紙ファイル", "差出人情報ファイル"};
+const char* const kPrintCaptions[] = {"宛名ファイル", "ラベルファイル", "名刺ファイル", "文面ファイル"};
+
+std::vector<fs::path> PrintFolders() {
+    const ProgramGlobals& g = G();
+    return {g.gLayoutPath, g.gLabelPath, g.gCardPath, g.gDesignPath};
+}
+
+// One single file of folder, when it is there, with its row.
+void CopySingle(const fs::path& srcFolder, const fs::path& destFolder, const std::string& name, const std::string& caption,
+                std::vector<TCopyRow>& rows) {
+    const fs::path source = FileInFolder(srcFolder, name);
+    if (!Exists(source)) return;
+    const int code = CopyFileSet(srcFolder, destFolder, {source.filename().string()}, BackupOptions());
+    rows.push_back({caption, code});
+}
+
+}  // namespace
+
+std::vector<TCopyRow> TCopyRows::All() const {
+    std::vector<TCopyRow> out(tables);
+    out.insert(out.end(), printData.begin(), printData.end());
+    out.insert(out.end(), other.begin(), other.end());
+    return out;
+}
+
+std::string DefaultBackupFolder() {
+    return G().gDataPath + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd HHmmss")).toStdString() + "/";
+}
+
+std::uint64_t BackupNeedSize(std::uint32_t cluster) {
+    const ProgramGlobals& g = G();
+    std::uint64_t total = 0;
+    for (const TAdrsFolderInfo& book : g.gAdrsFolders) {
+        if (book.State == kAdrsDeletePending || !IsSafeFolderName(book.Folder)) continue;
+        const fs::path folder = BookFolderPath(g.gAdrsPath, book.Folder);
+        total += SizeOfFiles(folder, AdrsTableFiles, cluster) + SizeOfFiles(folder, {"Group.dat"}, cluster);
+    }
+    total += SizeOfFiles(g.gAdrsPath, {kAdrsMngFile}, cluster);
+    total += SizeOfFiles(g.gOtherPath, SenderTableFiles, cluster) + SizeOfFiles(g.gOtherPath, OriginalTableFiles, cluster);
+    const fs::path category = fs::path(g.gUserPath) / "Category";
+    for (const auto* set : {&CategoryTableFiles, &TargetTableFiles, &ExceptionTableFiles})
+        total += SizeOfFiles(category, *set, cluster);
+    const std::vector<fs::path> print = PrintFolders();
+    for (std::size_t i = 0; i < print.size(); ++i) total += SizeOfMatching(print[i], {kPrintDataMasks[i]}, cluster);
+    total += SizeOfFiles(g.gHistoryPath, kHistoryFiles, cluster);
+    total += SizeOfFiles(g.gDataPath, kSingleFiles, cluster);
+    return total;
+}
+
+TCopyRows RunBackup(const fs::path& dest) {
+    const ProgramGlobals& g = G();
+    TCopyRows rows;
+    const TCopyOptions options = BackupOptions();
+    const fs::path destAdrs = dest / "Adrs";
+    for (const TAdrsFolderInfo& book : g.gAdrsFolders) {
+        if (book.State == kAdrsDeletePending) continue;
+        const std::string caption = Sjis("アドレス帳： ") + book.Name;
+        const std::string groupCaption = Sjis("グループ名： ") + book.Name;
+        // Names come from the book list: one that is no single folder name never becomes a path.
+        if (!IsSafeFolderName(book.Name) || !IsSafeFolderName(book.Folder)) {
+            rows.tables.push_back({caption, kFolderFailed});
+            rows.other.push_back({groupCaption, kFolderFailed});
+            continue;
+        }
+        const fs::path source = BookFolderPath(g.gAdrsPath, book.Folder);
+        const fs::path target = destAdrs / *cp932::ToUtf8(book.Name);
+        const int code = CopyFileSet(source, target, AdrsTableFiles, options);
+        rows.tables.push_back({caption, code});
+        if (code == kFolderFailed) rows.other.push_back({groupCaption, kFolderFailed});
+        else CopySingle(source, target, "Group.dat", groupCaption, rows.other);
+    }
+    if (!folders::CreatePrivateFolder(destAdrs)) rows.other.push_back({Sjis("アドレス帳管理ファイル"), kFolderFailed});
+    else CopySingle(g.gAdrsPath, destAdrs, kAdrsMngFile, Sjis("アドレス帳管理ファイル"), rows.other);
+
+    const fs::path category = fs::path(g.gUserPath) / "Category";
+    const struct {
+        fs::path from;
+        const char* to;
+        const std::vector<std::string>* files;
+        const char* caption;
+    } tables[] = {
+        {g.gOtherPath, "Other", &SenderTableFiles, "差出人ファイル"},
+        {category, "Category", &CategoryTableFiles, "カテゴリファイル"},
+        {category, "Category", &TargetTableFiles, "対象ファイル"},
+        {category, "Category", &ExceptionTableFiles, "除外ファイル"},
+        {g.gOtherPath, "Other", &OriginalTableFiles, "対象除外用追加項目ファイル"},
+    };
+    for (const auto& t : tables) rows.tables.push_back({Sjis(t.caption), CopyFileSet(t.from, dest / t.to, *t.files, options)});
+
+    const std::vector<fs::path> print = PrintFolders();
+    for (std::size_t i = 0; i < print.size(); ++i) {
+        const int code = CopyMatchingFiles(print[i], dest / kPrintDataFolders[i], {kPrintDataMasks[i]}, options);
+        if (code != kNothingToCopy) rows.printData.push_back({Sjis(kPrintCaptions[i]), code});
+    }
+
+    const std::vector<std::string> captions = HistoryCaptions();
+    const fs::path destHistory = dest / "History";
+    const bool historyMade = folders::CreatePrivateFolder(destHistory);
+    for (std::size_t i = 0; i < kHistoryFiles.size(); ++i) {
+        if (!Exists(fs::path(g.gHistoryPath) / kHistoryFiles[i])) continue;
+        if (!historyMade) rows.other.push_back({captions[i], kFolderFailed});
+        else CopySingle(g.gHistoryPath, destHistory, kHistoryFiles[i], captions[i], rows.other);
+    }
+    for (std::size_t i = 0; i < kSingleFiles.size(); ++i)
+        CopySingle(g.gDataPath, dest, kSingleFiles[i], Sjis(kSingleCaptions[i]), rows.other);
+    return rows;
+}
+
+bool SafetyCopy(const std::string& folderName, const TAdrsFolderInfo& book, bool withSender) {
+    const ProgramGlobals& g = G();
+    if (!IsSafeFolderName(book.Name) || !IsSafeFolderName(book.Folder)) return false;
+    const fs::path dest = fs::path(g.gDataPath) / folderName;
+    const TCopyOptions options = BackupOptions();
+    bool ok = CopyFileSet(BookFolderPath(g.gAdrsPath, book.Folder), dest / "Adrs" / *cp932::ToUtf8(book.Name),
+                          AdrsTableFiles, options) == kCopied;
+    if (withSender) ok = CopyFileSet(g.gOtherPath, dest / "Other", SenderTableFiles, options) == kCopied && ok;
+    return ok;
+}
+
+std::string SafetyCopyFailedText(const std::string& folderName, const std::string& whatUtf8) {
+    return Sjis("バックアップ（" + folderName + "）が作成できませんでした  \r\n" + whatUtf8 + "を中止します  ");
+}
+
+// ----- The result list -------------------------------------------------------------------------------
+
+QTreeWidget* MakeResultList(QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("lvResult"));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({QString::fromUtf8("ファイル"), QString::fromUtf8("成否"), QString::fromUtf8("要因")});
+    list->header()->setStretchLastSection(true);
+    list->setMinimumHeight(200);
+    return list;
+}
+
+void ShowRows(QTreeWidget* list, const TCopyRows& rows) {
+    list->clear();
+    for (const TCopyRow& row : rows.All()) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setText(0, FromCp932(row.caption));
+        item->setText(1, QString::fromUtf8(CopyResultMark(row.code)));
+        item->setTextAlignment(1, Qt::AlignCenter);
+        item->setText(2, QString::fromUtf8(CopyResultReason(row.code)));
+    }
+    list->resizeColumnToContents(0);
+    list->resizeColumnToContents(1);
+}
+
+// ----- The wizard ------------------------------------------------------------------------------------
+
+namespace {
+
+QWidget* Page(QWidget* parent, std::initializer_list<const char*> lines) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    for (const char* line : lines) layout->addWidget(new QLabel(QString::fromUtf8(line), page));
+    return page;
+}
+
+}  // namespace
+
+TBackupData::TBackupData(IDiskSpace& space, QWidget* parent) : QDialog(parent), space_(space) {
+    setObjectName(QStringLiteral("BackupData"));
+    setProperty("helpContext", kHelpContext);
+    setWindowTitle(QString::fromUtf8("バックアップ"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    pages = new QStackedWidget(this);
+    QWidget* destPage = Page(pages, {"使用しているデータのバックアップをとります", "保存先のフォルダーを指定してください"});
+    auto* destRow = new QHBoxLayout;
+    destRow->addWidget(new QLabel(QString::fromUtf8("保存先："), destPage));
+    edtDest = new QLineEdit(destPage);
+    edtDest->setObjectName(QStringLiteral("edtDest"));
+    edtDest->setMaxLength(200);
+    edtDest->setMinimumWidth(edtDest->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 48);
+    edtDest->setText(QString::fromStdString(DefaultBackupFolder()));
+    edtDest->end(false);
+    edtDest->installEventFilter(this);
+    btnBrowse = new QPushButton(QString::fromUtf8("参照"), destPage);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    destRow->addWidget(edtDest, 1);
+    destRow->addWidget(btnBrowse);
+    static_cast<QVBoxLayout*>(destPage->layout())->addLayout(destRow);
+    static_cast<QVBoxLayout*>(destPage->layout())->addStretch();
+
+    QWidget* sizePage = Page(pages, {"必要なサイズと空き容量を確認してください", "よろしければバックアップボタンを押してください"});
+    pnlDest = new QLabel(sizePage);
+    pnlDest->setObjectName(QStringLiteral("pnlDest"));
+    pnlDest->setFrameShape(QFrame::Panel);
+    pnlDest->setFrameShadow(QFrame::Sunken);
+    pnlNeedSize = new QLabel(sizePage);
+    pnlNeedSize->setObjectName(QStringLiteral("pnlNeedSize"));
+    pnlFreeSize = new QLabel(sizePage);
+    pnlFreeSize->setObjectName(QStringLiteral("pnlFreeSize"));
+    auto* sizes = new QGridLayout;
+    sizes->addWidget(new QLabel(QString::fromUtf8("保存先："), sizePage), 0, 0);
+    sizes->addWidget(pnlDest, 0, 1, 1, 2);
+    int row = 1;
+    for (auto [caption, panel] : {std::pair{"必要なサイズ：", pnlNeedSize}, {"現在の空き容量：", pnlFreeSize}}) {
+        panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000 ")));
+        sizes->addWidget(new QLabel(QString::fromUtf8(caption), sizePage), row, 0);
+        sizes->addWidget(panel, row, 1);
+        sizes->addWidget(new QLabel(QStringLiteral("KB"), sizePage), row, 2);
+        ++row;
+    }
+    static_cast<QVBoxLayout*>(sizePage->layout())->addLayout(sizes);
+    auto* note = new QLabel(QString::fromUtf8("※必要サイズは環境によって誤差がでますので、目安として参考にしてください"), sizePage);
+    note->setStyleSheet(QStringLiteral("color: red;"));
+    sizePage->layout()->addWidget(note);
+
+    QWidget* resultPage = Page(pages, {"バックアップが完了しました"});
+    lvResult = MakeResultList(resultPage);
+    lvResult->installEventFilter(this);
+    resultPage->layout()->addWidget(lvResult);
+    pages->addWidget(destPage);
+    pages->addWidget(sizePage);
+    pages->addWidget(resultPage);
+
+    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+    btnBack = new QPushButton(QString::fromUtf8("< 戻る"), this);
+    btnNext = new QPushButton(QString::fromUtf8("次へ >"), this);
+    btnBackup = new QPushButton(QString::fromUtf8("バックアップ"), this);
+    btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (auto [b, name] : {std::pair{btnCancel, "btnCancel"}, {btnBack, "btnBack"}, {btnNext, "btnNext"},
+                           {btnBackup, "btnBackup"}, {btnClose, "btnClose"}}) {
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    btnBack->setEnabled(false);
+    btnBackup->setEnabled(false);
+    btnClose->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addLayout(buttons);
+
+    connect(btnBrowse, &QPushButton::clicked, this, &TBackupData::btnBrowseClick);
+    connect(btnNext, &QPushButton::clicked, this, &TBackupData::btnNextClick);
+    connect(btnBack, &QPushButton::clicked, this, &TBackupData::btnBackClick);
+    connect(btnBackup, &QPushButton::clicked, this, &TBackupData::btnBackupClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TBackupData::reject);
+    connect(btnClose, &QPushButton::clicked, this, &TBackupData::accept);
+}
+
+int TBackupData::Box(const char* utf8, unsigned flags) { return ShowMsgBoxPos(this, Sjis(utf8), kProductTitle, flags); }
+
+bool TBackupData::eventFilter(QObject* watched, QEvent* event) {
+    if (!IsEnterKey(event)) return QDialog::eventFilter(watched, event);
+    if (watched == edtDest) (TrimBlanks(edtDest->text()).isEmpty() ? static_cast<QWidget*>(btnBrowse) : btnNext)->setFocus();
+    else focusNextChild();
+    return true;
+}
+
+void TBackupData::btnBrowseClick() {
+    fs::path folder;
+    {
+        WaitCursor wait;
+        folder = TrimBlanks(edtDest->text()).toStdString();
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) folder = G().gUserPath;
+    }
+    if (!SelectFolder(folder, this, Sjis("保存先のフォルダーを指定してください"), false, true)) return;
+    edtDest->setText(QString::fromStdString(folder.string()));
+    edtDest->setFocus();
+}
+
+bool TBackupData::btnNextClick() {
+    const fs::path dest = WithTrailingSlash(TrimBlanks(edtDest->text()).toStdString());
+    std::error_code ec;
+    const fs::path data = G().gDataPath;
+    // The data folder itself, however spelled, or a folder inside one of its books.
+    const bool isData = fs::equivalent(dest, data, ec) ||
+                        WithTrailingSlash(dest.lexically_normal().string()) == WithTrailingSlash(data.lexically_normal().string());
+    const std::string relative = fs::path(dest).lexically_normal().lexically_relative(fs::path(G().gAdrsPath).lexically_normal()).string();
+    const bool insideBook = !relative.empty() && relative != "." && relative.rfind("..", 0) != 0;
+    if (isData || insideBook) {
+        Box("現在使用しているデータ保存フォルダーを指定しています  ", MB_ICONINFORMATION);
+        edtDest->setFocus();
+        return false;
+    }
+    destPath_ = dest;
+    pnlDest->setText(QString::fromStdString(dest.string()));
+    {
+        WaitCursor wait;
+        // The drive of a destination still to be made is the one of its nearest existing parent.
+        fs::path probe = dest;
+        while (!probe.empty() && !fs::is_directory(probe, ec) && probe != probe.parent_path()) probe = probe.parent_path();
+        clusterSize_ = space_.ClusterSize(probe);
+        needSize_ = BackupNeedSize(clusterSize_);
+        freeSize_ = space_.FreeBytes(probe);
+    }
+    pnlNeedSize->setText(QString::fromStdString(FormatKilobytes(needSize_)));
+    pnlFreeSize->setText(QString::fromStdString(FormatKilobytes(freeSize_, freeSize_ != 0)));
+    btnBack->setEnabled(true);
+    btnBackup->setEnabled(true);
+    btnNext->setEnabled(false);
+    pages->setCurrentIndex(1);
+    btnBackup->setFocus();
+    return true;
+}
+
+void TBackupData::btnBackClick() {
+    pages->setCurrentIndex(0);
+    btnBack->setEnabled(false);
+    btnBackup->setEnabled(false);
+    btnNext->setEnabled(true);
+    edtDest->setFocus();
+}
+
+void TBackupData::btnBackupClick() {
+    if (needSize_ > freeSize_) {
+        Box("空き容量が足りません  ", MB_ICONINFORMATION);
+        btnBack->setFocus();
+        return;
+    }
+    if (Box("データのバックアップを行います  \r\nよろしいですか？  ", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    std::error_code ec;
+    if (!fs::is_directory(destPath_, ec)) {
+        if (Box("保存先フォルダーが見つかりません  \r\n作成してもよろしいですか？  ", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        if (!folders::CreatePrivateFolder(destPath_)) {
+            Box("保存先フォルダーが作成できませんでした  ", MB_ICONINFORMATION);
+            return;
+        }
+    }
+    {
+        WaitCursor wait;
+        rows_ = RunBackup(destPath_);
+    }
+    ShowRows(lvResult, rows_);
+    btnBack->setEnabled(false);
+    btnBackup->setEnabled(false);
+    btnCancel->hide();
+    btnClose->show();
+    pages->setCurrentIndex(2);
+    btnClose->setFocus();
+}
+
+}  // namespace qv

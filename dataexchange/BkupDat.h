@@ -1,0 +1,108 @@
+// Backup of the data folder: the wizard "バックアップ" and the work behind it, and the safety copy
+// that the import and the maintenance tools take of a book before they change it.
+//
+// A backup folder holds (source in brackets):
+//   Adrs/<book's Name>/Adrs.DB, Group.dat   (Adrs/<book's Folder>, each book not pending deletion)
+//   Adrs/AdrsMng.ini
+//   Other/Sender.DB, Other/Original.DB
+//   Category/Category.DB, Target.DB, Exception.DB   (the per-user Category/ folder)
+//   Layout/*.gpl, Label/*.gpa, Card/*.gpc, Design/*.gpd
+//   History/*.mtd (the six history files)
+//   Search.ptn, LPCustom.tpl, CstmL.fmt, Sender.ini
+// The restore reads this layout back.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AdrsFolders.h"
+#include "FileSets.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+
+namespace qv {
+
+class IDiskSpace;
+
+// The rows of a backup or restore, in the order they are shown.
+struct TCopyRows {
+    std::vector<TCopyRow> tables, printData, other;
+    std::vector<TCopyRow> All() const;
+};
+
+// The default backup folder: the data folder + "yyyymmdd hhnnss/" of now (UTF-8).
+std::string DefaultBackupFolder();
+// Bytes the backup of the current data folder takes, each file rounded to clusters.
+std::uint64_t BackupNeedSize(std::uint32_t clusterSize);
+// Backs the current data folder up into dest (made already). Every set gets its row; a failed
+// set never stops the run.
+TCopyRows RunBackup(const std::filesystem::path& dest);
+
+// The safety copy: the book's table (and the sender table when withSender) into
+// gDataPath + folderName + "/Adrs/<Name>/" (and ".../Other/"). False when a file could not be
+// copied; the caller then stops with its message.
+bool SafetyCopy(const std::string& folderName, const TAdrsFolderInfo& book, bool withSender);
+
+// The message of a failed safety copy: 「バックアップ（<folder>）が作成できませんでした  \r\n<what>を中止します  」 (CP932).
+std::string SafetyCopyFailedText(const std::string& folderName, const std::string& whatUtf8);
+
+// The result list both wizards show: columns "ファイル", "成否", "要因".
+QTreeWidget* MakeResultList(QWidget* parent);
+void ShowRows(QTreeWidget* list, const TCopyRows& rows);
+
+class TBackupData : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kHelpContext = 140;
+
+    TBackupData(IDiskSpace& space, QWidget* parent = nullptr);
+
+    // "次へ >": checks the destination and shows the sizes; false (with the message) when it is
+    // the data folder.
+    bool btnNextClick();
+    void btnBackClick();
+    // "バックアップ".
+    void btnBackupClick();
+    void btnBrowseClick();
+
+    const std::filesystem::path& DestPath() const { return destPath_; }
+    std::uint64_t NeedSize() const { return needSize_; }
+    std::uint64_t FreeSize() const { return freeSize_; }
+    const TCopyRows& Rows() const { return rows_; }
+
+    QStackedWidget* pages = nullptr;
+    QLineEdit* edtDest = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QLabel* pnlDest = nullptr;
+    QLabel* pnlNeedSize = nullptr;
+    QLabel* pnlFreeSize = nullptr;
+    QTreeWidget* lvResult = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnBack = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnBackup = nullptr;
+    QPushButton* btnClose = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int Box(const char* utf8, unsigned flags);
+
+    IDiskSpace& space_;
+    std::filesystem::path destPath_;
+    std::uint32_t clusterSize_ = 0;
+    std::uint64_t needSize_ = 0;
+    std::uint64_t freeSize_ = 0;
+    TCopyRows rows_;
+};
+
+}  // namespace qv

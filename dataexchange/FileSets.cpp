@@ -1,0 +1,243 @@
+#include "FileSets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "FileOpen.h"
+#include "Folders.h"
+#include "Table.h"
+#include "TableError.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kPrintDataMasks = {"*.gpl", "*.gpa", "*.gpc", "*.gpd"};
+const std::vector<std::string> kPrintDataFolders = {"Layout", "Label", "Card", "Design"};
+const std::vector<std::string> kHistoryFiles = {"Dptmnt.mtd",   "Post.mtd",     "Honor.mtd",
+                                                "Keyword1.mtd", "Keyword2.mtd", "Keyword3.mtd"};
+const std::vector<std::string> kSingleFiles = {"Search.ptn", "LPCustom.tpl", "CstmL.fmt", "Sender.ini"};
+
+namespace {
+
+struct Mark {
+    int code;
+    const char* mark;
+    const char* reason;
+};
+constexpr Mark kMarks[] = {
+    {kCopied, "○", ""},
+    {kPartlyFailed, "△", "一部失敗"},
+    {kCopyFailed, "×", "コピー失敗"},
+    {kFolderFailed, "×", "フォルダーの作成に失敗"},
+};
+
+bool IsTableFile(const fs::path& name) {
+    std::string ext = name.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+    return ext == ".DB";
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+fs::path TempBeside(const fs::path& target) {
+    static std::random_device random;
+    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(random()) + ".part");
+}
+
+// A plain file into temp, 0600, synced. False on any failure (temp then removed).
+bool CopyPlainFile(const fs::path& source, const fs::path& temp) {
+    int in = -1;
+    if (OpenRegularForReading(source, in) != ReadOpen::Opened) return false;
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t off = 0; ok && off < n;) {
+            const ssize_t w = ::write(out, buffer + off, static_cast<std::size_t>(n - off));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else off += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (ok && ::fsync(out) != 0) ok = false;
+    if (::close(out) != 0) ok = false;
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+    }
+    return ok;
+}
+
+// A table can be replaced only when nobody holds it and no unfinished write waits in a journal.
+bool TableCanBeReplaced(const fs::path& target, const std::string& password) {
+    if (!Exists(target)) return !Exists(target.string() + "-journal");
+    try {
+        table::Table t(target, true);
+        t.Open(password);
+        t.Close();
+    } catch (const table::TableError&) {
+        return false;
+    }
+    return !Exists(target.string() + "-journal");
+}
+
+// Copies the files (source, target) as one set: every file to a temporary name first, then every
+// one into place. False when any failed; what this call wrote under temporary names is removed.
+bool CopyAll(const std::vector<std::pair<fs::path, fs::path>>& files, const TCopyOptions& options) {
+    std::vector<std::pair<fs::path, fs::path>> temps;  // (temp, target)
+    const auto undo = [&] {
+        std::error_code ec;
+        for (const auto& [temp, target] : temps) fs::remove(temp, ec);
+        return false;
+    };
+    for (const auto& [source, target] : files) {
+        const fs::path temp = TempBeside(target);
+        if (IsTableFile(source)) {
+            try {
+                table::Table::CopyFile(source, temp, options.tablePassword);
+            } catch (const table::TableError&) {
+                return undo();
+            }
+        } else if (!CopyPlainFile(source, temp)) {
+            return undo();
+        }
+        temps.emplace_back(temp, target);
+    }
+    for (const auto& [temp, target] : temps)
+        if (IsTableFile(target) && !TableCanBeReplaced(target, options.tablePassword)) return undo();
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        std::error_code ec;
+        fs::rename(temps[i].first, temps[i].second, ec);
+        if (ec) {
+            // Those already in place stay (each is whole); the rest are taken back.
+            for (std::size_t j = i; j < temps.size(); ++j) fs::remove(temps[j].first, ec);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* CopyResultMark(int code) {
+    for (const Mark& m : kMarks)
+        if (m.code == code) return m.mark;
+    return "";
+}
+
+const char* CopyResultReason(int code) {
+    for (const Mark& m : kMarks)
+        if (m.code == code) return m.reason;
+    return "";
+}
+
+int CopyFileSet(const fs::path& srcFolder, const fs::path& destFolder, const std::vector<std::string>& names,
+                const TCopyOptions& options) {
+    std::vector<std::pair<fs::path, fs::path>> files;
+    for (const std::string& name : names)
+        if (Exists(srcFolder / name)) files.emplace_back(srcFolder / name, destFolder / name);
+    if (files.empty() && options.emptySetIsNothing) return kNothingToCopy;
+    if (!folders::CreatePrivateFolder(destFolder)) return kFolderFailed;
+    return CopyAll(files, options) ? kCopied : kCopyFailed;
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    const auto lower = [](std::string_view s) {
+        std::string out(s);
+        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+        return out;
+    };
+    const std::string n = lower(name), m = lower(mask);
+    const std::size_t star = m.find('*');
+    if (star == std::string::npos) return n == m;
+    const std::string head = m.substr(0, star), tail = m.substr(star + 1);
+    return n.size() >= head.size() + tail.size() && n.compare(0, head.size(), head) == 0 &&
+           n.compare(n.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int CopyMatchingFiles(const fs::path& srcFolder, const fs::path& destFolder, const std::vector<std::string>& masks,
+                      const TCopyOptions& options) {
+    int found = 0, copied = 0;
+    for (const std::string& mask : masks) {
+        std::vector<fs::path> matches;
+        std::error_code ec;
+        for (fs::directory_iterator it(srcFolder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && MatchesMask(it->path().filename().string(), mask)) matches.push_back(it->path());
+        std::sort(matches.begin(), matches.end());
+        if (matches.empty()) continue;
+        if (!folders::CreatePrivateFolder(destFolder)) return kFolderFailed;
+        for (const fs::path& m : matches) {
+            ++found;
+            if (CopyAll({{m, destFolder / m.filename()}}, options)) ++copied;
+        }
+    }
+    if (found == 0) return kNothingToCopy;
+    if (copied == found) return kCopied;
+    return copied > 0 ? kPartlyFailed : kCopyFailed;
+}
+
+std::uint64_t ClusterRounded(std::uint64_t size, std::uint32_t clusterSize) {
+    if (clusterSize == 0) return size;
+    return (size + clusterSize - 1) / clusterSize * clusterSize;
+}
+
+std::uint64_t SizeOfFiles(const fs::path& folder, const std::vector<std::string>& names, std::uint32_t clusterSize) {
+    std::uint64_t total = 0;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        const auto size = fs::file_size(folder / name, ec);
+        if (!ec) total += ClusterRounded(size, clusterSize);
+    }
+    return total;
+}
+
+std::uint64_t SizeOfMatching(const fs::path& folder, const std::vector<std::string>& masks, std::uint32_t clusterSize) {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return MatchesMask(name, m); })) {
+            std::error_code sizeError;
+            const auto size = it->file_size(sizeError);
+            if (!sizeError) total += ClusterRounded(size, clusterSize);
+        }
+    }
+    return total;
+}
+
+std::string FormatKilobytes(std::uint64_t bytes, bool known) {
+    if (!known) return "--- ";
+    const std::string digits = std::to_string((bytes + 1023) / 1024);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out + " ";
+}
+
+}  // namespace qv
