@@ -209,8 +209,9 @@ int RunMainRoutine(StartupServices& services) {
     instance.SetWindowMarker();
     QObject::connect(&instance, &SingleInstance::activateRequested, &BringApplicationToFront);
 
+    // No application display name: the window system would append it to every window's title,
+    // and a title is the form's caption alone.
     QApplication::setApplicationName(kProgramName);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kProductTitle));
     QApplication::setStyle(new HintTimings::Style());
     HintTimings hints;
     qApp->installEventFilter(&hints);
@@ -344,7 +345,8 @@ void TMainForm::MainStart() {
             return;
         }
     }
-    if (g.gDataPathReset) SaveDataPath();
+    // A data folder that cannot be stored is told about once a start; the run goes on with it.
+    if ((g.gDataPathReset || g.gDataPathUnstorable) && !SaveDataPath()) ShowSaveFailed(nullptr, SettingsFilePath());
     CopyHistoryFiles();
     ScanAdrsFolders(true);
 

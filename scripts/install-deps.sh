@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  qt6-translations-l10n
   xvfb xauth
 )
 
