@@ -501,7 +501,7 @@ void TAddressList::SavePlacement() {
     ini.WriteInteger(kPlacementSection, "Top", ScaleByDpi(r.y(), false));
     ini.WriteInteger(kPlacementSection, "Width", ScaleByDpi(r.width(), false));
     ini.WriteInteger(kPlacementSection, "Height", ScaleByDpi(r.height(), false));
-    ini.UpdateFile();
+    if (!ini.UpdateFile()) ShowSaveFailed(this, SettingsFilePath());
 }
 
 void TAddressList::LoadDupliItems() {
@@ -543,7 +543,8 @@ bool TAddressList::SaveBookName() {
 
 void TAddressList::SaveBookOrder() {
     const ProgramGlobals& g = G();
-    if (!g.gAdrsFolders.empty()) WriteAdrsOrder(fs::path(g.gAdrsPath), g.gAdrsFolders);
+    if (!g.gAdrsFolders.empty() && !WriteAdrsOrder(fs::path(g.gAdrsPath), g.gAdrsFolders))
+        ShowSaveFailed(this, fs::path(g.gAdrsPath) / kAdrsMngFile);
 }
 
 // ----- The start continued ---------------------------------------------------------------------------
@@ -635,6 +636,17 @@ bool TAddressList::OpenBookTable(int index) {
     copy_->Clear();
     dm->CreateAdrsTable(folders[static_cast<std::size_t>(index)].Folder);
     return dm->OpenAdrs();
+}
+
+void TAddressList::CloseFailedBook() {
+    TDMQuvarn215* dm = DMQuvarn215;
+    if (!dm || !dm->AdrsTable) return;
+    dm->CloseAdrs();
+    // Other windows' opens of the book close with it: none of them can read it either.
+    try {
+        if (dm->AdrsTable->Active()) dm->AdrsTable->Close();
+    } catch (const table::TableError&) {
+    }
 }
 
 void TAddressList::LoadGroupNames() {
@@ -744,9 +756,18 @@ void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll
             lvAddress->ResetRows(rows_->GetRecordCount());
         }
     } catch (const table::TableError& e) {
+        // The book fails at every reading from now on (a damaged file does not mend itself): it
+        // is told once and closed, and the list stays empty until another book is chosen.
         copy_->Clear();
         rows_->Clear();
+        CloseFailedBook();
         ShowMsgBoxPos(this, e.what(), kProductTitle, MB_ICONERROR);
+    } catch (const std::exception&) {
+        // The copy of the book could not be made (memory, a book that kept changing while it was
+        // read): the list is empty, the book stays open for the next refresh.
+        copy_->Clear();
+        rows_->Clear();
+        ShowMsgBoxPos(this, Sjis("アドレス帳が読み出せませんでした  "), kProductTitle, MB_ICONERROR);
     }
     lvAddress->setUpdatesEnabled(true);
     lvAddress->viewport()->update();

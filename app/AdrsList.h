@@ -261,6 +261,9 @@ private:
     // Makes the data module's address table for book index and opens it; false when it did not
     // open (the data module has said why).
     bool OpenBookTable(int index);
+    // Closes the open book after a reading of it failed: it stays closed, its list empty, until
+    // the user chooses a book.
+    void CloseFailedBook();
     // The refreshes the commands share. s is a row to select again.
     void ReloadList();
     void ReloadKeepingView(int s, bool makeVisible);
