@@ -338,6 +338,12 @@ void TAdrsListView::FitColumn(int column) {
     ColumnWidthChanged(column, width);
 }
 
+void TAdrsListView::changeEvent(QEvent* event) {
+    TSortListView::changeEvent(event);
+    // The No. column's least width follows the font.
+    if (event->type() == QEvent::FontChange) ApplyWidths();
+}
+
 bool TAdrsListView::IsRowCached(int row) const {
     return row >= 0 && row < static_cast<int>(rowCache_.size()) && rowCache_[static_cast<std::size_t>(row)].has_value();
 }

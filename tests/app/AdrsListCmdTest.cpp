@@ -1,10 +1,12 @@
 // The list window's commands: which are enabled when, and what the list tools, the book choice, the
 // group names and the delete do to the list.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -415,6 +417,39 @@ TEST_F(ListCommands, FailedSavesOfTheBookOrderAndThePlacementAreTold) {
     EXPECT_TRUE(boxes.TextIs(1, saveFailed(fs::path(G().gDataPath) / kAdrsListIniFile)));          // columns
     EXPECT_TRUE(boxes.TextIs(2, saveFailed(fs::path(G().gAdrsPath) / kAdrsMngFile)));              // book order
     EXPECT_TRUE(boxes.TextIs(3, saveFailed(SettingsFilePath())));                                  // placement
+}
+
+// Every dialog of the list window opens centred on it once it has its own size (its layout gives
+// it that only when it is shown), inside the screen's work area.
+TEST_F(ListCommands, DialogsOpenCentredOnTheListWindowOnceShown) {
+    // Shown as the program shows it: the start goes on once the window is on the screen.
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    const QRect work = window->screen()->availableGeometry();
+    window->setGeometry(work.x() + 30, work.y() + 20, work.width() - 60, work.height() - 40);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(window->GetRecordCount(), 6);
+    const char* commands[] = {"actOpen",       "actEditGroup",       "actWordSearch", "actDuplicateSearch",
+                              "actKeywordEdit", "actProtectMemoEdit", "actViewColumn", "actAdrsSearch"};
+    for (const char* command : commands) {
+        QRect placed, owner;
+        QSize laidOut;
+        window->SetModalRunner([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            placed = d.frameGeometry();
+            owner = window->frameGeometry();
+            laidOut = d.sizeHint();
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        Trigger(command);
+        ASSERT_TRUE(placed.isValid()) << command << " opened no dialog";
+        EXPECT_EQ(placed.topLeft(), CenteredFormPos(placed.size(), &owner, work)) << command;
+        EXPECT_LE(std::abs(placed.center().x() - owner.center().x()), 1) << command;
+        EXPECT_GE(placed.width(), laidOut.width()) << command << " has the size its layout gives it";
+    }
+    window->hide();
 }
 
 // Books moved in the dialog move the open book's entry too; the group names then still go to it.
