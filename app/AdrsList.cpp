@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -163,6 +166,27 @@ QIcon EditGlyph() {
     return QIcon(pixmap);
 }
 
+// The printing button's picture when the desktop's icon theme has none: a printer.
+QIcon PrinterGlyph() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9.5, 3.5, 13, 10));  // the sheet going in
+    p.setBrush(QColor(150, 150, 160));
+    p.drawRoundedRect(QRectF(3.5, 12.5, 25, 11), 2, 2);  // the body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8.5, 19.5, 15, 9));  // the printed sheet
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    for (int y : {22, 25}) p.drawLine(QPointF(11, y + 0.5), QPointF(21, y + 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(80, 200, 80));
+    p.drawEllipse(QPointF(24.5, 15.5), 1.3, 1.3);
+    return QIcon(pixmap);
+}
+
 QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 IniFile ProgramIni() { return IniFile(SettingsFilePath()); }
@@ -193,7 +217,7 @@ TAddressList::TAddressList(QWidget* parent, TFormFactory& factory)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(mmMain);
-    layout->addWidget(tbarTool);
+    layout->addWidget(pnlTool);
     layout->addWidget(lvAddress, 1);
     layout->addWidget(stbarInfo);
 
@@ -283,8 +307,14 @@ void TAddressList::CreateMenus() {
     pmAdrs = popup("pmAdrs", {"actInquiry", "actDelete", "-", "actBatchChange"});
 }
 
+// The tool bar's row: the buttons, then the spacer panel with the group and sort choices, then the
+// exit button at the right edge. When the window is too narrow for all of them, the buttons give
+// way (the rest of them under the bar's extension arrow, and in the menus), never the choices or
+// the exit, which only the tool bar offers.
 void TAddressList::CreateToolBar() {
-    tbarTool = new QToolBar(this);
+    pnlTool = new QWidget(this);
+    pnlTool->setObjectName("pnlTool");
+    tbarTool = new QToolBar(pnlTool);
     tbarTool->setObjectName("tbarTool");
     tbarTool->setMovable(false);
     tbarTool->setFloatable(false);
@@ -323,14 +353,16 @@ void TAddressList::CreateToolBar() {
     tbtnAdrsSearch->setMenu(pmSearch);
     tbtnAdrsSearch->setPopupMode(QToolButton::MenuButtonPopup);
     tbtnPrint = button("tbtnPrint", "印刷", QStyle::SP_DialogSaveButton, nullptr);
+    tbtnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrinterGlyph()));
     SetHint(tbtnPrint, U("印刷|アドレス帳データを元に印刷処理をします"));
     tbtnPrint->setMenu(pmPrint);
     tbtnPrint->setPopupMode(QToolButton::InstantPopup);
     tbtnExit = button("tbtnExit", "終了", QStyle::SP_DialogCloseButton, Action("actExit"));
+    tbtnExit->setParent(pnlTool);
 
     // The spacer panel: group choice above, sort choice below; it takes the free width, so that
     // the exit button stands at the right edge.
-    pnlSpacer = new QWidget(tbarTool);
+    pnlSpacer = new QWidget(pnlTool);
     pnlSpacer->setObjectName("pnlSpacer");
     pnlSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* grid = new QGridLayout(pnlSpacer);
@@ -374,9 +406,18 @@ void TAddressList::CreateToolBar() {
         tbarTool->addWidget(b);
         tbarTool->addSeparator();
     }
-    tbarTool->addWidget(pnlSpacer);
-    tbarTool->addSeparator();
-    tbarTool->addWidget(tbtnExit);
+    // The bar shrinks to its extension arrow; it never takes more than its buttons need.
+    tbarTool->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* separator = new QFrame(pnlTool);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    auto* row = new QHBoxLayout(pnlTool);
+    row->setContentsMargins(0, 0, 4, 0);
+    row->setSpacing(4);
+    row->addWidget(tbarTool);
+    row->addWidget(pnlSpacer, 1);
+    row->addWidget(separator);
+    row->addWidget(tbtnExit);
 }
 
 void TAddressList::CreateListAndStatus() {

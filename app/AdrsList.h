@@ -218,6 +218,7 @@ public:
     // ---- controls (object names as the program names them) ----
 
     QMenuBar* mmMain = nullptr;
+    QWidget* pnlTool = nullptr;  // the tool bar's row: tbarTool, pnlSpacer, tbtnExit
     QToolBar* tbarTool = nullptr;
     QToolButton* tbtnNameAdrsSearch = nullptr;
     QToolButton* tbtnCategorySearch = nullptr;

@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
 #include "Cp932.h"
@@ -373,6 +374,7 @@ TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
     setObjectName("InputPassword");
     setWindowTitle(FromCp932(Sjis("起動時パスワードの入力")));
     setProperty("helpContext", kHelpContext);
+    FixDialogBorder(*this);
 
     lblMsg1 = new QLabel(QString::fromLatin1(kProductTitle), this);
     lblMsg1->setObjectName("lblMsg1");
@@ -381,7 +383,7 @@ TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
     medtPassword = new QLineEdit(this);
     medtPassword->setObjectName("medtPassword");
     medtPassword->setMaxLength(kMaxLength);
-    medtPassword->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(*medtPassword);
     medtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     medtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     const OkCancelRow buttons = MakeOkCancelRow(this);

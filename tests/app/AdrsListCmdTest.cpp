@@ -434,9 +434,13 @@ TEST_F(ListCommands, DialogsOpenCentredOnTheListWindowOnceShown) {
     for (const char* command : commands) {
         QRect placed, owner;
         QSize laidOut;
+        bool fixedBorder = false;
         window->SetModalRunner([&](QDialog& d) {
             d.show();
             QApplication::processEvents();
+            // A dialog border: no maximise button, and a size the user cannot change.
+            fixedBorder = !(d.windowFlags() & Qt::WindowMaximizeButtonHint) &&
+                          d.windowFlags().testFlag(Qt::CustomizeWindowHint) && d.minimumSize() == d.maximumSize();
             placed = d.frameGeometry();
             owner = window->frameGeometry();
             laidOut = d.sizeHint();
@@ -448,6 +452,7 @@ TEST_F(ListCommands, DialogsOpenCentredOnTheListWindowOnceShown) {
         EXPECT_EQ(placed.topLeft(), CenteredFormPos(placed.size(), &owner, work)) << command;
         EXPECT_LE(std::abs(placed.center().x() - owner.center().x()), 1) << command;
         EXPECT_GE(placed.width(), laidOut.width()) << command << " has the size its layout gives it";
+        EXPECT_TRUE(fixedBorder) << command;
     }
     window->hide();
 }

@@ -295,6 +295,28 @@ TEST_F(ListWindow, DividerDoubleClickShowsTheLongestTextWhole) {
     }
 }
 
+// At its least width the window still offers the group and sort choices and the exit button; the
+// printing button shows a printer, not the save picture.
+TEST_F(ListWindow, TheNarrowestWindowKeepsTheChoicesAndTheExitInReach) {
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    TAddressList& w = *window;
+    w.show();  // the start goes on once the window is on the screen
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    EXPECT_EQ(w.width(), 520);
+    for (QWidget* control : std::initializer_list<QWidget*>{w.cbxGroup, w.cbxSort, w.sbtnEditGroup,
+                                                            w.sbtnSortDirection, w.tbtnExit}) {
+        EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+        const QRect inWindow(control->mapTo(&w, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(w.rect().contains(inWindow)) << control->objectName().toStdString();
+        EXPECT_GE(control->width(), control->minimumSizeHint().width()) << control->objectName().toStdString();
+    }
+    const QImage print = w.tbtnPrint->icon().pixmap(32, 32).toImage();
+    const QImage save = w.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32, 32).toImage();
+    EXPECT_NE(print, save);
+    w.hide();
+}
+
 TEST_F(ListWindow, DuplicateItemsAreReadWithTheirRangeRules) {
     struct Case {
         int item1, item2, want1, want2;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <chrono>
@@ -223,6 +224,19 @@ TEST_F(StartupTest, WrongPasswordThenRightOneStartsTheList) {
     // No data folder was stored: the default one is written back.
     EXPECT_EQ(IniFile(user / "Quvarn215.ini").ReadString("BASE", "DataPath", ""), user.string() + "/Data/");
     EXPECT_TRUE(G().gAdrsFolders.empty()) << "the end of the run frees the book list";
+}
+
+// The start-up password is echoed as "*", in a dialog border.
+TEST(InputPassword, EchoesStarsInAFixedDialog) {
+    TInputPassword prompt;
+    prompt.show();
+    EXPECT_EQ(prompt.medtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(prompt.medtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                      prompt.medtPassword),
+              '*');
+    EXPECT_FALSE(prompt.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(prompt.minimumSize(), prompt.maximumSize());
+    prompt.hide();
 }
 
 TEST_F(StartupTest, CancelledPasswordAsksAndEndsTheRun) {
