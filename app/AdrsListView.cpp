@@ -49,16 +49,21 @@ constexpr int kPanelGap = 2;
 // Between a panel's edge and its text: the gap, the bevel on both sides and the text's own air.
 constexpr int kPanelTextFrame = kPanelGap + 2 + 4;
 
-// The widest texts a panel shows: the counts up to six digits, the coloured panels' words. A panel
-// is never narrower than these in the font in use.
-const std::array<std::vector<const char*>, TStatusBar::kPanelCount>& PanelContents() {
-    static const std::array<std::vector<const char*>, TStatusBar::kPanelCount> contents = {{
-        {},
-        {"管理者モード"},
-        {"重複表示無効", "絞り込み無効", "重複表示中", "絞り込み中"},
-        {"選択件数： 888888"},
-        {"表示件数： 888888"},
-        {},
+// The widest texts a panel shows: the coloured panels' words, the counts' captions followed by up to
+// six digits. A panel is never narrower than these in the font in use.
+struct PanelContent {
+    std::vector<const char*> texts;  // UTF-8
+    int digits;                      // digits that follow each text
+};
+
+const std::array<PanelContent, TStatusBar::kPanelCount>& PanelContents() {
+    static const std::array<PanelContent, TStatusBar::kPanelCount> contents = {{
+        {{}, 0},
+        {{"管理者モード"}, 0},
+        {{"重複表示無効", "絞り込み無効", "重複表示中", "絞り込み中"}, 0},
+        {{"選択件数： "}, 6},
+        {{"表示件数： "}, 6},
+        {{}, 0},
     }};
     return contents;
 }
@@ -142,9 +147,10 @@ std::optional<TStatusBar::PanelLook> TStatusBar::Look(int panel) const {
 
 int TStatusBar::MinimumPanelWidth(int panel) const {
     if (panel < 0 || panel >= kPanelCount) return 0;
+    const PanelContent& content = PanelContents()[static_cast<std::size_t>(panel)];
+    const int digits = content.digits > 0 ? DigitsExtent(fontMetrics(), content.digits) : 0;
     int widest = 0;
-    for (const char* text : PanelContents()[static_cast<std::size_t>(panel)])
-        widest = std::max(widest, TextExtent(fontMetrics(), U(text)));
+    for (const char* text : content.texts) widest = std::max(widest, TextExtent(fontMetrics(), U(text)) + digits);
     const int scaled = ScaleByDpi(kPanelWidths[static_cast<std::size_t>(panel)], true);
     return widest > 0 ? std::max(scaled, widest + kPanelTextFrame) : scaled;
 }

@@ -1,5 +1,6 @@
 #include "AdrsSch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,10 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
-#include <QAbstractItemView>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
