@@ -30,8 +30,7 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 int TextExtent(const QFontMetrics& metrics, const QString& text) {
     // Whole pixels rounded up: the rounded advance can be a fraction short of the drawn text, and
     // a text given exactly its rounded advance is cut by a character.
-    const QFontMetricsF exact(metrics);
-    return static_cast<int>(std::ceil(std::max<qreal>(exact.horizontalAdvance(text), metrics.horizontalAdvance(text))));
+    return static_cast<int>(std::ceil(QFontMetricsF(metrics).horizontalAdvance(text)));
 }
 
 int DigitsExtent(const QFontMetrics& metrics, int digits) {
