@@ -22,6 +22,8 @@
 //                      DataPath           string   gUserPath + "Data/"  an existing absolute folder
 //                                                                       of at most 200 CP932 bytes
 //                                                                       with its trailing '/'
+//                                                                       absent and the default not
+//                                                                       storable: the default, no reset
 //                      AdrsName           string   "アドレス"           not read after a DataPath reset
 //   OPERATION          ViewSplash         bool     true
 //                      HisCount           int      10                   0..30, else 10
@@ -91,6 +93,9 @@ struct ProgramGlobals {
     std::vector<std::string> gDrives;  // mount points found by the drive scan, in order (gDriveCount = size)
     std::string gDataPath;
     bool gDataPathReset = false;
+    // The data folder is the default one and the settings file cannot hold its path (a character
+    // CP932 lacks, or more than 200 bytes): it is used without being stored.
+    bool gDataPathUnstorable = false;
     std::string gAdrsName;  // CP932
     bool gAdrsNameReset = false;
     std::string gAdrsPath, gOtherPath, gHistoryPath, gLayoutPath, gLabelPath, gCardPath, gDesignPath;
@@ -157,7 +162,8 @@ void ReadViewSplash();
 bool LoadSettings(const SettingsEnvironment& env);
 
 // Writes BASE / DataPath = gDataPath into the settings file. False when the file cannot be
-// written or the folder has a character the CP932 file cannot hold.
+// written or the folder has a character the CP932 file cannot hold or is over 200 bytes (nothing
+// is written then).
 bool SaveDataPath();
 
 // Sets gDataPath (a folder ending with '/') and the seven folders derived from it.

@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libssl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils
+  qt6-translations-l10n
   xvfb xauth
 )
 

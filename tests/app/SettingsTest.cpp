@@ -209,6 +209,42 @@ TEST_F(SettingsTest, DataFolderOfAtMost200BytesIsUsed) {
     EXPECT_TRUE(G().gAdrsNameReset);
 }
 
+// A default data folder the settings file cannot hold (a home folder such as /home/josé, or one
+// over 200 bytes) is never stored: with no stored folder it is used without a reset, and the book
+// name is read. A stored folder that is gone is still a reset.
+TEST_F(SettingsTest, DefaultDataFolderThatCannotBeStoredIsNoReset) {
+    const struct {
+        const char* what;
+        std::string user;  // the user's folder, below the temporary folder
+        std::string ini;   // UTF-8
+        bool reset;
+        bool unstorable;
+        std::string book;  // UTF-8
+    } cases[] = {
+        {"a character CP932 lacks", "josé", "[BASE]\nAdrsName=取引先", false, true, "取引先"},
+        {"a path over 200 bytes", std::string(200, 'u'), "[BASE]\nAdrsName=取引先", false, true, "取引先"},
+        {"no settings file", "josé", "", false, true, "アドレス"},
+        {"a stored folder that is gone", "josé", "[BASE]\nDataPath=/no/such/folder\nAdrsName=取引先", true, false,
+         "アドレス"},
+        {"a storable default", "user2", "[BASE]\nAdrsName=取引先", true, false, "アドレス"},
+    };
+    for (const auto& c : cases) {
+        ResetGlobals();
+        const fs::path user = dir.path() / c.user;
+        fs::create_directories(user);
+        G().gUserPath = user.string() + "/";
+        fs::remove(user / "Quvarn215.ini");
+        if (!c.ini.empty()) dir.WriteFile(fs::path(c.user) / "Quvarn215.ini", Sjis(c.ini));
+        Load();
+        EXPECT_EQ(G().gDataPath, user.string() + "/Data/") << c.what;
+        EXPECT_EQ(G().gDataPathReset, c.reset) << c.what;
+        EXPECT_EQ(G().gDataPathUnstorable, c.unstorable) << c.what;
+        EXPECT_EQ(G().gAdrsName, Sjis(c.book)) << c.what;
+        EXPECT_TRUE(fs::is_directory(G().gDataPath)) << c.what;
+        if (c.unstorable) EXPECT_FALSE(SaveDataPath()) << c.what;
+    }
+}
+
 TEST_F(SettingsTest, EmptyBookNameFallsBackToTheDefault) {
     const std::string data = FolderOfLength(60);
     WriteIni("[BASE]\nDataPath=" + data + "\nAdrsName=");
