@@ -358,16 +358,7 @@ void ResolveCityCodes(PlaceSet& set) {
     }
 }
 
-PlaceSet BuildSample() {
-    PlaceSet set;
-    set.prefectures = AddressSet();
-    set.share = Shares(set.prefectures);
-    set.areaCodes = AreaCodes();
-    ResolveCityCodes(set);
-    const auto lengths = CodeLengthTable(set.areaCodes);
-    for (const auto& a : set.areaCodes) set.exchanges.push_back(Candidates(a, lengths));
-    return set;
-}
+PlaceSet BuildSample() { return PlaceSetOf(AddressSet(), AreaCodes()); }
 
 PlaceSet BuildLarge() {
     const auto& base = AddressSet();
@@ -478,6 +469,17 @@ PlaceSet BuildLarge() {
 }
 
 }  // namespace
+
+PlaceSet PlaceSetOf(std::vector<SamplePrefecture> prefectures, std::vector<AreaCode> areaCodes) {
+    PlaceSet set;
+    set.prefectures = std::move(prefectures);
+    set.share = Shares(set.prefectures);
+    set.areaCodes = std::move(areaCodes);
+    ResolveCityCodes(set);
+    const auto lengths = CodeLengthTable(set.areaCodes);
+    for (const auto& a : set.areaCodes) set.exchanges.push_back(Candidates(a, lengths));
+    return set;
+}
 
 int PrefecturePopulation(int number) {
     return number >= 1 && number <= qv::text::kPrefectureCount ? kFacts[number - 1].population : 0;

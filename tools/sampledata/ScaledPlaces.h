@@ -44,6 +44,11 @@ struct PlaceSet {
 // The hand-made places and area codes, every free exchange of every code in use.
 const PlaceSet& SamplePlaceSet();
 
+// A set of any places and the area codes that serve them (every city listed by one fixed-line
+// code), with every free exchange of every code in use. Throws std::logic_error for a city that
+// no code serves.
+PlaceSet PlaceSetOf(std::vector<SamplePrefecture> prefectures, std::vector<AreaCode> areaCodes);
+
 // The hand-made set grown to the whole country, about 20,000 exchanges in use. Built once (a
 // fraction of a second); safe to call from any thread.
 const PlaceSet& LargePlaceSet();
