@@ -179,8 +179,10 @@ int CategoryOf(Random& rng, std::uint64_t company) {
 
 }  // namespace
 
-GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed) {
-    const PlaceSet& places = profile.wholeCountry ? sampledata::LargePlaceSet() : sampledata::SamplePlaceSet();
+GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed, const PlaceSet* given) {
+    const PlaceSet& places = given                  ? *given
+                             : profile.wholeCountry ? sampledata::LargePlaceSet()
+                                                    : sampledata::SamplePlaceSet();
     const PlacePicker picker(places);
     NumberPlan numbers(places);
     GeneratedDirectory out;
