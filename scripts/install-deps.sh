@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the program need, and only what is missing.
 # Quiet and quick when everything is already there.
+#
+# With --address-master: the packages that building the address master needs instead (run.sh
+# only; the tests never build it): the IPA dictionary for MeCab, MeCab's library, and npm from
+# Debian unless the machine has an npm already.
 set -euo pipefail
 
 packages=(
@@ -11,6 +15,11 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
 )
+
+if [ "${1:-}" = "--address-master" ]; then
+  packages=(mecab-ipadic mecab-ipadic-utf8 libmecab-dev)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
