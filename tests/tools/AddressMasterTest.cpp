@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -394,8 +395,9 @@ TEST(Dictionaries, NameEntriesFitTheItemOnceEachInReadingOrder) {
     EXPECT_EQ(got, expected);
 }
 
-// The demo directory made from a master lies in its towns, with their postal codes' addresses.
-TEST(Dictionaries, DemoEntriesLieInTheMastersTowns) {
+// The demo directory made from a master lies in its towns, with their postal codes' addresses,
+// and each number lies in its city's run of exchanges that the telephone-prefix dictionary names.
+TEST(Dictionaries, DemoEntriesLieInTheMastersTownsAndNumbersTellTheirCities) {
     Fixture f;
     const Master m = f.Build();
     std::map<std::string, std::string> addresses;  // address code → city and town
@@ -407,8 +409,28 @@ TEST(Dictionaries, DemoEntriesLieInTheMastersTowns) {
     small.entries = 2'000;
     const auto generated = qv::dirgen::Generate(small, qv::dirgen::kDefaultSeed, &places);
     ASSERT_EQ(generated.entries.size(), 2'000u);
+    ScratchDir dic;
+    WriteAllDictionaries(m, {}, dic.Path());
+    std::map<std::string, std::tuple<std::string, std::string, std::string>> runs;  // city → code, first, last
+    std::istringstream lunaro(ReadFileBytes(dic.Path() / "Lunaro.dat"));
+    for (std::string line; std::getline(lunaro, line);) {
+        if (!line.starts_with("A\t")) continue;
+        std::istringstream fields(line.substr(2));
+        std::string code, first, last, jis;
+        std::getline(fields, code, '\t');
+        std::getline(fields, first, '\t');
+        std::getline(fields, last, '\t');
+        std::getline(fields, jis, '\t');
+        EXPECT_TRUE(runs.emplace(jis, std::tuple{code, first, last}).second) << jis;
+    }
+    EXPECT_EQ(runs.size(), 7u);
+
     std::set<std::string> used;
     for (const auto& e : generated.entries) {
+        const auto& [code, first, last] = runs.at(e.areaCode.substr(0, 5));
+        EXPECT_TRUE(e.tel.starts_with(code)) << e.tel;
+        EXPECT_GE(e.tel.substr(1, 5), first) << e.tel;
+        EXPECT_LE(e.tel.substr(1, 5), last) << e.tel;
         const auto it = addresses.find(e.areaCode);
         ASSERT_NE(it, addresses.end()) << e.areaCode;
         EXPECT_EQ(e.address.substr(0, it->second.size()), it->second) << e.areaCode;

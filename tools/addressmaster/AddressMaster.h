@@ -126,6 +126,8 @@ std::vector<std::string> CheckKnownCodes(const Master& master, bool required);
 // service codes (mobile, free dial...) of the sample table.
 std::vector<qv::sampledata::AreaCode> MasterAreaCodes(const Master& master);
 // The master as the places of the sample writers and of the directory generator.
+// The place set shares each code's exchanges out among its cities, so that a telephone number
+// tells its city (the telephone-prefix dictionary answers at most 20 cities for a number).
 std::vector<qv::sampledata::SamplePrefecture> MasterPlaces(const Master& master);
 qv::sampledata::PlaceSet MasterPlaceSet(const Master& master);
 

@@ -47,8 +47,8 @@ std::string Line(std::initializer_list<std::string> fields) {
     return out + '\n';
 }
 
-// The records of the given kinds (P C T O A), city by city.
-std::string Records(const Master& master, std::string_view kinds) {
+// The records of the given kinds (P C T O A), city by city; the area codes' after them.
+std::string Records(const Master& master, std::string_view kinds, const sampledata::PlaceSet* set = nullptr) {
     const auto has = [&](char k) { return kinds.find(k) != std::string_view::npos; };
     std::string out;
     for (const auto& p : master.prefectures) {
@@ -64,9 +64,21 @@ std::string Records(const Master& master, std::string_view kinds) {
                 for (const auto& o : c.offices) out += Line({"O", c.jis, o.postalCode, o.name, o.kana, o.kajo});
         }
     }
-    if (has('A'))
-        for (const auto& a : MasterAreaCodes(master))
-            for (const auto& jis : a.cities) out += Line({"A", a.code, jis});
+    if (has('A') && set) {
+        // Each city's run of exchanges, as the five digits after the leading zero of a number.
+        for (std::size_t p = 0; p < set->prefectures.size(); ++p)
+            for (std::size_t c = 0; c < set->prefectures[p].cities.size(); ++c) {
+                const std::size_t code = set->cityCode[p][c];
+                const auto [first, last] = set->cityExchanges[p][c];
+                const auto& ex = set->exchanges[code];
+                char run[16];
+                std::snprintf(run, sizeof run, "%05u", static_cast<unsigned>(ex[first]));
+                std::string from = run;
+                std::snprintf(run, sizeof run, "%05u", static_cast<unsigned>(ex[last - 1]));
+                out += Line({"A", set->areaCodes[code].code, from, run,
+                             sampledata::CityCode(set->prefectures[p], set->prefectures[p].cities[c])});
+            }
+    }
     return out;
 }
 
@@ -105,7 +117,7 @@ std::vector<std::vector<std::string>> ReadRecords(const fs::path& file, const st
 std::size_t FieldCount(const std::vector<std::string>& f) {
     if (f.empty() || f[0].size() != 1) return 0;
     switch (f[0][0]) {
-    case 'A': return 3;
+    case 'A': return 5;
     case 'C': return 7;
     case 'O': return 6;
     case 'P': return 5;
@@ -214,7 +226,7 @@ void WriteAllDictionaries(const Master& master, const std::vector<NameEntry>& na
     dictwriter::WriteAddressDictionary(folder / "dbmtad.dat", set.prefectures);
     WriteFileWhole(folder / "Vornek.dic", sampledata::VornekDictionaryText(set.areaCodes, "qv-addressmaster from the address master"));
     for (const StandInFile& f : StandInFiles())
-        WriteFileWhole(folder / f.file, std::string("# ") + f.library + " 1\n" + Records(master, f.records));
+        WriteFileWhole(folder / f.file, std::string("# ") + f.library + " 1\n" + Records(master, f.records, &set));
     WriteFileWhole(folder / "Tessaly.dat", NameRecords(names));
 }
 
@@ -249,7 +261,7 @@ std::vector<std::string> CheckAgreement(const fs::path& folder) {
             }
             if (kind == 'P') prefs[std::atoi(f[1].c_str())] = {f[2], f[3]};
             if (kind == 'C') cities[f[1]] = {f[2], f[3]};
-            if (kind == 'A' && !cities.contains(f[2])) fault("the area code " + f[1] + " serves a city it does not list: " + f[2]);
+            if (kind == 'A' && !cities.contains(f[4])) fault("the area code " + f[1] + " serves a city it does not list: " + f[4]);
             if (kind == 'O' && !answer(f[1] + f[5])) fault("the office " + f[2] + " lies in a town that dbmtad.dat does not know");
             if (kind != 'T') continue;
             const std::string code = f[1] + f[2];

@@ -314,7 +314,7 @@ std::vector<sampledata::SamplePrefecture> MasterPlaces(const Master& master) {
 }
 
 sampledata::PlaceSet MasterPlaceSet(const Master& master) {
-    return sampledata::PlaceSetOf(MasterPlaces(master), MasterAreaCodes(master));
+    return sampledata::PlaceSetOf(MasterPlaces(master), MasterAreaCodes(master), true);
 }
 
 MasterCounts Count(const Master& master) {

@@ -6,10 +6,10 @@ namespace qv::dirgen {
 namespace {
 
 constexpr std::array<Profile, 4> kProfiles = {{
-    {"tiny", 3'000, false, false, 30, 0.02},
-    {"demo", 50'000, false, true, 100, 0.01},
-    {"bench", 1'000'000, true, false, 10'000, 0.01},
-    {"full", 6'000'000, true, false, 10'000, 0.01},
+    {"tiny", 3'000, false, 30, 0.02},
+    {"demo", 50'000, false, 100, 0.01, true},
+    {"bench", 1'000'000, true, 10'000, 0.01},
+    {"full", 6'000'000, true, 10'000, 0.01},
 }};
 
 }  // namespace

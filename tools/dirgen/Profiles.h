@@ -27,9 +27,9 @@ struct Profile {
     const char* name;
     std::size_t entries;
     bool wholeCountry;          // the procedurally grown places instead of the hand-made ones
-    bool realPlaces;            // the address master's places when there is one
     std::size_t maskedNumbers;  // numbers of the directory put on the masked-number list
     double sharedNumbers;       // part of the numbers that two to eight entries carry
+    bool realPlaces = false;    // the address master's places when there is one
 };
 
 std::span<const Profile> Profiles();
