@@ -183,6 +183,11 @@ std::vector<std::string> CheckMaster(const Master& master) {
         if (!cp932::IsValid(s) || s.find_first_of(std::string("\t\r\n\0", 4)) != std::string::npos)
             fault(what + " is not a CP932 text of one line");
     };
+    // Names go into the directory's addresses and company names, which hold double-byte text only.
+    const auto name = [&](const std::string& s, std::size_t limit, const std::string& what) {
+        text(s, limit, what);
+        if (cp932::CharCount(s) * 2 != s.size()) fault(what + " has a single-byte character");
+    };
     const auto reading = [&](const std::string& s, std::size_t limit, const std::string& what) {
         text(s, limit, what);
         if (!IsReading(s)) fault(what + " is not half-width katakana");
@@ -204,7 +209,7 @@ std::vector<std::string> CheckMaster(const Master& master) {
                 fault(where + ": its JIS code does not name prefecture " + std::to_string(p.number));
             if (c.jis <= lastJis) fault(where + " is out of order");
             lastJis = c.jis;
-            text(c.name, kCityText, where + " name");
+            name(c.name, kCityText, where + " name");
             reading(c.kana, kCityText, where + " reading");
             if (c.name.size() + c.kana.size() > kCityPair) fault(where + ": name and reading exceed " + std::to_string(kCityPair) + " bytes");
             if (c.areaCode.size() < 2 || c.areaCode.size() > 5 || c.areaCode[0] != '0' || !AllDigits(c.areaCode))
@@ -220,7 +225,7 @@ std::vector<std::string> CheckMaster(const Master& master) {
                 if (t.kajo <= lastKajo) fault("address code " + code + " is out of order");
                 lastKajo = t.kajo;
                 if (t.postalCode.size() != 7 || !AllDigits(t.postalCode)) fault("address code " + code + ": the postal code is not 7 digits");
-                text(t.name, kTownText, "address code " + code + " town");
+                name(t.name, kTownText, "address code " + code + " town");
                 reading(t.kana, kTownText, "address code " + code + " reading");
                 if (t.name.size() + t.kana.size() > kTownPair) fault("address code " + code + ": town and reading exceed 72 bytes");
                 if (t.latitude == 0 || t.longitude == 0) fault("address code " + code + " has no position");
@@ -231,7 +236,7 @@ std::vector<std::string> CheckMaster(const Master& master) {
                 if (townCodes.contains(o.postalCode)) fault(what + ": the postal code is a town's");
                 if (!officeCodes.insert(o.postalCode).second) fault(what + ": the postal code is another office's");
                 if (!kajos.contains(o.kajo)) fault(what + ": the town " + o.kajo + " is not in the city");
-                text(o.name, kOfficeText, what + " name");
+                name(o.name, kOfficeText, what + " name");
                 reading(o.kana, kOfficeText, what + " reading");
             }
         }
