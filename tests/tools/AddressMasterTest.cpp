@@ -269,7 +269,8 @@ TEST(AddressMaster, TheFixtureHasTheMastersProperties) {
     PostalTable postal = f.Postal();
     postal.cities["27205"] = {"吹田市", "ｽｲﾀｼ"};
     postal.rows.push_back({"5640001", "27205", "岸部北"});
-    FindTown(BuildMaster(postal, {}, {}), "5640001", "岸部北", &city);
+    const Master withSuita = BuildMaster(postal, {}, {});
+    FindTown(withSuita, "5640001", "岸部北", &city);
     EXPECT_EQ(city->areaCode, "06");
 
     // The same inputs give the same master.
