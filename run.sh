@@ -8,6 +8,6 @@ cd "$(dirname "$0")"
   echo "run.sh: the packages for the address master could not be installed; the demo uses the generated places" >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-./scripts/make-address-master.sh build/bin
+./scripts/make-address-master.sh build/bin || echo "run.sh: the address master's dictionaries could not be put in place" >&2
 ./scripts/make-demo-data.sh build/bin
 exec build/bin/Quvarn215 "$@"
