@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "AdrsCopy.h"
+#include "DtInqiry.h"
 
 namespace qv {
 
@@ -27,6 +28,7 @@ using FormMaker = std::function<QWidget*(QWidget* owner)>;
 const std::array<FormMaker, kFormKindCount>& Makers() {
     static const std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
+        m[Slot(FormKind::DataInquiry)] = MakeDataInquiry;
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
         return m;
     }();
