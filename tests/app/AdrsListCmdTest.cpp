@@ -120,14 +120,15 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     // The commands whose windows stand in this build, and those of the later parts.
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
-                         "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload"};
-    const Strings ownWithRows = {"actDelete", "actAdrsCopy"};
-    const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
+                         "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
+                         "actNumerSearch"};
+    const Strings ownWithRows = {"actDelete", "actAdrsCopy", "actInquiry"};
+    const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
                            "actEnvironment", "actBackup",         "actRestore",        "actInfo",
                            "actVersion"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
-    const Strings laterWithRows = {"actExportFile",  "actInquiry",   "actBatchChange",
+    const Strings laterWithRows = {"actExportFile",  "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
                                    "actConvertAdrsPos", "actRepairIndex"};
     const Strings admin = {"actSwitchAdminMode"};
