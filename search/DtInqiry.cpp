@@ -120,6 +120,9 @@ QComboBox* Combo(QWidget* parent, const char* name, int maxBytes) {
     return c;
 }
 
+// Wide enough for n digits, so that a full number shows whole.
+void MinDigits(QWidget* w, int n) { w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QString(n, QLatin1Char('0'))) + 16); }
+
 QLabel* Caption(QWidget* parent, const char* text) { return new QLabel(U(text), parent); }
 
 // A row of widgets as one grid cell.
@@ -339,16 +342,13 @@ QWidget* TDataInquiry::BuildMainPage() {
     cbxDptmnt = Combo(page, "cbxDptmnt", 100);
     cbxPost = Combo(page, "cbxPost", 50);
     g->addWidget(Caption(page, "部署"), r, 0);
-    g->addWidget(Row(page, {cbxDptmnt, AidButton(page, "bbtnDptmnt", "編集", "部署リストの編集")}), r, 1);
-    g->addWidget(Caption(page, "役職"), r, 2);
-    g->addWidget(Row(page, {cbxPost, AidButton(page, "bbtnPost", "編集", "役職リストの編集")}), r++, 3);
+    g->addWidget(Row(page, {cbxDptmnt, AidButton(page, "bbtnDptmnt", "編集", "部署リストの編集")}), r++, 1, 1, 3);
 
     edtEmployeeNo = Edit(page, "edtEmployeeNo", 15);
-    edtMyNumber = NumberEdit(page, "edtMyNumber");
-    g->addWidget(Caption(page, "社員番号"), r, 0);
-    g->addWidget(edtEmployeeNo, r, 1);
-    g->addWidget(Caption(page, "マイナンバー"), r, 2);
-    g->addWidget(edtMyNumber, r++, 3);
+    g->addWidget(Caption(page, "役職"), r, 0);
+    g->addWidget(Row(page, {cbxPost, AidButton(page, "bbtnPost", "編集", "役職リストの編集")}), r, 1);
+    g->addWidget(Caption(page, "社員番号"), r, 2);
+    g->addWidget(edtEmployeeNo, r++, 3);
 
     nmedtNameKanji = NameEdit(NameEditKind::Surname, page, "nmedtNameKanji", 15);
     nmedtNameKana = NameEdit(NameEditKind::Reading, page, "nmedtNameKana", 25);
@@ -362,6 +362,12 @@ QWidget* TDataInquiry::BuildMainPage() {
     g->addWidget(Caption(page, "敬称"), r, 0);
     g->addWidget(Row(page, {cbxHonor, AidButton(page, "bbtnHonor", "編集", "敬称リストの編集")}), r, 1);
     g->addWidget(chkIgnoreName, r++, 2, 1, 2);
+
+    edtMyNumber = NumberEdit(page, "edtMyNumber");
+    g->addWidget(Caption(page, "マイナンバー"), r, 0);
+    g->addWidget(edtMyNumber, r++, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtTel, edtFax, edtPortable1, edtPortable2, edtMyNumber}) MinDigits(w, 14);
+    MinDigits(edtPos, 9);
     g->setRowStretch(r, 1);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
