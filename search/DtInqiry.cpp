@@ -66,7 +66,9 @@ void LimitBytes(QPlainTextEdit* memo, int maxBytes) {
     QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maxBytes] {
         const QString text = memo->toPlainText();
         const QString cut = CutToCp932Bytes(text, static_cast<std::size_t>(maxBytes));
-        if (cut.size() != text.size()) memo->setPlainText(cut);
+        if (cut.size() == text.size()) return;
+        memo->setPlainText(cut);
+        memo->moveCursor(QTextCursor::End);
     });
 }
 

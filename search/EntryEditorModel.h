@@ -143,8 +143,6 @@ public:
     virtual int Count() const = 0;
     virtual int CurrentIndex() const = 0;
     virtual void SetCurrentIndex(int index) = 0;
-    // Gives the source list its colour while the editor shows one of its rows.
-    virtual void UpdateColor() = 0;
     // The address-book entry the step reaches, made current; false when there is none or the
     // list holds no address-book entries.
     virtual bool ReadEntry(int step, TAdrsRecord& rec) = 0;

@@ -9,7 +9,6 @@ bool TAddressListSource::IsLast() const { return list_.IsLast(); }
 int TAddressListSource::Count() const { return list_.GetRecordCount(); }
 int TAddressListSource::CurrentIndex() const { return list_.CurrentIndex(); }
 void TAddressListSource::SetCurrentIndex(int index) { list_.SetCurrentIndex(index); }
-void TAddressListSource::UpdateColor() { list_.UpdateListColor(); }
 
 bool TAddressListSource::ReadEntry(int step, TAdrsRecord& rec) {
     switch (step) {

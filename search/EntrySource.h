@@ -15,7 +15,6 @@ public:
     int Count() const override;
     int CurrentIndex() const override;
     void SetCurrentIndex(int index) override;
-    void UpdateColor() override;
     bool ReadEntry(int step, TAdrsRecord& rec) override;
 
 private:

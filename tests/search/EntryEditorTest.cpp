@@ -238,7 +238,6 @@ public:
     int Count() const override { return count; }
     int CurrentIndex() const override { return current; }
     void SetCurrentIndex(int index) override { current = index; }
-    void UpdateColor() override {}
     bool ReadEntry(int, TAdrsRecord&) override { return false; }
 };
 
@@ -605,6 +604,28 @@ TEST_F(EntryWindow, ClosedProtectedFieldsAreMaskedReadOnlyAndKeptThroughASave) {
     EXPECT_FALSE(number->isReadOnly());
     EXPECT_TRUE(Child<QLabel>("pnlProtectNoteMask")->isHidden());
     EXPECT_FALSE(editor->IsModified());
+}
+
+TEST_F(EntryWindow, TypedTextStopsAtTheFieldsByteLimitWithoutSplittingACharacter) {
+    TDataInquiry editor(nullptr);
+    struct Case {
+        const char* edit;
+        const char* typed;  // UTF-8
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"edtTel", "03-1234-5678-90", "03-1234-5678-"},              // 13 bytes
+        {"edtAdrs1", "東京都千代田区丸の内一丁目二番三号四階", "東京都千代田区丸の内一丁目二番三"},  // 32 bytes
+        {"edtCustomCode", "A顧客コード番号だよね", "A顧客コード番号だよ"},  // 19 bytes: the next would split
+        {"nmedtNameKanji", "寿限無寿限無五劫の擦り切れ海砂利水魚", "寿限無寿限無五劫の擦り切れ海砂"},  // 15 characters
+    };
+    for (const Case& k : cases) {
+        auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(k.edit));
+        ASSERT_NE(edit, nullptr) << k.edit;
+        edit->clear();
+        edit->insert(QString::fromUtf8(k.typed));  // as typing does
+        EXPECT_EQ(edit->text().toStdString(), k.kept) << k.edit;
+    }
 }
 
 TEST_F(EntryWindow, TheFactoryOfTheProgramMakesTheEditor) {
