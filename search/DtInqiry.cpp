@@ -156,7 +156,10 @@ TDataInquiry::TDataInquiry(TAddressList* list)
                            Qt::WindowCloseButtonHint),
       list_(list) {
     setObjectName(QStringLiteral("DataInquiry"));
-    if (list_) listSource_ = std::make_unique<TAddressListSource>(*list_);
+    if (list_) {
+        listSource_ = std::make_unique<TAddressListSource>(*list_);
+        connect(list_, &QObject::destroyed, this, [this] { listSource_.reset(); });
+    }
     BuildControls();
     ReadSettings();
 

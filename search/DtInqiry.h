@@ -9,6 +9,7 @@
 // the screen) and ContinualAdd, written when the window goes.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -115,7 +116,9 @@ private:
     void Recolour();
     void NewEntryStarted();
 
-    TAddressList* list_;
+    // The list window normally closes the editor before it goes; should it not, the editor stops
+    // reaching for it.
+    QPointer<TAddressList> list_;
     std::unique_ptr<TAddressListSource> listSource_;
     std::unique_ptr<IEntrySaver> saver_;
     TEntryEditorModel model_;
