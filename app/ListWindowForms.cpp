@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "AdrsCopy.h"
+#include "DtInqiry.h"
 #include "SwtichAdmin.h"
 #include "VerInfo.h"
 
@@ -29,6 +30,7 @@ using FormMaker = std::function<QWidget*(QWidget* owner)>;
 const std::array<FormMaker, kFormKindCount>& Makers() {
     static const std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
+        m[Slot(FormKind::DataInquiry)] = MakeDataInquiry;
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
         m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
         m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };

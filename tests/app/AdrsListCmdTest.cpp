@@ -125,13 +125,13 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
                          "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
-                         "actVersion"};
-    const Strings ownWithRows = {"actDelete", "actAdrsCopy"};
-    const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
+                         "actVersion", "actNumerSearch"};
+    const Strings ownWithRows = {"actDelete", "actAdrsCopy", "actInquiry"};
+    const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
                            "actEnvironment", "actBackup",         "actRestore",        "actInfo"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
-    const Strings laterWithRows = {"actExportFile",  "actInquiry",   "actBatchChange",
+    const Strings laterWithRows = {"actExportFile",  "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
                                    "actConvertAdrsPos", "actRepairIndex"};
     const Strings admin = {"actSwitchAdminMode"};
