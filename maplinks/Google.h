@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "MapCmn.h"
+#include "Settings.h"
 
 namespace qv {
-
-inline constexpr const char* kDefaultWebMapHost = "www.google.com";
 
 // The address opened: https://<host>/maps?q=<latitude,longitude on the World Geodetic System, or
 // the percent-encoded address>. Empty for a mode other than 0 and 1 or a host that is not a plain
