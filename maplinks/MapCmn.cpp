@@ -68,7 +68,7 @@ MapTarget ChooseMapTarget(std::int32_t mode, bool hasPosition, bool hasAddress) 
 
 }  // namespace qv
 
-#include <cstdio>
+#include <charconv>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
@@ -91,10 +91,12 @@ std::string RegistryPath(std::string_view keyPath, std::string_view name) {
 
 std::string ArgumentText(std::string_view cp932Text) { return cp932::ToUtf8Lossy(cp932Text); }
 
+// to_chars rather than printf: the program runs under the user's locale, and a locale with a
+// decimal comma would change the numbers the map programs read.
 std::string FixedText(long double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
-    return buffer;
+    char buffer[128];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
 }  // namespace qv

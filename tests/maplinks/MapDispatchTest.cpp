@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeMapObjects.h"
+#include "INodeDetector.h"
+#include "INorikaeSdk.h"
+#include "IProAtlasWMap.h"
+#include "IRailServControl.h"
 #include "FakeProcessLauncher.h"
 #include "MapLinkFixture.h"
 #include "MapSoftNames.h"
@@ -17,6 +21,10 @@ namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The route links' objects are made by the same factory.
+static_assert(std::is_base_of_v<AutomationObject, IProAtlasWMap> && std::is_base_of_v<AutomationObject, IRailServControl> &&
+              std::is_base_of_v<AutomationObject, INodeDetector> && std::is_base_of_v<AutomationObject, INorikaeSdk>);
 
 class MapDispatch : public testing_support::MapLinkFixture {
 protected:
