@@ -9,10 +9,12 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
 #include "Cp932.h"
+#include "FileLock.h"
 #include "SjisLiteral.h"
 #include "IniFile.h"
 
@@ -147,9 +149,20 @@ std::vector<fs::path> FilesOf(const fs::path& folder) {
     return files;
 }
 
+// Locks the book's table exclusively, as an exclusive open of it would, before its folder is
+// moved or deleted: another copy of the program that has the book open keeps it, and the
+// operation waits for a later start. A folder without a table needs no lock. False when the table
+// is in use or cannot be locked.
+bool LockBook(const fs::path& folder, std::unique_ptr<table::FileLock>& lock) {
+    const auto result = table::FileLock::Acquire(FileInFolder(folder, "Adrs.db"), true, lock);
+    return result == table::FileLock::Result::Locked || result == table::FileLock::Result::Missing;
+}
+
 // Deletes the files of a book folder (sub-folders stay) and then the folder. True when the
 // folder is gone.
 bool DeleteBookFolder(const fs::path& folder) {
+    std::unique_ptr<table::FileLock> lock;
+    if (!LockBook(folder, lock)) return false;
     std::error_code ec;
     for (const fs::path& f : FilesOf(folder)) fs::remove(f, ec);
     fs::remove(folder, ec);
@@ -161,6 +174,8 @@ bool DeleteBookFolder(const fs::path& folder) {
 bool RenameBookFolder(const fs::path& adrsPath, const PendingRename& rename) {
     const auto from = FindSubFolder(adrsPath, rename.OldName);
     if (!from) return true;
+    std::unique_ptr<table::FileLock> lock;
+    if (!LockBook(*from, lock)) return false;
     const auto to = FindSubFolder(adrsPath, rename.NewName);
     if (!to || *to == *from) {
         // The new folder does not exist yet (or is the old one in another letter case): the
@@ -190,7 +205,7 @@ bool RenameBookFolder(const fs::path& adrsPath, const PendingRename& rename) {
 }
 
 bool IsCanonicalNumber(std::string_view key, long long& value) {
-    if (key.empty() || key.size() > 9 || key[0] == '0') return false;
+    if (key.empty() || key.size() > 10 || key[0] == '0') return false;
     value = 0;
     for (char c : key) {
         if (c < '0' || c > '9') return false;
@@ -199,18 +214,19 @@ bool IsCanonicalNumber(std::string_view key, long long& value) {
     return true;
 }
 
-// The values of keys 1..Count of a section, empty ones left out. Count is trusted no further
-// than the highest numbered key present.
+// The values of keys 1..Count of a section that exist, in key order, empty ones left out. Only
+// the keys present are visited: a Count of two thousand million beside one high key is cheap.
 std::vector<std::string> ReadNumbered(const IniFile& ini, const char* section) {
-    long long maxKey = 0;
+    const long long count = ini.ReadInteger(section, kCountKey, 0);
+    std::vector<std::pair<long long, std::string>> numbered;
     for (const std::string& key : ini.ReadSection(section)) {
         long long n = 0;
-        if (IsCanonicalNumber(key, n)) maxKey = std::max(maxKey, n);
+        if (IsCanonicalNumber(key, n) && n <= count) numbered.emplace_back(n, key);
     }
-    const long long count = std::min<long long>(ini.ReadInteger(section, kCountKey, 0), maxKey);
+    std::sort(numbered.begin(), numbered.end());
     std::vector<std::string> values;
-    for (long long j = 1; j <= count; ++j) {
-        std::string v = ini.ReadString(section, std::to_string(j), "");
+    for (const auto& [n, key] : numbered) {
+        std::string v = ini.ReadString(section, key, "");
         if (!v.empty()) values.push_back(std::move(v));
     }
     return values;
@@ -280,6 +296,8 @@ PendingOps ReadPendingOpsRaw(const fs::path& adrsPath) {
 
 bool WritePendingOps(const fs::path& adrsPath, const PendingOps& ops) {
     const fs::path file = adrsPath / kAdrsOpFile;
+    // A file this run could not read may hold operations nobody has seen: it stays as it is.
+    if (IniFile::IsUnreadable(file)) return false;
     if (ops.Empty()) {
         std::error_code ec;
         fs::remove(file, ec);

@@ -23,8 +23,11 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "DBInfo.h"
 #include "SjisLiteral.h"
 #include "MessageBoxService.h"
+#include "Settings.h"
+#include "Table.h"
 #include "OkCancelRow.h"
 #include "QtText.h"
 
@@ -545,19 +548,37 @@ void TAddressSelect::OkNewBook() {
         }
     }
 
-    // The folder first: nothing is listed or recorded for a book that could not be made.
+    // The folder and its table first: nothing is listed or recorded for a book that could not be
+    // made, and a folder made here for it goes again.
     const std::string& folder = existing ? folders_[*existing].Folder : created.Folder;
     const fs::path path = BookFolderPath(adrsPath_, folder);
     std::error_code ec;
-    if (path.empty() || (!fs::is_directory(path, ec) && !fs::create_directories(path, ec))) {
+    const bool madeFolder = !path.empty() && !fs::is_directory(path, ec);
+    if (path.empty() || (madeFolder && !fs::create_directories(path, ec))) {
         Ask(Sjis(kMsgCannotCreate), kInfo);
         lvAdrs->setFocus();
         return;
+    }
+    const auto undoFolder = [&]() {
+        if (madeFolder) fs::remove_all(path, ec);
+    };
+    const fs::path tableFile = FileInFolder(path, kAdrsTableName);
+    if (!fs::exists(fs::symlink_status(tableFile, ec))) {
+        try {
+            table::Table::Create(tableFile, AdrsTableDef(), G().gTablePassword);
+        } catch (const std::exception&) {
+            // A full disk, most likely: the book would be listed with an empty folder.
+            undoFolder();
+            ShowSaveFailed(this, tableFile);
+            FocusEditEnd();
+            return;
+        }
     }
     if (!existing) {
         // A folder that was there already keeps its spelling on disk.
         if (auto onDisk = cp932::FromUtf8(path.filename().string())) created.Folder = std::move(*onDisk);
         if (created.State == kAdrsRenamePending && !AppendPendingRename(adrsPath_, created.Folder, created.Name)) {
+            undoFolder();
             Ask(Sjis(kMsgCannotRecord), kError);
             FocusEditEnd();
             return;

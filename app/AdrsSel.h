@@ -2,7 +2,8 @@
 // reorder books. It works on the program's book list directly: moves change the list at once,
 // deletions and renames mark the book in it and are recorded in AdrsOp.ini at once (carried out
 // by the folder scan at the next start); all of this stays in effect when the dialog is then
-// cancelled. Creating a book creates its folder; opening the chosen book is the caller's work.
+// cancelled. Creating a book creates its folder and its empty table; opening the chosen book is
+// the caller's work.
 #pragma once
 
 #include <QDialog>

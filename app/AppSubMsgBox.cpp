@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "AppInfo.h"
+#include "IniFile.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
@@ -39,6 +40,13 @@ void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file) {
     const std::string path = ToCp932(QString::fromStdString(file.string()));
     ShowMsgBoxPos(owner, text::Sjis("保存できませんでした  \r\n") + path + "  ", kProductTitle, MB_OK | MB_ICONERROR);
 }
+
+void ShowReadFailed(const std::filesystem::path& file) {
+    const std::string path = ToCp932(QString::fromStdString(file.string()));
+    ShowMsgBoxPos(nullptr, path + text::Sjis(" が読み込めません  "), kProductTitle, MB_OK | MB_ICONERROR, kMsgBoxSystem);
+}
+
+void InstallReadFailureReport() { IniFile::SetReadFailureReport(&ShowReadFailed); }
 
 QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& workArea) {
     const int workRight = workArea.x() + workArea.width();

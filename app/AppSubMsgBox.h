@@ -28,6 +28,13 @@ int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& ca
 // path and two blanks (error icon, product title), over owner.
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file);
 
+// The error message of a file that is there but cannot be read: the file's path and
+// " が読み込めません  " (error icon, product title), where the window system puts it.
+void ShowReadFailed(const std::filesystem::path& file);
+
+// From now on the ini files report a failed read with ShowReadFailed, once per file in the run.
+void InstallReadFailureReport();
+
 // Top-left corner for a form of size formSize: centred on owner, then kept at 0 or more and inside
 // the right and bottom edges of the work area; with no owner, centred in the work area. Divisions
 // truncate toward zero.

@@ -112,15 +112,18 @@ THistoryData::THistoryData(std::filesystem::path fileName, int itemSize, bool al
 
 bool THistoryData::LoadFromFile() {
     items_.emplace();
-    Fd fd(::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC));
+    // Never waiting: the open of a named pipe in the list's place would wait for a writer for ever.
+    Fd fd(::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return errno == ENOENT;
-    // Exclusive sharing: a list another program holds locked is not read.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    auto readError = [&]() { return EHistoryDataError(Message(fileName_, "データが読み込めませんでした")); };
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return false;
+    // Anything but a regular file holds no list: it is damaged, as a file cut short is.
+    if (!S_ISREG(st.st_mode)) throw readError();
+    // Exclusive sharing: a list another program holds locked is not read.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
     if (st.st_size == 0) return true;
 
-    auto readError = [&]() { return EHistoryDataError(Message(fileName_, "データが読み込めませんでした")); };
     unsigned char head[4];
     if (!ReadAll(fd.get(), head, 4)) throw readError();
     const auto n = static_cast<std::int32_t>(head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24);

@@ -38,8 +38,8 @@ public:
 
     // Reads the file into a new list: true for a missing or empty file (empty list), false when the
     // file cannot be opened or is locked by another program. A damaged file (cut short, or a count
-    // the file cannot hold) throws EHistoryDataError or std::length_error; the items read before
-    // the damage stay in the list.
+    // the file cannot hold, or something other than a regular file in its place) throws
+    // EHistoryDataError or std::length_error; the items read before the damage stay in the list.
     bool LoadFromFile();
     // Writes the list whole (a temporary file renamed over the old one). False when the folder or
     // the file cannot be made; EHistoryDataError when the write fails; the old file then stays.

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "AdrsCopy.h"
+#include "SwtichAdmin.h"
+#include "VerInfo.h"
 
 namespace qv {
 
@@ -28,6 +30,8 @@ const std::array<FormMaker, kFormKindCount>& Makers() {
     static const std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
+        m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
+        m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };
         return m;
     }();
     return makers;

@@ -228,6 +228,8 @@ int RunMainRoutine(StartupServices& services) {
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A settings file that cannot be read is said so once, before anything reads it.
+    InstallReadFailureReport();
     ProgramGlobals& g = G();
     g.gExePath = WithTrailingSlash(folders::ProgramFolder().string());
     g.gUserPath = GetAppDataFolder();

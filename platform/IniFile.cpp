@@ -2,6 +2,7 @@
 #include "IniFile.h"
 
 #include "Cp932.h"
+#include "FileOpen.h"
 #include "TrimBlanks.h"
 
 #include <cerrno>
@@ -12,7 +13,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -170,6 +173,46 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view data) {
     return true;
 }
 
+// The paths whose read failed in this run, by their absolute, lexically normal spelling.
+struct UnreadableFiles {
+    std::mutex mutex;
+    std::set<fs::path> paths;
+    IniFile::ReadFailureReport report;
+};
+
+UnreadableFiles& Unreadable() {
+    static UnreadableFiles files;
+    return files;
+}
+
+fs::path Key(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal();
+}
+
+// Reads the whole file; false when it is there but could not be read.
+bool ReadWhole(const fs::path& path, std::string& text) {
+    int fd = -1;
+    switch (OpenRegularForReading(path, fd)) {
+        case ReadOpen::Missing: return true;
+        case ReadOpen::Unreadable: return false;
+        case ReadOpen::Opened: break;
+    }
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) text.clear();
+    return ok;
+}
+
 struct Entry {
     std::string key;
     std::string value;
@@ -200,6 +243,7 @@ struct Section {
 
 struct IniFile::Impl {
     fs::path path;
+    bool readFailed = false;
     std::vector<Section> sections;
     std::unordered_map<std::string, std::size_t> index;  // folded name -> position in sections
 
@@ -247,15 +291,24 @@ struct IniFile::Impl {
     }
 };
 
-IniFile::IniFile(fs::path path) : d(std::make_unique<Impl>()) {
+IniFile::IniFile(fs::path path) : IniFile(std::move(path), ReadReport::Installed) {}
+
+IniFile::IniFile(fs::path path, ReadReport how) : d(std::make_unique<Impl>()) {
     d->path = std::move(path);
-    // Only a regular file: a folder reads as nothing and a named pipe would block the start.
-    std::error_code ec;
-    if (!fs::is_regular_file(d->path, ec)) return;
-    std::ifstream in(d->path, std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    d->Parse(text);
+    std::string text;
+    if (ReadWhole(d->path, text)) {
+        d->Parse(text);
+        return;
+    }
+    d->readFailed = true;
+    UnreadableFiles& files = Unreadable();
+    ReadFailureReport report;
+    {
+        std::lock_guard guard(files.mutex);
+        if (files.paths.insert(Key(d->path)).second) report = files.report;
+    }
+    // Shown outside the lock: the report may read other files.
+    if (report && how == ReadReport::Installed) report(d->path);
 }
 
 IniFile::IniFile(fs::path path, std::string_view contents) : d(std::make_unique<Impl>()) {
@@ -268,6 +321,20 @@ IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 const fs::path& IniFile::FileName() const { return d->path; }
+
+bool IniFile::ReadFailed() const { return d->readFailed; }
+
+bool IniFile::IsUnreadable(const fs::path& path) {
+    UnreadableFiles& files = Unreadable();
+    std::lock_guard guard(files.mutex);
+    return files.paths.count(Key(path)) != 0;
+}
+
+void IniFile::SetReadFailureReport(ReadFailureReport report) {
+    UnreadableFiles& files = Unreadable();
+    std::lock_guard guard(files.mutex);
+    files.report = std::move(report);
+}
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
     const Entry* e = d->FindEntry(section, key);
@@ -373,6 +440,9 @@ std::string IniFile::ToText() const {
     return out;
 }
 
-bool IniFile::UpdateFile() const { return ReplaceFileAtomically(d->path, ToText()); }
+bool IniFile::UpdateFile() const {
+    if (d->readFailed || IsUnreadable(d->path)) return false;
+    return ReplaceFileAtomically(d->path, ToText());
+}
 
 }  // namespace qv

@@ -15,9 +15,16 @@
 // trail byte of a double-byte character does not close a section header. Names and values given
 // to the Write* functions have their line breaks turned into blanks, so that a value can never
 // start a line of its own; names are trimmed as on reading, and a write to a blank key is ignored.
+//
+// A file that is there but cannot be read (permissions, not a regular file, a read error) is
+// empty to its readers, and the class remembers it for the rest of the run: it is reported once
+// (through the report the program installs) and every later UpdateFile() of that path is refused,
+// whichever object makes it. Every save is read, change, write whole, so a save after a failed
+// read would replace the user's settings with defaults.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +35,13 @@ namespace qv {
 class IniFile {
 public:
     // Loads the file when it exists; a missing file is an empty ini. A file that cannot be read
-    // (permissions, not a file) is also empty: callers get defaults, as the class library gave.
+    // (permissions, not a regular file) is also empty, so callers get defaults, and is remembered
+    // as described above. Never blocks (a named pipe is not read).
     explicit IniFile(std::filesystem::path path);
+    // The same for a reader that tells a failed read in words of its own (the registry file, whose
+    // failed read stops the start): the installed report is not shown for it.
+    enum class ReadReport { Installed, ByCaller };
+    IniFile(std::filesystem::path path, ReadReport report);
     // An ini over text already in memory (CP932); UpdateFile() then writes to path.
     IniFile(std::filesystem::path path, std::string_view contents);
     ~IniFile();
@@ -37,6 +49,14 @@ public:
     IniFile& operator=(IniFile&&) noexcept;
 
     const std::filesystem::path& FileName() const;
+
+    // True when this object's read found the file but could not read it.
+    bool ReadFailed() const;
+    // True when a read of path failed earlier in this run: its saves are refused.
+    static bool IsUnreadable(const std::filesystem::path& path);
+    // What the program shows the first time a read of a path fails (nothing until one is set).
+    using ReadFailureReport = std::function<void(const std::filesystem::path&)>;
+    static void SetReadFailureReport(ReadFailureReport report);
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // Integer as the class library parsed it: blanks around it, optional sign, decimal digits or
@@ -73,7 +93,8 @@ public:
     // Writes the file whole and atomically, flushed to the disk before it replaces the old one.
     // An existing file keeps its permissions; a new one gets 0666 less the umask. A symbolic link
     // is followed and its target replaced. Returns false (and leaves the old file as it was, with
-    // no temporary file behind) when it cannot be written; the folder is not created.
+    // no temporary file behind) when it cannot be written or when a read of the file failed in
+    // this run; the folder is not created.
     bool UpdateFile() const;
 
 private:

@@ -7,7 +7,7 @@
 #include "RegistryStore.h"
 
 #include "Cp932.h"
-#include "FileOpenSeam.h"
+#include "FileOpen.h"
 #include "Folders.h"
 
 #include <cerrno>
@@ -61,10 +61,13 @@ private:
 // start) and a read error are all Unreadable.
 RegistryState ReadWhole(const fs::path& file, std::string& bytes) {
     bytes.clear();
-    Fd fd(seam::OpenFile(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) return errno == ENOENT ? RegistryState::Missing : RegistryState::Unreadable;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return RegistryState::Unreadable;
+    int raw = -1;
+    switch (OpenRegularForReading(file, raw)) {
+        case ReadOpen::Missing: return RegistryState::Missing;
+        case ReadOpen::Unreadable: return RegistryState::Unreadable;
+        case ReadOpen::Opened: break;
+    }
+    Fd fd(raw);
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

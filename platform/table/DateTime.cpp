@@ -40,8 +40,17 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
     return days >= 0 ? days + time : days - time;
 }
 
+bool IsValidDateTime(TDateTime value) {
+    // Before 1899-12-30 the fraction counts away from zero: -693593.5 is noon of 1 January 0001.
+    return std::isfinite(value) && value > kMinDateTime - 1 && value < kMaxDateTime;
+}
+
 void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& millisecond) {
+    if (!IsValidDateTime(value)) {
+        year = month = day = hour = minute = second = millisecond = 0;
+        return;
+    }
     const double whole = std::trunc(value);
     long long ms = std::llround(std::fabs(value - whole) * 86400000.0);
     long days = static_cast<long>(whole);

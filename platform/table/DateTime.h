@@ -11,7 +11,14 @@ using TDateTime = double;
 // The current local date and time, to the millisecond.
 TDateTime NowDateTime();
 
-// From and to calendar parts (local time). EncodeDateTime does not check its arguments.
+// The stored values that are dates: 1 January 0001 to 31 December 9999, as the stored format
+// knows them. Anything else (a value a damaged or foreign file holds, not a number) is no date.
+inline constexpr TDateTime kMinDateTime = -693593.0;
+inline constexpr TDateTime kMaxDateTime = 2958466.0;  // 10000-01-01, not included
+bool IsValidDateTime(TDateTime value);
+
+// From and to calendar parts (local time). EncodeDateTime does not check its arguments;
+// DecodeDateTime gives all parts 0 for a value that is no date.
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                          int millisecond = 0);
 void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,

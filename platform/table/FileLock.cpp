@@ -42,12 +42,18 @@ void Release(int fd, unsigned long long dev, unsigned long long ino, bool wasHol
 FileLock::Result FileLock::Acquire(const std::filesystem::path& file, bool exclusive,
                                    std::unique_ptr<FileLock>& lock) {
     lock.reset();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: the open of a named pipe would wait for a writer for ever. Reads of a regular
+    // file do not block, flag or not.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? Result::Missing : Result::Failed;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return Result::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Result::NotRegular;
     }
     const auto dev = static_cast<unsigned long long>(st.st_dev);
     const auto ino = static_cast<unsigned long long>(st.st_ino);

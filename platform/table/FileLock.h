@@ -17,9 +17,11 @@ namespace qv::table {
 
 class FileLock {
 public:
-    enum class Result { Locked, Missing, Refused, Failed };
+    // NotRegular: something other than a regular file (a named pipe, a folder, a device) is there.
+    enum class Result { Locked, Missing, Refused, NotRegular, Failed };
 
-    // Takes the lock; on any result but Locked, lock is left empty.
+    // Takes the lock, never waiting, not even for the open of a named pipe; on any result but
+    // Locked, lock is left empty.
     static Result Acquire(const std::filesystem::path& file, bool exclusive, std::unique_ptr<FileLock>& lock);
 
     ~FileLock();

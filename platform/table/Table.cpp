@@ -196,9 +196,14 @@ Value ColumnValue(sqlite3_stmt* s, int col, FieldType type) {
             v.d = sqlite3_column_double(s, col);
             break;
         case FieldType::DateTime:
+            // A value no calendar holds (another program wrote it, or the file is damaged) reads
+            // as no date, so the row is still shown.
             if (sqlite3_column_type(s, col) != SQLITE_NULL) {
-                v.kind = CellKind::Real;
-                v.d = sqlite3_column_double(s, col);
+                const double d = sqlite3_column_double(s, col);
+                if (IsValidDateTime(d)) {
+                    v.kind = CellKind::Real;
+                    v.d = d;
+                }
             }
             break;
         default:
@@ -348,6 +353,7 @@ void Table::Open(std::string_view password) {
         case FileLock::Result::Locked: break;
         case FileLock::Result::Missing: Fail(TableErrorCode::NotFound);
         case FileLock::Result::Refused: Fail(TableErrorCode::Locked);
+        case FileLock::Result::NotRegular: Fail(TableErrorCode::Damaged);
         case FileLock::Result::Failed: Fail(TableErrorCode::Io);
     }
     TableDef def;

@@ -1,20 +1,33 @@
 #include "FailingFileOpen.h"
 
-#include <utility>
+#include <algorithm>
+#include <system_error>
 
 namespace qv {
+namespace {
 
-FailingFileOpen::FailingFileOpen(std::filesystem::path file, int error)
-    : file_(std::filesystem::absolute(file).lexically_normal()), error_(error) {
-    previous_ = seam::SetOpenHook([this](const std::filesystem::path& path, int flags) -> std::optional<int> {
-        if (std::filesystem::absolute(path).lexically_normal() == file_) {
-            ++hits_;
-            return error_;
-        }
-        return previous_ ? previous_(path, flags) : std::nullopt;
-    });
+std::filesystem::path Normal(const std::filesystem::path& p) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(p, ec);
+    return (ec ? p : absolute).lexically_normal();
 }
 
-FailingFileOpen::~FailingFileOpen() { seam::SetOpenHook(std::move(previous_)); }
+}  // namespace
+
+FailingFileOpen::FailingFileOpen(std::initializer_list<std::filesystem::path> paths, int error)
+    : previous_(FileOpener::Install(this)), error_(error) {
+    for (const auto& p : paths) paths_.push_back(Normal(p));
+}
+
+FailingFileOpen::~FailingFileOpen() { FileOpener::Install(previous_); }
+
+int FailingFileOpen::Open(const std::filesystem::path& file, int flags, mode_t mode) {
+    if (std::find(paths_.begin(), paths_.end(), Normal(file)) != paths_.end()) {
+        ++refusals_;
+        errno = error_;
+        return -1;
+    }
+    return (previous_ ? *previous_ : FileOpener::System()).Open(file, flags, mode);
+}
 
 }  // namespace qv

@@ -1,34 +1,38 @@
-// Fault injection for readers that open through the file-open seam (FileOpenSeam.h): while a
-// FailingFileOpen lives, opening the one file it names fails with the errno it was given (EACCES
-// by default), as it would for a user without read rights, even when the tests run as root.
+// A file-open double: while it lives it is the installed FileOpener, and every open of one of the
+// given paths fails with the given errno (EACCES unless told), as it would for a user without
+// rights to the file. Root reads any file whatever its mode, so tests that must see a file they
+// cannot read use this. Other paths open as usual. Refusals() counts the opens it refused, so a
+// test can make sure the fault really happened.
 //
-//     qv::FailingFileOpen refused(dir.path() / "registry.ini");
-//     EXPECT_EQ(qv::RegistryStore(dir.path() / "registry.ini").State(), qv::RegistryState::Unreadable);
-//     EXPECT_GT(refused.Hits(), 0) << "the reader really met the refusal";
+//     qv::FailingFileOpen unreadable({dir / "Quvarn215.ini"});
+//     qv::IniFile ini(dir / "Quvarn215.ini");
+//     ASSERT_GT(unreadable.Refusals(), 0);
 #pragma once
 
 #include <cerrno>
 #include <filesystem>
+#include <initializer_list>
+#include <vector>
 
-#include "FileOpenSeam.h"
+#include "FileOpen.h"
 
 namespace qv {
 
-class FailingFileOpen {
+class FailingFileOpen final : public FileOpener {
 public:
-    explicit FailingFileOpen(std::filesystem::path file, int error = EACCES);
-    ~FailingFileOpen();
+    explicit FailingFileOpen(std::initializer_list<std::filesystem::path> paths, int error = EACCES);
+    ~FailingFileOpen() override;
     FailingFileOpen(const FailingFileOpen&) = delete;
     FailingFileOpen& operator=(const FailingFileOpen&) = delete;
 
-    // How many opens of the file were refused so far.
-    int Hits() const { return hits_; }
+    int Open(const std::filesystem::path& file, int flags, mode_t mode) override;
+    int Refusals() const { return refusals_; }
 
 private:
-    std::filesystem::path file_;
+    FileOpener* previous_;
+    std::vector<std::filesystem::path> paths_;
     int error_;
-    int hits_ = 0;
-    seam::OpenHook previous_;
+    int refusals_ = 0;
 };
 
 }  // namespace qv

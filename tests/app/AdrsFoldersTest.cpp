@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 
 #include "Cp932.h"
+#include "FailingFileOpen.h"
 #include "FileBytes.h"
+#include "FileLock.h"
+#include "IniFile.h"
+#include "LockHolderProcess.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
 
@@ -160,6 +166,69 @@ TEST(ScanAdrsFolders, PendingOperationsAndOrder) {
         EXPECT_TRUE(fs::exists(f.root() / "x" / "Adrs.DB"));
         EXPECT_TRUE(fs::exists(f.root() / "y" / "keep"));
     }
+}
+
+// Only the numbered keys that are there are visited: one high key beside the largest Count used
+// to walk two thousand million keys at every start.
+TEST(ScanAdrsFolders, AHighKeyBesideTheLargestCountIsReadAtOnce) {
+    BookFolders f;
+    for (const char* b : {"A", "B"}) f.Book(b);
+    f.Ini(kAdrsOpFile,
+          "[DELETE]\r\nCount=2147483647\r\n999999999=A\r\n"
+          "[RENAME]\r\nCount=2147483647\r\n2000000000=B/C\r\n3=x/y\r\n");
+    auto scan = std::async(std::launch::async, [&] { return ScanAdrsFolders(f.adrs(), true); });
+    ASSERT_EQ(scan.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the scan walks every number";
+    const AdrsScanResult r = scan.get();
+    EXPECT_EQ(ListOf(r), Strings{"C|C|0"});
+    EXPECT_EQ(f.TableOf("C"), "book B");
+    EXPECT_FALSE(fs::exists(f.adrs() / "A"));
+    EXPECT_FALSE(fs::exists(f.adrs() / kAdrsOpFile));
+}
+
+// Another copy of the program on the same data folder may have a book open whose deletion or
+// rename this start would carry out: the book stays, its operation stays pending, and the
+// operations of books nobody holds are carried out all the same.
+TEST(ScanAdrsFolders, ABookAnotherCopyHasOpenIsNeitherDeletedNorMoved) {
+    BookFolders f;
+    for (const char* b : {"A", "B", "C", "D"}) f.Book(b);
+    f.File("A/Group.dat");
+    f.Ini(kAdrsOpFile, "[DELETE]\r\nCount=2\r\n1=A\r\n2=C\r\n[RENAME]\r\nCount=2\r\n1=B/Z\r\n2=D/Y\r\n");
+    {
+        LockHolderProcess holdsA(f.adrs() / "A" / "Adrs.DB");
+        LockHolderProcess holdsB(f.adrs() / "B" / "Adrs.DB");
+        ASSERT_TRUE(holdsA.Holding());
+        ASSERT_TRUE(holdsB.Holding());
+        std::unique_ptr<table::FileLock> probe;
+        ASSERT_EQ(table::FileLock::Acquire(f.adrs() / "A" / "Adrs.DB", true, probe), table::FileLock::Result::Refused);
+
+        const AdrsScanResult r = ScanAdrsFolders(f.adrs(), true);
+        EXPECT_EQ(ListOf(r), (Strings{"|A|1", "Z|B|2", "Y|Y|0"}));
+        EXPECT_EQ(OpsOf(f.adrs()), (Strings{"D A", "R B/Z"}));
+        EXPECT_EQ(f.TableOf("A"), "book A");
+        EXPECT_TRUE(fs::exists(f.adrs() / "A" / "Group.dat"));
+        EXPECT_EQ(f.TableOf("B"), "book B");
+        EXPECT_EQ(f.TableOf("Y"), "book D");
+        EXPECT_FALSE(fs::exists(f.adrs() / "C"));
+        EXPECT_FALSE(fs::exists(f.adrs() / "Z"));
+    }
+    // Once the other copy has ended, the next start finishes the work.
+    EXPECT_EQ(ListOf(ScanAdrsFolders(f.adrs(), true)), (Strings{"Y|Y|0", "Z|Z|0"}));
+    EXPECT_FALSE(fs::exists(f.adrs() / "A"));
+    EXPECT_FALSE(fs::exists(f.adrs() / kAdrsOpFile));
+}
+
+// Operations nobody could read are no operations to drop: the file stays as it is.
+TEST(ScanAdrsFolders, AnUnreadableOperationsFileIsLeftAsItIs) {
+    BookFolders f;
+    f.Book("A");
+    f.Ini(kAdrsOpFile, "[DELETE]\r\nCount=1\r\n1=A\r\n");
+    const fs::path file = f.adrs() / kAdrsOpFile;
+    const std::string before = ReadFileBytes(file);
+    FailingFileOpen unreadable({file});
+    EXPECT_EQ(ListOf(ScanAdrsFolders(f.adrs(), true)), Strings{"A|A|0"});
+    EXPECT_FALSE(AppendPendingRename(f.adrs(), "A", "B"));
+    ASSERT_GT(unreadable.Refusals(), 0);
+    EXPECT_EQ(ReadFileBytes(file), before);
 }
 
 TEST(ScanAdrsFolders, ReportsWhatItLeftOutInOneMessage) {

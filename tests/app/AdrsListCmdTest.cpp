@@ -120,12 +120,12 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     // The commands whose windows stand in this build, and those of the later parts.
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
-                         "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload"};
+                         "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
+                         "actVersion"};
     const Strings ownWithRows = {"actDelete", "actAdrsCopy"};
     const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
-                           "actEnvironment", "actBackup",         "actRestore",        "actInfo",
-                           "actVersion"};
+                           "actEnvironment", "actBackup",         "actRestore",        "actInfo"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
     const Strings laterWithRows = {"actExportFile",  "actInquiry",   "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
@@ -147,8 +147,7 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
         {"rows, none selected", "取引先", {}, false, false, Join({own, ownWithRows})},
         {"one row selected", "取引先", {2}, false, false, Join({own, ownWithRows})},
         {"several rows selected", "取引先", {0, 2, 5}, false, true, Join({own, ownWithRows, later, laterWithRows})},
-        // Without its window the administrator mode cannot be entered, password or not.
-        {"administrator password", "取引先", {1}, true, false, Join({own, ownWithRows})},
+        {"administrator password", "取引先", {1}, true, false, Join({own, ownWithRows, admin})},
         {"administrator password, every window", "取引先", {1, 3}, true, true,
          Join({own, ownWithRows, later, laterWithRows, admin})},
     };
@@ -339,7 +338,13 @@ TEST_F(ListCommands, AChoiceThatCannotBeWrittenIsReported) {
     EXPECT_EQ(window->GetRecordCount(), 1);  // the book is open all the same
     EXPECT_TRUE(boxes.TextIs(0, "保存できませんでした  \r\n" + settings.string() + "  "));
     EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    // A file that could not be read is never written in this run: the choices saved as the
+    // window closes are refused as well.
     fs::remove(settings);
+    boxes.QueueAnswer(IDOK);
+    window.reset();
+    EXPECT_TRUE(boxes.TextIs(1, "保存できませんでした  \r\n" + settings.string() + "  "));
+    EXPECT_FALSE(fs::exists(settings));
 }
 
 // ----- Group names ------------------------------------------------------------------------------------

@@ -13,9 +13,12 @@
 
 #include "Cp932.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
+#include "Table.h"
 #include "PressEnter.h"
 #include "QtText.h"
 #include "ScriptedMessageBox.h"
+#include "Settings.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
 
@@ -294,6 +297,37 @@ TEST(AddressSelect, NewBookWhoseFolderCannotBeMadeChangesNothing) {
     EXPECT_TRUE(boxes.TextIs(0, "アドレス帳を作成できませんでした  "));
     EXPECT_TRUE(b.list.empty());
     EXPECT_TRUE(b.finished.empty());
+}
+
+// A new book comes with its empty table. A table that cannot be written (the disk is full) would
+// leave an empty folder listed as a book that never opens: the failed save is said, and neither
+// the folder nor the entry stays.
+TEST(AddressSelect, NewBookWhoseTableCannotBeCreatedLeavesNoFolderAndNoEntry) {
+    Books b;
+    b.Add("Y");
+    TAddressSelect& dlg = b.Open(0, "Y");
+    b.Edit()->setText("X");
+    b.Child<QRadioButton>("rbNew")->setChecked(true);
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    {
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.Active());
+        dlg.btnOkClick();
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "保存できませんでした  \r\n" + (b.Folder("X") / "Adrs.DB").string() + "  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(b.finished.empty());
+    EXPECT_FALSE(fs::exists(b.Folder("X")));
+    EXPECT_EQ(b.Entries(), Strings{"Y|Y|0"});
+
+    // With room on the disk the same book is made, table and all.
+    dlg.btnOkClick();
+    EXPECT_EQ(b.finished, std::vector<int>{QDialog::Accepted});
+    EXPECT_EQ(b.Entries(), (Strings{"Y|Y|0", "X|X|0"}));
+    table::Table made(b.Folder("X") / "Adrs.DB");
+    EXPECT_NO_THROW(made.Open(G().gTablePassword));
 }
 
 TEST(AddressSelect, DeleteAsksRecordsAndHidesTheBook) {

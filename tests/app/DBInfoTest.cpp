@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "NamedPipeInPlace.h"
 #include "SjisLiteral.h"
 #include "MessageBoxService.h"
 #include "ScriptedMessageBox.h"
@@ -323,6 +326,49 @@ TEST_F(DataModuleTest, ConnectLoadsTheSixListsAndADamagedOneStartsEmpty) {
     dm.Disconnect();
     dm.FreeDatabase();
     EXPECT_FALSE(dm.Connect());  // no database
+}
+
+// A named pipe in place of a file would keep the open waiting for a writer for ever, and the
+// program with it: it is refused as a damaged file, and the start goes on.
+TEST_F(DataModuleTest, ANamedPipeInPlaceOfAHistoryListOrABookTableIsRefusedWithoutWaiting) {
+    fs::create_directories(settings_.HistoryPath);
+    struct Case {
+        fs::path file;
+        std::string message;  // UTF-8
+        unsigned flags;
+    } cases[] = {
+        {settings_.HistoryPath / "Keyword1.mtd",
+         "履歴ファイルが壊れているため読み込めませんでした  \r\n" + (settings_.HistoryPath / "Keyword1.mtd").string() + "  ",
+         MB_OK | MB_ICONWARNING},
+        {settings_.AdrsPath / "book1" / kAdrsTableName, "アドレス帳ファイルがオープンできませんでした  ",
+         MB_OK | MB_ICONERROR},
+    };
+    for (const Case& c : cases) {
+        const qv::NamedPipeInPlace pipe(c.file);
+        TDMQuvarn215 dm(settings_);
+        dm.CreateDatabase();
+        dm.CreateAdrsTable("book1");
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        const bool table = c.file.filename() == kAdrsTableName;
+        bool connected = false, opened = false;
+        ASSERT_TRUE(pipe.ReturnsWithin(
+            [&] {
+                connected = dm.Connect();
+                if (connected && table) opened = dm.OpenAdrs();
+            },
+            std::chrono::seconds(10)))
+            << c.file << ": the open waited for a writer";
+        EXPECT_TRUE(connected) << c.file;
+        EXPECT_FALSE(opened) << c.file;
+        ASSERT_EQ(boxes.Count(), 1u) << c.file;
+        EXPECT_TRUE(boxes.TextIs(0, c.message));
+        EXPECT_TRUE(boxes.FlagsAre(0, c.flags));
+        if (opened) dm.CloseAdrs();
+        dm.Disconnect();
+        EXPECT_TRUE(fs::is_fifo(c.file));
+        fs::remove(c.file);
+    }
 }
 
 TEST_F(DataModuleTest, ConnectFailsWithoutTheDataFolder) {

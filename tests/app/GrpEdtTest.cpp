@@ -7,7 +7,10 @@
 #include <map>
 #include <optional>
 
+#include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "FailingFileOpen.h"
+#include "FileBytes.h"
 #include "IniFile.h"
 #include "PressEnter.h"
 #include "ScriptedMessageBox.h"
@@ -167,6 +170,34 @@ TEST_F(GroupEdit, NamesThatCannotBeSavedStayAsTheyWere) {
     EXPECT_TRUE(boxes.TextIs(0, "グループ名を保存できませんでした  "));
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(table, names);
+}
+
+// The editor writes all ten names on every OK: after a read that failed, that would replace the
+// book's names with the defaults. The failed read is told once, and the save refused.
+TEST_F(GroupEdit, AnUnreadableGroupFileIsToldOnceAndNeverSavedOver) {
+    const std::string stored = Sjis("[GROUP]\r\nGroup1=得意先\r\nGroup2=仕入先\r\n\r\n");
+    const fs::path file = tmp.WriteFile("book/Group.dat", stored);
+    FailingFileOpen unreadable({file});
+    InstallReadFailureReport();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDOK, IDOK});
+
+    GroupNames table = ReadGroupNames(book);
+    ASSERT_GT(unreadable.Refusals(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, file.string() + " が読み込めません  "));
+    EXPECT_EQ(table, names);  // the defaults
+    EXPECT_EQ(ReadGroupNames(book), names);
+    EXPECT_EQ(boxes.Count(), 1u);
+
+    TGruopEdit dlg(nullptr, table, book);
+    Edit(dlg, 1)->setText("New");
+    dlg.btnOkClick();
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(boxes.TextIs(1, "グループ名を保存できませんでした  "));
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(ReadFileBytes(file), stored);
+    IniFile::SetReadFailureReport(nullptr);
 }
 
 TEST_F(GroupEdit, CancelWritesNothing) {

@@ -10,9 +10,12 @@
 
 #include <sys/stat.h>
 
+#include "AppSubMsgBox.h"
 #include "Cp932.h"
 #include "FailingFileOpen.h"
+#include "FileBytes.h"
 #include "IniFile.h"
+#include "MessageBoxService.h"
 #include "RegistryStore.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
@@ -296,13 +299,13 @@ TEST_F(SettingsTest, RegistryThatCannotBeReadStopsTheStart) {
         G().gUserPath = (dir.path() / "user").string() + "/";
         c.make();
         std::optional<FailingFileOpen> refusal;
-        if (c.refused) refusal.emplace(registry);
+        if (c.refused) refusal.emplace(std::initializer_list<fs::path>{registry});
         ScriptedMessageBox boxes;
         if (!c.loads) boxes.QueueAnswer(IDOK);
 
         EXPECT_EQ(Load(), c.loads);
 
-        if (refusal) EXPECT_GT(refusal->Hits(), 0) << "the registry was really refused";
+        if (refusal) EXPECT_GT(refusal->Refusals(), 0) << "the registry was really refused";
         if (c.loads) {
             EXPECT_EQ(boxes.Count(), 0u);
             EXPECT_EQ(G().gStartPassword, fs::exists(registry) ? hash : "");
@@ -333,6 +336,33 @@ TEST_F(SettingsTest, SaveDataPathWritesTheFolderAndKeepsTheRest) {
     IniFile ini(dir.path() / "user" / "Quvarn215.ini");
     EXPECT_EQ(ini.ReadString("BASE", "DataPath", ""), G().gUserPath + "Data/");
     EXPECT_EQ(ini.ReadInteger("OPERATION", "HisCount", 0), 5);
+}
+
+// A settings file that cannot be read would lose DataPath and AdrsName at the first save (the
+// start saves the data folder it fell back to): it is said once and left as it is.
+TEST_F(SettingsTest, AnUnreadableSettingsFileIsToldOnceAndNeverSavedOver) {
+    const std::string stored = Sjis("[BASE]\r\nDataPath=/home/user/data/\r\nAdrsName=取引先\r\n\r\n");
+    dir.WriteFile("user/Quvarn215.ini", stored);
+    const fs::path file = SettingsFilePath();
+    FailingFileOpen unreadable({file});
+    InstallReadFailureReport();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+
+    Load();
+    ASSERT_GT(unreadable.Refusals(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, file.string() + " が読み込めません  "));
+    EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(G().gDataPathReset);
+
+    EXPECT_FALSE(SaveDataPath());
+    Load();
+    EXPECT_FALSE(SaveDataPath());
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(ReadFileBytes(file), stored);
+    IniFile::SetReadFailureReport(nullptr);
 }
 
 }  // namespace

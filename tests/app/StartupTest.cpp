@@ -296,7 +296,7 @@ TEST_F(StartupTest, NoPasswordGoesStraightToTheListWithTheBookChecked) {
 // with the administrator's message before anything else, and ends with a failure code.
 TEST_F(StartupTest, RegistryThatCannotBeReadStopsTheRun) {
     SetStartPassword("pw");
-    FailingFileOpen refused(registry);
+    FailingFileOpen refused({registry});
     ScriptedMessageBox boxes;
     boxes.QueueAnswer(IDOK);
     RecordingServices services(log);
@@ -304,7 +304,7 @@ TEST_F(StartupTest, RegistryThatCannotBeReadStopsTheRun) {
 
     EXPECT_EQ(Run(services), 1);
 
-    EXPECT_GT(refused.Hits(), 0) << "the registry was really refused";
+    EXPECT_GT(refused.Refusals(), 0) << "the registry was really refused";
     EXPECT_TRUE(log.empty()) << "no preparations, no password prompt, no list window";
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_TRUE(boxes.TextIs(0, "パスワード設定ファイル（" + registry.string() +

@@ -1,16 +1,20 @@
 #include "IniFile.h"
 
+#include "FailingFileOpen.h"
 #include "FileBytes.h"
+#include "FileSizeLimit.h"
+#include "NamedPipeInPlace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
-#include <csignal>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <optional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -255,15 +259,12 @@ TEST(IniFile, FailedUpdateLeavesTheOldFileAndNoTemporaryFile) {
     // The write runs out of room half way: a file-size limit stops it even for root.
     IniFile ini(file);
     ini.WriteString("BASE", "Big", std::string(64 * 1024, 'x'));
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = ini.UpdateFile();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        qv::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.Active());
+        written = ini.UpdateFile();
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFileBytes(file), old);
@@ -276,4 +277,85 @@ TEST(IniFile, FailedUpdateLeavesTheOldFileAndNoTemporaryFile) {
     nowhere.WriteString("S", "K", "v");
     EXPECT_FALSE(nowhere.UpdateFile());
     EXPECT_EQ(ReadFileBytes(file), old);
+}
+
+// Every save is read, change, write whole: after a read that failed, a save would put defaults in
+// place of what the user stored. Such a file is reported once and never written in this run,
+// whichever object tries; a missing file is no failure.
+TEST(IniFile, AFileThatIsThereButCannotBeReadIsReportedOnceAndNeverWrittenOver) {
+    qv::TempDir dir;
+    const std::string stored = "[BASE]\r\nDataPath=/home/user/data/\r\n\r\n";
+    std::map<fs::path, int> reports;
+    IniFile::SetReadFailureReport([&](const fs::path& p) { ++reports[p]; });
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // puts the fault in place at the path
+    };
+    std::optional<qv::FailingFileOpen> refusing;
+    std::optional<qv::NamedPipeInPlace> pipe;  // kept until the case is done
+    const Case cases[] = {
+        {"no right to read it (the open fails with EACCES)",
+         [&](const fs::path& p) {
+             dir.WriteFile(p.filename(), stored);
+             refusing.emplace(std::initializer_list<fs::path>{p});
+         }},
+        {"a named pipe", [&](const fs::path& p) { pipe.emplace(p); }},
+        {"a folder", [&](const fs::path& p) { fs::create_directory(p); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path file = dir.path() / ("case" + std::to_string(++n) + ".ini");
+        c.make(file);
+        const std::string before = fs::is_regular_file(file) ? ReadFileBytes(file) : std::string();
+
+        std::optional<IniFile> first;
+        const bool returned = qv::ReturnsWithin([&] { first.emplace(file); }, std::chrono::seconds(10), file);
+        ASSERT_TRUE(returned) << c.what << ": the read waited";
+        if (refusing) EXPECT_GT(refusing->Refusals(), 0) << c.what;
+        EXPECT_TRUE(first->ReadFailed()) << c.what;
+        EXPECT_TRUE(first->ReadSections().empty()) << c.what;
+        first->WriteString("BASE", "AdrsName", "x");
+        EXPECT_FALSE(first->UpdateFile()) << c.what;
+
+        // A second reader of the same file, spelled another way, is not told again and cannot
+        // save either; neither can a writer that never read it.
+        IniFile second(dir.path() / "." / file.filename());
+        second.WriteString("BASE", "AdrsName", "y");
+        EXPECT_FALSE(second.UpdateFile()) << c.what;
+        IniFile blank(file, "");
+        blank.WriteString("S", "K", "v");
+        EXPECT_FALSE(blank.UpdateFile()) << c.what;
+        EXPECT_TRUE(IniFile::IsUnreadable(file)) << c.what;
+
+        EXPECT_EQ(reports[file], 1) << c.what;
+        EXPECT_EQ(fs::is_regular_file(file) ? ReadFileBytes(file) : std::string(), before) << c.what;
+        EXPECT_EQ(fs::status(file).type(), n == 1 ? fs::file_type::regular
+                                            : n == 2 ? fs::file_type::fifo
+                                                     : fs::file_type::directory)
+            << c.what;
+        refusing.reset();
+        pipe.reset();
+    }
+
+    // A reader with words of its own for the failure: the installed report stays silent, for
+    // that reader and for the later ones.
+    const fs::path own = dir.WriteFile("registry.ini", stored);
+    {
+        qv::FailingFileOpen refused({own});
+        EXPECT_TRUE(IniFile(own, IniFile::ReadReport::ByCaller).ReadFailed());
+        EXPECT_TRUE(IniFile(own).ReadFailed());
+        EXPECT_EQ(refused.Refusals(), 2);
+    }
+    EXPECT_EQ(reports.count(own), 0u);
+    EXPECT_FALSE(IniFile(own).UpdateFile());
+
+    // Missing is not unreadable: nothing is said and the save goes through.
+    const fs::path fresh = dir.path() / "fresh.ini";
+    IniFile missing(fresh);
+    EXPECT_FALSE(missing.ReadFailed());
+    missing.WriteString("S", "K", "v");
+    EXPECT_TRUE(missing.UpdateFile());
+    EXPECT_EQ(reports.count(fresh), 0u);
+    IniFile::SetReadFailureReport(nullptr);
 }

@@ -26,8 +26,11 @@ TEST(LibraryLoader, LoadsByFullPathBindsByNameAndUnloads) {
     EXPECT_EQ(library->Symbol("qv_test_missing"), nullptr);
 
     library.reset();
-    // Nothing else holds it, so destroying the handle took the library out of the process.
-    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    // The file stays in the process after its handle is gone, so what a library keeps between
+    // calls (the search library's caches) outlives a free and the next load.
+    void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr);
+    if (still) dlclose(still);
 }
 
 TEST(LibraryLoader, FailuresSayWhy) {

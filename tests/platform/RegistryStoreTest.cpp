@@ -121,7 +121,7 @@ TEST(RegistryStore, FileThatCannotBeReadIsNeverTakenForAnEmptyOne) {
         fs::remove_all(file);
         c.make();
         std::optional<qv::FailingFileOpen> refusal;
-        if (c.refused) refusal.emplace(file);
+        if (c.refused) refusal.emplace(std::initializer_list<fs::path>{file});
 
         const RegistryStore store(file);
         EXPECT_EQ(store.State(), c.state);
@@ -131,7 +131,7 @@ TEST(RegistryStore, FileThatCannotBeReadIsNeverTakenForAnEmptyOne) {
         EXPECT_EQ(writer.WriteString(kProgramKey, "Type", "new"), !unreadable);
         EXPECT_EQ(writer.DeleteValue(kProgramKey, "Point"), !unreadable);
         if (refusal) {
-            EXPECT_GT(refusal->Hits(), 0) << "the file was really refused";
+            EXPECT_GT(refusal->Refusals(), 0) << "the file was really refused";
             refusal.reset();
             EXPECT_EQ(ReadFileBytes(file), stored) << "a file that could not be read is left as it was";
         }

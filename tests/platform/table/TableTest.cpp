@@ -7,15 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Cp932.h"
+#include "DateTime.h"
+#include "NamedPipeInPlace.h"
 
 namespace fs = std::filesystem;
 using namespace qv::table;
@@ -848,6 +852,59 @@ TEST_F(TableTest, FilesThatAreNotTablesOrWhoseDescriptionWasTamperedWithAreDamag
     } catch (const TableError& e) {
         EXPECT_EQ(e.Code(), TableErrorCode::NotFound);
     }
+}
+
+TEST_F(TableTest, ANamedPipeInPlaceOfATableIsDamagedAndTheOpenNeverWaits) {
+    const qv::NamedPipeInPlace pipe(File());
+    for (const bool exclusive : {false, true}) {
+        std::optional<TableErrorCode> code;
+        EXPECT_TRUE(pipe.ReturnsWithin(
+            [&] {
+                Table t(File(), exclusive);
+                try {
+                    t.Open(kPassword);
+                } catch (const TableError& e) {
+                    code = e.Code();
+                }
+            },
+            std::chrono::seconds(10)))
+            << "the open waited for a writer";
+        EXPECT_EQ(code, TableErrorCode::Damaged) << (exclusive ? "exclusive" : "shared");
+    }
+    EXPECT_TRUE(fs::is_fifo(File()));
+}
+
+TEST_F(TableTest, DatesNoCalendarHoldsReadAsNoDateAndTheRowIsStillThere) {
+    CreateWith({{1, "a", ""}, {2, "b", ""}, {3, "c", ""}, {4, "d", ""}, {5, "e", ""}});
+    table_.Close();
+    // What another program or a damaged file may hold; the table layer never writes these.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE Names SET Used = CASE RecNo WHEN 1 THEN 1e300 WHEN 2 THEN -1e300 "
+                           "WHEN 3 THEN 2958466.0 WHEN 4 THEN -693594.5 ELSE 2958465.5 END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    table_.Open(kPassword);
+    std::vector<int> seen;
+    for (table_.First(); !table_.Eof(); table_.Next()) {
+        const int no = table_.GetInteger("RecNo");
+        seen.push_back(no);
+        EXPECT_EQ(table_.IsNull("Used"), no != 5) << no;
+        EXPECT_EQ(table_.GetString("Used").empty(), no != 5) << no;
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(table_.FindKey({5}));
+    EXPECT_EQ(table_.GetString("Used"), "9999/12/31 12:00:00");
+
+    int y = -1, mo = -1, d = -1, h = -1, mi = -1, sec = -1, ms = -1;
+    qv::DecodeDateTime(1e300, y, mo, d, h, mi, sec, ms);
+    EXPECT_EQ(std::vector<int>({y, mo, d, h, mi, sec, ms}), std::vector<int>(7, 0));
+    qv::DecodeDateTime(-693593.5, y, mo, d, h, mi, sec, ms);
+    EXPECT_EQ(std::vector<int>({y, mo, d, h}), (std::vector<int>{1, 1, 1, 12}));
 }
 
 TEST_F(TableTest, CreateRefusesAnExistingFile) {
