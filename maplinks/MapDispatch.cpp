@@ -86,9 +86,12 @@ const char* MapNotInstalledMessage(int mapSoft) {
 
 bool ShowMapProgram(int mapSoft, TMapSearchParams& params, const MapProgramOptions& options) {
     if (mapSoft < 0 || mapSoft >= kMapProgramCount) return false;
-    WaitCursor hourglass;
     const MapProgram& program = kMapPrograms[mapSoft];
-    if (program.link(params, options)) return true;
+    {
+        WaitCursor hourglass;
+        if (program.link(params, options)) return true;
+    }
+    // The message box is a window of its own and shows the ordinary cursor, as the system's did.
     ShowMapMessage(options.owner, program.notInstalled);
     return false;
 }
