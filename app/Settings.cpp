@@ -72,6 +72,7 @@ constexpr StringSetting kStringSettings[] = {
     {"UPDATE PARAMETER", "App", "/app/", false, &ProgramGlobals::gAppDownloadPath},
     {"HIDDEN PARAMETER", "ProtectKey", kDefaultProtectKey, true, &ProgramGlobals::gProtectKey},
     {"HIDDEN PARAMETER", "TablePassword", kDefaultTablePassword, true, &ProgramGlobals::gTablePassword},
+    {"HIDDEN PARAMETER", "WebMapHost", kDefaultWebMapHost, true, &ProgramGlobals::gWebMapHost},
 };
 
 bool IsFolder(const std::string& utf8Path) {
@@ -114,7 +115,8 @@ ProgramGlobals::ProgramGlobals()
       gAdrsName(Sjis("アドレス")),
       gMyNumberLabel(Sjis("共通マイナンバー")),
       gProtectKey(kDefaultProtectKey),
-      gTablePassword(kDefaultTablePassword) {
+      gTablePassword(kDefaultTablePassword),
+      gWebMapHost(kDefaultWebMapHost) {
     gGroupNames[0] = Sjis("指定なし");
 }
 

@@ -18,6 +18,7 @@
 //                      EnableVicinage     bool     false
 //                      ProtectKey         string   kDefaultProtectKey   empty means the default
 //                      TablePassword      string   kDefaultTablePassword  empty means the default
+//                      WebMapHost         string   kDefaultWebMapHost   empty means the default
 //   BASE               CD                 string   empty                when HIDDEN Path gave nothing
 //                      DataPath           string   gUserPath + "Data/"  an existing absolute folder
 //                                                                       of at most 200 CP932 bytes
@@ -67,6 +68,8 @@ inline constexpr const char* kMyNumberFileName = "Quvarn215.mnb";
 inline constexpr const char* kDefaultUpdateDomain = "update.kessa.example";
 inline constexpr const char* kDefaultProtectKey = "3948kq210zdwhnsa";
 inline constexpr const char* kDefaultTablePassword = kBuiltInTablePassword;  // DBInfo.h
+// The web map service's host (HTTPS, path "/maps", query key "q").
+inline constexpr const char* kDefaultWebMapHost = "www.google.com";
 // The longest data folder the settings keep, in CP932 bytes with its trailing delimiter.
 inline constexpr std::size_t kMaxDataPathBytes = 200;
 // The longest My Number caption, in CP932 bytes.
@@ -119,6 +122,7 @@ struct ProgramGlobals {
     bool gAdminMode = false;
     std::string gProtectKey;     // key of the enciphered address-book fields
     std::string gTablePassword;  // password of the address-book tables
+    std::string gWebMapHost;     // host of the web map service
 
     // Set by the book folders, the list window and the item-name settings.
     std::vector<TAdrsFolderInfo> gAdrsFolders;

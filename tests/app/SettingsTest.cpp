@@ -114,6 +114,7 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
         {"gAdminMode", [](auto& g) { return Str(g.gAdminMode); }, "false"},
         {"gProtectKey", [](auto& g) { return g.gProtectKey; }, "3948kq210zdwhnsa"},
         {"gTablePassword", [](auto& g) { return g.gTablePassword; }, "wexdol738"},
+        {"gWebMapHost", [](auto& g) { return g.gWebMapHost; }, "www.google.com"},
     };
     for (const Expectation& e : table) EXPECT_EQ(e.actual(G()), e.expected) << e.what;
     EXPECT_TRUE(fs::is_directory(data)) << "the default data folder is created";
@@ -158,6 +159,8 @@ TEST_F(SettingsTest, StoredValuesAndTheirRules) {
         {"[HIDDEN PARAMETER]\nProtectKey=", [](auto& g) { return g.gProtectKey; }, "3948kq210zdwhnsa"},
         {"[HIDDEN PARAMETER]\nTablePassword=other", [](auto& g) { return g.gTablePassword; }, "other"},
         {"[HIDDEN PARAMETER]\nTablePassword=", [](auto& g) { return g.gTablePassword; }, "wexdol738"},
+        {"[HIDDEN PARAMETER]\nWebMapHost=maps.example.jp", [](auto& g) { return g.gWebMapHost; }, "maps.example.jp"},
+        {"[HIDDEN PARAMETER]\nWebMapHost=", [](auto& g) { return g.gWebMapHost; }, "www.google.com"},
         // 23 bytes whose 22nd byte begins a double-byte character: cut to 21.
         {"[MYNUMBER]\nMyNumberLabel=aaaaaaaaaaaaaaaaaaaaaあ", [](auto& g) { return g.gMyNumberLabel; },
          std::string(21, 'a')},
