@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "AdrsCopy.h"
+#include "Info.h"
 
 namespace qv {
 
@@ -28,6 +29,7 @@ const std::array<FormMaker, kFormKindCount>& Makers() {
     static const std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
+        m[Slot(FormKind::InfoDialog)] = MakeInfoDialog;
         return m;
     }();
     return makers;
