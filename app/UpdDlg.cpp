@@ -522,7 +522,10 @@ bool TUpdateDialog::FindUpdates() {
     bool any = false;
     for (TUpdateFileInfo& f : files_) {
         const fs::path local = LocalFileOf(f);
-        f.NeedsUpdate = !f.Version.empty() && IsNewerVersion(f.Version, GetFileVersionText(local));
+        // Only the program itself carries a version; for the other files the version step would
+        // offer the same update at every start, so their time decides.
+        const std::string localVersion = f.Version.empty() ? std::string() : GetFileVersionText(local);
+        f.NeedsUpdate = !localVersion.empty() && IsNewerVersion(f.Version, localVersion);
         if (!f.NeedsUpdate) {
             // A missing file counts as the oldest.
             const QFileInfo info(QString::fromStdString(local.string()));
