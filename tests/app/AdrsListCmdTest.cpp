@@ -120,12 +120,12 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     // The commands whose windows stand in this build, and those of the later parts.
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
-                         "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload"};
+                         "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
+                         "actInfo"};
     const Strings ownWithRows = {"actDelete", "actAdrsCopy"};
     const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
-                           "actEnvironment", "actBackup",         "actRestore",        "actInfo",
-                           "actVersion"};
+                           "actEnvironment", "actBackup",         "actRestore",        "actVersion"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
     const Strings laterWithRows = {"actExportFile",  "actInquiry",   "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
@@ -159,6 +159,8 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
         }
         G().gAdrsName = Sjis(c.book);
         G().gAdminPassword = c.adminPassword ? "pbkdf2-sha256$1000$c2FsdA$aGFzaA" : "";
+        // The start asks the update service only when told to: not here, where no service runs.
+        G().gInfoCheck = G().gUpdateCheck = false;
         ScriptedMessageBox boxes;
         if (std::string_view(c.book) == "壊れ") boxes.QueueAnswer(IDOK);  // the data module's word
         window = std::make_unique<TAddressList>(nullptr, c.laterWindows ? factory : ProgramFormFactory());
