@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <QCheckBox>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -23,6 +26,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "UpdDlg.h"
+#include "WaitCursor.h"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -107,7 +111,13 @@ TInfoDialog::TInfoDialog(QWidget* owner) : QDialog(owner), client_(std::make_uni
     mmoInfo->setReadOnly(true);
     mmoInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoInfo->setAttribute(Qt::WA_InputMethodEnabled, false);
-    mmoInfo->setMinimumSize(460, 260);
+    // Wide enough for the welcome text's lines without wrapping, in the font in use.
+    int textWidth = 0;
+    for (const QString& line : FromCp932(InfoWelcomeText()).split(QLatin1String("\r\n")))
+        textWidth = std::max(textWidth, mmoInfo->fontMetrics().horizontalAdvance(line));
+    const int chrome = 2 * mmoInfo->frameWidth() + 2 * static_cast<int>(mmoInfo->document()->documentMargin()) +
+                       mmoInfo->verticalScrollBar()->sizeHint().width() + 8;
+    mmoInfo->setMinimumSize(std::max(460, textWidth + chrome), 260);
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("pnlCheck"));
@@ -143,11 +153,18 @@ TInfoDialog::TInfoDialog(QWidget* owner) : QDialog(owner), client_(std::make_uni
 TInfoDialog::~TInfoDialog() { SaveCache(); }
 
 bool TInfoDialog::Connect(bool silent) {
-    if (!client_->CanConnect()) {
+    bool reachable = false;
+    bool connected = false;
+    {
+        WaitCursor wait;
+        reachable = client_->CanConnect();
+        connected = reachable && client_->Connect();
+    }
+    if (!reachable) {
         if (!silent) ShowMsgBoxPos(this, client_->ErrorText(), kProductTitle, MB_ICONWARNING, kMsgBoxCenter);
         return false;
     }
-    if (client_->Connect()) return true;
+    if (connected) return true;
     if (!silent)
         ShowMsgBoxPos(this, ConnectFailureText(kMsgNewsFailed, *client_), kProductTitle, MB_ICONINFORMATION,
                       kMsgBoxCenter);
@@ -169,7 +186,12 @@ void TInfoDialog::ShowNews(bool firstStart) {
     }
     LoadCache();
     const std::string& infoDate = client_->InfoDate();
-    if (cp932::CompareBytesNoCase(infoDate, newsDate_) > 0 && client_->FetchNews()) {
+    bool fetched = false;
+    if (cp932::CompareBytesNoCase(infoDate, newsDate_) > 0) {
+        WaitCursor wait;
+        fetched = client_->FetchNews();
+    }
+    if (fetched) {
         QStringList lines;
         for (const std::string& line : client_->NewsLines()) lines.push_back(FromCp932(line));
         SetBoxText(mmoInfo, lines.join(u'\n'));

@@ -646,16 +646,18 @@ bool OfferUpdate(TUpdateDialog& client, QWidget* owner) {
 
 bool CheckForUpdate(QWidget* owner) {
     TUpdateDialog client;
-    if (!client.CanConnect()) {
-        Say(owner, client.ErrorText(), MB_ICONWARNING);
-        return false;
-    }
+    bool reachable = false;
     bool connected = false;
     bool found = false;
     {
         WaitCursor wait;
-        connected = client.Connect();
+        reachable = client.CanConnect();
+        connected = reachable && client.Connect();
         found = connected && client.FindUpdates();
+    }
+    if (!reachable) {
+        Say(owner, client.ErrorText(), MB_ICONWARNING);
+        return false;
     }
     if (!connected) {
         Say(owner, ConnectFailureText("アップデートの確認がおこなえません  \r\n\r\n", client), MB_ICONINFORMATION);
