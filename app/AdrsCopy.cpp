@@ -179,6 +179,7 @@ TAddressCopy::TAddressCopy(std::unique_ptr<IAdrsCopyRows> rows, TDMQuvarn215& dm
       rows_(std::move(rows)),
       dm_(dm) {
     setObjectName(QStringLiteral("AddressCopy"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(U("他のアドレス帳にコピー"));
     BuildControls();
     ReadSettings();

@@ -36,6 +36,7 @@ QPixmap DiscPicture(bool lit, int size) {
 
 TChangeDisc::TChangeDisc(IDriveTable& drives, QWidget* parent) : QDialog(parent), table_(drives) {
     setObjectName(QStringLiteral("ChangeDisc"));
+    setProperty("helpContext", kHelpContext);
     if (!G().gDrives.empty()) drive_ = G().gDrives.front();
     setWindowTitle(FromCp932(kProductTitle));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

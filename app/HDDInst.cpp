@@ -204,6 +204,7 @@ std::string FormatMegabytes(std::uint64_t bytes) {
 THDDInstall::THDDInstall(IDriveTable& drives, IDiskSpace& space, QWidget* parent)
     : QDialog(parent), drives_(drives), space_(space) {
     setObjectName(QStringLiteral("HDDInstall"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QString::fromUtf8("電話帳データのインストール"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 

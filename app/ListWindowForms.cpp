@@ -4,6 +4,8 @@
 
 #include "AdrsCopy.h"
 #include "Info.h"
+#include "SwtichAdmin.h"
+#include "VerInfo.h"
 
 namespace qv {
 
@@ -29,6 +31,8 @@ const std::array<FormMaker, kFormKindCount>& Makers() {
     static const std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
+        m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
+        m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };
         m[Slot(FormKind::InfoDialog)] = MakeInfoDialog;
         return m;
     }();

@@ -7,6 +7,7 @@
 #include "AppSubSystem.h"
 #include "DBInfo.h"
 #include "MessageBoxService.h"
+#include "PdfHelp.h"
 #include "PdfManual.h"
 #include "Settings.h"
 #include "TelHyphen.h"
@@ -21,7 +22,7 @@ public:
     }
 
     // The manual's viewer binding is not part of this build: the manual always answers "no reader".
-    std::unique_ptr<PdfManual> CreatePdfManual() override { return std::make_unique<NullPdfManual>(); }
+    std::unique_ptr<PdfManual> CreatePdfManual() override { return std::make_unique<TPDFHelp>(MakeQtPdfViewer()); }
 
     void LoadHyphenLibrary() override { LoadHyphenDll(G().gExePath, G().gExePath + "Dic/"); }
     void FreeHyphenLibrary() override { FreeHyphenDll(); }

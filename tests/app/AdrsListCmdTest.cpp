@@ -121,11 +121,11 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
                          "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
-                         "actInfo"};
+                         "actVersion", "actInfo"};
     const Strings ownWithRows = {"actDelete", "actAdrsCopy"};
     const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
-                           "actEnvironment", "actBackup",         "actRestore",        "actVersion"};
+                           "actEnvironment", "actBackup",         "actRestore"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
     const Strings laterWithRows = {"actExportFile",  "actInquiry",   "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
@@ -147,8 +147,7 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
         {"rows, none selected", "取引先", {}, false, false, Join({own, ownWithRows})},
         {"one row selected", "取引先", {2}, false, false, Join({own, ownWithRows})},
         {"several rows selected", "取引先", {0, 2, 5}, false, true, Join({own, ownWithRows, later, laterWithRows})},
-        // Without its window the administrator mode cannot be entered, password or not.
-        {"administrator password", "取引先", {1}, true, false, Join({own, ownWithRows})},
+        {"administrator password", "取引先", {1}, true, false, Join({own, ownWithRows, admin})},
         {"administrator password, every window", "取引先", {1, 3}, true, true,
          Join({own, ownWithRows, later, laterWithRows, admin})},
     };

@@ -75,15 +75,18 @@ TEST(FontDirection, VerticalHorizontalAndTurned) {
 
 TEST(FontWidth, RatioOfTheAverageWidthAndBack) {
     if (!HaveIpaFonts()) GTEST_SKIP() << "IPA fonts not installed";
+    DisplayList list;
+    TCanvas canvas(list, QtMetrics(), {96, 96});
     AppFont font;
     SetFontAttrs(&font, kShiftJisCharset, Sjis("ＭＳ ゴシック"), 40, 0);
-    const int normal = QFontMetrics(font.font).averageCharWidth();
-    SetFontWidthRatio(font, 2.0);
-    EXPECT_NEAR(QFontMetrics(font.font).averageCharWidth(), 2 * normal, 2);
-    SetFontWidthRatio(font, 0.5);  // of the current width
-    EXPECT_NEAR(QFontMetrics(font.font).averageCharWidth(), normal, 2);
-    SetFontWidthRatio(font, 0);
-    EXPECT_EQ(QFontMetrics(font.font).averageCharWidth(), normal);
+    canvas.SetFont(font);
+    const int normal = canvas.TextWidth(u"一");
+    SetFontWidthRatio(canvas, 2.0);
+    EXPECT_NEAR(canvas.TextWidth(u"一"), 2 * normal, 2);
+    SetFontWidthRatio(canvas, 0.5);  // of the current width
+    EXPECT_NEAR(canvas.TextWidth(u"一"), normal, 2);
+    SetFontWidthRatio(canvas, 0);
+    EXPECT_EQ(canvas.TextWidth(u"一"), normal);
 }
 
 TEST(ListFontNames, ListsJapaneseFacesWithTheirCharset) {

@@ -1,0 +1,68 @@
+// The manual Quvarn215.pdf, opened at the page of a help context in the program's own viewer
+// window (QtPdf), one window reused for every request; a request never waits for the window.
+//
+// The error codes and texts are those the program always had: 0 ready, 1 not yet looked for,
+// 101 no viewer, 102 viewer too old, 201 manual missing, 301-303 the viewer could not be reached or
+// could not open the file. With the built-in viewer only 201 and 303 (a damaged file) can happen;
+// the others stay in the table for a viewer behind the same interface, and the test double reaches them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "PdfManual.h"
+
+namespace qv {
+
+// The viewer as the manual uses it.
+class IPdfViewer {
+public:
+    virtual ~IPdfViewer() = default;
+    // 0 when a viewer can be used, else 101 or 102.
+    virtual int Locate() = 0;
+    // Shows file (UTF-8 path) at page (0-based). 0 when shown; else 301, 302 or 303 with the
+    // viewer's own error number in *detail (0 when it has none).
+    virtual int Open(const std::string& file, int page, int* detail) = 0;
+    virtual void Close(const std::string& file) = 0;
+};
+
+// The text of an error code (CP932); title is the manual's title (CP932).
+std::string PdfHelpErrorText(int code, const std::string& title, int detail = 0);
+
+class TPDFHelp final : public PdfManual {
+public:
+    explicit TPDFHelp(std::unique_ptr<IPdfViewer> viewer);
+
+    void LocateReader() override;
+    void SetFileName(const std::string& path) override;
+    void SetTitle(const std::string& title) override { title_ = title; }
+    void SetPageOffset(int offset) override { pageOffset_ = offset; }
+    void SetUseOffset(bool use) override { useOffset_ = use; }
+
+    bool NotReady() const override { return notReady_; }
+    std::string ErrorText() const override { return errorText_; }
+    int ErrorCode() const { return errorCode_; }
+    const std::string& FileName() const { return fileName_; }
+
+    // Page n of a help context: n + offset when the offset is on and n is above 0.
+    void ShowPage(int page) override;
+    // Opens the manual at page (0-based); a missing file is said at once, a file the viewer could
+    // not open too.
+    void OpenDocument(int page);
+    void CloseDocument() override;
+
+private:
+    std::unique_ptr<IPdfViewer> viewer_;
+    bool notReady_ = true;
+    int errorCode_ = 1;
+    std::string errorText_;
+    std::string fileName_;
+    std::string title_;
+    bool useOffset_ = false;
+    int pageOffset_ = 0;
+};
+
+// The program's viewer window (QtPdf).
+std::unique_ptr<IPdfViewer> MakeQtPdfViewer();
+
+}  // namespace qv

@@ -1,0 +1,266 @@
+// Administrator mode, the about dialog's texts and the manual: the password check, the version and
+// system labels, the page rule and error codes of the manual, and the built manual itself.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfSelection>
+#include <QPdfView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "FakeProcessLauncher.h"
+#include "ManualPages.h"
+#include "MessageBoxService.h"
+#include "PasswordCheck.h"
+#include "PdfHelp.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "SwtichAdmin.h"
+#include "TempDir.h"
+#include "VerInfo.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ----- Administrator mode ------------------------------------------------------------------------
+
+TEST(AdminPassword, TheCheckAgainstTheStoredHash) {
+    const std::string stored = password::Hash("Adm1n-Pass", 1000);
+    const std::string sixteen = password::Hash("abcdefghijklmnop", 1000);
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string stored;
+        AdminPasswordCheck expected;
+    };
+    const Case cases[] = {
+        {"exact", "Adm1n-Pass", stored, AdminPasswordCheck::Match},
+        {"blanks around it", "  Adm1n-Pass\t", stored, AdminPasswordCheck::Match},
+        {"other letter case", "adm1n-pass", stored, AdminPasswordCheck::Mismatch},
+        {"a blank inside", "Adm1n -Pass", stored, AdminPasswordCheck::Mismatch},
+        {"sixteen characters", "abcdefghijklmnop", sixteen, AdminPasswordCheck::Match},
+        {"no password set", "anything", "", AdminPasswordCheck::Mismatch},
+        {"a damaged stored value", "Adm1n-Pass", stored.substr(0, stored.size() - 3), AdminPasswordCheck::Damaged},
+        {"an old reversible form", "Adm1n-Pass", "0A1B2C3D4E5F60718293A4B5C6D7E8F9", AdminPasswordCheck::Damaged},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckAdminPassword(c.typed, c.stored), c.expected) << c.what;
+}
+
+TEST(AdminPassword, TheDialogSaysWhyAndStaysOpen) {
+    ResetGlobals();
+    G().gAdminPassword = password::Hash("secret", 1000);
+    TSwitchAdminMode dialog;
+    dialog.edtPassword->setText(QStringLiteral("abcdefghijklmnopq"));
+    EXPECT_EQ(dialog.edtPassword->text().size(), 16) << "a 17th character cannot be typed";
+    {
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        dialog.edtPassword->setText(QStringLiteral("Secret"));
+        dialog.btnSwitchClick();
+        EXPECT_TRUE(boxes.TextIs(0, "パスワードが違います  "));
+        EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONWARNING));
+        EXPECT_EQ(dialog.result(), 0);
+    }
+    {
+        G().gAdminPassword = "pbkdf2-sha256$x";
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        dialog.btnSwitchClick();
+        EXPECT_TRUE(boxes.TextIs(0, "管理者パスワードの設定が正しくありません  \r\n管理者モード設定ツールで設定し直してください  "));
+    }
+    G().gAdminPassword = password::Hash("secret", 1000);
+    dialog.edtPassword->setText(QStringLiteral(" secret "));
+    dialog.btnSwitchClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ResetGlobals();
+}
+
+// ----- The about dialog's texts ------------------------------------------------------------------
+
+TEST(AboutTexts, VersionAndSystemLabels) {
+    EXPECT_EQ(FormatAppVersion(21, 5, 0, 0), "(21.5)");
+    EXPECT_EQ(FormatAppVersion(21, 5, 1, 0), "(21.5.1)");
+    EXPECT_EQ(FormatAppVersion(21, 5, 0, 7), "(21.5)");
+
+    struct Case {
+        TWinOsRecord os;
+        const char* label;
+    };
+    const Case cases[] = {
+        {{2, 10, 0, 17134, 1, false, "", 48}, "Windows 10 Pro  [10.00.17134 ]"},
+        {{2, 10, 0, 17763, 3, false, "", 0}, "Windows Server  [10.00.17763 ]"},
+        {{2, 6, 1, 7601, 1, false, "Service Pack 1 ", 1}, "Windows 7 Ultimate  [6.01.7601 Service Pack 1]"},
+        {{2, 6, 1, 7601, 3, false, "", 6}, "Windows Server 2008 R2  [6.01.7601 ]"},
+        {{2, 6, 4, 9600, 1, false, "", 0}, "Windows NT 6.x (unknown)  [6.04.9600 ]"},
+        {{2, 5, 1, 2600, 1, true, "Service Pack 3", 0}, "Windows XP Home Edition  [5.01.2600 Service Pack 3]"},
+        {{2, 5, 1, 2600, 1, false, "", 0}, "Windows XP Professional  [5.01.2600 ]"},
+        {{2, 5, 2, 3790, 1, false, "", 0}, "Windows XP  [5.02.3790 ]"},
+        {{2, 4, 0, 1381, 1, false, "Service Pack 6", 0}, "Windows NT 4.0  [4.00.1381 Service Pack 6]"},
+        {{2, 11, 0, 1, 1, false, "", 0}, "  [11.00.1 ]"},
+        {{1, 4, 10, (4u << 24) | (10u << 16) | 2222u, 0, false, " A ", 0}, "Windows 98 SE  [4.10.2222A]"},
+        {{1, 4, 0, (4u << 24) | 1111u, 0, false, "", 0}, "Windows 95 OSR 2  [4.00.1111]"},
+        {{1, 4, 0, (4u << 24) | 1213u, 0, false, "", 0}, "Windows 95 OSR 2.1  [4.00.1213]"},
+        {{1, 4, 90, (4u << 24) | (90u << 16) | 3000u, 0, false, "", 0}, "Windows Me  [4.90.3000]"},
+        {{0, 3, 10, 8, 0, false, "", 0}, "Win32s on Windows3.1 [3.10.8]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowsOsLabel(c.os), c.label);
+
+    EXPECT_EQ(LinuxOsLabel("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "6.1.0-18-amd64"),
+              "Debian GNU/Linux 12 (bookworm)  [6.1.0-18-amd64]");
+    EXPECT_EQ(LinuxOsLabel("", "6.1.0"), "Linux  [6.1.0]");
+
+    EXPECT_EQ(FormatMemoryText(1536ull * 1024 * 1024, 16ull * 1024 * 1024 * 1024),
+              "利用可能なメモリ:  1,572,864 / 16,777,216 (KB)");
+    EXPECT_EQ(FormatMemoryText(1535, 100), "利用可能なメモリ:  1 / 0 (KB)");  // 1.499 and 0.098 KB
+    EXPECT_EQ(FormatMemoryPercent(1, 3), "[33.3 %]");
+    EXPECT_EQ(FormatMemoryPercent(0, 0), "[0.0 %]");
+}
+
+TEST(AboutTexts, TheDialogShowsThisProgramAndOpensItsLinks) {
+    FakeProcessLauncher launcher;
+    TVersionInfo dialog;
+    EXPECT_EQ(dialog.lblAppVersion->text(), QStringLiteral("(21.5)"));
+    EXPECT_TRUE(dialog.lblOSVersion->text().contains(QStringLiteral("  [")));
+    EXPECT_TRUE(dialog.lblMemoryAvailable->text().startsWith(QString::fromUtf8("利用可能なメモリ:  ")));
+    EXPECT_TRUE(OpenLink(kProductUrl));
+    ASSERT_EQ(launcher.Opened().size(), 1u);
+    EXPECT_EQ(launcher.Opened()[0], kProductUrl);
+    launcher.openResult = false;
+    EXPECT_TRUE(OpenLink(kMakerUrl));  // the desktop failed: xdg-open
+    ASSERT_EQ(launcher.Runs().size(), 1u);
+    EXPECT_EQ(launcher.Runs()[0].program, fs::path("xdg-open"));
+    EXPECT_EQ(launcher.Runs()[0].args, std::vector<std::string>{kMakerUrl});
+}
+
+// ----- The manual --------------------------------------------------------------------------------
+
+class FakeViewer : public IPdfViewer {
+public:
+    int locate = 0;
+    int openResult = 0;
+    int detail = 0;
+    std::vector<int>* pages;
+    explicit FakeViewer(std::vector<int>* log) : pages(log) {}
+    int Locate() override { return locate; }
+    int Open(const std::string&, int page, int* d) override {
+        pages->push_back(page);
+        *d = detail;
+        return openResult;
+    }
+    void Close(const std::string&) override { pages->push_back(-1); }
+};
+
+class Manual : public ::testing::Test {
+protected:
+    Manual() { file = tmp.WriteFile("Quvarn215.pdf", "%PDF-1.4\n"); }
+    TPDFHelp Make(int locate = 0, int openResult = 0, int detail = 0) {
+        auto viewer = std::make_unique<FakeViewer>(&pages);
+        viewer->locate = locate;
+        viewer->openResult = openResult;
+        viewer->detail = detail;
+        TPDFHelp help(std::move(viewer));
+        help.SetTitle(text::Sjis("Tovana2017 Ver.21.5 Omnar 操作ガイド"));
+        help.LocateReader();
+        help.SetFileName(file.string());
+        help.SetPageOffset(3);
+        help.SetUseOffset(true);
+        return help;
+    }
+    TempDir tmp;
+    fs::path file;
+    std::vector<int> pages;
+};
+
+TEST_F(Manual, HelpContextNOpensPageNPlusThree) {
+    TPDFHelp help = Make();
+    ASSERT_FALSE(help.NotReady());
+    EXPECT_EQ(help.ErrorCode(), 0);
+    for (int context : {5, 0, 1, 147}) help.ShowPage(context);
+    help.CloseDocument();
+    EXPECT_EQ(pages, (std::vector<int>{8, 0, 4, 150, -1}));
+}
+
+TEST_F(Manual, ErrorCodesAndTheirTexts) {
+    struct Case {
+        const char* what;
+        int locate, open, detail;
+        bool removeFile;
+        int code;
+        const char* text;  // nullptr: no text
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no viewer", 101, 0, 0, false, 101, "Adobe Reader がインストールされていません  ", false},
+        {"viewer too old", 102, 0, 0, false, 102,
+         "インストールされている Adobe Reader には対応していません  \r\nVer.9 以降の Adobe Reader をインストールしてください  ", false},
+        {"manual missing", 0, 0, 0, true, 201, "『Tovana2017 Ver.21.5 Omnar 操作ガイド』が見つかりません  ", true},
+        {"viewer unreachable", 0, 301, 0, false, 301, "PDFファイルの呼び出しができませんでした  \r\nRC = 301  ", false},
+        {"viewer not answering", 0, 302, 0, false, 302, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  ", false},
+        {"file not opened", 0, 303, 4, false, 303, "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 4  ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPDFHelp help = Make(c.locate, c.open, c.detail);
+        if (c.removeFile) fs::remove(file);
+        ScriptedMessageBox boxes;
+        if (c.shown) boxes.QueueAnswer(IDOK);
+        if (!help.NotReady()) help.ShowPage(5);
+        EXPECT_EQ(help.ErrorCode(), c.code);
+        EXPECT_EQ(help.ErrorText(), text::Sjis(c.text));
+        EXPECT_EQ(boxes.Count(), c.shown ? 1u : 0u);
+        if (c.shown) EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+        if (c.removeFile) file = tmp.WriteFile("Quvarn215.pdf", "%PDF-1.4\n");
+    }
+}
+
+fs::path BuiltManual() {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    return bin ? fs::path(bin) / "Quvarn215.pdf" : fs::path();
+}
+
+TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(QString::fromStdString(BuiltManual().string())), QPdfDocument::Error::None);
+    int last = 0;
+    for (const auto& page : manual::kHelpPages) {
+        last = std::max(last, page.context);
+        const QString text = doc.getAllText(page.context + manual::kPageOffset).text();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(page.title.data(), static_cast<int>(page.title.size()))))
+            << page.context << ": " << text.toStdString();
+    }
+    EXPECT_EQ(doc.pageCount(), last + manual::kPageOffset + 1);
+    EXPECT_TRUE(doc.getAllText(0).text().contains(QString::fromUtf8("操作ガイド")));
+}
+
+TEST(BuiltManual, TheViewerOpensAtThePageAndIsReused) {
+    const std::unique_ptr<IPdfViewer> viewer = MakeQtPdfViewer();
+    int detail = 0;
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 41, &detail), 0);
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 8, &detail), 0);
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QStringLiteral("ManualViewer") || !w->isVisible()) continue;
+        ++windows;
+        auto* view = w->findChild<QPdfView*>(QStringLiteral("pdfView"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->pageNavigator()->currentPage(), 8);
+    }
+    EXPECT_EQ(windows, 1);
+
+    TempDir tmp;
+    const fs::path damaged = tmp.WriteFile("broken.pdf", "%PDF-1.4\nnot really a pdf");
+    EXPECT_EQ(viewer->Open(damaged.string(), 0, &detail), 303);
+    EXPECT_NE(detail, 0);
+}
+
+}  // namespace
+}  // namespace qv
