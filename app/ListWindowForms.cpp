@@ -4,6 +4,7 @@
 
 #include "AdrsCopy.h"
 #include "DtInqiry.h"
+#include "Info.h"
 #include "SwtichAdmin.h"
 #include "VerInfo.h"
 
@@ -34,6 +35,7 @@ const std::array<FormMaker, kFormKindCount>& Makers() {
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
         m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
         m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };
+        m[Slot(FormKind::InfoDialog)] = MakeInfoDialog;
         return m;
     }();
     return makers;

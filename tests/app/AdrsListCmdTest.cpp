@@ -125,11 +125,11 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
                          "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
-                         "actVersion", "actNumerSearch"};
+                         "actVersion", "actNumerSearch", "actInfo"};
     const Strings ownWithRows = {"actDelete", "actAdrsCopy", "actInquiry"};
     const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
-                           "actEnvironment", "actBackup",         "actRestore",        "actInfo"};
+                           "actEnvironment", "actBackup",         "actRestore"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
     const Strings laterWithRows = {"actExportFile",  "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
@@ -162,6 +162,8 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
         }
         G().gAdrsName = Sjis(c.book);
         G().gAdminPassword = c.adminPassword ? "pbkdf2-sha256$1000$c2FsdA$aGFzaA" : "";
+        // The start asks the update service only when told to: not here, where no service runs.
+        G().gInfoCheck = G().gUpdateCheck = false;
         ScriptedMessageBox boxes;
         if (std::string_view(c.book) == "壊れ") boxes.QueueAnswer(IDOK);  // the data module's word
         window = std::make_unique<TAddressList>(nullptr, c.laterWindows ? factory : ProgramFormFactory());
