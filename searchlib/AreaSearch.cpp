@@ -295,6 +295,7 @@ private:
     }
     bool Report(const std::uint8_t* areaBytes);
     std::int32_t Stopped(Scan scan);
+    bool NamedEarlierInBlock(const TAreaRecord& record) const;
     bool NameMayMatch(std::string_view stored) const;
     // Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
     bool Accepts(const TAreaRecord& record, int kind) const {
@@ -477,6 +478,19 @@ std::int32_t TAreaSearchEngine::Stopped(Scan scan) {
     return kStopped;
 }
 
+// Whether a record before this one in the current block carries its number and ordinal. A cursor
+// names a record by block, number and ordinal, and a resumed scan stops at the first record that
+// fits: a position naming a later twin would hand out the same page for ever, so the block counts
+// as damaged.
+bool TAreaSearchEngine::NamedEarlierInBlock(const TAreaRecord& record) const {
+    TAreaRecordWalker<false> walker;
+    walker.Start(master_.Block());
+    TAreaRecord earlier;
+    while (walker.Next(earlier) == TAreaRecordWalker<false>::Step::Record && earlier.AreaBytes != record.AreaBytes)
+        if (earlier.Number == record.Number && earlier.Ordinal == record.Ordinal) return true;
+    return false;
+}
+
 // Forward scan of search modes 0, 1 and 3 and of the count. resume: skip records up to the one the
 // cursor's Next fields name (modes 1 and 3), which also means records before the area are not
 // skipped. firstPage: the first match starts the search (mode 0).
@@ -517,6 +531,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
                 } else {
                     if (firstMatch) {
                         firstMatch = false;
+                        if (NamedEarlierInBlock(record)) return kAreaMasterError;
                         cursor_.PageBlock = static_cast<std::int32_t>(block);
                         cursor_.PageNumber = static_cast<std::int32_t>(record.Number);
                         cursor_.PageOrdinal = record.Ordinal;
@@ -531,6 +546,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
                     }
                     if (rowCount_ == pageSize_) {
                         // The page is full: this match begins the next one.
+                        if (NamedEarlierInBlock(record)) return kAreaMasterError;
                         cursor_.NextBlock = static_cast<std::int32_t>(block);
                         cursor_.NextNumber = static_cast<std::int32_t>(record.Number);
                         cursor_.NextOrdinal = record.Ordinal;
@@ -700,8 +716,9 @@ void TAreaSearchEngine::BuildRow(TAreaSearchRow& row, const TAreaRecord& record,
     const std::string_view text = TextOf(record.AdrsText, record.AdrsLength);
     char address[16 + 2 * kMaxAreaAddressChars];
     const std::size_t prefLength = std::min(prefecture.size(), std::size_t{16});
-    std::memcpy(address, prefecture.data(), prefLength);
-    std::memcpy(address + prefLength, text.data(), text.size());
+    // A damaged record's prefecture outside 1-47 has no name (and no bytes to copy from).
+    if (prefLength != 0) std::memcpy(address, prefecture.data(), prefLength);
+    if (!text.empty()) std::memcpy(address + prefLength, text.data(), text.size());
     SetField(row.Address, std::string_view(address, prefLength + text.size()));
 
     char month[6];
