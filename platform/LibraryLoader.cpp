@@ -35,7 +35,7 @@ public:
         if (ec) full = path;
         // RTLD_NOW: a library with an unresolved name fails here, not at its first call.
         // RTLD_LOCAL: the maker's libraries export the same names; none may bind another's.
-        void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle) {
             if (error) {
                 const char* why = dlerror();
