@@ -123,7 +123,7 @@ std::string NormaliseName(const std::string& name) {
 
 std::string AffixedNameSql() {
     // Names stay within 112 bytes and affixes are 6, so the 120-byte cut of the search never applies.
-    std::string sql = "CASE form";
+    std::string sql = "CAST(CASE form";
     const auto hex = [](std::string_view bytes) {
         static const char digits[] = "0123456789ABCDEF";
         std::string out = "X'";
@@ -137,7 +137,7 @@ std::string AffixedNameSql() {
         const std::string affix = hex(zelmot::LegalFormAffix((form + 1) / 2));
         sql += " WHEN " + std::to_string(form) + " THEN " + (form % 2 == 1 ? affix + " || nname" : "nname || " + affix);
     }
-    return sql + " ELSE nname END";
+    return sql + " ELSE nname END AS BLOB)";  // || makes text, and instr of text counts characters
 }
 
 ProfileData EnsureProfileData(const dirgen::Profile& profile, const fs::path& folder, bool withDatabase) {
