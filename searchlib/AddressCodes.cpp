@@ -179,16 +179,17 @@ private:
 
 // What lookups keep of one dbmtad.dat between calls, while the file stays the same (FileCache.h):
 // the file's bytes when it is at most kKeptBytesLimit (a larger file keeps nothing), its code tree
-// ready to decode, and for the town blocks of the cities asked lately a mark every kMarkRecords
-// records (the record's key and where its codes begin) up to the farthest town asked for. A lookup
-// decodes from the mark before its town at most kMarkRecords records, or, past the marks, on from
-// the last one to its town, setting marks as it goes. The marks stay within kMarksBudget bytes: the
-// least recently used block loses its marks first.
+// ready to decode, and for town blocks a mark every kMarkRecords records (the record's key and where
+// its codes begin): set for the blocks in city-table order when the file is kept (within half the
+// budget), and up to the farthest town asked for in the others. A lookup decodes from the mark
+// before its town at most kMarkRecords records, or, past the marks, on from the last one to its
+// town, setting marks as it goes. The marks stay within kMarksBudget bytes: the least recently used
+// block loses its marks first.
 class TKeptDictionary {
 public:
     static constexpr std::size_t kKeptBytesLimit = 16u << 20;
     static constexpr std::size_t kMarkRecords = 16;
-    static constexpr std::size_t kMarksBudget = 1u << 20;
+    static constexpr std::size_t kMarksBudget = 2u << 20;
 
     // The kept dictionary of a file whose header and tree read well, or null.
     static std::shared_ptr<TKeptDictionary> Make(TDicFile& file) {
@@ -207,6 +208,7 @@ public:
             kept->codec_.ReadTree(kept->bytes_.data() + section[2], static_cast<std::size_t>(section[3] - section[2])) !=
                 HuffmanResult::Ok)
             return nullptr;
+        kept->MarkBlocks(section);
         return kept;
     }
 
@@ -229,17 +231,8 @@ public:
         const std::uint8_t* coded = bytes_.data() + pos;
         const auto length = static_cast<std::size_t>(std::min<std::int64_t>(size, Length() - pos));
         const std::lock_guard<std::mutex> lock(mutex_);
-        auto found = blocks_.find(pos);
-        if (found == blocks_.end()) {
-            TTownBlock fresh;
-            if (codec_.DecodeStart(coded, length, fresh.frontier) != HuffmanResult::Ok) return kAddressDamaged;
-            order_.push_front(pos);
-            fresh.used = order_.begin();
-            found = blocks_.emplace(pos, std::move(fresh)).first;
-            marksBytes_ += kBlockBytes;
-        } else {
-            order_.splice(order_.begin(), order_, found->second.used);
-        }
+        const auto found = Enter(pos, coded, length);
+        if (found == blocks_.end()) return kAddressDamaged;
         TTownBlock& block = found->second;
         const auto before = [&](const TMark& m) { return std::memcmp(m.key, key.data(), kTownKeyLength) <= 0; };
         // Behind the frontier: decode the run of the last mark at or before the key.
@@ -252,26 +245,11 @@ public:
             if (rc != kAddressFound) return rc;
             return SearchRun(key, record);
         }
-        // Past it: decode on, run by run, marking each, until a run reaches the key.
-        for (;;) {
-            const THuffmanCodec::DecodeState start = block.frontier;
-            if (int rc = DecodeRun(coded, length, block.frontier); rc != kAddressFound) {
-                Drop(found);
-                return rc;
-            }
-            const std::size_t records = run_.size() / kTownRecord;
-            if (records == 0) return kAddressNotFound;  // the block ends in part of a record
-            TMark& mark = block.marks.emplace_back();
-            mark.state = start;
-            std::memcpy(mark.key, run_.data(), kTownKeyLength);
-            std::memcpy(block.lastKey, run_.data() + (records - 1) * kTownRecord, kTownKeyLength);
-            marksBytes_ += sizeof(TMark);
-            while (marksBytes_ > kMarksBudget && order_.back() != pos) Drop(blocks_.find(order_.back()));
-            if (block.frontier.done == block.frontier.count || std::memcmp(block.lastKey, key.data(), kTownKeyLength) >= 0)
-                return SearchRun(key, record);
-        }
+        if (const int rc = Onward(found, coded, length, key); rc != kAddressFound) return rc;
+        return SearchRun(key, record);
     }
 
+private:
 private:
     struct TMark {
         THuffmanCodec::DecodeState state;  // at the first code of the run
@@ -286,6 +264,66 @@ private:
     static constexpr std::size_t kBlockBytes = sizeof(TTownBlock) + 64;  // with its map and list nodes
 
     using Blocks = std::unordered_map<std::int64_t, TTownBlock>;
+
+    // The block at pos, made the most recently used; end() when its count is damaged.
+    Blocks::iterator Enter(std::int64_t pos, const std::uint8_t* coded, std::size_t length) const {
+        auto found = blocks_.find(pos);
+        if (found != blocks_.end()) {
+            order_.splice(order_.begin(), order_, found->second.used);
+            return found;
+        }
+        TTownBlock fresh;
+        if (codec_.DecodeStart(coded, length, fresh.frontier) != HuffmanResult::Ok) return blocks_.end();
+        order_.push_front(pos);
+        fresh.used = order_.begin();
+        marksBytes_ += kBlockBytes;
+        return blocks_.emplace(pos, std::move(fresh)).first;
+    }
+
+    // Decodes on from the block's frontier, run by run, marking each, until a run reaches the key
+    // (an empty key: to the block's end); that run is left in run_. kAddressNotFound when the block
+    // ends in part of a record; a damaged block is dropped.
+    int Onward(Blocks::iterator found, const std::uint8_t* coded, std::size_t length, std::string_view key) const {
+        TTownBlock& block = found->second;
+        for (;;) {
+            const THuffmanCodec::DecodeState start = block.frontier;
+            if (const int rc = DecodeRun(coded, length, block.frontier); rc != kAddressFound) {
+                Drop(found);
+                return rc;
+            }
+            const std::size_t records = run_.size() / kTownRecord;
+            if (records == 0) return kAddressNotFound;
+            TMark& mark = block.marks.emplace_back();
+            mark.state = start;
+            std::memcpy(mark.key, run_.data(), kTownKeyLength);
+            std::memcpy(block.lastKey, run_.data() + (records - 1) * kTownRecord, kTownKeyLength);
+            marksBytes_ += sizeof(TMark);
+            while (marksBytes_ > kMarksBudget && order_.back() != found->first) Drop(blocks_.find(order_.back()));
+            if (block.frontier.done == block.frontier.count ||
+                (!key.empty() && std::memcmp(block.lastKey, key.data(), kTownKeyLength) >= 0))
+                return kAddressFound;
+        }
+    }
+
+    // Marks the town blocks of the cities in city-table order while the marks take at most half
+    // their budget, so that most first lookups decode one run. A block that runs past the next
+    // city's is left to the lookups.
+    void MarkBlocks(const std::array<std::int64_t, 6>& section) {
+        std::vector<std::int64_t> starts;
+        for (std::int64_t r = section[0]; r + static_cast<std::int64_t>(kCityRecord) <= section[1];
+             r += static_cast<std::int64_t>(kCityRecord))
+            starts.push_back(Le32(bytes_.data() + r + 14));
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        const std::int64_t blocksSize = section[4] - section[3];
+        for (std::size_t i = 0; i < starts.size() && marksBytes_ < kMarksBudget / 2; ++i) {
+            const std::int64_t end = i + 1 < starts.size() ? starts[i + 1] : blocksSize;
+            if (starts[i] < 0 || end <= starts[i] || end > blocksSize) continue;
+            const std::int64_t pos = section[3] + starts[i];
+            const auto found = Enter(pos, bytes_.data() + pos, static_cast<std::size_t>(end - starts[i]));
+            if (found != blocks_.end()) Onward(found, bytes_.data() + pos, static_cast<std::size_t>(end - starts[i]), {});
+        }
+    }
 
     // Decodes the run that starts at state into run_ and moves state past it.
     int DecodeRun(const std::uint8_t* coded, std::size_t length, THuffmanCodec::DecodeState& state) const {

@@ -117,7 +117,7 @@ struct TAreaAddressText {
 // text's length is carried (a count never shows an address): the record is checked the same way,
 // and its AdrsText is null.
 template <bool kAddress>
-inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
+[[gnu::always_inline]] inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
                                     TAreaRecord& record) {
     if (pos >= kAreaBlockSize) return 0;
     const std::size_t room = kAreaBlockSize - pos;
@@ -171,7 +171,8 @@ public:
         pos_ = 0;
         address_.Length = 0;
     }
-    Step Next(TAreaRecord& record) {
+    // Inlined into the scans: a call per record costs a tenth of a count.
+    [[gnu::always_inline]] Step Next(TAreaRecord& record) {
         if (pos_ >= kAreaBlockSize || block_[pos_] == 0) return Step::End;
         const std::size_t length = DecodeAreaRecord<kAddress>(block_, pos_, address_, record);
         if (length == 0) return Step::Damaged;

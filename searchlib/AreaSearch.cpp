@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -291,7 +292,12 @@ private:
     // Counts one record examined and reports progress; false when the caller stops the scan.
     bool Tick(const std::uint8_t* areaBytes) {
         ++processed_;
-        return (!call_.progress && !observer_) || Report(areaBytes);
+        return --untilReport_ != 0 || Report(areaBytes);
+    }
+    // Records from one report to the next: every record for a progress window, the interval for a
+    // progress function, else as good as never.
+    std::int32_t ReportSpacing() const {
+        return observer_ ? 1 : call_.progress ? call_.interval : std::numeric_limits<std::int32_t>::max();
     }
     bool Report(const std::uint8_t* areaBytes);
     std::int32_t Stopped(Scan scan);
@@ -334,7 +340,7 @@ private:
     std::int32_t pageSize_ = 0;
     TAreaSearchCursor cursor_{};
     std::int32_t processed_ = 0;
-    std::int32_t untilProgress_ = 0;  // records until the next progress report
+    std::int32_t untilReport_ = 0;  // records until Report is due (ReportSpacing)
     TAreaScanObserver* observer_ = nullptr;
     bool stoppedByObserver_ = false;
 };
@@ -342,7 +348,6 @@ private:
 TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const AreaCall& call)
     : request_(request), call_(call) {
     if (call_.progress && call_.interval < 1) call_.interval = 1;
-    untilProgress_ = call_.interval;
     areaCode_ = FieldText(request_.AreaCode);
     pubFrom_ = FieldText(request_.PubFrom);
     pubTo_ = FieldText(request_.PubTo);
@@ -382,6 +387,7 @@ TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const Ar
         }
     }
     if (call_.showDialog && areaCode_.empty()) observer_ = call_.observer;
+    untilReport_ = ReportSpacing();
 }
 
 void TAreaSearchEngine::LoadKeywords(const char* list, std::vector<Keyword>& keywords) {
@@ -459,10 +465,8 @@ std::int32_t TAreaSearchEngine::Dispatch() {
 }
 
 bool TAreaSearchEngine::Report(const std::uint8_t* areaBytes) {
-    if (call_.progress && --untilProgress_ == 0) {
-        untilProgress_ = call_.interval;
-        if (call_.progress(processed_, rowCount_) == 0) return false;
-    }
+    untilReport_ = ReportSpacing();
+    if (call_.progress && processed_ % call_.interval == 0 && call_.progress(processed_, rowCount_) == 0) return false;
     if (observer_ && !observer_->RecordExamined(rowCount_, AreaPrefecture(areaBytes))) {
         stoppedByObserver_ = true;
         return false;
