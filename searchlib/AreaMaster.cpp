@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -52,9 +55,28 @@ const std::array<std::uint8_t, kAreaBlockSize>& Keystream() {
     return keystream;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 32 bytes a step, for processors that have AVX2 (most): a tenth of a count is here.
+__attribute__((target("avx2"))) void DescrambleAvx2(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* key) {
+    for (std::size_t i = 0; i < kAreaBlockSize; i += 32) {
+        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_xor_si256(data, mask));
+    }
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // from and to may be the same block.
 void DescrambleInto(const std::uint8_t* from, std::uint8_t* to) {
     const std::uint8_t* key = Keystream().data();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHaveAvx2) {
+        DescrambleAvx2(from, to, key);
+        return;
+    }
+#endif
     std::size_t i = 0;
 #if defined(__SSE2__)
     for (; i < kAreaBlockSize; i += 16) {
