@@ -14,7 +14,7 @@ namespace {
 
 using AddFn = int (*)(int, int);
 
-TEST(LibraryLoader, LoadsByFullPathBindsByNameAndUnloads) {
+TEST(LibraryLoader, LoadsByFullPathBindsByNameAndStaysMapped) {
     const std::filesystem::path path = QV_TEST_LIB;
     std::string error = "stale";
     auto library = LibraryLoader::Current().Load(path, &error);
@@ -26,8 +26,11 @@ TEST(LibraryLoader, LoadsByFullPathBindsByNameAndUnloads) {
     EXPECT_EQ(library->Symbol("qv_test_missing"), nullptr);
 
     library.reset();
-    // Nothing else holds it, so destroying the handle took the library out of the process.
-    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    // Destroying the handle leaves the library mapped, so what it keeps between calls survives a
+    // free and a load again.
+    void* kept = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(kept, nullptr);
+    if (kept) dlclose(kept);
 }
 
 TEST(LibraryLoader, FailuresSayWhy) {
