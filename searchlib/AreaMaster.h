@@ -44,9 +44,11 @@ private:
 // Descrambles one 2048-byte master block in place; the same as DescrambleBlock over the block.
 void DescrambleAreaBlock(std::uint8_t* block);
 
-// Blocks of the master as one pread brought them: where they start and what came back.
+// Blocks of the master as one pread brought them: where they start and what came back; a reader
+// thread's windows hold them descrambled.
 struct TAreaWindow {
-    std::vector<std::uint8_t> bytes;  // as read, scrambled
+    std::vector<std::uint8_t> bytes;  // as read, scrambled; or descrambled with slack (plain)
+    bool plain = false;               // each block descrambled and followed by kAreaBlockSlack zero bytes
     std::int64_t first = -1;          // block number of bytes[0]; -1 before the first read
     std::size_t wholeBlocks = 0;      // whole blocks read
     bool cutAfter = false;            // the block after them was cut short or could not be read
