@@ -117,7 +117,7 @@ struct TAreaAddressText {
 // Gives the record's length, or 0 when the record is damaged (runs past the block, a text beyond
 // its limit, a prefix longer than the previous address). With kAddress false only the address
 // text's length is carried (a count never shows an address): the record is checked the same way,
-// and its AdrsText is null.
+// its AdrsText is null and its Ordinal is not set (a count names no record).
 template <bool kAddress>
 [[gnu::always_inline]] inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
                                     TAreaRecord& record) {
@@ -127,7 +127,7 @@ template <bool kAddress>
     const std::uint8_t* p = block + pos;
     record.Number = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
     record.AreaBytes = p + 4;
-    record.Ordinal = p[10] >> 4;
+    if constexpr (kAddress) record.Ordinal = p[10] >> 4;  // only pages name records
     record.FormCode = p[10] & 0x0F;
     record.MonthBcd = p + 11;
 

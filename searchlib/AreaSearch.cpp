@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <initializer_list>
 #include <limits>
 #include <cstring>
@@ -142,7 +143,7 @@ bool ContainsAtBoundary(std::string_view text, std::string_view needle) {
 // a master block, which kAreaBlockSlack readable bytes follow (AreaMaster.h): each step reads 16
 // bytes whatever the name's length, looks for places where the needle's first and last bytes both
 // match, masks off places past the name and compares the rest.
-bool NameContains(const char* name, std::size_t size, std::string_view needle) {
+[[gnu::always_inline]] inline bool NameContains(const char* name, std::size_t size, std::string_view needle) {
     const std::size_t k = needle.size();
     if (k > size) return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);
@@ -183,7 +184,13 @@ int CompareMonth(const std::uint8_t* bcd, std::string_view bound) {
 
 // A month's three BCD bytes as one number. Comparing over a bound's length keeps the order of these
 // numbers, so the months that a bound lets through are one range of them.
-std::int32_t PackedMonth(const std::uint8_t* bcd) { return bcd[0] << 16 | bcd[1] << 8 | bcd[2]; }
+// (A record's month is followed by at least one more header byte: one load reads it.)
+std::int32_t RecordMonth(const TAreaRecord& record) {
+    std::uint32_t word;
+    std::memcpy(&word, record.MonthBcd, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return static_cast<std::int32_t>(word >> 8);
+}
 
 constexpr std::int32_t kPackedMonths = 1 << 24;
 
@@ -305,7 +312,7 @@ private:
     bool NameMayMatch(std::string_view stored) const;
     // Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
     bool Accepts(const TAreaRecord& record, int kind) const {
-        const auto monthOffset = static_cast<std::uint32_t>(PackedMonth(record.MonthBcd) - firstMonth_);
+        const auto monthOffset = static_cast<std::uint32_t>(RecordMonth(record) - firstMonth_);
         const std::uint32_t quick = (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
         return quick != 0 && AcceptsFurther(record);
     }
@@ -320,7 +327,7 @@ private:
     std::string_view pubFrom_;
     std::string_view pubTo_;
     // The cheap tests of Accepts as masks, so that they take no branch each: bit k of kindBits_
-    // for telephone kind k, the packed months firstMonth_ + 0 to monthSpan_ (PackedMonth), bit c
+    // for telephone kind k, the packed months firstMonth_ + 0 to monthSpan_ (RecordMonth), bit c
     // of formBits_ for legal-form codes that pass without looking at the name.
     std::uint32_t kindBits_ = 0;
     std::int32_t firstMonth_ = 0;
@@ -487,10 +494,10 @@ std::int32_t TAreaSearchEngine::Stopped(Scan scan) {
 // fits: a position naming a later twin would hand out the same page for ever, so the block counts
 // as damaged.
 bool TAreaSearchEngine::NamedEarlierInBlock(const TAreaRecord& record) const {
-    TAreaRecordWalker<false> walker;
+    TAreaBlockDecoder walker;
     walker.Start(master_.Block());
     TAreaRecord earlier;
-    while (walker.Next(earlier) == TAreaRecordWalker<false>::Step::Record && earlier.AreaBytes != record.AreaBytes)
+    while (walker.Next(earlier) == TAreaBlockDecoder::Step::Record && earlier.AreaBytes != record.AreaBytes)
         if (earlier.Number == record.Number && earlier.Ordinal == record.Ordinal) return true;
     return false;
 }
@@ -506,6 +513,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
     using Walker = TAreaRecordWalker<kScan == Scan::Page>;  // a count shows no address
     Walker decoder;
     TAreaRecord record;
+    const std::string_view areaCode = areaCode_;  // kept in a register over the records
     for (;; ++block) {
         const ReadStatus status = master_.ReadBlock(block);
         if (status == ReadStatus::EndOfFile) break;
@@ -524,7 +532,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
                 }
             }
             const int kind = AreaKind(record.AreaBytes);
-            const int area = CompareAreaCode(areaCode_, record.AreaBytes);
+            const int area = areaCode.empty() ? 0 : CompareAreaCode(areaCode, record.AreaBytes);
             if (area < 0) {
                 if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
                 return rowCount_ > 0 ? kOk : kNotFound;
