@@ -297,10 +297,7 @@ private:
     std::int32_t ScanBackward();
     std::int32_t PageAtHouseNumber(std::int32_t result);
     // Counts one record examined and reports progress; false when the caller stops the scan.
-    bool Tick(const std::uint8_t* areaBytes) {
-        ++processed_;
-        return --untilReport_ != 0 || Report(areaBytes);
-    }
+    bool Tick(const std::uint8_t* areaBytes) { return --untilReport_ != 0 || Report(areaBytes); }
     // Records from one report to the next: every record for a progress window, the interval for a
     // progress function, else as good as never.
     std::int32_t ReportSpacing() const {
@@ -346,7 +343,8 @@ private:
     std::int32_t rowCount_ = 0;
     std::int32_t pageSize_ = 0;
     TAreaSearchCursor cursor_{};
-    std::int32_t processed_ = 0;
+    std::int32_t processed_ = 0;    // records examined up to the last report (one counter a record is enough)
+    std::int32_t reportSpacing_ = 0;  // ReportSpacing when the countdown began
     std::int32_t untilReport_ = 0;  // records until Report is due (ReportSpacing)
     TAreaScanObserver* observer_ = nullptr;
     bool stoppedByObserver_ = false;
@@ -394,7 +392,7 @@ TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const Ar
         }
     }
     if (call_.showDialog && areaCode_.empty()) observer_ = call_.observer;
-    untilReport_ = ReportSpacing();
+    untilReport_ = reportSpacing_ = ReportSpacing();
 }
 
 void TAreaSearchEngine::LoadKeywords(const char* list, std::vector<Keyword>& keywords) {
@@ -472,7 +470,8 @@ std::int32_t TAreaSearchEngine::Dispatch() {
 }
 
 bool TAreaSearchEngine::Report(const std::uint8_t* areaBytes) {
-    untilReport_ = ReportSpacing();
+    processed_ += reportSpacing_;
+    untilReport_ = reportSpacing_ = ReportSpacing();
     if (call_.progress && processed_ % call_.interval == 0 && call_.progress(processed_, rowCount_) == 0) return false;
     if (observer_ && !observer_->RecordExamined(rowCount_, AreaPrefecture(areaBytes))) {
         stoppedByObserver_ = true;
