@@ -311,10 +311,11 @@ private:
     bool Accepts(const TAreaRecord& record, int kind) const {
         const auto monthOffset = static_cast<std::uint32_t>(RecordMonth(record) - firstMonth_);
         const std::uint32_t quick = (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
-        return quick != 0 && AcceptsFurther(record);
+        return quick != 0 && AcceptsFurther(record.Number, record.FormCode, {record.Name, record.NameLength});
     }
-    bool AcceptsFurther(const TAreaRecord& record) const;
-    bool KeywordsMatch(const TAreaRecord& record) const;
+    // Given the fields it reads, not the record: a count's records then stay in registers.
+    bool AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const;
+    bool KeywordsMatch(int formCode, std::string_view stored) const;
     void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, int kind) const;
     void ClearRows();
 
@@ -664,15 +665,14 @@ void TAreaSearchEngine::ClearRows() {
 
 // The tests after telephone kind and period: legal form (it fails more records than the masked
 // numbers), masked numbers, keywords.
-bool TAreaSearchEngine::AcceptsFurther(const TAreaRecord& record) const {
-    if ((formBits_ >> record.FormCode & 1u) == 0) {
+bool TAreaSearchEngine::AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const {
+    if ((formBits_ >> formCode & 1u) == 0) {
         // The affix at a character boundary is also somewhere in the bytes: most names fail there.
-        const std::string_view name(record.Name, record.NameLength);
         if (!NameContains(name.data(), name.size(), formAffix_) || !ContainsAtBoundary(name, formAffix_))
             return false;
     }
-    if (masked_.ContainsStored(record.Number)) return false;
-    return keywords_ == Keywords::None || KeywordsMatch(record);
+    if (masked_.ContainsStored(number)) return false;
+    return keywords_ == Keywords::None || KeywordsMatch(formCode, name);
 }
 
 // False when the stored name cannot match whatever its normalised form: a name of double-byte
@@ -684,8 +684,7 @@ bool TAreaSearchEngine::NameMayMatch(std::string_view stored) const {
     return !IsPlainDoubleByte(stored);
 }
 
-bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record) const {
-    const std::string_view stored(record.Name, record.NameLength);
+bool TAreaSearchEngine::KeywordsMatch(int formCode, std::string_view stored) const {
     if (!NameMayMatch(stored)) return false;
     char name[kNormaliseBuffer] = {};
     std::memcpy(name, stored.data(), std::min(stored.size(), kNormaliseBuffer - 1));
@@ -703,7 +702,7 @@ bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record) const {
         }
     }
     char affixed[kNormaliseBuffer + kAffixBytes];
-    const std::string_view text(affixed, AffixInto(record.FormCode, normalised, affixed));
+    const std::string_view text(affixed, AffixInto(formCode, normalised, affixed));
     const auto occurs = [&](const Keyword& k) { return qv::text::ContainsAtCharBoundary(text, k.View()); };
     return std::any_of(include_.begin(), include_.end(), occurs) && std::none_of(exclude_.begin(), exclude_.end(), occurs);
 }
