@@ -3,7 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+# The address master's sources are optional: without them the demo uses the generated places.
+./scripts/install-deps.sh --address-master ||
+  echo "run.sh: the packages for the address master could not be installed; the demo uses the generated places" >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
+./scripts/make-address-master.sh build/bin || echo "run.sh: the address master's dictionaries could not be put in place" >&2
 ./scripts/make-demo-data.sh build/bin
 exec build/bin/Quvarn215 "$@"

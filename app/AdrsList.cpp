@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -163,6 +166,27 @@ QIcon EditGlyph() {
     return QIcon(pixmap);
 }
 
+// The printing button's picture when the desktop's icon theme has none: a printer.
+QIcon PrinterGlyph() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9.5, 3.5, 13, 10));  // the sheet going in
+    p.setBrush(QColor(150, 150, 160));
+    p.drawRoundedRect(QRectF(3.5, 12.5, 25, 11), 2, 2);  // the body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8.5, 19.5, 15, 9));  // the printed sheet
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    for (int y : {22, 25}) p.drawLine(QPointF(11, y + 0.5), QPointF(21, y + 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(80, 200, 80));
+    p.drawEllipse(QPointF(24.5, 15.5), 1.3, 1.3);
+    return QIcon(pixmap);
+}
+
 QColor BgrColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 IniFile ProgramIni() { return IniFile(SettingsFilePath()); }
@@ -193,7 +217,7 @@ TAddressList::TAddressList(QWidget* parent, TFormFactory& factory)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(mmMain);
-    layout->addWidget(tbarTool);
+    layout->addWidget(pnlTool);
     layout->addWidget(lvAddress, 1);
     layout->addWidget(stbarInfo);
 
@@ -231,12 +255,16 @@ TAddressList::~TAddressList() {
     lvAddress->SetRowIndex(nullptr);
     lvAddress->SetCellSource(nullptr);
     senders_.clear();
-    SaveDupliItems();
     SaveSearchList(DataFile(kSearchListFile), NarrowDown);
     NarrowDown.Clear();
     SaveListSettings();
     SaveBookOrder();
-    SavePlacement();
+    // The duplicate choice and the placement go into the settings file in one write, so that a
+    // file that cannot be written is told once.
+    IniFile ini = ProgramIni();
+    WriteDupliItems(ini);
+    WritePlacement(ini);
+    if (!ini.UpdateFile()) ShowSaveFailed(this, SettingsFilePath());
     if (DMQuvarn215) DMQuvarn215->CloseAdrs();
     if (AddressList == this) AddressList = nullptr;
 }
@@ -283,8 +311,14 @@ void TAddressList::CreateMenus() {
     pmAdrs = popup("pmAdrs", {"actInquiry", "actDelete", "-", "actBatchChange"});
 }
 
+// The tool bar's row: the buttons, then the spacer panel with the group and sort choices, then the
+// exit button at the right edge. When the window is too narrow for all of them, the buttons give
+// way (the rest of them under the bar's extension arrow, and in the menus), never the choices or
+// the exit, which only the tool bar offers.
 void TAddressList::CreateToolBar() {
-    tbarTool = new QToolBar(this);
+    pnlTool = new QWidget(this);
+    pnlTool->setObjectName("pnlTool");
+    tbarTool = new QToolBar(pnlTool);
     tbarTool->setObjectName("tbarTool");
     tbarTool->setMovable(false);
     tbarTool->setFloatable(false);
@@ -323,14 +357,16 @@ void TAddressList::CreateToolBar() {
     tbtnAdrsSearch->setMenu(pmSearch);
     tbtnAdrsSearch->setPopupMode(QToolButton::MenuButtonPopup);
     tbtnPrint = button("tbtnPrint", "印刷", QStyle::SP_DialogSaveButton, nullptr);
+    tbtnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrinterGlyph()));
     SetHint(tbtnPrint, U("印刷|アドレス帳データを元に印刷処理をします"));
     tbtnPrint->setMenu(pmPrint);
     tbtnPrint->setPopupMode(QToolButton::InstantPopup);
     tbtnExit = button("tbtnExit", "終了", QStyle::SP_DialogCloseButton, Action("actExit"));
+    tbtnExit->setParent(pnlTool);
 
     // The spacer panel: group choice above, sort choice below; it takes the free width, so that
     // the exit button stands at the right edge.
-    pnlSpacer = new QWidget(tbarTool);
+    pnlSpacer = new QWidget(pnlTool);
     pnlSpacer->setObjectName("pnlSpacer");
     pnlSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* grid = new QGridLayout(pnlSpacer);
@@ -374,9 +410,18 @@ void TAddressList::CreateToolBar() {
         tbarTool->addWidget(b);
         tbarTool->addSeparator();
     }
-    tbarTool->addWidget(pnlSpacer);
-    tbarTool->addSeparator();
-    tbarTool->addWidget(tbtnExit);
+    // The bar shrinks to its extension arrow; it never takes more than its buttons need.
+    tbarTool->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* separator = new QFrame(pnlTool);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    auto* row = new QHBoxLayout(pnlTool);
+    row->setContentsMargins(0, 0, 4, 0);
+    row->setSpacing(4);
+    row->addWidget(tbarTool);
+    row->addWidget(pnlSpacer, 1);
+    row->addWidget(separator);
+    row->addWidget(tbtnExit);
 }
 
 void TAddressList::CreateListAndStatus() {
@@ -494,14 +539,17 @@ void TAddressList::RestorePlacement() {
     setGeometry(ScaleByDpi(left, true), ScaleByDpi(top, true), ScaleByDpi(width, true), ScaleByDpi(height, true));
 }
 
-void TAddressList::SavePlacement() {
+void TAddressList::WritePlacement(IniFile& ini) const {
     const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    IniFile ini = ProgramIni();
     ini.WriteInteger(kPlacementSection, "Left", ScaleByDpi(r.x(), false));
     ini.WriteInteger(kPlacementSection, "Top", ScaleByDpi(r.y(), false));
     ini.WriteInteger(kPlacementSection, "Width", ScaleByDpi(r.width(), false));
     ini.WriteInteger(kPlacementSection, "Height", ScaleByDpi(r.height(), false));
-    ini.UpdateFile();
+}
+
+void TAddressList::WriteDupliItems(IniFile& ini) const {
+    ini.WriteInteger(kDupliSection, "Item1", DupliItems[0]);
+    ini.WriteInteger(kDupliSection, "Item2", DupliItems[1]);
 }
 
 void TAddressList::LoadDupliItems() {
@@ -517,8 +565,7 @@ void TAddressList::LoadDupliItems() {
 // A choice of the user that did not reach its file is lost at the next start: say so.
 bool TAddressList::SaveDupliItems() {
     IniFile ini = ProgramIni();
-    ini.WriteInteger(kDupliSection, "Item1", DupliItems[0]);
-    ini.WriteInteger(kDupliSection, "Item2", DupliItems[1]);
+    WriteDupliItems(ini);
     if (ini.UpdateFile()) return true;
     ShowSaveFailed(this, SettingsFilePath());
     return false;
@@ -543,7 +590,8 @@ bool TAddressList::SaveBookName() {
 
 void TAddressList::SaveBookOrder() {
     const ProgramGlobals& g = G();
-    if (!g.gAdrsFolders.empty()) WriteAdrsOrder(fs::path(g.gAdrsPath), g.gAdrsFolders);
+    if (!g.gAdrsFolders.empty() && !WriteAdrsOrder(fs::path(g.gAdrsPath), g.gAdrsFolders))
+        ShowSaveFailed(this, fs::path(g.gAdrsPath) / kAdrsMngFile);
 }
 
 // ----- The start continued ---------------------------------------------------------------------------
@@ -635,6 +683,17 @@ bool TAddressList::OpenBookTable(int index) {
     copy_->Clear();
     dm->CreateAdrsTable(folders[static_cast<std::size_t>(index)].Folder);
     return dm->OpenAdrs();
+}
+
+void TAddressList::CloseFailedBook() {
+    TDMQuvarn215* dm = DMQuvarn215;
+    if (!dm || !dm->AdrsTable) return;
+    dm->CloseAdrs();
+    // Other windows' opens of the book close with it: none of them can read it either.
+    try {
+        if (dm->AdrsTable->Active()) dm->AdrsTable->Close();
+    } catch (const table::TableError&) {
+    }
 }
 
 void TAddressList::LoadGroupNames() {
@@ -744,9 +803,18 @@ void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll
             lvAddress->ResetRows(rows_->GetRecordCount());
         }
     } catch (const table::TableError& e) {
+        // The book fails at every reading from now on (a damaged file does not mend itself): it
+        // is told once and closed, and the list stays empty until another book is chosen.
         copy_->Clear();
         rows_->Clear();
+        CloseFailedBook();
         ShowMsgBoxPos(this, e.what(), kProductTitle, MB_ICONERROR);
+    } catch (const std::exception&) {
+        // The copy of the book could not be made (memory, a book that kept changing while it was
+        // read): the list is empty, the book stays open for the next refresh.
+        copy_->Clear();
+        rows_->Clear();
+        ShowMsgBoxPos(this, Sjis("アドレス帳が読み出せませんでした  "), kProductTitle, MB_ICONERROR);
     }
     lvAddress->setUpdatesEnabled(true);
     lvAddress->viewport()->update();

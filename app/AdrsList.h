@@ -46,6 +46,8 @@ class QWidget;
 
 namespace qv {
 
+class IniFile;
+
 struct TAdrsRecord;
 class TAdrsListView;
 class TBookCopy;
@@ -80,9 +82,11 @@ public:
     // could not be written.
     bool SaveBookName();
     void SaveBookOrder();
-    void SavePlacement();
     bool SaveNewsSetting();
     bool SaveDupliItems();
+    // The placement and the duplicate choice into an ini about to be written.
+    void WritePlacement(IniFile& ini) const;
+    void WriteDupliItems(IniFile& ini) const;
     // The window may close only when every modeless window did.
     bool FormCloseQuery();
     // Closing with cancel (actExit, Esc, the main form's close) goes through the close query.
@@ -218,6 +222,7 @@ public:
     // ---- controls (object names as the program names them) ----
 
     QMenuBar* mmMain = nullptr;
+    QWidget* pnlTool = nullptr;  // the tool bar's row: tbarTool, pnlSpacer, tbtnExit
     QToolBar* tbarTool = nullptr;
     QToolButton* tbtnNameAdrsSearch = nullptr;
     QToolButton* tbtnCategorySearch = nullptr;
@@ -261,6 +266,9 @@ private:
     // Makes the data module's address table for book index and opens it; false when it did not
     // open (the data module has said why).
     bool OpenBookTable(int index);
+    // Closes the open book after a reading of it failed: it stays closed, its list empty, until
+    // the user chooses a book.
+    void CloseFailedBook();
     // The refreshes the commands share. s is a row to select again.
     void ReloadList();
     void ReloadKeepingView(int s, bool makeVisible);

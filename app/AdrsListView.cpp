@@ -1,8 +1,11 @@
 #include "AdrsListView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMouseEvent>
@@ -22,10 +25,47 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+}  // namespace
+
+int TextExtent(const QFontMetrics& metrics, const QString& text) {
+    // Whole pixels rounded up: the rounded advance can be a fraction short of the drawn text, and
+    // a text given exactly its rounded advance is cut by a character.
+    return static_cast<int>(std::ceil(QFontMetricsF(metrics).horizontalAdvance(text)));
+}
+
+int DigitsExtent(const QFontMetrics& metrics, int digits) {
+    int widest = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d) widest = std::max(widest, TextExtent(metrics, QString(digits, QChar(d))));
+    return widest;
+}
+
+namespace {
+
 // Panel widths at 96 dpi; panel 0 takes what the others leave, less the size grip's corner.
 constexpr std::array<int, TStatusBar::kPanelCount> kPanelWidths = {0, 76, 84, 108, 108, 50};
 constexpr int kGripCorner = 16;
 constexpr int kPanelGap = 2;
+// Between a panel's edge and its text: the gap, the bevel on both sides and the text's own air.
+constexpr int kPanelTextFrame = kPanelGap + 2 + 4;
+
+// The widest texts a panel shows: the coloured panels' words, the counts' captions followed by up to
+// six digits. A panel is never narrower than these in the font in use.
+struct PanelContent {
+    std::vector<const char*> texts;  // UTF-8
+    int digits;                      // digits that follow each text
+};
+
+const std::array<PanelContent, TStatusBar::kPanelCount>& PanelContents() {
+    static const std::array<PanelContent, TStatusBar::kPanelCount> contents = {{
+        {{}, 0},
+        {{"管理者モード"}, 0},
+        {{"重複表示無効", "絞り込み無効", "重複表示中", "絞り込み中"}, 0},
+        {{"選択件数： "}, 6},
+        {{"表示件数： "}, 6},
+        {{}, 0},
+    }};
+    return contents;
+}
 
 // Colour of a symbol's cached "mark,$BBGGRR" text (the BGR integer as eight hex digits).
 QColor SymbolColor(const QString& cell) {
@@ -104,6 +144,16 @@ std::optional<TStatusBar::PanelLook> TStatusBar::Look(int panel) const {
     return ownerDraw_(panel);
 }
 
+int TStatusBar::MinimumPanelWidth(int panel) const {
+    if (panel < 0 || panel >= kPanelCount) return 0;
+    const PanelContent& content = PanelContents()[static_cast<std::size_t>(panel)];
+    const int digits = content.digits > 0 ? DigitsExtent(fontMetrics(), content.digits) : 0;
+    int widest = 0;
+    for (const char* text : content.texts) widest = std::max(widest, TextExtent(fontMetrics(), U(text)) + digits);
+    const int scaled = ScaleByDpi(kPanelWidths[static_cast<std::size_t>(panel)], true);
+    return widest > 0 ? std::max(scaled, widest + kPanelTextFrame) : scaled;
+}
+
 int TStatusBar::PanelWidth(int panel) const {
     return panel >= 0 && panel < kPanelCount ? widths_[static_cast<std::size_t>(panel)] : 0;
 }
@@ -113,7 +163,7 @@ QSize TStatusBar::sizeHint() const { return QSize(200, fontMetrics().height() + 
 void TStatusBar::LayoutPanels() {
     int fixed = 0;
     for (int p = 1; p <= 4; ++p) {
-        widths_[static_cast<std::size_t>(p)] = ScaleByDpi(kPanelWidths[static_cast<std::size_t>(p)], true);
+        widths_[static_cast<std::size_t>(p)] = MinimumPanelWidth(p);
         fixed += widths_[static_cast<std::size_t>(p)];
     }
     widths_[0] = std::max(0, width() - fixed - ScaleByDpi(kGripCorner, true));
@@ -123,6 +173,14 @@ void TStatusBar::LayoutPanels() {
 void TStatusBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayoutPanels();
+}
+
+void TStatusBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        LayoutPanels();
+        update();
+    }
 }
 
 void TStatusBar::paintEvent(QPaintEvent*) {
@@ -200,7 +258,15 @@ int TAdrsListView::Margin() const { return ScaleByDpi(6, true); }
 // A line of text with a little air above and below, as the system's report lists have it.
 int TAdrsListView::RowHeight() const { return fontMetrics().height() + ScaleByDpi(4, true); }
 
-int TAdrsListView::TextWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+int TAdrsListView::TextWidth(const QString& text) const { return TextExtent(fontMetrics(), text); }
+
+int TAdrsListView::MinimumColumnWidth(int columnId) const {
+    return columnId == kColRowNumber ? DigitsExtent(fontMetrics(), kRowNumberDigits) + 2 * Margin() : 0;
+}
+
+int TAdrsListView::ShownWidth(int columnId, int storedWidth) const {
+    return std::max(storedWidth, MinimumColumnWidth(columnId));
+}
 
 void TAdrsListView::SetSearchWord(const QString& word) {
     if (searchWord_ == word) return;
@@ -232,7 +298,7 @@ void TAdrsListView::BuildColumns() {
             columnIds_.push_back(c.Id);
             alignments_.push_back(def ? def->Alignment : kAlignLeft);
             fitWidths_.push_back(TextWidth(caption) + 2 * Margin());
-            AddColumn(caption, c.Width, AlignmentOf(alignments_.back()));
+            AddColumn(caption, ShownWidth(c.Id, c.Width), AlignmentOf(alignments_.back()));
         }
     }
     applyingWidths_ = false;
@@ -258,7 +324,8 @@ void TAdrsListView::ApplyWidths() {
     if (!slots_) return;
     applyingWidths_ = true;
     for (std::size_t col = 0; col < shownColumns_.size(); ++col)
-        SetColumnWidth(static_cast<int>(col), (*slots_)[static_cast<std::size_t>(shownColumns_[col])].Width);
+        SetColumnWidth(static_cast<int>(col),
+                       ShownWidth(columnIds_[col], (*slots_)[static_cast<std::size_t>(shownColumns_[col])].Width));
     applyingWidths_ = false;
 }
 
@@ -274,6 +341,12 @@ void TAdrsListView::FitColumn(int column) {
     const int width = fitWidths_[static_cast<std::size_t>(column)];
     SetColumnWidth(column, width);
     ColumnWidthChanged(column, width);
+}
+
+void TAdrsListView::changeEvent(QEvent* event) {
+    TSortListView::changeEvent(event);
+    // The No. column's least width follows the font.
+    if (event->type() == QEvent::FontChange) ApplyWidths();
 }
 
 bool TAdrsListView::IsRowCached(int row) const {

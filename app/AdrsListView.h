@@ -23,9 +23,15 @@
 #include "RowIndex.h"
 #include "SortListView.h"
 
+class QFontMetrics;
 class QItemSelection;
 
 namespace qv {
+
+// Width in whole pixels that shows text uncut in the font of metrics.
+int TextExtent(const QFontMetrics& metrics, const QString& text);
+// Width of the widest number of that many digits.
+int DigitsExtent(const QFontMetrics& metrics, int digits);
 
 // ----- Status bar ---------------------------------------------------------------------------------
 
@@ -50,12 +56,16 @@ public:
     void SetOwnerDraw(OwnerDraw draw) { ownerDraw_ = std::move(draw); }
     std::optional<PanelLook> Look(int panel) const;
     int PanelWidth(int panel) const;
+    // The width a panel has at least: its stored width, or more when its widest text needs more in
+    // the font in use (the counts up to six digits).
+    int MinimumPanelWidth(int panel) const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void LayoutPanels();
@@ -113,6 +123,12 @@ public:
     bool IsRowCached(int row) const;
     // The margin on each side of a cell text, in screen pixels.
     int Margin() const;
+    // Digits the No. column always has room for.
+    static constexpr int kRowNumberDigits = 6;
+    // The least width a column of that Id is shown with in the font in use (0: no least width).
+    int MinimumColumnWidth(int columnId) const;
+    // The width a column is shown with: the stored width, or its least width when that is more.
+    int ShownWidth(int columnId, int storedWidth) const;
     // The height of every row.
     int RowHeight() const;
 
@@ -138,6 +154,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:

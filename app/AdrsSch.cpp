@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
@@ -111,7 +112,7 @@ void SetColour(QWidget* w, const QColor& colour) {
 TAddressSearch::TAddressSearch(QWidget* owner, TDMQuvarn215* dm)
     : QDialog(owner), dm_(dm ? dm : DMQuvarn215), owner_(owner) {
     setObjectName(QStringLiteral("AddressSearch"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FixDialogBorder(*this);
 
     const IniFile ini(SettingsFilePath());
     readViewType_ = ini.ReadInteger(kSection, kViewTypeKey, 0) == 1 ? 1 : 0;
@@ -173,7 +174,7 @@ void TAddressSearch::CreateControls() {
     auto* grid = new QGridLayout(gbxItem);
     grid->addWidget(new QLabel(QString::fromUtf8("項目："), gbxItem), 0, 0);
     cbxItem = MakeCombo(gbxItem, "cbxItem", false);
-    cbxItem->setMaxVisibleItems(10);
+    LimitDropDown(*cbxItem, 10);
     grid->addWidget(cbxItem, 0, 1);
     grid->addWidget(new QLabel(QString::fromUtf8("内容："), gbxItem), 1, 0);
     auto* valueRow = new QHBoxLayout;

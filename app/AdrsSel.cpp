@@ -20,6 +20,7 @@
 
 #include <system_error>
 
+#include "AppSubForm.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
@@ -155,7 +156,7 @@ private:
 TAddressSelect::TAddressSelect(QWidget* parent, std::vector<TAdrsFolderInfo>& folders, fs::path adrsPath)
     : QDialog(parent), folders_(folders), adrsPath_(std::move(adrsPath)) {
     setObjectName(QStringLiteral("AddressSelect"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FixDialogBorder(*this);
 
     rbNew = new QRadioButton(QString::fromUtf8("新しいアドレス帳を作成する："), this);
     rbNew->setObjectName(QStringLiteral("rbNew"));

@@ -1,14 +1,19 @@
 #include "AppSubMsgBox.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 #include "AppInfo.h"
 #include "IniFile.h"
+#include "AppSubText.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
@@ -63,20 +68,98 @@ QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& w
             place(owner->y(), owner->height(), formSize.height(), workBottom)};
 }
 
-void CenterFormOnOwner(QWidget* form, const QWidget* owner) {
-    if (!form) return;
-    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+namespace {
+
+void MoveCentred(QWidget& form, const QWidget* owner) {
+    const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     const QRect workArea = screen ? screen->availableGeometry() : QRect();
-    const QSize size = form->frameGeometry().size();
+    const QSize size = form.frameGeometry().size();
     QRect ownerRect;
     if (owner) ownerRect = owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
-    form->move(CenteredFormPos(size, owner ? &ownerRect : nullptr, workArea));
+    form.move(CenteredFormPos(size, owner ? &ownerRect : nullptr, workArea));
 }
 
+// A form that is not shown yet has no size of its own: its layout gives it one only when it is
+// shown, and the window manager adds its frame only when it maps the window. So the form is
+// centred once more when it is shown (after the layout, before it appears) and when it is first
+// activated (with its frame), and then left where the user puts it.
+class CentreWhenShown final : public QObject {
+public:
+    CentreWhenShown(QWidget& form, const QWidget* owner) : QObject(&form), form_(form) { SetOwner(owner); }
+
+    void SetOwner(const QWidget* owner) {
+        owner_ = const_cast<QWidget*>(owner);
+        hasOwner_ = owner != nullptr;
+    }
+
+    static CentreWhenShown* Of(QWidget& form) {
+        for (QObject* child : form.children())
+            if (auto* c = dynamic_cast<CentreWhenShown*>(child)) return c;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &form_) return false;
+        switch (event->type()) {
+            case QEvent::Show:
+                shown_ = true;
+                Centre();
+                break;
+            case QEvent::WindowActivate:
+                if (shown_) Done();
+                break;
+            case QEvent::Hide:
+                if (shown_) Done();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void Centre() {
+        // An owner that went away meanwhile leaves the form where the last centring put it.
+        if (hasOwner_ && !owner_) return;
+        MoveCentred(form_, owner_.data());
+    }
+    void Done() {
+        if (done_) return;
+        done_ = true;
+        Centre();
+        form_.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& form_;
+    QPointer<QWidget> owner_;
+    bool hasOwner_ = false;
+    bool shown_ = false;
+    bool done_ = false;
+};
+
+}  // namespace
+
+void CenterFormOnOwner(QWidget* form, const QWidget* owner) {
+    if (!form) return;
+    MoveCentred(*form, owner);
+    if (form->isVisible()) return;
+    if (CentreWhenShown* pending = CentreWhenShown::Of(*form)) {
+        pending->SetOwner(owner);
+        return;
+    }
+    form->installEventFilter(new CentreWhenShown(*form, owner));
+}
+
+// Rounded half away from zero, as the platform's MulDiv rounds: adding one half and truncating would
+// move negative values (a window on a monitor left of the primary one) a pixel on every round trip.
 int ScaleByDpi(int value, bool toScreen, double screenDpi) {
-    if (screenDpi <= 0) return value;
-    const double scaled = toScreen ? value * screenDpi / 96.0 : value * 96.0 / screenDpi;
-    return static_cast<int>(std::trunc(scaled + 0.5));
+    if (!(screenDpi > 0)) return value;
+    const long double dpi = screenDpi;
+    const long double scaled = toScreen ? value * dpi / 96.0L : value * 96.0L / dpi;
+    const std::int64_t rounded = RoundHalfAway(scaled);
+    return static_cast<int>(std::clamp<std::int64_t>(rounded, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int ScaleByDpi(int value, bool toScreen) {

@@ -40,10 +40,13 @@ void InstallReadFailureReport();
 // truncate toward zero.
 QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& workArea);
 
-// Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen.
+// Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen. A form
+// not shown yet is centred again once shown, when its layout has given it its size, and on its
+// first activation, when it has its frame: call it any time before the form is shown.
 void CenterFormOnOwner(QWidget* form, const QWidget* owner);
 
-// Design pixels (96 per inch) to screen pixels (toScreen) or back, rounded half up.
+// Design pixels (96 per inch) to screen pixels (toScreen) or back, rounded half away from zero (as
+// MulDiv): at 96 pixels per inch every value comes back unchanged.
 int ScaleByDpi(int value, bool toScreen);
 // The same for a given number of screen pixels per inch.
 int ScaleByDpi(int value, bool toScreen, double screenDpi);

@@ -173,15 +173,18 @@ std::uint32_t RunProgram(std::string_view commandLine, std::string_view workDir,
     if (args.empty()) return kErrorInvalidParameter;
     const fs::path program = args.front();
     args.erase(args.begin());
+    return RunProgram(program, args, workDir, noWait);
+}
+
+std::uint32_t RunProgram(const fs::path& program, const std::vector<std::string>& args, std::string_view workDir,
+                         bool noWait, std::chrono::milliseconds waitLimit) {
     const fs::path dir = WorkingFolder(workDir, program);
     ProcessLauncher& launcher = ProcessLauncher::Current();
     if (noWait) return Outcome(launcher.Run(program, args, dir), program, true);
 
     // The wait runs beside the event loop so that the program's windows keep painting and
     // answering while the other program runs.
-    auto result = std::async(std::launch::async, [&] {
-        return launcher.Run(program, args, dir, std::chrono::duration_cast<std::chrono::milliseconds>(kProgramWaitLimit));
-    });
+    auto result = std::async(std::launch::async, [&] { return launcher.Run(program, args, dir, waitLimit); });
     while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return Outcome(result.get(), program, false);

@@ -81,6 +81,11 @@ inline constexpr std::chrono::hours kProgramWaitLimit{24};
 // in between, and answers its exit code. A program that cannot start gives a system error code.
 // showCmd (the window's show state) is accepted for the callers and has no equivalent here.
 std::uint32_t RunProgram(std::string_view commandLine, std::string_view workDir, bool noWait, int showCmd = 1);
+// The same for a program path and its own argument vector (nothing is split), waiting at most
+// waitLimit for the end.
+std::uint32_t RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         std::string_view workDir, bool noWait,
+                         std::chrono::milliseconds waitLimit = kProgramWaitLimit);
 
 // Opens fileName as the desktop opens it: a document or URL with its handler (never waiting;
 // params do not apply), an executable file as a program with params (split like a command line)

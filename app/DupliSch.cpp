@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "DupliData.h"
@@ -20,7 +21,7 @@ namespace qv {
 TDuplicateSearch::TDuplicateSearch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DuplicateSearch"));
     setWindowTitle(QString::fromUtf8("重複データの表示"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FixDialogBorder(*this);
 
     cbxItem1 = new QComboBox(this);
     cbxItem1->setObjectName(QStringLiteral("cbxItem1"));

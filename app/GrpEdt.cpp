@@ -14,6 +14,7 @@
 
 #include "AdrsFolders.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
 #include "EnterKey.h"
@@ -63,7 +64,7 @@ TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
     : QDialog(parent), names_(names), bookFolder_(std::move(bookFolder)) {
     setObjectName(QStringLiteral("GruopEdit"));
     setWindowTitle(QString::fromUtf8("グループ名の設定"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FixDialogBorder(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromUtf8("アドレス帳のグループ項目の名称を設定します："), this));

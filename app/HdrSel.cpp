@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "EnterKey.h"
@@ -38,7 +39,7 @@ std::string HeaderCaption(const TAdrsListColumn& column) {
 THeaderSelect::THeaderSelect(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HeaderSelect"));
     setWindowTitle(QString::fromUtf8("表示項目の設定"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FixDialogBorder(*this);
 
     lvHeader = new QListWidget(this);
     lvHeader->setObjectName(QStringLiteral("lvHeader"));

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "AdrsListDefs.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
@@ -66,7 +67,7 @@ TItemNameEdit::TItemNameEdit(QWidget* parent, const Kind& kind, std::span<std::s
     : QDialog(parent), kind_(kind), names_(names), modes_(modes) {
     setObjectName(QString::fromUtf8(kind.objectName));
     setWindowTitle(QString::fromUtf8(kind.caption));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FixDialogBorder(*this);
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "AdrsCopy.h"
+#include "DtInqiry.h"
+#include "Info.h"
 #include "SwtichAdmin.h"
 #include "VerInfo.h"
 
@@ -27,9 +29,11 @@ constexpr std::size_t Slot(FormKind kind) { return static_cast<std::size_t>(kind
 std::array<FormMaker, kFormKindCount>& Makers() {
     static std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
+        m[Slot(FormKind::DataInquiry)] = MakeDataInquiry;
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
         m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
         m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };
+        m[Slot(FormKind::InfoDialog)] = MakeInfoDialog;
         return m;
     }();
     return makers;

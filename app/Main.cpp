@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
 #include "Cp932.h"
@@ -220,8 +221,9 @@ int RunMainRoutine(StartupServices& services) {
     instance.SetWindowMarker();
     QObject::connect(&instance, &SingleInstance::activateRequested, &BringApplicationToFront);
 
+    // No application display name: the window system would append it to every window's title,
+    // and a title is the form's caption alone.
     QApplication::setApplicationName(kProgramName);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kProductTitle));
     QApplication::setStyle(new HintTimings::Style());
     HintTimings hints;
     qApp->installEventFilter(&hints);
@@ -370,7 +372,8 @@ void TMainForm::MainStart() {
             return;
         }
     }
-    if (g.gDataPathReset) SaveDataPath();
+    // A data folder that cannot be stored is told about once a start; the run goes on with it.
+    if ((g.gDataPathReset || g.gDataPathUnstorable) && !SaveDataPath()) ShowSaveFailed(nullptr, SettingsFilePath());
     CopyHistoryFiles();
     ScanAdrsFolders(true);
 
@@ -397,6 +400,7 @@ TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
     setObjectName("InputPassword");
     setWindowTitle(FromCp932(Sjis("起動時パスワードの入力")));
     setProperty("helpContext", kHelpContext);
+    FixDialogBorder(*this);
 
     lblMsg1 = new QLabel(QString::fromLatin1(kProductTitle), this);
     lblMsg1->setObjectName("lblMsg1");
@@ -405,7 +409,7 @@ TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
     medtPassword = new QLineEdit(this);
     medtPassword->setObjectName("medtPassword");
     medtPassword->setMaxLength(kMaxLength);
-    medtPassword->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(*medtPassword);
     medtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     medtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     const OkCancelRow buttons = MakeOkCancelRow(this);

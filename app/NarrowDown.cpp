@@ -39,6 +39,7 @@
 #include <QString>
 
 #include "AppSubMsgBox.h"
+#include "AppSubText.h"
 #include "Cp932.h"
 #include "DBInfo.h"
 #include "FieldCipher.h"
@@ -61,6 +62,7 @@ using text::Sjis;
 // How the test reads an item's field.
 enum class Read : std::uint8_t {
     Text,       // one text field, trimmed
+    WideText,   // one text field, trimmed, compared as the characters it stands for (wide-hex or plain)
     Address,    // Tdfkn, Adrs1, Adrs2, Adrs3, each trimmed, joined
     MyNumber,   // deciphered, untrimmed; hidden from all but the administrator
     TelDiv,     // list "代表": TelDiv 3
@@ -93,15 +95,15 @@ constexpr std::array<FieldRow, kAdrsFieldDefCount> kFieldRows = {{
     {"部署", kInputHistory, 100, Read::Text, EntryText::Dptmnt},
     {"役職", kInputHistory, 50, Read::Text, EntryText::Post},
     {"従業員番号", kInputFree, 15, Read::Text, EntryText::EmployeeNo},
-    {"名前", kInputFree, 15, Read::Text, EntryText::NameKanji},
+    {"名前", kInputFree, 15, Read::WideText, EntryText::NameKanji},
     {"URL", kInputFree, 128, Read::Text, EntryText::URL},
     {"メールアドレス1", kInputFree, 64, Read::Text, EntryText::EMail1},
     {"メールアドレス2", kInputFree, 64, Read::Text, EntryText::EMail2},
-    {"連名1", kInputFree, 11, Read::Text, EntryText::Joint1},
-    {"連名2", kInputFree, 11, Read::Text, EntryText::Joint2},
-    {"連名3", kInputFree, 11, Read::Text, EntryText::Joint3},
-    {"連名4", kInputFree, 11, Read::Text, EntryText::Joint4},
-    {"連名5", kInputFree, 11, Read::Text, EntryText::Joint5},
+    {"連名1", kInputFree, 11, Read::WideText, EntryText::Joint1},
+    {"連名2", kInputFree, 11, Read::WideText, EntryText::Joint2},
+    {"連名3", kInputFree, 11, Read::WideText, EntryText::Joint3},
+    {"連名4", kInputFree, 11, Read::WideText, EntryText::Joint4},
+    {"連名5", kInputFree, 11, Read::WideText, EntryText::Joint5},
     {"キーワード1", kInputFree, 100, Read::Text, EntryText::Keyword1},
     {"キーワード2", kInputFree, 100, Read::Text, EntryText::Keyword2},
     {"キーワード3", kInputFree, 100, Read::Text, EntryText::Keyword3},
@@ -345,6 +347,7 @@ TFieldNeeds NeedsOf(const TNarrowDownCondition& condition) {
         const FieldRow& row = kFieldRows[static_cast<std::size_t>(item.ItemNo)];
         switch (row.read) {
             case Read::Text:
+            case Read::WideText:
             case Read::MyNumber:
             case Read::YearMonth:
             case Read::Symbol: needs.Add(row.field); break;
@@ -384,6 +387,22 @@ bool TNarrowDownMatcher::MatchText(const TNarrowDownItem& item, std::string_view
     }
 }
 
+// Names are stored either wide-hex or plain (both are legal stored forms, and older books hold
+// plain text), so both sides are compared as the characters they stand for. Wide characters make
+// every test land on whole characters.
+bool TNarrowDownMatcher::MatchWideText(const TNarrowDownItem& item, std::string_view field) const {
+    const std::u16string typed = DecodeWideHex(item.Text);
+    const std::u16string stored = DecodeWideHex(field);
+    const std::u16string_view s(stored);
+    if (typed.empty()) return s.empty();
+    switch (item.Match) {
+        case kMatchPrefix: return s.starts_with(typed);
+        case kMatchContains: return s.find(typed) != std::u16string_view::npos;
+        case kMatchSuffix: return s.ends_with(typed);
+        default: return false;
+    }
+}
+
 bool TNarrowDownMatcher::MatchItem(const TNarrowDownItem& item, const TEntryView& entry) {
     if (item.ItemNo < 0 || item.ItemNo >= kAdrsFieldDefCount || item.ValueKind != ValueKindOfRow(item.ItemNo))
         return false;
@@ -391,6 +410,7 @@ bool TNarrowDownMatcher::MatchItem(const TNarrowDownItem& item, const TEntryView
     bool r = false;
     switch (row.read) {
         case Read::Text: return MatchText(item, TrimBlanks(entry.Text(row.field)));
+        case Read::WideText: return MatchWideText(item, TrimBlanks(entry.Text(row.field)));
         case Read::Address:
             joined_.clear();
             for (EntryText f : {EntryText::Tdfkn, EntryText::Adrs1, EntryText::Adrs2, EntryText::Adrs3})

@@ -34,7 +34,7 @@ enum : std::int32_t {
 struct TNarrowDownItem {
     std::int32_t ItemNo = 0;  // row of AdrsFieldDefs
     std::int32_t ValueKind = kNarrowText;
-    std::string Text;  // CP932; for 名前 and 連名1-5 in the stored "@XXXX" form
+    std::string Text;  // CP932; for 名前 and 連名1-5 in the "@XXXX" form (read as plain text when it is not)
     std::int32_t Value1 = 0;
     std::int32_t Value2 = 0;
     std::int32_t Match = kMatchNone;
@@ -130,6 +130,7 @@ public:
 private:
     bool MatchItem(const TNarrowDownItem& item, const TEntryView& entry);
     bool MatchText(const TNarrowDownItem& item, std::string_view field) const;
+    bool MatchWideText(const TNarrowDownItem& item, std::string_view field) const;
 
     TNarrowDownContext context_;
     std::string joined_;  // scratch for the joined address

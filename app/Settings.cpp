@@ -72,6 +72,7 @@ constexpr StringSetting kStringSettings[] = {
     {"UPDATE PARAMETER", "App", "/app/", false, &ProgramGlobals::gAppDownloadPath},
     {"HIDDEN PARAMETER", "ProtectKey", kDefaultProtectKey, true, &ProgramGlobals::gProtectKey},
     {"HIDDEN PARAMETER", "TablePassword", kDefaultTablePassword, true, &ProgramGlobals::gTablePassword},
+    {"HIDDEN PARAMETER", "WebMapHost", kDefaultWebMapHost, true, &ProgramGlobals::gWebMapHost},
 };
 
 bool IsFolder(const std::string& utf8Path) {
@@ -98,6 +99,13 @@ std::string UsableDataPath(const std::string& stored) {
     return folder;
 }
 
+// Whether the settings file can hold folder as its data folder: CP932 text of at most 200 bytes with
+// its trailing delimiter.
+bool StorableDataPath(const std::string& folder) {
+    std::optional<std::string> bytes = cp932::FromUtf8(WithTrailingSlash(folder));
+    return bytes && bytes->size() <= kMaxDataPathBytes;
+}
+
 }  // namespace
 
 ProgramGlobals::ProgramGlobals()
@@ -107,7 +115,8 @@ ProgramGlobals::ProgramGlobals()
       gAdrsName(Sjis("アドレス")),
       gMyNumberLabel(Sjis("共通マイナンバー")),
       gProtectKey(kDefaultProtectKey),
-      gTablePassword(kDefaultTablePassword) {
+      gTablePassword(kDefaultTablePassword),
+      gWebMapHost(kDefaultWebMapHost) {
     gGroupNames[0] = Sjis("指定なし");
 }
 
@@ -213,7 +222,17 @@ bool LoadSettings(const SettingsEnvironment& env) {
     // The data folder and the book opened last.
     std::string dataPath = UsableDataPath(ini.ReadString("BASE", "DataPath", ""));
     g.gDataPathReset = dataPath.empty();
-    if (g.gDataPathReset) dataPath = g.gUserPath + "Data/";
+    g.gDataPathUnstorable = false;
+    if (g.gDataPathReset) {
+        dataPath = g.gUserPath + "Data/";
+        // A default folder the settings file cannot hold is never stored, so its absence is no
+        // switch of folders: reporting one at every start would send the user to the book
+        // choice for ever.
+        if (!ini.ValueExists("BASE", "DataPath") && !StorableDataPath(dataPath)) {
+            g.gDataPathReset = false;
+            g.gDataPathUnstorable = true;
+        }
+    }
     SetDataPath(dataPath);
     if (!IsFolder(g.gDataPath)) folders::CreatePrivateFolder(fs::path(g.gDataPath));
 
@@ -245,6 +264,9 @@ bool LoadSettings(const SettingsEnvironment& env) {
 }
 
 bool SaveDataPath() {
+    // A folder the next start would not take back is not written: it would pass for a switch of
+    // folders at every start.
+    if (!StorableDataPath(G().gDataPath)) return false;
     std::optional<std::string> stored = cp932::FromUtf8(G().gDataPath);
     if (!stored) return false;
     IniFile ini(SettingsFilePath());

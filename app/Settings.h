@@ -18,10 +18,13 @@
 //                      EnableVicinage     bool     false
 //                      ProtectKey         string   kDefaultProtectKey   empty means the default
 //                      TablePassword      string   kDefaultTablePassword  empty means the default
+//                      WebMapHost         string   kDefaultWebMapHost   empty means the default
 //   BASE               CD                 string   empty                when HIDDEN Path gave nothing
 //                      DataPath           string   gUserPath + "Data/"  an existing absolute folder
 //                                                                       of at most 200 CP932 bytes
 //                                                                       with its trailing '/'
+//                                                                       absent and the default not
+//                                                                       storable: the default, no reset
 //                      AdrsName           string   "アドレス"           not read after a DataPath reset
 //   OPERATION          ViewSplash         bool     true
 //                      HisCount           int      10                   0..30, else 10
@@ -65,6 +68,8 @@ inline constexpr const char* kMyNumberFileName = "Quvarn215.mnb";
 inline constexpr const char* kDefaultUpdateDomain = "update.kessa.example";
 inline constexpr const char* kDefaultProtectKey = "3948kq210zdwhnsa";
 inline constexpr const char* kDefaultTablePassword = kBuiltInTablePassword;  // DBInfo.h
+// The web map service's host (HTTPS, path "/maps", query key "q").
+inline constexpr const char* kDefaultWebMapHost = "www.google.com";
 // The longest data folder the settings keep, in CP932 bytes with its trailing delimiter.
 inline constexpr std::size_t kMaxDataPathBytes = 200;
 // The longest My Number caption, in CP932 bytes.
@@ -91,6 +96,9 @@ struct ProgramGlobals {
     std::vector<std::string> gDrives;  // mount points found by the drive scan, in order (gDriveCount = size)
     std::string gDataPath;
     bool gDataPathReset = false;
+    // The data folder is the default one and the settings file cannot hold its path (a character
+    // CP932 lacks, or more than 200 bytes): it is used without being stored.
+    bool gDataPathUnstorable = false;
     std::string gAdrsName;  // CP932
     bool gAdrsNameReset = false;
     std::string gAdrsPath, gOtherPath, gHistoryPath, gLayoutPath, gLabelPath, gCardPath, gDesignPath;
@@ -114,6 +122,7 @@ struct ProgramGlobals {
     bool gAdminMode = false;
     std::string gProtectKey;     // key of the enciphered address-book fields
     std::string gTablePassword;  // password of the address-book tables
+    std::string gWebMapHost;     // host of the web map service
 
     // Set by the book folders, the list window and the item-name settings.
     std::vector<TAdrsFolderInfo> gAdrsFolders;
@@ -157,7 +166,8 @@ void ReadViewSplash();
 bool LoadSettings(const SettingsEnvironment& env);
 
 // Writes BASE / DataPath = gDataPath into the settings file. False when the file cannot be
-// written or the folder has a character the CP932 file cannot hold.
+// written or the folder has a character the CP932 file cannot hold or is over 200 bytes (nothing
+// is written then).
 bool SaveDataPath();
 
 // Sets gDataPath (a folder ending with '/') and the seven folders derived from it.

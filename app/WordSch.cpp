@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "EnterKey.h"
@@ -20,7 +21,7 @@ namespace qv {
 TWordSearch::TWordSearch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WordSearch"));
     setWindowTitle(QString::fromUtf8("一覧内のワード検索"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FixDialogBorder(*this);
 
     edtWord = new QLineEdit(this);
     edtWord->setObjectName(QStringLiteral("edtWord"));

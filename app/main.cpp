@@ -1,10 +1,14 @@
 // Quvarn215: the program. main() creates the application object and runs the start-up.
+#include "AutomationStandIns.h"
 #include "Main.h"
 #include "QvApplication.h"
 #include "StartupServices.h"
 
 int main(int argc, char** argv) {
     qv::QvApplication app(argc, argv);
+    // The map programs' automation objects are stand-ins in this process; they can be made only
+    // where their classes are registered.
+    qv::standin::RegisterAutomationStandIns();
     std::unique_ptr<qv::StartupServices> services = qv::CreateDefaultStartupServices();
     return qv::RunMainRoutine(*services);
 }

@@ -1,13 +1,22 @@
-// The search library against SQLite on the bench profile (1,000,000 generated entries).
+// The search library against SQLite on the bench profile (1,000,000 generated entries) and the full
+// profile (about 6,000,000).
 //
-//   search_bench [--data FOLDER] [--no-full]
+//   search_bench [--data FOLDER] [--no-full] [--make-data]
 //
-// Makes the bench profile's data and its SQLite table when absent (SearchData.h), loads
-// Zelmot17.so from its own folder as the program does, asks both sides the same questions, and
-// prints for each the median of 5 warm runs (one run first to warm the caches), the ratio and the
-// target. It stops with status 1 when the two sides count differently. Last, the peak memory of a
-// fresh process running one whole-country count on bench and on full (made when absent, about
-// 6,000,000 entries; --no-full leaves this out). Status 3 when a target is missed, else 0.
+// Makes each profile's data and its SQLite table when absent (SearchData.h; --make-data does only
+// that), loads Zelmot17.so from its own folder as the program does (kept mapped, so its caches
+// outlive a free), and asks both sides the same questions. SQLite reads its table read-only with
+// memory-mapped I/O and a page cache that holds the whole file. Every library call passes the
+// program's progress callback and interval.
+//
+// Each question runs once on each side to warm the caches, then 7 pairs, one run of each side in
+// turn (which side goes first alternates). For each side it prints the median wall time and the
+// median process CPU time (the library's read-ahead thread counts), and the median of the per-pair
+// ratios SQLite / library, of wall and of CPU time. Telephone lookups are timed one by one over
+// 1,000 distinct numbers asked for the first time, then again, then again after the library was
+// freed and loaded again. It stops with status 1 when the two sides count differently. Last, the
+// peak memory of a fresh process running one whole-country count on bench and on full. Status 3
+// when a target is missed, else 0.
 //
 // FOLDER defaults to bench-data beside the program folder (build/bench-data).
 #include "SearchData.h"
@@ -19,16 +28,19 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,25 +53,34 @@ namespace {
 
 fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
+// The library as the program's loader opens it: RTLD_NODELETE keeps it mapped after a free, so what
+// it keeps between calls survives the program's free and load cycles.
 class Zelmot {
 public:
-    Zelmot() {
+    Zelmot() { Load(); }
+    ~Zelmot() { ::dlclose(handle_); }
+    Zelmot(const Zelmot&) = delete;
+    Zelmot& operator=(const Zelmot&) = delete;
+
+    // Frees the library and loads it again, as the dictionary dialog does around its lookups.
+    void Reload() {
+        ::dlclose(handle_);
+        Load();
+    }
+
+    CorpSearchAreaCountFunc count = nullptr;
+    CorpSearchAreaFunc search = nullptr;
+    CorpSearchTelFunc tel = nullptr;
+
+private:
+    void Load() {
         const fs::path lib = ProgramFolder() / "Zelmot17.so";
-        handle_ = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle_) throw std::runtime_error(std::string("cannot load ") + lib.string() + ": " + ::dlerror());
         count = Bind<CorpSearchAreaCountFunc>("corp_search_area_count");
         search = Bind<CorpSearchAreaFunc>("corp_search_area");
         tel = Bind<CorpSearchTelFunc>("corp_search_tel");
     }
-    ~Zelmot() { ::dlclose(handle_); }
-    Zelmot(const Zelmot&) = delete;
-    Zelmot& operator=(const Zelmot&) = delete;
-
-    CorpSearchAreaCountFunc count;
-    CorpSearchAreaFunc search;
-    CorpSearchTelFunc tel;
-
-private:
     template <typename F>
     F Bind(const char* name) {
         auto f = reinterpret_cast<F>(::dlsym(handle_, name));
@@ -69,6 +90,11 @@ private:
     void* handle_ = nullptr;
 };
 
+// The program's progress callback: every 10,000 records it reads the stop button's flag.
+constexpr std::int32_t kInterval = 10000;
+std::atomic<bool> stopRequested{false};
+std::int32_t Progress(std::int32_t, std::int32_t) { return stopRequested.load(std::memory_order_relaxed) ? 0 : 1; }
+
 void Copy(char* field, std::size_t size, const std::string& text) {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), std::min(size - 1, text.size()));
@@ -76,7 +102,7 @@ void Copy(char* field, std::size_t size, const std::string& text) {
 
 std::string Folder(const fs::path& p) { return p.string() + "/"; }
 
-// An area request over the whole data with the benchmark's filters.
+// An area request with the benchmark's filters.
 struct AreaQuestion {
     std::string area;
     std::int32_t kinds = 0;
@@ -122,60 +148,122 @@ public:
         while (sqlite3_step(stmt_) == SQLITE_ROW) n = scalar ? sqlite3_column_int64(stmt_, 0) : n + 1;
         return n;
     }
+    // The first column of every row.
+    std::vector<std::int64_t> Column() {
+        sqlite3_reset(stmt_);
+        std::vector<std::int64_t> values;
+        while (sqlite3_step(stmt_) == SQLITE_ROW) values.push_back(sqlite3_column_int64(stmt_, 0));
+        return values;
+    }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-struct Timing {
-    double ms = 0;
+// The table opened read-only with SQLite's best settings for reading: the file memory-mapped and a
+// page cache larger than the file, so a warm query touches no system call.
+std::unique_ptr<sqlite3, decltype(&sqlite3_close)> OpenTable(const fs::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + file.string());
+    }
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> handle(db, sqlite3_close);
+    const auto kib = static_cast<long long>(fs::file_size(file) / 1024 + 64 * 1024);
+    const std::string pragmas = "PRAGMA query_only=1; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" +
+                                std::to_string(kib * 1024) + "; PRAGMA cache_size=-" + std::to_string(kib) + ";";
+    if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db));
+    return handle;
+}
+
+double CpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double WallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double MedianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Side {
+    double wall = 0, cpu = 0;  // medians, ms
     std::int64_t count = 0;
 };
 
-// One run to warm the caches, then the median of 5; every run must give the same count.
-Timing Median(const std::function<std::int64_t()>& run) {
-    Timing t;
-    t.count = run();
-    std::array<double, 5> ms{};
-    for (double& m : ms) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::int64_t n = run();
-        m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (n != t.count) throw std::runtime_error("a question gave " + std::to_string(n) + " and " + std::to_string(t.count));
-    }
-    std::sort(ms.begin(), ms.end());
-    t.ms = ms[2];
-    return t;
-}
-
-struct Row {
-    explicit Row(std::string q) : question(std::move(q)) {}
-    std::string question;
-    Timing ours, sqlite;
-    std::string target;
-    bool met = true;
+struct Pairing {
+    Side ours, sqlite;
+    double wallRatio = 0, cpuRatio = 0;  // medians of SQLite / library per pair
 };
+
+// One warming run of each side, then kPairs pairs in turn; every run must give its side's count.
+Pairing Interleaved(const std::function<std::int64_t()>& ours, const std::function<std::int64_t()>& sqlite) {
+    constexpr int kPairs = 7;
+    Pairing p;
+    p.ours.count = ours();
+    p.sqlite.count = sqlite();
+    std::vector<double> oursWall, oursCpu, sqlWall, sqlCpu, wallRatio, cpuRatio;
+    const auto timed = [](const std::function<std::int64_t()>& run, std::int64_t expected, std::vector<double>& wall,
+                          std::vector<double>& cpu) {
+        const double w = WallMs(), c = CpuMs();
+        const std::int64_t n = run();
+        wall.push_back(WallMs() - w);
+        cpu.push_back(CpuMs() - c);
+        if (n != expected) throw std::runtime_error("a question gave " + std::to_string(n) + " and " + std::to_string(expected));
+    };
+    for (int i = 0; i < kPairs; ++i) {
+        if (i % 2 == 0) {
+            timed(ours, p.ours.count, oursWall, oursCpu);
+            timed(sqlite, p.sqlite.count, sqlWall, sqlCpu);
+        } else {
+            timed(sqlite, p.sqlite.count, sqlWall, sqlCpu);
+            timed(ours, p.ours.count, oursWall, oursCpu);
+        }
+        wallRatio.push_back(sqlWall.back() / std::max(oursWall.back(), 1e-6));
+        cpuRatio.push_back(sqlCpu.back() / std::max(oursCpu.back(), 1e-6));
+    }
+    p.ours.wall = MedianOf(oursWall);
+    p.ours.cpu = MedianOf(oursCpu);
+    p.sqlite.wall = MedianOf(sqlWall);
+    p.sqlite.cpu = MedianOf(sqlCpu);
+    p.wallRatio = MedianOf(wallRatio);
+    p.cpuRatio = MedianOf(cpuRatio);
+    return p;
+}
 
 bool missed = false;
 
-void Print(const Row& r) {
-    char ratio[32] = "";
-    if (r.ours.ms > 0) {
-        const double x = r.sqlite.ms / r.ours.ms;
-        std::snprintf(ratio, sizeof ratio, x >= 1 ? "%.1fx" : "%.2fx", x);
-    }
-    std::printf("%-52s %9lld %10.3f %10.3f %8s  %-10s %s\n", r.question.c_str(), static_cast<long long>(r.ours.count),
-                r.ours.ms, r.sqlite.ms, ratio, r.target.c_str(), r.met ? "ok" : "MISSED");
-    std::fflush(stdout);
-    missed = missed || !r.met;
+std::string Ratio(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, x >= 1 ? "%.2fx" : "%.3fx", x);
+    return text;
 }
 
-void CheckCounts(const Row& r, const fs::path& folder) {
-    if (r.ours.count == r.sqlite.count) return;
+void PrintHeader() {
+    std::printf("%-46s %9s %9s %9s %9s %9s %7s %7s  %-24s\n", "question", "count", "ours ms", "ours cpu", "SQL ms",
+                "SQL cpu", "ratio", "cpu", "target");
+}
+
+void PrintRow(const std::string& question, const Pairing& p, const std::string& target, bool met) {
+    std::printf("%-46s %9lld %9.3f %9.3f %9.3f %9.3f %7s %7s  %-24s %s\n", question.c_str(),
+                static_cast<long long>(p.ours.count), p.ours.wall, p.ours.cpu, p.sqlite.wall, p.sqlite.cpu,
+                Ratio(p.wallRatio).c_str(), Ratio(p.cpuRatio).c_str(), target.c_str(), met ? "ok" : "MISSED");
+    std::fflush(stdout);
+    missed = missed || !met;
+}
+
+void CheckCounts(const std::string& question, const Pairing& p, const fs::path& folder) {
+    if (p.ours.count == p.sqlite.count) return;
     std::fprintf(stderr,
                  "search_bench: \"%s\": the library counts %lld, SQLite %lld; stopped.\n"
                  "(Data of an older generator? Remove %s and run again.)\n",
-                 r.question.c_str(), static_cast<long long>(r.ours.count), static_cast<long long>(r.sqlite.count),
+                 question.c_str(), static_cast<long long>(p.ours.count), static_cast<long long>(p.sqlite.count),
                  folder.string().c_str());
     std::exit(1);
 }
@@ -190,7 +278,7 @@ int CountOnce(const std::string& dataRoot, const std::string& dic) {
     Copy(r.DicPath, sizeof r.DicPath, dic + "/");
     r.NameLists = &lists;
     std::int32_t count = 0;
-    const std::int32_t rc = z.count(&r, &count, 10000, nullptr);
+    const std::int32_t rc = z.count(&r, &count, kInterval, Progress);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("VmHWM:")) std::printf("%d %d %s\n", rc, count, line.substr(6).c_str());
@@ -223,26 +311,56 @@ long PeakMemory(const qv::bench::ProfileData& data, std::int32_t& count) {
     return kb;
 }
 
-int Run(const fs::path& folder, bool withFull) {
-    using qv::dirgen::FindProfile;
-    const auto data = qv::bench::EnsureProfileData(*FindProfile("bench"), folder, true);
-    Zelmot z;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(data.database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + data.database.string());
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closer(db, sqlite3_close);
+// The telephone lookups of one pass over the numbers, one by one: median and 99th percentile in ms.
+struct TelFigures {
+    double median = 0, p99 = 0;
+};
 
+TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv::bench::ProfileData& data,
+                   bool reloadFirst) {
+    TTelSearchRequest request{};
+    request.AddAffix = 1;
+    Copy(request.DataPath, sizeof request.DataPath, Folder(data.dataRoot));
+    Copy(request.DicPath, sizeof request.DicPath, Folder(data.dicFolder));
+    std::array<TTelSearchResult, kTelResultSlots> results{};
+    std::vector<double> ms;
+    ms.reserve(numbers.size());
+    for (const std::int64_t number : numbers) {
+        if (reloadFirst) z.Reload();
+        Copy(request.Tel, sizeof request.Tel, "0" + std::to_string(number));
+        std::int32_t n = 0;
+        const double start = WallMs();
+        const std::int32_t rc = z.tel(&request, results.data(), &n);
+        ms.push_back(WallMs() - start);
+        if (rc != 0 || n < 1)
+            throw std::runtime_error("corp_search_tel 0" + std::to_string(number) + " returned " + std::to_string(rc));
+    }
+    std::sort(ms.begin(), ms.end());
+    return {MedianOf(ms), ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+}
+
+void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& data, const fs::path& folder) {
+    const auto db = OpenTable(data.database);
     // Other work on the machine slows both sides: the load average says how far to trust a run.
     std::string load;
     std::getline(std::ifstream("/proc/loadavg"), load);
-    std::printf("Search library against SQLite: profile bench, data %s, load average %s\n", folder.string().c_str(),
-                load.substr(0, load.find(' ')).c_str());
-    std::printf("%-52s %9s %10s %10s %8s  %-10s\n", "question (median of 5 warm runs)", "count", "ours ms", "SQLite ms",
-                "ratio", "target");
+    std::printf("\nSearch library against SQLite: profile %s, data %s, load average %s\n", profile,
+                data.dataRoot.parent_path().string().c_str(), load.substr(0, load.find(' ')).c_str());
+    PrintHeader();
+
+    const auto count = [&z](const TAreaSearchRequest& request) {
+        return [&z, request] {
+            std::int32_t n = 0;
+            const std::int32_t rc = z.count(&request, &n, kInterval, Progress);
+            if (rc != 0 && rc != 1) throw std::runtime_error("corp_search_area_count returned " + std::to_string(rc));
+            return static_cast<std::int64_t>(n);
+        };
+    };
 
     // Whole-country counts: kinds 0 and 3, stock companies, first published 2000-2010.
     const std::string filters =
         "SELECT count(*) FROM e WHERE kind IN (0,3) AND (form IN (1,2) OR instr(nname, ?1) > 0) AND month BETWEEN 200001 AND 201012";
+    const std::string affixed = "(" + qv::bench::AffixedNameSql() + ")";
     const std::string stock = Sjis("（株）");
     struct CountCase {
         const char* question;
@@ -254,8 +372,8 @@ int Run(const fs::path& folder, bool withFull) {
         {"whole country, kinds + legal form + period", "", "", "", 4},
         {"  ... and one include keyword", "工業", "", " AND instr(nname, ?2) > 0", 3},
         {"  ... and 3 include, 2 exclude keywords", "建設,工業,商事", "不動産,運輸",
-         " AND (instr(aname, ?2) > 0 OR instr(aname, ?3) > 0 OR instr(aname, ?4) > 0)"
-         " AND instr(aname, ?5) = 0 AND instr(aname, ?6) = 0",
+         " AND (instr(" + affixed + ", ?2) > 0 OR instr(" + affixed + ", ?3) > 0 OR instr(" + affixed +
+             ", ?4) > 0) AND instr(" + affixed + ", ?5) = 0 AND instr(" + affixed + ", ?6) = 0",
          4},
     };
     for (const CountCase& c : counts) {
@@ -263,7 +381,7 @@ int Run(const fs::path& folder, bool withFull) {
                        c.exclude.empty() ? "" : Sjis(c.exclude + ","), 0};
         TSearchNameLists lists{};
         const TAreaSearchRequest request = Request(q, data, lists);
-        Statement stmt(db, filters + c.sqlKeywords);
+        Statement stmt(db.get(), filters + c.sqlKeywords);
         stmt.Blob(1, stock);
         int param = 2;
         for (const std::string& list : {c.include, c.exclude}) {
@@ -273,91 +391,109 @@ int Run(const fs::path& folder, bool withFull) {
                 from = comma + 1;
             }
         }
-        Row row{c.question};
-        row.ours = Median([&] {
-            std::int32_t n = 0;
-            const std::int32_t rc = z.count(&request, &n, 10000, nullptr);
-            if (rc != 0 && rc != 1) throw std::runtime_error("corp_search_area_count returned " + std::to_string(rc));
-            return static_cast<std::int64_t>(n);
-        });
-        row.sqlite = Median([&] { return stmt.Run(true); });
-        char target[32];
-        std::snprintf(target, sizeof target, ">= %.0fx", c.minRatio);
-        row.target = target;
-        row.met = row.sqlite.ms >= c.minRatio * row.ours.ms;
-        CheckCounts(row, folder);
-        Print(row);
+        const Pairing p = Interleaved(count(request), [&] { return stmt.Run(true); });
+        CheckCounts(c.question, p, folder);
+        // The count with cheap filters alone must also win in CPU time (read-ahead thread included).
+        const bool cpuToo = c.include.empty();
+        char target[48];
+        std::snprintf(target, sizeof target, cpuToo ? ">= %.0fx, cpu >= %.0fx" : ">= %.0fx", c.minRatio, c.minRatio);
+        PrintRow(c.question, p, target, p.wallRatio >= c.minRatio && (!cpuToo || p.cpuRatio >= c.minRatio));
     }
 
-    // The first page of the largest prefecture (Tokyo) with a keyword that about one name in
-    // 1,000 holds.
+    // Tokyo: the count against SQLite's covering index on area, the plain first page, and the first
+    // page with a keyword that about one name in 1,000 holds.
     {
-        AreaQuestion q{"13", 0, 0, "", "", Sjis(std::string(qv::dirgen::kRareWord) + ","), "", 200};
+        AreaQuestion q{"13", 0, 0, "", "", "", "", 0};
+        TSearchNameLists lists{};
+        const TAreaSearchRequest request = Request(q, data, lists);
+        Statement stmt(db.get(), "SELECT count(*) FROM e WHERE area >= '13' AND area < '14'");
+        const Pairing p = Interleaved(count(request), [&] { return stmt.Run(true); });
+        CheckCounts("Tokyo count", p, folder);
+        PrintRow("Tokyo count (SQLite: covering index)", p, ">= 0.5x", p.wallRatio >= 0.5);
+    }
+    for (const bool keyword : {false, true}) {
+        AreaQuestion q{"13", 0, 0, "", "", keyword ? Sjis(std::string(qv::dirgen::kRareWord) + ",") : "", "", 200};
         TSearchNameLists lists{};
         const TAreaSearchRequest request = Request(q, data, lists);
         std::vector<TAreaSearchRow> rows(200);
-        Statement stmt(db, "SELECT number FROM e WHERE area >= '13' AND area < '14' AND instr(nname, ?1) > 0 LIMIT 200");
-        stmt.Blob(1, Sjis(qv::dirgen::kRareWord));
-        Row row{"Tokyo, first 200-row page, keyword in 1 of 1,000"};
-        row.ours = Median([&] {
-            TAreaSearchCursor cursor{};
-            std::int32_t n = 0;
-            const std::int32_t rc = z.search(&request, rows.data(), &n, &cursor, 10000, nullptr);
-            if (rc != 0 && rc != 1) throw std::runtime_error("corp_search_area returned " + std::to_string(rc));
-            return static_cast<std::int64_t>(n);
-        });
-        row.sqlite = Median([&] { return stmt.Run(false); });
-        row.target = "<= 15 ms";
-        row.met = row.ours.ms <= 15;
-        CheckCounts(row, folder);
-        Print(row);
+        Statement stmt(db.get(), keyword ? "SELECT number FROM e WHERE area >= '13' AND area < '14' AND instr(nname, ?1) > 0 LIMIT 200"
+                                         : "SELECT number FROM e WHERE area >= '13' AND area < '14' LIMIT 200");
+        if (keyword) stmt.Blob(1, Sjis(qv::dirgen::kRareWord));
+        const Pairing p = Interleaved(
+            [&] {
+                TAreaSearchCursor cursor{};
+                std::int32_t n = 0;
+                const std::int32_t rc = z.search(&request, rows.data(), &n, &cursor, kInterval, Progress);
+                if (rc != 0 && rc != 1) throw std::runtime_error("corp_search_area returned " + std::to_string(rc));
+                return static_cast<std::int64_t>(n);
+            },
+            [&] { return stmt.Run(false); });
+        const std::string question = keyword ? "Tokyo, first 200-row page, keyword in 1 of 1,000" : "Tokyo, first 200-row page";
+        CheckCounts(question, p, folder);
+        const double limit = keyword ? 15 : 5;
+        char target[32];
+        std::snprintf(target, sizeof target, "<= %.0f ms", limit);
+        PrintRow(question, p, target, p.ours.wall <= limit);
     }
 
-    // Telephone search, warm, for a number of one entry and one of eight.
-    for (const auto& [entries, limit] : {std::pair{1, 0.3}, std::pair{8, 1.0}}) {
-        Statement pick(db, "SELECT number FROM e GROUP BY number HAVING count(*) = ?1 ORDER BY number LIMIT 1 OFFSET ?2");
-        pick.Int(1, entries);
-        pick.Int(2, entries == 1 ? 1000 : 0);
-        const std::int64_t number = pick.Run(true);
-        if (number == 0) throw std::runtime_error("the bench data hold no number of " + std::to_string(entries) + " entries");
-        TTelSearchRequest request{};
-        Copy(request.Tel, sizeof request.Tel, "0" + std::to_string(number));
-        request.AddAffix = 1;
-        Copy(request.DataPath, sizeof request.DataPath, Folder(data.dataRoot));
-        Copy(request.DicPath, sizeof request.DicPath, Folder(data.dicFolder));
-        std::array<TTelSearchResult, kTelResultSlots> results{};
-        Statement stmt(db, "SELECT count(*) FROM e WHERE number = ?1");
-        stmt.Int(1, number);
-        Row row{"corp_search_tel 0" + std::to_string(number) + ", " + std::to_string(entries) + " entr" +
-                (entries == 1 ? "y" : "ies")};
-        row.ours = Median([&] {
-            std::int32_t n = 0;
-            const std::int32_t rc = z.tel(&request, results.data(), &n);
-            if (rc != 0) throw std::runtime_error("corp_search_tel returned " + std::to_string(rc));
-            return static_cast<std::int64_t>(n);
-        });
-        row.sqlite = Median([&] { return stmt.Run(true); });
-        char target[32];
-        std::snprintf(target, sizeof target, "<= %.1f ms", limit);
-        row.target = target;
-        row.met = row.ours.ms <= limit;
-        CheckCounts(row, folder);
-        Print(row);
+    // Telephone lookups over 1,000 distinct numbers spread over the data, each asked for the first
+    // time; then again; then again with the library freed and loaded before each.
+    {
+        Statement pick(db.get(),
+                       "SELECT number FROM (SELECT DISTINCT number FROM e) ORDER BY (number * 2654435761) % 1000003 LIMIT 1000");
+        const std::vector<std::int64_t> numbers = pick.Column();
+        // The page cache warm, as for every other question: the telephone side's files read once.
+        for (const char* name : {"corpti1", "corpti2", "corptm", "corpci1", "corpci2", "corpcm", "corpbi1", "corpbi2",
+                                 "corpbm", "corpkm", "corpfti1", "corpfti2", "corpftm"})
+            std::ifstream(data.dataRoot / name, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());
+        for (const char* name : {"dbmtad.dat", "DBHYP", "Dbzormsk"})
+            std::ifstream(data.dicFolder / name, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());
+        Statement one(db.get(), "SELECT count(*) FROM e WHERE number = ?1");
+        std::vector<double> sqlMs;
+        for (const std::int64_t number : numbers) {
+            one.Int(1, number);
+            const double start = WallMs();
+            one.Run(true);
+            sqlMs.push_back(WallMs() - start);
+        }
+        // The very first lookup reads the dictionaries and marks the town blocks: timed by itself.
+        const std::vector<std::int64_t> opening(numbers.begin(), numbers.begin() + 1);
+        const std::vector<std::int64_t> rest(numbers.begin() + 1, numbers.end());
+        const TelFigures start = TelPass(z, opening, data, false);
+        const TelFigures first = TelPass(z, rest, data, false);
+        const TelFigures again = TelPass(z, numbers, data, false);
+        const TelFigures reloaded = TelPass(z, numbers, data, true);
+        const bool met = first.median <= 0.15 && first.p99 <= 0.5;
+        std::printf("corp_search_tel, %zu distinct numbers: first median %.3f ms, p99 %.3f ms (target <= 0.15, <= 0.5) %s\n"
+                    "  the process's very first lookup %.3f ms; again: median %.3f ms, p99 %.3f ms; after a free and "
+                    "load: median %.3f ms, p99 %.3f ms; SQLite count by number: median %.3f ms\n",
+                    rest.size(), first.median, first.p99, met ? "ok" : "MISSED", start.median, again.median, again.p99,
+                    reloaded.median, reloaded.p99, MedianOf(sqlMs));
+        missed = missed || !met;
     }
+}
+
+int Run(const fs::path& folder, bool withFull, bool makeDataOnly) {
+    using qv::dirgen::FindProfile;
+    const auto bench = qv::bench::EnsureProfileData(*FindProfile("bench"), folder, true);
+    const auto full = withFull ? qv::bench::EnsureProfileData(*FindProfile("full"), folder, true) : qv::bench::ProfileData{};
+    if (makeDataOnly) return 0;
+    Zelmot z;
+    RunProfile(z, "bench", bench, folder);
+    if (withFull) RunProfile(z, "full", full, folder);
 
     // Peak memory of one whole-country count: it must not grow with the size of the data.
     if (withFull) {
-        const auto full = qv::bench::EnsureProfileData(*FindProfile("full"), folder, false);
         std::int32_t benchCount = 0, fullCount = 0;
-        const long benchKb = PeakMemory(data, benchCount);
+        const long benchKb = PeakMemory(bench, benchCount);
         const long fullKb = PeakMemory(full, fullCount);
         const bool met = std::labs(fullKb - benchKb) < 1024;
-        std::printf("peak memory of a whole-country count (VmHWM): bench %ld kB (%d entries), full %ld kB (%d entries), "
+        std::printf("\npeak memory of a whole-country count (VmHWM): bench %ld kB (%d entries), full %ld kB (%d entries), "
                     "difference %ld kB; target < 1024 kB %s\n",
                     benchKb, benchCount, fullKb, fullCount, fullKb - benchKb, met ? "ok" : "MISSED");
         missed = missed || !met;
     } else {
-        std::printf("peak memory check left out (--no-full)\n");
+        std::printf("\nfull profile and peak memory check left out (--no-full)\n");
     }
     return missed ? 3 : 0;
 }
@@ -369,18 +505,21 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "--count-once") return CountOnce(args[1], args[2]);
     fs::path folder = ProgramFolder().parent_path() / "bench-data";
     bool withFull = true;
+    bool makeDataOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--data" && i + 1 < args.size()) {
             folder = args[++i];
         } else if (args[i] == "--no-full") {
             withFull = false;
+        } else if (args[i] == "--make-data") {
+            makeDataOnly = true;
         } else {
-            std::cerr << "usage: search_bench [--data FOLDER] [--no-full]\n";
+            std::cerr << "usage: search_bench [--data FOLDER] [--no-full] [--make-data]\n";
             return 2;
         }
     }
     try {
-        return Run(fs::absolute(folder), withFull);
+        return Run(fs::absolute(folder), withFull, makeDataOnly);
     } catch (const std::exception& e) {
         std::cerr << "search_bench: " << e.what() << "\n";
         return 1;

@@ -67,10 +67,10 @@ void WriteDatabase(const dirgen::Profile& profile, const fs::path& file) {
     {
         Database db(partial);
         db.Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-        db.Exec("CREATE TABLE e(number INTEGER, area TEXT, kind INTEGER, form INTEGER, month INTEGER, nname BLOB, aname BLOB)");
+        db.Exec("CREATE TABLE e(number INTEGER, area TEXT, kind INTEGER, form INTEGER, month INTEGER, nname BLOB)");
         db.Exec("BEGIN");
         sqlite3_stmt* insert = nullptr;
-        if (sqlite3_prepare_v2(db.Handle(), "INSERT INTO e VALUES(?,?,?,?,?,?,?)", -1, &insert, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db.Handle(), "INSERT INTO e VALUES(?,?,?,?,?,?)", -1, &insert, nullptr) != SQLITE_OK)
             db.Fail("prepare");
         // In area order, as a directory keeps its entries, so a query on an area reads its rows
         // together.
@@ -83,14 +83,12 @@ void WriteDatabase(const dirgen::Profile& profile, const fs::path& file) {
             const auto& e = generated.entries[i];
             if (masked.contains(e.tel)) continue;
             const std::string nname = NormaliseName(e.name);
-            const std::string aname = zelmot::AppendCorpAffix(e.corpForm, nname);
             sqlite3_bind_int64(insert, 1, std::stoll(e.tel.substr(1)));
             sqlite3_bind_text(insert, 2, e.areaCode.data(), static_cast<int>(e.areaCode.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(insert, 3, e.telKind);
             sqlite3_bind_int(insert, 4, e.corpForm);
             sqlite3_bind_int(insert, 5, std::stoi(e.pubMonth));
             sqlite3_bind_blob(insert, 6, nname.data(), static_cast<int>(nname.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(insert, 7, aname.data(), static_cast<int>(aname.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(insert) != SQLITE_DONE) db.Fail("insert");
             sqlite3_reset(insert);
         }
@@ -121,6 +119,25 @@ std::string NormaliseName(const std::string& name) {
     }
     if (out.size() < 100) return out;
     return out.substr(0, 100) + (name.size() > 100 ? name.substr(100) : std::string());
+}
+
+std::string AffixedNameSql() {
+    // Names stay within 112 bytes and affixes are 6, so the 120-byte cut of the search never applies.
+    std::string sql = "CAST(CASE form";
+    const auto hex = [](std::string_view bytes) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string out = "X'";
+        for (const char c : bytes) {
+            out += digits[static_cast<unsigned char>(c) >> 4];
+            out += digits[static_cast<unsigned char>(c) & 15];
+        }
+        return out + "'";
+    };
+    for (int form = 1; form <= 14; ++form) {
+        const std::string affix = hex(zelmot::LegalFormAffix((form + 1) / 2));
+        sql += " WHEN " + std::to_string(form) + " THEN " + (form % 2 == 1 ? affix + " || nname" : "nname || " + affix);
+    }
+    return sql + " ELSE nname END AS BLOB)";  // || makes text, and instr of text counts characters
 }
 
 ProfileData EnsureProfileData(const dirgen::Profile& profile, const fs::path& folder, bool withDatabase) {

@@ -8,17 +8,15 @@
 // The SQLite table holds what the area count's filters look at, one row per entry whose number is
 // not on the masked-number list (the library leaves those out too):
 //
-//   CREATE TABLE e(number INTEGER, area TEXT, kind INTEGER, form INTEGER, month INTEGER,
-//                  nname BLOB, aname BLOB)
+//   CREATE TABLE e(number INTEGER, area TEXT, kind INTEGER, form INTEGER, month INTEGER, nname BLOB)
 //   number  the stored value of the telephone number (digits after the leading zero)
 //   area    the 11-character address code         kind, form  telephone kind, legal-form code
 //   month   first publication, YYYYMM as a number
 //   nname   the name as the search normalises it (CP932): what one keyword is looked for in, and
-//           where the legal-form affix is looked for
-//   aname   nname with the legal-form affix of the entry put around it: what several keywords
-//           are looked for in
+//           where the legal-form affix is looked for; several keywords are looked for in it with
+//           the entry's legal-form affix put around it (AffixedNameSql), so each text is stored once
 //
-// with an index on number and one on area.
+// with an index on number and one on area (which covers a count by area).
 #pragma once
 
 #include "dirgen/Profiles.h"
@@ -43,5 +41,9 @@ ProfileData EnsureProfileData(const dirgen::Profile& profile, const std::filesys
 // bytes dropped, small kana made large (ヶ ケ, ヵ カ), at most 124 bytes of which the first 100
 // replace the text's first 100.
 std::string NormaliseName(const std::string& name);
+
+// An SQL expression of the table's row: nname with the legal-form affix of its form put around it,
+// as the search puts it around a name for several keywords.
+std::string AffixedNameSql();
 
 }  // namespace qv::bench

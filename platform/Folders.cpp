@@ -67,6 +67,11 @@ bool RegistryOverrideAllowed() { return ::getuid() == 0 || IsTestProgram(); }
 
 fs::path RegistryFile() { return RegistryFileFor(RegistryOverrideAllowed()); }
 
+fs::path UserRegistryFile() {
+    const std::optional<fs::path> folder = AppDataFolder();
+    return folder ? *folder / "registry.ini" : fs::path();
+}
+
 bool CreateFolders(const fs::path& path, mode_t mode) {
     if (path.empty()) return false;
     std::error_code ec;

@@ -8,6 +8,8 @@
 //                   overrides it only for root and in test programs: the file holds the start-up
 //                   password, and a user who could point the program at a file of his own would
 //                   skip it.
+//  user registry    registry.ini in the app-data folder: the keys under HKEY_CURRENT_USER, which
+//                   are the user's own (the settings of other makers' programs).
 #pragma once
 
 #include <filesystem>
@@ -22,6 +24,8 @@ std::filesystem::path ProgramFolder();
 // created; the caller then falls back to the program folder as the program always did.
 std::optional<std::filesystem::path> AppDataFolder();
 std::filesystem::path RegistryFile();
+// The per-user registry file; empty when there is no app-data folder.
+std::filesystem::path UserRegistryFile();
 // The rule of RegistryFile(): the override when it is set and allowed, else the machine's file.
 std::filesystem::path RegistryFileFor(bool overrideAllowed);
 // True when QUVARN_REGISTRY may be followed: the process runs as root, or it is a test program.

@@ -1,11 +1,13 @@
 #include "QtMessageBox.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QWidget>
 
 #include "QtText.h"
 
@@ -27,14 +29,20 @@ const std::array<ButtonSet, 6> kButtonSets{{
     {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}},
 }};
 
-const std::array<std::pair<int, QMessageBox::StandardButton>, 7> kQtButtons{{
-    {IDOK, QMessageBox::Ok},
-    {IDCANCEL, QMessageBox::Cancel},
-    {IDABORT, QMessageBox::Abort},
-    {IDRETRY, QMessageBox::Retry},
-    {IDIGNORE, QMessageBox::Ignore},
-    {IDYES, QMessageBox::Yes},
-    {IDNO, QMessageBox::No},
+struct QtButton {
+    int answer;
+    QMessageBox::StandardButton button;
+    const char* caption;  // UTF-8: the system's Japanese button names
+};
+
+const std::array<QtButton, 7> kQtButtons{{
+    {IDOK, QMessageBox::Ok, "OK"},
+    {IDCANCEL, QMessageBox::Cancel, "キャンセル"},
+    {IDABORT, QMessageBox::Abort, "中止"},
+    {IDRETRY, QMessageBox::Retry, "再試行"},
+    {IDIGNORE, QMessageBox::Ignore, "無視"},
+    {IDYES, QMessageBox::Yes, "はい"},
+    {IDNO, QMessageBox::No, "いいえ"},
 }};
 
 const std::array<std::pair<unsigned, QMessageBox::Icon>, 4> kIcons{{
@@ -45,14 +53,14 @@ const std::array<std::pair<unsigned, QMessageBox::Icon>, 4> kIcons{{
 }};
 
 QMessageBox::StandardButton ToQt(int answer) {
-    for (const auto& [id, button] : kQtButtons)
-        if (id == answer) return button;
+    for (const QtButton& b : kQtButtons)
+        if (b.answer == answer) return b.button;
     return QMessageBox::NoButton;
 }
 
 int FromQt(QMessageBox::StandardButton button) {
-    for (const auto& [id, b] : kQtButtons)
-        if (b == button) return id;
+    for (const QtButton& b : kQtButtons)
+        if (b.button == button) return b.answer;
     return 0;
 }
 
@@ -62,10 +70,14 @@ QMessageBox::Icon IconOf(unsigned flags) {
     return QMessageBox::NoIcon;
 }
 
-// The owner's rectangle on screen: a window's frame, or a control's own area.
-QRect OwnerRect(const QWidget& owner) {
-    if (owner.isWindow()) return owner.frameGeometry();
-    return QRect(owner.mapToGlobal(QPoint(0, 0)), owner.size());
+// The owner's rectangle on screen: a window's frame, or a control's own area. An owner that is not
+// on the screen yet (a dialog that reports before it is shown) has no place of its own: the box
+// goes over the nearest owner above it that is shown.
+std::optional<QRect> OwnerRect(const QWidget* owner) {
+    while (owner && !owner->isVisible()) owner = owner->parentWidget();
+    if (!owner) return std::nullopt;
+    if (owner->isWindow()) return owner->frameGeometry();
+    return QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
 }
 
 // QMessageBox sizes itself only when it is shown, so the box is placed in showEvent, after the
@@ -95,10 +107,12 @@ private:
     void Place() {
         QPoint target;
         switch (request_.placement) {
-            case MsgBoxPlacement::CenterOnOwner:
-                if (!request_.owner) return;
-                target = CenteredOnOwner(OwnerRect(*request_.owner), frameGeometry().size());
+            case MsgBoxPlacement::CenterOnOwner: {
+                const std::optional<QRect> owner = OwnerRect(request_.owner);
+                if (!owner) return;
+                target = CenteredOnOwner(*owner, frameGeometry().size());
                 break;
+            }
             case MsgBoxPlacement::AtPoint:
                 target = QPoint(request_.x, request_.y);
                 break;
@@ -124,6 +138,12 @@ int MsgBoxDefaultAnswer(unsigned flags) {
     const auto buttons = MsgBoxButtons(flags);
     const std::size_t index = (flags & MB_DEFMASK) >> 8;
     return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+QString MsgBoxButtonCaption(int answer) {
+    for (const QtButton& b : kQtButtons)
+        if (b.answer == answer) return QString::fromUtf8(b.caption);
+    return {};
 }
 
 int MsgBoxCloseAnswer(unsigned flags) {
@@ -152,6 +172,12 @@ int QtMessageBox::Show(const MsgBoxRequest& request) {
     QMessageBox::StandardButtons buttons;
     for (int answer : MsgBoxButtons(request.flags)) buttons |= ToQt(answer);
     box.setStandardButtons(buttons);
+    // Named here rather than left to Qt's translation: the names are the program's whatever
+    // translations the machine has.
+    for (int answer : MsgBoxButtons(request.flags)) {
+        const QString caption = MsgBoxButtonCaption(answer);
+        if (QAbstractButton* b = box.button(ToQt(answer)); b && !caption.isEmpty()) b->setText(caption);
+    }
     box.setDefaultButton(ToQt(MsgBoxDefaultAnswer(request.flags)));
     box.setEscapeButton(ToQt(MsgBoxCloseAnswer(request.flags)));
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QPoint>
+#include <QString>
 #include <QRect>
 #include <QSize>
 
@@ -20,6 +21,10 @@ std::vector<int> MsgBoxButtons(unsigned flags);
 // The button that has the focus when the box opens: MB_DEFBUTTON1/2/3 pick the first, second or
 // third button of the set; a default past the end of the set falls back to the first button.
 int MsgBoxDefaultAnswer(unsigned flags);
+
+// The caption of an answer's button: はい, いいえ, キャンセル, OK, 中止, 再試行, 無視; empty for an
+// answer no box has.
+QString MsgBoxButtonCaption(int answer);
 
 // The answer when the box is closed without a button: the set's Cancel, else No, else Abort
 // (the rejecting button of Abort/Retry/Ignore), else OK.

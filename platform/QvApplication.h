@@ -8,8 +8,14 @@ namespace qv {
 
 class QvApplication : public QApplication {
 public:
+    // Also puts Qt's own texts (standard dialogs, context menus) into Japanese.
     QvApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Loads Qt's Japanese translation (qtbase_ja) from Qt's translations folder into app, whatever the
+// machine's locale: the program speaks Japanese only. False when the translation is not installed
+// (Qt's texts then stay English; nothing else changes).
+bool InstallQtTranslation(QCoreApplication& app);
 
 }  // namespace qv

@@ -156,6 +156,41 @@ std::optional<std::string> RegistryStore::ReadString(std::string_view keyPath, s
 
 bool RegistryStore::KeyExists(std::string_view keyPath) const { return HasSection(ini_, keyPath); }
 
+std::vector<std::string> RegistryStore::SubkeyNames(std::string_view keyPath) const {
+    const std::string prefix = std::string(keyPath) + '\\';
+    std::vector<std::string> names;
+    for (const std::string& section : ini_.ReadSections()) {
+        const std::string_view whole(section);
+        if (whole.size() <= prefix.size() || cp932::CompareBytesNoCase(whole.substr(0, prefix.size()), prefix) != 0)
+            continue;
+        // The name runs to the next delimiter, found by whole characters: 0x5C is also the second
+        // byte of some double-byte characters.
+        const std::string_view rest = whole.substr(prefix.size());
+        std::size_t end = 0;
+        while (end < rest.size() && rest[end] != '\\') end += cp932::CharLength(rest, end);
+        const std::string name(rest.substr(0, end));
+        if (name.empty()) continue;
+        bool seen = false;
+        for (const std::string& n : names) seen = seen || cp932::CompareBytesNoCase(n, name) == 0;
+        if (!seen) names.push_back(name);
+    }
+    return names;
+}
+
+namespace {
+constexpr std::string_view kUserHive = "HKEY_CURRENT_USER\\";
+}
+
+RegistryStore RegistryFor(std::string_view keyPath) {
+    const bool user = keyPath.size() >= kUserHive.size() &&
+                      cp932::CompareBytesNoCase(keyPath.substr(0, kUserHive.size()), kUserHive) == 0;
+    return RegistryStore(user ? folders::UserRegistryFile() : folders::RegistryFile());
+}
+
+std::optional<std::string> ReadRegistryString(std::string_view keyPath, std::string_view name) {
+    return RegistryFor(keyPath).ReadString(keyPath, name);
+}
+
 RegistryWriter::RegistryWriter(fs::path file) : file_(std::move(file)) {}
 
 bool RegistryWriter::Save(const IniFile& ini) const {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "IniFile.h"
 
@@ -37,6 +38,9 @@ public:
     // nullopt when the key or value does not exist (or the file could not be read: see State()).
     std::optional<std::string> ReadString(std::string_view keyPath, std::string_view name) const;
     bool KeyExists(std::string_view keyPath) const;
+    // The names of keyPath's direct subkeys, in the file's order, each once. A key exists here when
+    // it has a section of its own or a key below it does, as a registry key with subkeys exists.
+    std::vector<std::string> SubkeyNames(std::string_view keyPath) const;
 
 private:
     std::filesystem::path file_;
@@ -60,6 +64,13 @@ private:
 
     std::filesystem::path file_;
 };
+
+// The store of keyPath's hive: keys under HKEY_CURRENT_USER are the user's and live in the
+// per-user file (folders::UserRegistryFile()); every other key lives in the machine file
+// (folders::RegistryFile()).
+RegistryStore RegistryFor(std::string_view keyPath);
+// The string value of a key in its hive's store; nullopt when missing or not readable.
+std::optional<std::string> ReadRegistryString(std::string_view keyPath, std::string_view name);
 
 inline constexpr unsigned kRegistryFileMode = 0644;
 inline constexpr unsigned kRegistryFolderMode = 0755;

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the program need, and only what is missing.
 # Quiet and quick when everything is already there.
+#
+# With --address-master: the packages that building the address master needs instead (run.sh
+# only; the tests never build it): the IPA dictionary for MeCab, MeCab's library, and npm from
+# Debian unless the machine has an npm already.
 set -euo pipefail
 
 packages=(
@@ -9,8 +13,14 @@ packages=(
   libsqlite3-dev libssl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils
+  qt6-translations-l10n
   xvfb xauth
 )
+
+if [ "${1:-}" = "--address-master" ]; then
+  packages=(mecab-ipadic mecab-ipadic-utf8 libmecab-dev)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -52,9 +55,28 @@ const std::array<std::uint8_t, kAreaBlockSize>& Keystream() {
     return keystream;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 32 bytes a step, for processors that have AVX2 (most): a tenth of a count is here.
+__attribute__((target("avx2"))) void DescrambleAvx2(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* key) {
+    for (std::size_t i = 0; i < kAreaBlockSize; i += 32) {
+        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_xor_si256(data, mask));
+    }
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // from and to may be the same block.
 void DescrambleInto(const std::uint8_t* from, std::uint8_t* to) {
     const std::uint8_t* key = Keystream().data();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHaveAvx2) {
+        DescrambleAvx2(from, to, key);
+        return;
+    }
+#endif
     std::size_t i = 0;
 #if defined(__SSE2__)
     for (; i < kAreaBlockSize; i += 16) {
@@ -124,10 +146,18 @@ void ReadWindow(TAreaFile& file, std::int64_t first, TAreaWindow& window) {
     window.cutAfter = failed || bytes % kAreaBlockSize != 0;
 }
 
-// The reader threads' buffers, kept for the next scan: fresh ones would be faulted in and cleared
-// on every call. Holds at most one reader's worth.
+// A reader thread's window holds its blocks descrambled, each followed by kAreaBlockSlack zero
+// bytes, so that the scan reads them where they lie.
+constexpr std::size_t kPlainStride = kAreaBlockSize + kAreaBlockSlack;
+
+// The blocks a window's buffer has room for.
+std::size_t BlocksHeld(const TAreaWindow& w) { return w.bytes.size() / (w.plain ? kPlainStride : kAreaBlockSize); }
+
+// The reader threads' buffers (a reader's read buffer and its plain windows), kept for the next
+// scan: fresh ones would be faulted in and cleared on every call. Holds at most one reader's worth.
 class TWindowPool {
 public:
+    explicit TWindowPool(std::size_t bytes) : bytes_(bytes) {}
     std::vector<std::uint8_t> Take() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -137,7 +167,7 @@ public:
                 return bytes;
             }
         }
-        return std::vector<std::uint8_t>(kAheadBlocks * kAreaBlockSize);
+        return std::vector<std::uint8_t>(bytes_);
     }
     void Give(std::vector<std::uint8_t> bytes) {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -145,12 +175,18 @@ public:
     }
 
 private:
+    const std::size_t bytes_;
     std::mutex mutex_;
     std::vector<std::vector<std::uint8_t>> free_;
 };
 
 TWindowPool& WindowPool() {
-    static TWindowPool pool;
+    static TWindowPool pool(kAheadBlocks * kPlainStride);
+    return pool;
+}
+
+TWindowPool& ReadPool() {
+    static TWindowPool pool(kAheadBlocks * kAreaBlockSize);
     return pool;
 }
 
@@ -163,7 +199,11 @@ TWindowPool& WindowPool() {
 class TAreaReadAhead {
 public:
     TAreaReadAhead(TAreaFile& file, std::int64_t first) : file_(file), first_(first) {
-        for (auto& slot : slots_) slot.bytes = WindowPool().Take();
+        read_.bytes = ReadPool().Take();
+        for (auto& slot : slots_) {
+            slot.bytes = WindowPool().Take();
+            slot.plain = true;
+        }
         try {
             thread_ = std::thread([this] { Run(); });
         } catch (...) {
@@ -195,6 +235,7 @@ public:
 
 private:
     void GiveBuffers() {
+        ReadPool().Give(std::move(read_.bytes));
         for (auto& slot : slots_) WindowPool().Give(std::move(slot.bytes));
     }
 
@@ -211,7 +252,16 @@ private:
                 }
             }
             TAreaWindow& window = slots_[n % kAheadSlots];
-            ReadWindow(file_, first_ + static_cast<std::int64_t>(n * kAheadBlocks), window);
+            ReadWindow(file_, first_ + static_cast<std::int64_t>(n * kAheadBlocks), read_);
+            // Descrambled here, the blocks cost the scan's thread nothing more.
+            for (std::size_t b = 0; b < read_.wholeBlocks; ++b) {
+                std::uint8_t* plain = window.bytes.data() + b * kPlainStride;
+                DescrambleInto(read_.bytes.data() + b * kAreaBlockSize, plain);
+                std::memset(plain + kAreaBlockSize, 0, kAreaBlockSlack);
+            }
+            window.first = read_.first;
+            window.wholeBlocks = read_.wholeBlocks;
+            window.cutAfter = read_.cutAfter;
             const bool last = window.wholeBlocks < kAheadBlocks || window.cutAfter;
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -225,6 +275,7 @@ private:
 
     TAreaFile& file_;
     const std::int64_t first_;
+    TAreaWindow read_;  // the window as read, before it is descrambled into its slot
     std::array<TAreaWindow, kAheadSlots> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -257,7 +308,7 @@ ReadStatus TAreaMaster::ReadBlock(std::int64_t block) {
         const std::int64_t from = w->first;  // w may go with the reader below
         // The block right after a full window: the scan moves forward.
         const bool onward = from >= 0 && block == from + static_cast<std::int64_t>(w->wholeBlocks) &&
-                            w->wholeBlocks == w->bytes.size() / kAreaBlockSize && !w->cutAfter;
+                            w->wholeBlocks == BlocksHeld(*w) && !w->cutAfter;
         forwardWindows_ = onward ? forwardWindows_ + 1 : 0;
         if (onward && !readAhead_ && forwardWindows_ >= kWindowsBeforeReadAhead) {
             try {
@@ -281,8 +332,12 @@ ReadStatus TAreaMaster::ReadBlock(std::int64_t block) {
     }
     const std::int64_t index = block - w->first;
     if (index < static_cast<std::int64_t>(w->wholeBlocks)) {
-        DescrambleInto(w->bytes.data() + static_cast<std::size_t>(index) * kAreaBlockSize, block_.data());
-        current_ = block_.data();
+        if (w->plain) {
+            current_ = w->bytes.data() + static_cast<std::size_t>(index) * kPlainStride;
+        } else {
+            DescrambleInto(w->bytes.data() + static_cast<std::size_t>(index) * kAreaBlockSize, block_.data());
+            current_ = block_.data();
+        }
         return ReadStatus::Whole;
     }
     if (index == static_cast<std::int64_t>(w->wholeBlocks) && w->cutAfter) return ReadStatus::Short;

@@ -44,9 +44,11 @@ private:
 // Descrambles one 2048-byte master block in place; the same as DescrambleBlock over the block.
 void DescrambleAreaBlock(std::uint8_t* block);
 
-// Blocks of the master as one pread brought them: where they start and what came back.
+// Blocks of the master as one pread brought them: where they start and what came back; a reader
+// thread's windows hold them descrambled.
 struct TAreaWindow {
-    std::vector<std::uint8_t> bytes;  // as read, scrambled
+    std::vector<std::uint8_t> bytes;  // as read, scrambled; or descrambled with slack (plain)
+    bool plain = false;               // each block descrambled and followed by kAreaBlockSlack zero bytes
     std::int64_t first = -1;          // block number of bytes[0]; -1 before the first read
     std::size_t wholeBlocks = 0;      // whole blocks read
     bool cutAfter = false;            // the block after them was cut short or could not be read
@@ -115,9 +117,9 @@ struct TAreaAddressText {
 // Gives the record's length, or 0 when the record is damaged (runs past the block, a text beyond
 // its limit, a prefix longer than the previous address). With kAddress false only the address
 // text's length is carried (a count never shows an address): the record is checked the same way,
-// and its AdrsText is null.
+// its AdrsText is null and its Ordinal is not set (a count names no record).
 template <bool kAddress>
-inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
+[[gnu::always_inline]] inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
                                     TAreaRecord& record) {
     if (pos >= kAreaBlockSize) return 0;
     const std::size_t room = kAreaBlockSize - pos;
@@ -125,7 +127,7 @@ inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, 
     const std::uint8_t* p = block + pos;
     record.Number = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
     record.AreaBytes = p + 4;
-    record.Ordinal = p[10] >> 4;
+    if constexpr (kAddress) record.Ordinal = p[10] >> 4;  // only pages name records
     record.FormCode = p[10] & 0x0F;
     record.MonthBcd = p + 11;
 
@@ -171,7 +173,8 @@ public:
         pos_ = 0;
         address_.Length = 0;
     }
-    Step Next(TAreaRecord& record) {
+    // Inlined into the scans: a call per record costs a tenth of a count.
+    [[gnu::always_inline]] Step Next(TAreaRecord& record) {
         if (pos_ >= kAreaBlockSize || block_[pos_] == 0) return Step::End;
         const std::size_t length = DecodeAreaRecord<kAddress>(block_, pos_, address_, record);
         if (length == 0) return Step::Damaged;

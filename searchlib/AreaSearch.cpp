@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <initializer_list>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,7 +143,7 @@ bool ContainsAtBoundary(std::string_view text, std::string_view needle) {
 // a master block, which kAreaBlockSlack readable bytes follow (AreaMaster.h): each step reads 16
 // bytes whatever the name's length, looks for places where the needle's first and last bytes both
 // match, masks off places past the name and compares the rest.
-bool NameContains(const char* name, std::size_t size, std::string_view needle) {
+[[gnu::always_inline]] inline bool NameContains(const char* name, std::size_t size, std::string_view needle) {
     const std::size_t k = needle.size();
     if (k > size) return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);
@@ -182,7 +184,13 @@ int CompareMonth(const std::uint8_t* bcd, std::string_view bound) {
 
 // A month's three BCD bytes as one number. Comparing over a bound's length keeps the order of these
 // numbers, so the months that a bound lets through are one range of them.
-std::int32_t PackedMonth(const std::uint8_t* bcd) { return bcd[0] << 16 | bcd[1] << 8 | bcd[2]; }
+// (A record's month is followed by at least one more header byte: one load reads it.)
+std::int32_t RecordMonth(const TAreaRecord& record) {
+    std::uint32_t word;
+    std::memcpy(&word, record.MonthBcd, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return static_cast<std::int32_t>(word >> 8);
+}
 
 constexpr std::int32_t kPackedMonths = 1 << 24;
 
@@ -289,21 +297,25 @@ private:
     std::int32_t ScanBackward();
     std::int32_t PageAtHouseNumber(std::int32_t result);
     // Counts one record examined and reports progress; false when the caller stops the scan.
-    bool Tick(const std::uint8_t* areaBytes) {
-        ++processed_;
-        return (!call_.progress && !observer_) || Report(areaBytes);
+    bool Tick(const std::uint8_t* areaBytes) { return --untilReport_ != 0 || Report(areaBytes); }
+    // Records from one report to the next: every record for a progress window, the interval for a
+    // progress function, else as good as never.
+    std::int32_t ReportSpacing() const {
+        return observer_ ? 1 : call_.progress ? call_.interval : std::numeric_limits<std::int32_t>::max();
     }
     bool Report(const std::uint8_t* areaBytes);
     std::int32_t Stopped(Scan scan);
+    bool NamedEarlierInBlock(const TAreaRecord& record) const;
     bool NameMayMatch(std::string_view stored) const;
     // Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
     bool Accepts(const TAreaRecord& record, int kind) const {
-        const auto monthOffset = static_cast<std::uint32_t>(PackedMonth(record.MonthBcd) - firstMonth_);
+        const auto monthOffset = static_cast<std::uint32_t>(RecordMonth(record) - firstMonth_);
         const std::uint32_t quick = (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
-        return quick != 0 && AcceptsFurther(record);
+        return quick != 0 && AcceptsFurther(record.Number, record.FormCode, {record.Name, record.NameLength});
     }
-    bool AcceptsFurther(const TAreaRecord& record) const;
-    bool KeywordsMatch(const TAreaRecord& record) const;
+    // Given the fields it reads, not the record: a count's records then stay in registers.
+    bool AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const;
+    bool KeywordsMatch(int formCode, std::string_view stored) const;
     void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, int kind) const;
     void ClearRows();
 
@@ -313,7 +325,7 @@ private:
     std::string_view pubFrom_;
     std::string_view pubTo_;
     // The cheap tests of Accepts as masks, so that they take no branch each: bit k of kindBits_
-    // for telephone kind k, the packed months firstMonth_ + 0 to monthSpan_ (PackedMonth), bit c
+    // for telephone kind k, the packed months firstMonth_ + 0 to monthSpan_ (RecordMonth), bit c
     // of formBits_ for legal-form codes that pass without looking at the name.
     std::uint32_t kindBits_ = 0;
     std::int32_t firstMonth_ = 0;
@@ -332,8 +344,9 @@ private:
     std::int32_t rowCount_ = 0;
     std::int32_t pageSize_ = 0;
     TAreaSearchCursor cursor_{};
-    std::int32_t processed_ = 0;
-    std::int32_t untilProgress_ = 0;  // records until the next progress report
+    std::int32_t processed_ = 0;    // records examined up to the last report (one counter a record is enough)
+    std::int32_t reportSpacing_ = 0;  // ReportSpacing when the countdown began
+    std::int32_t untilReport_ = 0;  // records until Report is due (ReportSpacing)
     TAreaScanObserver* observer_ = nullptr;
     bool stoppedByObserver_ = false;
 };
@@ -341,7 +354,6 @@ private:
 TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const AreaCall& call)
     : request_(request), call_(call) {
     if (call_.progress && call_.interval < 1) call_.interval = 1;
-    untilProgress_ = call_.interval;
     areaCode_ = FieldText(request_.AreaCode);
     pubFrom_ = FieldText(request_.PubFrom);
     pubTo_ = FieldText(request_.PubTo);
@@ -381,6 +393,7 @@ TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const Ar
         }
     }
     if (call_.showDialog && areaCode_.empty()) observer_ = call_.observer;
+    untilReport_ = reportSpacing_ = ReportSpacing();
 }
 
 void TAreaSearchEngine::LoadKeywords(const char* list, std::vector<Keyword>& keywords) {
@@ -458,10 +471,9 @@ std::int32_t TAreaSearchEngine::Dispatch() {
 }
 
 bool TAreaSearchEngine::Report(const std::uint8_t* areaBytes) {
-    if (call_.progress && --untilProgress_ == 0) {
-        untilProgress_ = call_.interval;
-        if (call_.progress(processed_, rowCount_) == 0) return false;
-    }
+    processed_ += reportSpacing_;
+    untilReport_ = reportSpacing_ = ReportSpacing();
+    if (call_.progress && processed_ % call_.interval == 0 && call_.progress(processed_, rowCount_) == 0) return false;
     if (observer_ && !observer_->RecordExamined(rowCount_, AreaPrefecture(areaBytes))) {
         stoppedByObserver_ = true;
         return false;
@@ -477,6 +489,19 @@ std::int32_t TAreaSearchEngine::Stopped(Scan scan) {
     return kStopped;
 }
 
+// Whether a record before this one in the current block carries its number and ordinal. A cursor
+// names a record by block, number and ordinal, and a resumed scan stops at the first record that
+// fits: a position naming a later twin would hand out the same page for ever, so the block counts
+// as damaged.
+bool TAreaSearchEngine::NamedEarlierInBlock(const TAreaRecord& record) const {
+    TAreaBlockDecoder walker;
+    walker.Start(master_.Block());
+    TAreaRecord earlier;
+    while (walker.Next(earlier) == TAreaBlockDecoder::Step::Record && earlier.AreaBytes != record.AreaBytes)
+        if (earlier.Number == record.Number && earlier.Ordinal == record.Ordinal) return true;
+    return false;
+}
+
 // Forward scan of search modes 0, 1 and 3 and of the count. resume: skip records up to the one the
 // cursor's Next fields name (modes 1 and 3), which also means records before the area are not
 // skipped. firstPage: the first match starts the search (mode 0).
@@ -488,6 +513,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
     using Walker = TAreaRecordWalker<kScan == Scan::Page>;  // a count shows no address
     Walker decoder;
     TAreaRecord record;
+    const std::string_view areaCode = areaCode_;  // kept in a register over the records
     for (;; ++block) {
         const ReadStatus status = master_.ReadBlock(block);
         if (status == ReadStatus::EndOfFile) break;
@@ -506,7 +532,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
                 }
             }
             const int kind = AreaKind(record.AreaBytes);
-            const int area = CompareAreaCode(areaCode_, record.AreaBytes);
+            const int area = areaCode.empty() ? 0 : CompareAreaCode(areaCode, record.AreaBytes);
             if (area < 0) {
                 if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
                 return rowCount_ > 0 ? kOk : kNotFound;
@@ -517,6 +543,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
                 } else {
                     if (firstMatch) {
                         firstMatch = false;
+                        if (NamedEarlierInBlock(record)) return kAreaMasterError;
                         cursor_.PageBlock = static_cast<std::int32_t>(block);
                         cursor_.PageNumber = static_cast<std::int32_t>(record.Number);
                         cursor_.PageOrdinal = record.Ordinal;
@@ -531,6 +558,7 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
                     }
                     if (rowCount_ == pageSize_) {
                         // The page is full: this match begins the next one.
+                        if (NamedEarlierInBlock(record)) return kAreaMasterError;
                         cursor_.NextBlock = static_cast<std::int32_t>(block);
                         cursor_.NextNumber = static_cast<std::int32_t>(record.Number);
                         cursor_.NextOrdinal = record.Ordinal;
@@ -637,15 +665,14 @@ void TAreaSearchEngine::ClearRows() {
 
 // The tests after telephone kind and period: legal form (it fails more records than the masked
 // numbers), masked numbers, keywords.
-bool TAreaSearchEngine::AcceptsFurther(const TAreaRecord& record) const {
-    if ((formBits_ >> record.FormCode & 1u) == 0) {
+bool TAreaSearchEngine::AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const {
+    if ((formBits_ >> formCode & 1u) == 0) {
         // The affix at a character boundary is also somewhere in the bytes: most names fail there.
-        const std::string_view name(record.Name, record.NameLength);
         if (!NameContains(name.data(), name.size(), formAffix_) || !ContainsAtBoundary(name, formAffix_))
             return false;
     }
-    if (masked_.ContainsStored(record.Number)) return false;
-    return keywords_ == Keywords::None || KeywordsMatch(record);
+    if (masked_.ContainsStored(number)) return false;
+    return keywords_ == Keywords::None || KeywordsMatch(formCode, name);
 }
 
 // False when the stored name cannot match whatever its normalised form: a name of double-byte
@@ -657,8 +684,7 @@ bool TAreaSearchEngine::NameMayMatch(std::string_view stored) const {
     return !IsPlainDoubleByte(stored);
 }
 
-bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record) const {
-    const std::string_view stored(record.Name, record.NameLength);
+bool TAreaSearchEngine::KeywordsMatch(int formCode, std::string_view stored) const {
     if (!NameMayMatch(stored)) return false;
     char name[kNormaliseBuffer] = {};
     std::memcpy(name, stored.data(), std::min(stored.size(), kNormaliseBuffer - 1));
@@ -676,7 +702,7 @@ bool TAreaSearchEngine::KeywordsMatch(const TAreaRecord& record) const {
         }
     }
     char affixed[kNormaliseBuffer + kAffixBytes];
-    const std::string_view text(affixed, AffixInto(record.FormCode, normalised, affixed));
+    const std::string_view text(affixed, AffixInto(formCode, normalised, affixed));
     const auto occurs = [&](const Keyword& k) { return qv::text::ContainsAtCharBoundary(text, k.View()); };
     return std::any_of(include_.begin(), include_.end(), occurs) && std::none_of(exclude_.begin(), exclude_.end(), occurs);
 }
@@ -700,8 +726,9 @@ void TAreaSearchEngine::BuildRow(TAreaSearchRow& row, const TAreaRecord& record,
     const std::string_view text = TextOf(record.AdrsText, record.AdrsLength);
     char address[16 + 2 * kMaxAreaAddressChars];
     const std::size_t prefLength = std::min(prefecture.size(), std::size_t{16});
-    std::memcpy(address, prefecture.data(), prefLength);
-    std::memcpy(address + prefLength, text.data(), text.size());
+    // A damaged record's prefecture outside 1-47 has no name (and no bytes to copy from).
+    if (prefLength != 0) std::memcpy(address, prefecture.data(), prefLength);
+    if (!text.empty()) std::memcpy(address + prefLength, text.data(), text.size());
     SetField(row.Address, std::string_view(address, prefLength + text.size()));
 
     char month[6];

@@ -100,6 +100,8 @@ bool TDicFile::Seek(std::int64_t position) {
     return handle_ && position >= 0 && ::fseeko(handle_, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
+int TDicFile::Descriptor() const { return handle_ ? ::fileno(handle_) : -1; }
+
 std::int64_t TDicFile::Tell() const { return handle_ ? static_cast<std::int64_t>(::ftello(handle_)) : -1; }
 
 std::int64_t TDicFile::Length() const {

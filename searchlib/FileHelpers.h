@@ -60,6 +60,8 @@ public:
     bool Open(std::string_view folder, std::string_view name);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
+    // The open file's descriptor (for fstat), or -1.
+    int Descriptor() const;
 
     // As the C library's fread: the number of whole elements read.
     std::size_t Read(void* buffer, std::size_t size, std::size_t count);

@@ -217,6 +217,24 @@ HuffmanResult THuffmanCodec::ReadTree(const std::uint8_t* stream, std::size_t le
     if (!ReadNode(reader, root)) return HuffmanResult::Damaged;
     root_ = root;
     if (root_ >= 256) BuildTable(root_, 0, 0);
+    try {
+        multi_.assign(std::size_t{1} << kTableBits, MultiEntry{});
+    } catch (const std::bad_alloc&) {
+        return HuffmanResult::OutOfMemory;
+    }
+    if (root_ >= 256) {
+        // Bits past the known ones read as 0 here: a code counts only when it ends within them.
+        constexpr std::uint32_t kMask = (1u << kTableBits) - 1;
+        for (std::uint32_t index = 0; index <= kMask; ++index) {
+            MultiEntry& m = multi_[index];
+            while (m.count < 4) {
+                const TableEntry& e = table_[(index << m.bits) & kMask];
+                if (!e.leaf || e.bits > kTableBits - m.bits) break;
+                m.symbols[m.count++] = static_cast<std::uint8_t>(e.node);
+                m.bits = static_cast<std::uint8_t>(m.bits + e.bits);
+            }
+        }
+    }
     return HuffmanResult::Ok;
 }
 
@@ -231,43 +249,91 @@ bool THuffmanCodec::WalkCarefully(std::uint16_t& node, const std::uint8_t* bits,
 
 HuffmanResult THuffmanCodec::DecodeData(const std::uint8_t* block, std::size_t length, std::size_t maxSymbols) {
     outputLength_ = 0;
-    if (!block || length < 4) return HuffmanResult::Damaged;
-    const std::size_t n = ReadLe32(block);
-    const std::uint8_t* bits = block + 4;
-    const std::size_t byteCount = length - 4;
-    const std::size_t totalBits = byteCount * 8;
-    const bool rootIsLeaf = root_ < 256;
-    if (n > maxSymbols || (!rootIsLeaf && n > totalBits)) return HuffmanResult::Damaged;
+    const HuffmanResult rc = DecodeInto(block, length, output_, maxSymbols);
+    if (rc == HuffmanResult::Ok) outputLength_ = output_.size() - 1;
+    return rc;
+}
+
+HuffmanResult THuffmanCodec::DecodeInto(const std::uint8_t* block, std::size_t length, std::vector<std::uint8_t>& output,
+                                        std::size_t maxSymbols) const {
+    DecodeState state;
+    if (const HuffmanResult rc = DecodeStart(block, length, state, maxSymbols); rc != HuffmanResult::Ok) return rc;
+    output.clear();
+    if (const HuffmanResult rc = DecodeMore(block, length, state, output, state.count); rc != HuffmanResult::Ok) return rc;
     try {
-        output_.assign(n + 1, 0);
+        output.push_back(0);
     } catch (const std::bad_alloc&) {
         return HuffmanResult::OutOfMemory;
     }
-    std::uint8_t* out = output_.data();
-    if (rootIsLeaf) {
-        std::memset(out, root_, n);
-        outputLength_ = n;
+    return HuffmanResult::Ok;
+}
+
+HuffmanResult THuffmanCodec::DecodeStart(const std::uint8_t* block, std::size_t length, DecodeState& state,
+                                         std::size_t maxSymbols) const {
+    state = {};
+    if (!block || length < 4) return HuffmanResult::Damaged;
+    const std::size_t n = ReadLe32(block);
+    if (n > maxSymbols || (root_ >= 256 && n > (length - 4) * 8)) return HuffmanResult::Damaged;
+    state.count = n;
+    return HuffmanResult::Ok;
+}
+
+HuffmanResult THuffmanCodec::DecodeMore(const std::uint8_t* block, std::size_t length, DecodeState& state,
+                                        std::vector<std::uint8_t>& output, std::size_t upTo) const {
+    if (!block || length < 4) return HuffmanResult::Damaged;
+    const std::size_t target = std::min(upTo, state.count);
+    std::size_t i = state.done;
+    if (target <= i) return HuffmanResult::Ok;
+    // The fast path writes whole table entries: up to 3 bytes past the last symbol it keeps.
+    try {
+        output.resize(target + 4);
+    } catch (const std::bad_alloc&) {
+        return HuffmanResult::OutOfMemory;
+    }
+    std::uint8_t* out = output.data();
+    if (root_ < 256) {
+        std::memset(out + i, root_, target - i);
+        output.resize(target);
+        state.done = target;
         return HuffmanResult::Ok;
     }
-
-    std::size_t i = 0;
-    std::size_t bitPos = 0;
-    // Fast path: 8 whole bytes from the current one hold at least 57 unread bits.
-    while (i < n && (bitPos >> 3) + 8 <= byteCount) {
+    const std::uint8_t* bits = block + 4;
+    const std::size_t byteCount = length - 4;
+    const std::size_t totalBits = byteCount * 8;
+    std::size_t bitPos = state.bitPos;
+    // Fast path: 8 whole bytes from the current one hold at least 57 unread bits, enough for four
+    // table steps of 11 bits from one load. An entry is taken whole or not at all, so that the
+    // position stays at a code's start for the next piece.
+    while (i < target && (bitPos >> 3) + 8 <= byteCount) {
         const std::uint64_t window = ReadBe64(bits + (bitPos >> 3)) << (bitPos & 7);
-        const TableEntry& e = table_[window >> (64 - kTableBits)];
-        bitPos += e.bits;
-        std::uint16_t node = e.node;
-        if (!e.leaf && !WalkCarefully(node, bits, totalBits, bitPos)) return HuffmanResult::Damaged;
-        out[i++] = static_cast<std::uint8_t>(node);
+        const MultiEntry& head = multi_[window >> (64 - kTableBits)];
+        if (head.count == 0 || i + head.count > target) {  // one code; one longer than the table bit by bit
+            const TableEntry& e = table_[window >> (64 - kTableBits)];
+            bitPos += e.bits;
+            std::uint16_t node = e.node;
+            if (!e.leaf && !WalkCarefully(node, bits, totalBits, bitPos)) return HuffmanResult::Damaged;
+            out[i++] = static_cast<std::uint8_t>(node);
+            continue;
+        }
+        unsigned used = 0;
+        for (int step = 0; step < 4; ++step) {
+            const MultiEntry& e = multi_[(window << used) >> (64 - kTableBits)];
+            if (e.count == 0 || i + e.count > target) break;
+            std::memcpy(out + i, e.symbols, sizeof e.symbols);
+            i += e.count;
+            used += e.bits;
+        }
+        bitPos += used;
     }
     // Careful path: bit by bit, every bit checked against the end.
-    while (i < n) {
+    while (i < target) {
         std::uint16_t node = root_;
         if (!WalkCarefully(node, bits, totalBits, bitPos)) return HuffmanResult::Damaged;
         out[i++] = static_cast<std::uint8_t>(node);
     }
-    outputLength_ = n;
+    output.resize(target);
+    state.done = target;
+    state.bitPos = bitPos;
     return HuffmanResult::Ok;
 }
 

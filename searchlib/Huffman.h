@@ -16,8 +16,9 @@
 // Reading never trusts the stream: a tree that ends before it is complete, a block whose bits end
 // before its n symbols, or a count that its bytes cannot hold (every symbol of a tree with an
 // internal root takes at least one bit) is Damaged, and no read goes past the given length.
-// Decoding has a fast path that looks up 11 bits at a time in a table while 8 whole bytes remain,
-// and a careful path, bit by bit with a bounds check, for the rest and for codes longer than 11 bits.
+// Decoding has a fast path that looks up 11 bits at a time in a table (up to four codes each) while 8
+// whole bytes remain, and a careful path, bit by bit with a bounds check, for the rest and for codes
+// longer than 11 bits.
 #pragma once
 
 #include <array>
@@ -55,6 +56,24 @@ public:
     HuffmanResult DecodeData(const std::uint8_t* block, std::size_t length,
                              std::size_t maxSymbols = kDefaultMaxSymbols);
 
+    // Decodes as DecodeData into out (resized to the count, and one zero byte behind it) without
+    // touching the codec, so that several threads may decode with one tree.
+    HuffmanResult DecodeInto(const std::uint8_t* block, std::size_t length, std::vector<std::uint8_t>& out,
+                             std::size_t maxSymbols = kDefaultMaxSymbols) const;
+
+    // A data block decoded a piece at a time: DecodeStart reads the count, each DecodeMore the
+    // next symbols; a block can be left once the symbols sought are out.
+    struct DecodeState {
+        std::size_t count = 0;   // symbols in the block
+        std::size_t done = 0;    // symbols decoded so far
+        std::size_t bitPos = 0;  // where the next code begins
+    };
+    HuffmanResult DecodeStart(const std::uint8_t* block, std::size_t length, DecodeState& state,
+                              std::size_t maxSymbols = kDefaultMaxSymbols) const;
+    // Appends the symbols up to upTo (at most the count) to out, which holds the ones done.
+    HuffmanResult DecodeMore(const std::uint8_t* block, std::size_t length, DecodeState& state,
+                             std::vector<std::uint8_t>& out, std::size_t upTo) const;
+
     // The output of the last operation: tree stream, data block or decoded bytes.
     std::span<const std::uint8_t> Output() const { return {output_.data(), outputLength_}; }
     // Copies the output and a terminating zero to dest, which has room for Output().size() + 1.
@@ -68,6 +87,14 @@ private:
         std::uint16_t node = 0;  // the leaf reached, or the internal node after kTableBits bits
         std::uint8_t bits = 0;
         bool leaf = false;
+    };
+
+    // The codes that the first kTableBits bits hold whole, up to four: their bytes, how many and
+    // their bits together. No code (count 0) when the first code is longer than the table.
+    struct MultiEntry {
+        std::uint8_t symbols[4] = {};
+        std::uint8_t count = 0;
+        std::uint8_t bits = 0;
     };
 
     struct BitReader;
@@ -87,6 +114,7 @@ private:
     std::uint16_t root_ = 0;
     std::uint16_t nextNode_ = 256;
     std::vector<TableEntry> table_;
+    std::vector<MultiEntry> multi_;
 
     std::vector<std::uint8_t> output_;
     std::size_t outputLength_ = 0;

@@ -24,23 +24,30 @@ std::string KeyTerm(const FieldDef& field, bool caseInsensitive) {
     return term;
 }
 
+TableError EngineError(sqlite3* db, const std::string& subject, std::string detail) {
+    const int rc = db ? sqlite3_errcode(db) & 0xFF : SQLITE_NOMEM;
+    if (detail.empty()) detail = db ? sqlite3_errmsg(db) : "out of memory";
+    const bool damaged = rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+    return TableError(damaged ? TableErrorCode::Damaged : TableErrorCode::Io, subject, std::move(detail));
+}
+
 void Exec(sqlite3* db, const std::string& statements, const std::string& subject) {
     char* message = nullptr;
     if (sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         std::string detail = message ? message : sqlite3_errmsg(db);
         sqlite3_free(message);
-        throw TableError(TableErrorCode::Io, subject, detail);
+        throw EngineError(db, subject, detail);
     }
 }
 
 Statement::Statement(sqlite3* db, const std::string& text, const std::string& subject) : db_(db), subject_(subject) {
     if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK)
-        throw TableError(TableErrorCode::Io, subject, sqlite3_errmsg(db));
+        throw EngineError(db, subject);
 }
 
 int Statement::Step() {
     const int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw EngineError(db_, subject_);
     return rc;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "TableDef.h"
+#include "TableError.h"
 
 namespace qv::table::sql {
 
@@ -17,7 +18,11 @@ std::string Quote(std::string_view name);
 // for a case-insensitive index), every other type by value.
 std::string KeyTerm(const FieldDef& field, bool caseInsensitive);
 
-// Runs statements that return no rows; throws TableError(Io) naming subject on failure.
+// The error of the engine's last failed call on db, naming subject: a file the engine finds damaged
+// (not a database, a corrupt page) is a damaged table, anything else a failed read or write.
+TableError EngineError(sqlite3* db, const std::string& subject, std::string detail = {});
+
+// Runs statements that return no rows; throws EngineError naming subject on failure.
 void Exec(sqlite3* db, const std::string& statements, const std::string& subject);
 
 // One prepared statement, finalised when it goes.

@@ -483,7 +483,7 @@ sqlite3_stmt* Table::Prepare(const std::string& text) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s,
                            nullptr) != SQLITE_OK)
-        throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        throw sql::EngineError(db_, subject_);
     statements_.emplace(text, s);
     return s;
 }
@@ -604,7 +604,7 @@ bool Table::ReadByRowid(std::int64_t rowid, Row& row) {
         ReadRow(s, row);
         return true;
     }
-    if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
     return false;
 }
 
@@ -817,7 +817,7 @@ bool Table::Fetch(const std::vector<Level>& levels, bool forward, int limit, Row
             }
             if (static_cast<int>(out.count) >= limit) return false;
         }
-        if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
     }
     return true;
 }
@@ -832,7 +832,7 @@ long long Table::CountLevels(const std::vector<Level>& levels) {
         sqlite3_stmt* s = Prepare("SELECT count(*) FROM " + sql::Quote(name_) + (where.empty() ? "" : " WHERE " + where));
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
-        if (sqlite3_step(s) != SQLITE_ROW) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        if (sqlite3_step(s) != SQLITE_ROW) throw sql::EngineError(db_, subject_);
         total += sqlite3_column_int64(s, 0);
     }
     return total;
@@ -943,7 +943,7 @@ bool Table::FindKey(const Key& key) {
         for (std::size_t i = 0; i < k.size(); ++i) BindCell(s, static_cast<int>(i + 1), k[i]);
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) ReadRow(s, scratch_.Add());
-        else if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        else if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
     } else {
         Level level;
         for (std::size_t i = 0; i < k.size(); ++i) level.push_back({static_cast<int>(i), Op::Eq, &k[i]});
@@ -1012,7 +1012,7 @@ bool Table::Locate(const std::vector<std::pair<std::string, KeyValue>>& fieldVal
         bof_ = eof_ = false;
         return true;
     }
-    if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
     return false;
 }
 
@@ -1153,7 +1153,7 @@ void Table::Post() {
         if (rc == SQLITE_DONE) return;
         if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_ROWID)
             throw TableError(TableErrorCode::KeyViolation, subject_, sqlite3_errmsg(db_));
-        throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        throw sql::EngineError(db_, subject_);
     };
     if (state_ == State::Insert) {
         sqlite3_stmt* s = Prepare(insertSql_);
@@ -1202,7 +1202,7 @@ void Table::Delete() {
     {
         ResetOnExit reset{s};
         sqlite3_bind_int64(s, 1, cur_[static_cast<std::size_t>(keyField_)].i);
-        if (sqlite3_step(s) != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(db_, subject_);
         changes = sqlite3_changes(db_);
     }
     PositionAfterLoss(pos);
@@ -1406,7 +1406,7 @@ void Table::ReadColumns(const std::vector<int>& fields, std::string_view indexNa
         for (const auto& c : row.columns_) c.converted = false;
         if (!each(row)) return;
     }
-    if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
 }
 
 std::string_view Table::ColumnRow::Text(std::size_t column) const {

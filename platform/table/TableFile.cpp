@@ -299,10 +299,8 @@ sqlite3* OpenTableFile(const std::filesystem::path& file, std::string_view passw
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw TableError(TableErrorCode::NotFound, subject);
     Connection c;
-    if (sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        const std::string detail = c.db ? sqlite3_errmsg(c.db) : "out of memory";
-        throw TableError(TableErrorCode::Io, subject, detail);
-    }
+    if (sqlite3_open_v2(file.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        throw sql::EngineError(c.db, subject);
     Configure(c.db, subject);
     auto damaged = [&](const std::string& why) { return TableError(TableErrorCode::Damaged, subject, why); };
 

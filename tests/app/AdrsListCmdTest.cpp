@@ -1,10 +1,12 @@
 // The list window's commands: which are enabled when, and what the list tools, the book choice, the
 // group names and the delete do to the list.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -13,8 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <fstream>
 #include <set>
 
+#include "AdrsFolders.h"
 #include "AdrsList.h"
 #include "AdrsListView.h"
 #include "AdrsSch.h"
@@ -121,13 +125,13 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
                          "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
-                         "actVersion"};
-    const Strings ownWithRows = {"actDelete", "actAdrsCopy"};
-    const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch", "actNumerSearch",
+                         "actVersion", "actNumerSearch", "actInfo"};
+    const Strings ownWithRows = {"actDelete", "actAdrsCopy", "actInquiry"};
+    const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
-                           "actEnvironment", "actBackup",         "actRestore",        "actInfo"};
+                           "actEnvironment", "actBackup",         "actRestore"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
-    const Strings laterWithRows = {"actExportFile",  "actInquiry",   "actBatchChange",
+    const Strings laterWithRows = {"actExportFile",  "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
                                    "actConvertAdrsPos", "actRepairIndex"};
     const Strings admin = {"actSwitchAdminMode"};
@@ -158,6 +162,8 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
         }
         G().gAdrsName = Sjis(c.book);
         G().gAdminPassword = c.adminPassword ? "pbkdf2-sha256$1000$c2FsdA$aGFzaA" : "";
+        // The start asks the update service only when told to: not here, where no service runs.
+        G().gInfoCheck = G().gUpdateCheck = false;
         ScriptedMessageBox boxes;
         if (std::string_view(c.book) == "壊れ") boxes.QueueAnswer(IDOK);  // the data module's word
         window = std::make_unique<TAddressList>(nullptr, c.laterWindows ? factory : ProgramFormFactory());
@@ -303,6 +309,152 @@ TEST_F(ListCommands, ABookThatCannotBeOpenedLeavesTheOpenBookOpenAndShown) {
     EXPECT_EQ(window->cbxGroup->itemText(2), Q(" 1： グループ１"));
     EXPECT_EQ(IniFile(SettingsFilePath()).ReadString("BASE", "AdrsName", ""), Sjis("個人"));
     EXPECT_EQ(DMQuvarn215->OpenCount(TDMQuvarn215::Adrs), 1);
+}
+
+// A book whose table opens but whose rows cannot be read (damaged pages): the damage is told once,
+// as damage, and the book stays closed with an empty list, however often the list is refreshed,
+// until the user chooses another book.
+TEST_F(ListCommands, ADamagedBookIsToldOnceAndStaysClosedUntilAnotherIsChosen) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 60; ++i) entries.push_back({0, "名", "ﾒｲ", "0300000000", 3000});
+    MakeBook("傷", entries);
+    ListBook("傷");
+    G().gAdrsName = Sjis("傷");
+    const fs::path file = fs::path(G().gAdrsPath) / "傷" / kAdrsTableName;
+    {
+        // The description of the table sits in its first pages; the rows come after them.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0, std::ios::end);
+        const auto size = static_cast<std::streamoff>(f.tellp());
+        f.seekp(size / 2);
+        const std::string junk(static_cast<std::size_t>(size - size / 2), '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    Open();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "テーブル「Adrs.DB」が壊れています")) << boxes.TextUtf8(0);
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+    EXPECT_EQ(window->GetRecordCount(), 0);
+
+    window->cbxGroupClick(2);
+    window->cbxGroupClick(0);
+    window->cbxSortClick(3);
+    window->sbtnSortDirectionClick();
+    window->RefreshList(true, true, false);
+    EXPECT_EQ(boxes.Count(), 1u) << "the damage is told once";
+    EXPECT_EQ(window->GetRecordCount(), 0);
+    EXPECT_FALSE(Act("actDelete")->isEnabled());
+
+    window->SetModalRunner(Playing<TAddressSelect>([](TAddressSelect& s) { ChooseBook(s, "個人"); }));
+    Trigger("actOpen");
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(Companies(), (Strings{"個人一"}));
+    EXPECT_EQ(DMQuvarn215->OpenCount(TDMQuvarn215::Adrs), 1);
+}
+
+// The address space a test lets the process grow by, so that a large allocation fails.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::size_t extraBytes) {
+        getrlimit(RLIMIT_AS, &old_);
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::size_t usedKiB = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0) usedKiB = std::stoul(line.substr(7));
+        rlimit limit{static_cast<rlim_t>(usedKiB * 1024 + extraBytes), old_.rlim_max};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+// The in-memory copy of the book cannot be made (here: no memory for a condition's texts): the
+// program goes on with an empty list and says so, and the next refresh can read the book again.
+TEST_F(ListCommands, ACopyOfTheBookThatCannotBeMadeIsToldAndTheProgramGoesOn) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 1100; ++i) entries.push_back({0, "名", "ﾒｲ", "0300000000", 30000});
+    MakeBook("大量", entries);
+    ListBook("大量");
+    G().gAdrsName = Sjis("大量");
+    Open();
+    ASSERT_EQ(window->GetRecordCount(), 1100);
+    TNarrowDownItem note;
+    note.ItemNo = 32;  // 備考
+    note.Text = "x";
+    note.Match = kMatchContains;
+    window->NarrowDown.Items = {note};
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    {
+        AddressSpaceLimit limit(16u << 20);  // the notes take 33 MB
+        window->RefreshList(false, true, false);
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "アドレス帳が読み出せませんでした  ")) << boxes.TextUtf8(0);
+    EXPECT_EQ(window->GetRecordCount(), 0);
+    window->NarrowDown.Clear();
+    window->RefreshList(false, true, false);
+    EXPECT_EQ(window->GetRecordCount(), 1100);
+}
+
+// The book order and the window's place that cannot be written are told, each file once.
+TEST_F(ListCommands, FailedSavesOfTheBookOrderAndThePlacementAreTold) {
+    Open();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDOK, IDOK, IDOK});
+    {
+        FileSizeLimit full(0);  // as a full disk: nothing can be written
+        window->Windows().CloseAllForms();
+        window.reset();
+    }
+    auto saveFailed = [](const fs::path& file) { return "保存できませんでした  \r\n" + file.string() + "  "; };
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_TRUE(boxes.TextIs(0, saveFailed(fs::path(G().gDataPath) / kAdrsListIniFile)));  // columns
+    EXPECT_TRUE(boxes.TextIs(1, saveFailed(fs::path(G().gAdrsPath) / kAdrsMngFile)));      // book order
+    EXPECT_TRUE(boxes.TextIs(2, saveFailed(SettingsFilePath())));  // duplicate display and placement
+}
+
+// Every dialog of the list window opens centred on it once it has its own size (its layout gives
+// it that only when it is shown), inside the screen's work area.
+TEST_F(ListCommands, DialogsOpenCentredOnTheListWindowOnceShown) {
+    // Shown as the program shows it: the start goes on once the window is on the screen.
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    const QRect work = window->screen()->availableGeometry();
+    window->setGeometry(work.x() + 30, work.y() + 20, work.width() - 60, work.height() - 40);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(window->GetRecordCount(), 6);
+    const char* commands[] = {"actOpen",       "actEditGroup",       "actWordSearch", "actDuplicateSearch",
+                              "actKeywordEdit", "actProtectMemoEdit", "actViewColumn", "actAdrsSearch"};
+    for (const char* command : commands) {
+        QRect placed, owner;
+        QSize laidOut;
+        bool fixedBorder = false;
+        window->SetModalRunner([&](QDialog& d) {
+            d.show();
+            QApplication::processEvents();
+            // A dialog border: no maximise button, and a size the user cannot change.
+            fixedBorder = !(d.windowFlags() & Qt::WindowMaximizeButtonHint) &&
+                          d.windowFlags().testFlag(Qt::CustomizeWindowHint) && d.minimumSize() == d.maximumSize();
+            placed = d.frameGeometry();
+            owner = window->frameGeometry();
+            laidOut = d.sizeHint();
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        Trigger(command);
+        ASSERT_TRUE(placed.isValid()) << command << " opened no dialog";
+        EXPECT_EQ(placed.topLeft(), CenteredFormPos(placed.size(), &owner, work)) << command;
+        EXPECT_LE(std::abs(placed.center().x() - owner.center().x()), 1) << command;
+        EXPECT_GE(placed.width(), laidOut.width()) << command << " has the size its layout gives it";
+        EXPECT_TRUE(fixedBorder) << command;
+    }
+    window->hide();
 }
 
 // Books moved in the dialog move the open book's entry too; the group names then still go to it.

@@ -246,6 +246,77 @@ TEST_F(ListWindow, ColumnsAndPlacementAreKeptAcrossRuns) {
     EXPECT_EQ(again.geometry().size(), QSize(700, 500));
 }
 
+// The counts of the status bar and the No. column show six digits uncut in the font in use; the
+// stored widths stay a minimum (a wider No. column keeps its width).
+TEST_F(ListWindow, CountsAndTheNumberColumnFitSixDigitsInTheFontInUse) {
+    TAddressList& w = Open();
+    w.resize(1400, 600);
+    const QString digits = QStringLiteral("100000");
+    for (int points : {9, 12, 18, 30}) {
+        QFont font = w.font();
+        font.setPointSize(points);
+        w.setFont(font);
+        const QFontMetrics bar = w.stbarInfo->fontMetrics();
+        for (const auto& [panel, caption] : {std::pair{3, "選択件数： "}, std::pair{4, "表示件数： "}}) {
+            const QString text = Q(caption) + digits;
+            // The panel's text area: its width less the gap, the bevel and the text's own air.
+            const int room = w.stbarInfo->PanelWidth(panel) - 2 - 2 - 4;
+            EXPECT_EQ(bar.elidedText(text, Qt::ElideRight, room), text) << points << " pt, panel " << panel;
+            EXPECT_GE(w.stbarInfo->PanelWidth(panel), 108) << points << " pt: the stored width is the least";
+        }
+        const QFontMetrics list = w.lvAddress->fontMetrics();
+        ASSERT_EQ(w.GetColumnItem(0), 0);  // "No."
+        const int room = w.lvAddress->header()->sectionSize(0) - 2 * w.lvAddress->Margin();
+        EXPECT_EQ(list.elidedText(digits, Qt::ElideRight, room), digits) << points << " pt, No. column";
+        EXPECT_GE(w.lvAddress->header()->sectionSize(0), 56);
+    }
+    w.ListSettings().Columns[0].Width = 300;
+    w.RefreshList(true, false, false);
+    EXPECT_EQ(w.lvAddress->header()->sectionSize(0), 300);
+    EXPECT_EQ(w.ListSettings().Columns[0].Width, 300);
+}
+
+// A divider double click gives a column the width that shows its longest text whole.
+TEST_F(ListWindow, DividerDoubleClickShowsTheLongestTextWhole) {
+    TAddressList& w = Open();
+    for (int points : {9, 11, 13}) {
+        QFont font = w.font();
+        font.setPointSize(points);
+        w.setFont(font);
+        w.RefreshList(true, true, false);
+        const int company = CompanyColumn();
+        for (int row = 0; row < w.GetRecordCount(); ++row) w.lvAddress->CellText(row, company);
+        w.lvAddress->FitColumn(company);
+        const int room = w.lvAddress->header()->sectionSize(company) - 2 * w.lvAddress->Margin();
+        for (int row = 0; row < w.GetRecordCount(); ++row) {
+            const QString text = w.lvAddress->CellText(row, company);
+            EXPECT_EQ(w.lvAddress->fontMetrics().elidedText(text, Qt::ElideRight, room), text) << points << " pt";
+        }
+    }
+}
+
+// At its least width the window still offers the group and sort choices and the exit button; the
+// printing button shows a printer, not the save picture.
+TEST_F(ListWindow, TheNarrowestWindowKeepsTheChoicesAndTheExitInReach) {
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    TAddressList& w = *window;
+    w.show();  // the start goes on once the window is on the screen
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    EXPECT_EQ(w.width(), 520);
+    for (QWidget* control : std::initializer_list<QWidget*>{w.cbxGroup, w.cbxSort, w.sbtnEditGroup,
+                                                            w.sbtnSortDirection, w.tbtnExit}) {
+        EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+        const QRect inWindow(control->mapTo(&w, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(w.rect().contains(inWindow)) << control->objectName().toStdString();
+        EXPECT_GE(control->width(), control->minimumSizeHint().width()) << control->objectName().toStdString();
+    }
+    const QImage print = w.tbtnPrint->icon().pixmap(32, 32).toImage();
+    const QImage save = w.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32, 32).toImage();
+    EXPECT_NE(print, save);
+    w.hide();
+}
+
 TEST_F(ListWindow, DuplicateItemsAreReadWithTheirRangeRules) {
     struct Case {
         int item1, item2, want1, want2;

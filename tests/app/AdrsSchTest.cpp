@@ -1,5 +1,6 @@
 #include "AdrsSch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -113,6 +116,24 @@ TEST_F(AddressSearch, OpensInTheRememberedViewAndKeepsIt) {
     TAddressSearch again;
     EXPECT_EQ(again.ViewType(), 1);
     EXPECT_FALSE(again.pnlPattern->isHidden());
+}
+
+// The item list drops down ten rows with a scroll bar, not all 34 items at once.
+TEST_F(AddressSearch, TheItemListDropsDownTenRows) {
+    TAddressSearch dlg;
+    dlg.show();
+    QStyleOptionComboBox option;
+    option.initFrom(dlg.cbxItem);
+    option.editable = false;
+    EXPECT_EQ(dlg.cbxItem->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, dlg.cbxItem), 0);
+    EXPECT_EQ(dlg.cbxItem->maxVisibleItems(), 10);
+    dlg.cbxItem->showPopup();
+    QAbstractItemView* list = dlg.cbxItem->view();
+    ASSERT_TRUE(list->isVisible());
+    const int rowHeight = list->sizeHintForRow(0);
+    EXPECT_LE(list->viewport()->height(), rowHeight * 10 + 2);
+    EXPECT_GE(list->viewport()->height(), rowHeight * 9);
+    dlg.cbxItem->hidePopup();
 }
 
 TEST_F(AddressSearch, AViewThatCannotBeKeptIsTold) {

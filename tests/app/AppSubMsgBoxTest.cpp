@@ -91,8 +91,30 @@ TEST(ScaleByDpi, ScalesBetweenDesignAndScreenPixels) {
         {3, true, 144, 5},  // 4.5 rounds up
         {7, false, 144, 5},  // 4.67
         {0, true, 120, 0},
+        // Negatives round away from zero too: a window left of the primary monitor keeps its place.
+        {-3, true, 144, -5},  // -4.5
+        {-7, false, 144, -5},
+        {-100, true, 120, -125}, {-125, false, 120, -100},
+        {-1, true, 96, -1}, {-1, false, 96, -1}, {-2, false, 120, -2},  // -1.6
+        {2147483647, true, 96, 2147483647}, {-2147483647 - 1, false, 96, -2147483647 - 1},
+        {2147483647, true, 192, 2147483647},  // beyond the range: its end
     };
     for (const auto& c : cases) EXPECT_EQ(ScaleByDpi(c.value, c.toScreen, c.dpi), c.result) << c.value << " at " << c.dpi;
+}
+
+}  // namespace
+
+namespace {
+
+// Equal dpi returns every value unchanged, and design -> screen -> design is a round trip, for
+// negative positions as well as positive ones.
+TEST(ScaleByDpi, RoundTripsKeepEveryValue) {
+    for (int v = -3000; v <= 3000; ++v) {
+        ASSERT_EQ(qv::ScaleByDpi(v, true, 96), v);
+        ASSERT_EQ(qv::ScaleByDpi(v, false, 96), v);
+        for (double dpi : {120.0, 144.0, 192.0})
+            ASSERT_EQ(qv::ScaleByDpi(qv::ScaleByDpi(v, true, dpi), false, dpi), v) << v << " at " << dpi;
+    }
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
         {"gAdminMode", [](auto& g) { return Str(g.gAdminMode); }, "false"},
         {"gProtectKey", [](auto& g) { return g.gProtectKey; }, "3948kq210zdwhnsa"},
         {"gTablePassword", [](auto& g) { return g.gTablePassword; }, "wexdol738"},
+        {"gWebMapHost", [](auto& g) { return g.gWebMapHost; }, "www.google.com"},
     };
     for (const Expectation& e : table) EXPECT_EQ(e.actual(G()), e.expected) << e.what;
     EXPECT_TRUE(fs::is_directory(data)) << "the default data folder is created";
@@ -158,6 +159,8 @@ TEST_F(SettingsTest, StoredValuesAndTheirRules) {
         {"[HIDDEN PARAMETER]\nProtectKey=", [](auto& g) { return g.gProtectKey; }, "3948kq210zdwhnsa"},
         {"[HIDDEN PARAMETER]\nTablePassword=other", [](auto& g) { return g.gTablePassword; }, "other"},
         {"[HIDDEN PARAMETER]\nTablePassword=", [](auto& g) { return g.gTablePassword; }, "wexdol738"},
+        {"[HIDDEN PARAMETER]\nWebMapHost=maps.example.jp", [](auto& g) { return g.gWebMapHost; }, "maps.example.jp"},
+        {"[HIDDEN PARAMETER]\nWebMapHost=", [](auto& g) { return g.gWebMapHost; }, "www.google.com"},
         // 23 bytes whose 22nd byte begins a double-byte character: cut to 21.
         {"[MYNUMBER]\nMyNumberLabel=aaaaaaaaaaaaaaaaaaaaaあ", [](auto& g) { return g.gMyNumberLabel; },
          std::string(21, 'a')},
@@ -207,6 +210,42 @@ TEST_F(SettingsTest, DataFolderOfAtMost200BytesIsUsed) {
     EXPECT_TRUE(G().gDataPathReset);
     EXPECT_EQ(G().gAdrsName, Sjis("アドレス"));
     EXPECT_TRUE(G().gAdrsNameReset);
+}
+
+// A default data folder the settings file cannot hold (a home folder such as /home/josé, or one
+// over 200 bytes) is never stored: with no stored folder it is used without a reset, and the book
+// name is read. A stored folder that is gone is still a reset.
+TEST_F(SettingsTest, DefaultDataFolderThatCannotBeStoredIsNoReset) {
+    const struct {
+        const char* what;
+        std::string user;  // the user's folder, below the temporary folder
+        std::string ini;   // UTF-8
+        bool reset;
+        bool unstorable;
+        std::string book;  // UTF-8
+    } cases[] = {
+        {"a character CP932 lacks", "josé", "[BASE]\nAdrsName=取引先", false, true, "取引先"},
+        {"a path over 200 bytes", std::string(200, 'u'), "[BASE]\nAdrsName=取引先", false, true, "取引先"},
+        {"no settings file", "josé", "", false, true, "アドレス"},
+        {"a stored folder that is gone", "josé", "[BASE]\nDataPath=/no/such/folder\nAdrsName=取引先", true, false,
+         "アドレス"},
+        {"a storable default", "user2", "[BASE]\nAdrsName=取引先", true, false, "アドレス"},
+    };
+    for (const auto& c : cases) {
+        ResetGlobals();
+        const fs::path user = dir.path() / c.user;
+        fs::create_directories(user);
+        G().gUserPath = user.string() + "/";
+        fs::remove(user / "Quvarn215.ini");
+        if (!c.ini.empty()) dir.WriteFile(fs::path(c.user) / "Quvarn215.ini", Sjis(c.ini));
+        Load();
+        EXPECT_EQ(G().gDataPath, user.string() + "/Data/") << c.what;
+        EXPECT_EQ(G().gDataPathReset, c.reset) << c.what;
+        EXPECT_EQ(G().gDataPathUnstorable, c.unstorable) << c.what;
+        EXPECT_EQ(G().gAdrsName, Sjis(c.book)) << c.what;
+        EXPECT_TRUE(fs::is_directory(G().gDataPath)) << c.what;
+        if (c.unstorable) EXPECT_FALSE(SaveDataPath()) << c.what;
+    }
 }
 
 TEST_F(SettingsTest, EmptyBookNameFallsBackToTheDefault) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <chrono>
@@ -233,6 +234,19 @@ TEST_F(StartupTest, WrongPasswordThenRightOneStartsTheList) {
     EXPECT_TRUE(G().gAdrsFolders.empty()) << "the end of the run frees the book list";
 }
 
+// The start-up password is echoed as "*", in a dialog border.
+TEST(InputPassword, EchoesStarsInAFixedDialog) {
+    TInputPassword prompt;
+    prompt.show();
+    EXPECT_EQ(prompt.medtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(prompt.medtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                      prompt.medtPassword),
+              '*');
+    EXPECT_FALSE(prompt.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(prompt.minimumSize(), prompt.maximumSize());
+    prompt.hide();
+}
+
 TEST_F(StartupTest, CancelledPasswordAsksAndEndsTheRun) {
     SetStartPassword("pw");
     ScriptedMessageBox boxes;
@@ -337,6 +351,30 @@ TEST_F(StartupTest, FoldersAndFilesMadeBelowTheDataFolderArePrivateWhateverTheUm
     EXPECT_EQ(ModeOf(later), 0700u);
     dir.WriteFile("user/Data/later/file", "x");
     EXPECT_EQ(ModeOf(later / "file"), 0600u);
+}
+
+// A home folder whose name CP932 lacks: the default data folder cannot be stored. Every start uses
+// it as it is, with the stored book and no switch of folders, and tells once that the save failed.
+TEST_F(StartupTest, DefaultDataFolderThatCannotBeStoredIsUsedAndToldOnceAStart) {
+    const fs::path home = dir.path() / "josé";
+    setenv("QUVARN_APPDATA", home.c_str(), 1);
+    dir.WriteFile("josé/Quvarn215.ini", Sjis("[OPERATION]\r\nViewSplash=0\r\n[BASE]\r\nAdrsName=取引先\r\n"));
+    for (int run = 1; run <= 2; ++run) {
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        RecordingServices services(log);
+        services.books = {{Sjis("取引先"), Sjis("取引先"), 0}};
+
+        EXPECT_EQ(Run(services), 0);
+
+        ASSERT_EQ(boxes.Count(), 1u) << "run " << run;
+        EXPECT_TRUE(boxes.TextIs(0, "保存できませんでした  \r\n" + (dir.path() / "jos?/Quvarn215.ini").string() + "  "));
+        EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+        EXPECT_EQ(services.bookAtList, Sjis("取引先")) << "run " << run;
+        EXPECT_FALSE(services.bookResetAtList) << "run " << run;
+        EXPECT_TRUE(fs::is_directory(home / "Data/History")) << "the default folder is used";
+        EXPECT_FALSE(IniFile(home / "Quvarn215.ini").ValueExists("BASE", "DataPath"));
+    }
 }
 
 TEST_F(StartupTest, SplashStaysItsTimeBeforeTheListOpens) {

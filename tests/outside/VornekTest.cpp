@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built Vornek.so and its dictionary from the program folder.
+// The built Vornek.so from the program folder, with the dictionary of the sample area-code table
+// written at test time (the program folder's own may come from the address master instead).
 class VornekTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,7 +28,9 @@ protected:
         ASSERT_NE(library, nullptr) << error;
         getHyphen = library->Function<vornek::GetHyphenFn>("GetHyphen");
         ASSERT_NE(getHyphen, nullptr);
-        dic = (binDir / "Dic").string() + "/";
+        dicFolder.WriteFile(vornek::kDictionaryFile,
+                            qv::sampledata::VornekDictionaryText(qv::sampledata::AreaCodes(), "the test"));
+        dic = dicFolder.path().string() + "/";
     }
 
     // The library's answer: its result and the written text.
@@ -40,6 +43,7 @@ protected:
     }
 
     fs::path binDir;
+    qv::TempDir dicFolder;
     std::string dic;
     std::unique_ptr<qv::LoadedLibrary> library;
     vornek::GetHyphenFn getHyphen = nullptr;

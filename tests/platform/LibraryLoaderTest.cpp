@@ -14,7 +14,7 @@ namespace {
 
 using AddFn = int (*)(int, int);
 
-TEST(LibraryLoader, LoadsByFullPathBindsByNameAndUnloads) {
+TEST(LibraryLoader, LoadsByFullPathBindsByNameAndStaysMapped) {
     const std::filesystem::path path = QV_TEST_LIB;
     std::string error = "stale";
     auto library = LibraryLoader::Current().Load(path, &error);

@@ -16,6 +16,7 @@
 
 #include "MessageBoxService.h"
 #include "QtMessageBox.h"
+#include "QvApplication.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
 
@@ -272,6 +273,71 @@ TEST(QtMessageBox, CentresOnTheOwnerEvenWhenLargerThanItAndPastTheScreenEdge) {
     EXPECT_LT(placed.left(), owner.frameGeometry().left());
     EXPECT_GT(placed.right(), screen.right());
     EXPECT_GT(placed.bottom(), screen.bottom());
+}
+
+// Every button of every set carries the system's Japanese name, whatever translation Qt has.
+TEST(QtMessageBox, ButtonsHaveTheirJapaneseNames) {
+    const std::pair<int, const char*> names[] = {
+        {IDOK, "OK"},          {IDCANCEL, "キャンセル"}, {IDYES, "はい"}, {IDNO, "いいえ"},
+        {IDABORT, "中止"},     {IDRETRY, "再試行"},      {IDIGNORE, "無視"},
+    };
+    auto nameOf = [&](int answer) {
+        for (const auto& [id, name] : names)
+            if (id == answer) return QString::fromUtf8(name);
+        return QString();
+    };
+    for (unsigned set : {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL}) {
+        MsgBoxRequest request;
+        request.text = "t";
+        request.flags = set;
+        request.placement = MsgBoxPlacement::System;
+        QStringList shown, expected;
+        for (int answer : MsgBoxButtons(set)) expected << nameOf(answer);
+        ShowRealBox(request, [&](QMessageBox& box) {
+            for (int answer : MsgBoxButtons(set)) {
+                const auto standard = static_cast<QMessageBox::StandardButton>(
+                    answer == IDOK ? QMessageBox::Ok : answer == IDCANCEL ? QMessageBox::Cancel
+                                                   : answer == IDYES   ? QMessageBox::Yes
+                                                   : answer == IDNO    ? QMessageBox::No
+                                                   : answer == IDABORT ? QMessageBox::Abort
+                                                   : answer == IDRETRY ? QMessageBox::Retry
+                                                                       : QMessageBox::Ignore);
+                QAbstractButton* b = box.button(standard);
+                shown << (b ? b->text() : QStringLiteral("<none>"));
+            }
+            box.close();
+        });
+        EXPECT_EQ(shown, expected) << "set " << set;
+    }
+    EXPECT_EQ(MsgBoxButtonCaption(0), QString());
+}
+
+// Qt's own texts (the standard dialogs, the edit menus) come from its Japanese translation.
+TEST(QtTranslation, QtsOwnTextsAreJapanese) {
+    ASSERT_TRUE(InstallQtTranslation(*QCoreApplication::instance())) << "qtbase_ja.qm is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    EXPECT_NE(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("&Copy"));
+}
+
+// A box whose owner is not on the screen yet (a dialog that reports before it is shown) goes over
+// the shown window that owns it, not over the hidden dialog's default place.
+TEST(QtMessageBox, HiddenOwnerCentresOnTheShownWindowAboveIt) {
+    QWidget window;
+    window.setGeometry(300, 200, 700, 500);
+    window.show();
+    QWidget dialog(&window, Qt::Dialog);  // never shown
+    MsgBoxRequest request;
+    request.owner = &dialog;
+    request.text = Sjis("読み込めません  ");
+    request.flags = MB_OK;
+    QRect placed;
+    QPoint expected;
+    ShowRealBox(request, [&](QMessageBox& box) {
+        placed = box.frameGeometry();
+        expected = CenteredOnOwner(window.frameGeometry(), placed.size());
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(placed.topLeft(), expected);
 }
 
 TEST(QtMessageBox, PutsTheCornerAtTheRequestedPoint) {

@@ -3,6 +3,7 @@
 #include "FailingFileOpen.h"
 #include "FileBytes.h"
 #include "OtherUser.h"
+#include "ProcessGuards.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -150,4 +151,42 @@ TEST(RegistryStore, FileClosedToTheUserIsUnreadableForHim) {
         return RegistryStore(file).State() == qv::RegistryState::Unreadable ? 0 : 1;
     });
     EXPECT_EQ(rc, 0);
+}
+
+TEST(RegistryStore, SubkeyNamesAreTheNextComponentOfTheKeysBelow) {
+    qv::TempDir dir;
+    // "ソ" is 0x83 0x5C in CP932: its second byte is the delimiter's byte.
+    const std::string so = "\x83\x5c\x83\x74\x83\x67";  // ソフト
+    const fs::path file = dir.WriteFile("registry.ini",
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Rdw\\4.0]\r\na=1\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Rdw\\V5\\Deep]\r\n"
+                                        "[hkey_local_machine\\software\\rdw\\3.0]\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\RDW\\4.0\\Below]\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Rdw]\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\RdwX\\1.0]\r\n"
+                                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Rdw\\" + so + "\\1]\r\n");
+    const RegistryStore store(file);
+    EXPECT_EQ(store.SubkeyNames("HKEY_LOCAL_MACHINE\\SOFTWARE\\Rdw"),
+              (std::vector<std::string>{"4.0", "V5", "3.0", so}));
+    EXPECT_EQ(store.SubkeyNames("HKEY_LOCAL_MACHINE\\SOFTWARE\\Rdw\\V5"), std::vector<std::string>{"Deep"});
+    EXPECT_TRUE(store.SubkeyNames("HKEY_LOCAL_MACHINE\\SOFTWARE\\Rdw\\3.0").empty());
+    EXPECT_TRUE(store.SubkeyNames("HKEY_LOCAL_MACHINE\\SOFTWARE\\None").empty());
+}
+
+TEST(RegistryStore, UserKeysComeFromTheUsersFileAndTheOthersFromTheMachines) {
+    qv::TempDir dir;
+    qv::EnvGuard env;
+    env.Set("QUVARN_APPDATA", (dir.path() / "app").c_str());
+    env.Set("QUVARN_REGISTRY", (dir.path() / "machine.ini").c_str());
+    const std::string user = "HKEY_CURRENT_USER\\Software\\Maker";
+    const std::string machine = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker";
+    ASSERT_TRUE(RegistryWriter(dir.path() / "app" / "registry.ini").WriteString(user, "Path", "user"));
+    ASSERT_TRUE(RegistryWriter(dir.path() / "app" / "registry.ini").WriteString(machine, "Path", "wrong file"));
+    ASSERT_TRUE(RegistryWriter(dir.path() / "machine.ini").WriteString(machine, "Path", "machine"));
+    ASSERT_TRUE(RegistryWriter(dir.path() / "machine.ini").WriteString(user, "Path", "wrong file"));
+
+    EXPECT_EQ(qv::ReadRegistryString(user, "Path"), "user");
+    EXPECT_EQ(qv::ReadRegistryString("hkey_current_user\\software\\maker", "Path"), "user");
+    EXPECT_EQ(qv::ReadRegistryString(machine, "Path"), "machine");
+    EXPECT_EQ(qv::ReadRegistryString("HKEY_CLASSES_ROOT\\Maker", "Path"), std::nullopt);
 }

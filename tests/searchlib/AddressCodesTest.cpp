@@ -1,4 +1,5 @@
 #include "AddressCodes.h"
+#include "FileCache.h"
 #include "RecordFields.h"
 #include "ResultCompleter.h"
 #include "ScratchDir.h"
@@ -11,7 +12,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <random>
+#include <thread>
 
 using namespace zelmot;
 using qv::sampledata::SamplePrefecture;
@@ -255,4 +260,79 @@ TEST(ResultCompleterTest, AddressTextsAreCutToWhatTheResultKeeps) {
     TTelSearchResult copy = untouched;
     TResultCompleter().CompleteAddress("13101001002", &untouched, dir.Folder());
     EXPECT_EQ(std::memcmp(&untouched, &copy, sizeof copy), 0);
+}
+
+// Once the file has settled, lookups go through what the library keeps of it: the file's bytes and
+// marks in the town blocks of the cities asked, each block decoded only as far as the towns asked
+// for. Asked in any order, before the marks, between them and past them, every code gets the
+// answer that the file itself gives.
+TEST(KeptAddressDictionary, AnswersAsTheFileDoesInAnyOrder) {
+    qv::testing::ScratchDir dir;
+    std::vector<SamplePrefecture> prefs(2);
+    prefs[0].number = 13;
+    prefs[1].number = 47;
+    for (auto& p : prefs) {
+        p.kana = Sjis("ﾄｳｷﾖｳ");
+        p.name = Sjis("東京都");
+    }
+    const int townsOf[] = {300, 1, 40};  // cities 101, 102 of prefecture 13, then 201 of 47
+    for (int c = 0; c < 3; ++c) {
+        qv::sampledata::SampleCity city;
+        city.code = c < 2 ? 101 + c : 201;
+        city.kana = Sjis("ｼ");
+        city.name = Sjis("市") + std::to_string(c);
+        for (int t = 0; t < townsOf[c]; ++t) {
+            qv::sampledata::SampleTown town;
+            char key[16];
+            std::snprintf(key, sizeof key, "%03d%03d", 1 + 2 * t, t % 7);  // odd towns: the even ones are gaps
+            town.key = key;
+            town.postalCode = "1000001";
+            town.townKana = Sjis("ﾁﾖｳ");
+            town.town = Sjis("町") + std::to_string(t);
+            town.latitude = 1000 * c + t;
+            city.towns.push_back(town);
+        }
+        prefs[c < 2 ? 0 : 1].cities.push_back(city);
+    }
+    qv::dictwriter::WriteAddressDictionary(dir.Path() / "dbmtad.dat", prefs);
+
+    std::vector<std::string> codes;
+    for (const auto& p : prefs)
+        for (const auto& c : p.cities)
+            for (const auto& t : c.towns) {
+                const std::string code = qv::sampledata::AddressCode(p, c, t);
+                codes.push_back(code);
+                char gap[16];
+                std::snprintf(gap, sizeof gap, "%03d", std::stoi(t.key.substr(0, 3)) + 1);
+                codes.push_back(code.substr(0, 5) + gap + t.key.substr(3));
+            }
+    codes.push_back("13101000000");  // before the first town
+    codes.push_back("13101999999");  // after the last
+    struct Answer {
+        int rc;
+        TAddressCodeRecord record;
+    };
+    const auto ask = [&](const std::string& code) {
+        Answer a{0, {}};
+        a.rc = LookupAddressCodeWithResult(code, &a.record, dir.Folder());
+        return a;
+    };
+    std::vector<Answer> fresh;
+    for (const auto& code : codes) fresh.push_back(ask(code));  // the file is new: nothing is kept yet
+    ASSERT_EQ(fresh.front().rc, kAddressFound);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleSeconds * 1000 + 200));
+    std::vector<std::size_t> order(codes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937 dice(7);
+    // First the far end of the long city (marks all the way), then any order, twice.
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(order.begin(), order.end(), dice);
+        if (round == 0) std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return i == 598; });
+        for (const std::size_t i : order) {
+            const Answer kept = ask(codes[i]);
+            ASSERT_EQ(kept.rc, fresh[i].rc) << codes[i] << " round " << round;
+            EXPECT_EQ(std::memcmp(&kept.record, &fresh[i].record, sizeof kept.record), 0) << codes[i];
+        }
+    }
 }

@@ -102,6 +102,31 @@ TEST(Huffman, RoundTripsThroughBothDecoderPaths) {
     }
 }
 
+// Decoded a piece at a time, from any piece's end on, a block gives the same bytes as decoded whole:
+// the fast path's several codes a step never run past a piece.
+TEST(Huffman, PiecesDecodeAsTheWholeBlock) {
+    const struct { const char* what; Bytes text; } cases[] = {
+        {"few symbols, many codes a step", RandomText(20000, 2, 4)},
+        {"digits as in the town blocks", RandomText(20000, 3, 12)},
+        {"codes deeper than the table", SkewedText(30)},
+    };
+    for (const auto& c : cases) {
+        const Coded coded = Encode(c.text);
+        THuffmanCodec codec;
+        ASSERT_EQ(codec.ReadTree(coded.tree.data(), coded.tree.size()), HuffmanResult::Ok);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{49}, std::size_t{784}}) {
+            THuffmanCodec::DecodeState state;
+            ASSERT_EQ(codec.DecodeStart(coded.data.data(), coded.data.size(), state), HuffmanResult::Ok);
+            Bytes decoded;
+            while (state.done < state.count)
+                ASSERT_EQ(codec.DecodeMore(coded.data.data(), coded.data.size(), state, decoded, state.done + piece),
+                          HuffmanResult::Ok)
+                    << c.what << ", pieces of " << piece;
+            EXPECT_EQ(decoded, c.text) << c.what << ", pieces of " << piece;
+        }
+    }
+}
+
 TEST(Huffman, EncoderRefusesWhatTheFormatCannotCarry) {
     THuffmanCodec codec;
     const Bytes text = ToBytes("abc");

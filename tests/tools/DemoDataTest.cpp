@@ -5,6 +5,8 @@
 #include "../../platform/testing/FileBytes.h"
 #include "../searchlib/ScratchDir.h"
 #include "IniFile.h"
+#include "SjisLiteral.h"
+#include "sampledata/ScaledPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +97,31 @@ TEST(DemoData, MissingPiecesAreWrittenAgainAndExistingOnesKept) {
     EXPECT_FALSE(again.wroteDirectory);
     EXPECT_EQ(again.wroteDictionaries, 1);
     EXPECT_TRUE(fs::exists(m.Dic() / "Dbzormsk"));
+}
+
+// Demo data made from other places (an address master built since) are written anew with all
+// their dictionaries; the same places again change nothing.
+TEST(DemoData, DataOfOtherPlacesAreWrittenAnewWithTheirDictionaries) {
+    Machine m;
+    m.Run();
+    const std::string sampleMaster = ReadFileBytes(m.Disc() / "Quvarn215" / "corpam");
+    const std::string sampleCodes = ReadFileBytes(m.Dic() / "dbmtad.dat");
+
+    // Other places: the sample set with its first town renamed.
+    auto prefectures = qv::sampledata::AddressSet();
+    prefectures[0].cities[0].towns[0].town = qv::text::Sjis("新町");
+    const auto places = qv::sampledata::PlaceSetOf(prefectures, qv::sampledata::AreaCodes(), true);
+    std::ostringstream log;
+    const DemoDataResult r = EnsureDemoData(Tiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
+    EXPECT_TRUE(r.wroteDirectory);
+    EXPECT_EQ(r.wroteDictionaries, 5);
+    EXPECT_NE(ReadFileBytes(m.Disc() / "Quvarn215" / "corpam"), sampleMaster);
+    EXPECT_NE(ReadFileBytes(m.Dic() / "dbmtad.dat"), sampleCodes);
+    EXPECT_EQ(ReadFileBytes(m.Disc() / "Places.txt"), "other places\n");
+
+    const auto data = FileTree(m.appData.Path());
+    const DemoDataResult again = EnsureDemoData(Tiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
+    EXPECT_FALSE(again.wroteDirectory);
+    EXPECT_EQ(again.wroteDictionaries, 0);
+    EXPECT_EQ(FileTree(m.appData.Path()), data);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
 #include <stdexcept>
 
 namespace qv::dirgen {
@@ -41,7 +42,7 @@ bool AnyMissing(const fs::path& dic) {
 // Runs write with a private folder inside dic, then moves the dictionary files that dic lacks into
 // it; dic's own files stay as they are. Returns the number of files moved.
 template <typename Write>
-int AddMissingDictionaries(const fs::path& dic, Write write) {
+int AddMissingDictionaries(const fs::path& dic, Write write, bool replace = false) {
     std::error_code ec;
     fs::create_directories(dic, ec);
     std::string pattern = (dic / ".demo-dic-XXXXXX").string();
@@ -51,7 +52,7 @@ int AddMissingDictionaries(const fs::path& dic, Write write) {
     try {
         write(scratch);
         for (const char* name : kDictionaryFiles)
-            if (!fs::exists(dic / name)) {
+            if (replace || !fs::exists(dic / name)) {
                 fs::rename(scratch / name, dic / name);
                 ++moved;
             }
@@ -63,10 +64,16 @@ int AddMissingDictionaries(const fs::path& dic, Write write) {
     return moved;
 }
 
+std::string ReadStamp(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    return std::getline(in, line) ? line : std::string("sample places");
+}
+
 }  // namespace
 
 DemoDataResult EnsureDemoData(const Profile& profile, const fs::path& appData, const fs::path& programFolder,
-                              std::ostream& log) {
+                              std::ostream& log, const sampledata::PlaceSet* places, const std::string& source) {
     DemoDataResult result;
     const fs::path disc = appData / "DemoDisc";
     const fs::path root = disc / "Quvarn215";
@@ -88,18 +95,30 @@ DemoDataResult EnsureDemoData(const Profile& profile, const fs::path& appData, c
         throw std::runtime_error(disc.string() + " cannot be written in the settings file (a character outside CP932)");
 
     std::error_code ec;
+    const fs::path stamp = disc / "Places.txt";
+    bool replace = false;
+    if (fs::exists(root, ec) && ReadStamp(stamp) != source) {
+        log << "the demo data were made from " << ReadStamp(stamp) << "; writing them anew from " << source << "\n";
+        fs::remove_all(root, ec);
+        if (ec) throw std::runtime_error("cannot remove " + root.string() + ": " + ec.message());
+        replace = true;
+    }
     if (!fs::exists(root, ec)) {
         log << "writing the " << profile.name << " directory (" << profile.entries << " entries) to " << root.string()
             << "\n";
         fs::create_directories(disc, ec);
         WrittenDirectory written;
         result.wroteDictionaries = AddMissingDictionaries(
-            dic, [&](const fs::path& scratch) { written = WriteSampleDirectory(profile, kDefaultSeed, root, scratch); });
+            dic, [&](const fs::path& scratch) { written = WriteSampleDirectory(profile, kDefaultSeed, root, scratch, places); },
+            replace);
+        std::ofstream(stamp) << source << "\n";
         result.wroteDirectory = true;
         log << written.entries << " entries, " << written.files << " files\n";
     } else if (AnyMissing(dic)) {
         result.wroteDictionaries = AddMissingDictionaries(
-            dic, [&](const fs::path& scratch) { WriteDictionaries(profile, Generate(profile).maskedNumbers, scratch); });
+            dic, [&](const fs::path& scratch) {
+                WriteDictionaries(profile, Generate(profile, kDefaultSeed, places).maskedNumbers, scratch, places);
+            });
     }
     if (result.wroteDictionaries > 0) log << "wrote " << result.wroteDictionaries << " dictionary files into " << dic.string() << "\n";
 

@@ -11,9 +11,13 @@
 // It never changes what exists: the data are written only when the override is not set (or names
 // the demo folder) and the demo folder has no data yet; a dictionary file only when it is missing;
 // the override only when the key is absent, so an administrator's own setting stays as it is.
+// The one exception is the demo's own data when the places they were made from have changed (an
+// address master was built since): DemoDisc/Places.txt names the places, and demo data of other
+// places are written anew with all their dictionaries, so directory and dictionaries agree.
 #pragma once
 
 #include "dirgen/Profiles.h"
+#include "sampledata/ScaledPlaces.h"
 
 #include <filesystem>
 #include <ostream>
@@ -27,7 +31,9 @@ struct DemoDataResult {
 };
 
 // Throws std::runtime_error when something cannot be written (the message names what and why).
+// places replaces the profile's places when given; source names them (one line of text).
 DemoDataResult EnsureDemoData(const Profile& profile, const std::filesystem::path& appData,
-                              const std::filesystem::path& programFolder, std::ostream& log);
+                              const std::filesystem::path& programFolder, std::ostream& log,
+                              const sampledata::PlaceSet* places = nullptr, const std::string& source = "sample places");
 
 }  // namespace qv::dirgen

@@ -2,6 +2,7 @@
 // the program starts. Exit status 0 when the demo data are in place or the settings name other
 // data, 1 when something could not be written.
 #include "dirgen/DemoData.h"
+#include "dirgen/RealPlaces.h"
 
 #include "Folders.h"
 
@@ -17,7 +18,10 @@ int main(int argc, char** argv) {
     // cannot be made.
     const std::filesystem::path appData = qv::folders::AppDataFolder().value_or(program);
     try {
-        qv::dirgen::EnsureDemoData(*qv::dirgen::FindProfile("demo"), appData, program, std::cout);
+        const qv::dirgen::Profile& demo = *qv::dirgen::FindProfile("demo");
+        // The real towns when an address master has been built into the dictionaries' folder.
+        const qv::dirgen::RealPlaces real = qv::dirgen::ReadRealPlaces(program / "Dic");
+        qv::dirgen::EnsureDemoData(demo, appData, program, std::cout, real.places.get(), real.source);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "qv-demo-data: " << e.what() << "\n";

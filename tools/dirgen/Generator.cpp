@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <span>
 #include <numeric>
 #include <stdexcept>
 
@@ -80,10 +82,19 @@ class NumberPlan {
 public:
     explicit NumberPlan(const PlaceSet& set) : set_(set), next_(set.areaCodes.size(), 0) {}
 
-    std::string Next(std::size_t code) {
-        const auto& exchanges = set_.exchanges[code];
+    // A number of the code that serves city c of prefecture p: from the city's own exchanges when
+    // the set shares them out among its cities, else from all of the code's.
+    std::string Next(std::size_t code, std::size_t p, std::size_t c) {
+        const auto& all = set_.exchanges[code];
+        std::span<const std::uint32_t> exchanges(all);
+        std::uint64_t* counter = &next_[code];
+        if (!set_.cityExchanges.empty()) {
+            const auto [first, last] = set_.cityExchanges[p][c];
+            exchanges = exchanges.subspan(first, last - first);
+            counter = &byCity_[{p, c}];
+        }
         const std::uint64_t space = exchanges.size() * 10'000ull;
-        const std::uint64_t k = next_[code]++;
+        const std::uint64_t k = (*counter)++;
         if (k >= space)
             throw std::logic_error("sample number plan: area code " + set_.areaCodes[code].code + " has no number left");
         const std::uint64_t index = (Stride(space) * k + 7919) % space;
@@ -104,6 +115,7 @@ private:
 
     const PlaceSet& set_;
     std::vector<std::uint64_t> next_;
+    std::map<std::pair<std::size_t, std::size_t>, std::uint64_t> byCity_;
 };
 
 std::string Month(Random& rng) {
@@ -179,8 +191,10 @@ int CategoryOf(Random& rng, std::uint64_t company) {
 
 }  // namespace
 
-GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed) {
-    const PlaceSet& places = profile.wholeCountry ? sampledata::LargePlaceSet() : sampledata::SamplePlaceSet();
+GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed, const PlaceSet* given) {
+    const PlaceSet& places = given                  ? *given
+                             : profile.wholeCountry ? sampledata::LargePlaceSet()
+                                                    : sampledata::SamplePlaceSet();
     const PlacePicker picker(places);
     NumberPlan numbers(places);
     GeneratedDirectory out;
@@ -224,7 +238,7 @@ GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed) {
         if (rng.Chance(groupPart)) {
             // Companies of one group in one building, answering one number.
             const int members = rng.Between(2, 8);
-            const std::string tel = numbers.Next(code);
+            const std::string tel = numbers.Next(code, place.pref, place.city);
             const int kind = rng.Chance(0.5) ? 0 : 3;
             for (int m = 0; m < members; ++m) {
                 DirectoryEntry e = base;
@@ -242,7 +256,7 @@ GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed) {
         DirectoryEntry e = base;
         const int category = CategoryOf(rng, company);
         NameEntry(rng, e, prefix, category, town.town, town.townKana);
-        e.tel = numbers.Next(code);
+        e.tel = numbers.Next(code, place.pref, place.city);
         e.telKind = Pick(rng, kLineKinds, kLineKindWeights);
         e.corpForm = Pick(rng, kFormCodes, kFormWeights);
         e.pubMonth = Month(rng);
@@ -250,7 +264,7 @@ GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed) {
         DirectoryEntry fax = e;
         add(std::move(e), category);
         if (faxLine) {
-            fax.tel = numbers.Next(code);
+            fax.tel = numbers.Next(code, place.pref, place.city);
             fax.telKind = 1;
             add(std::move(fax), category);
         }

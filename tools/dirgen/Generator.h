@@ -16,6 +16,7 @@
 
 #include "dirgen/Profiles.h"
 #include "dirwriter/DirectoryEntry.h"
+#include "sampledata/ScaledPlaces.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,8 @@ struct GeneratedDirectory {
 };
 
 // Throws std::logic_error when the profile's places cannot hold its entries (a fault of the tables).
-GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed = kDefaultSeed);
+// places, when given, replaces the profile's own place set.
+GeneratedDirectory Generate(const Profile& profile, std::uint64_t seed = kDefaultSeed,
+                            const sampledata::PlaceSet* places = nullptr);
 
 }  // namespace qv::dirgen

@@ -1,6 +1,9 @@
 // qv-dirgen PROFILE FOLDER [SEED]: generates a sample directory (profiles in Profiles.h) and writes
 // its data into FOLDER/Quvarn215/ and its dictionaries into FOLDER/Dic/. FOLDER/Quvarn215 must not
-// exist. Exit status 0 on success, 1 when writing fails, 2 for a wrong call.
+// exist. A profile of real places takes them from the address master in the program's Dic/ folder
+// (Dic/AddressMaster.txt beside this program) when there is one. Exit status 0 on success, 1 when
+// writing fails, 2 for a wrong call.
+#include "dirgen/RealPlaces.h"
 #include "dirgen/SampleDirectory.h"
 
 #include <chrono>
@@ -22,7 +25,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[2];
     try {
         const auto start = std::chrono::steady_clock::now();
-        const WrittenDirectory written = WriteSampleDirectory(*profile, seed, folder / "Quvarn215", folder / "Dic");
+        RealPlaces real;
+        if (profile->realPlaces) {
+            std::error_code ec;
+            real = ReadRealPlaces(std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "Dic");
+            std::cout << profile->name << ": the places of the " << real.source << "\n";
+        }
+        const WrittenDirectory written =
+            WriteSampleDirectory(*profile, seed, folder / "Quvarn215", folder / "Dic", real.places.get());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::cout << profile->name << ": " << written.entries << " entries, " << written.files << " files, area master "
                   << written.masterBytes / (1024 * 1024) << " MiB, in " << took.count() << " s: " << folder.string() << "\n";

@@ -42,12 +42,13 @@ std::function<std::string(const std::string&)> AddressPrefixes(const sampledata:
 
 }  // namespace
 
-void WriteDictionaries(const Profile& profile, const std::vector<std::string>& maskedNumbers, const fs::path& folder) {
+void WriteDictionaries(const Profile& profile, const std::vector<std::string>& maskedNumbers, const fs::path& folder,
+                       const sampledata::PlaceSet* given) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) throw std::runtime_error("cannot make the folder " + folder.string() + ": " + ec.message());
-    if (profile.wholeCountry) {
-        const auto& places = sampledata::LargePlaceSet();
+    if (given || profile.wholeCountry) {
+        const auto& places = given ? *given : sampledata::LargePlaceSet();
         std::vector<dictwriter::HyphenRecord> records;
         for (const auto& r : sampledata::HyphenRecords(places)) records.push_back({r.value, r.codeLength});
         dictwriter::WriteHyphenTable(folder / "DBHYP", records);
@@ -61,17 +62,18 @@ void WriteDictionaries(const Profile& profile, const std::vector<std::string>& m
 }
 
 WrittenDirectory WriteSampleDirectory(const Profile& profile, std::uint64_t seed, const fs::path& dataRoot,
-                                      const fs::path& dicFolder) {
+                                      const fs::path& dicFolder, const sampledata::PlaceSet* places) {
     std::error_code ec;
     if (fs::exists(dataRoot, ec)) throw std::runtime_error(dataRoot.string() + " exists already");
-    GeneratedDirectory generated = Generate(profile, seed);
-    WriteDictionaries(profile, generated.maskedNumbers, dicFolder);
+    GeneratedDirectory generated = Generate(profile, seed, places);
+    WriteDictionaries(profile, generated.maskedNumbers, dicFolder, places);
 
     WrittenDirectory out;
     out.entries = generated.entries.size();
     dirwriter::PreparedDirectory prepared = dirwriter::Prepare(std::move(generated.entries));
-    prepared.addressPrefix =
-        AddressPrefixes(profile.wholeCountry ? sampledata::LargePlaceSet() : sampledata::SamplePlaceSet());
+    prepared.addressPrefix = AddressPrefixes(places                 ? *places
+                                             : profile.wholeCountry ? sampledata::LargePlaceSet()
+                                                                    : sampledata::SamplePlaceSet());
 
     // Into a folder of its own beside the root, renamed when every file is there.
     const fs::path partial = dataRoot.parent_path() / ("." + dataRoot.filename().string() + ".partial-" + std::to_string(::getpid()));

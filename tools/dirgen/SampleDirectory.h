@@ -14,6 +14,7 @@
 #pragma once
 
 #include "dirgen/Profiles.h"
+#include "sampledata/ScaledPlaces.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +32,14 @@ struct WrittenDirectory {
 
 // Writes the dictionaries of the profile into folder (created when missing): each file whole or
 // not at all. Throws std::runtime_error (the dictionary and directory writers' errors).
+// places, when given, replaces the profile's own place set (as in Generate).
 void WriteDictionaries(const Profile& profile, const std::vector<std::string>& maskedNumbers,
-                       const std::filesystem::path& folder);
+                       const std::filesystem::path& folder, const sampledata::PlaceSet* places = nullptr);
 
 // Generates the profile and writes its dictionaries into dicFolder, then its directory data into
 // dataRoot, which must not exist yet. Throws std::runtime_error; a failed run leaves no data root.
 WrittenDirectory WriteSampleDirectory(const Profile& profile, std::uint64_t seed, const std::filesystem::path& dataRoot,
-                                      const std::filesystem::path& dicFolder);
+                                      const std::filesystem::path& dicFolder,
+                                      const sampledata::PlaceSet* places = nullptr);
 
 }  // namespace qv::dirgen

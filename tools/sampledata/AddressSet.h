@@ -2,7 +2,9 @@
 // from: a few prefectures, each with a handful of cities, each with a few towns and their blocks.
 // The address-code dictionary, the hyphenation tables, the dictionary stand-ins and the directory
 // generator all read this set, so a company's address code, postal code, position and telephone
-// area code always agree with one another.
+// area code always agree with one another. Where the address master of real postal data has been
+// built (tools/addressmaster), its dictionaries and the demo directory come from it instead; the
+// tests, the tiny profile and the benchmarks' profiles always use this set and its growth.
 //
 // An address code has 11 characters: the prefecture number (2 digits, JIS X 0401), the city code
 // (3 digits; prefecture and city together are the JIS X 0402 code without its check digit), and a

@@ -109,6 +109,16 @@ std::string HyphenateNumber(std::string_view digits) {
     return out;
 }
 
+std::string VornekDictionaryText(const std::vector<AreaCode>& codes, std::string_view source) {
+    std::string out = "# code length groups - written by ";
+    out += source;
+    out += "\n";
+    for (const auto& a : codes)
+        out += a.code + ' ' + std::to_string(a.length) + ' ' + std::to_string(a.groups[0]) + ' ' +
+               std::to_string(a.groups[1]) + ' ' + std::to_string(a.groups[2]) + '\n';
+    return out;
+}
+
 std::vector<HyphenRun> HyphenRuns() {
     std::vector<HyphenRun> runs;
     int current = 0;  // values below the first run have no code

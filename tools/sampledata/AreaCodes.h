@@ -40,6 +40,10 @@ const AreaCode* AreaCodeOfCity(std::string_view cityCode);
 // The number written in its groups ("03-1234-5678"); empty when no code of the table fits it.
 std::string HyphenateNumber(std::string_view digits);
 
+// The dictionary of the hyphenation library Vornek.so (format in outside/Vornek/Vornek.cpp): one
+// line per code, "code length group group group", after a comment line naming the source.
+std::string VornekDictionaryText(const std::vector<AreaCode>& codes, std::string_view source);
+
 // The table as the hyphenation dictionary needs it: for the five digits that follow the leading
 // zero of a 10-digit fixed-line number, the length of its area code. Each entry starts a run of
 // five-digit values with the same length, which lasts up to the next entry; a length of 0 marks

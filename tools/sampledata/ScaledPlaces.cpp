@@ -358,16 +358,7 @@ void ResolveCityCodes(PlaceSet& set) {
     }
 }
 
-PlaceSet BuildSample() {
-    PlaceSet set;
-    set.prefectures = AddressSet();
-    set.share = Shares(set.prefectures);
-    set.areaCodes = AreaCodes();
-    ResolveCityCodes(set);
-    const auto lengths = CodeLengthTable(set.areaCodes);
-    for (const auto& a : set.areaCodes) set.exchanges.push_back(Candidates(a, lengths));
-    return set;
-}
+PlaceSet BuildSample() { return PlaceSetOf(AddressSet(), AreaCodes()); }
 
 PlaceSet BuildLarge() {
     const auto& base = AddressSet();
@@ -478,6 +469,33 @@ PlaceSet BuildLarge() {
 }
 
 }  // namespace
+
+PlaceSet PlaceSetOf(std::vector<SamplePrefecture> prefectures, std::vector<AreaCode> areaCodes, bool exchangesByCity) {
+    PlaceSet set;
+    set.prefectures = std::move(prefectures);
+    set.share = Shares(set.prefectures);
+    set.areaCodes = std::move(areaCodes);
+    ResolveCityCodes(set);
+    const auto lengths = CodeLengthTable(set.areaCodes);
+    for (const auto& a : set.areaCodes) set.exchanges.push_back(Candidates(a, lengths));
+    if (!exchangesByCity) return set;
+    for (std::size_t p = 0; p < set.prefectures.size(); ++p) {
+        std::vector<std::pair<std::size_t, std::size_t>> row;
+        for (std::size_t c = 0; c < set.prefectures[p].cities.size(); ++c) {
+            const std::size_t i = set.cityCode[p][c];
+            const auto& cities = set.areaCodes[i].cities;
+            const std::string code = CityCode(set.prefectures[p], set.prefectures[p].cities[c]);
+            const auto k = static_cast<std::size_t>(std::find(cities.begin(), cities.end(), code) - cities.begin());
+            const std::size_t m = set.exchanges[i].size(), n = cities.size();
+            const std::size_t first = k * m / n, last = (k + 1) * m / n;
+            if (first == last)
+                throw std::logic_error("places: the area code " + set.areaCodes[i].code + " has fewer exchanges than cities");
+            row.emplace_back(first, last);
+        }
+        set.cityExchanges.push_back(std::move(row));
+    }
+    return set;
+}
 
 int PrefecturePopulation(int number) {
     return number >= 1 && number <= qv::text::kPrefectureCount ? kFacts[number - 1].population : 0;

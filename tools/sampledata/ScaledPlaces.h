@@ -39,10 +39,21 @@ struct PlaceSet {
     std::vector<AreaCode> areaCodes;  // ascending by code
     // exchanges[i]: the exchanges in use of areaCodes[i], ascending (empty for service codes).
     std::vector<std::vector<std::uint32_t>> exchanges;
+    // cityExchanges[p][c]: the run [first, last) of the exchanges of the city's code that are the
+    // city's own, so that a number tells its city; empty when every city of a code may use all of
+    // its exchanges.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> cityExchanges;
 };
 
 // The hand-made places and area codes, every free exchange of every code in use.
 const PlaceSet& SamplePlaceSet();
+
+// A set of any places and the area codes that serve them (every city listed by one fixed-line
+// code), with every free exchange of every code in use. With exchangesByCity the exchanges of a
+// code are shared out among its cities in runs, in the order the code lists them. Throws
+// std::logic_error for a city that no code serves, or that gets no exchange.
+PlaceSet PlaceSetOf(std::vector<SamplePrefecture> prefectures, std::vector<AreaCode> areaCodes,
+                    bool exchangesByCity = false);
 
 // The hand-made set grown to the whole country, about 20,000 exchanges in use. Built once (a
 // fraction of a second); safe to call from any thread.

@@ -19,9 +19,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(target.parent_path(), ec);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "# code length groups - written by WriteVornekDic from the sample area-code table\n";
-        for (const auto& a : qv::sampledata::AreaCodes())
-            out << a.code << ' ' << a.length << ' ' << a.groups[0] << ' ' << a.groups[1] << ' ' << a.groups[2] << '\n';
+        out << qv::sampledata::VornekDictionaryText(qv::sampledata::AreaCodes(),
+                                                    "WriteVornekDic from the sample area-code table");
         if (!out.flush()) {
             std::cerr << "cannot write " << temporary << "\n";
             return 1;

@@ -907,6 +907,41 @@ TEST_F(TableTest, DatesNoCalendarHoldsReadAsNoDateAndTheRowIsStillThere) {
     EXPECT_EQ(std::vector<int>({y, mo, d, h}), (std::vector<int>{1, 1, 1, 12}));
 }
 
+// A table that opens but whose row pages the engine finds corrupt: every reading that meets them
+// fails as a damaged table, not as a failed read or write.
+TEST_F(TableTest, RowPagesTheEngineFindsCorruptAreDamage) {
+    CreateWith({});
+    {
+        Transaction tx(table_);
+        for (int no = 1; no <= 60; ++no) {
+            table_.Append();
+            table_.SetInteger("RecNo", no);
+            table_.SetString("Name", "n" + std::to_string(no));
+            table_.SetString("Note", std::string(3000, 'x'));
+            table_.Post();
+        }
+        tx.Commit();
+    }
+    table_.Close();
+    {
+        // The description sits in the first pages; the rows come after it.
+        std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0, std::ios::end);
+        const std::streamoff size = f.tellp();
+        f.seekp(size / 2);
+        const std::string junk(static_cast<std::size_t>(size - size / 2), '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    table_.Open(kPassword);
+    try {
+        for (table_.First(); !table_.Eof(); table_.Next()) table_.GetString("Note");
+        ADD_FAILURE() << "the damaged rows were read";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::Damaged) << e.Detail();
+        EXPECT_EQ(std::string(e.what()), Sjis("テーブル「Names.DB」が壊れています"));
+    }
+}
+
 TEST_F(TableTest, CreateRefusesAnExistingFile) {
     Table::Create(File(), NamesDef(), kPassword);
     try {

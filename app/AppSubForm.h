@@ -1,0 +1,23 @@
+// Looks that the program's forms share: the fixed dialog border, drop-down lists of a given number
+// of rows, and the password edits' echo.
+#pragma once
+
+class QComboBox;
+class QDialog;
+class QLineEdit;
+
+namespace qv {
+
+// A dialog border: a title and a close button, no maximise or minimise, and a size that only the
+// dialog's layout decides (the window manager offers no resizing). The layout may come later, as
+// long as it is there before the dialog is shown.
+void FixDialogBorder(QDialog& dialog);
+
+// The combo's list drops down with at most rows rows and a scroll bar, whatever the style would do
+// (some styles drop every item down at once).
+void LimitDropDown(QComboBox& combo, int rows);
+
+// The edit hides what is typed, one "*" a character.
+void SetPasswordEcho(QLineEdit& edit);
+
+}  // namespace qv

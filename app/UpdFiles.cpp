@@ -1,0 +1,83 @@
+#include "UpdFiles.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+#include "FileOpen.h"
+
+namespace qv {
+
+bool IsSingleFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The components of a folder text, or nullopt when one of them is not a single name.
+std::optional<QStringList> FolderComponents(const QString& path) {
+    QStringList parts;
+    QString current;
+    for (const QChar c : path) {
+        if (c == u'/' || c == u'\\') {
+            if (!IsSingleFileName(current)) return std::nullopt;  // also an empty one: "a//", "/abs"
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.isEmpty()) return std::nullopt;  // the last folder lacks its delimiter
+    return parts;
+}
+
+}  // namespace
+
+bool IsRelativeFolder(const QString& path) { return FolderComponents(path).has_value(); }
+
+QString FolderWithSlashes(const QString& path) {
+    const std::optional<QStringList> parts = FolderComponents(path);
+    if (!parts || parts->isEmpty()) return {};
+    return parts->join(u'/') + u'/';
+}
+
+bool IsSha256Text(const QString& text) {
+    if (text.size() != 64) return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'))) return false;
+    }
+    return true;
+}
+
+QString Sha256Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<QString> FileSha256Hex(const std::filesystem::path& file) {
+    int fd = -1;
+    if (OpenRegularForReading(file, fd) != ReadOpen::Opened) return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        hash.addData(QByteArrayView(buffer, n));
+    }
+    ::close(fd);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+// What the update client and the updater Ostrak agree on: the hand-over file updateinfo.dat, the
+// rules every file name of an update must pass, and the checksum of a downloaded file.
+//
+// updateinfo.dat (CP932 ini in the user's update folder, written anew for every update):
+//
+//   [APP]    Name      the product title
+//            Exe       file name of the running program, started again when Run is 1
+//            Ident     the program name in lower case
+//            Run       "1" when the program ends for the update and is to be started again, else "0"
+//   [FILEn]  Name      the file's name in the program folder            (n = 1, 2, ... without gaps)
+//            Size      its size in bytes, decimal
+//            DateTime  its time as "yyyy/MM/dd H:mm:ss", local time
+//            DLFile    the downloaded copy's name in the update folder
+//            Path      the file's folder below the program folder, each folder followed by '\' or
+//                      '/'; empty for the program folder itself
+//            SHA256    SHA-256 of the downloaded copy, 64 lower-case hexadecimal digits
+//
+// Path and SHA256 let the updater put a file below the program folder and check the copy again
+// before it replaces anything: the update folder belongs to the user and is read later.
+//
+// Names come from the update service and become paths, so they are checked on both sides: a file
+// name is one path component (no '/' or '\', not "." or "..", no control characters), a folder is
+// a relative chain of such components.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace qv {
+
+inline constexpr const char* kUpdateFolderName = "update";
+inline constexpr const char* kUpdateInfoFileName = "updateinfo.dat";
+inline constexpr const char* kUpdateErrorFileName = "upderr.dat";
+inline constexpr const char* kUpdaterLogFileName = "runapp.log";
+// The updater, installed beside the program.
+inline constexpr const char* kUpdaterProgramName = "Ostrak";
+// The format of DateTime in updateinfo.dat.
+inline constexpr const char* kUpdateDateTimeFormat = "yyyy/MM/dd H:mm:ss";
+
+// True for one path component that names a file or folder of its own.
+bool IsSingleFileName(const QString& name);
+// True for an empty folder or relative folder names each followed by '\' or '/'.
+bool IsRelativeFolder(const QString& path);
+// The folder's components joined with '/' and ending with '/' (empty stays empty); call after
+// IsRelativeFolder.
+QString FolderWithSlashes(const QString& path);
+// True for 64 hexadecimal digits, any case.
+bool IsSha256Text(const QString& text);
+
+// SHA-256 of bytes, as 64 lower-case hexadecimal digits.
+QString Sha256Hex(const QByteArray& bytes);
+// SHA-256 of a regular file's contents; nullopt when it cannot be read.
+std::optional<QString> FileSha256Hex(const std::filesystem::path& file);
+
+}  // namespace qv

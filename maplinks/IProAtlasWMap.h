@@ -1,0 +1,31 @@
+// The automation object of ProAtlas W and SV ("ProAtlasW.Map" and the later versions' names).
+// Position texts are the program's "degrees/minutes/seconds+ms" texts; texts are CP932. A failed
+// call gives false or an empty optional.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "AutomationFactory.h"
+
+namespace qv {
+
+class IProAtlasWMap : public AutomationObject {
+public:
+    virtual std::optional<std::intptr_t> hwndMain() = 0;  // the program's main window, 0 while it starts
+    virtual std::optional<bool> AddressSearch(std::string& address) = 0;
+    virtual bool MoveTo(std::string& latitude, std::string& longitude) = 0;
+    virtual std::optional<int> NumLayer() = 0;
+    virtual std::optional<std::string> LayerName(int index) = 0;
+    virtual std::optional<bool> ChangeLayer(std::string& layerName) = 0;
+    virtual bool SetEnableAddedText(bool enable) = 0;  // property EnableAddedText
+    virtual bool SetEnableMark(bool enable) = 0;       // property EnableMark
+    virtual bool SetEventWindow(std::intptr_t window, int message) = 0;
+    virtual std::optional<std::string> MarkLatitude() = 0;
+    virtual std::optional<std::string> MarkLongitude() = 0;
+    virtual std::optional<int> LatitudeOfMap() = 0;  // ms
+    virtual std::optional<int> LongitudeOfMap() = 0;
+};
+
+}  // namespace qv

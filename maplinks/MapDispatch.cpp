@@ -1,0 +1,99 @@
+#include "MapDispatch.h"
+
+#include <QWidget>
+
+#include "GrandMap.h"
+#include "MapFanNet.h"
+#include "Mapple.h"
+#include "WaitCursor.h"
+#include "ZDC.h"
+#include "Zenrin.h"
+
+namespace qv {
+namespace {
+
+// A link: false when its program is not installed.
+using MapLink = bool (*)(TMapSearchParams& params, const MapProgramOptions& options);
+
+// The links that are not part of this program (AtlasMate, ProAtlas 2002, ProAtlas W/SV, MapFan
+// IV/V) count as not installed.
+bool NotLinked(TMapSearchParams&, const MapProgramOptions&) { return false; }
+
+bool Zenrin(TMapSearchParams& params, const MapProgramOptions&) { return ShowZenrinMap(params); }
+
+bool ItsmoNavi(TMapSearchParams& params, const MapProgramOptions&) { return ShowItsmoNaviMap(params); }
+
+bool Grand(TMapSearchParams& params, const MapProgramOptions&) { return ShowGrandMap(params); }
+
+bool Google(TMapSearchParams& params, const MapProgramOptions& options) {
+    return ShowGoogleMap(options.webMapParams.value_or(params), options.webMapHost);
+}
+
+template <class View, bool (*Installed)()>
+bool MapFanCooperate(TMapSearchParams& params, const MapProgramOptions& options) {
+    if (!Installed()) return false;
+    View view(options.owner, options.limits);
+    view.SetOwnerHandle(options.owner);
+    view.SetSearchParams(params);
+    view.ShowModal();
+    return true;
+}
+
+bool Mapple(TMapSearchParams& params, const MapProgramOptions& options) {
+    if (!IsMappleInstalled(options.programFolder, options.limits.answer)) return false;
+    params.MapClass = -1;
+    params.Zoom = 300;
+    if (options.owner) {
+        const QRect r = options.owner->window()->frameGeometry();
+        params.Bounds = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    TMappleView view(options.owner, options.programFolder, options.limits);
+    view.SetOwnerHandle(options.owner);
+    view.SetSearchParams(params);
+    view.ShowModal();
+    if (options.wantPosition) {
+        params.Latitude = view.MapLatitude;
+        params.Longitude = view.MapLongitude;
+    }
+    return true;
+}
+
+struct MapProgram {
+    MapLink link;
+    const char* notInstalled;
+};
+
+const MapProgram kMapPrograms[] = {
+    {NotLinked, "AtlasMate4/5のどちらのCD-ROMも見つかりません  "},
+    {NotLinked, "プロアトラス2002がインストールされていません  "},
+    {NotLinked, "プロアトラスＷ～Ｗ３/SV～SV7のいずれもインストールされていません  "},
+    {Zenrin, "電子地図帳Ｚ[zi]Ⅱ～５のいずれもインストールされていません  "},
+    {ItsmoNavi, "いつもNAVIがインストールされていません  "},
+    {NotLinked, "MapFanⅣ/Ⅴのどちらもインストールされていません  "},
+    {MapFanCooperate<TMapFanNetView, IsMapFanNetInstalled>, "MapFan.netがインストールされていません  "},
+    {MapFanCooperate<TMapFanPLANView, IsMapFanPlanInstalled>, "MapFan PLANNER1/2がインストールされていません  "},
+    {Mapple, "スーパーマップル・デジタル Ver.1～17のいずれもインストールされていません  "},
+    {Grand, "グランマップがインストールされていません  "},
+    {Google, "Google マップが呼び出せません  "},
+};
+constexpr int kMapProgramCount = static_cast<int>(std::size(kMapPrograms));
+
+}  // namespace
+
+const char* MapNotInstalledMessage(int mapSoft) {
+    return mapSoft >= 0 && mapSoft < kMapProgramCount ? kMapPrograms[mapSoft].notInstalled : "";
+}
+
+bool ShowMapProgram(int mapSoft, TMapSearchParams& params, const MapProgramOptions& options) {
+    if (mapSoft < 0 || mapSoft >= kMapProgramCount) return false;
+    const MapProgram& program = kMapPrograms[mapSoft];
+    {
+        WaitCursor hourglass;
+        if (program.link(params, options)) return true;
+    }
+    // The message box is a window of its own and shows the ordinary cursor, as the system's did.
+    ShowMapMessage(options.owner, program.notInstalled);
+    return false;
+}
+
+}  // namespace qv

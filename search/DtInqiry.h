@@ -1,0 +1,182 @@
+// The entry editor "アドレス帳情報照会" / "アドレス帳情報登録": one entry of the open address book on
+// five pages, viewed, edited or taken as a new entry, and a directory record taken over for
+// registration. One instance at most, modeless, with a task-bar button of its own; the list
+// window makes it (MakeDataInquiry) and talks to it through IEntryEditor.
+//
+// The rules live in EntryEditorModel.h; this class moves values between them and the widgets.
+//
+// Settings, section DATA INQUIRY of the settings file: Left, Top (96-dpi units; default centred on
+// the screen) and ContinualAdd, written when the window goes.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "EntryEditorModel.h"
+#include "ListWindowForms.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace qv {
+
+class TAddressList;
+class TAddressListSource;
+class TNumEdit;
+
+class TDataInquiry : public QWidget, public IEntryEditor {
+    Q_OBJECT
+public:
+    static constexpr int kHelpContext = 52;
+
+    // list: the address list the editor belongs to (its rows, senders and colour); may be null.
+    explicit TDataInquiry(TAddressList* list);
+    ~TDataInquiry() override;
+
+    // ---- IEntryEditor ----
+    int SourceMode() const override { return model_.SourceMode(); }
+    int ViewActive() const override { return model_.ViewActive(); }
+    void StartNewEntry() override;
+    int SaveIfModified(bool onClose, bool reselect) override;
+    void ShowForInquiry(const TAdrsRecord& rec) override;
+    void SetSourceMode(int mode) override;
+    void SetSkipSaveCheck(bool value) override { model_.SetSkipSaveCheck(value); }
+    int GetRecNo() const override { return model_.GetRecNo(); }
+    void UpdateNavigation() override;
+    void RefreshGroupList() override;
+    void RefreshSenderList() override;
+    void SetSender(int senderRecNo) override;
+    void UpdateKeywordLabels() override;
+    void UpdateKeywordImeModes() override;
+    void UpdateProtectMemoLabels() override;
+    void UpdateProtectMemoImeModes() override;
+    void UpdateProtectMemoAccess() override;
+    void UpdateLinkHints() override;
+    void ShowCommonMyNumber() override;
+
+    // ---- the editor's own operations ----
+
+    // A directory record for registration: the controls are cleared, fill puts the record's
+    // values in, and what it left becomes the baseline when gOutOfTarget is on.
+    void ShowForRegister(const std::function<void(TEntryControls&)>& fill);
+    void SetViewActive(int value);
+    void ClearNavigation();
+    // The new-entry button.
+    void NewClick();
+    // The navigation buttons by their tags (IEntrySource::kFirst .. kLast).
+    void StepClick(int step);
+
+    // What a save does; the editor keeps it. Until one is set, nothing is saved.
+    void SetSaver(std::unique_ptr<IEntrySaver> saver);
+
+    // What the controls hold, and the state behind them.
+    TEntryControls Controls() const;
+    void ShowControls(const TEntryControls& c);
+    const TEntryEditorModel& Model() const { return model_; }
+    TMappingContext MappingContext() const;
+    bool IsModified() const { return model_.IsModified(Controls(), MappingContext()); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    QWidget* BuildMainPage();
+    QWidget* BuildSubPage();
+    QWidget* BuildMemoPage();
+    QWidget* BuildProtectMemoPage();
+    QWidget* BuildOtherPage();
+    void ReadSettings();
+    void ApplyMode(EntryMode mode);
+    void ClearControls();
+    void ApplyNavigation(const TNavigation& nav);
+    void FillJointOwner(const TEntryControls& c);
+    void FillSymbolMarks();
+    void ShowSymbolColor(std::int32_t bgr);
+    void ApplyProtectedWidgets(const TEntryControls& c);
+    void FocusGroup();
+    // The lists the editor can step through, by source mode; nullptr when that list is not open.
+    IEntrySource* SourceFor(int mode) const;
+    // Clears the current rows of the search result lists (and of the address list when list).
+    void ClearSourceRows(bool searches, bool list);
+    void Recolour();
+    void NewEntryStarted();
+
+    // The list window normally closes the editor before it goes; should it not, the editor stops
+    // reaching for it.
+    QPointer<TAddressList> list_;
+    std::unique_ptr<TAddressListSource> listSource_;
+    std::unique_ptr<IEntrySaver> saver_;
+    TEntryEditorModel model_;
+    // The state behind the controls that the widgets do not hold (kept protected values, the
+    // person addressed, the chosen sender).
+    TEntryControls held_;
+
+    QTabWidget* pgctlData = nullptr;
+    QToolButton *sbtnFirst = nullptr, *sbtnPrior = nullptr, *sbtnNext = nullptr, *sbtnLast = nullptr;
+    QLabel *lblNowRec = nullptr, *lblTotalRec = nullptr;
+    QCheckBox* chkContinualAdd = nullptr;
+    QPushButton* bbtnNew = nullptr;
+    QPushButton *btnAdd = nullptr, *btnUpdate = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnCopy = nullptr;
+    QPushButton* bbtnCopySetting = nullptr;
+
+    QComboBox* cbxGroup = nullptr;
+    QLineEdit *edtCustomCode = nullptr, *edtTel = nullptr, *edtFax = nullptr, *edtPubDate = nullptr;
+    QCheckBox* chkMainNumber = nullptr;
+    QLineEdit *edtPortable1 = nullptr, *edtPortable2 = nullptr, *edtPos = nullptr, *edtTdfkn = nullptr;
+    QLineEdit *edtAdrs1 = nullptr, *edtAdrs2 = nullptr, *edtAdrs3 = nullptr, *edtAdrsKana = nullptr, *edtJisCode = nullptr;
+    QLabel* lblKajoCode = nullptr;
+    QToolButton *sbtnPriv = nullptr, *sbtnCorp = nullptr;
+    TNumEdit* edtMyNumber = nullptr;
+    QLineEdit *nmedtCorpKanji = nullptr, *edtCorpKana = nullptr, *edtEmployeeNo = nullptr;
+    QComboBox *cbxDptmnt = nullptr, *cbxPost = nullptr, *cbxHonor = nullptr;
+    QLineEdit *nmedtNameKanji = nullptr, *nmedtNameKana = nullptr;
+    QCheckBox* chkIgnoreName = nullptr;
+
+    QLineEdit *edtURL = nullptr, *edtEMail1 = nullptr, *edtEMail2 = nullptr;
+    std::array<QLineEdit*, 5> nmedtJoint{};
+    std::array<QComboBox*, 5> cbxJointHonor{};
+    std::array<TNumEdit*, 5> edtJointMyNumber{};
+    std::array<QToolButton*, 5> sbtnJointPrint{};
+    QComboBox* cbxJointOwner = nullptr;
+    QToolButton* sbtnJointPrintM = nullptr;
+    QToolButton *sbtnPrintTarget = nullptr, *sbtnPrintException = nullptr;
+    QComboBox* cbxSender = nullptr;
+    QLabel* lblEnvMyNumber = nullptr;
+    QLineEdit* edtEnvMyNumber = nullptr;
+
+    std::array<QLabel*, 8> lblKeyword{};
+    std::array<QLineEdit*, 5> edtKeyword{};
+    std::array<QComboBox*, 3> cbxKeyword{};  // keywords 6-8
+    QPlainTextEdit* mmoNote = nullptr;
+
+    std::array<QLabel*, 10> lblProtectMemo{};
+    std::array<QLineEdit*, 10> edtProtectMemo{};
+    QPlainTextEdit* mmoProtectNote = nullptr;
+    QLabel* pnlProtectNoteMask = nullptr;
+
+    QTreeWidget* lvExtLink = nullptr;
+    QPushButton *bbtnAddExtLink = nullptr, *bbtnDelExtLink = nullptr, *bbtnOpenExtLink = nullptr;
+    QComboBox* cbxSymbolMark = nullptr;
+    QFrame* pnlSymbolColor = nullptr;
+    QLineEdit *edtAddDateTime = nullptr, *edtUpdDateTime = nullptr;
+};
+
+// The form factory's maker: the editor of the list window listWindow (a TAddressList).
+QWidget* MakeDataInquiry(QWidget* listWindow);
+
+}  // namespace qv

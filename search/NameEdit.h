@@ -1,0 +1,22 @@
+// The edits of the name fields (company name, name, reading, joint names). The name dictionary's
+// own edit takes their place once it is there: it is made through the factory below, which the
+// program sets at its start; until then a plain edit serves.
+#pragma once
+
+#include <functional>
+
+#include <QLineEdit>
+
+namespace qv {
+
+// The dictionary kinds of the name edits.
+enum class NameEditKind { CorpName, Surname, Reading, GivenName };
+
+using NameEditFactory = std::function<QLineEdit*(NameEditKind kind, QWidget* parent)>;
+
+// A new name edit of kind.
+QLineEdit* MakeNameEdit(NameEditKind kind, QWidget* parent);
+// Puts the factory that MakeNameEdit uses; an empty one brings back the plain edit.
+void SetNameEditFactory(NameEditFactory factory);
+
+}  // namespace qv

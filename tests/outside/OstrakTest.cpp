@@ -1,0 +1,160 @@
+// The updater Ostrak, run as the program runs it, on a temporary program folder: it replaces files
+// only with downloads that pass their size and checksum, all or none, and for a restart it waits
+// until the program has ended.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileBytes.h"
+#include "SingleInstance.h"
+#include "TempDir.h"
+#include "UpdFiles.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sha(const std::string& bytes) { return Sha256Hex(QByteArray::fromStdString(bytes)).toStdString(); }
+
+struct Listed {
+    std::string name;
+    std::string path;
+    std::string download;  // the download's bytes, stored as name + ".new"
+    std::string listedBytes;  // what updateinfo.dat's size and checksum describe
+};
+
+class Ostrak : public ::testing::Test {
+protected:
+    Ostrak() {
+        fs::create_directories(prog);
+        fs::create_directories(update);
+        fs::create_directories(data);
+    }
+
+    void WriteInfo(const std::vector<Listed>& files, bool run, const std::string& exe = "restart.sh") {
+        std::string ini = "[APP]\r\nName=Tovana2017 Ver.21.5 Omnar\r\nExe=" + exe + "\r\nIdent=quvarn215\r\nRun=" +
+                          (run ? "1" : "0") + "\r\n\r\n";
+        int n = 0;
+        for (const Listed& f : files) {
+            dir.WriteFile(fs::path("user") / "update" / (fs::path(f.name).filename().string() + ".new"), f.download);
+            ini += "[FILE" + std::to_string(++n) + "]\r\nName=" + f.name + "\r\nSize=" + std::to_string(f.listedBytes.size()) +
+                   "\r\nDateTime=2026/12/01 9:05:00\r\nDLFile=" + fs::path(f.name).filename().string() + ".new\r\nPath=" +
+                   f.path + "\r\nSHA256=" + Sha(f.listedBytes) + "\r\n\r\n";
+        }
+        dir.WriteFile("user/update/updateinfo.dat", ini);
+    }
+
+    void Start(QProcess& process) const {
+        const char* bin = std::getenv("QV_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUVARN_EXEDIR", QString::fromStdString(prog.string()));
+        env.insert("QUVARN_APPDATA", QString::fromStdString(data.string()));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QString::fromUtf8(bin) + "/Ostrak", {"-auto", QString::fromStdString(update.string() + "/")});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    int Run() const {
+        QProcess process;
+        Start(process);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        return process.exitCode();
+    }
+
+    TempDir dir;
+    fs::path prog = dir.path() / "prog";
+    fs::path update = dir.path() / "user" / "update";
+    fs::path data = dir.path() / "user";
+};
+
+TEST_F(Ostrak, ReplacesFilesOnlyWhenEveryDownloadPassesItsChecks) {
+    struct Case {
+        const char* what;
+        std::vector<Listed> files;
+        int exitCode;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"good download", {{"data.bin", "lib\\", "new contents", "new contents"}}, 0, true},
+        {"two good downloads", {{"data.bin", "lib\\", "new contents", "new contents"}, {"other.bin", "", "b", "b"}}, 0, true},
+        {"wrong checksum", {{"data.bin", "lib\\", "new contentz", "new contents"}}, 4, false},
+        {"wrong size", {{"data.bin", "lib\\", "new contents!", "new contents"}}, 4, false},
+        {"second one bad", {{"data.bin", "lib\\", "new contents", "new contents"}, {"other.bin", "", "b", "c"}}, 4, false},
+        {"name climbs out", {{"../data.bin", "lib\\", "new contents", "new contents"}}, 2, false},
+        {"absolute folder", {{"data.bin", "/tmp/", "new contents", "new contents"}}, 2, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(prog);
+        dir.WriteFile("prog/lib/data.bin", "old");
+        ::chmod((prog / "lib" / "data.bin").c_str(), 0640);
+        WriteInfo(c.files, false);
+        EXPECT_EQ(Run(), c.exitCode) << c.what;
+        EXPECT_EQ(ReadFileBytes(prog / "lib" / "data.bin"), c.replaced ? "new contents" : "old") << c.what;
+        EXPECT_FALSE(fs::exists(dir.path() / "data.bin")) << c.what;
+        // No copy is left behind, whatever happened.
+        for (const auto& f : fs::recursive_directory_iterator(prog))
+            EXPECT_EQ(f.path().filename().string().find(".ostrak"), std::string::npos) << c.what << " " << f.path();
+        if (!c.replaced) continue;
+        struct stat st {};
+        ASSERT_EQ(::stat((prog / "lib" / "data.bin").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << c.what;  // the old file's mode
+        EXPECT_EQ(QFileInfo(QString::fromStdString((prog / "lib" / "data.bin").string())).lastModified(),
+                  QDateTime(QDate(2026, 12, 1), QTime(9, 5)))
+            << c.what;
+    }
+    // A file the program did not have yet comes in its folder, readable by everyone.
+    WriteInfo({{"new.bin", "Dic/more\\", "n", "n"}}, false);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(ReadFileBytes(prog / "Dic" / "more" / "new.bin"), "n");
+    struct stat st {};
+    ASSERT_EQ(::stat((prog / "Dic" / "more" / "new.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Ostrak, ARestartWaitsForTheProgramToEndAndStartsItAgain) {
+    dir.WriteFile("prog/data.bin", "old");
+    dir.WriteFile("prog/restart.sh", "#!/bin/sh\necho again > \"$QUVARN_APPDATA/restarted\"\n");
+    ::chmod((prog / "restart.sh").c_str(), 0755);
+    WriteInfo({{"data.bin", "", "new", "new"}}, true);
+
+    // The running program's lock, as the program holds it.
+    const QByteArray oldAppData = qgetenv("QUVARN_APPDATA");
+    qputenv("QUVARN_APPDATA", QByteArray::fromStdString(data.string()));
+    auto program = std::make_unique<SingleInstance>();
+    ASSERT_EQ(program->Acquire(), SingleInstance::LockResult::Acquired);
+
+    QProcess ostrak;
+    Start(ostrak);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(ostrak.state(), QProcess::Running);
+    EXPECT_EQ(ReadFileBytes(prog / "data.bin"), "old");  // not while the program runs
+
+    program.reset();  // the program ends
+    EXPECT_TRUE(ostrak.waitForFinished(20000));
+    EXPECT_EQ(ostrak.exitCode(), 0);
+    EXPECT_EQ(ReadFileBytes(prog / "data.bin"), "new");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(data / "restarted") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFileBytes(data / "restarted"), "again\n");
+    if (oldAppData.isNull()) qunsetenv("QUVARN_APPDATA");
+    else qputenv("QUVARN_APPDATA", oldAppData);
+}
+
+}  // namespace
+}  // namespace qv
