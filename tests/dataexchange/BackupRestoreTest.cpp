@@ -1,0 +1,403 @@
+// Backup and restore on temporary data folders: the copy routines' codes, the backup's layout and
+// rows, the restore's choice of folders, and that live data come out old or new, never broken.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "BkupDat.h"
+#include "Cp932.h"
+#include "DBInfo.h"
+#include "DirData.h"
+#include "FailingFileOpen.h"
+#include "FileBytes.h"
+#include "FileSets.h"
+#include "IniFile.h"
+#include "LockHolderProcess.h"
+#include "MessageBoxService.h"
+#include "RestDat.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TempDir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using text::Sjis;
+
+void Touch(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A book table of n entries named prefix1, prefix2 ...
+void MakeBookTable(const fs::path& folder, int n, const std::string& prefix = "e") {
+    fs::create_directories(folder);
+    table::Table::Create(folder / kAdrsTableName, AdrsTableDef(), kBuiltInTablePassword);
+    table::Table t(folder / kAdrsTableName);
+    t.Open(kBuiltInTablePassword);
+    t.StartTransaction();
+    for (int i = 1; i <= n; ++i) {
+        t.Append();
+        t.SetString("CorpKanji", prefix + std::to_string(i));
+        t.Post();
+    }
+    t.Commit();
+}
+
+int RowCount(const fs::path& table) {
+    table::Table t(table);
+    t.Open(kBuiltInTablePassword);
+    return t.RecordCount();
+}
+
+class FakeSpace : public IDiskSpace {
+public:
+    std::uint64_t free = 1ull << 40;
+    std::uint32_t cluster = 4096;
+    std::uint64_t FreeBytes(const fs::path&) override { return free; }
+    std::uint32_t ClusterSize(const fs::path&) override { return cluster; }
+};
+
+class DataFolder : public ::testing::Test {
+protected:
+    DataFolder() {
+        ResetGlobals();
+        ProgramGlobals& g = G();
+        g.gUserPath = (tmp.path() / "user").string() + "/";
+        g.gTablePassword = kBuiltInTablePassword;
+        SetDataPath((tmp.path() / "data").string() + "/");
+        for (const std::string& f : {g.gAdrsPath, g.gOtherPath, g.gHistoryPath}) fs::create_directories(f);
+        fs::create_directories(Adrs() / "..");
+    }
+    ~DataFolder() override { ResetGlobals(); }
+    fs::path Data() const { return G().gDataPath; }
+    fs::path Adrs() const { return G().gAdrsPath; }
+
+    TempDir tmp;
+};
+
+// ----- The copy routines ---------------------------------------------------------------------------
+
+TEST_F(DataFolder, CopyRoutineCodes) {
+    const fs::path src = tmp.path() / "src";
+    Touch(src / "a.gpl", "A");
+    Touch(src / "b.GPL", "B");
+    Touch(src / "c.txt", "C");
+    Touch(tmp.path() / "file", "not a folder");
+    const TCopyOptions backup{kBuiltInTablePassword, false};
+    const TCopyOptions restore{kBuiltInTablePassword, true};
+    struct Case {
+        const char* what;
+        std::function<int()> run;
+        int code;
+    };
+    const Case cases[] = {
+        {"a set whose files are all absent (backup)", [&] { return CopyFileSet(src, tmp.path() / "d1", {"x", "y"}, backup); }, kCopied},
+        {"a set whose files are all absent (restore)", [&] { return CopyFileSet(src, tmp.path() / "d2", {"x"}, restore); }, kNothingToCopy},
+        {"a set with one absent file", [&] { return CopyFileSet(src, tmp.path() / "d3", {"c.txt", "x"}, backup); }, kCopied},
+        {"a folder that cannot be made", [&] { return CopyFileSet(src, tmp.path() / "file" / "d", {"c.txt"}, backup); }, kFolderFailed},
+        {"a present file that cannot be read",
+         [&] {
+             FailingFileOpen refused({src / "c.txt"});
+             return CopyFileSet(src, tmp.path() / "d4", {"c.txt"}, backup);
+         },
+         kCopyFailed},
+        {"masks ignore case", [&] { return CopyMatchingFiles(src, tmp.path() / "d5", {"*.gpl"}, backup); }, kCopied},
+        {"nothing matching", [&] { return CopyMatchingFiles(src, tmp.path() / "d6", {"*.gpa"}, backup); }, kNothingToCopy},
+        {"one of two cannot be read",
+         [&] {
+             FailingFileOpen refused({src / "b.GPL"});
+             return CopyMatchingFiles(src, tmp.path() / "d7", {"*.gpl"}, backup);
+         },
+         kPartlyFailed},
+        {"the only one cannot be read",
+         [&] {
+             FailingFileOpen refused({src / "c.txt"});
+             return CopyMatchingFiles(src, tmp.path() / "d8", {"*.txt"}, backup);
+         },
+         kCopyFailed},
+        {"matching into a folder that cannot be made", [&] { return CopyMatchingFiles(src, tmp.path() / "file" / "m", {"*.txt"}, backup); },
+         kFolderFailed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.run(), c.code) << c.what;
+    EXPECT_EQ(ReadFileBytes(tmp.path() / "d5" / "b.GPL"), "B");
+    EXPECT_FALSE(fs::exists(tmp.path() / "d2")) << "the restore makes no folder for nothing";
+    EXPECT_EQ(fs::status(tmp.path() / "d3").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(tmp.path() / "d3" / "c.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path() / "d4"), fs::directory_iterator()), 0)
+        << "a failed set leaves no temporary file";
+}
+
+TEST_F(DataFolder, AFailedCopyKeepsTheEarlierCopy) {
+    const fs::path src = tmp.path() / "src", dest = tmp.path() / "dest";
+    Touch(src / "h.mtd", "new");
+    Touch(dest / "h.mtd", "earlier");
+    FailingFileOpen refused({src / "h.mtd"});
+    EXPECT_EQ(CopyFileSet(src, dest, {"h.mtd"}, {kBuiltInTablePassword, false}), kCopyFailed);
+    EXPECT_EQ(ReadFileBytes(dest / "h.mtd"), "earlier");
+}
+
+// ----- Backup --------------------------------------------------------------------------------------
+
+TEST_F(DataFolder, TheBackupLayoutAndItsRows) {
+    ProgramGlobals& g = G();
+    MakeBookTable(Adrs() / "b1", 3);
+    Touch(Adrs() / "b1" / "Group.dat", "groups");
+    MakeBookTable(Adrs() / "old", 2);  // pending a rename to 新
+    MakeBookTable(Adrs() / "gone", 1);  // pending deletion
+    Touch(Adrs() / kAdrsMngFile, "order");
+    Touch(fs::path(g.gLayoutPath) / "card.gpl", "L");
+    Touch(Data() / "Search.ptn", "P");
+    g.gKeywordNames[5] = Sjis("趣味");
+    Touch(fs::path(g.gHistoryPath) / "Keyword1.mtd", "K");
+    g.gAdrsFolders = {{Sjis("顧客"), "b1", kAdrsNormal}, {Sjis("新"), "old", kAdrsRenamePending}, {"", "gone", kAdrsDeletePending}};
+
+    const fs::path dest = tmp.path() / "backup";
+    fs::create_directories(dest);
+    const TCopyRows rows = RunBackup(dest);
+
+    EXPECT_EQ(RowCount(dest / "Adrs" / "顧客" / kAdrsTableName), 3);
+    EXPECT_EQ(RowCount(dest / "Adrs" / "新" / kAdrsTableName), 2);
+    EXPECT_FALSE(fs::exists(dest / "Adrs" / "gone"));
+    EXPECT_EQ(ReadFileBytes(dest / "Adrs" / "顧客" / "Group.dat"), "groups");
+    EXPECT_EQ(ReadFileBytes(dest / "Adrs" / kAdrsMngFile), "order");
+    EXPECT_EQ(ReadFileBytes(dest / "Layout" / "card.gpl"), "L");
+    EXPECT_EQ(ReadFileBytes(dest / "Search.ptn"), "P");
+    EXPECT_TRUE(fs::is_directory(dest / "History"));
+
+    std::vector<std::pair<std::string, int>> got;
+    for (const TCopyRow& r : rows.All()) got.emplace_back(cp932::ToUtf8Lossy(r.caption), r.code);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"アドレス帳： 顧客", 0}, {"アドレス帳： 新", 0}, {"差出人ファイル", 0}, {"カテゴリファイル", 0},
+        {"対象ファイル", 0},     {"除外ファイル", 0},   {"対象除外用追加項目ファイル", 0},
+        {"宛名ファイル", 0},
+        {"グループ名： 顧客", 0}, {"アドレス帳管理ファイル", 0}, {"趣味ファイル", 0}, {"絞り込み条件パターンファイル", 0},
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_STREQ(CopyResultMark(kCopied), "○");
+    EXPECT_STREQ(CopyResultMark(kPartlyFailed), "△");
+    EXPECT_STREQ(CopyResultReason(kFolderFailed), "フォルダーの作成に失敗");
+}
+
+TEST_F(DataFolder, SizesAndTheDestinationCheck) {
+    MakeBookTable(Adrs() / "b1", 1);
+    G().gAdrsFolders = {{"b1", "b1", kAdrsNormal}};
+    Touch(fs::path(G().gHistoryPath) / "Post.mtd", std::string(10, 'x'));
+    const std::uint64_t table = fs::file_size(Adrs() / "b1" / kAdrsTableName);
+    EXPECT_EQ(BackupNeedSize(0), table + 10);
+    EXPECT_EQ(BackupNeedSize(4096), ClusterRounded(table, 4096) + 4096);
+    EXPECT_EQ(FormatKilobytes(0), "0 ");
+    EXPECT_EQ(FormatKilobytes(1025), "2 ");
+    EXPECT_EQ(FormatKilobytes(1536ull * 1024 * 1024), "1,572,864 ");
+    EXPECT_EQ(FormatKilobytes(5, false), "--- ");
+
+    FakeSpace space;
+    TBackupData wizard(space);
+    for (const std::string& dataSpelling : {Data().string(), Data().string() + "/./", (Adrs() / "b1").string()}) {
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        wizard.edtDest->setText(QString::fromStdString(dataSpelling));
+        EXPECT_FALSE(wizard.btnNextClick()) << dataSpelling;
+        EXPECT_TRUE(boxes.TextIs(0, "現在使用しているデータ保存フォルダーを指定しています  "));
+    }
+    wizard.edtDest->setText(QString::fromStdString((tmp.path() / "elsewhere").string()));
+    EXPECT_TRUE(wizard.btnNextClick());
+    EXPECT_EQ(wizard.pnlNeedSize->text().toStdString(), FormatKilobytes(BackupNeedSize(4096)));
+    space.free = 10;
+    wizard.btnBackClick();
+    wizard.btnNextClick();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    wizard.btnBackupClick();
+    EXPECT_TRUE(boxes.TextIs(0, "空き容量が足りません  "));
+}
+
+TEST_F(DataFolder, ASafetyCopyThatFailsIsReported) {
+    MakeBookTable(Adrs() / "b1", 2);
+    const TAdrsFolderInfo book{Sjis("顧客"), "b1", kAdrsNormal};
+    EXPECT_TRUE(SafetyCopy("backup.imp", book, true));
+    EXPECT_EQ(RowCount(Data() / "backup.imp" / "Adrs" / "顧客" / kAdrsTableName), 2);
+    Touch(Data() / "backup.opt", "a file where the folder goes");
+    EXPECT_FALSE(SafetyCopy("backup.opt", book, false));
+    EXPECT_EQ(SafetyCopyFailedText("backup.imp", "取り込み"),
+              Sjis("バックアップ（backup.imp）が作成できませんでした  \r\n取り込みを中止します  "));
+}
+
+// ----- The restore's choice of folders -------------------------------------------------------------
+
+TEST(RestoreTargets, TheFolderEachBookGoesInto) {
+    struct Case {
+        const char* what;
+        std::vector<PendingRename> renames;  // oldest first, as AdrsOp.ini keeps them
+        std::vector<std::string> deletes;
+        std::vector<std::string> folders;  // the destination's book folders
+        const char* book;
+        const char* target;
+        std::vector<PendingRename> renamesAfter;
+    };
+    const Case cases[] = {
+        {"a new book", {}, {}, {"X"}, "A", "A", {}},
+        {"a book there already is overwritten", {}, {}, {"A"}, "A", "A", {}},
+        {"A is being renamed to B: A goes to a free name, renamed after", {{"A", "B"}}, {}, {"A"}, "A",
+         "A（1）", {{"A", "B"}, {"A（1）", "A"}}},
+        {"B is the new name of A: B goes into A", {{"A", "B"}}, {}, {"A"}, "B", "A", {{"A", "B"}}},
+        {"a chain A to B to C: C goes into A", {{"A", "B"}, {"B", "C"}}, {}, {"A"}, "C", "A", {{"A", "B"}, {"B", "C"}}},
+        {"A pending deletion: a free name", {}, {"A"}, {"A", "A（1）"}, "A", "A（2）", {{"A（2）", "A"}}},
+        {"the new name's old folder pending deletion", {{"A", "B"}}, {"A"}, {"A", "B"}, "B", "B（1）",
+         {{"A", "B"}, {"B（1）", "B"}}},
+        {"letter case is ignored", {{"a", "b"}}, {}, {"a"}, "B", "a", {{"a", "b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRestorePlan plan;
+        for (const PendingRename& r : c.renames) plan.AddRename(Sjis(r.OldName), Sjis(r.NewName));
+        for (const std::string& d : c.deletes) plan.pendingDeletes.push_back(Sjis(d));
+        std::vector<std::string> folders;
+        for (const std::string& f : c.folders) folders.push_back(Sjis(f));
+        const auto hasFolder = [&](const std::string& name) {
+            return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return SameBookName(f, name); });
+        };
+        EXPECT_EQ(ChooseRestoreTarget(Sjis(c.book), plan, hasFolder, nullptr), Sjis(c.target));
+        std::vector<PendingRename> after;
+        for (const PendingRename& r : plan.RenamesOldestFirst())
+            after.push_back({cp932::ToUtf8Lossy(r.OldName), cp932::ToUtf8Lossy(r.NewName)});
+        ASSERT_EQ(after.size(), c.renamesAfter.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].OldName, c.renamesAfter[i].OldName);
+            EXPECT_EQ(after[i].NewName, c.renamesAfter[i].NewName);
+        }
+    }
+    // The open book's own folder, in the book list's terms.
+    TRestorePlan plan;
+    const std::vector<TAdrsFolderInfo> books = {{"Q", "folderQ", kAdrsRenamePending}, {"", "A", kAdrsDeletePending}};
+    const auto none = [](const std::string&) { return false; };
+    EXPECT_EQ(ChooseRestoreTarget("Q", plan, none, &books), "folderQ");
+    EXPECT_EQ(ChooseRestoreTarget("A", plan, none, &books), Sjis("A（1）"));
+    EXPECT_EQ(ChooseRestoreTarget("Z", plan, none, &books), "Z");
+}
+
+// ----- Restore -------------------------------------------------------------------------------------
+
+class Restore : public DataFolder {
+protected:
+    Restore() {
+        MakeBookTable(Adrs() / "b1", 5, "live");
+        G().gAdrsFolders = {{"b1", "b1", kAdrsNormal}};
+        G().gAdrsName = "b1";
+        backup = tmp.path() / "backup";
+        fs::create_directories(backup);
+        RunBackup(backup);
+    }
+    fs::path backup;
+};
+
+TEST_F(Restore, DeletedEntriesComeBackAndTheOpenBookIsReopened) {
+    TDMQuvarn215 dm(DataModuleSettingsFromGlobals());
+    dm.CreateAdrsTable("b1");
+    ASSERT_TRUE(dm.OpenAdrs());
+    dm.AdrsTable->First();
+    dm.AdrsTable->Delete();
+    dm.AdrsTable->Delete();
+    ASSERT_EQ(dm.AdrsTable->RecordCount(), 3);
+
+    FakeSpace space;
+    TRestoreData wizard(space, &dm, [] { return true; });
+    wizard.edtSource->setText(QString::fromStdString(backup.string()));
+    ASSERT_TRUE(wizard.btnNextClick());
+    EXPECT_EQ(wizard.SourceBooks(), std::vector<std::string>{"b1"});
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDYES);
+    wizard.btnRestoreClick();
+    ASSERT_TRUE(dm.AdrsTable && dm.AdrsTable->Active()) << "the open book is open again";
+    EXPECT_EQ(dm.AdrsTable->RecordCount(), 5);
+    EXPECT_FALSE(wizard.chkChangeDataPath->isEnabled());
+    dm.CloseAdrs();
+}
+
+TEST_F(Restore, IntoAnotherFolderTheDataFolderCanMove) {
+    FakeSpace space;
+    TRestoreData wizard(space, nullptr, [] { return true; });
+    wizard.edtSource->setText(QString::fromStdString(backup.string()));
+    wizard.rbFolder->setChecked(true);
+    const fs::path other = tmp.path() / "other";
+    wizard.edtDest->setText(QString::fromStdString(other.string()));
+    ASSERT_TRUE(wizard.btnNextClick());
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDYES, IDYES});  // restore, make the folder
+    wizard.btnRestoreClick();
+    EXPECT_EQ(RowCount(other / "Adrs" / "b1" / kAdrsTableName), 5);
+    EXPECT_TRUE(wizard.GetChangeDataPath());
+    fs::create_directories(G().gUserPath);
+    wizard.btnCloseClick();
+    EXPECT_EQ(G().gDataPath, other.string() + "/");
+    EXPECT_EQ(G().gAdrsPath, other.string() + "/Adrs/");
+}
+
+TEST_F(Restore, LiveDataAreNeverBroken) {
+    const std::string before = ReadFileBytes(Adrs() / "b1" / kAdrsTableName);
+    {
+        SCOPED_TRACE("the book's copy in the backup is damaged");
+        Touch(backup / "Adrs" / "b1" / kAdrsTableName, std::string(4096, 'Z'));
+        TRestorePlan plan;
+        const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
+        ASSERT_FALSE(r.rows.tables.empty());
+        EXPECT_EQ(r.rows.tables[0].code, kCopyFailed);
+        EXPECT_EQ(ReadFileBytes(Adrs() / "b1" / kAdrsTableName), before);
+    }
+    fs::remove_all(backup);
+    fs::create_directories(backup);
+    RunBackup(backup);
+    {
+        SCOPED_TRACE("another copy of the program holds the book");
+        LockHolderProcess other(Adrs() / "b1" / kAdrsTableName);
+        ASSERT_TRUE(other.Holding());
+        TRestorePlan plan;
+        const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
+        EXPECT_EQ(r.rows.tables[0].code, kCopyFailed);
+        EXPECT_EQ(ReadFileBytes(Adrs() / "b1" / kAdrsTableName), before);
+    }
+}
+
+// A restore killed at any moment leaves the book old or new, never half of each.
+TEST_F(Restore, KilledAtAnyMomentTheBookIsOldOrNew) {
+    MakeBookTable(backup / "Adrs" / "b2", 3000, "new");
+    MakeBookTable(Adrs() / "b2", 20, "old");
+    std::mt19937 random(7);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                TRestorePlan plan;
+                RunRestore(backup, Data(), {"b2"}, plan, nullptr);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const int rows = RowCount(Adrs() / "b2" / kAdrsTableName);
+        EXPECT_TRUE(rows == 20 || rows == 3000) << "round " << round << ": " << rows;
+    }
+}
+
+}  // namespace
+}  // namespace qv
