@@ -8,6 +8,8 @@
 // disabled (UpdateActionStates).
 #include "AdrsList.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include "AppSubMsgBox.h"
 #include "BookCopy.h"
 #include "DBInfo.h"
+#include "DeleteEntries.h"
 #include "DupliSch.h"
 #include "GrpEdt.h"
 #include "HdrSel.h"
@@ -346,7 +349,7 @@ void TAddressList::actInquiryExecute() {
 
 // The selection goes in one transaction: all of it or, on any failure, none of it. Deleting row
 // by row and skipping the rows that failed would leave part of a selection the user can no longer
-// tell from the rest.
+// tell from the rest. A long delete shows its progress, and cancelling it puts every entry back.
 void TAddressList::actDeleteExecute() {
     if (GetSelCount() == 0) return;
     if (ShowMsgBoxPos(this, Sjis("選択したデータを削除します  \r\nよろしいですか？  "), kProductTitle,
@@ -356,25 +359,23 @@ void TAddressList::actDeleteExecute() {
     if (!adrs) return;
     WaitCursor wait;
     const int s = GetSelectedIndex();
-    std::vector<std::int32_t> deleted;
-    bool currentDeleted = false;
+    std::vector<std::int32_t> selected;
+    for (int row = s; row >= 0 && row < GetRecordCount(); ++row)
+        if (IsSelected(row)) selected.push_back(GetRecNo(row));
+    const std::int32_t currentRecNo = CurrentIndex() >= 0 ? GetRecNo(CurrentIndex()) : -1;
+    TDeleteResult result;
     try {
-        table::Transaction transaction(*adrs);
-        adrs->SetIndexName("");
-        for (int row = s; row >= 0 && row < GetRecordCount(); ++row) {
-            if (!IsSelected(row)) continue;
-            const std::int32_t recNo = GetRecNo(row);
-            // An entry another window deleted meanwhile is gone already.
-            if (!adrs->FindKey({recNo})) continue;
-            adrs->Delete();
-            deleted.push_back(recNo);
-            if (row == CurrentIndex()) currentDeleted = true;
-        }
-        transaction.Commit();
+        TLongWork work(this, DeleteWorkOptions());
+        // An entry another window deleted meanwhile is gone already.
+        result = DeleteEntries(*adrs, selected, StepsOf(work));
     } catch (const table::TableError&) {
         ShowMsgBoxPos(this, Sjis("選択したデータを削除できませんでした  "), kProductTitle, MB_ICONERROR);
         return;
     }
+    if (result.Cancelled) return;
+    const std::vector<std::int32_t>& deleted = result.Deleted;
+    const bool currentDeleted =
+        currentRecNo >= 0 && std::find(deleted.begin(), deleted.end(), currentRecNo) != deleted.end();
     adrs->FlushBuffers();
     if (currentDeleted) {
         SetCurrentIndex(-1);

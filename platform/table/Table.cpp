@@ -1156,6 +1156,125 @@ void Table::Delete() {
     if (changes == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
 }
 
+bool Table::RebuildsIndexesToDelete(std::size_t doomed, std::size_t rows, std::size_t indexes) {
+    if (indexes == 0 || doomed == 0) return false;
+    if (doomed >= rows) return true;
+    // Taking a row's entries out of every index costs about as much as putting kRebuildRatio rows
+    // that stay into them again (measured on a book of 100,000 entries and 21 indexes), and a
+    // rebuild also pays for dropping the indexes.
+    constexpr std::size_t kRebuildRatio = 2;
+    return doomed * kRebuildRatio >= (rows - doomed) * 3 / 2 + rows / 8;
+}
+
+std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int64_t> keys, const DeleteProgress& progress) {
+    RequireOpen();
+    if (state_ == State::Insert || state_ == State::Edit) Cancel();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const std::string table = sql::Quote(name_);
+    const std::string keyName = sql::Quote(def_.fields[static_cast<std::size_t>(keyField_)].name);
+
+    // The keys that have a row, and the number of rows: one walk of the primary key.
+    std::vector<std::int64_t> doomed;
+    std::size_t rows = 0;
+    {
+        sqlite3_stmt* s = Prepare("SELECT " + keyName + " FROM " + table + " ORDER BY " + keyName);
+        ResetOnExit reset{s};
+        auto next = keys.begin();
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            ++rows;
+            const std::int64_t key = sqlite3_column_int64(s, 0);
+            while (next != keys.end() && *next < key) ++next;
+            if (next != keys.end() && *next == key) doomed.push_back(key);
+        }
+        if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+    }
+    if (doomed.empty()) return doomed;
+
+    // The secondary indexes the file holds, by their statements of the definition.
+    std::vector<std::pair<std::string, std::string>> indexes;  // SQLite name, CREATE statement
+    {
+        std::vector<std::string> existing;
+        sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+        ResetOnExit reset{s};
+        sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+        const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
+        for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
+            const std::string ix = name_ + "." + def_.indexes[i].name;
+            if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
+        }
+    }
+    const bool rebuild = RebuildsIndexesToDelete(doomed.size(), rows, indexes.size());
+    const bool all = doomed.size() == rows;
+
+    // Progress in rows deleted, with dropping and building an index weighed as the rows they cost.
+    const std::size_t n = std::max<std::size_t>(indexes.size(), 1);
+    const std::size_t dropUnits = rebuild ? rows / 4 / n + 1 : 0;
+    const std::size_t buildUnits = rebuild ? (rows - doomed.size()) * 2 / n + 1 : 0;
+    const std::size_t total = doomed.size() + (rebuild ? indexes.size() * (dropUnits + buildUnits) : 0);
+    std::size_t done = 0;
+    auto goOn = [&](std::size_t step) {
+        done += step;
+        return !progress || progress(std::min(done, total), total);
+    };
+
+    const bool own = !inTransaction_;
+    if (own) StartTransaction();
+    bool stopped = false;
+    auto undo = [&] {
+        try {
+            if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK TO qv_delete_keys; RELEASE qv_delete_keys;", subject_);
+            if (own) Rollback();
+        } catch (const TableError&) {
+        }
+    };
+    try {
+        sql::Exec(db_, "SAVEPOINT qv_delete_keys;", subject_);
+        stopped = !goOn(0);
+        for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
+            sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].first) + ";", subject_);
+            stopped = !goOn(dropUnits);
+        }
+        if (!stopped && rebuild && all) {
+            // Without a condition the engine empties the table's pages at once.
+            sql::Exec(db_, "DELETE FROM " + table + ";", subject_);
+            stopped = !goOn(doomed.size());
+        } else if (!stopped) {
+            constexpr std::size_t kStep = 512;
+            sqlite3_stmt* s = Prepare("DELETE FROM " + table + " WHERE " + keyName + " = ?1");
+            for (std::size_t i = 0; i < doomed.size() && !stopped; ++i) {
+                ResetOnExit reset{s};
+                sqlite3_bind_int64(s, 1, doomed[i]);
+                if (sqlite3_step(s) != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+                if ((i + 1) % kStep == 0 || i + 1 == doomed.size()) stopped = !goOn((i % kStep) + 1);
+            }
+        }
+        for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
+            sql::Exec(db_, indexes[i].second, subject_);
+            stopped = !goOn(buildUnits);
+        }
+        if (!stopped) {
+            sql::Exec(db_, "RELEASE qv_delete_keys;", subject_);
+            if (own) Commit();
+        }
+    } catch (...) {
+        undo();
+        ClearReadAhead();
+        throw;
+    }
+    if (stopped) undo();
+    // The current row as Delete leaves it: kept, or the one after it.
+    ClearReadAhead();
+    if (hasCur_) {
+        const std::vector<Cell> pos = PositionOf(cur_);
+        if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) PositionAfterLoss(pos);
+    }
+    if (stopped) return std::nullopt;
+    return doomed;
+}
+
 // ----- fields ----------------------------------------------------------------------------------------
 
 namespace {
