@@ -447,7 +447,11 @@ public:
     int RowCount() const override { return list_.GetRecordCount(); }
     int FocusedRow() const override { return list_.GetFocusedIndex(); }
     std::optional<std::vector<std::u16string>> ShownCells(int row) override { return list_.WordSearchCells(row); }
+    std::optional<bool> RowContains(int row, std::u16string_view word) override {
+        return prepared_ ? list_.WordSearchContains(row, word) : IWordSearchList::RowContains(row, word);
+    }
     void SelectRow(int row) override { list_.SelectRow(row, true, true); }
+    bool prepared_ = false;
 
 private:
     TAddressList& list_;
@@ -457,17 +461,49 @@ private:
 
 bool TAddressList::FindWord() {
     WordSearchRows rows(*this);
-    return qv::FindWord(rows, SearchWord.toStdU16String(), WordSearchStart, this);
+    const std::u16string word = SearchWord.toStdU16String();
+    if (GetRecordCount() > 0 && !word.empty()) rows.prepared_ = PrepareWordSearch();
+    return qv::FindWord(rows, word, WordSearchStart, this);
+}
+
+namespace {
+
+std::vector<int> WordSearchColumns(const TAdrsListSettings& settings, const std::vector<int>& shown) {
+    std::vector<int> ids;
+    for (int slot : shown) {
+        const int id = settings.Columns[static_cast<std::size_t>(slot)].Id;
+        if (id != kColSymbol) ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+bool TAddressList::PrepareWordSearch() {
+    table::Table* adrs = AdrsTable();
+    if (!adrs) return false;
+    WaitCursor wait;
+    TLongWork::Options options;
+    options.Caption = FromCp932(kProductTitle);
+    options.Label = QString::fromUtf8("一覧内を検索しています...");
+    TLongWork work(this, options);
+    try {
+        wordTexts_.Prepare(*adrs, WordSearchColumns(settings_, lvAddress->ShownColumns()), StepsOf(work));
+    } catch (const table::TableError&) {
+        wordTexts_.Clear();
+        return false;
+    }
+    return wordTexts_.Size() > 0;
+}
+
+std::optional<bool> TAddressList::WordSearchContains(int row, std::u16string_view word) {
+    return wordTexts_.Contains(GetRecNo(row), row, word);
 }
 
 std::optional<std::vector<std::u16string>> TAddressList::WordSearchCells(int row) {
     table::Table* adrs = AdrsTable();
     if (!adrs) return std::nullopt;
-    std::vector<int> ids;
-    for (int slot : lvAddress->ShownColumns()) {
-        const int id = settings_.Columns[static_cast<std::size_t>(slot)].Id;
-        if (id != kColSymbol) ids.push_back(id);
-    }
+    const std::vector<int> ids = WordSearchColumns(settings_, lvAddress->ShownColumns());
     std::optional<std::vector<std::u16string>> cells;
     try {
         cells = ReadRowCells(*adrs, GetRecNo(row), row, ids);
