@@ -152,7 +152,7 @@ void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& colum
     std::vector<int> columns;
     bool rowNumber = false;
     for (int id : columnIds) {
-        if (id == kColSymbol || (basis.Masked && IsMyNumberColumn(id))) continue;
+        if (id == kColSymbol) continue;
         if (id == kColRowNumber) {
             rowNumber = true;
             continue;
@@ -181,6 +181,9 @@ void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& colum
             // A number that cannot be deciphered leaves its cell and the ones after it empty.
             const auto cell = CellText(row, columnOf, fields, id, 0);
             if (!cell) break;
+            // The list shows a masked number as asterisks; the search must not find the number
+            // behind them, nor the asterisks.
+            if (basis.Masked && IsMyNumberColumn(id)) continue;
             text += *cell;
             text += u'\0';
         }
