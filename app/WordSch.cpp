@@ -170,7 +170,8 @@ void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& colum
     const std::size_t total = static_cast<std::size_t>(std::max(adrs.RecordCount(), 0));
     std::vector<std::int32_t> recNos;
     std::vector<std::size_t> starts;
-    std::u16string text;
+    TextBlock text;
+    constexpr std::size_t kSampleRows = 1024;
     recNos.reserve(total);
     starts.reserve(total + 1);
     bool stopped = false;
@@ -187,6 +188,9 @@ void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& colum
             text += *cell;
             text += u'\0';
         }
+        // The room for the texts is guessed from the first rows, so that they are not copied to
+        // a larger block again and again while they come in.
+        if (recNos.size() == kSampleRows && total > kSampleRows) text.reserve(text.size() / kSampleRows * total * 5 / 4 + 64);
         if (step && recNos.size() % 1024 == 0 && !step(recNos.size(), total)) stopped = true;
         return !stopped;
     });

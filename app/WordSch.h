@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BookCopy.h"
 #include "Table.h"
 
 class QLineEdit;
@@ -97,7 +98,9 @@ private:
     bool rowNumber_ = false;
     std::vector<std::int32_t> recNo_;   // ascending
     std::vector<std::size_t> start_;    // of each entry's texts in text_, and the end
-    std::u16string text_;               // every cell text followed by a NUL
+    // Every cell text followed by a NUL, in memory that takes big blocks well.
+    using TextBlock = std::basic_string<char16_t, std::char_traits<char16_t>, BlockAllocator<char16_t>>;
+    TextBlock text_;
 };
 
 // The list window's FindWord: visits every row once, from start (wordSearchStart, or the focused
