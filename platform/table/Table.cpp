@@ -1182,11 +1182,12 @@ void Table::Delete() {
 bool Table::RebuildsIndexesToDelete(std::size_t doomed, std::size_t rows, std::size_t indexes) {
     if (indexes == 0 || doomed == 0) return false;
     if (doomed >= rows) return true;
-    // Taking a row's entries out of every index costs about as much as putting kRebuildRatio rows
-    // that stay into them again (measured on a book of 100,000 entries and 21 indexes), and a
-    // rebuild also pays for dropping the indexes.
-    constexpr std::size_t kRebuildRatio = 2;
-    return doomed * kRebuildRatio >= (rows - doomed) * 3 / 2 + rows / 8;
+    // Measured on a book of 100,000 entries with 21 indexes: a row deleted with its index entries
+    // costs about 40 us; a rebuild costs about 7 us per deleted row, 17 us per row that stays (its
+    // index entries built again) and 4 us per row for dropping the indexes. So the rebuild wins
+    // once the deleted rows are about seven tenths of those that stay.
+    const std::size_t kept = rows - doomed;
+    return doomed * 30 >= kept * 21;
 }
 
 std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int64_t> keys, const DeleteProgress& progress) {
