@@ -1182,12 +1182,12 @@ void Table::Delete() {
 bool Table::RebuildsIndexesToDelete(std::size_t doomed, std::size_t rows, std::size_t indexes) {
     if (indexes == 0 || doomed == 0) return false;
     if (doomed >= rows) return true;
-    // Measured on a book of 100,000 entries with 21 indexes: a row deleted with its index entries
-    // costs about 40 us; a rebuild costs about 7 us per deleted row, 17 us per row that stays (its
-    // index entries built again) and 4 us per row for dropping the indexes. So the rebuild wins
-    // once the deleted rows are about seven tenths of those that stay.
+    // Taking a row's entries out of every index one by one costs several times what building the
+    // entries of a row that stays costs. Measured on a book of 100,000 entries with 21 indexes,
+    // the two ways take about the same time when a third of the rows go (2.8 s against 3.3 s at
+    // a third, 3.4 s against 2.1 s at a quarter).
     const std::size_t kept = rows - doomed;
-    return doomed * 30 >= kept * 21;
+    return doomed * 2 >= kept;
 }
 
 std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int64_t> keys, const DeleteProgress& progress) {
