@@ -187,6 +187,12 @@ TEST_F(TableTest, AutoIncrementNumbersRowsAndNeverReusesANumber) {
     EXPECT_THROW(t.SetInteger("RecNo", 9), TableError);
     t.Post();
     EXPECT_EQ(t.GetInteger("RecNo"), 4);
+    // Nor after every row went at once.
+    ASSERT_TRUE(t.DeleteKeys({1, 2, 4}).has_value());
+    EXPECT_TRUE(t.IsEmpty());
+    t.Append();
+    t.Post();
+    EXPECT_EQ(t.GetInteger("RecNo"), 5);
 }
 
 TEST_F(TableTest, FieldTypesRoundTrip) {
