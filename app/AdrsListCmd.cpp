@@ -112,9 +112,6 @@ bool ManualAvailable() {
     return manual && !dynamic_cast<const NullPdfManual*>(manual);
 }
 
-// Columns whose deciphered number the word search never sees while the numbers are masked.
-bool IsMyNumberColumn(int id) { return id == 13 || (id >= 29 && id <= 33); }
-
 int BookIndexOf(const std::string& name) {
     const std::vector<TAdrsFolderInfo>& folders = G().gAdrsFolders;
     for (std::size_t i = 0; i < folders.size(); ++i)

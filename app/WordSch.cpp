@@ -8,16 +8,16 @@
 
 #include <algorithm>
 
+#include "AdrsListDefs.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "EnterKey.h"
+#include "FieldCipher.h"
 #include "KeywdEdt.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "RecordAccess.h"
 #include "Settings.h"
-#include "FieldCipher.h"
-#include "AdrsListDefs.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
 
@@ -114,10 +114,9 @@ std::optional<bool> IWordSearchList::RowContains(int row, std::u16string_view wo
     return false;
 }
 
-namespace {
-
-// Columns whose deciphered number the word search never sees while the numbers are masked.
 bool IsMyNumberColumn(int id) { return id == 13 || (id >= 29 && id <= 33); }
+
+namespace {
 
 bool NumbersMasked() { return !G().gAdminPassword.empty() && !G().gAdminMode; }
 

@@ -65,6 +65,9 @@ public:
     virtual void SelectRow(int row) = 0;
 };
 
+// Columns whose deciphered number the word search never sees while the numbers are masked.
+bool IsMyNumberColumn(int id);
+
 // The texts the word search looks through, for every entry of the open book: what the cells of
 // the shown columns show, each entry's texts side by side. Building them takes one reading of the
 // table; they are kept for the next search while the table, the columns and what the cells show
