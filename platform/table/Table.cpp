@@ -1198,65 +1198,68 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
     const std::string table = sql::Quote(name_);
     const std::string keyName = sql::Quote(def_.fields[static_cast<std::size_t>(keyField_)].name);
 
-    // The keys that have a row, and the number of rows: one walk of the primary key.
-    std::vector<std::int64_t> doomed;
-    std::size_t rows = 0;
-    {
-        sqlite3_stmt* s = Prepare("SELECT " + keyName + " FROM " + table + " ORDER BY " + keyName);
-        ResetOnExit reset{s};
-        auto next = keys.begin();
-        int rc;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            ++rows;
-            const std::int64_t key = sqlite3_column_int64(s, 0);
-            while (next != keys.end() && *next < key) ++next;
-            if (next != keys.end() && *next == key) doomed.push_back(key);
-        }
-        if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
-    }
-    if (doomed.empty()) return doomed;
-
-    // The secondary indexes the file holds, by their statements of the definition.
-    std::vector<std::pair<std::string, std::string>> indexes;  // SQLite name, CREATE statement
-    {
-        std::vector<std::string> existing;
-        sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
-        ResetOnExit reset{s};
-        sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
-        const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
-        for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
-            const std::string ix = name_ + "." + def_.indexes[i].name;
-            if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
-        }
-    }
-    const bool rebuild = RebuildsIndexesToDelete(doomed.size(), rows, indexes.size());
-    const bool all = doomed.size() == rows;
-
-    // Progress in rows deleted, with dropping and building an index weighed as the rows they cost.
-    const std::size_t n = std::max<std::size_t>(indexes.size(), 1);
-    const std::size_t dropUnits = rebuild ? rows / 4 / n + 1 : 0;
-    const std::size_t buildUnits = rebuild ? (rows - doomed.size()) * 2 / n + 1 : 0;
-    const std::size_t total = doomed.size() + (rebuild ? indexes.size() * (dropUnits + buildUnits) : 0);
-    std::size_t done = 0;
-    auto goOn = [&](std::size_t step) {
-        done += step;
-        return !progress || progress(std::min(done, total), total);
-    };
-
+    // From here on no other connection writes: the rows counted are the rows deleted.
     const bool own = !inTransaction_;
     if (own) StartTransaction();
-    bool stopped = false;
     auto undo = [&] {
         try {
             if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK TO qv_delete_keys; RELEASE qv_delete_keys;", subject_);
-            if (own) Rollback();
+        } catch (const TableError&) {
+        }
+        try {
+            if (own && inTransaction_) Rollback();
         } catch (const TableError&) {
         }
     };
+    std::vector<std::int64_t> doomed;
+    bool stopped = false;
     try {
         sql::Exec(db_, "SAVEPOINT qv_delete_keys;", subject_);
-        stopped = !goOn(0);
+        // The keys that have a row, and the number of rows: one walk of the primary key.
+        std::size_t rows = 0;
+        {
+            sqlite3_stmt* s = Prepare("SELECT " + keyName + " FROM " + table + " ORDER BY " + keyName);
+            ResetOnExit reset{s};
+            auto next = keys.begin();
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                ++rows;
+                const std::int64_t key = sqlite3_column_int64(s, 0);
+                while (next != keys.end() && *next < key) ++next;
+                if (next != keys.end() && *next == key) doomed.push_back(key);
+            }
+            if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        }
+
+        // The secondary indexes the file holds, with their statements of the definition.
+        std::vector<std::pair<std::string, std::string>> indexes;  // SQLite name, CREATE statement
+        {
+            std::vector<std::string> existing;
+            sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+            ResetOnExit reset{s};
+            sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+            const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
+            for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
+                const std::string ix = name_ + "." + def_.indexes[i].name;
+                if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
+            }
+        }
+        const bool rebuild = RebuildsIndexesToDelete(doomed.size(), rows, indexes.size());
+        const bool all = !doomed.empty() && doomed.size() == rows;
+
+        // Progress in rows deleted, with dropping and building an index weighed as the rows they cost.
+        const std::size_t n = std::max<std::size_t>(indexes.size(), 1);
+        const std::size_t dropUnits = rebuild ? rows / 4 / n + 1 : 0;
+        const std::size_t buildUnits = rebuild ? (rows - doomed.size()) * 2 / n + 1 : 0;
+        const std::size_t total = doomed.size() + (rebuild ? indexes.size() * (dropUnits + buildUnits) : 0);
+        std::size_t done = 0;
+        auto goOn = [&](std::size_t step) {
+            done += step;
+            return !progress || progress(std::min(done, total), total);
+        };
+
+        stopped = !doomed.empty() && !goOn(0);
         for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
             sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].first) + ";", subject_);
             stopped = !goOn(dropUnits);
