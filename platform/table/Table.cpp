@@ -1259,17 +1259,18 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             return !progress || progress(std::min(done, total), total);
         };
 
+        // Emptying the table frees every page of it. Zeroing each freed page as well would write
+        // the whole file twice (page and journal); the file is packed instead once the delete
+        // has landed, which leaves none of the old rows in it either.
+        std::optional<SecureDeleteOff> fast;
+        if (rebuild && all && own) fast.emplace(db_, subject_);
         stopped = !doomed.empty() && !goOn(0);
         for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
             sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].first) + ";", subject_);
             stopped = !goOn(dropUnits);
         }
         if (!stopped && rebuild && all) {
-            // Without a condition the engine empties the table's pages at once. Zeroing every
-            // freed page as well would write the whole file twice (page and journal); the file
-            // is packed instead once the delete has landed, which leaves none of the old rows in
-            // it either.
-            SecureDeleteOff fast(db_, subject_);
+            // Without a condition the engine empties the table's pages at once.
             sql::Exec(db_, "DELETE FROM " + table + ";", subject_);
             stopped = !goOn(doomed.size());
         } else if (!stopped) {
@@ -1286,6 +1287,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             sql::Exec(db_, indexes[i].second, subject_);
             stopped = !goOn(buildUnits);
         }
+        fast.reset();
         if (!stopped) {
             sql::Exec(db_, "RELEASE qv_delete_keys;", subject_);
             if (own) Commit();
