@@ -440,7 +440,8 @@ namespace {
 // The list as the word search reads it.
 class WordSearchRows final : public IWordSearchList {
 public:
-    explicit WordSearchRows(TAddressList& list) : list_(list) {}
+    // prepared: the list keeps every entry's texts at hand.
+    WordSearchRows(TAddressList& list, bool prepared) : list_(list), prepared_(prepared) {}
     int RowCount() const override { return list_.GetRecordCount(); }
     int FocusedRow() const override { return list_.GetFocusedIndex(); }
     std::optional<std::vector<std::u16string>> ShownCells(int row) override { return list_.WordSearchCells(row); }
@@ -448,18 +449,17 @@ public:
         return prepared_ ? list_.WordSearchContains(row, word) : IWordSearchList::RowContains(row, word);
     }
     void SelectRow(int row) override { list_.SelectRow(row, true, true); }
-    bool prepared_ = false;
 
 private:
     TAddressList& list_;
+    bool prepared_;
 };
 
 }  // namespace
 
 bool TAddressList::FindWord() {
-    WordSearchRows rows(*this);
     const std::u16string word = SearchWord.toStdU16String();
-    if (GetRecordCount() > 0 && !word.empty()) rows.prepared_ = PrepareWordSearch();
+    WordSearchRows rows(*this, GetRecordCount() > 0 && !word.empty() && PrepareWordSearch());
     return qv::FindWord(rows, word, WordSearchStart, this);
 }
 
