@@ -229,8 +229,10 @@ int main(int argc, char** argv) {
     }
     const std::u16string nowhere = u"見当たらない語";
     Figure first, again;
+    int shown = 0;
     for (int run = 0; run < 3; ++run) {
         OpenBook open(book);
+        shown = open.rows.GetRecordCount();
         qv::TWordSearchTexts texts;
         SearchRows rows(open.rows, texts);
         int start = -1;
@@ -249,7 +251,7 @@ int main(int argc, char** argv) {
             if (g.wall > again.wall) again = g;
         }
     }
-    std::printf("word search over %zu entries, %zu default columns\n", static_cast<std::size_t>(qv::kMaxAdrsRecords), columns.size());
+    std::printf("word search over %d rows, %zu default columns\n", shown, columns.size());
     ok &= Report("word search, first after opening the book", first, 500);
     ok &= Report("word search, again (F3)", again, 150);
     return ok ? 0 : 1;
