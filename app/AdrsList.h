@@ -34,6 +34,7 @@
 #include "NarrowDown.h"
 #include "RecordAccess.h"
 #include "RowIndex.h"
+#include "WordSch.h"
 
 class QAction;
 class QComboBox;
@@ -218,6 +219,11 @@ public:
     // The texts the word search reads in a row: its shown cells without the symbol column, the
     // My Number columns empty while they are masked; nullopt when the entry cannot be read.
     std::optional<std::vector<std::u16string>> WordSearchCells(int row);
+    // The same texts kept for every entry between searches (read again when the book, the columns
+    // or what the cells show changed); false when the book cannot be read, and the search then
+    // reads row by row.
+    bool PrepareWordSearch();
+    std::optional<bool> WordSearchContains(int row, std::u16string_view word);
 
     // ---- controls (object names as the program names them) ----
 
@@ -304,6 +310,7 @@ private:
     TAdrsListSettings settings_;
     std::unique_ptr<TBookCopy> copy_;
     std::unique_ptr<TRowIndex> rows_;
+    TWordSearchTexts wordTexts_;
     std::vector<TSenderItem> senders_;
     bool startPosted_ = false;
 };

@@ -8,6 +8,8 @@
 // disabled (UpdateActionStates).
 #include "AdrsList.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include "AppSubMsgBox.h"
 #include "BookCopy.h"
 #include "DBInfo.h"
+#include "DeleteEntries.h"
 #include "DupliSch.h"
 #include "GrpEdt.h"
 #include "HdrSel.h"
@@ -108,9 +111,6 @@ bool ManualAvailable() {
     const PdfManual* manual = main ? main->Manual() : nullptr;
     return manual && !dynamic_cast<const NullPdfManual*>(manual);
 }
-
-// Columns whose deciphered number the word search never sees while the numbers are masked.
-bool IsMyNumberColumn(int id) { return id == 13 || (id >= 29 && id <= 33); }
 
 int BookIndexOf(const std::string& name) {
     const std::vector<TAdrsFolderInfo>& folders = G().gAdrsFolders;
@@ -346,7 +346,7 @@ void TAddressList::actInquiryExecute() {
 
 // The selection goes in one transaction: all of it or, on any failure, none of it. Deleting row
 // by row and skipping the rows that failed would leave part of a selection the user can no longer
-// tell from the rest.
+// tell from the rest. A long delete shows its progress, and cancelling it puts every entry back.
 void TAddressList::actDeleteExecute() {
     if (GetSelCount() == 0) return;
     if (ShowMsgBoxPos(this, Sjis("選択したデータを削除します  \r\nよろしいですか？  "), kProductTitle,
@@ -356,25 +356,23 @@ void TAddressList::actDeleteExecute() {
     if (!adrs) return;
     WaitCursor wait;
     const int s = GetSelectedIndex();
-    std::vector<std::int32_t> deleted;
-    bool currentDeleted = false;
+    std::vector<std::int32_t> selected;
+    for (int row = s; row >= 0 && row < GetRecordCount(); ++row)
+        if (IsSelected(row)) selected.push_back(GetRecNo(row));
+    const std::int32_t currentRecNo = CurrentIndex() >= 0 ? GetRecNo(CurrentIndex()) : -1;
+    TDeleteResult result;
     try {
-        table::Transaction transaction(*adrs);
-        adrs->SetIndexName("");
-        for (int row = s; row >= 0 && row < GetRecordCount(); ++row) {
-            if (!IsSelected(row)) continue;
-            const std::int32_t recNo = GetRecNo(row);
-            // An entry another window deleted meanwhile is gone already.
-            if (!adrs->FindKey({recNo})) continue;
-            adrs->Delete();
-            deleted.push_back(recNo);
-            if (row == CurrentIndex()) currentDeleted = true;
-        }
-        transaction.Commit();
+        TLongWork work(this, DeleteWorkOptions());
+        // An entry another window deleted meanwhile is gone already.
+        result = DeleteEntries(*adrs, selected, StepsOf(work));
     } catch (const table::TableError&) {
         ShowMsgBoxPos(this, Sjis("選択したデータを削除できませんでした  "), kProductTitle, MB_ICONERROR);
         return;
     }
+    if (result.Cancelled) return;
+    const std::vector<std::int32_t>& deleted = result.Deleted;
+    const bool currentDeleted =
+        currentRecNo >= 0 && std::find(deleted.begin(), deleted.end(), currentRecNo) != deleted.end();
     adrs->FlushBuffers();
     if (currentDeleted) {
         SetCurrentIndex(-1);
@@ -442,31 +440,67 @@ namespace {
 // The list as the word search reads it.
 class WordSearchRows final : public IWordSearchList {
 public:
-    explicit WordSearchRows(TAddressList& list) : list_(list) {}
+    // prepared: the list keeps every entry's texts at hand.
+    WordSearchRows(TAddressList& list, bool prepared) : list_(list), prepared_(prepared) {}
     int RowCount() const override { return list_.GetRecordCount(); }
     int FocusedRow() const override { return list_.GetFocusedIndex(); }
     std::optional<std::vector<std::u16string>> ShownCells(int row) override { return list_.WordSearchCells(row); }
+    std::optional<bool> RowContains(int row, std::u16string_view word) override {
+        return prepared_ ? list_.WordSearchContains(row, word) : IWordSearchList::RowContains(row, word);
+    }
     void SelectRow(int row) override { list_.SelectRow(row, true, true); }
 
 private:
     TAddressList& list_;
+    bool prepared_;
 };
 
 }  // namespace
 
 bool TAddressList::FindWord() {
-    WordSearchRows rows(*this);
-    return qv::FindWord(rows, SearchWord.toStdU16String(), WordSearchStart, this);
+    const std::u16string word = SearchWord.toStdU16String();
+    WordSearchRows rows(*this, GetRecordCount() > 0 && !word.empty() && PrepareWordSearch());
+    return qv::FindWord(rows, word, WordSearchStart, this);
+}
+
+namespace {
+
+std::vector<int> WordSearchColumns(const TAdrsListSettings& settings, const std::vector<int>& shown) {
+    std::vector<int> ids;
+    for (int slot : shown) {
+        const int id = settings.Columns[static_cast<std::size_t>(slot)].Id;
+        if (id != kColSymbol) ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+bool TAddressList::PrepareWordSearch() {
+    table::Table* adrs = AdrsTable();
+    if (!adrs) return false;
+    WaitCursor wait;
+    TLongWork::Options options;
+    options.Caption = FromCp932(kProductTitle);
+    options.Label = QString::fromUtf8("一覧内を検索しています...");
+    TLongWork work(this, options);
+    try {
+        wordTexts_.Prepare(*adrs, WordSearchColumns(settings_, lvAddress->ShownColumns()), StepsOf(work));
+    } catch (const table::TableError&) {
+        wordTexts_.Clear();
+        return false;
+    }
+    return wordTexts_.Size() > 0;
+}
+
+std::optional<bool> TAddressList::WordSearchContains(int row, std::u16string_view word) {
+    return wordTexts_.Contains(GetRecNo(row), row, word);
 }
 
 std::optional<std::vector<std::u16string>> TAddressList::WordSearchCells(int row) {
     table::Table* adrs = AdrsTable();
     if (!adrs) return std::nullopt;
-    std::vector<int> ids;
-    for (int slot : lvAddress->ShownColumns()) {
-        const int id = settings_.Columns[static_cast<std::size_t>(slot)].Id;
-        if (id != kColSymbol) ids.push_back(id);
-    }
+    const std::vector<int> ids = WordSearchColumns(settings_, lvAddress->ShownColumns());
     std::optional<std::vector<std::u16string>> cells;
     try {
         cells = ReadRowCells(*adrs, GetRecNo(row), row, ids);

@@ -58,20 +58,6 @@ std::u16string TrimWide(std::u16string_view s) {
 
 std::u16string Wide(std::string_view cp932) { return cp932::ToWide(cp932); }
 
-std::string DateTimeText(const table::Table& t, std::string_view field, bool date, bool time) {
-    if (t.IsNull(field)) return {};
-    int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(t.GetDateTime(field), y, mo, d, h, mi, s, ms);
-    char buf[32];
-    if (date && time)
-        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-    else if (date)
-        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, mo, d);
-    else
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
-    return buf;
-}
-
 // What a column shows, by its Id.
 enum class Cell : std::uint8_t {
     RowNumber, Group, Text, Tel, TelDiv, PubDate, Pos, Address, PrivCorp, Protected, WideName, Note, Symbol,
@@ -178,37 +164,58 @@ void FillAdrsRecord(const table::Table& t, TAdrsRecord& data) {
     data.ExtLink = Lines(t.GetString("ExtLink"));
 }
 
-std::optional<std::u16string> CellText(const table::Table& t, int columnId, int rowIndex) {
+namespace {
+
+std::string DateTimeTextOf(bool isNull, TDateTime value, bool date, bool time) {
+    if (isNull) return {};
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(value, y, mo, d, h, mi, s, ms);
+    char buf[32];
+    if (date && time)
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    else if (date)
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, mo, d);
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, mi, s);
+    return buf;
+}
+
+// The cell text of one column from a row's fields, which Fields gives by field number (the
+// table's current row, or a row of a bulk read).
+template <class Fields>
+std::optional<std::u16string> CellTextOf(const Fields& t, const TCellFields& f, int columnId, int rowIndex) {
     if (columnId < 0 || columnId >= kAdrsListColumnCount) return std::u16string();
     const ColumnCell& c = kCells[static_cast<std::size_t>(columnId)];
+    const int field = f.Field[static_cast<std::size_t>(columnId)];
+    auto trimmed = [&](int no) { return std::string(TrimBlanks(t.GetString(no))); };
     switch (c.kind) {
         case Cell::RowNumber: return Wide(std::to_string(rowIndex + 1));
         case Cell::Group: {
-            const int g = t.GetInteger(c.field);
+            const int g = t.GetInteger(field);
             return g >= 1 && g <= 10 ? Wide(G().gGroupNames[static_cast<std::size_t>(g)]) : std::u16string();
         }
-        case Cell::Text: return Wide(Trimmed(t, c.field));
-        case Cell::Tel: return Wide(TelForm(t, c.field));
-        case Cell::TelDiv: return t.GetInteger(c.field) == 3 ? Wide(Sjis("代表")) : std::u16string();
+        case Cell::Text: return Wide(trimmed(field));
+        case Cell::Tel: return Wide(FormatTelHyphen(trimmed(field), ""));
+        case Cell::TelDiv: return t.GetInteger(field) == 3 ? Wide(Sjis("代表")) : std::u16string();
         case Cell::PubDate: {
-            const std::string d = Trimmed(t, c.field);
+            const std::string d = trimmed(field);
             if (d.empty()) return std::u16string();
             return Wide(d.substr(0, 4) + Sjis("年") + d.substr(std::min<std::size_t>(4, d.size()), 2) + Sjis("月"));
         }
         case Cell::Pos: {
-            const std::string p = Trimmed(t, c.field);
+            const std::string p = trimmed(field);
             return Wide(p.size() == 5 || p.size() == 7 ? p.substr(0, 3) + "-" + p.substr(3) : p);
         }
         case Cell::Address: {
             std::string a;
-            for (const char* f : {"Tdfkn", "Adrs1", "Adrs2", "Adrs3"}) a += TrimBlanks(t.GetString(f));
+            for (int no : f.Address) a += TrimBlanks(t.GetString(no));
             return Wide(a);
         }
-        case Cell::PrivCorp: return Wide(Sjis(t.GetBoolean(c.field) ? "個人" : "会社"));
+        case Cell::PrivCorp: return Wide(Sjis(t.GetBoolean(field) ? "個人" : "会社"));
         case Cell::Protected: {
             std::string plain;
             try {
-                plain = DecryptStr(t.GetString(c.field), ProtectKey());
+                plain = DecryptStr(std::string(t.GetString(field)), ProtectKey());
             } catch (const SilentAbort&) {
                 return std::nullopt;
             } catch (const EAESError&) {
@@ -218,20 +225,66 @@ std::optional<std::u16string> CellText(const table::Table& t, int columnId, int 
                 return std::u16string(cp932::CharCount(plain), u'*');
             return Wide(plain);
         }
-        case Cell::WideName: return TrimWide(DecodeWideHex(t.GetString(c.field)));
-        case Cell::Note: return Wide(Trimmed(t, c.field));
+        case Cell::WideName: return TrimWide(DecodeWideHex(std::string(t.GetString(field))));
+        case Cell::Note: return Wide(trimmed(field));
         case Cell::Symbol: {
-            const std::string mark = Trimmed(t, c.field);
+            const std::string mark = trimmed(field);
             if (mark.empty()) return std::u16string();
             char color[16];
-            std::snprintf(color, sizeof color, "%08X", static_cast<unsigned>(t.GetInteger("SymbolColor")));
+            std::snprintf(color, sizeof color, "%08X", static_cast<unsigned>(t.GetInteger(f.SymbolColor)));
             return Wide(mark + ",$" + color);
         }
-        case Cell::DateTime: return Wide(DateTimeText(t, c.field, true, true));
-        case Cell::Date: return Wide(DateTimeText(t, c.field, true, false));
-        case Cell::Time: return Wide(DateTimeText(t, c.field, false, true));
+        case Cell::DateTime: return Wide(DateTimeTextOf(t.IsNull(field), t.GetDateTime(field), true, true));
+        case Cell::Date: return Wide(DateTimeTextOf(t.IsNull(field), t.GetDateTime(field), true, false));
+        case Cell::Time: return Wide(DateTimeTextOf(t.IsNull(field), t.GetDateTime(field), false, true));
     }
     return std::u16string();
+}
+
+// A row of a bulk read seen by field number.
+class BulkFields {
+public:
+    BulkFields(const table::Table::ColumnRow& row, const std::vector<int>& columnOf) : row_(row), columnOf_(columnOf) {}
+    std::string_view GetString(int field) const { return row_.Text(Column(field)); }
+    std::int32_t GetInteger(int field) const { return row_.Integer(Column(field)); }
+    bool GetBoolean(int field) const { return row_.Boolean(Column(field)); }
+    bool IsNull(int field) const { return row_.IsNull(Column(field)); }
+    TDateTime GetDateTime(int field) const { return row_.DateTime(Column(field)); }
+
+private:
+    std::size_t Column(int field) const { return static_cast<std::size_t>(columnOf_[static_cast<std::size_t>(field)]); }
+    const table::Table::ColumnRow& row_;
+    const std::vector<int>& columnOf_;
+};
+
+}  // namespace
+
+TCellFields CellFieldsOf(const table::Table& adrs) {
+    TCellFields f;
+    for (std::size_t id = 0; id < kCells.size(); ++id)
+        f.Field[id] = *kCells[id].field ? adrs.FieldNo(kCells[id].field) : -1;
+    const char* const address[] = {"Tdfkn", "Adrs1", "Adrs2", "Adrs3"};
+    for (std::size_t i = 0; i < f.Address.size(); ++i) f.Address[i] = adrs.FieldNo(address[i]);
+    f.SymbolColor = adrs.FieldNo("SymbolColor");
+    return f;
+}
+
+std::optional<std::u16string> CellText(const table::Table& t, int columnId, int rowIndex) {
+    return CellTextOf(t, CellFieldsOf(t), columnId, rowIndex);
+}
+
+std::vector<int> CellSourceFields(const TCellFields& f, int columnId) {
+    if (columnId < 0 || columnId >= kAdrsListColumnCount) return {};
+    const Cell kind = kCells[static_cast<std::size_t>(columnId)].kind;
+    if (kind == Cell::Address) return std::vector<int>(f.Address.begin(), f.Address.end());
+    if (kind == Cell::Symbol) return {f.Field[static_cast<std::size_t>(columnId)], f.SymbolColor};
+    if (kind == Cell::RowNumber) return {};
+    return {f.Field[static_cast<std::size_t>(columnId)]};
+}
+
+std::optional<std::u16string> CellText(const table::Table::ColumnRow& row, const std::vector<int>& columnOf,
+                                       const TCellFields& f, int columnId, int rowIndex) {
+    return CellTextOf(BulkFields(row, columnOf), f, columnId, rowIndex);
 }
 
 std::optional<std::vector<std::u16string>> ReadRowCells(table::Table& adrs, std::int32_t recNo, int rowIndex,

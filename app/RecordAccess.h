@@ -3,19 +3,18 @@
 // list and an entry's sender. The other windows reach the book's entries through these.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "AdrsListDefs.h"
 #include "DBInfo.h"
+#include "Table.h"
 #include "RowIndex.h"
 
 namespace qv {
-
-namespace table {
-class Table;
-}
 
 // Copies the current row of the address table into data (zero-filled first): texts trimmed and
 // cut to the record's widths, numbers hyphenated, protected fields left enciphered.
@@ -25,6 +24,20 @@ void FillAdrsRecord(const table::Table& adrs, TAdrsRecord& data);
 // shows it; rowIndex gives the "No." column. nullopt when a protected field cannot be deciphered:
 // the list then leaves this cell and the ones after it empty.
 std::optional<std::u16string> CellText(const table::Table& adrs, int columnId, int rowIndex);
+
+// The field numbers that the cells of the list's columns read, looked up once per table.
+struct TCellFields {
+    std::array<int, kAdrsListColumnCount> Field{};  // by column Id; -1: none (the "No." column)
+    std::array<int, 4> Address{};                   // Tdfkn, Adrs1, Adrs2, Adrs3
+    int SymbolColor = -1;
+};
+TCellFields CellFieldsOf(const table::Table& adrs);
+// The fields a column's cell is built from.
+std::vector<int> CellSourceFields(const TCellFields& fields, int columnId);
+// CellText from a row of a bulk read of the address table: columnOf gives, by field number, the
+// column of the row holding that field (every field of CellSourceFields must be there).
+std::optional<std::u16string> CellText(const table::Table::ColumnRow& row, const std::vector<int>& columnOf,
+                                       const TCellFields& fields, int columnId, int rowIndex);
 
 // The texts of the columns of one shown row (rowIndex, entry recNo); nullopt when the entry is
 // not in the table. A cell that cannot be deciphered and every cell after it stay empty.

@@ -29,6 +29,29 @@ using CellKind = Table::Cell::Kind;
 constexpr int kFirstBatch = 4;
 constexpr int kMaxBatch = 1024;
 
+// Switches the engine's zeroing of deleted content to what costs no extra writes, for one step,
+// and back to what it was afterwards.
+class SecureDeleteOff {
+public:
+    SecureDeleteOff(sqlite3* db, const std::string& subject) : db_(db) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA secure_delete;", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            was_ = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        sql::Exec(db_, "PRAGMA secure_delete=FAST;", subject);
+    }
+    ~SecureDeleteOff() {
+        const char* restore = was_ == 2 ? "PRAGMA secure_delete=FAST;" : was_ ? "PRAGMA secure_delete=ON;" : "PRAGMA secure_delete=OFF;";
+        sqlite3_exec(db_, restore, nullptr, nullptr, nullptr);
+    }
+    SecureDeleteOff(const SecureDeleteOff&) = delete;
+    SecureDeleteOff& operator=(const SecureDeleteOff&) = delete;
+
+private:
+    sqlite3* db_;
+    int was_ = 1;
+};
+
 // Resets a statement and its bindings when a call is done with it, so no read lock outlives the call.
 struct ResetOnExit {
     sqlite3_stmt* s;
@@ -1207,6 +1230,141 @@ void Table::Delete() {
     }
     PositionAfterLoss(pos);
     if (changes == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
+}
+
+bool Table::RebuildsIndexesToDelete(std::size_t doomed, std::size_t rows, std::size_t indexes) {
+    if (indexes == 0 || doomed == 0) return false;
+    if (doomed >= rows) return true;
+    // Taking a row's entries out of every index one by one costs several times what building the
+    // entries of a row that stays costs. Measured on a book of 100,000 entries with 21 indexes,
+    // the two ways take about the same time when a third of the rows go (2.8 s against 3.3 s at
+    // a third, 3.4 s against 2.1 s at a quarter).
+    const std::size_t kept = rows - doomed;
+    return doomed * 2 >= kept;
+}
+
+std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int64_t> keys, const DeleteProgress& progress) {
+    RequireOpen();
+    if (state_ == State::Insert || state_ == State::Edit) Cancel();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const std::string table = sql::Quote(name_);
+    const std::string keyName = sql::Quote(def_.fields[static_cast<std::size_t>(keyField_)].name);
+
+    // From here on no other connection writes: the rows counted are the rows deleted.
+    const bool own = !inTransaction_;
+    if (own) StartTransaction();
+    auto undo = [&] {
+        try {
+            if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK TO qv_delete_keys; RELEASE qv_delete_keys;", subject_);
+        } catch (const TableError&) {
+        }
+        try {
+            if (own && inTransaction_) Rollback();
+        } catch (const TableError&) {
+        }
+    };
+    std::vector<std::int64_t> doomed;
+    bool stopped = false;
+    try {
+        sql::Exec(db_, "SAVEPOINT qv_delete_keys;", subject_);
+        // The keys that have a row, and the number of rows: one walk of the primary key.
+        std::size_t rows = 0;
+        {
+            sqlite3_stmt* s = Prepare("SELECT " + keyName + " FROM " + table + " ORDER BY " + keyName);
+            ResetOnExit reset{s};
+            auto next = keys.begin();
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                ++rows;
+                const std::int64_t key = sqlite3_column_int64(s, 0);
+                while (next != keys.end() && *next < key) ++next;
+                if (next != keys.end() && *next == key) doomed.push_back(key);
+            }
+            if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+        }
+
+        // The secondary indexes the file holds, with their statements of the definition.
+        std::vector<std::pair<std::string, std::string>> indexes;  // SQLite name, CREATE statement
+        {
+            std::vector<std::string> existing;
+            sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+            ResetOnExit reset{s};
+            sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+            const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
+            for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
+                const std::string ix = name_ + "." + def_.indexes[i].name;
+                if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
+            }
+        }
+        const bool rebuild = RebuildsIndexesToDelete(doomed.size(), rows, indexes.size());
+        const bool all = !doomed.empty() && doomed.size() == rows;
+
+        // Progress in rows deleted, with dropping and building an index weighed as the rows they cost.
+        const std::size_t n = std::max<std::size_t>(indexes.size(), 1);
+        const std::size_t dropUnits = rebuild ? rows / 4 / n + 1 : 0;
+        const std::size_t buildUnits = rebuild ? (rows - doomed.size()) * 2 / n + 1 : 0;
+        const std::size_t total = doomed.size() + (rebuild ? indexes.size() * (dropUnits + buildUnits) : 0);
+        std::size_t done = 0;
+        auto goOn = [&](std::size_t step) {
+            done += step;
+            return !progress || progress(std::min(done, total), total);
+        };
+
+        // Emptying the table frees every page of it. Zeroing each freed page as well would write
+        // the whole file twice (page and journal); the file is packed instead once the delete
+        // has landed, which leaves none of the old rows in it either.
+        std::optional<SecureDeleteOff> fast;
+        if (rebuild && all && own) fast.emplace(db_, subject_);
+        stopped = !doomed.empty() && !goOn(0);
+        for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
+            sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].first) + ";", subject_);
+            stopped = !goOn(dropUnits);
+        }
+        if (!stopped && rebuild && all) {
+            // Without a condition the engine empties the table's pages at once.
+            sql::Exec(db_, "DELETE FROM " + table + ";", subject_);
+            stopped = !goOn(doomed.size());
+        } else if (!stopped) {
+            constexpr std::size_t kStep = 512;
+            sqlite3_stmt* s = Prepare("DELETE FROM " + table + " WHERE " + keyName + " = ?1");
+            for (std::size_t i = 0; i < doomed.size() && !stopped; ++i) {
+                ResetOnExit reset{s};
+                sqlite3_bind_int64(s, 1, doomed[i]);
+                if (sqlite3_step(s) != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+                if ((i + 1) % kStep == 0 || i + 1 == doomed.size()) stopped = !goOn((i % kStep) + 1);
+            }
+        }
+        for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
+            sql::Exec(db_, indexes[i].second, subject_);
+            stopped = !goOn(buildUnits);
+        }
+        fast.reset();
+        if (!stopped) {
+            sql::Exec(db_, "RELEASE qv_delete_keys;", subject_);
+            if (own) Commit();
+        }
+        if (!stopped && rebuild && all && !inTransaction_) {
+            // An empty table packs in a moment. When another connection is reading just now the
+            // pack waits for the next one (the freed pages are then reused or packed later).
+            if (sqlite3_exec(db_, "VACUUM;", nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        }
+    } catch (...) {
+        undo();
+        ClearReadAhead();
+        throw;
+    }
+    if (stopped) undo();
+    // The current row as Delete leaves it: kept, or the one after it.
+    ClearReadAhead();
+    if (hasCur_) {
+        const std::vector<Cell> pos = PositionOf(cur_);
+        if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) PositionAfterLoss(pos);
+    }
+    if (stopped) return std::nullopt;
+    return doomed;
 }
 
 // ----- fields ----------------------------------------------------------------------------------------

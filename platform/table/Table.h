@@ -163,6 +163,21 @@ public:
     void Delete();
     void FlushBuffers() const {}
 
+    // Deletes the rows whose primary key (the RecNo) is among keys; a key without a row is passed
+    // over. The work lands whole or not at all: inside a transaction it becomes part of it, else it
+    // runs in one of its own. progress(done, total), when given, is asked now and then and stops the
+    // work by answering false: everything this call deleted is then put back and the answer is
+    // nullopt. Otherwise the answer is the keys of the deleted rows, ascending. The current row
+    // stays current when it is kept, else the row after it becomes current (as after Delete).
+    // Many rows go far faster than one Delete each: when the rows to delete outnumber enough of
+    // the rest, the secondary indexes are dropped and built again over the rows that stay.
+    using DeleteProgress = std::function<bool(std::size_t done, std::size_t total)>;
+    std::optional<std::vector<std::int64_t>> DeleteKeys(std::vector<std::int64_t> keys,
+                                                        const DeleteProgress& progress = {});
+    // Whether DeleteKeys builds the secondary indexes again rather than delete index entries row by
+    // row: deleting doomed of rows in all, with this many secondary indexes.
+    static bool RebuildsIndexesToDelete(std::size_t doomed, std::size_t rows, std::size_t indexes);
+
     // --- Fields ----------------------------------------------------------------------------------
     // Reads return the row being edited while in Append or Edit, else the current row; with no
     // current row, empty values. Writes need Append or Edit. Text is CP932: a write with bytes that

@@ -186,11 +186,11 @@ std::string IndexSqlName(const std::string& table, const IndexDef& index) {
     return sql::Quote(table + "." + index.name);
 }
 
-std::string CreateIndexStatements(const std::string& name, const TableDef& def) {
-    std::string out;
+std::vector<std::string> CreateIndexStatementList(const std::string& name, const TableDef& def) {
+    std::vector<std::string> list;
     for (std::size_t i = 1; i < def.indexes.size(); ++i) {
         const IndexDef& ix = def.indexes[i];
-        out += (ix.options & ixUnique) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+        std::string out = (ix.options & ixUnique) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
         out += IndexSqlName(name, ix) + " ON " + sql::Quote(name) + "(";
         for (std::size_t k = 0; k < ix.fields.size(); ++k) {
             if (k) out += ", ";
@@ -198,7 +198,14 @@ std::string CreateIndexStatements(const std::string& name, const TableDef& def) 
                                 (ix.options & ixCaseInsensitive) != 0);
         }
         out += ");\n";
+        list.push_back(std::move(out));
     }
+    return list;
+}
+
+std::string CreateIndexStatements(const std::string& name, const TableDef& def) {
+    std::string out;
+    for (const std::string& statement : CreateIndexStatementList(name, def)) out += statement;
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TableDef.h"
 
@@ -34,6 +35,8 @@ sqlite3* OpenTableFile(const std::filesystem::path& file, std::string_view passw
 // The statements that build the secondary indexes of def for table `name`, and the one that
 // drops an index by its SQLite name.
 std::string CreateIndexStatements(const std::string& name, const TableDef& def);
+// The same, one statement per index in the order of the definition.
+std::vector<std::string> CreateIndexStatementList(const std::string& name, const TableDef& def);
 std::string IndexSqlName(const std::string& table, const IndexDef& index);
 
 }  // namespace qv::table

@@ -556,6 +556,38 @@ TEST_F(ListCommands, WordSearchSelectsEachRowWithTheWordInTurn) {
     EXPECT_FALSE(Act("actWordNext")->isEnabled());
 }
 
+// The texts the search keeps between searches follow the book: an entry that another window
+// wrote is found after the list took it in, without a word about unreadable entries.
+TEST_F(ListCommands, WordSearchFindsWhatTheBookHoldsNow) {
+    Open();
+    window->SetModalRunner(Playing<TWordSearch>([](TWordSearch& s) {
+        s.edtWord->setText(Q("建設"));
+        s.accept();
+    }));
+    Trigger("actWordSearch");
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));  // 佐藤建設
+    {
+        table::Table other(fs::path(G().gAdrsPath) / "取引先" / kAdrsTableName);
+        other.Open(kBuiltInTablePassword);
+        other.Append();
+        other.SetString("CorpKanji", Sjis("大和建設"));
+        other.SetString("CorpKana", Sjis("ﾀﾞｲﾜｹﾝｾﾂ"));
+        other.Post();
+    }
+    Trigger("actReload");
+    const Strings companies = Companies();
+    const auto added = std::find(companies.begin(), companies.end(), "大和建設");
+    ASSERT_NE(added, companies.end());
+    ScriptedMessageBox boxes;
+    std::set<int> found;
+    for (int i = 0; i < 2; ++i) {
+        Trigger("actWordNext");
+        for (int row : SelectedRows()) found.insert(row);
+    }
+    EXPECT_EQ(found, (std::set<int>{2, static_cast<int>(added - companies.begin())}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(ListCommands, WordSearchNeverFindsAMaskedNumber) {
     MakeBook("番号", {{0, "番号商事", "ﾊﾞﾝｺﾞｳ", "0300000002", 0, "123456789018"}});
     ListBook("番号");

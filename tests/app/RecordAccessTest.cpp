@@ -5,7 +5,13 @@
 #include <cstring>
 #include <set>
 
+#include "AdrsListDefs.h"
 #include "AppSubText.h"
+#include "DeleteEntries.h"
+#include "WordSch.h"
+#include <QPushButton>
+#include <chrono>
+#include <optional>
 #include "BookCopy.h"
 #include "Cp932Wide.h"
 #include "FakeLibraryLoader.h"
@@ -201,6 +207,179 @@ TEST_F(Book, ARowStopsAtAFieldThatDoesNotDecipher) {
     ASSERT_TRUE(cells);
     EXPECT_EQ(*cells, (std::vector<std::u16string>{u"03-1234-5678", u"", u""}));
     EXPECT_FALSE(ReadRowCells(adrs_, recNo + 1, 0, {3}));
+}
+
+// ---- the cells of every entry at once: the word search's texts ----
+
+// Two entries that fill every kind of cell.
+class SearchBook : public Book {
+protected:
+    void SetUp() override {
+        Book::SetUp();
+        G().gGroupNames[2] = Sjis("取引先");
+        first_ = Add([&](table::Table& t) {
+            t.SetInteger("Group", 2);
+            t.SetString("Tel", "0312345678");
+            t.SetInteger("TelDiv", 3);
+            t.SetString("PubDate", "201503");
+            t.SetString("Pos", "1234567");
+            t.SetString("Tdfkn", Sjis("東京都 "));
+            t.SetString("Adrs1", Sjis("千代田区"));
+            t.SetString("Adrs2", Sjis(" 丸の内"));
+            t.SetString("MyNumber", EncryptStr("123456789012", key_));
+            t.SetString("CorpKanji", Sjis("山田商事"));
+            t.SetString("NameKanji", EncodeWideHex(u" 山田\u00E9 "));
+            t.SetString("Joint1", Sjis("花子"));
+            t.SetString("Keyword1", Sjis("得意先"));
+            t.SetString("Note", " a\r\nb ");
+            t.SetString("SymbolMark", Sjis("★"));
+            t.SetInteger("SymbolColor", 0xFF);
+            t.SetDateTime("AddDateTime", EncodeDateTime(2015, 3, 4, 5, 6, 7));
+        });
+        second_ = Add([&](table::Table& t) {
+            t.SetString("Tel", "0612345678");
+            t.SetBoolean("PrivCorp", true);
+            t.SetString("MyNumber", "0C00112233445566778899AABBCCDDEEFF");  // does not decipher
+            t.SetString("CorpKanji", Sjis("大阪物産"));
+            t.SetString("NameKanji", Sjis("佐藤"));
+        });
+    }
+    int first_ = 0, second_ = 0;
+};
+
+TEST_F(SearchBook, CellTextsOfABulkReadAreTheCursorsCellTexts) {
+    const TCellFields fields = CellFieldsOf(adrs_);
+    std::vector<int> all, columnOf;
+    for (std::size_t f = 0; f < adrs_.Definition().fields.size(); ++f) {
+        all.push_back(static_cast<int>(f));
+        columnOf.push_back(static_cast<int>(f));
+    }
+    std::vector<std::vector<std::optional<std::u16string>>> bulk;
+    adrs_.ReadColumns(all, "", [&](const table::Table::ColumnRow& row) {
+        bulk.emplace_back();
+        for (int id = 0; id < kAdrsListColumnCount; ++id) bulk.back().push_back(CellText(row, columnOf, fields, id, 6));
+        return true;
+    });
+    ASSERT_EQ(bulk.size(), 2u);
+    for (int recNo : {first_, second_}) {
+        ASSERT_TRUE(adrs_.FindKey({recNo}));
+        for (int id = 0; id < kAdrsListColumnCount; ++id)
+            EXPECT_EQ(bulk[static_cast<std::size_t>(recNo - first_)][static_cast<std::size_t>(id)], CellText(adrs_, id, 6))
+                << "entry " << recNo << ", column " << id;
+    }
+}
+
+// The kept texts answer as the cells of each row read one by one would, for every column.
+TEST_F(SearchBook, TheWordSearchTextsAnswerAsTheRowsCells) {
+    std::vector<int> columns;
+    for (int id = 0; id < kAdrsListColumnCount; ++id)
+        if (id != kColSymbol) columns.push_back(id);
+    const std::vector<std::u16string> words = {
+        u"03-1234", W("取引先"), W("代表"), W("2015年03月"), u"123-4567", W("都千代田区丸"), u"123456789012",
+        W("会社"), W("個人"), W("山田"), u"\u00E9", W("花子"), W("得意先"), u"a\r\nb", u"2015/03/04 05:06",
+        u"05:06:07", W("★"), u"FF", W("佐藤"), W("物産"), u"06-", u"2", u"1", W("商事") + u"\u00E9",
+        W("山田商事山田"), u"***",
+    };
+    for (bool masked : {false, true}) {
+        G().gAdminPassword = masked ? "set" : "";
+        TWordSearchTexts texts;
+        texts.Prepare(adrs_, columns);
+        ASSERT_EQ(texts.Size(), 2u);
+        for (const std::u16string& word : words) {
+            for (int row : {0, 1}) {
+                const int recNo = row == 0 ? first_ : second_;
+                auto cells = ReadRowCells(adrs_, recNo, row, columns);
+                ASSERT_TRUE(cells);
+                bool expected = false;
+                for (std::size_t i = 0; i < columns.size(); ++i) {
+                    const bool myNumber = columns[i] == 13 || (columns[i] >= 29 && columns[i] <= 33);
+                    if (masked && myNumber) continue;  // never searched while masked
+                    expected = expected || (*cells)[i].find(word) != std::u16string::npos;
+                }
+                EXPECT_EQ(texts.Contains(recNo, row, word), std::optional<bool>(expected))
+                    << QString::fromStdU16String(word).toStdString() << ", row " << row << (masked ? ", masked" : "");
+            }
+        }
+    }
+    G().gAdminPassword.clear();
+    TWordSearchTexts texts;
+    texts.Prepare(adrs_, {3});
+    EXPECT_EQ(texts.Contains(second_ + 1, 0, u"03"), std::nullopt);  // no such entry
+    EXPECT_EQ(texts.Contains(first_, 0, W("山田")), std::optional<bool>(false));  // a column not shown
+}
+
+TEST_F(SearchBook, TheWordSearchTextsAreReadAgainWhenWhatTheyShowChanged) {
+    TWordSearchTexts texts;
+    auto finds = [&](const std::vector<int>& columns, std::string_view word) {
+        texts.Prepare(adrs_, columns);
+        return *texts.Contains(first_, 0, W(word));
+    };
+    EXPECT_TRUE(finds({1, 14}, "山田商事"));
+    EXPECT_FALSE(finds({1}, "山田商事"));  // other columns
+    EXPECT_TRUE(finds({1}, "取引先"));
+    G().gGroupNames[2] = Sjis("仕入先");
+    EXPECT_TRUE(finds({1}, "仕入先"));
+    ASSERT_TRUE(adrs_.FindKey({first_}));
+    adrs_.Edit();
+    adrs_.SetInteger("Group", 0);
+    adrs_.Post();
+    EXPECT_FALSE(finds({1}, "仕入先"));
+    // Another connection's write shows too.
+    table::Table other(file_);
+    other.Open(kBuiltInTablePassword);
+    ASSERT_TRUE(other.FindKey({first_}));
+    other.Edit();
+    other.SetInteger("Group", 2);
+    other.Post();
+    EXPECT_TRUE(finds({1}, "仕入先"));
+    // Unmasked by the administrator mode.
+    G().gAdminPassword = "set";
+    EXPECT_FALSE(finds({13}, "123456789012"));
+    G().gAdminMode = true;
+    EXPECT_TRUE(finds({13}, "123456789012"));
+}
+
+// ---- deleting entries ----
+
+// A delete cancelled from its progress dialog puts every entry back.
+TEST_F(Book, ACancelledDeleteLeavesEveryEntry) {
+    std::vector<std::int32_t> recNos;
+    {
+        table::Transaction tx(adrs_);
+        for (int i = 0; i < 600; ++i) recNos.push_back(Add([&](table::Table& t) { t.SetString("Tel", std::to_string(i)); }));
+        tx.Commit();
+    }
+    for (const std::vector<std::int32_t>& doomed :
+         {recNos, std::vector<std::int32_t>(recNos.begin(), recNos.begin() + 10)}) {
+        SCOPED_TRACE(doomed.size());
+        // The clock moves a second at every look: the dialog shows at once.
+        auto now = std::chrono::steady_clock::time_point();
+        TLongWork::Options options = DeleteWorkOptions();
+        options.Now = [&now] { return now += std::chrono::seconds(1); };
+        TLongWork work(nullptr, options);
+        bool pressed = false;
+        const TDeleteResult result = DeleteEntries(adrs_, doomed, [&](std::size_t done, std::size_t total) {
+            const bool goOn = work.Step(done, total);
+            if (work.Dialog() && !pressed) {
+                auto* cancel = work.Dialog()->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+                EXPECT_NE(cancel, nullptr);
+                if (cancel) cancel->click();
+                pressed = true;
+            }
+            return goOn;
+        });
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(result.Cancelled);
+        EXPECT_TRUE(result.Deleted.empty());
+        EXPECT_EQ(adrs_.RecordCount(), 600);
+        for (std::int32_t recNo : doomed) EXPECT_TRUE(adrs_.FindKey({recNo})) << recNo;
+        EXPECT_FALSE(adrs_.InTransaction());
+    }
+    // Not cancelled: gone, in the order asked, without the one that was not there.
+    const TDeleteResult result = DeleteEntries(adrs_, {recNos[5], 9999, recNos[2]}, {});
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_EQ(result.Deleted, (std::vector<std::int32_t>{recNos[5], recNos[2]}));
+    EXPECT_EQ(adrs_.RecordCount(), 598);
 }
 
 // ---- reading by row and navigation ----

@@ -190,6 +190,12 @@ TEST_F(TableTest, AutoIncrementNumbersRowsAndNeverReusesANumber) {
     EXPECT_THROW(t.SetInteger("RecNo", 9), TableError);
     t.Post();
     EXPECT_EQ(t.GetInteger("RecNo"), 4);
+    // Nor after every row went at once.
+    ASSERT_TRUE(t.DeleteKeys({1, 2, 4}).has_value());
+    EXPECT_TRUE(t.IsEmpty());
+    t.Append();
+    t.Post();
+    EXPECT_EQ(t.GetInteger("RecNo"), 5);
 }
 
 TEST_F(TableTest, FieldTypesRoundTrip) {
@@ -569,6 +575,188 @@ std::vector<std::vector<std::string>> WalkAll(Table& t, const char* index) {
     }
     t.SetIndexName("");
     return rows;
+}
+
+// --- deleting many rows ----------------------------------------------------------------------------------
+
+// Names that sort differently from the RecNos, so that an index left wrong shows in its walk.
+std::vector<std::tuple<int, std::string, std::string>> ManyRows(int count) {
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (int no = 1; no <= count; ++no)
+        rows.emplace_back(no, "name" + std::to_string((no * 7) % count + 100), std::to_string(count - no));
+    return rows;
+}
+
+int SecondaryIndexCount(Table& t) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(t.Handle(), "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = 'Names'",
+                       -1, &s, nullptr);
+    sqlite3_step(s);
+    const int n = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
+// The rows of every index, as the cursor walks them.
+std::vector<std::vector<std::vector<std::string>>> EveryIndex(Table& t) {
+    std::vector<std::vector<std::vector<std::string>>> out;
+    for (const char* index : {"", "Name", "Code", "Used", "NameCode"}) out.push_back(WalkAll(t, index));
+    return out;
+}
+
+struct DeleteCase {
+    const char* what;
+    std::vector<std::int64_t> keys;  // of rows 1..40
+    bool rebuilds;                   // the indexes are built again rather than row by row
+};
+
+const std::vector<DeleteCase>& DeleteCases() {
+    static const std::vector<DeleteCase> cases = [] {
+        std::vector<std::int64_t> all, most, few;
+        for (int no = 1; no <= 40; ++no) all.push_back(no);
+        for (int no = 40; no >= 1; --no)
+            if (no % 5 != 0) most.push_back(no);  // unordered, as a selection in another sort order
+        few = {3, 17, 17, 99, -1, 40};           // a repeat and keys without a row
+        return std::vector<DeleteCase>{{"every row", all, true}, {"most rows", most, true}, {"a few rows", few, false}};
+    }();
+    return cases;
+}
+
+TEST_F(TableTest, DeleteKeysDeletesTheRowsThatExistAndEveryIndexFollows) {
+    for (const DeleteCase& c : DeleteCases()) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        Table::Create(folder.path() / "Names.DB", NamesDef(), kPassword);
+        Table t(folder.path() / "Names.DB");
+        t.Open(kPassword);
+        Table reference(folder.path() / "Reference.DB");
+        Table::Create(folder.path() / "Reference.DB", NamesDef(), kPassword);
+        reference.Open(kPassword);
+        for (Table* table : {&t, &reference}) {
+            Transaction tx(*table);
+            for (const auto& [no, name, code] : ManyRows(40)) {
+                table->Append();
+                table->SetInteger("RecNo", no);
+                table->SetString("Name", name);
+                table->SetString("Code", code);
+                table->Post();
+            }
+            tx.Commit();
+        }
+        std::vector<std::int64_t> expected;
+        for (std::int64_t key : c.keys)
+            if (key >= 1 && key <= 40) expected.push_back(key);
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(Table::RebuildsIndexesToDelete(expected.size(), 40, 4), c.rebuilds);
+        // The reference loses the same rows one Delete at a time.
+        for (std::int64_t key : expected) {
+            ASSERT_TRUE(reference.FindKey({static_cast<int>(key)}));
+            reference.Delete();
+        }
+
+        ASSERT_TRUE(t.FindKey({3}));
+        std::size_t calls = 0;
+        const auto deleted = t.DeleteKeys(c.keys, [&](std::size_t done, std::size_t total) {
+            EXPECT_LE(done, total);
+            ++calls;
+            return true;
+        });
+        ASSERT_TRUE(deleted.has_value());
+        EXPECT_EQ(*deleted, expected);
+        EXPECT_GT(calls, 0u);
+        EXPECT_FALSE(t.InTransaction());
+        EXPECT_EQ(SecondaryIndexCount(t), 4);
+        EXPECT_EQ(t.RecordCount(), static_cast<int>(40 - expected.size()));
+        // The row after the deleted current one became current, as after Delete.
+        if (t.RecordCount() > 0) {
+            EXPECT_EQ(t.GetInteger("RecNo"), c.keys == DeleteCases()[2].keys ? 4 : 5);
+        }
+        EXPECT_EQ(EveryIndex(t), EveryIndex(reference));
+        t.Close();
+        t.Open(kPassword);
+        EXPECT_EQ(EveryIndex(t), EveryIndex(reference));
+        // The book goes on taking rows.
+        t.Append();
+        t.SetInteger("RecNo", 41);
+        t.SetString("Name", "new");
+        t.Post();
+        EXPECT_TRUE(t.FindKey({41}));
+    }
+}
+
+// A delete that is stopped, at any point, puts back every row and every index, and the work of
+// the caller's transaction around it goes on.
+TEST_F(TableTest, AStoppedDeleteKeysPutsEveryRowBack) {
+    for (const DeleteCase& c : DeleteCases()) {
+        for (bool outer : {false, true}) {
+            // Count the steps first, then stop at each one in turn.
+            std::size_t steps = 0;
+            for (std::size_t stopAt = 0;; ++stopAt) {
+                SCOPED_TRACE(std::string(c.what) + (outer ? ", in a transaction" : "") + ", stopped at step " + std::to_string(stopAt));
+                TempFolder folder;
+                Table::Create(folder.path() / "Names.DB", NamesDef(), kPassword);
+                Table t(folder.path() / "Names.DB");
+                t.Open(kPassword);
+                {
+                    Transaction tx(t);
+                    for (const auto& [no, name, code] : ManyRows(40)) {
+                        t.Append();
+                        t.SetInteger("RecNo", no);
+                        t.SetString("Name", name);
+                        t.SetString("Code", code);
+                        t.Post();
+                    }
+                    tx.Commit();
+                }
+                const auto before = EveryIndex(t);
+                std::optional<Transaction> tx;
+                if (outer) {
+                    tx.emplace(t);
+                    t.Append();
+                    t.SetInteger("RecNo", 50);
+                    t.Post();
+                }
+                std::size_t call = 0;
+                const auto deleted = t.DeleteKeys(c.keys, [&](std::size_t, std::size_t) { return call++ != stopAt; });
+                if (deleted) {
+                    steps = call;
+                    break;
+                }
+                EXPECT_EQ(t.InTransaction(), outer);
+                EXPECT_EQ(SecondaryIndexCount(t), 4);
+                if (outer) {
+                    EXPECT_TRUE(t.FindKey({50}));  // the caller's own write is still there
+                    t.Delete();
+                    tx->Commit();
+                }
+                EXPECT_EQ(EveryIndex(t), before);
+                t.Close();
+                t.Open(kPassword);
+                EXPECT_EQ(EveryIndex(t), before);
+                ASSERT_LT(stopAt, 1000u);
+            }
+            EXPECT_GT(steps, 1u) << c.what;
+        }
+    }
+}
+
+// Deleting every row leaves none of their texts in the file: the freed pages are not kept.
+TEST_F(TableTest, DeletingEveryRowLeavesNoneOfItsTextsInTheFile) {
+    std::vector<std::tuple<int, std::string, std::string>> rows;
+    for (int no = 1; no <= 300; ++no) rows.emplace_back(no, "secret" + std::to_string(no), "code" + std::to_string(no));
+    CreateWith(rows);
+    std::vector<std::int64_t> keys;
+    for (int no = 1; no <= 300; ++no) keys.push_back(no);
+    ASSERT_TRUE(table_.DeleteKeys(keys).has_value());
+    EXPECT_EQ(table_.RecordCount(), 0);
+    table_.Close();
+    std::ifstream in(File(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+    EXPECT_EQ(bytes.find("code1"), std::string::npos);
+    table_.Open(kPassword);
+    EXPECT_EQ(SecondaryIndexCount(table_), 4);
 }
 
 TEST_F(TableTest, ColumnReadsGiveWhatTheCursorReadsInTheOrderOfEachIndex) {

@@ -1,0 +1,258 @@
+// The list window's long work on a book of 100,000 generated entries, against its targets:
+//   delete every entry, and read the list again                       <= 1000 ms
+//   delete every other entry of the list, and read the list again     printed (as fast as the table
+//     allows; the old way, one FindKey and Delete per row, beside it)
+//   word search (F3) over every row for a word that is nowhere:
+//     the first after opening the book (reads the texts)              <= 500 ms
+//     again                                                           <= 150 ms
+// Prints each figure with its target and ends with 1 when one is missed.
+//
+//   list_work_bench [BOOK_FOLDER]   a folder holding Adrs.DB (left as it is: the deletes work on
+//                                   copies); without it a book is written into a private
+//                                   temporary folder (QV_BENCH_ENTRIES sets its size).
+//   QV_BENCH_PART=all|half|some|search runs one part alone (for a profiler).
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AdrsListDefs.h"
+#include "BookCopy.h"
+#include "DBInfo.h"
+#include "DeleteEntries.h"
+#include "LongWork.h"
+#include "RowIndex.h"
+#include "SampleBook.h"
+#include "Settings.h"
+#include "Table.h"
+#include "WordSch.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+// Processor time of this thread: on a busy machine the wall-clock figures wait for the processor,
+// and this one tells how much of them is the work itself.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Scratch {
+    fs::path path;
+    Scratch() {
+        std::string tmpl = (fs::temp_directory_path() / "qvworkbench-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+struct Figure {
+    double wall = 0;  // ms
+    double cpu = 0;   // ms
+};
+
+template <class F>
+Figure Time(F f) {
+    const auto t = Clock::now();
+    const double c = CpuMs();
+    f();
+    return {Ms(t), CpuMs() - c};
+}
+
+bool Report(const char* what, Figure f, double target) {
+    const bool ok = target <= 0 || f.wall <= target;
+    if (target > 0)
+        std::printf("%-58s %8.1f ms (cpu %8.1f)  target <= %4.0f ms %s\n", what, f.wall, f.cpu, target, ok ? "ok" : "OVER");
+    else
+        std::printf("%-58s %8.1f ms (cpu %8.1f)\n", what, f.wall, f.cpu);
+    return ok;
+}
+
+// One open book as the list window holds it: the table, its copy and the shown rows.
+struct OpenBook {
+    qv::table::Table adrs;
+    qv::TBookCopy copy;
+    qv::TRowIndex rows;
+    qv::TRowQuery query;
+
+    explicit OpenBook(const fs::path& file) : adrs(file) {
+        adrs.Open(qv::kBuiltInTablePassword);
+        Reload();
+    }
+    void Reload() {
+        copy.Load(adrs);
+        rows.Rebuild(copy, query, -1);
+    }
+};
+
+// A fresh copy of the book to delete from.
+fs::path CopyOf(const fs::path& book, const fs::path& scratch) {
+    const fs::path folder = scratch / "work";
+    fs::create_directories(folder);
+    fs::copy_file(book, folder / qv::kAdrsTableName, fs::copy_options::overwrite_existing);
+    return folder / qv::kAdrsTableName;
+}
+
+struct DeleteFigures {
+    Figure remove, reload;
+    std::size_t deleted = 0;
+    bool progressShown = false;
+};
+
+// Deletes the list's rows that pick chooses, as the list window does, then reads the list again.
+template <class Pick>
+DeleteFigures DeleteRows(const fs::path& book, const fs::path& scratch, Pick pick) {
+    OpenBook open(CopyOf(book, scratch));
+    std::vector<std::int32_t> chosen;
+    for (int row = 0; row < open.rows.GetRecordCount(); ++row)
+        if (pick(row)) chosen.push_back(open.rows.GetRecNo(row));
+    DeleteFigures f;
+    f.remove = Time([&] {
+        qv::TLongWork work(nullptr, qv::DeleteWorkOptions());
+        f.deleted = qv::DeleteEntries(open.adrs, chosen, qv::StepsOf(work)).Deleted.size();
+        f.progressShown = work.Dialog() != nullptr;
+    });
+    f.reload = Time([&] { open.Reload(); });
+    return f;
+}
+
+// The old way: one lookup and one delete per row, in one transaction.
+template <class Pick>
+Figure DeleteRowByRow(const fs::path& book, const fs::path& scratch, Pick pick) {
+    OpenBook open(CopyOf(book, scratch));
+    std::vector<std::int32_t> chosen;
+    for (int row = 0; row < open.rows.GetRecordCount(); ++row)
+        if (pick(row)) chosen.push_back(open.rows.GetRecNo(row));
+    return Time([&] {
+        qv::table::Transaction transaction(open.adrs);
+        for (std::int32_t recNo : chosen)
+            if (open.adrs.FindKey({recNo})) open.adrs.Delete();
+        transaction.Commit();
+    });
+}
+
+// The list as the word search reads it, with the texts at hand.
+class SearchRows final : public qv::IWordSearchList {
+public:
+    SearchRows(const qv::TRowIndex& rows, const qv::TWordSearchTexts& texts) : rows_(rows), texts_(texts) {}
+    int RowCount() const override { return rows_.GetRecordCount(); }
+    int FocusedRow() const override { return -1; }
+    std::optional<std::vector<std::u16string>> ShownCells(int) override { return std::nullopt; }
+    std::optional<bool> RowContains(int row, std::u16string_view word) override {
+        return texts_.Contains(rows_.GetRecNo(row), row, word);
+    }
+    void SelectRow(int) override {}
+
+private:
+    const qv::TRowIndex& rows_;
+    const qv::TWordSearchTexts& texts_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qv::ResetGlobals();
+    Scratch scratch;
+    fs::path folder;
+    if (argc > 1) {
+        folder = argv[1];
+    } else {
+        folder = scratch.path / "book";
+        qv::samplebook::SampleBookOptions options;
+        const char* env = std::getenv("QV_BENCH_ENTRIES");
+        options.count = env ? std::atoi(env) : qv::kMaxAdrsRecords;
+        const auto t = Clock::now();
+        qv::samplebook::WriteSampleBook(folder, options);
+        std::printf("sample book of %d entries written in %.0f ms\n", options.count, Ms(t));
+    }
+    const fs::path book = folder / qv::kAdrsTableName;
+    bool ok = true;
+    const char* part = std::getenv("QV_BENCH_PART");
+    auto runs = [part](const char* name) { return !part || std::string(part) == name; };
+
+    // The worst of three runs for the target; every run on a fresh copy.
+    auto worstOf = [&](auto pick) {
+        DeleteFigures worst;
+        for (int run = 0; run < 3; ++run) {
+            const DeleteFigures f = DeleteRows(book, scratch.path, pick);
+            if (f.remove.wall + f.reload.wall > worst.remove.wall + worst.reload.wall) worst = f;
+        }
+        return worst;
+    };
+    if (runs("all")) {
+    const DeleteFigures all = worstOf([](int) { return true; });
+    std::printf("delete every entry: %zu deleted, progress dialog %s\n", all.deleted, all.progressShown ? "shown" : "not shown");
+    Report("  delete every entry", all.remove, 0);
+    Report("  read the list again", all.reload, 0);
+    ok &= Report("delete every entry, and read the list again", {all.remove.wall + all.reload.wall, all.remove.cpu + all.reload.cpu}, 1000);
+
+    }
+    if (runs("half")) {
+    const DeleteFigures half = worstOf([](int row) { return row % 2 == 0; });
+    std::printf("delete every other entry: %zu deleted, progress dialog %s\n", half.deleted, half.progressShown ? "shown" : "not shown");
+    Report("  delete every other entry", half.remove, 0);
+    Report("  read the list again", half.reload, 0);
+    Report("delete every other entry, and read the list again", {half.remove.wall + half.reload.wall, half.remove.cpu + half.reload.cpu}, 0);
+    Report("  the same, one FindKey and Delete per row (the old way)", DeleteRowByRow(book, scratch.path, [](int row) { return row % 2 == 0; }), 0);
+
+    }
+    if (runs("some")) {
+    const DeleteFigures some = worstOf([](int row) { return row % 100 == 0; });
+    std::printf("delete every hundredth entry: %zu deleted\n", some.deleted);
+    Report("delete every hundredth entry, and read the list again", {some.remove.wall + some.reload.wall, some.remove.cpu + some.reload.cpu}, 0);
+
+    }
+    if (!runs("search")) return ok ? 0 : 1;
+
+    // The word search with the list's default columns, for a word that no row holds: every row visited.
+    const qv::TAdrsListSettings settings = qv::DefaultListSettings(96);
+    std::vector<int> columns;
+    for (int slot : qv::ShownColumns(settings)) {
+        const int id = settings.Columns[static_cast<std::size_t>(slot)].Id;
+        if (id != qv::kColSymbol) columns.push_back(id);
+    }
+    const std::u16string nowhere = u"見当たらない語";
+    Figure first, again;
+    int shown = 0;
+    for (int run = 0; run < 3; ++run) {
+        OpenBook open(book);
+        shown = open.rows.GetRecordCount();
+        qv::TWordSearchTexts texts;
+        SearchRows rows(open.rows, texts);
+        int start = -1;
+        bool found = true;
+        const Figure f = Time([&] {
+            texts.Prepare(open.adrs, columns);
+            found = qv::FindWord(rows, nowhere, start, nullptr);
+        });
+        if (found) std::printf("the word was found: the figures do not visit every row\n");
+        if (f.wall > first.wall) first = f;
+        for (int i = 0; i < 5; ++i) {
+            const Figure g = Time([&] {
+                texts.Prepare(open.adrs, columns);
+                qv::FindWord(rows, nowhere, start, nullptr);
+            });
+            if (g.wall > again.wall) again = g;
+        }
+    }
+    std::printf("word search over %d rows, %zu default columns\n", shown, columns.size());
+    ok &= Report("word search, first after opening the book", first, 500);
+    ok &= Report("word search, again (F3)", again, 150);
+    return ok ? 0 : 1;
+}
