@@ -7,13 +7,14 @@ namespace qv {
 using namespace devmode;
 
 std::vector<PaperSpec> FakePrinterDevice::Papers() const {
+    if (noPapers) return {};
     if (!papers.empty()) return papers;
     return {PaperOf(*FindPaperCode(DMPAPER_A4)), PaperOf(*FindPaperCode(DMPAPER_JAPANESE_POSTCARD))};
 }
 
 DevModeRecord FakePrinterDevice::Defaults() const {
     DevModeRecord dm = NewRecord(name, driverVersion);
-    SetShort(dm, kPaperSize, defaultPaper ? defaultPaper : Papers().front().code);
+    SetShort(dm, kPaperSize, defaultPaper ? defaultPaper : noPapers ? DMPAPER_A4 : Papers().front().code);
     return dm;
 }
 

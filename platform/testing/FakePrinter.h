@@ -28,6 +28,7 @@ public:
     int offsetX = 0, offsetY = 0;              // device pixels
     int rightMargin = 0, bottomMargin = 0;     // device pixels
     std::vector<PaperSpec> papers;             // empty: A4 and the postcard
+    bool noPapers = false;                     // the driver lists no paper at all
     std::int16_t defaultPaper = 0;             // 0: the first listed
     // A user size the driver takes is changed by this much (0.1 mm) on its width.
     int alterUserWidth = 0;
