@@ -1,6 +1,7 @@
 #include "PdfPrinter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +40,8 @@ public:
 
 std::unique_ptr<IPdfFileChooser> MakeQtPdfFileChooser() { return std::make_unique<QtPdfFileChooser>(); }
 
-std::string PdfPrinterName() { return text::Sjis("PDFファイルに印刷"); }
+// The name Qt's print dialog lists it by.
+std::string PdfPrinterName() { return text::Sjis("PDF ファイルに出力"); }
 
 PdfPrinterDevice::PdfPrinterDevice(std::unique_ptr<IPdfFileChooser> chooser)
     : chooser_(chooser ? std::move(chooser) : MakeQtPdfFileChooser()) {}
@@ -149,8 +151,11 @@ void WritePdf(const std::filesystem::path& path, const std::vector<DisplayList>&
         writer.setTitle(FromCp932(titleCp932));
         writer.setCreator(QStringLiteral("Quvarn215"));
         writer.setResolution(dpiX);
-        writer.setPageLayout(QPageLayout(PageSizeOf(width, length), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
+        // A PDF page is whole points; Qt's own table rounds some papers away from their size (the
+        // postcard becomes 284 x 419), so the size is given in points rounded from the paper's.
+        const QSize points(int(std::lround(width * 72 / 254.0)), int(std::lround(length * 72 / 254.0)));
+        writer.setPageLayout(QPageLayout(QPageSize(points, QString(), QPageSize::ExactMatch),
+                                         landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();
