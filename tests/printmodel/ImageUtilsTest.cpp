@@ -209,3 +209,64 @@ TEST(TransparentPicture, BothVariantsLeaveTheColourOut) {
 }
 
 }  // namespace
+
+#include <random>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "MetafileEx.h"
+#include "MaskShapes.h"
+#include "OleDD.h"
+#include "PaintPanel.h"
+
+namespace {
+
+TEST(DamagedPictureFiles, LoadAsNothingOrAPicture) {
+    TempDir dir;
+    std::mt19937 random(5);
+    const std::string seeds[] = {Bmp(3780), Jpeg(300, true), qv::emf::WriteEmf(MaskShapes()[2])};
+    const char* names[] = {"m.bmp", "m.jpg", "m.emf"};
+    for (int s = 0; s < 3; ++s)
+        for (int round = 0; round < 150; ++round) {
+            std::string m = seeds[s];
+            if (round % 3 == 0) m.resize(random() % m.size());
+            for (int k = 0; k < 3 && !m.empty(); ++k) m[random() % m.size()] = char(random());
+            const auto file = dir.WriteFile(names[s], m);
+            if (s == 2) {
+                const auto mask = TMetafileEx::LoadFromFile(file);
+                if (mask) mask->FilledRegion(QRect(0, 0, 50, 50));
+                continue;
+            }
+            int dpi = 0;
+            if (const auto g = LoadPictureFile(file, dpi)) {
+                EXPECT_GT(g->bitmap.width, 0);
+                EXPECT_GT(dpi, 0);
+            }
+        }
+}
+
+TEST(DroppedPicture, AJpegDroppedOnAPanelLoadsWithItsResolution) {
+    TempDir dir;
+    const auto file = dir.WriteFile("写真.JPG", Jpeg(300, true));
+    TPaintPanel panel;
+    TFileDD dd(&panel);
+    int dpi = 0;
+    std::unique_ptr<TGraphic> loaded;
+    dd.OnDropFiles = [&](TFileDD*, const std::vector<std::filesystem::path>& files, Qt::KeyboardModifiers, QPoint, Qt::DropAction&) {
+        loaded = LoadPictureFile(files.at(0), dpi);
+    };
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &enter);
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &drop);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->kind, TGraphic::Kind::Jpeg);
+    EXPECT_EQ(dpi, 300);
+}
+
+}  // namespace

@@ -85,3 +85,22 @@ TEST(PictureMasks, AMaskedPhotoPrintsInItsShape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MetafileEx, DrawnIntoItsRectangleGrownByOnePixel) {
+    TMetafileEx meta(10, 10);
+    FixedTextMetrics metrics;
+    TCanvas canvas(meta.List(), metrics);
+    canvas.Brush().color = kBlack;
+    canvas.FillRect(QRect(0, 0, 10, 10));
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        meta.Draw(painter, QRect(QPoint(5, 5), QPoint(24, 24)));  // right and bottom 24
+    }
+    EXPECT_EQ(InkBox(image.convertToFormat(QImage::Format_Grayscale8), QRect(0, 0, 40, 40)), QRect(QPoint(5, 5), QPoint(25, 25)));
+}
+
+}  // namespace
