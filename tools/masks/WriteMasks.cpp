@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "MaskShapes.h"
 
@@ -14,9 +15,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     const auto shapes = qv::MaskShapes();
     for (std::size_t i = 0; i < shapes.size(); ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Itm%02zu.emf", i + 1);
-        const std::filesystem::path file = folder / name, part = folder / (std::string(name) + ".part");
+        const std::string name = std::string(i + 1 < 10 ? "Itm0" : "Itm") + std::to_string(i + 1) + ".emf";
+        const std::filesystem::path file = folder / name, part = folder / (name + ".part");
         const std::string bytes = qv::emf::WriteEmf(shapes[i]);
         {
             std::ofstream out(part, std::ios::binary | std::ios::trunc);

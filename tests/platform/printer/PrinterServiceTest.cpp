@@ -329,7 +329,9 @@ TEST(ThisMachinesPrinters, ThePdfPrinterIsAlwaysThere) {
     const std::vector<std::string> names = printer.Printers();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back(), PdfPrinterName());
-    if (names.size() == 1) EXPECT_EQ(printer.DefaultIndex(), 0);
+    if (names.size() == 1) {
+        EXPECT_EQ(printer.DefaultIndex(), 0);
+    }
     EXPECT_GT(printer.DpiX(), 0);
 }
 
