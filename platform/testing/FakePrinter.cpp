@@ -19,7 +19,6 @@ DevModeRecord FakePrinterDevice::Defaults() const {
 }
 
 void FakePrinterDevice::Validate(DevModeRecord& dm) const {
-    ++validations;
     if (GetShort(dm, kPaperSize) == DMPAPER_USER && alterUserWidth != 0)
         SetShort(dm, kPaperWidth, std::int16_t(GetShort(dm, kPaperWidth) + alterUserWidth));
 }

@@ -33,7 +33,6 @@ public:
     // A user size the driver takes is changed by this much (0.1 mm) on its width.
     int alterUserWidth = 0;
     std::vector<Job> jobs;
-    mutable int validations = 0;
 
     std::string Name() const override { return name; }
     std::string Driver() const override { return driver; }
