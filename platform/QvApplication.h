@@ -1,5 +1,6 @@
 // The application object: a QApplication whose event dispatch swallows SilentAbort, the one
-// place besides thread entry where the silent abort ends.
+// place besides thread entry where the silent abort ends, and which speaks Japanese in Qt's own
+// dialogs (the print and file dialogs) through Qt's translation.
 #pragma once
 
 #include <QApplication>

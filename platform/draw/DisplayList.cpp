@@ -201,7 +201,9 @@ void PainterSink::Execute(const DrawOp& op) {
                    [&](const ClipOp& c) {
                        if (c.region) p.setClipRegion(hasBaseClip_ ? baseClip_.intersected(*c.region) : *c.region);
                        else if (hasBaseClip_) p.setClipRegion(baseClip_);
-                       else p.setClipping(false);
+                       // setClipping(false) would leave a later non-rectangular clip region
+                       // without effect on the raster engine; NoClip lifts the clip cleanly.
+                       else p.setClipRegion(QRegion(), Qt::NoClip);
                    },
                    [&](const LineOp& l) {
                        if (l.points.size() < 2 || !xorMode(l.pen)) return;

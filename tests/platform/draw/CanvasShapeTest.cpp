@@ -179,6 +179,25 @@ TEST(Clipping, RegionsIntersectAndRestore) {
         list.Play(painter, QPoint(0, 0));
     }
     EXPECT_EQ(Ink(image), QRect(10, 10, 10, 10));
+
+    // A shaped clip after the clip was lifted still cuts (a picture mask drawn twice).
+    DisplayList shaped;
+    TCanvas twice(shaped, metrics);
+    twice.Brush().color = kBlack;
+    for (int x : {0, 50}) {
+        twice.SelectClipRgn(QRegion(x, 0, 40, 40, QRegion::Ellipse));
+        twice.FillRect(QRect(x, 0, 40, 40));
+        twice.SelectClipRgn(std::nullopt);
+    }
+    image = White();
+    {
+        QPainter painter(&image);
+        shaped.Play(painter, QPoint(0, 0));
+    }
+    for (int x : {0, 50}) {
+        EXPECT_EQ(qGray(image.pixel(x + 20, 20)), 0) << x;
+        EXPECT_EQ(qGray(image.pixel(x + 1, 1)), 255) << x;  // a corner outside the ellipse
+    }
 }
 
 TEST(Paths, PointTypesCloseBitAndFlattening) {

@@ -1,0 +1,180 @@
+#include "PdfPrinter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "QtText.h"
+#include "SilentAbort.h"
+#include "SjisLiteral.h"
+
+namespace qv {
+namespace {
+
+using namespace devmode;
+
+int ValidDpi(std::int32_t dpi) { return dpi >= 72 && dpi <= 2400 ? int(dpi) : kPdfDefaultDpi; }
+
+QString PathText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+class QtPdfFileChooser final : public IPdfFileChooser {
+public:
+    std::optional<std::filesystem::path> Choose(const std::filesystem::path& suggested) override {
+        QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("名前を付けて保存"), PathText(suggested),
+                                                    QStringLiteral("PDF ファイル (*.pdf)"));
+        if (name.isEmpty()) return std::nullopt;
+        if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
+        return std::filesystem::path(name.toStdString());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<IPdfFileChooser> MakeQtPdfFileChooser() { return std::make_unique<QtPdfFileChooser>(); }
+
+// The name Qt's print dialog lists it by.
+std::string PdfPrinterName() { return text::Sjis("PDF ファイルに出力"); }
+
+PdfPrinterDevice::PdfPrinterDevice(std::unique_ptr<IPdfFileChooser> chooser)
+    : chooser_(chooser ? std::move(chooser) : MakeQtPdfFileChooser()) {}
+
+PdfPrinterDevice::~PdfPrinterDevice() = default;
+
+std::string PdfPrinterDevice::Name() const { return PdfPrinterName(); }
+std::string PdfPrinterDevice::Driver() const { return "Quvarn PDF"; }
+std::string PdfPrinterDevice::Port() const { return "FILE:"; }
+
+std::vector<PaperSpec> PdfPrinterDevice::Papers() const {
+    std::vector<PaperSpec> papers;
+    for (const PaperCode& c : PaperCodes()) papers.push_back(PaperOf(c));
+    papers.push_back(UserSizePaper());
+    return papers;
+}
+
+DevModeRecord PdfPrinterDevice::Defaults() const {
+    DevModeRecord dm = NewRecord(Name(), kPdfDriverVersion);
+    SetShort(dm, kPaperSize, DMPAPER_A4);
+    SetDword(dm, kPrivateDpiX, kPdfDefaultDpi);
+    SetDword(dm, kPrivateDpiY, kPdfDefaultDpi);
+    return dm;
+}
+
+void PdfPrinterDevice::Validate(DevModeRecord& dm) const {
+    // The driver keeps its own layout: a record of another size is read as far as it goes and
+    // made whole.
+    if (dm.size() != std::size_t(kRecordSize)) dm.resize(kRecordSize, 0);
+    SetDeviceName(dm, Name());
+    SetShort(dm, kSpecVersion, std::int16_t(kSpecVersionValue));
+    SetShort(dm, kDriverVersion, std::int16_t(kPdfDriverVersion));
+    SetShort(dm, kSize, kPublicSize);
+    SetShort(dm, kDriverExtra, kPrivateSize);
+    std::uint32_t fields = GetDword(dm, kFields) | DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_COLLATE;
+    const std::int16_t orientation = GetShort(dm, kOrientation);
+    if (orientation != DMORIENT_PORTRAIT && orientation != DMORIENT_LANDSCAPE) SetShort(dm, kOrientation, DMORIENT_PORTRAIT);
+    if (GetShort(dm, kScale) <= 0) SetShort(dm, kScale, 100);
+    SetShort(dm, kCopies, std::int16_t(std::clamp<int>(GetShort(dm, kCopies), 1, 999)));
+    const std::int16_t code = GetShort(dm, kPaperSize);
+    if (code == DMPAPER_USER) {
+        if (GetShort(dm, kPaperWidth) <= 0 || GetShort(dm, kPaperLength) <= 0) {
+            SetShort(dm, kPaperSize, DMPAPER_A4);
+            fields &= ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
+        } else {
+            fields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+        }
+    } else {
+        if (!FindPaperCode(code)) SetShort(dm, kPaperSize, DMPAPER_A4);
+        fields &= ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
+    }
+    SetDword(dm, kFields, fields);
+    SetDword(dm, kPrivateDpiX, std::uint32_t(ValidDpi(std::int32_t(GetDword(dm, kPrivateDpiX)))));
+    SetDword(dm, kPrivateDpiY, std::uint32_t(ValidDpi(std::int32_t(GetDword(dm, kPrivateDpiY)))));
+    SetPrivateFolder(dm, PrivateFolder(dm));  // a damaged folder field becomes empty
+}
+
+PageGeometry PdfPrinterDevice::Geometry(const DevModeRecord& dm) const {
+    PageGeometry g;
+    g.dpiX = ValidDpi(std::int32_t(GetDword(dm, kPrivateDpiX)));
+    g.dpiY = ValidDpi(std::int32_t(GetDword(dm, kPrivateDpiY)));
+    const PaperExtent paper = SelectedPaper(dm, Papers());
+    g.physicalWidth = g.pageWidth = TenthMmToPixels(paper.width, g.dpiX);
+    g.physicalHeight = g.pageHeight = TenthMmToPixels(paper.length, g.dpiY);
+    return g;
+}
+
+std::filesystem::path SuggestedPdfPath(const std::string& folderUtf8, const std::string& titleCp932) {
+    QString folder = QString::fromStdString(folderUtf8);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    QString name = TrimBlanks(FromCp932(titleCp932));
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20) c = u'_';
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) name = QStringLiteral("印刷");
+    return std::filesystem::path(folder.toStdString()) / (name + QStringLiteral(".pdf")).toStdString();
+}
+
+void PdfPrinterDevice::BeginJob(DevModeRecord& dm, const std::string& title) {
+    output_.clear();
+    const std::optional<std::filesystem::path> chosen = chooser_->Choose(SuggestedPdfPath(PrivateFolder(dm), title));
+    if (!chosen || chosen->empty()) Abort();
+    output_ = *chosen;
+    // The next job starts in the folder this one went to.
+    SetPrivateFolder(dm, output_.parent_path().string());
+}
+
+void PdfPrinterDevice::EndJob(const DevModeRecord& dm, const std::string& title, const std::vector<DisplayList>& pages) {
+    const std::filesystem::path output = std::move(output_);
+    output_.clear();
+    if (output.empty()) throw PrintError(text::Sjis("PDFファイルの出力先が決まっていません"));
+    PaperExtent paper = SelectedPaper(dm, Papers());
+    const bool landscape = GetShort(dm, kOrientation) == DMORIENT_LANDSCAPE;
+    if (landscape) std::swap(paper.width, paper.length);
+    WritePdf(output, pages, ValidDpi(std::int32_t(GetDword(dm, kPrivateDpiX))), ValidDpi(std::int32_t(GetDword(dm, kPrivateDpiY))),
+             paper.width, paper.length, landscape, std::max<int>(1, GetShort(dm, kCopies)), title);
+}
+
+void WritePdf(const std::filesystem::path& path, const std::vector<DisplayList>& pages, int dpiX, int dpiY, int width, int length,
+              bool landscape, int copies, const std::string& titleCp932) {
+    const QString name = PathText(path);
+    const std::string failed = text::Sjis("PDFファイルを作成できませんでした  \r\n") + ToCp932(name) + "  ";
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) throw PrintError(failed);
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(FromCp932(titleCp932));
+        writer.setCreator(QStringLiteral("Quvarn215"));
+        writer.setResolution(dpiX);
+        // A PDF page is whole points; Qt's own table rounds some papers away from their size (the
+        // postcard becomes 284 x 419), so the size is given in points rounded from the paper's.
+        const QSize points(int(std::lround(width * 72 / 254.0)), int(std::lround(length * 72 / 254.0)));
+        writer.setPageLayout(QPageLayout(QPageSize(points, QString(), QPageSize::ExactMatch),
+                                         landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            throw PrintError(failed);
+        }
+        bool first = true;
+        for (int copy = 0; copy < copies; ++copy)
+            for (const DisplayList& page : pages) {
+                if (!first) writer.newPage();
+                first = false;
+                painter.save();
+                // The pages were recorded at dpiX x dpiY; the writer has one resolution.
+                painter.scale(1.0, double(dpiX) / dpiY);
+                page.Play(painter, QPoint(0, 0));
+                painter.restore();
+            }
+        painter.end();
+    }
+    if (!file.commit()) throw PrintError(failed);
+}
+
+}  // namespace qv

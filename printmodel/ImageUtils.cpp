@@ -1,0 +1,221 @@
+#include "ImageUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <stdexcept>
+
+#include <QPainter>
+
+#include <unistd.h>
+
+#include "AppSubText.h"
+#include "Canvas.h"
+#include "FileOpen.h"
+#include "QtText.h"
+#include "SjisLiteral.h"
+
+namespace qv {
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& file) {
+    int fd = -1;
+    if (OpenRegularForReading(file, fd) != ReadOpen::Opened)
+        throw std::runtime_error(text::Sjis("ファイルを開けません  \r\n") + ToCp932(QString::fromStdString(file.string())) + "  ");
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+}
+
+// The physical size of a picture on a 96-dpi surface at zoom.
+QSize PhysicalSize(QSize pixels, int dpi, double zoom) {
+    if (dpi <= 0) dpi = 72;
+    return QSize(int(RoundHalfAway(pixels.width() / double(dpi) * 96 * zoom)), int(RoundHalfAway(pixels.height() / double(dpi) * 96 * zoom)));
+}
+
+}  // namespace
+
+int PictureFileKind(const std::filesystem::path& file) {
+    const std::string ext = Upper(file.extension().string());
+    if (ext == ".BMP") return 1;
+    if (ext == ".JPG" || ext == ".JPEG") return 2;
+    return -1;
+}
+
+std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int& dpi) {
+    if (PictureFileKind(file) < 0) return nullptr;
+    dpi = 72;
+    const std::string bytes = ReadWhole(file);
+    auto graphic = std::make_unique<TGraphic>();
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        dpi = BmpDpi(bytes);
+        const std::optional<Dib> dib = ReadBmp(bytes);
+        if (!dib || dib->IsEmpty()) return nullptr;
+        graphic->kind = TGraphic::Kind::Bitmap;
+        graphic->bitmap = To24Bit(*dib);
+    } else if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8) {
+        dpi = JpegDpi(bytes);
+        const QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
+        if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
+        graphic->kind = TGraphic::Kind::Jpeg;
+        graphic->bitmap = FromQImage(image);
+        graphic->jpeg = bytes;
+    } else {
+        return nullptr;
+    }
+    return graphic;
+}
+
+QImage ToQImage(const Dib& dib) {
+    QImage image(dib.width, dib.height, QImage::Format_RGB32);
+    for (int y = 0; y < dib.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < dib.width; ++x) line[x] = 0xFF000000u | dib.Rgb(x, y);
+    }
+    return image;
+}
+
+Dib FromQImage(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    Dib dib = Dib::Make(image.width(), image.height(), 24);
+    dib.xPelsPerMeter = image.dotsPerMeterX();
+    dib.yPelsPerMeter = image.dotsPerMeterY();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) dib.SetRaw(x, y, line[x] & 0xFFFFFF);
+    }
+    return dib;
+}
+
+void DrawCenteredPicture(const QImage& source, int dpi, QImage& dest, double zoom) {
+    const QSize size = PhysicalSize(source.size(), dpi, zoom);
+    QPainter painter(&dest);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(QPoint((dest.width() - size.width()) / 2, (dest.height() - size.height()) / 2), size), source);
+}
+
+void DrawTiledPicture(const QImage& source, int dpi, QImage& dest, bool fromBottomRight, double zoom) {
+    const QSize size = PhysicalSize(source.size(), dpi, zoom);
+    if (size.isEmpty()) return;
+    const int columns = (dest.width() + size.width() - 1) / size.width();
+    const int rows = (dest.height() + size.height() - 1) / size.height();
+    QPainter painter(&dest);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QPoint at = fromBottomRight ? QPoint(dest.width() - size.width() * (c + 1), dest.height() - size.height() * (r + 1))
+                                              : QPoint(size.width() * c, size.height() * r);
+            painter.drawImage(QRect(at, size), source);
+        }
+}
+
+void FillGradient(Dib& bmp, int angle, TColor color1, TColor color2) {
+    if (bmp.bitsPerPixel != 24 || bmp.IsEmpty()) return;
+    const int w = bmp.width, h = bmp.height;
+    auto pixel = [](double r, double g, double b) {
+        auto clamp = [](double v) { return std::uint32_t(std::clamp<long>(long(v), 0, 255)); };  // truncated
+        return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+    };
+    const double c1[3] = {double(color1 & 0xFF), double((color1 >> 8) & 0xFF), double((color1 >> 16) & 0xFF)};
+    const double c2[3] = {double(color2 & 0xFF), double((color2 >> 8) & 0xFF), double((color2 >> 16) & 0xFF)};
+    if (color1 == color2) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) bmp.SetRaw(x, y, pixel(c1[0], c1[1], c1[2]));
+        return;
+    }
+    double d[3];
+    if (angle == 0 || angle == 180) {
+        for (int i = 0; i < 3; ++i) d[i] = h < 2 ? 0 : (c1[i] - c2[i]) / (h - 1);
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t p = pixel(c1[0] - y * d[0], c1[1] - y * d[1], c1[2] - y * d[2]);
+            const int row = angle == 0 ? y : h - 1 - y;
+            for (int x = 0; x < w; ++x) bmp.SetRaw(x, row, p);
+        }
+        return;
+    }
+    if (angle == 90 || angle == 270) {
+        for (int i = 0; i < 3; ++i) d[i] = w < 2 ? 0 : (c1[i] - c2[i]) / (w - 1);
+        for (int i = 0; i < w; ++i) {
+            const std::uint32_t p = pixel(c1[0] - i * d[0], c1[1] - i * d[1], c1[2] - i * d[2]);
+            const int column = angle == 90 ? i : w - 1 - i;
+            for (int y = 0; y < h; ++y) bmp.SetRaw(column, y, p);
+        }
+        return;
+    }
+    const double t = (angle % 90) * 0.017453292519943295769;
+    const int quadrant = angle / 90;
+    double v, wv;
+    if (quadrant == 0 || quadrant == 2) {
+        v = std::trunc(std::abs(h / std::tan(t))) + w - 1;
+        wv = std::trunc(std::abs(w * std::tan(t))) + h - 1;
+    } else {
+        v = std::trunc(std::abs(h * std::tan(t))) + w - 1;
+        wv = std::trunc(std::abs(w / std::tan(t))) + h - 1;
+    }
+    double dx[3], dy[3];
+    for (int i = 0; i < 3; ++i) {
+        dx[i] = v < 1 ? 0 : (c1[i] - c2[i]) / v;
+        dy[i] = wv < 1 ? 0 : (c1[i] - c2[i]) / wv;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w; ++i) {
+            const int c = angle < 180 ? i : w - 1 - i;
+            const std::uint32_t p = pixel(c1[0] - y * dy[0] - c * dx[0], c1[1] - y * dy[1] - c * dx[1], c1[2] - y * dy[2] - c * dx[2]);
+            bmp.SetRaw(i, angle < 90 || angle > 270 ? y : h - 1 - y, p);
+        }
+}
+
+std::optional<QRegion> RegionFromMask(const Dib& mask) {
+    if (mask.bitsPerPixel != 1 || mask.width < 0 || mask.height < 0) return std::nullopt;
+    std::vector<QRect> runs;
+    for (int y = 0; y < mask.height; ++y) {
+        int x = 0;
+        while (x < mask.width) {
+            while (x < mask.width && mask.Raw(x, y) != 0) ++x;
+            const int a = x;
+            while (x < mask.width && mask.Raw(x, y) == 0) ++x;
+            if (x > a) runs.emplace_back(QPoint(a, y), QPoint(x - 1, y));
+        }
+    }
+    QRegion region;
+    // The runs come row by row and left to right without overlapping: already banded.
+    region.setRects(runs.data(), int(runs.size()));
+    return region;
+}
+
+void StretchDrawDIB(TCanvas& canvas, const Dib& bitmap, const QRect& rect) { canvas.StretchDraw(rect, ToQImage(bitmap)); }
+
+QImage WithoutColor(const Dib& picture, TColor transparentColor) {
+    const std::uint32_t key = (transparentColor & 0xFF) << 16 | (transparentColor & 0xFF00) | ((transparentColor >> 16) & 0xFF);
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t rgb = picture.Rgb(x, y);
+            line[x] = rgb == key ? 0u : 0xFF000000u | rgb;
+        }
+    }
+    return image;
+}
+
+void DrawTransparentPicture(TCanvas& canvas, const Dib& picture, TColor transparentColor, const QRect& dest) {
+    canvas.StretchDraw(dest, WithoutColor(picture, transparentColor));
+}
+
+void DrawTransparentPictureClipped(TCanvas& canvas, const Dib& picture, TColor transparentColor, const QRect& dest) {
+    DrawTransparentPicture(canvas, picture, transparentColor, dest);
+}
+
+}  // namespace qv

@@ -1,0 +1,362 @@
+// The printer object: the PDF printer's files (paper, orientation, copies, where the ink lands,
+// never half a file), jobs on a test printer, the setup dialog, and the printers of this machine.
+#include <functional>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include "FakePrinter.h"
+#include "FileBytes.h"
+#include "InkBoxes.h"
+#include "PdfPrinter.h"
+#include "PrinterService.h"
+#include "QtText.h"
+#include "QvApplication.h"
+#include "SilentAbort.h"
+#include "SjisLiteral.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::devmode;
+
+class FixedChooser final : public IPdfFileChooser {
+public:
+    std::optional<std::filesystem::path> answer;
+    std::filesystem::path suggested;
+    std::optional<std::filesystem::path> Choose(const std::filesystem::path& s) override {
+        suggested = s;
+        return answer;
+    }
+};
+
+struct PdfService {
+    FixedChooser* chooser;
+    PdfPrinterDevice* pdf;
+    std::unique_ptr<PrinterService> service;
+    PdfService() {
+        auto c = std::make_unique<FixedChooser>();
+        chooser = c.get();
+        auto d = std::make_unique<PdfPrinterDevice>(std::move(c));
+        pdf = d.get();
+        std::vector<std::unique_ptr<IPrinterDevice>> devices;
+        devices.push_back(std::move(d));
+        service = std::make_unique<PrinterService>(std::move(devices), 0);
+        service->SetJobTextMetrics(&metrics);
+    }
+    FixedTextMetrics metrics;
+};
+
+QString Run(const QString& tool, const QStringList& args) {
+    const QString path = QStandardPaths::findExecutable(tool);
+    if (path.isEmpty()) return {};
+    QProcess p;
+    p.start(path, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct PdfFacts {
+    int pages = 0;
+    double width = 0, height = 0;  // points
+};
+
+PdfFacts Info(const std::filesystem::path& pdf) {
+    PdfFacts f;
+    const QString out = Run("pdfinfo", {QString::fromStdString(pdf.string())});
+    const auto pages = QRegularExpression(R"(Pages:\s+(\d+))").match(out);
+    const auto size = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(out);
+    if (pages.hasMatch()) f.pages = pages.captured(1).toInt();
+    if (size.hasMatch()) {
+        f.width = size.captured(1).toDouble();
+        f.height = size.captured(2).toDouble();
+    }
+    return f;
+}
+
+// The ink of page (1-based) rendered at 300 dpi.
+std::optional<QRect> PageInk(const std::filesystem::path& pdf, int page, const std::filesystem::path& folder) {
+    const QString base = QString::fromStdString((folder / ("page" + std::to_string(page))).string());
+    Run("pdftoppm", {"-r", "300", "-gray", "-singlefile", "-f", QString::number(page), "-l", QString::number(page),
+                     QString::fromStdString(pdf.string()), base});
+    const QImage image(base + ".pgm");
+    if (image.isNull()) return std::nullopt;
+    return InkBox(image.convertToFormat(QImage::Format_Grayscale8), image.rect());
+}
+
+constexpr double kPointsPerTenthMm = 72 / 254.0;
+
+TEST(PdfPrinter, WritesTheChosenPaperAndPutsInkWhereItWasDrawn) {
+    ASSERT_FALSE(QStandardPaths::findExecutable("pdfinfo").isEmpty()) << "install the Debian package poppler-utils";
+    struct Case {
+        const char* what;
+        std::int16_t paper;
+        std::int16_t orientation;
+        int dpiX, dpiY;
+        int copies;
+        double widthPt, heightPt;
+    } cases[] = {
+        {"landscape postcard", DMPAPER_JAPANESE_POSTCARD, DMORIENT_LANDSCAPE, 600, 600, 1, 1480 * kPointsPerTenthMm, 1000 * kPointsPerTenthMm},
+        {"A4 at 300 x 150 dpi, two copies", DMPAPER_A4, DMORIENT_PORTRAIT, 300, 150, 2, 2100 * kPointsPerTenthMm, 2970 * kPointsPerTenthMm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        PdfService s;
+        ScopedPrinterService scoped(*s.service);
+        DevModeRecord& dm = s.service->Settings();
+        SetShort(dm, kPaperSize, c.paper);
+        SetShort(dm, kOrientation, c.orientation);
+        SetShort(dm, kCopies, std::int16_t(c.copies));
+        SetDword(dm, kPrivateDpiX, std::uint32_t(c.dpiX));
+        SetDword(dm, kPrivateDpiY, std::uint32_t(c.dpiY));
+        s.service->Current().Validate(dm);
+        const auto out = dir.path() / "out" / "宛名.pdf";
+        std::filesystem::create_directories(out.parent_path());
+        s.chooser->answer = out;
+
+        Printer().Title = text::Sjis("宛名");
+        Printer().BeginDoc();
+        TCanvas* canvas = &Printer().Canvas();
+        EXPECT_EQ(Printer().PageWidth(), Printer().Geometry().physicalWidth);  // the whole paper
+        EXPECT_EQ(Printer().PhysicalOffsetX(), 0);
+        EXPECT_EQ(canvas->Caps().dpiX, c.dpiX);
+        EXPECT_EQ(canvas->Caps().dpiY, c.dpiY);
+        // Page 1: a square from 10 mm to 20 mm; page 2: from 30 mm to 40 mm.
+        canvas->Brush() = {kBlack, BrushStyle::Solid};
+        auto square = [&](int fromTenthMm) {
+            canvas->Rectangle(TenthMmToPixels(fromTenthMm, c.dpiX), TenthMmToPixels(fromTenthMm, c.dpiY),
+                              TenthMmToPixels(fromTenthMm + 100, c.dpiX), TenthMmToPixels(fromTenthMm + 100, c.dpiY));
+        };
+        square(100);
+        Printer().NewPage();
+        square(300);
+        Printer().EndDoc();
+        EXPECT_FALSE(Printer().Printing());
+
+        // Only the finished file is there, and the next job starts in its folder.
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(out.parent_path())) files.push_back(e.path());
+        EXPECT_EQ(files, std::vector<std::filesystem::path>{out});
+        EXPECT_EQ(s.chooser->suggested.filename().string(), "宛名.pdf");
+        EXPECT_EQ(PrivateFolder(s.service->Settings()), out.parent_path().string());
+
+        const PdfFacts facts = Info(out);
+        EXPECT_EQ(facts.pages, 2 * c.copies);
+        EXPECT_NEAR(facts.width, c.widthPt, 0.5);
+        EXPECT_NEAR(facts.height, c.heightPt, 0.5);
+        // Copies come collated: 1 2 1 2.
+        const double px = 300 / 25.4;
+        for (int page = 1; page <= facts.pages; ++page) {
+            SCOPED_TRACE(page);
+            const double from = (page % 2 ? 10 : 30) * px, to = (page % 2 ? 20 : 40) * px;
+            const auto ink = PageInk(out, page, dir.path());
+            ASSERT_TRUE(ink.has_value());
+            EXPECT_NEAR(ink->left(), from, 2);
+            EXPECT_NEAR(ink->top(), from, 2);
+            EXPECT_NEAR(ink->right() + 1, to, 2);
+            EXPECT_NEAR(ink->bottom() + 1, to, 2);
+        }
+    }
+}
+
+TEST(PdfPrinter, CancelledOrFailedJobsLeaveNoFile) {
+    TempDir dir;
+    PdfService s;
+    ScopedPrinterService scoped(*s.service);
+    // The user cancels the file choice: the job does not start.
+    s.chooser->answer.reset();
+    EXPECT_THROW(Printer().BeginDoc(), SilentAbort);
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_THROW(Printer().Canvas(), PrintError);
+
+    // A folder that is not there: the job ends with the program's message and no file.
+    const auto out = dir.path() / "gone" / "x.pdf";
+    s.chooser->answer = out;
+    Printer().BeginDoc();
+    Printer().Canvas().Rectangle(0, 0, 100, 100);
+    try {
+        Printer().EndDoc();
+        ADD_FAILURE() << "no error";
+    } catch (const PrintError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(text::Sjis("PDFファイルを作成できませんでした"), 0), 0u);
+    }
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_FALSE(std::filesystem::exists(out.parent_path()));
+
+    // An earlier file of the same name stays as it was when the job is dropped.
+    const auto kept = dir.WriteFile("kept.pdf", "earlier");
+    s.chooser->answer = kept;
+    Printer().BeginDoc();
+    Printer().Abort();
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_EQ(ReadFileBytes(kept), "earlier");
+}
+
+TEST(PdfPrinter, SuggestedFileName) {
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    EXPECT_EQ(SuggestedPdfPath(folder, text::Sjis("顧客一覧")), dir.path() / "顧客一覧.pdf");
+    EXPECT_EQ(SuggestedPdfPath(folder, "a/b\\c"), dir.path() / "a_b_c.pdf");
+    EXPECT_EQ(SuggestedPdfPath(folder, ".."), dir.path() / "印刷.pdf");
+    EXPECT_EQ(SuggestedPdfPath(folder, "  "), dir.path() / "印刷.pdf");
+    const auto documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    EXPECT_EQ(SuggestedPdfPath((dir.path() / "gone").string(), "x").parent_path(), std::filesystem::path(documents));
+}
+
+TEST(PdfPrinter, DriverCorrectsWhatItCannotPrint) {
+    PdfPrinterDevice pdf;
+    struct Case {
+        const char* what;
+        std::function<void(DevModeRecord&)> change;
+        std::int16_t paper, orientation, copies;
+        int dpiX, dpiY;
+    } cases[] = {
+        {"defaults", [](DevModeRecord&) {}, DMPAPER_A4, 1, 1, 600, 600},
+        {"unknown paper, orientation 7, 0 copies", [](DevModeRecord& dm) {
+             SetShort(dm, kPaperSize, 999);
+             SetShort(dm, kOrientation, 7);
+             SetShort(dm, kCopies, 0);
+         }, DMPAPER_A4, 1, 1, 600, 600},
+        {"user size without a size", [](DevModeRecord& dm) { SetShort(dm, kPaperSize, DMPAPER_USER); }, DMPAPER_A4, 1, 1, 600, 600},
+        {"resolution 10 x 360", [](DevModeRecord& dm) {
+             SetDword(dm, kPrivateDpiX, 10);
+             SetDword(dm, kPrivateDpiY, 360);
+         }, DMPAPER_A4, 1, 1, 600, 360},
+        {"a short record", [](DevModeRecord& dm) { dm.resize(50); }, DMPAPER_A4, 1, 1, 600, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DevModeRecord dm = pdf.Defaults();
+        c.change(dm);
+        pdf.Validate(dm);
+        EXPECT_EQ(dm.size(), std::size_t(kRecordSize));
+        EXPECT_EQ(DeviceName(dm), PdfPrinterName());
+        EXPECT_EQ(GetShort(dm, kPaperSize), c.paper);
+        EXPECT_EQ(GetShort(dm, kOrientation), c.orientation);
+        EXPECT_EQ(GetShort(dm, kCopies), c.copies);
+        const PageGeometry g = pdf.Geometry(dm);
+        EXPECT_EQ(g.dpiX, c.dpiX);
+        EXPECT_EQ(g.dpiY, c.dpiY);
+        EXPECT_EQ(g.physicalWidth, TenthMmToPixels(2100, c.dpiX));
+        EXPECT_EQ(g.pageHeight, TenthMmToPixels(2970, c.dpiY));
+    }
+}
+
+TEST(PrinterJob, PagesAreRecordedAtThePrintersPage) {
+    auto device = std::make_unique<FakePrinterDevice>();
+    FakePrinterDevice& fake = *device;
+    fake.dpiX = 360;
+    fake.dpiY = 180;
+    fake.offsetX = 30;
+    fake.offsetY = 17;
+    fake.rightMargin = 45;
+    fake.bottomMargin = 23;
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::move(device));
+    PrinterService service(std::move(devices), 0);
+    FixedTextMetrics metrics;
+    service.SetJobTextMetrics(&metrics);
+    ScopedPrinterService scoped(service);
+    EXPECT_EQ(CurrentPrinterMetrics().DpiX(), 360);
+    EXPECT_EQ(CurrentPrinterMetrics().PhysicalOffsetY(), 17);
+    EXPECT_EQ(CurrentPrinterMetrics().PageHeight(), TenthMmToPixels(2970, 180) - 17 - 23);
+
+    service.Title = "job";
+    service.BeginDoc();
+    EXPECT_THROW(service.BeginDoc(), PrintError);
+    service.Canvas().Pen().width = 3;
+    service.Canvas().MoveTo(0, 0);
+    service.Canvas().LineTo(10, 10);
+    service.NewPage();
+    service.Canvas().LineTo(20, 20);  // pen and position carry over to the next page
+    EXPECT_EQ(service.PageNumber(), 2);
+    service.EndDoc();
+    ASSERT_EQ(fake.jobs.size(), 1u);
+    const auto& job = fake.jobs[0];
+    EXPECT_EQ(job.title, "job");
+    ASSERT_EQ(job.pages.size(), 2u);
+    for (const DisplayList& page : job.pages) {
+        EXPECT_EQ(page.Size(), QSize(TenthMmToPixels(2100, 360) - 30 - 45, TenthMmToPixels(2970, 180) - 17 - 23));
+        ASSERT_EQ(page.Ops().size(), 1u);
+    }
+    const auto& line = std::get<LineOp>(job.pages[1].Ops()[0]);
+    EXPECT_EQ(line.pen.width, 3);
+    EXPECT_EQ(line.points, (std::vector<QPoint>{{10, 10}, {20, 20}}));
+}
+
+TEST(PrinterSetup, TheChoiceBecomesTheCurrentPrinter) {
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<FakePrinterDevice>());
+    auto other = std::make_unique<FakePrinterDevice>();
+    other->name = "Other";
+    devices.push_back(std::move(other));
+    PrinterService service(std::move(devices), 0);
+    ScopedPrinterService scoped(service);
+    ScriptedPrintSetupDialog dialog;
+    SetPrintSetupDialog(&dialog);
+
+    dialog.answers.push_back(std::nullopt);
+    EXPECT_FALSE(ExecutePrintSetup(nullptr));
+    EXPECT_EQ(service.PrinterIndex(), 0);
+
+    PrintSetupChoice choice;
+    choice.printer = 1;
+    choice.paperCode = DMPAPER_USER;
+    choice.width = 900;
+    choice.length = 2050;
+    choice.orientation = DMORIENT_LANDSCAPE;
+    choice.copies = 3;
+    dialog.answers.push_back(choice);
+    EXPECT_TRUE(ExecutePrintSetup(nullptr));
+    EXPECT_EQ(service.PrinterIndex(), 1);
+    EXPECT_EQ(service.Orientation(), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(service.Copies(), 3);
+    EXPECT_EQ(GetShort(service.Settings(), kPaperWidth), 900);
+    EXPECT_EQ(GetDword(service.Settings(), kFields) & (DM_PAPERWIDTH | DM_PAPERLENGTH), DM_PAPERWIDTH | DM_PAPERLENGTH);
+    EXPECT_EQ(service.PageWidth(), TenthMmToPixels(2050, 600));  // across, landscape
+    SetPrintSetupDialog(nullptr);
+}
+
+TEST(ThisMachinesPrinters, ThePdfPrinterIsAlwaysThere) {
+    PrinterService& printer = Printer();
+    const std::vector<std::string> names = printer.Printers();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), PdfPrinterName());
+    if (names.size() == 1) {
+        EXPECT_EQ(printer.DefaultIndex(), 0);
+    }
+    EXPECT_GT(printer.DpiX(), 0);
+}
+
+}  // namespace
+
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+TEST(QtPrintDialog, OffersThePdfPrinterInJapanese) {
+    ASSERT_TRUE(qv::InstallQtTranslation(*qApp)) << "install the Debian package qt6-translations-l10n";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    dialog.show();
+    // On a machine without any printer queue the list still holds the PDF printer, under the
+    // name the program gives it.
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    QStringList items;
+    for (int i = 0; i < printers->count(); ++i) items << printers->itemText(i);
+    dialog.hide();
+    EXPECT_TRUE(items.contains(qv::FromCp932(qv::PdfPrinterName()))) << items.join(" | ").toStdString();
+}
+
+}  // namespace
