@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -65,10 +66,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) 
 }
 
 void SetCaptionColour(QWidget* w, const QColor& colour) {
+    // A disabled control keeps the style's grey.
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
-    p.setColor(QPalette::Text, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(group, role, colour);
     w->setPalette(p);
 }
 
@@ -298,6 +300,7 @@ void TFileImport::BuildControls() {
     SetImeMode(edtFile, kImeClose);
     edtFile->installEventFilter(this);
     bbtnBrowseFile = MakeButton(gbxFile, "bbtnBrowseFile", "参照");
+    bbtnBrowseFile->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     rbImportUpdate = Named(new QRadioButton(U("更新"), gbxFile), "rbImportUpdate");
     rbImportAdd = Named(new QRadioButton(U("追加"), gbxFile), "rbImportAdd");
     fileRow->addWidget(edtFile, 1);
@@ -312,8 +315,21 @@ void TFileImport::BuildControls() {
     sgSrc = Named(new SourceGrid(this), "sgSrc");
     SetupGrid(sgDest);
     SetupGrid(sgSrc);
+    sgSrc->setMinimumWidth(ScaleByDpi(22, true) + 8 + ScaleByDpi(131, true) + sgSrc->verticalScrollBar()->sizeHint().width() +
+                           2 * sgSrc->frameWidth());
     sgDest->setItemDelegate(new PartDelegate(sgDest));
     sgDest->setContextMenuPolicy(Qt::CustomContextMenu);
+    sgDest->setCornerButtonEnabled(false);
+    {
+        // The header corner names the row header's column.
+        auto* corner = new QLabel(U("項目名"), sgDest);
+        corner->setObjectName(QStringLiteral("lblDestCorner"));
+        corner->setAlignment(Qt::AlignCenter);
+        sgDest->installEventFilter(this);
+    }
+    sgDest->setMinimumWidth(ScaleByDpi(114, true) + 4 * ScaleByDpi(136, true) + sgDest->verticalScrollBar()->sizeHint().width() +
+                            2 * sgDest->frameWidth());
+    sgDest->setMinimumHeight(16 * (sgDest->fontMetrics().height() + 4));
     itemGrid->addWidget(sgDest, 0, 0, 3, 1);
 
     auto* cmds = new QVBoxLayout;
@@ -326,6 +342,10 @@ void TFileImport::BuildControls() {
     bbtnUp = MakeButton(gbxItem, "bbtnUp", "▲");
     bbtnDown = MakeButton(gbxItem, "bbtnDown", "▼");
     bbtnAllSet = MakeButton(gbxItem, "bbtnAllSet", "一括セット");
+    bbtnUp->setText(QString());
+    bbtnDown->setText(QString());
+    bbtnUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    bbtnDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     for (QPushButton* b : {bbtnSet, bbtnAdd, bbtnConst, bbtnDelete, bbtnRowClear, bbtnAllClear, bbtnUp, bbtnDown, bbtnAllSet})
         cmds->addWidget(b);
     cmds->addStretch();
@@ -554,21 +574,23 @@ void TFileImport::SetGridEnabled(QTableWidget* grid, bool enabled) {
 void TFileImport::InitDestGrid() {
     syncing_ = true;
     sgDest->clear();
-    sgDest->setColumnCount(1 + kImportPartCount);
+    // The item names are the row header, so that they stay in view while the parts scroll.
+    sgDest->setColumnCount(kImportPartCount);
     sgDest->setRowCount(kImportItemCount);
-    QStringList heads{U("項目名")};
+    QStringList heads;
     for (int p = 1; p <= kImportPartCount; ++p) heads << U("第") + QString::number(p) + U("項目");
     sgDest->setHorizontalHeaderLabels(heads);
-    sgDest->setColumnWidth(0, ScaleByDpi(114, true));
-    for (int c = 1; c <= kImportPartCount; ++c) sgDest->setColumnWidth(c, ScaleByDpi(136, true));
-    for (int item = 1; item <= kImportItemCount; ++item) {
-        auto* name = new QTableWidgetItem(FromCp932(ImportItemName(item)));
-        name->setFlags(Qt::ItemIsEnabled);
-        name->setBackground(QApplication::palette().button());
-        sgDest->setItem(item - 1, 0, name);
-        for (int c = 1; c <= kImportPartCount; ++c) sgDest->setItem(item - 1, c, new QTableWidgetItem);
-    }
-    sgDest->setCurrentCell(0, 1);
+    QStringList names;
+    for (int item = 1; item <= kImportItemCount; ++item) names << FromCp932(ImportItemName(item));
+    sgDest->setVerticalHeaderLabels(names);
+    sgDest->verticalHeader()->show();
+    sgDest->verticalHeader()->setFixedWidth(ScaleByDpi(114, true));
+    sgDest->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sgDest->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < kImportPartCount; ++c) sgDest->setColumnWidth(c, ScaleByDpi(136, true));
+    for (int item = 1; item <= kImportItemCount; ++item)
+        for (int c = 0; c < kImportPartCount; ++c) sgDest->setItem(item - 1, c, new QTableWidgetItem);
+    sgDest->setCurrentCell(0, 0);
     SetGridEnabled(sgDest, false);
     syncing_ = false;
 }
@@ -579,6 +601,7 @@ void TFileImport::InitSourceGrid() {
     sgSrc->setHorizontalHeaderLabels({U("No"), U("ファイルの項目名")});
     sgSrc->setColumnWidth(0, ScaleByDpi(22, true) + 8);
     sgSrc->setColumnWidth(1, ScaleByDpi(131, true));
+    sgSrc->horizontalHeader()->setStretchLastSection(true);
     sgSrc->setRowCount(20);
     for (int r = 0; r < 20; ++r) {
         sgSrc->setItem(r, 0, new QTableWidgetItem(QString::asprintf("%3d", r + 1)));
@@ -593,13 +616,13 @@ void TFileImport::ShowAssignment() {
     for (int item = 1; item <= kImportItemCount; ++item) {
         for (int p = 1; p <= kImportPartCount; ++p) {
             const ImportPart& part = assign_.Part(item, p);
-            QTableWidgetItem* cell = sgDest->item(item - 1, p);
+            QTableWidgetItem* cell = sgDest->item(item - 1, p - 1);
             cell->setText(FromCp932(part.text));
             cell->setData(kKindRole, static_cast<int>(part.kind));
         }
     }
     const int row = assign_.CurrentItem() - 1;
-    if (sgDest->currentRow() != row) sgDest->setCurrentCell(row, std::max(1, sgDest->currentColumn()));
+    if (sgDest->currentRow() != row) sgDest->setCurrentCell(row, std::max(0, sgDest->currentColumn()));
     syncing_ = false;
     ShowButtons();
 }
@@ -831,6 +854,14 @@ bool TFileImport::eventFilter(QObject* watched, QEvent* event) {
             focusNextChild();
             if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) edit->end(false);
             return true;
+        }
+    }
+    if (watched == sgDest && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        if (auto* corner = sgDest->findChild<QLabel*>(QStringLiteral("lblDestCorner"))) {
+            const QHeaderView* rows = sgDest->verticalHeader();
+            const QHeaderView* cols = sgDest->horizontalHeader();
+            corner->setGeometry(rows->x(), cols->y(), rows->width(), cols->height());
+            corner->raise();
         }
     }
     if (event->type() == QEvent::FocusIn && (watched == sgDest || watched == sgSrc)) SetImeMode(static_cast<QWidget*>(watched), kImeClose);

@@ -52,7 +52,7 @@ TEST_F(ImportWindow, StartsGreyWithTheStoredDefaults) {
     EXPECT_FALSE(w->sgSrc->isEnabled());
     EXPECT_EQ(w->sgSrc->rowCount(), 20);
     EXPECT_EQ(w->sgDest->rowCount(), kImportItemCount);
-    EXPECT_EQ(w->sgDest->horizontalHeaderItem(1)->text(), QString::fromUtf8("第1項目"));
+    EXPECT_EQ(w->sgDest->horizontalHeaderItem(0)->text(), QString::fromUtf8("第1項目"));
     EXPECT_FALSE(w->bbtnSet->isEnabled());
     EXPECT_TRUE(w->bbtnAdd->isHidden());
     EXPECT_FALSE(w->bbtnAllSet->isEnabled());
@@ -120,8 +120,8 @@ TEST_F(ImportWindow, ReadingAFileFillsTheListsAndMatchingColumn) {
 
     // The unnamed fourth column, dropped on item 2, shows by its position and is drawn red.
     w->DropColumn(3, 2);
-    EXPECT_EQ(w->sgDest->item(1, 1)->text(), QString::fromUtf8("項目4"));
-    EXPECT_EQ(w->sgDest->item(1, 1)->data(Qt::UserRole + 1).toInt(), static_cast<int>(ImportPartKind::UnnamedColumn));
+    EXPECT_EQ(w->sgDest->item(1, 0)->text(), QString::fromUtf8("項目4"));
+    EXPECT_EQ(w->sgDest->item(1, 0)->data(Qt::UserRole + 1).toInt(), static_cast<int>(ImportPartKind::UnnamedColumn));
     EXPECT_TRUE(w->bbtnAdd->isVisibleTo(w.get()));
     EXPECT_TRUE(w->bbtnDelete->isEnabled());
 }
@@ -180,9 +180,9 @@ TEST_F(ImportWindow, AutoAssignmentAsksFirstAndChecksTheSkip) {
     w->bbtnAllSetClick();
     EXPECT_FALSE(w->Assignment().Assigned(50));
     EXPECT_TRUE(w->chkSkipRecord->isChecked());
-    EXPECT_EQ(w->sgDest->item(1, 1)->text(), QString::fromUtf8("顧客コード"));
-    EXPECT_EQ(w->sgDest->item(2, 1)->text(), QStringLiteral("TEL"));
-    EXPECT_EQ(w->sgDest->item(9, 1)->text(), QString::fromUtf8("住所"));
+    EXPECT_EQ(w->sgDest->item(1, 0)->text(), QString::fromUtf8("顧客コード"));
+    EXPECT_EQ(w->sgDest->item(2, 0)->text(), QStringLiteral("TEL"));
+    EXPECT_EQ(w->sgDest->item(9, 0)->text(), QString::fromUtf8("住所"));
     EXPECT_TRUE(w->bbtnAllClear->isEnabled());
 }
 
@@ -206,7 +206,7 @@ TEST_F(ImportWindow, FixedValuesAndThePartsView) {
     answer.reset();  // Cancel
     w->bbtnConstClick();
     EXPECT_EQ(w->Assignment().UsedParts(24), 2);
-    EXPECT_EQ(w->sgDest->item(23, 2)->data(Qt::UserRole + 1).toInt(), static_cast<int>(ImportPartKind::Fixed));
+    EXPECT_EQ(w->sgDest->item(23, 1)->data(Qt::UserRole + 1).toInt(), static_cast<int>(ImportPartKind::Fixed));
 
     w->pmiSetViewClick();
     ASSERT_EQ(shown.size(), 9);
@@ -216,7 +216,7 @@ TEST_F(ImportWindow, FixedValuesAndThePartsView) {
 
     w->bbtnUpClick();
     EXPECT_EQ(w->sgDest->currentRow(), 22);
-    EXPECT_EQ(w->sgDest->item(22, 2)->text(), QString::fromUtf8("様"));
+    EXPECT_EQ(w->sgDest->item(22, 1)->text(), QString::fromUtf8("様"));
 }
 
 TEST(ConstantInput, BlankTextEndsWithCancel) {
