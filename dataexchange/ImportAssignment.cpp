@@ -214,8 +214,7 @@ int ImportAssignment::FirstEmptyPart(int item) const {
 
 ImportPart ImportAssignment::ColumnPart(int column) const {
     ImportPart part;
-    const std::string_view name =
-        (column >= 0 && static_cast<std::size_t>(column) < columns_.size()) ? std::string_view(columns_[static_cast<std::size_t>(column)]) : std::string_view();
+    const std::string_view name = columns_[static_cast<std::size_t>(column)];
     part.kind = IsUnnamedColumn(name) ? ImportPartKind::UnnamedColumn : ImportPartKind::Column;
     part.column = column;
     part.text = ColumnCellText(name, column);
@@ -276,7 +275,12 @@ void ImportAssignment::SetOrAdd(int column) {
     }
 }
 
+bool ImportAssignment::ValidColumn(int column) const {
+    return column >= 0 && static_cast<std::size_t>(column) < columns_.size();
+}
+
 void ImportAssignment::Set(int column) {
+    if (!ValidColumn(column)) return;
     PutPart(current_, 1, ColumnPart(column));
     ShowAssignedButtons();
     UpdateMoveButtons(current_);
@@ -284,7 +288,7 @@ void ImportAssignment::Set(int column) {
 
 void ImportAssignment::Add(int column) {
     const int part = FirstEmptyPart(current_);
-    if (part == 0) return;
+    if (part == 0 || !ValidColumn(column)) return;
     PutPart(current_, part, ColumnPart(column));
     if (part == kImportPartCount) buttons_.addEnabled = buttons_.constEnabled = false;
 }

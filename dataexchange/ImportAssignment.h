@@ -97,7 +97,8 @@ public:
     const ImportButtons& Buttons() const { return buttons_; }
 
     // ---- commands on the current item; column is the source list's current row ----
-    // Set or Add, whichever is shown (double click, Insert, a drop).
+    // Set or Add, whichever is shown (double click, Insert, a drop). A column the file does not
+    // have changes nothing.
     void SetOrAdd(int column);
     void Set(int column);
     void Add(int column);
@@ -119,7 +120,8 @@ public:
 private:
     static std::size_t Index(int item) { return static_cast<std::size_t>(item - 1); }
     int FirstEmptyPart(int item) const;  // 1-9, 0 when all are used
-    ImportPart ColumnPart(int column) const;
+    bool ValidColumn(int column) const;
+    ImportPart ColumnPart(int column) const;  // column must be valid
     void PutPart(int item, int part, ImportPart value);
     void ResetRowButtons();
     void UpdateAllClearButton();

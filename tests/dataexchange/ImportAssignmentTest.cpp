@@ -172,6 +172,8 @@ TEST_F(Assignment, SetThenAddFillsPartsInOrderUpToNine) {
     EXPECT_FALSE(a.Buttons().upEnabled || a.Buttons().downEnabled);
     a.Delete();  // nothing left: nothing happens
     EXPECT_EQ(a.UsedParts(3), 0);
+    for (int column : {-1, 4}) a.SetOrAdd(column);  // no such column
+    EXPECT_FALSE(a.Assigned(3));
 }
 
 TEST_F(Assignment, AFixedValueOfBlanksChangesNothing) {
