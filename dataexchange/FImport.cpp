@@ -88,17 +88,9 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        switch (static_cast<ImportPartKind>(index.data(kKindRole).toInt())) {
-        case ImportPartKind::Fixed:
-            option->palette.setColor(QPalette::Text, Qt::blue);
-            option->palette.setColor(QPalette::HighlightedText, Qt::cyan);
-            break;
-        case ImportPartKind::UnnamedColumn:
-            option->palette.setColor(QPalette::Text, Qt::red);
-            option->palette.setColor(QPalette::HighlightedText, Qt::yellow);
-            break;
-        default: break;
-        }
+        const auto kind = static_cast<ImportPartKind>(index.data(kKindRole).toInt());
+        if (const auto colour = ImportPartTextColour(kind, false)) option->palette.setColor(QPalette::Text, *colour);
+        if (const auto colour = ImportPartTextColour(kind, true)) option->palette.setColor(QPalette::HighlightedText, *colour);
     }
 };
 
@@ -866,6 +858,14 @@ bool TFileImport::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusIn && (watched == sgDest || watched == sgSrc)) SetImeMode(static_cast<QWidget*>(watched), kImeClose);
     return QDialog::eventFilter(watched, event);
+}
+
+std::optional<QColor> ImportPartTextColour(ImportPartKind kind, bool selected) {
+    switch (kind) {
+    case ImportPartKind::Fixed: return QColor(selected ? Qt::cyan : Qt::blue);
+    case ImportPartKind::UnnamedColumn: return QColor(selected ? Qt::yellow : Qt::red);
+    default: return std::nullopt;
+    }
 }
 
 QWidget* MakeFileImport(QWidget* owner) { return new TFileImport(owner); }

@@ -8,6 +8,7 @@
 // window goes) and the choices of ImportSettings, written only after a completed run.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -143,6 +144,10 @@ private:
     bool syncing_ = false;
     ImportRun importRun_;
 };
+
+// The colour a part's text is drawn in on the item grid (selected: in the selected row), or
+// nothing for the grid's own colour: fixed values blue (aqua), unnamed columns red (yellow).
+std::optional<QColor> ImportPartTextColour(ImportPartKind kind, bool selected);
 
 // The window over the program's list window (what the form factory makes).
 QWidget* MakeFileImport(QWidget* owner);

@@ -219,6 +219,19 @@ TEST_F(ImportWindow, FixedValuesAndThePartsView) {
     EXPECT_EQ(w->sgDest->item(22, 1)->text(), QString::fromUtf8("様"));
 }
 
+TEST(ImportGridColours, FixedValuesBlueUnnamedColumnsRed) {
+    const struct {
+        ImportPartKind kind;
+        bool selected;
+        std::optional<QColor> colour;
+    } cases[] = {
+        {ImportPartKind::Fixed, false, QColor(Qt::blue)},          {ImportPartKind::Fixed, true, QColor(Qt::cyan)},
+        {ImportPartKind::UnnamedColumn, false, QColor(Qt::red)},   {ImportPartKind::UnnamedColumn, true, QColor(Qt::yellow)},
+        {ImportPartKind::Column, false, std::nullopt},             {ImportPartKind::Empty, true, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImportPartTextColour(c.kind, c.selected), c.colour) << static_cast<int>(c.kind);
+}
+
 TEST(ConstantInput, BlankTextEndsWithCancel) {
     const struct {
         const char* text;
