@@ -102,13 +102,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         QTableWidget::mousePressEvent(event);
-        // A press right after a double click (the second half of it) starts no drag.
-        if (skipDrag_) {
-            skipDrag_ = false;
-            pressPos_.reset();
-        } else if (event->button() == Qt::LeftButton) {
-            pressPos_ = event->position().toPoint();
-        }
+        if (event->button() == Qt::LeftButton) pressPos_ = event->position().toPoint();
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!pressPos_ || !(event->buttons() & Qt::LeftButton) ||
@@ -129,10 +123,11 @@ protected:
         pressPos_.reset();
         QTableWidget::mouseReleaseEvent(event);
     }
+    // The second press of a double click comes here instead of to mousePressEvent, so the
+    // button still held after it starts no drag.
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         pressPos_.reset();
         form_->SetOrAddCurrentColumn();
-        skipDrag_ = true;
         event->accept();
     }
     void keyPressEvent(QKeyEvent* event) override {
@@ -150,7 +145,6 @@ protected:
 private:
     TFileImport* form_;
     std::optional<QPoint> pressPos_;
-    bool skipDrag_ = false;
 };
 
 // The item grid: takes the source list's columns dropped on an item row.

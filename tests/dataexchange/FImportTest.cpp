@@ -2,7 +2,11 @@
 // automatic assignment's question, a drop and a fixed value, the parts view and its settings.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,6 +221,41 @@ TEST_F(ImportWindow, FixedValuesAndThePartsView) {
     w->bbtnUpClick();
     EXPECT_EQ(w->sgDest->currentRow(), 22);
     EXPECT_EQ(w->sgDest->item(22, 1)->text(), QString::fromUtf8("様"));
+}
+
+TEST_F(ImportWindow, KeysAndTheItemMenu) {
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(w->LoadSourceFile(Q(header)));
+    auto key = [](QWidget* target, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    w->SelectItem(2);
+    w->SelectColumn(0);
+    key(w->sgSrc, Qt::Key_Insert);  // Set
+    w->SelectColumn(4);
+    key(w->sgSrc, Qt::Key_Insert);  // Add
+    EXPECT_EQ(w->Assignment().UsedParts(2), 2);
+    EXPECT_EQ(w->Assignment().Part(2, 2).column, 4);
+    key(w->sgDest, Qt::Key_Delete);
+    EXPECT_EQ(w->Assignment().UsedParts(2), 1);
+    const int current = w->sgDest->currentColumn();
+    key(w->sgDest, Qt::Key_Right);
+    EXPECT_EQ(w->sgDest->currentColumn(), current);  // the parts scroll, the cell stays
+
+    // A right press on an item row selects it and opens the menu for it.
+    const QPoint onItem5 = w->sgDest->visualRect(w->sgDest->model()->index(4, 0)).center();
+    emit w->sgDest->customContextMenuRequested(onItem5);
+    EXPECT_EQ(w->Assignment().CurrentItem(), 5);
+    EXPECT_FALSE(w->pmiSetView->isEnabled());
+    EXPECT_TRUE(w->pmiAllClear->isEnabled());
+    w->pmDest->hide();
+    const QPoint onItem2 = w->sgDest->visualRect(w->sgDest->model()->index(1, 0)).center();
+    emit w->sgDest->customContextMenuRequested(onItem2);
+    EXPECT_TRUE(w->pmiSetView->isEnabled());
+    EXPECT_TRUE(w->pmiRowClear->isEnabled());
+    w->pmDest->hide();
 }
 
 TEST(ImportGridColours, FixedValuesBlueUnnamedColumnsRed) {
