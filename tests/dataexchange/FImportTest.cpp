@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
@@ -240,6 +241,16 @@ TEST_F(ImportWindow, KeysAndTheItemMenu) {
     EXPECT_EQ(w->Assignment().Part(2, 2).column, 4);
     key(w->sgDest, Qt::Key_Delete);
     EXPECT_EQ(w->Assignment().UsedParts(2), 1);
+    // A double click on a column adds it.
+    const QPoint onColumn2 = w->sgSrc->visualRect(w->sgSrc->model()->index(1, 1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, onColumn2, w->sgSrc->viewport()->mapToGlobal(onColumn2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->sgSrc->viewport(), &press);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, onColumn2, w->sgSrc->viewport()->mapToGlobal(onColumn2), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->sgSrc->viewport(), &dbl);
+    EXPECT_EQ(w->Assignment().UsedParts(2), 2);
+    EXPECT_EQ(w->Assignment().Part(2, 2).column, 1);
     const int current = w->sgDest->currentColumn();
     key(w->sgDest, Qt::Key_Right);
     EXPECT_EQ(w->sgDest->currentColumn(), current);  // the parts scroll, the cell stays
