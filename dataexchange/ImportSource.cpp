@@ -1,0 +1,139 @@
+#include "ImportSource.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "AppSubText.h"
+#include "Cp932.h"
+#include "FileOpen.h"
+#include "IniFile.h"
+#include "SjisLiteral.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+int CountSeparators(std::string_view line) {
+    int count = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t len = cp932::CharLength(line, i);
+        if (len == 1) {
+            if (line[i] == '"') quoted = !quoted;
+            else if (line[i] == ',' && !quoted) ++count;
+        }
+        i += len;
+    }
+    return count;
+}
+
+std::vector<std::string> SplitColumnNames(std::string_view line) {
+    const auto count = static_cast<std::size_t>(CountSeparators(line)) + 1;
+    return SplitText(line, count, kSplitCsvKeepQuotes, 0, ",");
+}
+
+namespace {
+
+std::string FoldAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+bool IsImportErrorFile(const fs::path& file, const std::string& dataPath) {
+    const fs::path errorFile = fs::path(dataPath) / kImportErrorFileName;
+    // Paths are UTF-8: folding ASCII letters alone never touches a multi-byte character.
+    if (FoldAscii(file.string()) == FoldAscii(errorFile.string())) return true;
+    // Another path to the same file (a link, "..") is refused as well; the folder may hold the
+    // error file in any letter case.
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return false;
+    const std::string wanted = FoldAscii(kImportErrorFileName);
+    for (fs::directory_iterator it(fs::path(dataPath), ec), end; !ec && it != end; it.increment(ec)) {
+        if (FoldAscii(it->path().filename().string()) != wanted) continue;
+        std::error_code same;
+        if (fs::equivalent(file, it->path(), same) && !same) return true;
+    }
+    return false;
+}
+
+static ImportSourceRead ImportSourceReadFailure(ImportSourceRead::Status status) {
+    ImportSourceRead r;
+    r.status = status;
+    return r;
+}
+
+ImportSourceRead ReadImportSource(const fs::path& file, const std::string& dataPath) {
+    if (IsImportErrorFile(file, dataPath)) return ImportSourceReadFailure(ImportSourceRead::ErrorFile);
+    int fd = -1;
+    switch (OpenRegularForReading(file, fd)) {
+    case ReadOpen::Missing: return ImportSourceReadFailure(ImportSourceRead::Missing);
+    case ReadOpen::Unreadable: return ImportSourceReadFailure(ImportSourceRead::Unreadable);
+    case ReadOpen::Opened: break;
+    }
+    std::string line;
+    bool any = false, ended = false;
+    char buf[4096];
+    while (!ended) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return ImportSourceReadFailure(ImportSourceRead::Unreadable);
+        }
+        if (n == 0) break;
+        any = true;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n' || buf[i] == '\r') {
+                ended = true;
+                break;
+            }
+            line.push_back(buf[i]);
+        }
+    }
+    ::close(fd);
+    if (!any) return ImportSourceReadFailure(ImportSourceRead::Empty);
+    ImportSourceRead r;
+    r.status = ImportSourceRead::Ok;
+    r.names = SplitColumnNames(line);
+    return r;
+}
+
+std::string ImportMsgFileMissing() { return text::Sjis("指定したテキストファイルが見つかりません  "); }
+
+std::string ImportMsgErrorFile() {
+    return text::Sjis("指定したテキストファイルは  \r\nエラー時に出力するファイルと同じため  \r\n入力ファイルとして指定できません  ");
+}
+
+std::string ImportMsgEmptyFile() { return text::Sjis("指定したテキストファイルには内容がありませんでした  "); }
+
+ImportSettings ImportSettings::Load(const IniFile& ini) {
+    ImportSettings s;
+    s.file = cp932::ToUtf8Lossy(ini.ReadString(kImportSection, "File", ""));
+    s.updateMode = ini.ReadInteger(kImportSection, "ImportType", 0) == 1;
+    s.matchByCustomCode = ini.ReadInteger(kImportSection, "MatchingItem", 0) == 1;
+    s.skipRecord = ini.ReadBool(kImportSection, "SkipRecord", false);
+    s.notAutoSupplement = ini.ReadBool(kImportSection, "NotAutoSupplement", false);
+    s.setCorp = ini.ReadBool(kImportSection, "SetCorp", false);
+    s.setCorpNoName = ini.ReadInteger(kImportSection, "SetCorpType", 0) == 1;
+    s.priorityClass = ini.ReadBool(kImportSection, "PriorityClass", true);
+    return s;
+}
+
+void ImportSettings::Save(IniFile& ini) const {
+    // A path the CP932 file cannot hold is not remembered rather than remembered wrong.
+    ini.WriteString(kImportSection, "File", cp932::FromUtf8(file).value_or(std::string()));
+    ini.WriteInteger(kImportSection, "ImportType", updateMode ? 1 : 0);
+    ini.WriteInteger(kImportSection, "MatchingItem", matchByCustomCode ? 1 : 0);
+    ini.WriteBool(kImportSection, "SkipRecord", skipRecord);
+    ini.WriteBool(kImportSection, "NotAutoSupplement", notAutoSupplement);
+    ini.WriteBool(kImportSection, "SetCorp", setCorp);
+    ini.WriteInteger(kImportSection, "SetCorpType", setCorpNoName ? 1 : 0);
+    ini.WriteBool(kImportSection, "PriorityClass", priorityClass);
+}
+
+}  // namespace qv
