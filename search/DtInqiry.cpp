@@ -769,15 +769,18 @@ void TDataInquiry::StartNewEntry() {
 }
 
 void TDataInquiry::NewClick() {
-    WaitCursor wait;
-    if (SaveIfModified(false, true) == kSaveCancelled) return;
-    SetViewActive(0);
-    model_.ReleaseBaseline();
-    model_.ReleaseShownRecord();
-    ClearSourceRows(true, true);
-    ApplyMode(EntryMode::NewEntry);
-    UpdateNavigation();
-    ClearControls();
+    {
+        WaitCursor wait;
+        if (SaveIfModified(false, true) == kSaveCancelled) return;
+        SetViewActive(0);
+        model_.ReleaseBaseline();
+        model_.ReleaseShownRecord();
+        ClearSourceRows(true, true);
+        ApplyMode(EntryMode::NewEntry);
+        UpdateNavigation();
+        ClearControls();
+    }
+    // The dictionary dialog waits for the user: no hourglass over it.
     NewEntryStarted();
 }
 
@@ -1056,17 +1059,19 @@ void TDataInquiry::CloseUnasked() {
 }
 
 void TDataInquiry::AddClick() {
-    WaitCursor wait;
-    if (!ValidateEntry(true)) return;
-    std::int32_t recNo = -1;
-    const int result = WriteEntry(false, &recNo);
-    if (result == kWriteError) ShowMsgBoxPos(this, "add error", std::string(), MB_OK);
-    if (result != kWriteDone) return;
     int row = -1;
-    if (list_) {
-        list_->RefreshList(false, true, true);
-        row = list_->IndexOfRecNo(recNo);
-        list_->SelectRow(row, false, true);
+    {
+        WaitCursor wait;
+        if (!ValidateEntry(true)) return;
+        std::int32_t recNo = -1;
+        const int result = WriteEntry(false, &recNo);
+        if (result == kWriteError) ShowMsgBoxPos(this, "add error", std::string(), MB_OK);
+        if (result != kWriteDone) return;
+        if (list_) {
+            list_->RefreshList(false, true, true);
+            row = list_->IndexOfRecNo(recNo);
+            list_->SelectRow(row, false, true);
+        }
     }
     if (!model_.ShownRecord() && chkContinualAdd->isChecked()) {
         model_.SetSkipSaveCheck(true);
