@@ -498,8 +498,14 @@ TEST_F(EntryButtons, ARegisteredDirectoryRecordAppearsSelectedAndChangesAndDelet
         c.CorpKanji = W("電話帳商事");
         c.Tel = W("0455551234");
     });
+    Child<QComboBox>("cbxDptmnt")->setEditText(W("総務部"));
     ScriptedMessageBox boxes;
     Click("btnAdd");
+    // The department list learnt the text.
+    ASSERT_TRUE(DMQuvarn215->DptmntHistory && DMQuvarn215->DptmntHistory->Count() > 0);
+    std::string first;
+    DMQuvarn215->DptmntHistory->GetText(0, first);
+    EXPECT_EQ(first, Sjis("総務部"));
     // No search result row is current and no entry shown: the window closes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Editor(), nullptr);
