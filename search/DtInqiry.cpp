@@ -85,8 +85,8 @@ QToolButton* ToggleButton(QWidget* parent, const char* name, const char* text, c
     return b;
 }
 
-// The look-up, list, map, link and copy buttons: their work comes with the input aids and the
-// links, so they stay disabled here.
+// The list, map, link and copy buttons: their work comes with the input aids and the links, so
+// they stay disabled here. The look-up buttons are enabled once there is a dictionary dialog.
 QPushButton* AidButton(QWidget* parent, const char* name, const char* text, const char* hint = nullptr) {
     auto* b = Named(new QPushButton(U(text), parent), name);
     if (hint) b->setToolTip(U(hint));
