@@ -617,6 +617,20 @@ TEST_F(EntryButtons, YesAtThePromptWritesTheShownEntryAndStepsOn) {
     EXPECT_EQ(Edit("edtPos")->cursorPosition(), 4);
 }
 
+TEST_F(EntryButtons, AShownEntryRegisteredAgainShowsItsNewRow) {
+    Open();
+    TDataInquiry* editor = Inquire(0);
+    ASSERT_NE(editor, nullptr);
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDYES);
+    Click("btnAdd");
+    EXPECT_TRUE(boxes.TextIs(0, "既に同一の電話番号のデータが登録されています  \r\n登録しますか？  "));
+    EXPECT_EQ(editor->GetRecNo(), 7);
+    EXPECT_EQ(Text("nmedtCorpKanji"), "山田商事");
+    EXPECT_EQ(window->CurrentIndex(), window->IndexOfRecNo(7));
+    EXPECT_FALSE(editor->IsModified());
+}
+
 class FakeCodeSearch : public IAdrsCodeSearch {
 public:
     explicit FakeCodeSearch(std::vector<std::string>& seen) : seen_(seen) {}
