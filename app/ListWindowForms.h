@@ -77,6 +77,10 @@ public:
     virtual void UpdateProtectMemoAccess() = 0;
     virtual void UpdateLinkHints() = 0;
     virtual void ShowCommonMyNumber() = 0;
+    // A batch change wrote into the entry the editor shows (the list's current row): the items
+    // flagged (group, codes, individual or company, no name, print target, sender, keywords 1-8,
+    // symbol mark, symbol colour) show the entry's values and count as unchanged.
+    virtual void ApplyBatchChange(const TAdrsRecord& entry, const std::array<bool, 16>& flags) = 0;
 };
 
 // The windows that work on a range of the list's rows (address copy, text export, mark export, list

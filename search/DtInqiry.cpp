@@ -20,15 +20,20 @@
 #include <QVBoxLayout>
 
 #include "AdrsList.h"
+#include "AppInfo.h"
 #include "AppSubMsgBox.h"
+#include "EntrySaving.h"
 #include "EntrySource.h"
 #include "FieldCipher.h"
 #include "IniFile.h"
 #include "NameEdit.h"
 #include "NumEdit.h"
+#include "MessageBoxService.h"
 #include "QtText.h"
 #include "Settings.h"
 #include "SilentAbort.h"
+#include "SjisLiteral.h"
+#include "Table.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -80,8 +85,8 @@ QToolButton* ToggleButton(QWidget* parent, const char* name, const char* text, c
     return b;
 }
 
-// The look-up, list, map, link and copy buttons: their work comes with the input aids and the
-// links, so they stay disabled here.
+// The list, map, link and copy buttons: their work comes with the input aids and the links, so
+// they stay disabled here. The look-up buttons are enabled once there is a dictionary dialog.
 QPushButton* AidButton(QWidget* parent, const char* name, const char* text, const char* hint = nullptr) {
     auto* b = Named(new QPushButton(U(text), parent), name);
     if (hint) b->setToolTip(U(hint));
@@ -156,11 +161,15 @@ TDataInquiry::TDataInquiry(TAddressList* list)
                            Qt::WindowCloseButtonHint),
       list_(list) {
     setObjectName(QStringLiteral("DataInquiry"));
+    dicSearchMaker_ = ProgramDicSearchMaker();
+    codeSearchMaker_ = ProgramAdrsCodeSearchMaker();
     if (list_) {
         listSource_ = std::make_unique<TAddressListSource>(*list_);
         connect(list_, &QObject::destroyed, this, [this] { listSource_.reset(); });
     }
     BuildControls();
+    SetDicSearchMaker(dicSearchMaker_);
+    bbtnGetJisCode->setEnabled(true);
     ReadSettings();
 
     RefreshGroupList();
@@ -255,6 +264,9 @@ void TDataInquiry::BuildControls() {
     btnClose = Named(new QPushButton(U("閉じる"), this), "btnClose");
     for (QPushButton* b : {btnAdd, btnUpdate, btnDelete, btnClose}) b->setAutoDefault(false);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnAdd, &QPushButton::clicked, this, &TDataInquiry::AddClick);
+    connect(btnUpdate, &QPushButton::clicked, this, &TDataInquiry::UpdateClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TDataInquiry::DeleteClick);
     bottom->addWidget(btnCopy);
     bottom->addWidget(bbtnCopySetting);
     bottom->addStretch();
@@ -282,7 +294,8 @@ QWidget* TDataInquiry::BuildMainPage() {
     chkMainNumber = Named(new QCheckBox(U("代表電話"), page), "chkMainNumber");
     edtFax = Edit(page, "edtFax", 13);
     g->addWidget(Caption(page, "電話番号"), r, 0);
-    g->addWidget(Row(page, {edtTel, chkMainNumber, AidButton(page, "bbtnTelSch", "電話検索")}), r, 1);
+    bbtnLookup[0] = AidButton(page, "bbtnTelSch", "電話検索", "電話番号検索");
+    g->addWidget(Row(page, {edtTel, chkMainNumber, bbtnLookup[0]}), r, 1);
     g->addWidget(Caption(page, "FAX番号"), r, 2);
     g->addWidget(edtFax, r++, 3);
 
@@ -299,12 +312,14 @@ QWidget* TDataInquiry::BuildMainPage() {
     g->addWidget(Caption(page, "掲載年月"), r, 0);
     g->addWidget(edtPubDate, r, 1);
     g->addWidget(Caption(page, "JISコード"), r, 2);
-    g->addWidget(Row(page, {edtJisCode, AidButton(page, "bbtnGetJisCode", "取得", "JISコードの取得")}), r++, 3);
+    bbtnGetJisCode = AidButton(page, "bbtnGetJisCode", "取得", "市町村コード取得");
+    g->addWidget(Row(page, {edtJisCode, bbtnGetJisCode}), r++, 3);
 
     edtPos = Edit(page, "edtPos", 8);
     edtTdfkn = Edit(page, "edtTdfkn", 8);
     g->addWidget(Caption(page, "郵便番号"), r, 0);
-    g->addWidget(Row(page, {edtPos, AidButton(page, "bbtnPosSch", "郵便番号検索")}), r, 1);
+    bbtnLookup[1] = AidButton(page, "bbtnPosSch", "郵便番号検索", "郵便番号検索");
+    g->addWidget(Row(page, {edtPos, bbtnLookup[1]}), r, 1);
     g->addWidget(Caption(page, "都道府県"), r, 2);
     g->addWidget(edtTdfkn, r++, 3);
 
@@ -313,7 +328,11 @@ QWidget* TDataInquiry::BuildMainPage() {
     edtAdrs3 = Edit(page, "edtAdrs3", 116);
     edtAdrsKana = Edit(page, "edtAdrsKana", 80);
     g->addWidget(Caption(page, "住所1"), r, 0);
-    g->addWidget(Row(page, {edtAdrs1, AidButton(page, "bbtnAdrsSearch", "住所検索")}), r++, 1, 1, 3);
+    bbtnLookup[2] = AidButton(page, "bbtnAdrsSearch", "住所検索", "住所検索");
+    g->addWidget(Row(page, {edtAdrs1, bbtnLookup[2]}), r++, 1, 1, 3);
+    for (int tag = 0; tag < 3; ++tag)
+        connect(bbtnLookup[std::size_t(tag)], &QPushButton::clicked, this, [this, tag] { LookupClick(tag); });
+    connect(bbtnGetJisCode, &QPushButton::clicked, this, &TDataInquiry::GetJisCodeClick);
     g->addWidget(Caption(page, "住所2"), r, 0);
     g->addWidget(edtAdrs2, r++, 1, 1, 3);
     g->addWidget(Caption(page, "住所3"), r, 0);
@@ -733,6 +752,7 @@ void TDataInquiry::ShowForRegister(const std::function<void(TEntryControls&)>& f
     ClearControls();
     TEntryControls c = Controls();
     if (fill) fill(c);
+    CutToEditLimits(c);
     ShowControls(c);
     // With OutOfTarget on, an untouched directory record is no change to ask about.
     model_.TakeBaseline(G().gOutOfTarget, Controls(), MappingContext());
@@ -749,21 +769,26 @@ void TDataInquiry::StartNewEntry() {
 }
 
 void TDataInquiry::NewClick() {
-    WaitCursor wait;
-    if (SaveIfModified(false, true) == kSaveCancelled) return;
-    SetViewActive(0);
-    model_.ReleaseBaseline();
-    model_.ReleaseShownRecord();
-    ClearSourceRows(true, true);
-    ApplyMode(EntryMode::NewEntry);
-    UpdateNavigation();
-    ClearControls();
+    {
+        WaitCursor wait;
+        if (SaveIfModified(false, true) == kSaveCancelled) return;
+        SetViewActive(0);
+        model_.ReleaseBaseline();
+        model_.ReleaseShownRecord();
+        ClearSourceRows(true, true);
+        ApplyMode(EntryMode::NewEntry);
+        UpdateNavigation();
+        ClearControls();
+    }
+    // The dictionary dialog waits for the user: no hourglass over it.
     NewEntryStarted();
 }
 
-// The telephone look-up that opens for a new entry comes with the dictionary fills; until then
-// the group choice takes the focus.
-void TDataInquiry::NewEntryStarted() { FocusGroup(); }
+// A new entry starts with the telephone look-up, its area code offered.
+void TDataInquiry::NewEntryStarted() {
+    OpenDicSearch(0, QString(), true);
+    FocusGroup();
+}
 
 void TDataInquiry::FocusGroup() {
     if (cbxGroup->isVisible()) cbxGroup->setFocus();
@@ -916,19 +941,21 @@ void TDataInquiry::UpdateProtectMemoAccess() {
 
 // ----- Saving and closing --------------------------------------------------------------------------
 
-namespace {
-// Until the saving is set, an answer of "はい" keeps the window with its edits.
-class UnsetSaver final : public IEntrySaver {
+// The editor's own saving, for the unsaved-change prompt.
+class TEditorSaver final : public IEntrySaver {
 public:
-    bool Validate(bool) override { return false; }
-    int Write(bool) override { return 9; }
+    explicit TEditorSaver(TDataInquiry& editor) : editor_(editor) {}
+    bool Validate(bool isNew) override { return editor_.ValidateEntry(isNew); }
+    int Write(bool reselect) override { return editor_.WriteForPrompt(reselect); }
+
+private:
+    TDataInquiry& editor_;
 };
-}  // namespace
 
 void TDataInquiry::SetSaver(std::unique_ptr<IEntrySaver> saver) { saver_ = std::move(saver); }
 
 int TDataInquiry::SaveIfModified(bool onClose, bool reselect) {
-    if (!saver_) saver_ = std::make_unique<UnsetSaver>();
+    if (!saver_) saver_ = std::make_unique<TEditorSaver>(*this);
     return model_.SaveIfModified(onClose, reselect, Controls(), MappingContext(), this, *saver_);
 }
 
@@ -961,6 +988,231 @@ void TDataInquiry::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// ----- Validation and writing ----------------------------------------------------------------------
+
+namespace {
+table::Table* BookTable() { return DMQuvarn215 && DMQuvarn215->AdrsTable ? DMQuvarn215->AdrsTable.get() : nullptr; }
+}  // namespace
+
+bool TDataInquiry::ValidateEntry(bool isNew) {
+    const auto& shown = model_.ShownRecord();
+    const auto refusal = CheckEntry(Controls(), isNew, shown ? &*shown : nullptr, [](const std::string& code) {
+        table::Table* t = BookTable();
+        if (!t) return false;
+        try {
+            return CustomCodeInUse(*t, code);
+        } catch (const table::TableError&) {
+            return false;
+        }
+    });
+    if (!refusal) return true;
+    ShowMsgBoxPos(this, refusal->Message, kProductTitle, MB_OK | MB_ICONINFORMATION);
+    pgctlData->setCurrentIndex(0);
+    if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(refusal->Field))) {
+        if (refusal->CaretAtEnd) edit->end(false);
+        else edit->selectAll();
+        edit->setFocus();
+    }
+    return false;
+}
+
+int TDataInquiry::WriteEntry(bool edit, std::int32_t* recNo) {
+    table::Table* t = BookTable();
+    if (!t) return kWriteError;
+    const auto& shown = model_.ShownRecord();
+    const TEntryControls c = Controls();
+    TEntryWrite w;
+    w.Rec = StoreToRecord(c, MappingContext(), shown ? &*shown : nullptr);
+    w.Edit = edit;
+    w.SameNumCheck = G().gSameNum;
+    w.AfterPost = [&] {
+        if (DMQuvarn215) UpdateHistories(HistoryTexts(c, *DMQuvarn215), NowDateTime());
+    };
+    return WriteEntryRow(*t, w, this, recNo);
+}
+
+int TDataInquiry::WriteForPrompt(bool reselect) {
+    const bool shown = model_.ShownRecord().has_value();
+    std::int32_t recNo = -1;
+    const int result = WriteEntry(shown, &recNo);
+    if (result == kWriteError) ShowMsgBoxPos(this, "update error", std::string(), MB_OK);
+    if (result != kWriteDone || !list_) return result;
+    if (reselect) {
+        list_->RefreshList(false, true, true);
+        list_->SelectRow(list_->IndexOfRecNo(recNo), false, true);
+    }
+    if (shown) list_->NotifyRecordsChanged({recNo});
+    return result;
+}
+
+bool TDataInquiry::SearchHasCurrentRow() const {
+    for (int mode : {kSourceNameSearch, kSourceCategorySearch})
+        if (IEntrySource* s = SourceFor(mode); s && s->CurrentIndex() >= 0) return true;
+    return false;
+}
+
+void TDataInquiry::CloseUnasked() {
+    model_.SetSkipSaveCheck(true);
+    close();
+}
+
+void TDataInquiry::AddClick() {
+    int row = -1;
+    {
+        WaitCursor wait;
+        if (!ValidateEntry(true)) return;
+        std::int32_t recNo = -1;
+        const int result = WriteEntry(false, &recNo);
+        if (result == kWriteError) ShowMsgBoxPos(this, "add error", std::string(), MB_OK);
+        if (result != kWriteDone) return;
+        if (list_) {
+            list_->RefreshList(false, true, true);
+            row = list_->IndexOfRecNo(recNo);
+            list_->SelectRow(row, false, true);
+        }
+    }
+    if (!model_.ShownRecord() && chkContinualAdd->isChecked()) {
+        model_.SetSkipSaveCheck(true);
+        bbtnNew->click();
+    } else if (model_.ShownRecord()) {
+        // The shown entry was registered again as a new row: that row is shown now.
+        TAdrsRecord rec;
+        if (list_ && row >= 0 && list_->ReadRecord(row, rec)) ShowForInquiry(rec);
+        else CloseUnasked();
+        ClearAdrsRecord(rec);
+    } else if (SearchHasCurrentRow()) {
+        model_.TakeBaseline(true, Controls(), MappingContext());
+    } else {
+        CloseUnasked();
+    }
+}
+
+void TDataInquiry::UpdateClick() {
+    WaitCursor wait;
+    if (!ValidateEntry(false) || !IsModified()) return;
+    std::int32_t recNo = -1;
+    const int result = WriteEntry(true, &recNo);
+    if (result == kWriteError) ShowMsgBoxPos(this, "update error", std::string(), MB_OK);
+    if (result != kWriteDone || !list_) return;
+    const int remembered = list_->CurrentIndex();
+    list_->RefreshList(false, true, true);
+    int row = list_->CurrentIndex() >= 0 ? list_->CurrentIndex() : remembered;
+    row = std::min(row, list_->GetRecordCount() - 1);
+    list_->SelectRow(row, false, true);
+    list_->NotifyRecordsChanged({recNo});
+    TAdrsRecord rec;
+    if (row >= 0 && list_->ReadRecord(row, rec)) ShowForInquiry(rec);
+    else CloseUnasked();
+    ClearAdrsRecord(rec);
+}
+
+void TDataInquiry::DeleteClick() {
+    if (!model_.ShownRecord()) return;
+    if (ShowMsgBoxPos(this, text::Sjis("このデータを削除します  \r\nよろしいですか？  "), kProductTitle,
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    WaitCursor wait;
+    const std::int32_t recNo = model_.ShownRecord()->RecNo;
+    table::Table* t = BookTable();
+    if (!t || !DeleteEntryRow(*t, recNo)) {
+        // Said, so that the entry is not taken for gone; the window stays.
+        ShowMsgBoxPos(this, text::Sjis("データを削除できませんでした  "), kProductTitle, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (list_) {
+        const int remembered = list_->CurrentIndex();
+        list_->RefreshList(false, true, true);
+        list_->SelectRow(std::min(remembered, list_->GetRecordCount() - 1), false, true);
+        list_->NotifyRecordsDeleted({recNo});
+    }
+    CloseUnasked();
+}
+
+// ----- Fills ---------------------------------------------------------------------------------------
+
+void TDataInquiry::SetDicSearchMaker(TDicSearchMaker maker) {
+    dicSearchMaker_ = std::move(maker);
+    for (QPushButton* b : bbtnLookup) b->setEnabled(static_cast<bool>(dicSearchMaker_));
+}
+
+void TDataInquiry::OpenDicSearch(int kind, const QString& text, bool showSaveTel) {
+    if (!dicSearchMaker_) return;
+    std::unique_ptr<IDicSearchDialog> dialog = dicSearchMaker_(this);
+    if (!dialog) return;
+    dialog->SetListHelpContext(34);
+    dialog->SetOptions(IDicSearchDialog::kTelWithDirectory | IDicSearchDialog::kTelPage | IDicSearchDialog::kPostalPage |
+                           IDicSearchDialog::kAddressPage,
+                       1, showSaveTel);
+    const int started = dialog->StartSearch(kind, ToCp932(text));
+    if (started != 1 && (started != 0 || !dialog->ExecModal())) return;
+    if (dialog->ResultKind() == IDicSearchDialog::kBookEntry) {
+        const int recNo = dialog->GetSelectedRecNo();
+        dialog.reset();
+        // Another entry is about to be shown: what was typed is offered for saving first.
+        const int saved = SaveIfModified(false, false);
+        if (saved == kSaveCancelled || !list_) return;
+        if (saved == kSaveWritten) list_->RefreshList(false, true, true);
+        TAdrsRecord rec;
+        const int row = list_->IndexOfRecNo(recNo);
+        const bool read = row >= 0 ? list_->ReadRecord(row, rec) : list_->ReadRecordByRecNo(recNo, rec);
+        if (read) {
+            SetSourceMode(kSourceAddressList);
+            ShowForInquiry(rec);
+        }
+        ClearAdrsRecord(rec);
+        return;
+    }
+    TDicFillResult result;
+    dialog->GetResult(result);
+    const int resultKind = dialog->ResultKind();
+    dialog.reset();
+    TEntryControls c = Controls();
+    FillFromDicResult(c, result, resultKind);
+    ShowControls(c);
+    model_.TakeBaseline(G().gOutOfTarget, Controls(), MappingContext());
+}
+
+void TDataInquiry::LookupClick(int tag) {
+    const TLookup lookup = LookupOf(Controls(), tag);
+    OpenDicSearch(tag, lookup.Text, false);
+    if (auto* target = findChild<QLineEdit*>(QString::fromLatin1(lookup.Target))) {
+        target->end(false);
+        target->setFocus();
+    }
+}
+
+void TDataInquiry::GetJisCodeClick() {
+    const QString address = AddressForCode(Controls());
+    if (address.isEmpty()) {
+        edtJisCode->clear();
+        lblKajoCode->clear();
+        return;
+    }
+    if (!codeSearchMaker_) return;
+    try {
+        const std::filesystem::path exe(G().gExePath);
+        std::unique_ptr<IAdrsCodeSearch> search = codeSearchMaker_(exe, exe / "Dic");
+        if (!search) return;
+        std::string jis, kajo;
+        if (search->Search(ToCp932(address), jis, kajo) != 0) return;
+        edtJisCode->setText(TrimBlanks(FromCp932(jis)));
+        lblKajoCode->setText(TrimBlanks(FromCp932(kajo)));
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& e) {
+        // The library's own message, as any error that reaches the program is shown.
+        ShowMsgBoxPos(this, e.what(), std::string(), MB_OK | MB_ICONERROR);
+    }
+}
+
+void TDataInquiry::ApplyBatchChange(const TAdrsRecord& entry, const std::array<bool, 16>& flags) {
+    if (!model_.ShownRecord()) return;
+    TAdrsRecord shown = *model_.ShownRecord();
+    TEntryControls c = Controls();
+    ApplyBatchItems(c, shown, entry, flags, MappingContext());
+    ShowControls(c);
+    model_.SetShownRecord(shown);
 }
 
 QWidget* MakeDataInquiry(QWidget* listWindow) { return new TDataInquiry(qobject_cast<TAddressList*>(listWindow)); }

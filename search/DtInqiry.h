@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "EntryEditorModel.h"
+#include "EntryFills.h"
 #include "ListWindowForms.h"
 
 class QCheckBox;
@@ -65,6 +66,7 @@ public:
     void UpdateProtectMemoAccess() override;
     void UpdateLinkHints() override;
     void ShowCommonMyNumber() override;
+    void ApplyBatchChange(const TAdrsRecord& entry, const std::array<bool, 16>& flags) override;
 
     // ---- the editor's own operations ----
 
@@ -78,8 +80,29 @@ public:
     // The navigation buttons by their tags (IEntrySource::kFirst .. kLast).
     void StepClick(int step);
 
-    // What a save does; the editor keeps it. Until one is set, nothing is saved.
+    // What the unsaved-change prompt's save does; the editor's own validation and write unless
+    // another is set.
     void SetSaver(std::unique_ptr<IEntrySaver> saver);
+
+    // ---- saving ----
+    // The validation rules; false after a message, with the field focused.
+    bool ValidateEntry(bool isNew);
+    // Writes the shown entry's row (edit) or a new row: 0 written, 1 not written (declined or
+    // refused, said in a box), 9 error. recNo: the written row's RecNo.
+    int WriteEntry(bool edit, std::int32_t* recNo = nullptr);
+    void AddClick();
+    void UpdateClick();
+    void DeleteClick();
+
+    // ---- fills ----
+    // The dictionary search (kind 0 telephone, 1 postal code, 2 address) and its result.
+    void OpenDicSearch(int kind, const QString& text, bool showSaveTel);
+    // The look-up buttons by their tags.
+    void LookupClick(int tag);
+    void GetJisCodeClick();
+    // The dialog and the code search this editor uses (by default the program's).
+    void SetDicSearchMaker(TDicSearchMaker maker);
+    void SetAdrsCodeSearchMaker(TAdrsCodeSearchMaker maker) { codeSearchMaker_ = std::move(maker); }
 
     // What the controls hold, and the state behind them.
     TEntryControls Controls() const;
@@ -115,12 +138,21 @@ private:
     void ClearSourceRows(bool searches, bool list);
     void Recolour();
     void NewEntryStarted();
+    // The saves of the prompt: the write, the list refreshed, "update error" on an error.
+    int WriteForPrompt(bool reselect);
+    // Closes without the unsaved-change prompt.
+    void CloseUnasked();
+    // A search form whose result list has a current row.
+    bool SearchHasCurrentRow() const;
+    friend class TEditorSaver;
 
     // The list window normally closes the editor before it goes; should it not, the editor stops
     // reaching for it.
     QPointer<TAddressList> list_;
     std::unique_ptr<TAddressListSource> listSource_;
     std::unique_ptr<IEntrySaver> saver_;
+    TDicSearchMaker dicSearchMaker_;
+    TAdrsCodeSearchMaker codeSearchMaker_;
     TEntryEditorModel model_;
     // The state behind the controls that the widgets do not hold (kept protected values, the
     // person addressed, the chosen sender).
@@ -133,6 +165,8 @@ private:
     QPushButton* bbtnNew = nullptr;
     QPushButton *btnAdd = nullptr, *btnUpdate = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnCopy = nullptr;
     QPushButton* bbtnCopySetting = nullptr;
+    std::array<QPushButton*, 3> bbtnLookup{};  // bbtnTelSch, bbtnPosSch, bbtnAdrsSearch by tag
+    QPushButton* bbtnGetJisCode = nullptr;
 
     QComboBox* cbxGroup = nullptr;
     QLineEdit *edtCustomCode = nullptr, *edtTel = nullptr, *edtFax = nullptr, *edtPubDate = nullptr;

@@ -73,6 +73,7 @@ public:
     void UpdateProtectMemoAccess() override {}
     void UpdateLinkHints() override {}
     void ShowCommonMyNumber() override {}
+    void ApplyBatchChange(const TAdrsRecord&, const std::array<bool, 16>&) override { Log("ApplyBatchChange"); }
     // ILabelEditor
     void RecordsChanged(const std::vector<std::int32_t>&) override { Log("RecordsChanged"); }
     void RecordsDeleted(const std::vector<std::int32_t>& recNos) override {

@@ -477,7 +477,10 @@ TEST_F(EntryWindow, SteppingAfterAnEditAsksFirst) {
         EXPECT_EQ(Text("edtTel"), "03-9999-0000");
     }
     {
-        // "はい" without a saving that wrote the row keeps the window and the edit too.
+        // "はい" with a write that failed keeps the window and the edit too.
+        auto saver = std::make_unique<FakeSaver>();
+        saver->written = 9;
+        editor->SetSaver(std::move(saver));
         ScriptedMessageBox boxes;
         boxes.QueueAnswer(IDYES);
         Child<QToolButton>("sbtnNext")->click();

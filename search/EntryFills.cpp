@@ -1,0 +1,144 @@
+#include "EntryFills.h"
+
+#include "QtText.h"
+
+namespace qv {
+
+namespace {
+
+QString Shown(const std::string& cp932) { return FromCp932(cp932); }
+QString Trimmed(const std::string& cp932) { return TrimBlanks(FromCp932(cp932)); }
+
+// Takes value unless the typed text, trimmed, already begins with it.
+bool Replaces(const QString& typed, const QString& value) {
+    const QString t = TrimBlanks(typed);
+    return t.isEmpty() || !t.startsWith(value);
+}
+
+}  // namespace
+
+TDicSearchMaker& ProgramDicSearchMaker() {
+    static TDicSearchMaker maker;
+    return maker;
+}
+
+TAdrsCodeSearchMaker& ProgramAdrsCodeSearchMaker() {
+    static TAdrsCodeSearchMaker maker;
+    return maker;
+}
+
+void FillFromDicResult(TEntryControls& c, const TDicFillResult& r, int kind) {
+    if (kind != IDicSearchDialog::kPostalCode && kind != IDicSearchDialog::kAddress) {
+        if (r.TelKind != 1) c.Tel = Trimmed(r.Tel);
+        if (r.TelKind == 1 || r.TelKind == 2) c.Fax = Trimmed(r.Tel);
+    }
+    c.MainNumber = r.TelKind == 3;
+    c.PubDate = PubDateShown(r.PubDate);
+    c.Pos = Shown(r.Pos);
+
+    const QString address = Shown(r.Tdfkn + r.Adrs1 + r.Adrs2 + r.Adrs3);
+    if (Replaces(c.Tdfkn + c.Adrs1 + c.Adrs2 + c.Adrs3, address)) {
+        c.Tdfkn = Shown(r.Tdfkn);
+        c.Adrs1 = Shown(r.Adrs1);
+        c.Adrs2 = Shown(r.Adrs2);
+        c.Adrs3 = Shown(r.Adrs3);
+    }
+    if (Replaces(c.AdrsKana, Shown(r.AdrsKana))) c.AdrsKana = Shown(r.AdrsKana);
+
+    c.JisCode = Shown(r.JisCode);
+    c.KajoCode = Shown(r.KajoCode);
+    c.PosLatitude = r.Latitude;
+    c.PosLongitude = r.Longitude;
+
+    if (!r.Private) {
+        c.CorpKanji = Shown(r.Name);
+        c.CorpKana = Shown(r.NameKana);
+        c.Priv = false;
+    } else if (kind == IDicSearchDialog::kDirectoryByTel) {
+        c.NameKanji = Shown(r.Name);
+        c.NameKana = Shown(r.NameKana);
+        c.Priv = true;
+    }
+    CutToEditLimits(c);
+}
+
+void CutToEditLimits(TEntryControls& c) {
+    const std::pair<QString TEntryControls::*, std::size_t> limits[] = {
+        {&TEntryControls::Adrs2, 100}, {&TEntryControls::AdrsKana, 80}, {&TEntryControls::CorpKanji, 112}};
+    for (const auto& [text, bytes] : limits) c.*text = CutToCp932Bytes(c.*text, bytes);
+}
+
+TLookup LookupOf(const TEntryControls& c, int tag) {
+    switch (tag) {
+    case 0: {
+        const std::pair<const QString*, const char*> numbers[] = {
+            {&c.Tel, "edtTel"}, {&c.Fax, "edtFax"}, {&c.Portable1, "edtPortable1"}, {&c.Portable2, "edtPortable2"}};
+        for (const auto& [text, name] : numbers)
+            if (!text->isEmpty()) return {*text, name};
+        return {c.Tel, "edtTel"};
+    }
+    case 1: return {c.Pos, "edtPos"};
+    default: return {c.Tdfkn + c.Adrs1 + c.Adrs2 + c.Adrs3, "edtTdfkn"};
+    }
+}
+
+QString AddressForCode(const TEntryControls& c) {
+    return TrimBlanks(c.Tdfkn) + TrimBlanks(c.Adrs1) + TrimBlanks(c.Adrs2) + TrimBlanks(c.Adrs3);
+}
+
+void ApplyBatchItems(TEntryControls& c, TAdrsRecord& shown, const TAdrsRecord& e, const TBatchFlags& flags,
+                     const TMappingContext& ctx) {
+    if (flags[kBatchGroup]) {
+        c.Group = e.Group;
+        shown.Group = e.Group;
+    }
+    if (flags[kBatchCodes]) {
+        c.JisCode = Shown(e.JisCode);
+        c.KajoCode = Shown(e.KajoCode);
+        shown.JisCode = e.JisCode.str();
+        shown.KajoCode = e.KajoCode.str();
+    }
+    if (flags[kBatchPrivCorp]) {
+        c.Priv = e.PrivCorp;
+        shown.PrivCorp = e.PrivCorp;
+    }
+    if (flags[kBatchIgnoreName]) {
+        c.IgnoreName = e.IgnoreName;
+        shown.IgnoreName = e.IgnoreName;
+    }
+    if (flags[kBatchPrintTarget]) {
+        c.PrintTarget = e.PrintTarget == 1;
+        c.PrintException = e.PrintTarget == 2;
+        shown.PrintTarget = e.PrintTarget;
+    }
+    if (flags[kBatchSender]) {
+        for (std::size_t i = 0; i < ctx.SenderItems.size(); ++i)
+            if (ctx.SenderItems[i] == e.Sender) {
+                c.SenderItem = int(i);
+                c.SenderNo = e.Sender;
+                shown.Sender = e.Sender;
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        if (flags[kBatchKeyword1 + i]) {
+            c.Keyword[i] = Shown(e.Keyword[i].str());
+            shown.Keyword[i] = e.Keyword[i].str();
+        }
+    if (flags[kBatchSymbolMark]) {
+        c.SymbolMarkIndex = 0;
+        const auto& marks = SymbolMarks();
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (!e.SymbolMark.empty() && e.SymbolMark == marks[i]) c.SymbolMarkIndex = int(i) + 1;
+        shown.SymbolMark = e.SymbolMark.str();
+    }
+    if (flags[kBatchSymbolColor]) {
+        c.SymbolColor = e.SymbolColor;
+        shown.SymbolColor = e.SymbolColor;
+    }
+    // Here the time shows without the leading blank of the entry's display.
+    c.UpdDateTime = DateTimeShown(e.UpdDateTime).trimmed();
+    shown.UpdDateTime = e.UpdDateTime;
+}
+
+}  // namespace qv

@@ -1,0 +1,303 @@
+#include "EntrySaving.h"
+
+#include <array>
+
+#include "AdrsCopyEngine.h"
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "AppSubText.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "SilentAbort.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TableError.h"
+#include "TrimBlanks.h"
+
+namespace qv {
+
+using text::Sjis;
+
+namespace {
+
+constexpr const char* kMsgCodeChars =
+    "顧客コードは、以下の半角文字で入力してください  \r\n　　英数字  \r\n　　スペース  \r\n"
+    "　　ハイフン（ - ）  \r\n　　スラッシュ（ / ）  ";
+constexpr const char* kMsgCodeUsed = "入力した顧客コードは既に使われています  \r\n別のコードに変更してください  ";
+constexpr const char* kMsgPosChars = "正しい郵便番号を入力してください  ";
+constexpr const char* kMsgPosDigits = "正しい桁数の郵便番号を入力してください  ";
+constexpr const char* kMsgEditGone = "変更データを参照できませんでした  ";
+constexpr const char* kMsgBookFull = "最大登録件数10万件に達しました  \r\nこれ以上登録できません  ";
+
+// The number fields hold 11 digits in the book while their edits take 13 characters with hyphens.
+constexpr std::size_t kNumberDigits = 11;
+
+struct NumberRule {
+    const char* field;
+    QString TEntryControls::*text;
+    const char* badChars;
+    const char* tooLong;
+};
+
+const std::array<NumberRule, 4> kNumberRules = {{
+    {"edtTel", &TEntryControls::Tel, "電話番号は半角数字かハイフンのみが有効です  ", "電話番号は11桁以内で入力してください  "},
+    {"edtFax", &TEntryControls::Fax, "FAX番号は半角数字かハイフンのみが有効です  ", "FAX番号は11桁以内で入力してください  "},
+    {"edtPortable1", &TEntryControls::Portable1, "携帯番号は半角数字かハイフンのみが有効です  ",
+     "携帯番号は11桁以内で入力してください  "},
+    {"edtPortable2", &TEntryControls::Portable2, "携帯番号は半角数字かハイフンのみが有効です  ",
+     "携帯番号は11桁以内で入力してください  "},
+}};
+
+bool IsCodeChar(QChar ch) {
+    const char16_t u = ch.unicode();
+    return u == u' ' || u == u'-' || u == u'/' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
+           (u >= u'a' && u <= u'z');
+}
+
+// Only half-width digits and hyphens; the count of digits.
+bool DigitsAndHyphens(const QString& text, std::size_t& digits) {
+    digits = 0;
+    for (QChar ch : text) {
+        if (ch.unicode() >= u'0' && ch.unicode() <= u'9') ++digits;
+        else if (ch.unicode() != u'-') return false;
+    }
+    return true;
+}
+
+TEntryRefusal Refusal(const char* field, const char* utf8, bool caretAtEnd = false) {
+    return {field, Sjis(utf8), caretAtEnd};
+}
+
+std::string JoinLines(const TLineList& lines) {
+    std::string out;
+    if (!lines) return out;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        if (i) out += "\r\n";
+        out += (*lines)[i];
+    }
+    return out;
+}
+
+// The table back in browse state after a failure.
+void Abandon(table::Table& adrs) {
+    try {
+        if (adrs.GetState() != table::Table::State::Browse && adrs.GetState() != table::Table::State::Inactive)
+            adrs.Cancel();
+    } catch (const table::TableError&) {
+    }
+}
+
+int Say(QWidget* owner, const char* utf8, unsigned flags) { return ShowMsgBoxPos(owner, Sjis(utf8), kProductTitle, flags); }
+
+}  // namespace
+
+// ----- Validation ----------------------------------------------------------------------------------
+
+std::optional<TEntryRefusal> CheckEntry(const TEntryControls& c, bool isNew, const TAdrsRecord* shown,
+                                        const TCodeInUse& codeInUse) {
+    const QString code = TrimBlanks(c.CustomCode);
+    if (!code.isEmpty()) {
+        for (QChar ch : code)
+            if (!IsCodeChar(ch)) return Refusal("edtCustomCode", kMsgCodeChars);
+        const std::string stored = ToCp932(code);
+        if ((isNew || !shown || stored != shown->CustomCode.str()) && codeInUse && codeInUse(stored))
+            return Refusal("edtCustomCode", kMsgCodeUsed);
+    }
+    for (const NumberRule& rule : kNumberRules) {
+        std::size_t digits = 0;
+        if (!DigitsAndHyphens(TrimBlanks(c.*rule.text), digits)) return Refusal(rule.field, rule.badChars);
+        if (digits > kNumberDigits) return Refusal(rule.field, rule.tooLong);
+    }
+    const QString pos = TrimBlanks(c.Pos);
+    if (!pos.isEmpty()) {
+        std::size_t digits = 0;
+        if (!DigitsAndHyphens(pos, digits)) return Refusal("edtPos", kMsgPosChars, true);
+        if (digits != 3 && digits != 5 && digits != 7) return Refusal("edtPos", kMsgPosDigits, true);
+    }
+    return std::nullopt;
+}
+
+bool CustomCodeInUse(table::Table& adrs, const std::string& code) {
+    adrs.SetIndexName("CustomCode");
+    return adrs.FindKey({code});
+}
+
+// ----- Writing -------------------------------------------------------------------------------------
+
+void PutAdrsFields(table::Table& t, const TAdrsRecord& r) {
+    t.SetInteger("Group", r.Group);
+    t.SetString("CustomCode", r.CustomCode.str());
+    t.SetString("Tel", r.Tel.str());
+    t.SetInteger("TelDiv", r.TelDiv);
+    t.SetString("Fax", r.Fax.str());
+    t.SetString("PubDate", r.PubDate.str());
+    t.SetString("Portable1", r.Portable1.str());
+    t.SetString("Portable2", r.Portable2.str());
+    t.SetString("Pos", r.Pos.str());
+    t.SetString("Tdfkn", r.Tdfkn.str());
+    t.SetString("Adrs1", r.Adrs1.str());
+    t.SetString("Adrs2", r.Adrs2.str());
+    t.SetString("Adrs3", r.Adrs3.str());
+    t.SetString("AdrsKana", r.AdrsKana.str());
+    t.SetString("JisCode", r.JisCode.str());
+    t.SetString("KajoCode", r.KajoCode.str());
+    t.SetInteger("Latitude", r.Latitude);
+    t.SetInteger("Longitude", r.Longitude);
+    t.SetBoolean("PrivCorp", r.PrivCorp);
+    t.SetString("MyNumber", r.MyNumber.str());
+    t.SetString("CorpKanji", r.CorpKanji.str());
+    t.SetString("CorpKana", r.CorpKana.str());
+    t.SetString("Dptmnt", r.Dptmnt.str());
+    t.SetString("Post", r.Post.str());
+    t.SetString("EmployeeNo", r.EmployeeNo.str());
+    t.SetString("NameKanji", r.NameKanji.str());
+    t.SetString("NameKana", r.NameKana.str());
+    t.SetString("Honor", r.Honor.str());
+    t.SetBoolean("IgnoreName", r.IgnoreName);
+    t.SetString("URL", r.URL.str());
+    t.SetString("EMail1", r.EMail1.str());
+    t.SetString("EMail2", r.EMail2.str());
+    for (int n = 1; n <= 5; ++n) t.SetString(NumberedField("Joint", n), r.Joint[std::size_t(n - 1)].str());
+    for (int n = 1; n <= 5; ++n) t.SetString(NumberedField("JointHonor", n), r.JointHonor[std::size_t(n - 1)].str());
+    for (int n = 1; n <= 5; ++n)
+        t.SetString(NumberedField("JointMyNumber", n), r.JointMyNumber[std::size_t(n - 1)].str());
+    t.SetInteger("JointOwner", r.JointOwner);
+    t.SetBoolean("JointPrint", r.JointPrint);
+    for (int n = 1; n <= 5; ++n) t.SetBoolean(NumberedField("JointPrint", n), r.JointPrints[std::size_t(n - 1)]);
+    t.SetInteger("PrintTarget", r.PrintTarget);
+    t.SetInteger("Sender", r.Sender);
+    for (int n = 1; n <= 8; ++n) t.SetString(NumberedField("Keyword", n), r.Keyword[std::size_t(n - 1)].str());
+    t.SetString("Note", JoinLines(r.Note));
+    for (int n = 1; n <= 10; ++n) t.SetString(NumberedField("ProtectMemo", n), r.ProtectMemo[std::size_t(n - 1)].str());
+    t.SetString("ProtectNote", r.ProtectNote.str());
+    t.SetString("ExtLink", JoinLines(r.ExtLink));
+    t.SetString("SymbolMark", r.SymbolMark.str());
+    t.SetInteger("SymbolColor", r.SymbolColor);
+    t.SetInteger("CodeMain", r.CodeMain);
+    t.SetInteger("CodeSub", r.CodeSub);
+    t.SetInteger("CodeGenre", r.CodeGenre);
+}
+
+namespace {
+
+struct SameNumber {
+    const char* index;
+    TShortString<13> TAdrsRecord::*field;
+    const char* label;
+};
+
+const std::array<SameNumber, 4> kSameNumbers = {{
+    {"Tel", &TAdrsRecord::Tel, "電話番号"},
+    {"Fax", &TAdrsRecord::Fax, "FAX番号"},
+    {"Portable1", &TAdrsRecord::Portable1, "携帯番号１"},
+    {"Portable2", &TAdrsRecord::Portable2, "携帯番号２"},
+}};
+
+// Asks about the first number that another row has in the same field; false when declined.
+bool SameNumbersAccepted(table::Table& adrs, const TAdrsRecord& rec, QWidget* owner) {
+    for (const SameNumber& n : kSameNumbers) {
+        const std::string digits = ExtractNumChars((rec.*n.field).str(), kNumDigits);
+        if (digits.empty()) continue;
+        adrs.SetIndexName(n.index);
+        if (!adrs.FindKey({digits})) continue;
+        const std::string text = Sjis("既に同一の") + Sjis(n.label) + Sjis("のデータが登録されています  ") + "\r\n" +
+                                 Sjis("登録しますか？  ");
+        return ShowMsgBoxPos(owner, text, kProductTitle, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    return true;
+}
+
+}  // namespace
+
+int WriteEntryRow(table::Table& adrs, const TEntryWrite& w, QWidget* owner, std::int32_t* recNo) {
+    try {
+        adrs.SetIndexName("");
+        if (w.Edit) {
+            if (!adrs.FindKey({w.Rec.RecNo})) {
+                Say(owner, kMsgEditGone, MB_OK | MB_ICONERROR);
+                return kWriteDeclined;
+            }
+            adrs.Edit();
+        } else {
+            // The cap is the size of the book, whatever a narrowed list shows.
+            if (adrs.RecordCount() >= kMaxAdrsRecords) {
+                Say(owner, kMsgBookFull, MB_OK | MB_ICONINFORMATION);
+                return kWriteDeclined;
+            }
+            if (w.SameNumCheck && !SameNumbersAccepted(adrs, w.Rec, owner)) return kWriteDeclined;
+            adrs.Append();
+        }
+        PutAdrsFields(adrs, w.Rec);
+        const TDateTime now = w.Now != 0 ? w.Now : NowDateTime();
+        if (!w.Edit) adrs.SetDateTime("AddDateTime", WithoutMilliseconds(now));
+        adrs.SetDateTime("UpdDateTime", now);
+        // A row that did not post is no written row: the callers would show or select another.
+        adrs.Post();
+        const std::int32_t written = adrs.GetInteger("RecNo");
+        if (w.AfterPost) w.AfterPost();
+        adrs.FlushBuffers();
+        if (recNo) *recNo = written;
+        return kWriteDone;
+    } catch (const table::TableError&) {
+    } catch (const SilentAbort&) {
+    } catch (const std::exception&) {
+    }
+    Abandon(adrs);
+    return kWriteError;
+}
+
+bool DeleteEntryRow(table::Table& adrs, std::int32_t recNo) {
+    try {
+        adrs.SetIndexName("");
+        if (!adrs.FindKey({recNo})) return true;
+        adrs.Delete();
+        adrs.FlushBuffers();
+        return true;
+    } catch (const table::TableError&) {
+    } catch (const std::exception&) {
+    }
+    Abandon(adrs);
+    return false;
+}
+
+// ----- Histories -----------------------------------------------------------------------------------
+
+bool LearnHistory(THistoryData& list, const std::string& text, TDateTime stamp) {
+    if (text.empty() || !list.Loaded()) return false;
+    std::string first;
+    if (list.Count() > 0) list.GetText(0, first);
+    if (list.Count() > 0 && first == text) return false;
+    const int old = list.IndexOf(text);
+    if (old >= 0) list.Delete(old);
+    list.Insert(0, text, stamp);
+    try {
+        list.SaveToFile();
+    } catch (const EHistoryDataError&) {
+        // The row is written; a list that could not be kept stays learnt for this run.
+    }
+    return true;
+}
+
+std::vector<THistoryText> HistoryTexts(const TEntryControls& c, TDMQuvarn215& dm) {
+    std::vector<THistoryText> out;
+    auto add = [&](const std::unique_ptr<THistoryData>& list, const QString& text) {
+        if (list) out.push_back({list.get(), ToCp932(text)});
+    };
+    add(dm.DptmntHistory, c.Dptmnt);
+    add(dm.PostHistory, c.Post);
+    add(dm.HonorHistory, c.Honor);
+    for (const QString& honor : c.JointHonor) add(dm.HonorHistory, honor);
+    for (std::size_t i = 0; i < 3; ++i) add(dm.KeywordHistory[i], c.Keyword[5 + i]);
+    return out;
+}
+
+std::vector<THistoryData*> UpdateHistories(const std::vector<THistoryText>& texts, TDateTime stamp) {
+    std::vector<THistoryData*> changed;
+    for (const THistoryText& t : texts) {
+        if (!LearnHistory(*t.List, t.Text, stamp)) continue;
+        if (std::find(changed.begin(), changed.end(), t.List) == changed.end()) changed.push_back(t.List);
+    }
+    return changed;
+}
+
+}  // namespace qv
