@@ -131,6 +131,26 @@ TEST(ListPrtTemplates, ColumnsAsRead) {
     EXPECT_EQ(list[1].Columns, (TListPrintColumns{{16, 1, 0}, {4, 13, 2}}));
 }
 
+TEST(ListPrtTemplates, TheShippedFileReadsWhole) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_TRUE(bin) << "QV_BIN_DIR is not set";
+    const fs::path file = fs::path(bin) / "Common" / "LstPrint.tpl";
+    ASSERT_TRUE(fs::exists(file));
+    TListTemplateList list;
+    ReadTemplateFile(file, list);
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_EQ(list[0].Name, Sjis("住所録"));
+    EXPECT_EQ(list[1].Name, Sjis("電話帳"));
+    EXPECT_EQ(list[2].Name, Sjis("宛名一覧"));
+    const IniFile ini(file);
+    for (const TListTemplate& t : list) {
+        SCOPED_TRACE(t.Name);
+        // Nothing was dropped or brought into range on reading.
+        EXPECT_EQ(FormatColumnLists(t.Columns).ItemNo, ini.ReadString(t.Name, "ItemNo", ""));
+        EXPECT_EQ(FormatColumnLists(t.Columns).ItemSize, ini.ReadString(t.Name, "ItemSize", ""));
+    }
+}
+
 class ListPrtTemplatesFile : public ::testing::Test {
 protected:
     void SetUp() override {
