@@ -123,6 +123,11 @@ TItemFormats BuildItemFormats(const std::array<std::string, 8>& keywordNames,
 
 TItemFormats BuildItemFormats() { return BuildItemFormats(G().gKeywordNames, G().gProtectMemoNames); }
 
+TItemFormat GetItemFormat(const TItemFormats& formats, int item) {
+    if (item < 0 || item >= kListPrintItemCount) return {};
+    return formats[std::size_t(item)];
+}
+
 bool IsProtectedItem(int item) {
     return item == kItemMyNumber || (item >= kItemJointMyNumber1 && item < kItemJointMyNumber1 + 5) ||
            (item >= kItemProtectMemo1 && item <= kItemProtectNote);

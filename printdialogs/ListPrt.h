@@ -44,6 +44,8 @@ TItemFormats BuildItemFormats(const std::array<std::string, 8>& keywordNames,
                               const std::array<std::string, 10>& protectMemoNames);
 // The same with the names of the settings (G()).
 TItemFormats BuildItemFormats();
+// The entry of item; an empty one for an item outside 0..62.
+TItemFormat GetItemFormat(const TItemFormats& formats, int item);
 // True for the items whose data the user protects (My Numbers, protected memos and free memo).
 bool IsProtectedItem(int item);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AdrsList.h"
+#include "AdrsListDefs.h"
 #include "AppSubFont.h"
 #include "AppSubText.h"
 #include "Cp932Wide.h"
@@ -138,6 +139,13 @@ bool TAddressListRows::ReadRow(int index, TAdrsRecord& data) {
         return false;
     }
     return true;
+}
+
+std::vector<int> ListLayoutItems(const TAddressList& list) {
+    std::vector<int> items;
+    for (int i = 0; i < list.GetColumnCount(); ++i)
+        if (const TAdrsListColumnDef* def = AdrsListColumn(list.GetColumnItem(i))) items.push_back(def->PrintItem);
+    return items;
 }
 
 // ---- texts ----

@@ -93,6 +93,9 @@ private:
     TAddressList& list_;
 };
 
+// The print items of the columns the list window shows, in its order (the address-list layout).
+std::vector<int> ListLayoutItems(const TAddressList& list);
+
 // The heading of an item (CP932): the item's caption trimmed, or its short heading.
 std::string GetHeading(int item, const TItemFormats& formats);
 // The text an item prints for one entry; the running number is the caller's.

@@ -125,6 +125,11 @@ TEST_F(ListPrintToPdf, TheBookPrintsWithHeadingLinesBandsAndNumbers) {
     TAddressList& list = Open();
     ASSERT_EQ(list.GetRecordCount(), 6);
     TAddressListRows rows(list);
+    // The list's own columns as a layout: "No." first, the company name among them.
+    const std::vector<int> shown = ListLayoutItems(list);
+    ASSERT_EQ(int(shown.size()), list.GetColumnCount());
+    EXPECT_EQ(shown.front(), 1);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 16), shown.end());
 
     TLayoutInfo layout = TestLayout();
     layout.FontName = text::Sjis("ＭＳ 明朝");

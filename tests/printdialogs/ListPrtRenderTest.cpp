@@ -188,7 +188,7 @@ TEST(ListPrtPageCounts, MeasuredLinesAndPagesThatHoldNothing) {
     const struct {
         const char* what;
         int fontSize, offsetY, rows;
-    } nothing[] = {{"margin past the page", 12, 3000, 1}, {"font too large", 30, 2800, 3}};
+    } nothing[] = {{"margin past the page", 12, 3000, 1}, {"a large font of three lines below a deep margin", 30, 2500, 3}};
     for (const auto& n : nothing) {
         SCOPED_TRACE(n.what);
         l.FontSize = n.fontSize;

@@ -56,6 +56,9 @@ TEST(ListPrtItems, TableAndUserNames) {
     EXPECT_EQ(f[56].Align, 1);
     EXPECT_EQ(f[62].Caption, Sjis("更新時刻"));
     for (const TItemFormat& item : f) EXPECT_EQ(item.MaxWidth, 999);
+    EXPECT_EQ(GetItemFormat(f, 62).Caption, f[62].Caption);
+    EXPECT_EQ(GetItemFormat(f, 63).Caption, "");
+    EXPECT_EQ(GetItemFormat(f, -1).Width, 0);
     EXPECT_TRUE(IsProtectedItem(15));
     EXPECT_TRUE(IsProtectedItem(33));
     EXPECT_TRUE(IsProtectedItem(55));
