@@ -1,0 +1,190 @@
+// List printing's pages: the layout settings, the headings and cell texts of the printed items, how
+// many records fit a page, and the page drawing in the printer's device pixels on any canvas (the
+// printer's page, or a recording for tests and the preview). The rows come from the address list
+// through IListPrintRows; the pages go to the printer through IListPrintJob.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QPoint>
+
+#include "Canvas.h"
+#include "DBInfo.h"
+#include "ListPrt.h"
+
+namespace qv {
+
+class IPrinterMetrics;
+class TAddressList;
+
+struct TLayoutInfo {
+    bool IgnoreTdfkn = false;
+    std::string Title;  // CP932; empty: no title
+    int TitlePosX = 1;
+    bool ViewDate = false;
+    TDateTime PrintDate = 0;
+    int DatePosX = 2;
+    int DatePosY = 0;  // 0 top, 1 bottom
+    bool ViewPage = false;
+    int PageType = 0;
+    int PagePosX = 1;
+    int PagePosY = 1;
+    std::string FontName;  // CP932
+    int FontSize = 10;     // points
+    int FontStyle = 0;     // 1 bold, 2 italic
+    int FontCharset = 128;
+    int RowCount = 1;
+    int OffsetX = 0, OffsetY = 0;  // 0.1 mm
+    std::array<bool, 6> Lines{};   // top, inner horizontal, bottom, left, inner vertical, right
+    std::array<int, 6> LineTypes{};
+    int HorzInterval = 1;
+    TColor HeaderColor = kWhite;
+    bool HeaderColorExists = false;
+    std::vector<TColor> Colors;
+    int DataSelect = 2;  // 0 selected rows, 1 a range of positions, 2 all shown rows
+    int Copies = 1;
+};
+
+enum : int { kLineTop = 0, kLineInnerHorz = 1, kLineBottom = 2, kLineLeft = 3, kLineInnerVert = 4, kLineRight = 5 };
+
+// The figures of the printer the pages are drawn for: resolution and printable page, device pixels.
+struct TListPrintDevice {
+    int DpiX = 96, DpiY = 96;
+    int PageWidth = 0, PageHeight = 0;
+
+    static TListPrintDevice From(const IPrinterMetrics& metrics);
+    double ScaleX() const { return DpiX / 96.0; }
+    double ScaleY() const { return DpiY / 96.0; }
+    // 0.1 mm to device pixels.
+    QPoint MMToDevice(int x, int y) const;
+    // Points to vertical device pixels.
+    int PointToDevice(int points) const;
+};
+
+// The rows of the address list that printing walks (row positions as the list shows them).
+class IListPrintRows {
+public:
+    virtual ~IListPrintRows() = default;
+    virtual int RecordCount() const = 0;
+    virtual int SelCount() const = 0;
+    virtual bool IsSelected(int index) const = 0;
+    virtual int SelectedIndex() const = 0;      // first selected row, -1 when none
+    virtual int LastSelectedIndex() const = 0;  // -1 when none
+    // The entry of row index, its telephone numbers as stored (not yet hyphenated) and its
+    // protected fields enciphered; false when the entry is no longer in the book.
+    virtual bool ReadRow(int index, TAdrsRecord& data) = 0;
+};
+
+// The list window's rows and the open book's entries (DMQuvarn215's address table).
+class TAddressListRows : public IListPrintRows {
+public:
+    explicit TAddressListRows(TAddressList& list) : list_(list) {}
+    int RecordCount() const override;
+    int SelCount() const override;
+    bool IsSelected(int index) const override;
+    int SelectedIndex() const override;
+    int LastSelectedIndex() const override;
+    bool ReadRow(int index, TAdrsRecord& data) override;
+
+private:
+    TAddressList& list_;
+};
+
+// The print items of the columns the list window shows, in its order (the address-list layout).
+std::vector<int> ListLayoutItems(const TAddressList& list);
+
+// The heading of an item (CP932): the item's caption trimmed, or its short heading.
+std::string GetHeading(int item, const TItemFormats& formats);
+// The text an item prints for one entry; the running number is the caller's.
+std::u16string GetCellText(int item, const TAdrsRecord& data, const TLayoutInfo& layout);
+// "Page. 2 / 5" and the other page-number forms (CP932).
+std::string PageNumberText(int pageType, int pageNo, int pageCount);
+// "2026/ 7/ 3".
+std::string PrintDateText(TDateTime date);
+
+// The rows a job prints: positions start..last and how many records that is.
+struct TListPrintRange {
+    int Start = 0, Last = -1;
+    int RecordCount = 0;
+};
+// beginPos, endPos: the 1-based range of DataSelect 1.
+TListPrintRange PrintRange(const TLayoutInfo& layout, const IListPrintRows& rows, int beginPos, int endPos);
+
+struct TPageCounts {
+    int RecordsPerPage = 0;
+    int SheetCount = 0;  // pages of one copy
+};
+// Records per page and pages for recordCount records; both 0 when not a record fits a page.
+// Lines are counted at the larger of the point size and the font's measured line height, so
+// that the last band never runs past the page.
+TPageCounts CalcRecordsPerPage(const TLayoutInfo& layout, const TListPrintDevice& device, ITextMetrics& metrics,
+                               int recordCount);
+// "12 件" and "3 枚" of the window's labels (CP932).
+std::string RecordsPerPageText(const TPageCounts& counts);
+std::string SheetCountText(const TPageCounts& counts, int copies);
+
+// A rectangle as the page drawing speaks of them: right and bottom exclusive.
+struct TPageRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const TPageRect&) const = default;
+};
+
+// Draws pages of one job.
+class TListPageRenderer {
+public:
+    TListPageRenderer(const TLayoutInfo& layout, const TListPrintColumns& columns, const TItemFormats& formats,
+                      const TListPrintDevice& device, IListPrintRows& rows);
+
+    // The print font (face, size, style, charset of the layout); the page drawing sets its height.
+    AppFont PrintFont;
+    int MarginX = 0, MarginY = 0;
+    int PageNo = 1, PageCount = 0;
+    int RecordsPerPage = 0;
+
+    // Draws one page from row position start; start becomes the row after the last one examined.
+    void DrawPage(TCanvas& canvas, int& start, int last);
+    // Draws line kind in rect when it is on; for the horizontal kinds rect's top and bottom become
+    // its first and last pixel rows.
+    void DrawRuledLine(TCanvas& canvas, int kind, TPageRect& rect) const;
+    // First and last pixel rows (kinds 0-2) or columns (3-5) of a line of kind placed at position:
+    // its middle row or column for kinds 0-2 and 4, its first column for 3, its end (exclusive) for 5.
+    std::pair<int, int> GetLineExtent(int position, int kind) const;
+
+private:
+    int Thickness(int kind) const;
+    void SetPrintFont(TCanvas& canvas, bool title) const;
+
+    const TLayoutInfo& layout_;
+    const TListPrintColumns& columns_;
+    const TItemFormats& formats_;
+    TListPrintDevice device_;
+    IListPrintRows& rows_;
+};
+
+// The printer side of a job: copies, the document, its pages as canvases in device pixels with
+// (0, 0) at the printable area's top-left corner. The printer service implements it.
+class IListPrintJob {
+public:
+    virtual ~IListPrintJob() = default;
+    virtual TListPrintDevice Device() const = 0;
+    virtual ITextMetrics& Metrics() = 0;
+    virtual void SetCopies(int copies) = 0;
+    // False when the document could not be started (nothing is printed then).
+    virtual bool BeginDoc(const std::string& title) = 0;
+    virtual TCanvas& Canvas() = 0;
+    virtual void NewPage() = 0;
+    virtual void EndDoc() = 0;
+};
+
+// The job title of list printing (CP932): "一覧表データ".
+std::string ListPrintJobTitle();
+
+// Prints every page of the layout's rows on job; the number of pages drawn (0: nothing to print,
+// or the document could not be started). The document is ended whatever happens while drawing.
+int PrintList(IListPrintJob& job, const TLayoutInfo& layout, const TListPrintColumns& columns,
+              const TItemFormats& formats, IListPrintRows& rows, int beginPos, int endPos);
+
+}  // namespace qv
