@@ -58,7 +58,7 @@ std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
         TKykbnTownItem& item = buffer[n];
         PutField(item.KanaRow, std::string_view(t.kana).substr(0, 1));
         PutField(item.Postal, t.postal);
-        PutField(item.Code, c.jis + t.kajo);
+        PutField(item.Code, std::string(c.jis) + std::string(t.kajo));
         PutField(item.Name, t.name);
     }
     s.next += n;
@@ -94,7 +94,7 @@ LUNARO_EXPORT std::int32_t LUNAROCity2(const char* number, TKykbnCityItem* list,
         TKykbnCityItem& item = list[i];
         std::memset(&item, 0, sizeof item);
         PutField(item.Code, c.jis);
-        PutField(item.Name, d->PrefectureOf(c).name + c.name);
+        PutField(item.Name, std::string(d->PrefectureOf(c).name) + std::string(c.name));
         item.TownCount = static_cast<std::int32_t>(c.towns);
     }
     return runs.empty() ? kNothingFound : kFound;
@@ -112,7 +112,7 @@ LUNARO_EXPORT std::int32_t LUNAROTown2First(const char* number, const TKykbnCity
         *code = kNoDictionary;
         return 0;
     }
-    const auto it = d->cityByJis.find(std::string(FieldText(city->Code)));
+    const auto it = d->cityByJis.find(FieldText(city->Code));
     if (it == d->cityByJis.end() || d->cities[it->second].towns == 0) {
         *code = kNothingFound;
         return 0;

@@ -106,8 +106,8 @@ MEBRIX_EXPORT std::int32_t MEBRIXCityList(std::int32_t handle, TPosCityItem* lis
         TPosCityItem& item = list[i - from];
         std::memset(&item, 0, sizeof item);
         PutField(item.Code, c.jis);
-        PutField(item.NameKana, p.kana + c.kana);
-        PutField(item.Name, p.name + c.name);
+        PutField(item.NameKana, std::string(p.kana) + std::string(c.kana));
+        PutField(item.Name, std::string(p.name) + std::string(c.name));
         item.TownCount = static_cast<std::int16_t>(std::min<std::size_t>(h.towns.size(), 32767));
         item.OfficeCount = static_cast<std::int16_t>(std::min<std::size_t>(h.offices.size(), 32767));
     }

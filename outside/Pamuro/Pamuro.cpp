@@ -45,7 +45,7 @@ std::int32_t Districts(const char* cityCode, TKanaOhazaItem* list, std::int32_t 
         const Town& t = d->towns[c->firstTown + i];
         if (t.name.empty()) continue;
         TKanaOhazaItem& item = list[n++];
-        PutField(item.Code, c->jis + t.kajo);
+        PutField(item.Code, std::string(c->jis) + std::string(t.kajo));
         PutField(item.KanaRow, t.kana.substr(0, 1));
         PutField(item.Name, t.name);
         item.Count = 0;

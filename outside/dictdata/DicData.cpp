@@ -38,8 +38,10 @@ bool Digits(std::string_view s, std::size_t n) {
 }
 
 // nullptr at the first record that is not one of the format.
-std::shared_ptr<DicData> Parse(const std::string& bytes, std::string_view header) {
+std::shared_ptr<DicData> Parse(std::string fileBytes, std::string_view header) {
     auto d = std::make_shared<DicData>();
+    d->bytes = std::move(fileBytes);
+    const std::string& bytes = d->bytes;
     std::size_t pos = 0;
     bool first = true;
     while (pos < bytes.size()) {
@@ -78,6 +80,8 @@ std::shared_ptr<DicData> Parse(const std::string& bytes, std::string_view header
             d->cities.push_back(std::move(c));
         } else if (f[0] == "T" && f.size() == 9) {
             if (d->cities.empty() || d->cities.back().jis != f[1] || f[2].size() != 6) return nullptr;
+            const City& c = d->cities.back();
+            if (c.towns > 0 && d->towns.back().kajo >= f[2]) return nullptr;  // ascending, once each
             Town t;
             t.kajo = f[2];
             t.postal = f[3];
@@ -89,12 +93,12 @@ std::shared_ptr<DicData> Parse(const std::string& bytes, std::string_view header
             d->towns.push_back(std::move(t));
         } else if (f[0] == "O" && f.size() == 6) {
             if (d->cities.empty() || d->cities.back().jis != f[1]) return nullptr;
-            d->offices.push_back({std::string(f[2]), std::string(f[3]), std::string(f[4]), std::string(f[5]), d->cities.size() - 1});
+            d->offices.push_back({f[2], f[3], f[4], f[5], d->cities.size() - 1});
             ++d->cities.back().offices;
         } else if (f[0] == "A" && f.size() == 5) {
-            const auto c = d->cityByJis.find(std::string(f[4]));
+            const auto c = d->cityByJis.find(f[4]);
             if (c == d->cityByJis.end() || !Digits(f[2], 5) || !Digits(f[3], 5)) return nullptr;
-            d->areas.push_back({std::string(f[1]), std::string(f[2]), std::string(f[3]), c->second});
+            d->areas.push_back({f[1], f[2], f[3], c->second});
         } else {
             return nullptr;
         }
@@ -102,11 +106,8 @@ std::shared_ptr<DicData> Parse(const std::string& bytes, std::string_view header
     if (first) return nullptr;
     // A city's records follow it directly; an office or town of another city would have been
     // refused above, so the runs are whole.
-    for (std::size_t i = 0; i < d->towns.size(); ++i) {
-        const Town& t = d->towns[i];
-        d->townByCode.emplace(d->cities[t.city].jis + t.kajo, i);
-        d->byPostal.emplace_back(t.postal, i);
-    }
+    d->byPostal.reserve(d->towns.size() + d->offices.size());
+    for (std::size_t i = 0; i < d->towns.size(); ++i) d->byPostal.emplace_back(d->towns[i].postal, i);
     for (std::size_t i = 0; i < d->offices.size(); ++i) d->byPostal.emplace_back(d->offices[i].postal, d->towns.size() + i);
     std::stable_sort(d->byPostal.begin(), d->byPostal.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -123,13 +124,15 @@ struct Cached {
 }  // namespace
 
 const City* DicData::FindCity(std::string_view jis) const {
-    const auto it = cityByJis.find(std::string(jis));
+    const auto it = cityByJis.find(jis);
     return it == cityByJis.end() ? nullptr : &cities[it->second];
 }
 
 const Town* DicData::FindTown(const City& c, std::string_view kajo) const {
-    const auto it = townByCode.find(c.jis + std::string(kajo));
-    return it == townByCode.end() ? nullptr : &towns[it->second];
+    const auto first = towns.begin() + static_cast<std::ptrdiff_t>(c.firstTown);
+    const auto last = first + static_cast<std::ptrdiff_t>(c.towns);
+    const auto it = std::lower_bound(first, last, kajo, [](const Town& t, std::string_view k) { return t.kajo < k; });
+    return it != last && it->kajo == kajo ? &*it : nullptr;
 }
 
 std::shared_ptr<const DicData> LoadDicData(const char* folder, const char* fileName, std::string_view library) {
@@ -150,11 +153,15 @@ std::shared_ptr<const DicData> LoadDicData(const char* folder, const char* fileN
             it->second.mtimeNs == st.st_mtim.tv_nsec)
             return it->second.data;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::shared_ptr<const DicData> data = Parse(bytes.str(), "# " + std::string(library) + " 1");
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return nullptr;
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    std::shared_ptr<const DicData> data = Parse(std::move(bytes), "# " + std::string(library) + " 1");
     if (!data) return nullptr;
     const std::lock_guard lock(mutex);
     cache[path] = {data, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};

@@ -17,43 +17,46 @@ namespace dicapi {
 
 struct Prefecture {
     int number = 0;
-    std::string name, kana;
+    std::string_view name, kana;
     int region = 0;
 };
 struct City {
-    std::string jis, name, kana, areaCode;
+    std::string_view jis, name, kana, areaCode;
     std::int32_t latitude = 0, longitude = 0;
     int prefecture = -1;                 // index into prefectures
     std::size_t firstTown = 0, towns = 0;  // run in towns
     std::size_t firstOffice = 0, offices = 0;
 };
 struct Town {
-    std::string kajo, postal, name, kana;
+    std::string_view kajo, postal, name, kana;
     std::int32_t latitude = 0, longitude = 0;
     std::size_t city = 0;
 };
 struct Office {
-    std::string postal, name, kana, kajo;
+    std::string_view postal, name, kana, kajo;
     std::size_t city = 0;
 };
 struct AreaRun {
-    std::string areaCode, first, last;
+    std::string_view areaCode, first, last;
     std::size_t city = 0;
 };
 
+// Every text is a view into the file's bytes, which the data keep: one allocation for the texts
+// of a whole file, so the first lookup of a process reads it quickly.
 struct DicData {
+    std::string bytes;
     std::vector<Prefecture> prefectures;
     std::vector<City> cities;
     std::vector<Town> towns;
     std::vector<Office> offices;
     std::vector<AreaRun> areas;  // longest area code first
-    std::unordered_map<std::string, std::size_t> cityByJis;
-    std::unordered_map<std::string, std::size_t> townByCode;  // 11-character address code
+    std::unordered_map<std::string_view, std::size_t> cityByJis;
     // Postal codes of towns (index) and offices (index + towns.size()), ascending by code.
-    std::vector<std::pair<std::string, std::size_t>> byPostal;
+    std::vector<std::pair<std::string_view, std::size_t>> byPostal;
 
     const Prefecture& PrefectureOf(const City& c) const { return prefectures[static_cast<std::size_t>(c.prefecture)]; }
     const City* FindCity(std::string_view jis) const;
+    // The town of a kajo code (the towns of a city ascend by it).
     const Town* FindTown(const City& c, std::string_view kajo) const;
 };
 
