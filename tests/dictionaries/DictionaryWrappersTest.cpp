@@ -13,6 +13,7 @@
 
 #include "AdrsDicClass.h"
 #include "AppSubText.h"
+#include "../searchlib/ScratchDir.h"
 #include "ConAdrsDicClass.h"
 #include "DicFixture.h"
 #include "FakeLibraryLoader.h"
@@ -206,6 +207,40 @@ TEST_F(DictionaryTest, ExceptionsNestUnderTheirInputException) {
     EXPECT_EQ(MessageOf<EPAMUROError>([&] { s.SearchPrefectures(99); }), "PAMUROTdfkn (Pamuro.so) Call Error\r\nRC = 12");
     EXPECT_EQ(s.GetPrefectureCount(), 47);  // the zero-filled list prepared for the call stays
     EXPECT_THROW(s.SearchPrefectures(99), EKanaAdrsSearchError);
+}
+
+// A missing or damaged data file is the library's failure code, reported as the call error of the
+// entry point; nothing is read from it.
+TEST_F(DictionaryTest, DamagedDataFilesAreCallErrors) {
+    testing::ScratchDir dir;
+    const std::string bad = dir.Folder();
+    const struct {
+        const char* file;
+        std::string bytes;
+    } files[] = {
+        {"Mebrix.dat", "# Pamuro 1\n"},                                   // another library's file
+        {"Koduna.dat", "# Koduna 1\nC\t13101\tx\tx\t03\t1\t1\n"},  // a city before its prefecture
+        {"Tirvane.dat", "# Tirvane 1\nP\t99\tx\tx\t0\n"},            // no such prefecture
+        {"Pamuro.dat", "# Pamuro 1\nP\t13\tx\tx\t1\nC\t13101\tx\tx\t03\t1\n"},  // a field short
+        {"Sokelt.dat", ""},
+    };
+    for (const auto& f : files) dir.Write(f.file, f.bytes);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {"postal", [&] { TPosSearch(bin, bad).Search("1000005"); }, "MEBRIXFirst (Mebrix.so) Call Error\r\nRC = 12"},
+        {"address", [&] { TAdrsSearch(bin, bad).Search(Sjis("千代田区")); }, "KODUNAJisCount (Koduna.so) Call Error\r\nRC = 12"},
+        {"continuation", [&] { TContinualAdrsSearch(bin, bad).Search(Sjis("千代田区")); }, "TIRVANEAdrs (Tirvane.so) Call Error\r\nRC = 12"},
+        {"kana", [&] { TKanaAdrsSearch(bin, bad).SearchPrefectures(99); }, "PAMUROTdfkn (Pamuro.so) Call Error\r\nRC = 12"},
+        {"telephone (no file)", [&] { TKykbnSearch(bin, bad).Search("0312345678"); }, "LUNAROPrefix (Lunaro.so) Call Error\r\nRC = 12"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageOf<std::runtime_error>(c.call), c.message) << c.what;
+    TSokeltRecord rec{};
+    ASSERT_EQ(LoadSokelt(bin), 0);
+    EXPECT_EQ(SokeltLookup("13101003000", rec, bad), dicapi::kNoDictionary);
+    FreeSokelt();
 }
 
 // ---- telephone prefixes ----
