@@ -444,7 +444,9 @@ TEST_F(DictionaryTest, PostalCodesFindTheirTownsAndOffices) {
         char formatted[TPosSearch::kFormattedPostalSize] = {};
         EXPECT_EQ(s.Search(c.code, formatted), c.result) << c.code;
         EXPECT_STREQ(formatted, c.formatted) << c.code;
-        if (c.result == 0) EXPECT_EQ(s.GetCityCount(), c.cities) << c.code;
+        if (c.result == 0) {
+            EXPECT_EQ(s.GetCityCount(), c.cities) << c.code;
+        }
     }
     EXPECT_EQ(MessageOf<EPosSearchError>([&] { s.Search("abc"); }), Sjis("検索郵便番号が未入力です"));
 
@@ -490,7 +492,9 @@ TEST_F(DictionaryTest, AddressTextsFindCitiesAndTowns) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(s.Search(Sjis(c.text)), c.result) << c.text;
-        if (c.result == 0) EXPECT_EQ(s.GetCityCount(), c.cities) << c.text;
+        if (c.result == 0) {
+            EXPECT_EQ(s.GetCityCount(), c.cities) << c.text;
+        }
     }
     EXPECT_EQ(MessageOf<EAdrsSearchError>([&] { s.Search("   "); }), Sjis("検索住所が未入力です"));
 
