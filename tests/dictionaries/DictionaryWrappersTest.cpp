@@ -109,6 +109,9 @@ TEST_F(DictionaryTest, KanaAddressListsFollowTheDictionary) {
     EXPECT_EQ(s.SearchOhazas("99999", 5, true), 8);
     EXPECT_EQ(s.GetOhazaCount(), 5);
 
+    EXPECT_EQ(s.SearchCities(13, -5), 8);  // a negative capacity is an empty list
+    EXPECT_EQ(s.GetCityCount(), 0);
+
     // Each search empties the lists below it.
     s.SearchCities(27, 1);
     EXPECT_EQ(s.GetOhazaCount(), 0);
@@ -476,6 +479,39 @@ TEST_F(DictionaryTest, PostalCodesFindTheirTownsAndOffices) {
     EXPECT_NE(o->Latitude, 0);
     EXPECT_EQ(MessageOf<EPosSearchError>([&] { s.SelectCity(0, TPosSearch::kTowns), s.GetOffice(0); }),
               Sjis("大口事業所検索の結果がありません"));
+}
+
+// A postal dictionary whose city count is out of all proportion: the list is made no longer than
+// such a list can be, and a negative count makes none.
+struct FakeMebrix {
+    static inline std::int32_t count = 0;
+    static inline std::int32_t asked = -1;
+    static std::int32_t First(const char*, std::int32_t* cities, std::int16_t* code, const char*) {
+        *cities = count;
+        *code = 0;
+        return 5;
+    }
+    static std::int32_t CityList(std::int32_t, TPosCityItem*, std::int32_t, std::int32_t n) {
+        asked = n;
+        return 0;
+    }
+};
+
+TEST_F(DictionaryTest, PostalCityCountsAreClamped) {
+    FakeLibraryLoader loader;
+    loader.AddLibrary(bin + "Mebrix.so", {{"MEBRIXFirst", FakeLibraryLoader::Entry(&FakeMebrix::First)},
+                                          {"MEBRIXCityList", FakeLibraryLoader::Entry(&FakeMebrix::CityList)},
+                                          {"MEBRIXTownList", FakeLibraryLoader::Entry(&Dummy)},
+                                          {"MEBRIXLgTownList", FakeLibraryLoader::Entry(&Dummy)},
+                                          {"MEBRIXClose", FakeLibraryLoader::Entry(+[](std::int32_t) {})},
+                                          {"MEBRIXPost", FakeLibraryLoader::Entry(&Dummy)}});
+    TPosSearch s(bin, dic);
+    for (const auto& [count, kept] : {std::pair{INT32_MAX, 32767}, {-1, 0}, {3, 3}}) {
+        FakeMebrix::count = count;
+        ASSERT_EQ(s.Search("1000005"), 0);
+        EXPECT_EQ(s.GetCityCount(), kept) << count;
+        EXPECT_EQ(FakeMebrix::asked, kept) << count;
+    }
 }
 
 // ---- address texts ----
