@@ -49,7 +49,7 @@ std::int32_t LoadSokelt(const std::string& folder) {
     {
         const std::lock_guard lock(b.mutex);
         if (++b.count > 1) return kSokeltLoaded;
-        const std::filesystem::path path = std::filesystem::path(folder.empty() ? "." : folder) / kSokeltLibraryFile;
+        const std::filesystem::path path = std::filesystem::path(DicFolderOf(folder)) / kSokeltLibraryFile;
         auto library = LibraryLoader::Current().Load(path);
         const std::string file = library ? library->Path().filename().string() : path.filename().string();
         if (!library) {

@@ -30,6 +30,7 @@ enum : std::int32_t {
 
 inline constexpr const char* kSokeltLibraryFile = "Sokelt.so";
 
+// folder: the program folder when empty.
 std::int32_t LoadSokelt(const std::string& folder);
 void FreeSokelt();
 // code: 11 characters; rec is zero-filled before the call.
