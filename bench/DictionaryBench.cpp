@@ -1,7 +1,8 @@
 // The dictionary wrappers as the program uses them, over the dictionaries in the program's Dic/
 // folder (the full address master when ./run.sh or scripts/make-address-master.sh has written it):
 // each lookup loads the library, constructs the wrapper, makes one lookup and destroys it again.
-// 1,000 different postal codes and 1,000 different address texts, spread over the whole file.
+// 1,000 different postal codes and 1,000 different address texts, spread over the whole file, and
+// a telephone number of each run of exchanges.
 // Prints the median and 99th percentile of each (target: both <= 5 ms), and the very first call of
 // the process apart, which reads the library's data file once (the libraries stay mapped, so
 // their data are read once per process).
@@ -19,6 +20,7 @@
 #include "AdrsDicClass.h"
 #include "ConAdrsDicClass.h"
 #include "Folders.h"
+#include "KykbnDicClass.h"
 #include "PosDicClass.h"
 
 namespace {
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
         for (const auto& t : Spread(all)) address.push_back(cityText[t[1]] + t[4]);
     }
 
+    // Telephone numbers: one in each city's run of exchanges (Lunaro.dat, A records).
+    std::vector<std::string> numbers;
+    for (const auto& a : Spread(Records(dic + "Lunaro.dat", 'A'))) numbers.push_back("0" + a[2] + "6789");
+
     Print("postal code (TPosSearch, Mebrix.so)", postal.size(), Measure(postal, [&](const std::string& code) {
               qv::TPosSearch s(bin, dic);
               return s.Search(code) == 0 && s.SelectCity(0, 0) == 0;
@@ -116,6 +122,10 @@ int main(int argc, char** argv) {
     Print("address continuation (TContinualAdrsSearch)", address.size(), Measure(address, [&](const std::string& text) {
               qv::TContinualAdrsSearch s(bin, dic);
               return s.Search(text) == 0 && s.GetResult(false) != nullptr;
+          }));
+    Print("telephone number (TKykbnSearch, Lunaro.so)", numbers.size(), Measure(numbers, [&](const std::string& number) {
+              qv::TKykbnSearch s(bin, dic);
+              return s.Search(number) == 0 && s.SelectCity(0) == 0;
           }));
     return 0;
 }
