@@ -1,0 +1,117 @@
+#include "AdrsDicClass.h"
+
+#include "AppSubText.h"
+#include "DicCapacity.h"
+#include "SjisLiteral.h"
+#include "Sokelt.h"
+#include "TrimBlanks.h"
+
+namespace qv {
+namespace {
+
+enum Ep : std::size_t { kJisCount, kJisList, kTownCount, kTownList, kLargeCount, kLargeList };
+
+[[noreturn]] void RaiseLibrary(const std::string& text) { throw EKODUNAError(text); }
+[[noreturn]] void RaiseInput(const char* utf8) { throw EAdrsSearchError(text::Sjis(utf8)); }
+
+template <typename T>
+bool InRange(const std::vector<T>& list, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.size();
+}
+
+}  // namespace
+
+TAdrsSearch::TAdrsSearch(const std::string& dllFolder, const std::string& dicFolder)
+    : DicLibrary(dllFolder, dicFolder, kLibraryFile,
+                 {"KODUNAJisCount", "KODUNAJisList", "KODUNATownCount", "KODUNATownList", "KODUNALargeCount", "KODUNALargeList"},
+                 RaiseLibrary) {}
+
+int TAdrsSearch::Search(const std::string& address) {
+    address_ = ToFullWidth(TrimBlanks(address));
+    if (address_.empty()) RaiseInput("検索住所が未入力です");
+    address_ = CopyMbcsSafe(address_, kMaxAddressBytes);
+    std::int32_t count = 0;
+    const int rc = Accept(kJisCount, Entry<koduna::JisCountFn>(kJisCount)(address_.c_str(), &count, DicFolder().c_str()), {0, 4, 8});
+    if (rc != 0) return rc;
+    city_ = view_ = -1;
+    towns_.clear();
+    offices_.clear();
+    const int n = ClampCount(count);
+    cities_.assign(static_cast<std::size_t>(n), TAdrsCityItem{});
+    Accept(kJisList, Entry<koduna::JisListFn>(kJisList)(address_.c_str(), cities_.data(), n, DicFolder().c_str()), {0});
+    return 0;
+}
+
+int TAdrsSearch::SelectCity(int index, int view) {
+    if (index == city_ && view == view_) return 0;
+    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    city_ = index;
+    view_ = view;
+    towns_.clear();
+    offices_.clear();
+    const TAdrsCityItem* city = &cities_[static_cast<std::size_t>(index)];
+    const char* dic = DicFolder().c_str();
+    std::int32_t count = 0;
+    const Ep countEntry = view != kTowns ? kLargeCount : kTownCount;
+    const int rc = Accept(countEntry,
+                          view != kTowns ? Entry<koduna::LargeCountFn>(kLargeCount)(address_.c_str(), city, &count, dic)
+                                         : Entry<koduna::TownCountFn>(kTownCount)(address_.c_str(), city, &count, dic),
+                          {0, 4, 8});
+    if (rc != 0) return rc;
+    const int n = ClampCount(count);
+    towns_.assign(static_cast<std::size_t>(n), TAdrsTownItem{});
+    if (view != kTowns) {
+        offices_.assign(static_cast<std::size_t>(n), dicapi::TOfficeItem{});
+        Accept(kLargeList, Entry<koduna::LargeListFn>(kLargeList)(address_.c_str(), city, towns_.data(), offices_.data(), n, dic), {0});
+    } else {
+        Accept(kTownList, Entry<koduna::TownListFn>(kTownList)(address_.c_str(), city, towns_.data(), n, dic), {0});
+    }
+    return 0;
+}
+
+const TAdrsCityItem* TAdrsSearch::GetCity(int index) const {
+    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    return &cities_[static_cast<std::size_t>(index)];
+}
+
+const TAdrsTownItem* TAdrsSearch::GetTown(int index) const {
+    if (!InRange(towns_, index)) RaiseInput("町大字検索の結果がありません");
+    return &towns_[static_cast<std::size_t>(index)];
+}
+
+const dicapi::TOfficeItem* TAdrsSearch::GetOffice(int index) const {
+    if (!InRange(offices_, index)) RaiseInput("大口事業所検索の結果がありません");
+    return &offices_[static_cast<std::size_t>(index)];
+}
+
+const TDicAddressRecord* TAdrsSearch::GetAddress(int townIndex, bool withPos) {
+    if (!InRange(cities_, city_)) RaiseInput("市区郡町村検索の結果がありません");
+    const TAdrsCityItem& city = cities_[static_cast<std::size_t>(city_)];
+    const TAdrsTownItem* town = townIndex >= 0 ? GetTown(townIndex) : nullptr;
+    const dicapi::TOfficeItem* office = town && view_ == kOffices ? GetOffice(townIndex) : nullptr;
+    using dicapi::PutField;
+    record_ = {};
+    if (town) PutField(record_.Pos, FormatPostalCode(FieldString(town->Postal)));
+    PutField(record_.TdfknKana, FieldString(city.TdfknKana));
+    PutField(record_.Tdfkn, FieldString(city.Tdfkn));
+    PutField(record_.CityKana, FieldString(city.CityKana));
+    PutField(record_.City, FieldString(city.City));
+    if (town) {
+        PutField(record_.TownKana, FieldString(town->NameKana));
+        PutField(record_.Town, FieldString(town->Name));
+    }
+    if (office) {
+        PutField(record_.NameKana, FieldString(office->NameKana));
+        PutField(record_.Name, FieldString(office->Name));
+    }
+    PutField(record_.JisCode, FieldString(city.Code));
+    if (town) PutField(record_.KajoCode, FieldString(town->Kajo));
+    if (town && withPos) {
+        TSokeltRecord rec{};
+        if (SokeltComplete(DllFolder(), DicFolder(), dicapi::FieldText(record_.JisCode), dicapi::FieldText(record_.KajoCode), rec))
+            ApplySokelt(record_, rec, view_ != kOffices);
+    }
+    return &record_;
+}
+
+}  // namespace qv

@@ -1,0 +1,61 @@
+// Address continuation (library Tirvane.so): one free address text straight to its postal code,
+// address parts and JIS and kajo codes, optionally with a position through Sokelt. Made per use:
+// one button press of the entry editor, one run of batch change or the import.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "DicLibrary.h"
+#include "TirvaneApi.h"
+
+namespace qv {
+
+using tirvane::TTirvaneRecord;
+
+class EContinualAdrsSearchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class ETirvaneErro : public EContinualAdrsSearchError {
+public:
+    using EContinualAdrsSearchError::EContinualAdrsSearchError;
+};
+
+struct TConAdrsResult {
+    char Pos[9];
+    char TdfknKana[9];
+    char Tdfkn[9];
+    char CityKana[37];
+    char City[37];
+    char TownKana[101];
+    char Town[101];
+    char JisCode[6];
+    char KajoCode[7];
+    std::int32_t Latitude;  // milliseconds of arc
+    std::int32_t Longitude;
+};
+
+class TContinualAdrsSearch : public DicLibrary {
+public:
+    static constexpr const char* kLibraryFile = "Tirvane.so";
+
+    TContinualAdrsSearch(const std::string& dllFolder, const std::string& dicFolder);
+    ~TContinualAdrsSearch() override;
+
+    // 0 found; 1, 4 and 8 (not found or not accepted) are returned too.
+    int Search(const std::string& address);
+    // After a Search that answered 0. The result is kept until the next Search; asking for the
+    // position the first time completes it through Sokelt.
+    const TConAdrsResult* GetResult(bool withPos);
+
+private:
+    TTirvaneRecord raw_{};
+    TConAdrsResult result_{};
+    bool resultValid_ = false;
+    bool positionAsked_ = false;
+    std::string address_;
+    bool holdsSokelt_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,144 @@
+// Lunaro.so: the telephone-prefix dictionary, answering a number's cities and their towns in
+// chunks of 20 from Dic/Lunaro.dat (the A records say which city a run of exchanges belongs to).
+#include "LunaroApi.h"
+
+#include "DicData.h"
+
+#define LUNARO_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace lunaro;
+using namespace dicapi;
+
+namespace {
+
+std::shared_ptr<const DicData> Data(const char* dic) { return LoadDicData(dic, kDataFile, "Lunaro"); }
+
+// A number as the dictionary takes it: digits only, a leading zero and at least the five digits
+// after it that tell the exchange.
+bool Accepted(std::string_view n) {
+    if (n.size() < 6 || n.size() > 13 || n[0] != '0') return false;
+    return std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view NumberOf(const char* number) { return {number, strnlen(number, 64)}; }
+
+// The runs a number belongs to, longest area code first, at most kCityCapacity cities.
+std::vector<const AreaRun*> Runs(const DicData& d, std::string_view number) {
+    std::vector<const AreaRun*> out;
+    const std::string_view exchange = number.substr(1, 5);
+    std::size_t longest = 0;
+    for (const AreaRun& a : d.areas) {
+        if (a.areaCode.size() < longest) break;  // a longer code already answered
+        if (number.substr(0, a.areaCode.size()) != a.areaCode || exchange < a.first || exchange > a.last) continue;
+        longest = a.areaCode.size();
+        if (std::none_of(out.begin(), out.end(), [&](const AreaRun* r) { return r->city == a.city; }) && out.size() < kCityCapacity)
+            out.push_back(&a);
+    }
+    return out;
+}
+
+struct TownSearch {
+    std::shared_ptr<const DicData> data;
+    std::size_t city = 0;
+    std::size_t next = 0;  // index in the city's towns of the next chunk
+};
+HandleTable<TownSearch>& Searches() {
+    static HandleTable<TownSearch> table;
+    return table;
+}
+
+// Writes the chunk that begins at s.next; 1 when towns remain after it, else 0.
+std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
+    const DicData& d = *s.data;
+    const City& c = d.cities[s.city];
+    std::memset(buffer, 0, sizeof(TKykbnTownItem) * kTownChunk);
+    std::size_t n = 0;
+    for (; n < kTownChunk && s.next + n < c.towns; ++n) {
+        const Town& t = d.towns[c.firstTown + s.next + n];
+        TKykbnTownItem& item = buffer[n];
+        PutField(item.KanaRow, std::string_view(t.kana).substr(0, 1));
+        PutField(item.Postal, t.postal);
+        PutField(item.Code, std::string(c.jis) + std::string(t.kajo));
+        PutField(item.Name, t.name);
+    }
+    s.next += n;
+    return s.next < c.towns ? kMoreToCome : kFound;
+}
+
+}  // namespace
+
+LUNARO_EXPORT std::int32_t LUNAROPrefix(const char* number, char* areaCode, std::int16_t* cityCount, const char* dic) {
+    if (!number || !areaCode || !cityCount) return kBadArgument;
+    *cityCount = 0;
+    const std::string_view n = NumberOf(number);
+    if (!Accepted(n)) return kNotAccepted;
+    const auto d = Data(dic);
+    if (!d) return kNoDictionary;
+    const auto runs = Runs(*d, n);
+    if (runs.empty()) return kNothingFound;
+    std::memset(areaCode, 0, kPrefixBuffer);
+    std::memcpy(areaCode, runs.front()->areaCode.data(), std::min<std::size_t>(runs.front()->areaCode.size(), kPrefixBuffer - 1));
+    *cityCount = static_cast<std::int16_t>(runs.size());
+    return kFound;
+}
+
+LUNARO_EXPORT std::int32_t LUNAROCity2(const char* number, TKykbnCityItem* list, const char* dic) {
+    if (!number || !list) return kBadArgument;
+    const std::string_view n = NumberOf(number);
+    if (!Accepted(n)) return kNotAccepted;
+    const auto d = Data(dic);
+    if (!d) return kNoDictionary;
+    const auto runs = Runs(*d, n);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const City& c = d->cities[runs[i]->city];
+        TKykbnCityItem& item = list[i];
+        std::memset(&item, 0, sizeof item);
+        PutField(item.Code, c.jis);
+        PutField(item.Name, std::string(d->PrefectureOf(c).name) + std::string(c.name));
+        item.TownCount = static_cast<std::int32_t>(c.towns);
+    }
+    return runs.empty() ? kNothingFound : kFound;
+}
+
+LUNARO_EXPORT std::int32_t LUNAROTown2First(const char* number, const TKykbnCityItem* city, TKykbnTownItem* buffer,
+                                            std::int32_t* code, const char* dic) {
+    if (!code) return 0;
+    if (!number || !city || !buffer) {
+        *code = kBadArgument;
+        return 0;
+    }
+    const auto d = Data(dic);
+    if (!d) {
+        *code = kNoDictionary;
+        return 0;
+    }
+    const auto it = d->cityByJis.find(FieldText(city->Code));
+    if (it == d->cityByJis.end() || d->cities[it->second].towns == 0) {
+        *code = kNothingFound;
+        return 0;
+    }
+    TownSearch s{d, it->second, 0};
+    *code = Chunk(s, buffer);
+    return Searches().Open(std::move(s));
+}
+
+LUNARO_EXPORT std::int32_t LUNAROTown2Next(std::int32_t handle, TKykbnTownItem* buffer) {
+    if (!buffer) return kBadArgument;
+    const auto s = Searches().Find(handle);
+    if (!s) return kBadHandle;
+    if (s->next >= s->data->cities[s->city].towns) return kNothingFound;
+    return Chunk(*s, buffer);
+}
+
+LUNARO_EXPORT std::int32_t LUNAROTown2Prev(std::int32_t handle, TKykbnTownItem* buffer) {
+    if (!buffer) return kBadArgument;
+    const auto s = Searches().Find(handle);
+    if (!s) return kBadHandle;
+    // The chunk before the one written last.
+    const std::size_t last = s->next == 0 ? 0 : (s->next - 1) / kTownChunk * kTownChunk;
+    if (last == 0) return kNothingFound;
+    s->next = last - kTownChunk;
+    return Chunk(*s, buffer);
+}
+
+LUNARO_EXPORT void LUNAROTown2Close(std::int32_t handle) { Searches().Close(handle); }

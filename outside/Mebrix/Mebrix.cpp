@@ -1,0 +1,170 @@
+// Mebrix.so: the postal-code dictionary, answering the cities, towns and large offices of a postal
+// code (or of the codes that begin with 3 or 5 digits) from Dic/Mebrix.dat.
+#include "MebrixApi.h"
+
+#include "DicData.h"
+
+#define MEBRIX_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace mebrix;
+using namespace dicapi;
+
+namespace {
+
+std::shared_ptr<const DicData> Data(const char* dic) { return LoadDicData(dic, kDataFile, "Mebrix"); }
+
+bool Accepted(std::string_view p) {
+    return (p.size() == 3 || p.size() == 5 || p.size() == 7) &&
+           std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct CityHits {
+    std::size_t city = 0;
+    std::vector<std::size_t> towns, offices;
+};
+struct PostalSearch {
+    std::shared_ptr<const DicData> data;
+    std::vector<CityHits> cities;  // ascending by JIS code
+
+    const CityHits* Find(const char (&code)[6]) const {
+        const std::string_view jis = FieldText(code);
+        for (const CityHits& h : cities)
+            if (data->cities[h.city].jis == jis) return &h;
+        return nullptr;
+    }
+};
+HandleTable<PostalSearch>& Searches() {
+    static HandleTable<PostalSearch> table;
+    return table;
+}
+
+void FillTown(const DicData& d, const Town& t, std::string_view postal, TPosTownItem& item) {
+    std::memset(&item, 0, sizeof item);
+    PutField(item.Postal, postal);
+    PutField(item.NameKana, t.kana);
+    PutField(item.Name, t.name);
+    PutField(item.Kajo, t.kajo);
+    (void)d;
+}
+
+// first and count within a list of size n: the part of [first, first + count) that exists.
+bool Range(std::int32_t first, std::int32_t count, std::size_t n, std::size_t& from, std::size_t& to) {
+    if (first < 0 || count < 0) return false;
+    from = std::min<std::size_t>(static_cast<std::size_t>(first), n);
+    to = std::min<std::size_t>(from + static_cast<std::size_t>(count), n);
+    return true;
+}
+
+}  // namespace
+
+MEBRIX_EXPORT std::int32_t MEBRIXFirst(const char* postal, std::int32_t* cityCount, std::int16_t* code, const char* dic) {
+    if (!code) return 0;
+    if (!postal || !cityCount) {
+        *code = kBadArgument;
+        return 0;
+    }
+    *cityCount = 0;
+    const std::string_view p(postal, strnlen(postal, 16));
+    if (!Accepted(p)) {
+        *code = kNotAccepted;
+        return 0;
+    }
+    const auto d = Data(dic);
+    if (!d) {
+        *code = kNoDictionary;
+        return 0;
+    }
+    PostalSearch s{d, {}};
+    auto it = std::lower_bound(d->byPostal.begin(), d->byPostal.end(), p,
+                               [](const auto& e, std::string_view key) { return std::string_view(e.first) < key; });
+    for (; it != d->byPostal.end() && std::string_view(it->first).substr(0, p.size()) == p; ++it) {
+        const bool town = it->second < d->towns.size();
+        const std::size_t city = town ? d->towns[it->second].city : d->offices[it->second - d->towns.size()].city;
+        auto h = std::find_if(s.cities.begin(), s.cities.end(), [&](const CityHits& x) { return x.city == city; });
+        if (h == s.cities.end()) h = s.cities.insert(s.cities.end(), CityHits{city, {}, {}});
+        (town ? h->towns : h->offices).push_back(town ? it->second : it->second - d->towns.size());
+    }
+    if (s.cities.empty()) {
+        *code = kNothingFound;
+        return 0;
+    }
+    std::sort(s.cities.begin(), s.cities.end(), [](const CityHits& a, const CityHits& b) { return a.city < b.city; });
+    *cityCount = static_cast<std::int32_t>(s.cities.size());
+    *code = kFound;
+    return Searches().Open(std::move(s));
+}
+
+MEBRIX_EXPORT std::int32_t MEBRIXCityList(std::int32_t handle, TPosCityItem* list, std::int32_t first, std::int32_t count) {
+    const auto s = Searches().Find(handle);
+    if (!s) return kBadHandle;
+    std::size_t from = 0, to = 0;
+    if (!list || !Range(first, count, s->cities.size(), from, to)) return kBadArgument;
+    for (std::size_t i = from; i < to; ++i) {
+        const CityHits& h = s->cities[i];
+        const City& c = s->data->cities[h.city];
+        const Prefecture& p = s->data->PrefectureOf(c);
+        TPosCityItem& item = list[i - from];
+        std::memset(&item, 0, sizeof item);
+        PutField(item.Code, c.jis);
+        PutField(item.NameKana, std::string(p.kana) + std::string(c.kana));
+        PutField(item.Name, std::string(p.name) + std::string(c.name));
+        item.TownCount = static_cast<std::int16_t>(std::min<std::size_t>(h.towns.size(), 32767));
+        item.OfficeCount = static_cast<std::int16_t>(std::min<std::size_t>(h.offices.size(), 32767));
+    }
+    return from < to ? kFound : kNothingFound;
+}
+
+MEBRIX_EXPORT std::int32_t MEBRIXTownList(std::int32_t handle, const TPosCityItem* city, TPosTownItem* list, std::int32_t first,
+                                          std::int32_t count) {
+    const auto s = Searches().Find(handle);
+    if (!s) return kBadHandle;
+    if (!city || !list) return kBadArgument;
+    const CityHits* h = s->Find(city->Code);
+    if (!h) return kNothingFound;
+    std::size_t from = 0, to = 0;
+    if (!Range(first, count, h->towns.size(), from, to)) return kBadArgument;
+    for (std::size_t i = from; i < to; ++i) {
+        const Town& t = s->data->towns[h->towns[i]];
+        FillTown(*s->data, t, t.postal, list[i - from]);
+    }
+    return from < to ? kFound : kNothingFound;
+}
+
+MEBRIX_EXPORT std::int32_t MEBRIXLgTownList(std::int32_t handle, const TPosCityItem* city, TPosTownItem* towns,
+                                            TOfficeItem* offices, std::int32_t first, std::int32_t count) {
+    const auto s = Searches().Find(handle);
+    if (!s) return kBadHandle;
+    if (!city || !towns || !offices) return kBadArgument;
+    const CityHits* h = s->Find(city->Code);
+    if (!h) return kNothingFound;
+    std::size_t from = 0, to = 0;
+    if (!Range(first, count, h->offices.size(), from, to)) return kBadArgument;
+    const DicData& d = *s->data;
+    for (std::size_t i = from; i < to; ++i) {
+        const Office& o = d.offices[h->offices[i]];
+        const Town* t = d.FindTown(d.cities[o.city], o.kajo);
+        Town none;
+        none.kajo = o.kajo;
+        FillTown(d, t ? *t : none, o.postal, towns[i - from]);
+        TOfficeItem& item = offices[i - from];
+        std::memset(&item, 0, sizeof item);
+        PutField(item.NameKana, o.kana);
+        PutField(item.Name, o.name);
+    }
+    return from < to ? kFound : kNothingFound;
+}
+
+MEBRIX_EXPORT void MEBRIXClose(std::int32_t handle) { Searches().Close(handle); }
+
+MEBRIX_EXPORT std::int32_t MEBRIXPost(const char* postal, TPosTownItem* town, const char* dic) {
+    if (!postal || !town) return kBadArgument;
+    const std::string_view p(postal, strnlen(postal, 16));
+    if (p.size() != 7 || !Accepted(p)) return kNotAccepted;
+    const auto d = Data(dic);
+    if (!d) return kNoDictionary;
+    const auto it = std::lower_bound(d->byPostal.begin(), d->byPostal.end(), p,
+                                     [](const auto& e, std::string_view key) { return std::string_view(e.first) < key; });
+    if (it == d->byPostal.end() || it->first != p || it->second >= d->towns.size()) return kNothingFound;
+    FillTown(*d, d->towns[it->second], p, *town);
+    return kFound;
+}

@@ -1,0 +1,33 @@
+// How the address dictionaries read an address text: an optional prefecture name, then a city
+// name, then a town name, each matched from the start of what is left. Texts are CP932; a name
+// matched byte for byte from a character boundary ends on one too.
+#pragma once
+
+#include "DicData.h"
+
+#include <string_view>
+#include <vector>
+
+namespace dicapi {
+
+struct CityMatch {
+    std::size_t city = 0;
+    std::string_view rest;  // the text after the city's name; empty when the name was only begun
+    bool whole = false;     // the text holds the city's whole name
+};
+
+// The cities the text may mean, in dictionary order: those whose name the text begins with, or
+// (when nothing is left but the start of a name) whose name begins with what is left; a
+// prefecture name alone means all its cities.
+std::vector<CityMatch> MatchCities(const DicData& d, std::string_view text);
+
+// The towns of a city that rest may mean (indexes into d.towns): every town when rest is empty;
+// else the named towns whose name rest begins with or that begin with rest, and failing those the
+// city's town for the rest of the city.
+std::vector<std::size_t> MatchTowns(const DicData& d, const City& c, std::string_view rest);
+
+// The one town that rest names: the longest name rest begins with; else the town for the rest of
+// the city; nullptr when neither.
+const Town* BestTown(const DicData& d, const City& c, std::string_view rest);
+
+}  // namespace dicapi
