@@ -324,12 +324,16 @@ bool TTntNameDic::HandleKey(std::uint32_t key) {
         if (row_ < last) MoveToRow(std::min(row_ + VisibleRows(), last));
         break;
     case kLeft:
-        if (col_ > 1) Select(row_, col_ - 1);
-        lastColumn_ = col_;
+        if (col_ > 1) {
+            Select(row_, col_ - 1);
+            lastColumn_ = col_;
+        }
         break;
     case kRight:
-        if (!CellText(row_, col_ + 1).isEmpty()) Select(row_, col_ + 1);
-        lastColumn_ = col_;
+        if (!CellText(row_, col_ + 1).isEmpty()) {
+            Select(row_, col_ + 1);
+            lastColumn_ = col_;
+        }
         break;
     default:
         break;
