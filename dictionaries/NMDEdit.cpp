@@ -1,5 +1,6 @@
 #include "NMDEdit.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -71,16 +72,25 @@ void TNameInputWatch::RaiseConvertNeed(bool show, const std::string& value) {
     if (OnConvertNeed) OnConvertNeed(control_, kind_, show, value);
 }
 
-void TNameInputWatch::CancelComposition() {
-    const bool composing = !idle_;
-    idle_ = true;
-    plainPreedit_.clear();
-    if (composing) QGuiApplication::inputMethod()->reset();
+void TNameInputWatch::CancelComposition(bool discard) {
+    if (idle_) return;
+    if (discard) discard_ = preedit_;
+    QGuiApplication::inputMethod()->reset();
+    if (discard) {
+        // Takes the pre-edit off the edit where no input method did it.
+        QInputMethodEvent clear;
+        QCoreApplication::sendEvent(edit_, &clear);
+    }
+    if (!idle_) {
+        idle_ = true;
+        plainPreedit_.clear();
+        RaiseConvertNeed(false, {});
+    }
 }
 
 void TNameInputWatch::Leave() {
     RaiseConvertNeed(false, {});
-    CancelComposition();
+    CancelComposition(false);
     hooked_ = false;
 }
 
@@ -98,9 +108,20 @@ bool TNameInputWatch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
         Leave();
         break;
-    case QEvent::InputMethod:
-        InputMethod(*static_cast<QInputMethodEvent*>(event));
+    case QEvent::InputMethod: {
+        const auto& ime = *static_cast<QInputMethodEvent*>(event);
+        if (!discard_.isNull()) {
+            if (ime.preeditString().isEmpty() && ime.commitString() == discard_) {
+                discard_ = QString();
+                QInputMethodEvent clear;
+                QCoreApplication::sendEvent(edit_, &clear);
+                return true;
+            }
+            if (!ime.preeditString().isEmpty()) discard_ = QString();
+        }
+        InputMethod(ime);
         break;
+    }
     case QEvent::KeyPress:
         return KeyDown(static_cast<QKeyEvent*>(event)->key());
     default:
@@ -116,6 +137,7 @@ void TNameInputWatch::InputMethod(const QInputMethodEvent& e) {
     if (!wasIdle && (pre.isEmpty() || !commit.isEmpty())) End(commit);
     if (!pre.isEmpty()) {
         if (idle_) Start();
+        preedit_ = pre;
         const bool converted = HasConvertedSegment(e);
         if (!converted) plainPreedit_ = pre;
         Changed(converted);

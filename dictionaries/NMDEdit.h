@@ -53,8 +53,9 @@ public:
     bool Hooked() const { return hooked_; }
 
     void SetAssociate(QLineEdit* edit);
-    // Drops a running composition, in the input method too.
-    void CancelComposition();
+    // Ends a running composition in the input method too; discard: its text goes nowhere (input
+    // methods commit what they hold when they are reset, and that commit is dropped).
+    void CancelComposition(bool discard);
     // Leaving the field: the candidates go, the composition is dropped.
     void Leave();
     // The control is going away.
@@ -84,6 +85,8 @@ private:
     bool spacePressed_ = false;
     bool idle_ = true;
     QString plainPreedit_;  // the last pre-edit with no converted segment
+    QString preedit_;       // the last pre-edit
+    QString discard_;       // the commit to drop after a discarding cancel (null: none)
 };
 
 // Cuts a line edit's text to its maximum length.

@@ -7,7 +7,8 @@ TTntNMDEdit::TTntNMDEdit(QWidget* parent) : QLineEdit(parent), watch_(new TNameI
 TTntNMDEdit::~TTntNMDEdit() { watch_->Destroying(); }
 
 void TTntNMDEdit::InsertDicName(const QString& kanji, const QString& kana, TNameDicKind kind) {
-    watch_->CancelComposition();
+    // The picked name takes the place of what was being composed.
+    watch_->CancelComposition(true);
     const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
     const int selLength = static_cast<int>(selectedText().size());
     QString written = kanji;

@@ -192,7 +192,9 @@ TEST_F(NameEdits, LeavingTheFieldHidesTheCandidatesAndEndsTheComposition) {
     Flush();
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(&kanji, &out);
-    EXPECT_EQ(Flush(), std::vector<Request>{Hide()});
+    const std::vector<Request> got = Flush();
+    ASSERT_FALSE(got.empty());
+    for (const Request& r : got) EXPECT_EQ(r, Hide());  // leaving, and the composition's end
     EXPECT_TRUE(kanji.Watch().Idle());
     EXPECT_FALSE(kanji.Watch().Hooked());
 }
@@ -250,11 +252,19 @@ TEST(InsertDicName, CutsBothEditsToTheirLengthsAndEndsTheComposition) {
     edit.SetAssociate(&partner);
     edit.setMaxLength(3);
     partner.setMaxLength(2);
+    std::vector<bool> shows;
+    edit.OnConvertNeed() = [&](QObject*, TNameDicKind, bool show, const std::string&) { shows.push_back(show); };
     Preedit(&edit, Q("さと"));
     edit.InsertDicName(Q("佐藤"), Q("ｻﾄｳ"), nkLineage);
     EXPECT_EQ(edit.text(), Q("佐藤　"));
     EXPECT_EQ(partner.text(), Q("ｻﾄ"));
     EXPECT_TRUE(edit.Watch().Idle());
+    EXPECT_EQ(shows, std::vector<bool>{false});  // the candidates go with the composition
+    // An input method commits what it held when it is reset: the picked name has replaced it.
+    Commit(&edit, Q("さと"));
+    EXPECT_EQ(edit.text(), Q("佐藤　"));
+    EXPECT_EQ(partner.text(), Q("ｻﾄ"));
+
 }
 
 TEST(XPSel, PositionsAreCountedInBytes) {
