@@ -1,8 +1,10 @@
 // The name edits with the input method's events sent to them as Qt sends them: a pre-edit while the
 // reading is typed (underlined), the same pre-edit highlighted once converted, a commit at the end.
-// Focus changes that need a window manager (the caret staying in the field when the pop-up is
-// clicked, the input method keeping Enter and the arrows during a composition) are checked by
-// hand under Xvfb with fcitx5-mozc.
+// The events are the ones fcitx5-mozc sends under Xvfb (checked by hand): pre-edits with a dashed
+// underline while typing (ｔ, た, たｎ, ...), the converted pre-edit with a background and a text
+// colour, a commit with an empty pre-edit, and a blank outside a composition committed alone. The
+// input method keeps Enter, the arrows and the Page keys during a composition, so the keys below
+// are synthetic.
 #include "NMDEdit.h"
 #include "TntNMDEdit.h"
 

@@ -1,6 +1,9 @@
 // The name library through its binding, and the name pop-up over it with its keys and mouse sent
-// as events. Checked by hand under Xvfb (they need a window manager): clicking the pop-up leaves
-// the caret in the name field; switching to another program closes the pop-up within 100 ms.
+// as events. Checked by hand under Xvfb with fcitx5-mozc (they need a real X server and input
+// method): typing さと shows the two readings under the field; a double-click on 佐東 while the
+// composition runs puts "佐東　" into the field and "ｻﾄｳ " into its reading, the keyboard focus
+// staying in the field all along; typing はなこ next asks for given names; activating another
+// window closes the pop-up within 150 ms.
 #include "TntNMDic.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "FakeLibraryLoader.h"
 #include "NameDicFixture.h"
@@ -276,6 +280,11 @@ TEST_F(NamePopupOpener, AHideRequestOrNoCandidatesCloseThePopup) {
     Ask(true, "ｻﾄ");
     ASSERT_TRUE(TntNameDic);
     Ask(false, "");
+    Settle();
+    EXPECT_FALSE(TntNameDic);
+    Ask(true, "ｻﾄ");
+    ASSERT_TRUE(TntNameDic);
+    TntNameDic->findChild<QToolButton*>("btnClose")->click();
     Settle();
     EXPECT_FALSE(TntNameDic);
     Ask(true, "ﾀ");
