@@ -3,8 +3,9 @@
 //   company name: TNMDEdit (its reading edit is the form's to set as Associate)
 //   name: TTntNMDEdit for the written name, TTntNMDEdit with itKana for its reading
 //   joint names: TTntNMDEdit (given names)
-// The person names come with the name pop-up connected (ConnectNameDic); the form sets the
-// Associate of the name and of its reading to each other.
+// The person names come with the name pop-up connected (ConnectNameDic). A name and the reading
+// edit made after it on the same page are each other's Associate; the company name's reading edit
+// is a plain edit, which the form gives it as Associate.
 #pragma once
 
 namespace qv {
