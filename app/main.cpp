@@ -1,6 +1,7 @@
 // Quvarn215: the program. main() creates the application object and runs the start-up.
 #include "AutomationStandIns.h"
 #include "Main.h"
+#include "NameDicEdits.h"
 #include "QvApplication.h"
 #include "StartupServices.h"
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
     // The map programs' automation objects are stand-ins in this process; they can be made only
     // where their classes are registered.
     qv::standin::RegisterAutomationStandIns();
+    // The entry editor's name fields get the name dictionary's edits from here on.
+    qv::InstallNameDicEdits();
     std::unique_ptr<qv::StartupServices> services = qv::CreateDefaultStartupServices();
     return qv::RunMainRoutine(*services);
 }
