@@ -415,7 +415,7 @@ TEnvironment::TEnvironment(QWidget* parent) : QDialog(parent) {
         QStyle::StandardPixmap icon;
     };
     const Node nodes[kEnvPageCount] = {
-        {"基本設定", -1, QStyle::SP_DriveHDIcon},         {"動作", -1, QStyle::SP_MediaPlay},
+        {"基本設定", -1, QStyle::SP_DriveHDIcon},         {"動作", -1, QStyle::SP_ComputerIcon},
         {"アドレス帳", 1, QStyle::SP_FileDialogDetailedView}, {"表示", -1, QStyle::SP_DesktopIcon},
         {"連携ソフト・サービス", -1, QStyle::SP_DirLinkIcon}, {"アップデート", -1, QStyle::SP_BrowserReload},
         {"マイナンバー", -1, QStyle::SP_FileDialogInfoView},
@@ -1053,8 +1053,9 @@ TEnvValues TEnvironment::ValuesFromControls(const std::string& dataPath) const {
     return v;
 }
 
+// The hourglass shows only while files are written: the handler's questions, and those the list
+// window's windows may ask before they close, want the ordinary cursor.
 void TEnvironment::btnOKClick() {
-    WaitCursor wait;
     // 1. The data folder must be usable.
     const std::string text = TrimBlanks(cbxDataPath->currentText()).toStdString();
     const DataFolderVerdict verdict = CheckDataFolder(text, fileSystemTypeOf);
@@ -1071,7 +1072,12 @@ void TEnvironment::btnOKClick() {
             FocusDataPath();
             return;
         }
-        if (!CreateDataFolder(folder)) {
+        bool made;
+        {
+            WaitCursor wait;
+            made = CreateDataFolder(folder);
+        }
+        if (!made) {
             Box("フォルダーが作成できませんでした  ", MB_ICONERROR);
             FocusDataPath();
             return;
@@ -1089,7 +1095,11 @@ void TEnvironment::btnOKClick() {
     }
     // 6.-7. The globals and the files.
     ApplyEnvValues(values);
-    const TSaveSettingsResult saved = SaveSettings();
+    TSaveSettingsResult saved;
+    {
+        WaitCursor wait;
+        saved = SaveSettings();
+    }
     if (!saved.settingsWritten) ShowSaveFailed(this, SettingsFilePath());
     if (!saved.myNumberWritten) Box("マイナンバーの保存できませんでした  ", MB_ICONERROR);
     // 8.

@@ -658,6 +658,24 @@ TEST_F(EnvDialog, DriveRefreshReportsNoDriveAndKeepsTheSearchDrive) {
     EXPECT_EQ(G().gDrives.size(), 2u);
 }
 
+// The administrator's folder that stands for the disc is listed first, so that "設定" on a machine
+// without a disc drive keeps the directory data where they are.
+TEST_F(EnvDialog, TheFolderStandingForTheDiscIsKept) {
+    const fs::path disc = tmp.path() / "ディスク";
+    fs::create_directories(disc);
+    WriteIni("[HIDDEN PARAMETER]\r\nPath=" + disc.string() + "\r\n");
+    G().gSearchDrive = disc.string();
+    G().gDrives.clear();
+    auto env = Make();
+    ASSERT_EQ(env->cbxDrive->count(), 1);
+    EXPECT_EQ(env->cbxDrive->currentText().toStdString(), disc.string());
+    env->btnOKClick();
+    EXPECT_EQ(env->result(), QDialog::Accepted);
+    EXPECT_EQ(G().gSearchDrive, disc.string());
+    EXPECT_EQ(Ini().ReadString("BASE", "CD", ""), Sjis(disc.string()));
+    EXPECT_EQ(Ini().ReadString("HIDDEN PARAMETER", "Path", ""), Sjis(disc.string()));
+}
+
 TEST_F(EnvDialog, EnterMovesThroughThePages) {
     auto env = Make();
     env->show();
