@@ -438,6 +438,21 @@ TEST_F(EnvDialog, ShowsTheGlobalsAndThePageOfLastTime) {
     EXPECT_FALSE(env->imgMyNumber->pixmap().isNull());
     EXPECT_NE(env->edtMyNumber->palette().color(QPalette::Base), QColor(0xFF, 0xDF, 0xDF));
 
+    // "参照" starts in the typed folder, or in the user's folder when that is none.
+    std::vector<fs::path> starts;
+    env->selectFolder = [&](fs::path& folder) {
+        starts.push_back(folder);
+        folder = "/srv/選んだ";
+        return starts.size() == 2;
+    };
+    env->cbxDataPath->setEditText(Q("/どこにもない"));
+    env->btnDataPathClick();
+    EXPECT_EQ(env->cbxDataPath->currentText(), Q("/どこにもない"));
+    env->cbxDataPath->setEditText(QString::fromStdString(tmp.path().string()));
+    env->btnDataPathClick();
+    EXPECT_EQ(starts, (std::vector<fs::path>{fs::path(G().gUserPath), tmp.path()}));
+    EXPECT_EQ(env->cbxDataPath->currentText(), Q("/srv/選んだ"));
+
     // Closing keeps the page, even with Cancel, and changes no setting.
     env->SetActivePage(5);
     env->reject();
