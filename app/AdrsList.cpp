@@ -704,6 +704,13 @@ void TAddressList::LoadGroupNames() {
 
 // ----- The list's settings and choices ---------------------------------------------------------------
 
+bool TAddressList::PrepareDataPathSwitch() {
+    SaveSearchList(DataFile(kSearchListFile), NarrowDown);
+    if (!CloseAllForms()) return false;
+    SaveListSettings();
+    return true;
+}
+
 void TAddressList::LoadListSettings() { qv::LoadListSettings(DataFile(kAdrsListIniFile), settings_); }
 
 void TAddressList::SaveListSettings() {

@@ -77,6 +77,10 @@ public:
     // Opens the book named gAdrsName, after letting the user choose one when chooseFirst.
     void OpenBook(bool chooseFirst);
     bool CloseAllForms() { return windows_.CloseAllForms(); }
+    // Before the settings switch to another data folder: keeps the narrow-down condition in the
+    // old folder, closes the modeless windows, then keeps the list settings there too. False, with
+    // nothing else done, when a window stayed open.
+    bool PrepareDataPathSwitch();
     bool ClosePrintEditors(int keep) { return windows_.ClosePrintEditors(keep); }
     void LoadGroupNames();
     // The settings writes of the user's choices answer false, after the message, when the file

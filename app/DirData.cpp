@@ -12,6 +12,7 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
+#include "Cp932.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
 #include "Settings.h"
@@ -137,7 +138,8 @@ bool IsProductDisc(const TDriveEntry& drive) {
 
 std::string DataFolderOverride() {
     const IniFile ini(SettingsFilePath());
-    const std::string value = ini.ReadString("HIDDEN PARAMETER", "Path", "");
+    // The settings file is CP932; the folder's name on disk is UTF-8.
+    const std::string value = cp932::ToUtf8(ini.ReadString("HIDDEN PARAMETER", "Path", "")).value_or(std::string());
     if (value.empty() || !fs::path(value).is_absolute() || !IsFolder(value)) return {};
     return WithoutTrailingSlash(value);
 }

@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "AdrsCopy.h"
+#include "AdrsList.h"
 #include "DtInqiry.h"
+#include "Env.h"
 #include "Info.h"
 #include "SwtichAdmin.h"
 #include "VerInfo.h"
@@ -34,6 +36,12 @@ std::array<FormMaker, kFormKindCount>& Makers() {
         m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
         m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };
         m[Slot(FormKind::InfoDialog)] = MakeInfoDialog;
+        m[Slot(FormKind::Environment)] = [](QWidget* owner) -> QWidget* {
+            auto* env = new TEnvironment(owner);
+            if (auto* list = qobject_cast<TAddressList*>(owner))
+                env->prepareDataPathSwitch = [list] { return list->PrepareDataPathSwitch(); };
+            return env;
+        };
         return m;
     }();
     return makers;

@@ -125,11 +125,11 @@ TEST_F(ListCommands, EnablingFollowsTheBookTheRowsTheWindowsAndTheAdministratorP
     const Strings own = {"actCreate",      "actOpen",        "actEditGroup",       "actExit",
                          "actWordSearch",  "actAdrsSearch",  "actDuplicateSearch", "actKeywordEdit",
                          "actProtectMemoEdit", "actViewColumn", "actInitColumn",   "actReload",
-                         "actVersion", "actNumerSearch", "actInfo"};
+                         "actVersion", "actNumerSearch", "actInfo", "actEnvironment"};
     const Strings ownWithRows = {"actDelete", "actAdrsCopy", "actInquiry"};
     const Strings later = {"actImportFile",  "actNameAdrsSearch", "actCategorySearch",
                            "actLayoutPrint", "actLabelPrint",     "actCardPrint",      "actDesignPrint",
-                           "actEnvironment", "actBackup",         "actRestore"};
+                           "actBackup",         "actRestore"};
     // actMarkExport needs rows too, but a hidden action is never enabled.
     const Strings laterWithRows = {"actExportFile",  "actBatchChange",
                                    "actListPrint",      "actOptimize",    "actConvertKykbn",
