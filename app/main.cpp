@@ -1,5 +1,6 @@
 // Quvarn215: the program. main() creates the application object and runs the start-up.
 #include "AutomationStandIns.h"
+#include "EntryDictionaries.h"
 #include "Main.h"
 #include "NameDicEdits.h"
 #include "QvApplication.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     qv::standin::RegisterAutomationStandIns();
     // The entry editor's name fields get the name dictionary's edits from here on.
     qv::InstallNameDicEdits();
+    qv::InstallEntryAddressCodeSearch();
     std::unique_ptr<qv::StartupServices> services = qv::CreateDefaultStartupServices();
     return qv::RunMainRoutine(*services);
 }

@@ -34,6 +34,9 @@ void InstallNameDicEdits() {
         }
         return edit;
     });
+    SetNameEditAssociateSetter([](QLineEdit* name, QLineEdit* reading) {
+        if (auto* corp = dynamic_cast<TNMDEdit*>(name)) corp->SetAssociate(reading);
+    });
 }
 
 }  // namespace qv

@@ -358,6 +358,7 @@ QWidget* TDataInquiry::BuildMainPage() {
     nmedtCorpKanji = NameEdit(NameEditKind::CorpName, page, "nmedtCorpKanji", 112);
     LimitBytes(nmedtCorpKanji, 112);
     edtCorpKana = Edit(page, "edtCorpKana", 80);
+    SetNameEditAssociate(nmedtCorpKanji, edtCorpKana);  // the company name fills its reading
     g->addWidget(Caption(page, "会社名"), r, 0);
     g->addWidget(nmedtCorpKanji, r++, 1, 1, 3);
     g->addWidget(Caption(page, "会社名フリガナ"), r, 0);

@@ -7,6 +7,10 @@ NameEditFactory& Factory() {
     static NameEditFactory factory;
     return factory;
 }
+NameEditAssociateSetter& AssociateSetter() {
+    static NameEditAssociateSetter setter;
+    return setter;
+}
 }  // namespace
 
 QLineEdit* MakeNameEdit(NameEditKind kind, QWidget* parent) {
@@ -17,5 +21,11 @@ QLineEdit* MakeNameEdit(NameEditKind kind, QWidget* parent) {
 }
 
 void SetNameEditFactory(NameEditFactory factory) { Factory() = std::move(factory); }
+
+void SetNameEditAssociate(QLineEdit* name, QLineEdit* reading) {
+    if (const NameEditAssociateSetter& set = AssociateSetter()) set(name, reading);
+}
+
+void SetNameEditAssociateSetter(NameEditAssociateSetter setter) { AssociateSetter() = std::move(setter); }
 
 }  // namespace qv

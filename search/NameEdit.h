@@ -19,4 +19,10 @@ QLineEdit* MakeNameEdit(NameEditKind kind, QWidget* parent);
 // Puts the factory that MakeNameEdit uses; an empty one brings back the plain edit.
 void SetNameEditFactory(NameEditFactory factory);
 
+// Gives a name edit the plain edit that takes its reading (the company name's), when the factory's
+// edits keep one; nothing with plain edits.
+using NameEditAssociateSetter = std::function<void(QLineEdit* name, QLineEdit* reading)>;
+void SetNameEditAssociate(QLineEdit* name, QLineEdit* reading);
+void SetNameEditAssociateSetter(NameEditAssociateSetter setter);
+
 }  // namespace qv
