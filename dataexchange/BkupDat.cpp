@@ -34,46 +34,19 @@ using text::Sjis;
 
 namespace {
 
-bool Exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-}
-
 TCopyOptions BackupOptions() { return {G().gTablePassword, false}; }
 
-// The captions of the six history files: department, post, honorific, then keyword items 6-8.
-std::vector<std::string> HistoryCaptions() {
+std::vector<std::string> KeywordHistoryNames() {
     const ProgramGlobals& g = G();
-    return {Sjis("部署ファイル"), Sjis("役職ファイル"), Sjis("敬称ファイル"), g.gKeywordNames[5] + Sjis("ファイル"),
-            g.gKeywordNames[6] + Sjis("ファイル"), g.gKeywordNames[7] + Sjis("ファイル")};
+    return {g.gKeywordNames[5], g.gKeywordNames[6], g.gKeywordNames[7]};
 }
-
-const char* const kSingleCaptions[] = {"絞り込み条件パターンファイル", "一覧表カスタムテンプレートファイル",
-                                       "印刷系カスタム用紙ファイル", "差出人情報ファイル"};
-const char* const kPrintCaptions[] = {"宛名ファイル", "ラベルファイル", "名刺ファイル", "文面ファイル"};
 
 std::vector<fs::path> PrintFolders() {
     const ProgramGlobals& g = G();
     return {g.gLayoutPath, g.gLabelPath, g.gCardPath, g.gDesignPath};
 }
 
-// One single file of folder, when it is there, with its row.
-void CopySingle(const fs::path& srcFolder, const fs::path& destFolder, const std::string& name, const std::string& caption,
-                std::vector<TCopyRow>& rows) {
-    const fs::path source = FileInFolder(srcFolder, name);
-    if (!Exists(source)) return;
-    const int code = CopyFileSet(srcFolder, destFolder, {source.filename().string()}, BackupOptions());
-    rows.push_back({caption, code});
-}
-
 }  // namespace
-
-std::vector<TCopyRow> TCopyRows::All() const {
-    std::vector<TCopyRow> out(tables);
-    out.insert(out.end(), printData.begin(), printData.end());
-    out.insert(out.end(), other.begin(), other.end());
-    return out;
-}
 
 std::string DefaultBackupFolder() {
     return G().gDataPath + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd HHmmss")).toStdString() + "/";
@@ -119,42 +92,23 @@ TCopyRows RunBackup(const fs::path& dest) {
         const int code = CopyFileSet(source, target, AdrsTableFiles, options);
         rows.tables.push_back({caption, code});
         if (code == kFolderFailed) rows.other.push_back({groupCaption, kFolderFailed});
-        else CopySingle(source, target, "Group.dat", groupCaption, rows.other);
+        else CopySingleFile(source, target, "Group.dat", groupCaption, options, rows.other);
     }
     if (!folders::CreatePrivateFolder(destAdrs)) rows.other.push_back({Sjis("アドレス帳管理ファイル"), kFolderFailed});
-    else CopySingle(g.gAdrsPath, destAdrs, kAdrsMngFile, Sjis("アドレス帳管理ファイル"), rows.other);
+    else CopySingleFile(g.gAdrsPath, destAdrs, kAdrsMngFile, Sjis("アドレス帳管理ファイル"), options, rows.other);
 
-    const fs::path category = fs::path(g.gUserPath) / "Category";
-    const struct {
-        fs::path from;
-        const char* to;
-        const std::vector<std::string>* files;
-        const char* caption;
-    } tables[] = {
-        {g.gOtherPath, "Other", &SenderTableFiles, "差出人ファイル"},
-        {category, "Category", &CategoryTableFiles, "カテゴリファイル"},
-        {category, "Category", &TargetTableFiles, "対象ファイル"},
-        {category, "Category", &ExceptionTableFiles, "除外ファイル"},
-        {g.gOtherPath, "Other", &OriginalTableFiles, "対象除外用追加項目ファイル"},
-    };
-    for (const auto& t : tables) rows.tables.push_back({Sjis(t.caption), CopyFileSet(t.from, dest / t.to, *t.files, options)});
-
-    const std::vector<fs::path> print = PrintFolders();
-    for (std::size_t i = 0; i < print.size(); ++i) {
-        const int code = CopyMatchingFiles(print[i], dest / kPrintDataFolders[i], {kPrintDataMasks[i]}, options);
-        if (code != kNothingToCopy) rows.printData.push_back({Sjis(kPrintCaptions[i]), code});
-    }
-
-    const std::vector<std::string> captions = HistoryCaptions();
-    const fs::path destHistory = dest / "History";
-    const bool historyMade = folders::CreatePrivateFolder(destHistory);
-    for (std::size_t i = 0; i < kHistoryFiles.size(); ++i) {
-        if (!Exists(fs::path(g.gHistoryPath) / kHistoryFiles[i])) continue;
-        if (!historyMade) rows.other.push_back({captions[i], kFolderFailed});
-        else CopySingle(g.gHistoryPath, destHistory, kHistoryFiles[i], captions[i], rows.other);
-    }
-    for (std::size_t i = 0; i < kSingleFiles.size(); ++i)
-        CopySingle(g.gDataPath, dest, kSingleFiles[i], Sjis(kSingleCaptions[i]), rows.other);
+    TDataFolderSides sides;
+    sides.otherFrom = g.gOtherPath;
+    sides.otherTo = dest / "Other";
+    sides.categoryFrom = fs::path(g.gUserPath) / "Category";
+    sides.categoryTo = dest / "Category";
+    sides.historyFrom = g.gHistoryPath;
+    sides.historyTo = dest / "History";
+    sides.rootFrom = g.gDataPath;
+    sides.rootTo = dest;
+    sides.printFrom = PrintFolders();
+    for (const std::string& folder : kPrintDataFolders) sides.printTo.push_back(dest / folder);
+    CopyDataFolderSets(sides, KeywordHistoryNames(), options, rows);
     return rows;
 }
 
@@ -198,6 +152,47 @@ void ShowRows(QTreeWidget* list, const TCopyRows& rows) {
     list->resizeColumnToContents(1);
 }
 
+TWizardButtons MakeWizardButtons(QWidget* owner, const char* runCaption, const char* runName) {
+    TWizardButtons b{};
+    b.cancel = new QPushButton(QString::fromUtf8("キャンセル"), owner);
+    b.back = new QPushButton(QString::fromUtf8("< 戻る"), owner);
+    b.next = new QPushButton(QString::fromUtf8("次へ >"), owner);
+    b.run = new QPushButton(QString::fromUtf8(runCaption), owner);
+    b.close = new QPushButton(QString::fromUtf8("閉じる"), owner);
+    b.row = new QHBoxLayout;
+    b.row->addStretch();
+    for (auto [button, name] : {std::pair{b.cancel, "btnCancel"}, {b.back, "btnBack"}, {b.next, "btnNext"},
+                                {b.run, runName}, {b.close, "btnClose"}}) {
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoDefault(false);
+        b.row->addWidget(button);
+    }
+    b.back->setEnabled(false);
+    b.run->setEnabled(false);
+    b.close->hide();
+    return b;
+}
+
+QLabel* MakeSunkenPanel(QWidget* parent, const char* name) {
+    auto* panel = new QLabel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    return panel;
+}
+
+void AddSizeRows(QGridLayout* grid, int firstRow, QWidget* page, QLabel* need, QLabel* free) {
+    int row = firstRow;
+    for (auto [caption, panel] : {std::pair{"必要なサイズ：", need}, {"現在の空き容量：", free}}) {
+        panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000 ")));
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
+        grid->addWidget(panel, row, 1);
+        grid->addWidget(new QLabel(QStringLiteral("KB"), page), row, 2);
+        ++row;
+    }
+}
+
 // ----- The wizard ------------------------------------------------------------------------------------
 
 namespace {
@@ -236,28 +231,13 @@ TBackupData::TBackupData(IDiskSpace& space, QWidget* parent) : QDialog(parent), 
     static_cast<QVBoxLayout*>(destPage->layout())->addStretch();
 
     QWidget* sizePage = Page(pages, {"必要なサイズと空き容量を確認してください", "よろしければバックアップボタンを押してください"});
-    pnlDest = new QLabel(sizePage);
-    pnlDest->setObjectName(QStringLiteral("pnlDest"));
-    pnlDest->setFrameShape(QFrame::Panel);
-    pnlDest->setFrameShadow(QFrame::Sunken);
-    pnlNeedSize = new QLabel(sizePage);
-    pnlNeedSize->setObjectName(QStringLiteral("pnlNeedSize"));
-    pnlFreeSize = new QLabel(sizePage);
-    pnlFreeSize->setObjectName(QStringLiteral("pnlFreeSize"));
+    pnlDest = MakeSunkenPanel(sizePage, "pnlDest");
+    pnlNeedSize = MakeSunkenPanel(sizePage, "pnlNeedSize");
+    pnlFreeSize = MakeSunkenPanel(sizePage, "pnlFreeSize");
     auto* sizes = new QGridLayout;
     sizes->addWidget(new QLabel(QString::fromUtf8("保存先："), sizePage), 0, 0);
     sizes->addWidget(pnlDest, 0, 1, 1, 2);
-    int row = 1;
-    for (auto [caption, panel] : {std::pair{"必要なサイズ：", pnlNeedSize}, {"現在の空き容量：", pnlFreeSize}}) {
-        panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000 ")));
-        sizes->addWidget(new QLabel(QString::fromUtf8(caption), sizePage), row, 0);
-        sizes->addWidget(panel, row, 1);
-        sizes->addWidget(new QLabel(QStringLiteral("KB"), sizePage), row, 2);
-        ++row;
-    }
+    AddSizeRows(sizes, 1, sizePage, pnlNeedSize, pnlFreeSize);
     static_cast<QVBoxLayout*>(sizePage->layout())->addLayout(sizes);
     auto* note = new QLabel(QString::fromUtf8("※必要サイズは環境によって誤差がでますので、目安として参考にしてください"), sizePage);
     note->setStyleSheet(QStringLiteral("color: red;"));
@@ -271,25 +251,15 @@ TBackupData::TBackupData(IDiskSpace& space, QWidget* parent) : QDialog(parent), 
     pages->addWidget(sizePage);
     pages->addWidget(resultPage);
 
-    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-    btnBack = new QPushButton(QString::fromUtf8("< 戻る"), this);
-    btnNext = new QPushButton(QString::fromUtf8("次へ >"), this);
-    btnBackup = new QPushButton(QString::fromUtf8("バックアップ"), this);
-    btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (auto [b, name] : {std::pair{btnCancel, "btnCancel"}, {btnBack, "btnBack"}, {btnNext, "btnNext"},
-                           {btnBackup, "btnBackup"}, {btnClose, "btnClose"}}) {
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    btnBack->setEnabled(false);
-    btnBackup->setEnabled(false);
-    btnClose->hide();
+    const TWizardButtons buttons = MakeWizardButtons(this, "バックアップ", "btnBackup");
+    btnCancel = buttons.cancel;
+    btnBack = buttons.back;
+    btnNext = buttons.next;
+    btnBackup = buttons.run;
+    btnClose = buttons.close;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(btnBrowse, &QPushButton::clicked, this, &TBackupData::btnBrowseClick);
     connect(btnNext, &QPushButton::clicked, this, &TBackupData::btnNextClick);

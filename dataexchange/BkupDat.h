@@ -22,6 +22,8 @@
 #include "AdrsFolders.h"
 #include "FileSets.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,12 +33,6 @@ class QTreeWidget;
 namespace qv {
 
 class IDiskSpace;
-
-// The rows of a backup or restore, in the order they are shown.
-struct TCopyRows {
-    std::vector<TCopyRow> tables, printData, other;
-    std::vector<TCopyRow> All() const;
-};
 
 // The default backup folder: the data folder + "yyyymmdd hhnnss/" of now (UTF-8).
 std::string DefaultBackupFolder();
@@ -57,6 +53,17 @@ std::string SafetyCopyFailedText(const std::string& folderName, const std::strin
 // The result list both wizards show: columns "ファイル", "成否", "要因".
 QTreeWidget* MakeResultList(QWidget* parent);
 void ShowRows(QTreeWidget* list, const TCopyRows& rows);
+
+// The parts both wizards share: the buttons under the pages (キャンセル, < 戻る, 次へ >, the run
+// button, 閉じる; back and run disabled, close hidden) in a row, a sunken panel, and the two
+// size rows of the confirmation page ("必要なサイズ：", "現在の空き容量：", each panel with "KB").
+struct TWizardButtons {
+    QPushButton *cancel, *back, *next, *run, *close;
+    QHBoxLayout* row;
+};
+TWizardButtons MakeWizardButtons(QWidget* owner, const char* runCaption, const char* runName);
+QLabel* MakeSunkenPanel(QWidget* parent, const char* name);
+void AddSizeRows(QGridLayout* grid, int firstRow, QWidget* page, QLabel* need, QLabel* free);
 
 class TBackupData : public QDialog {
     Q_OBJECT

@@ -10,9 +10,12 @@
 #include <random>
 #include <system_error>
 
+#include "AdrsFolders.h"
+#include "DBInfo.h"
 #include "FileOpen.h"
 #include "Folders.h"
 #include "Table.h"
+#include "SjisLiteral.h"
 #include "TableError.h"
 
 namespace qv {
@@ -238,6 +241,61 @@ std::string FormatKilobytes(std::uint64_t bytes, bool known) {
         out += digits[i];
     }
     return out + " ";
+}
+
+std::vector<TCopyRow> TCopyRows::All() const {
+    std::vector<TCopyRow> out(tables);
+    out.insert(out.end(), printData.begin(), printData.end());
+    out.insert(out.end(), other.begin(), other.end());
+    return out;
+}
+
+void CopySingleFile(const fs::path& srcFolder, const fs::path& destFolder, const std::string& name,
+                    const std::string& caption, const TCopyOptions& options, std::vector<TCopyRow>& rows) {
+    const fs::path source = FileInFolder(srcFolder, name);
+    if (!Exists(source)) return;
+    rows.push_back({caption, CopyFileSet(srcFolder, destFolder, {source.filename().string()}, options)});
+}
+
+void CopyDataFolderSets(const TDataFolderSides& sides, const std::vector<std::string>& keywordNames,
+                        const TCopyOptions& options, TCopyRows& rows) {
+    using text::Sjis;
+    const struct {
+        const fs::path* from;
+        const fs::path* to;
+        const std::vector<std::string>* files;
+        const char* caption;
+    } tables[] = {
+        {&sides.otherFrom, &sides.otherTo, &SenderTableFiles, "差出人ファイル"},
+        {&sides.categoryFrom, &sides.categoryTo, &CategoryTableFiles, "カテゴリファイル"},
+        {&sides.categoryFrom, &sides.categoryTo, &TargetTableFiles, "対象ファイル"},
+        {&sides.categoryFrom, &sides.categoryTo, &ExceptionTableFiles, "除外ファイル"},
+        {&sides.otherFrom, &sides.otherTo, &OriginalTableFiles, "対象除外用追加項目ファイル"},
+    };
+    for (const auto& t : tables) {
+        const int code = CopyFileSet(*t.from, *t.to, *t.files, options);
+        if (code != kNothingToCopy) rows.tables.push_back({Sjis(t.caption), code});
+    }
+
+    static const char* const kPrintCaptions[] = {"宛名ファイル", "ラベルファイル", "名刺ファイル", "文面ファイル"};
+    for (std::size_t i = 0; i < kPrintDataMasks.size() && i < sides.printFrom.size(); ++i) {
+        const int code = CopyMatchingFiles(sides.printFrom[i], sides.printTo[i], {kPrintDataMasks[i]}, options);
+        if (code != kNothingToCopy) rows.printData.push_back({Sjis(kPrintCaptions[i]), code});
+    }
+
+    std::vector<std::string> captions = {Sjis("部署ファイル"), Sjis("役職ファイル"), Sjis("敬称ファイル")};
+    for (const std::string& keyword : keywordNames) captions.push_back(keyword + Sjis("ファイル"));
+    const bool historyMade = folders::CreatePrivateFolder(sides.historyTo);
+    for (std::size_t i = 0; i < kHistoryFiles.size() && i < captions.size(); ++i) {
+        if (!Exists(sides.historyFrom / kHistoryFiles[i])) continue;
+        if (!historyMade) rows.other.push_back({captions[i], kFolderFailed});
+        else CopySingleFile(sides.historyFrom, sides.historyTo, kHistoryFiles[i], captions[i], options, rows.other);
+    }
+
+    static const char* const kSingleCaptions[] = {"絞り込み条件パターンファイル", "一覧表カスタムテンプレートファイル",
+                                                  "印刷系カスタム用紙ファイル", "差出人情報ファイル"};
+    for (std::size_t i = 0; i < kSingleFiles.size(); ++i)
+        CopySingleFile(sides.rootFrom, sides.rootTo, kSingleFiles[i], Sjis(kSingleCaptions[i]), options, rows.other);
 }
 
 }  // namespace qv

@@ -34,6 +34,12 @@ struct TCopyRow {
     int code = kCopied;
 };
 
+// The rows of a backup or restore, in the order they are shown.
+struct TCopyRows {
+    std::vector<TCopyRow> tables, printData, other;
+    std::vector<TCopyRow> All() const;
+};
+
 // The mark and the reason a result list shows for a code (UTF-8).
 const char* CopyResultMark(int code);
 const char* CopyResultReason(int code);
@@ -75,5 +81,24 @@ extern const std::vector<std::string> kPrintDataMasks;    // "*.gpl", "*.gpa", "
 extern const std::vector<std::string> kPrintDataFolders;  // "Layout", "Label", "Card", "Design"
 extern const std::vector<std::string> kHistoryFiles;      // Dptmnt, Post, Honor, Keyword1-3 (.mtd)
 extern const std::vector<std::string> kSingleFiles;       // Search.ptn, LPCustom.tpl, CstmL.fmt, Sender.ini
+
+// Where the sets beside the books come from and go to: the sender and original tables (Other/),
+// the three search-name tables (Category/), the print data, the histories and the single files of
+// the data folder's root.
+struct TDataFolderSides {
+    std::filesystem::path otherFrom, otherTo, categoryFrom, categoryTo, historyFrom, historyTo, rootFrom, rootTo;
+    std::vector<std::filesystem::path> printFrom, printTo;  // Layout, Label, Card, Design
+};
+
+// Copies one single file of srcFolder (its name matched ignoring case), when it is there, and adds
+// its row.
+void CopySingleFile(const std::filesystem::path& srcFolder, const std::filesystem::path& destFolder,
+                    const std::string& name, const std::string& caption, const TCopyOptions& options,
+                    std::vector<TCopyRow>& rows);
+
+// Copies every set beside the books, each with its row (a set that gave kNothingToCopy has none).
+// keywordNames: the captions of keyword items 6-8, which name the keyword histories (CP932).
+void CopyDataFolderSets(const TDataFolderSides& sides, const std::vector<std::string>& keywordNames,
+                        const TCopyOptions& options, TCopyRows& rows);
 
 }  // namespace qv

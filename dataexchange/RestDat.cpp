@@ -63,12 +63,6 @@ std::string UseFreeName(const std::string& n, TRestorePlan& plan, const std::fun
 
 TCopyOptions RestoreOptions() { return {G().gTablePassword, true}; }
 
-void CopySingle(const fs::path& srcFolder, const fs::path& destFolder, const std::string& name, const std::string& caption,
-                std::vector<TCopyRow>& rows) {
-    const fs::path source = FileInFolder(srcFolder, name);
-    if (!Exists(source)) return;
-    rows.push_back({caption, CopyFileSet(srcFolder, destFolder, {source.filename().string()}, RestoreOptions())});
-}
 
 bool SameFolder(const fs::path& a, const fs::path& b) {
     std::error_code ec;
@@ -188,48 +182,27 @@ TRestoreResult RunRestore(const fs::path& source, const fs::path& dest, const st
         const int code = CopyFileSet(from, to, AdrsTableFiles, options);
         if (code != kNothingToCopy) rows.tables.push_back({caption, code});
         if (code == kFolderFailed) rows.other.push_back({groupCaption, kFolderFailed});
-        else CopySingle(from, to, "Group.dat", groupCaption, rows.other);
+        else CopySingleFile(from, to, "Group.dat", groupCaption, options, rows.other);
     }
     if (!folders::CreatePrivateFolder(destAdrs)) rows.other.push_back({Sjis("アドレス帳管理ファイル"), kFolderFailed});
-    else CopySingle(srcAdrs, destAdrs, kAdrsMngFile, Sjis("アドレス帳管理ファイル"), rows.other);
+    else CopySingleFile(srcAdrs, destAdrs, kAdrsMngFile, Sjis("アドレス帳管理ファイル"), options, rows.other);
 
-    const fs::path category = fs::path(G().gUserPath) / "Category";
-    const struct {
-        const char* from;
-        fs::path to;
-        const std::vector<std::string>* files;
-        const char* caption;
-    } tables[] = {
-        {"Other", dest / "Other", &SenderTableFiles, "差出人ファイル"},
-        {"Category", category, &CategoryTableFiles, "カテゴリファイル"},
-        {"Category", category, &TargetTableFiles, "対象ファイル"},
-        {"Category", category, &ExceptionTableFiles, "除外ファイル"},
-        {"Other", dest / "Other", &OriginalTableFiles, "対象除外用追加項目ファイル"},
-    };
-    for (const auto& t : tables) {
-        const int code = CopyFileSet(source / t.from, t.to, *t.files, options);
-        if (code != kNothingToCopy) rows.tables.push_back({Sjis(t.caption), code});
-    }
-    static const char* const kPrintCaptions[] = {"宛名ファイル", "ラベルファイル", "名刺ファイル", "文面ファイル"};
-    for (std::size_t i = 0; i < kPrintDataFolders.size(); ++i) {
-        const int code =
-            CopyMatchingFiles(source / kPrintDataFolders[i], dest / kPrintDataFolders[i], {kPrintDataMasks[i]}, options);
-        if (code != kNothingToCopy) rows.printData.push_back({Sjis(kPrintCaptions[i]), code});
-    }
     const ProgramGlobals& g = G();
-    const std::vector<std::string> captions = {Sjis("部署ファイル"), Sjis("役職ファイル"), Sjis("敬称ファイル"),
-                                               g.gKeywordNames[5] + Sjis("ファイル"), g.gKeywordNames[6] + Sjis("ファイル"),
-                                               g.gKeywordNames[7] + Sjis("ファイル")};
-    const bool historyMade = folders::CreatePrivateFolder(dest / "History");
-    for (std::size_t i = 0; i < kHistoryFiles.size(); ++i) {
-        if (!Exists(source / "History" / kHistoryFiles[i])) continue;
-        if (!historyMade) rows.other.push_back({captions[i], kFolderFailed});
-        else CopySingle(source / "History", dest / "History", kHistoryFiles[i], captions[i], rows.other);
+    TDataFolderSides sides;
+    sides.otherFrom = source / "Other";
+    sides.otherTo = dest / "Other";
+    // The search-name tables belong to the user, whichever data folder is restored.
+    sides.categoryFrom = source / "Category";
+    sides.categoryTo = fs::path(g.gUserPath) / "Category";
+    sides.historyFrom = source / "History";
+    sides.historyTo = dest / "History";
+    sides.rootFrom = source;
+    sides.rootTo = dest;
+    for (const std::string& folder : kPrintDataFolders) {
+        sides.printFrom.push_back(source / folder);
+        sides.printTo.push_back(dest / folder);
     }
-    static const char* const kSingleCaptions[] = {"絞り込み条件パターンファイル", "一覧表カスタムテンプレートファイル",
-                                                  "印刷系カスタム用紙ファイル", "差出人情報ファイル"};
-    for (std::size_t i = 0; i < kSingleFiles.size(); ++i)
-        CopySingle(source, dest, kSingleFiles[i], Sjis(kSingleCaptions[i]), rows.other);
+    CopyDataFolderSets(sides, {g.gKeywordNames[5], g.gKeywordNames[6], g.gKeywordNames[7]}, options, rows);
 
     PendingOps ops = ReadPendingOpsRaw(destAdrs);
     const std::vector<PendingRename> renames = plan.RenamesOldestFirst();
@@ -246,13 +219,6 @@ TRestoreResult RunRestore(const fs::path& source, const fs::path& dest, const st
 
 namespace {
 
-QLabel* SunkenPanel(QWidget* parent, const char* name) {
-    auto* panel = new QLabel(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-    return panel;
-}
 
 void MarkChosen(QAbstractButton* b) { b->setStyleSheet(b->isChecked() ? QStringLiteral("color: blue;") : QString()); }
 
@@ -308,24 +274,16 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     auto* sl = new QVBoxLayout(sizePage);
     for (const char* line : {"必要なサイズと空き容量を確認してください", "よろしければ復元ボタンを押してください"})
         sl->addWidget(new QLabel(QString::fromUtf8(line), sizePage));
-    pnlSource = SunkenPanel(sizePage, "pnlSource");
-    pnlDest = SunkenPanel(sizePage, "pnlDest");
-    pnlNeedSize = SunkenPanel(sizePage, "pnlNeedSize");
-    pnlFreeSize = SunkenPanel(sizePage, "pnlFreeSize");
+    pnlSource = MakeSunkenPanel(sizePage, "pnlSource");
+    pnlDest = MakeSunkenPanel(sizePage, "pnlDest");
+    pnlNeedSize = MakeSunkenPanel(sizePage, "pnlNeedSize");
+    pnlFreeSize = MakeSunkenPanel(sizePage, "pnlFreeSize");
     auto* sg = new QGridLayout;
     sg->addWidget(new QLabel(QString::fromUtf8("復元元："), sizePage), 0, 0);
     sg->addWidget(pnlSource, 0, 1, 1, 2);
     sg->addWidget(new QLabel(QString::fromUtf8("復元先："), sizePage), 1, 0);
     sg->addWidget(pnlDest, 1, 1, 1, 2);
-    int row = 2;
-    for (auto [caption, panel] : {std::pair{"必要なサイズ：", pnlNeedSize}, {"現在の空き容量：", pnlFreeSize}}) {
-        panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("000,000,000,000 ")));
-        sg->addWidget(new QLabel(QString::fromUtf8(caption), sizePage), row, 0);
-        sg->addWidget(panel, row, 1);
-        sg->addWidget(new QLabel(QStringLiteral("KB"), sizePage), row, 2);
-        ++row;
-    }
+    AddSizeRows(sg, 2, sizePage, pnlNeedSize, pnlFreeSize);
     sl->addLayout(sg);
     auto* note = new QLabel(QString::fromUtf8("※必要サイズは環境によって誤差がでますので、目安として参考にしてください"), sizePage);
     note->setStyleSheet(QStringLiteral("color: red;"));
@@ -343,25 +301,15 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     pages->addWidget(sizePage);
     pages->addWidget(resultPage);
 
-    btnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-    btnBack = new QPushButton(QString::fromUtf8("< 戻る"), this);
-    btnNext = new QPushButton(QString::fromUtf8("次へ >"), this);
-    btnRestore = new QPushButton(QString::fromUtf8("復元"), this);
-    btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (auto [b, name] : {std::pair{btnCancel, "btnCancel"}, {btnBack, "btnBack"}, {btnNext, "btnNext"},
-                           {btnRestore, "btnRestore"}, {btnClose, "btnClose"}}) {
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    btnBack->setEnabled(false);
-    btnRestore->setEnabled(false);
-    btnClose->hide();
+    const TWizardButtons buttons = MakeWizardButtons(this, "復元", "btnRestore");
+    btnCancel = buttons.cancel;
+    btnBack = buttons.back;
+    btnNext = buttons.next;
+    btnRestore = buttons.run;
+    btnClose = buttons.close;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     const auto destChoice = [this] {
         MarkChosen(rbCurrent);
