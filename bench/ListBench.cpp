@@ -23,42 +23,16 @@
 #include "NarrowDown.h"
 #include "RecordAccess.h"
 #include "RowIndex.h"
+#include "BenchSupport.h"
 #include "SampleBook.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "Table.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace qv::bench;
 
 namespace {
-
-double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-// Processor time of this thread: on a busy machine the wall-clock figures wait for the processor,
-// and this one tells how much of them is the work itself.
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "qvlistbench-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-struct Figure {
-    double wall = 0;  // ms
-    double cpu = 0;   // ms
-};
 
 bool Report(const char* what, Figure f, double target) {
     const bool ok = f.wall <= target;
@@ -84,7 +58,7 @@ Figure Worst(int runs, F f) {
 
 int main(int argc, char** argv) {
     qv::ResetGlobals();
-    Scratch scratch;
+    Scratch scratch("qvlistbench");
     fs::path folder;
     if (argc > 1) {
         folder = argv[1];

@@ -28,50 +28,16 @@
 #include "DeleteEntries.h"
 #include "LongWork.h"
 #include "RowIndex.h"
+#include "BenchSupport.h"
 #include "SampleBook.h"
 #include "Settings.h"
 #include "Table.h"
 #include "WordSch.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace qv::bench;
 
 namespace {
-
-double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-// Processor time of this thread: on a busy machine the wall-clock figures wait for the processor,
-// and this one tells how much of them is the work itself.
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "qvworkbench-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-struct Figure {
-    double wall = 0;  // ms
-    double cpu = 0;   // ms
-};
-
-template <class F>
-Figure Time(F f) {
-    const auto t = Clock::now();
-    const double c = CpuMs();
-    f();
-    return {Ms(t), CpuMs() - c};
-}
 
 bool Report(const char* what, Figure f, double target) {
     const bool ok = target <= 0 || f.wall <= target;
@@ -168,7 +134,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qv::ResetGlobals();
-    Scratch scratch;
+    Scratch scratch("qvworkbench");
     fs::path folder;
     if (argc > 1) {
         folder = argv[1];
