@@ -286,6 +286,8 @@ void TDicSearch::BuildForm() {
             views->addWidget(rbOhguchi_[p]);
             views->addStretch();
             v->addLayout(views);
+            rbTown_[p]->installEventFilter(this);
+            rbOhguchi_[p]->installEventFilter(this);
             connect(rbOhguchi_[p], &QRadioButton::toggled, this, [this, p](bool on) { SetOfficeView(p, on); });
         }
         auto* lists = new QHBoxLayout;
@@ -297,6 +299,7 @@ void TDicSearch::BuildForm() {
         cbxKana_[p]->setObjectName(QStringLiteral("cbx%1ViewKana").arg(pre));
         for (const char* n : KanaRowFilterNames()) cbxKana_[p]->addItem(QString::fromUtf8(n));
         cbxKana_[p]->setMaxVisibleItems(11);
+        cbxKana_[p]->installEventFilter(this);
         lvTown_[p] = new QTreeWidget;
         lvTown_[p]->setObjectName(QStringLiteral("lv%1Town").arg(pre));
         lvTown_[p]->setRootIsDecorated(false);
@@ -410,7 +413,7 @@ void TDicSearch::SetOptions(int pages, int lookInAddressBook, bool showSaveTel) 
     lookInDirectory_ = (pages & 1) != 0;
     lookInAddressBook_ = lookInAddressBook;
     chkSaveTel_->setVisible(showSaveTel);
-    chkSaveTel_->setProperty("shownByOptions", showSaveTel);
+    showSaveTel_ = showSaveTel;
 }
 
 void TDicSearch::SetPage(int page) {
@@ -440,7 +443,7 @@ int TDicSearch::StartSearch(int kind, const std::string& text) {
         if (page == kPageTel) r = TelSearch();
         else if (page == kPagePos) PosSearchClick();
         else AdrsSearchClick();
-    } else if (chkSaveTel_->property("shownByOptions").toBool()) {
+    } else if (showSaveTel_) {
         LoadAreaCode();
     }
     if (confirmed_) return 1;
@@ -721,7 +724,7 @@ int TDicSearch::TelSearch() {
         }
     }
     if (r != 0) ClearLists(kPageTel);
-    if (r == 0 && chkSaveTel_->property("shownByOptions").toBool()) StoreAreaCode();
+    if (r == 0 && showSaveTel_) StoreAreaCode();
     return 0;
 }
 
@@ -926,6 +929,14 @@ bool TDicSearch::eventFilter(QObject* o, QEvent* e) {
             }
             if (o == lvTown_[p]) {
                 ConfirmOrList();
+                return true;
+            }
+            if (o == rbTown_[p] || o == rbOhguchi_[p]) {
+                cbxKana_[p]->setFocus();
+                return true;
+            }
+            if (o == cbxKana_[p]) {
+                focusNextChild();
                 return true;
             }
         }

@@ -185,6 +185,7 @@ private:
     bool lookInDirectory_ = true;
     bool confirmed_ = false;
     bool directoryMasked_ = false;
+    bool showSaveTel_ = false;
     int resultKind_ = 0;
     TDicSchResult result_;
     std::vector<TAdrsSchInfo> bookMatches_;

@@ -337,6 +337,31 @@ TEST_F(DicSearchTest, NumberFoundInTheDirectory) {
     EXPECT_EQ(r.JisCode.size(), 5u);
     EXPECT_EQ(r.Pos.size(), 8u);
     EXPECT_EQ(r.Pos[3], '-');
+
+    // Several companies share a number: the match list of the directory.
+    const auto several = std::find_if(numbers.begin(), numbers.end(), [](const auto& n) { return n.second > 1; });
+    ASSERT_NE(several, numbers.end());
+    TDicSearch m(nullptr, Env(true));
+    m.SetOptions(15, 1, false);
+    EXPECT_EQ(m.StartSearch(0, several->first), 0);
+    EXPECT_EQ(m.ResultKind(), 9);
+    EXPECT_EQ(Child<QLabel>(m, "lblTelList1")->text(), U("電話帳データに複数のデータが見つかりました。"));
+    auto* list = Child<QTreeWidget>(m, "lvTelList");
+    ASSERT_EQ(list->topLevelItemCount(), several->second);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), U("会社"));
+    EXPECT_TRUE(Child<QLabel>(m, "pnlSchKey")->isHidden());
+    list->setCurrentItem(list->topLevelItem(1));
+    Child<QPushButton>(m, "btnDecision")->click();
+    TDicSchResult second;
+    m.GetResult(second);
+    EXPECT_EQ(FromCp932(second.Name).left(5), list->topLevelItem(1)->text(1).left(5)) << "the chosen row";
+    // 戻る returns to the search pages and undoes the directory kind.
+    TDicSearch b(nullptr, Env(true));
+    b.SetOptions(15, 1, false);
+    b.StartSearch(0, several->first);
+    Child<QPushButton>(b, "btnPrior")->click();
+    EXPECT_EQ(Child<QStackedWidget>(b, "pgctlDicSch")->currentIndex(), 0);
+    EXPECT_EQ(b.ResultKind(), 0);
 }
 
 TEST_F(DicSearchTest, NumberNotFoundAnywhere) {
