@@ -219,6 +219,7 @@ TDicSearch::TDicSearch(QWidget* owner, Environment env) : QDialog(owner), env_(s
     setObjectName(QStringLiteral("DicSearch"));
     setWindowTitle(QStringLiteral("検索"));
     BuildForm();
+    PageChanged();
 }
 
 TDicSearch::~TDicSearch() = default;
