@@ -1,0 +1,952 @@
+#include "DicSch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstring>
+
+#include "AdrsDicClass.h"
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "AppSubText.h"
+#include "DBInfo.h"
+#include "DirData.h"
+#include "IniFile.h"
+#include "KykbnDicClass.h"
+#include "MessageBoxService.h"
+#include "PosDicClass.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "TelHyphen.h"
+#include "WaitCursor.h"
+#include "Zelmot17.h"
+#include "table/Table.h"
+
+namespace qv {
+namespace {
+
+const QColor kMaroon(0x80, 0, 0);
+const QColor kBlue(0, 0, 0xFF);
+
+std::string Trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// Trimmed and cut to the field's width, never splitting a character.
+std::string Field(std::string_view s, std::size_t bytes) { return CopyMbcsSafe(Trim(s), bytes); }
+
+template <std::size_t N>
+std::string Fld(const char (&f)[N]) {
+    return Trim(std::string_view(f, strnlen(f, N)));
+}
+
+std::string Expanded(const std::string& cp932) {
+    const std::u16string w = ExpandCorpType(FromCp932(cp932).toStdU16String());
+    return ToCp932(QString::fromStdU16String(w));
+}
+
+std::string Sjis(const char* utf8) { return ToCp932(QString::fromUtf8(utf8)); }
+
+const char* const kKanaInitials = "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
+const char* const kHiraInitials = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+
+constexpr std::array<std::pair<unsigned char, unsigned char>, 10> kRowRanges = {{
+    {0xB1, 0xB6}, {0xB6, 0xBB}, {0xBB, 0xC0}, {0xC0, 0xC5}, {0xC5, 0xCA},
+    {0xCA, 0xCF}, {0xCF, 0xD4}, {0xD4, 0xD7}, {0xD7, 0xDC}, {0xDC, 0xDD},
+}};
+
+const char* const kBookQuestion =
+    "アドレス帳の中に該当するデータが見つかりました  \r\nこのデータを照会しますか？  \r\n\r\n"
+    "照会しない場合はCDを検索します  \r\n\r\nキャンセルすると検索を中止します  ";
+
+}  // namespace
+
+// ----- Rules ---------------------------------------------------------------------------------------
+
+const std::array<const char*, 11>& KanaRowFilterNames() {
+    static const std::array<const char*, 11> names = {"すべて", "あ行", "か行", "さ行", "た行", "な行",
+                                                       "は行",   "ま行", "や行", "ら行", "わ行"};
+    return names;
+}
+
+bool KanaRowPasses(int entry, unsigned char b) {
+    if (entry <= 0 || entry > static_cast<int>(kRowRanges.size())) return true;
+    const auto& [from, to] = kRowRanges[entry - 1];
+    return b >= from && b < to;
+}
+
+std::string KanaRowLabel(unsigned char b) {
+    static const std::string kana = Sjis(kKanaInitials);  // one byte a character
+    static const QString hira = QString::fromUtf8(kHiraInitials);
+    const std::size_t p = kana.find(static_cast<char>(b));
+    if (p == std::string::npos) return std::string(1, static_cast<char>(b));
+    return ToCp932(hira.mid(static_cast<int>(p), 1));
+}
+
+TInputCheck CheckNumberInput(const std::string& trimmed, const char* emptyPrompt) {
+    TInputCheck c;
+    if (trimmed.empty()) {
+        c.message = emptyPrompt;
+    } else if (trimmed != ExtractNumChars(trimmed, kNumDigits | kNumHyphen)) {
+        c.message = "半角の数字とハイフン以外は無効です。";
+        c.error = true;
+    } else if (ExtractNumChars(trimmed, kNumDigits).empty()) {
+        c.message = "ハイフンのみは無効です。";
+        c.error = true;
+    } else {
+        c.ok = true;
+    }
+    return c;
+}
+
+TDicSchResult ResultFromDirectory(const TTelSearchResult& r) {
+    TDicSchResult d;
+    d.Tel = Field(Fld(r.Tel), 13);
+    d.TelKind = r.TelKind;
+    std::string pos = Fld(r.Pos);
+    if (pos.size() == 5 || pos.size() == 7) pos = pos.substr(0, 3) + "-" + pos.substr(3);
+    d.Pos = Field(pos, 8);
+    d.Tdfkn = Field(Fld(r.Tdfkn), 8);
+    d.Adrs1 = Field(Fld(r.City), 32);
+    d.Adrs2 = Field(Fld(r.Town) + Fld(r.Chome) + Fld(r.AdrsDetail), 100);
+    d.AdrsKana = Field(Fld(r.TdfknKana) + Fld(r.CityKana) + Fld(r.TownKana) + Fld(r.ChomeKana) + Fld(r.DetailKana), 146);
+    const std::string code = Fld(r.AdrsCode);
+    d.JisCode = Field(code.substr(0, std::min<std::size_t>(5, code.size())), 5);
+    d.KajoCode = code.size() > 5 ? Field(code.substr(5, 6), 6) : std::string();
+    d.Name = Field(Expanded(Fld(r.Name)), 120);
+    d.NameKana = Field(Fld(r.NameKana), 62);
+    d.PubDate = Field(Fld(r.PubDate), 6);
+    d.Latitude = static_cast<std::int32_t>(RoundHalfAway(static_cast<long double>(r.Latitude) * 1000 / 256));
+    d.Longitude = static_cast<std::int32_t>(RoundHalfAway(static_cast<long double>(r.Longitude) * 1000 / 256));
+    return d;
+}
+
+void FindBookTelMatches(table::Table& book, const std::string& digits, std::vector<TAdrsSchInfo>& matches,
+                        std::vector<int>& recNos, std::string& label) {
+    matches.clear();
+    recNos.clear();
+    label.clear();
+    static const std::array<const char*, 4> fields = {"Tel", "Fax", "Portable1", "Portable2"};
+    static const std::array<const char*, 4> labels = {"TEL", "FAX", "携帯１", "携帯２"};
+    std::vector<int> cols;
+    for (const char* f : fields) cols.push_back(book.FieldNo(f));
+    cols.push_back(book.FieldNo("PrivCorp"));
+    cols.push_back(book.FieldNo("CorpKanji"));
+    cols.push_back(book.FieldNo("NameKanji"));
+    cols.push_back(book.FieldNo("RecNo"));
+    // One pass in row-number order; each field keeps its own matches, and the first field that has
+    // any wins (rows of equal key come in row-number order on that field's index too).
+    std::array<std::vector<std::pair<TAdrsSchInfo, int>>, 4> found;
+    book.ReadColumns(cols, "", [&](const table::Table::ColumnRow& r) {
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (Trim(r.Text(f)) != digits) continue;
+            TAdrsSchInfo info;
+            info.PrivCorp = r.Boolean(4);
+            if (info.PrivCorp) {
+                info.Name = Trim(r.Text(6));
+            } else {
+                info.Name = Trim(r.Text(5));
+                info.Person = Trim(r.Text(6));
+            }
+            found[f].emplace_back(std::move(info), r.Integer(7));
+        }
+        return true;
+    });
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (found[f].empty()) continue;
+        for (auto& [info, recNo] : found[f]) {
+            matches.push_back(std::move(info));
+            recNos.push_back(recNo);
+        }
+        label = Sjis(labels[f]);
+        return;
+    }
+}
+
+TKykbnSetting LoadKykbnSetting(const std::filesystem::path& file) {
+    IniFile ini(file);
+    TKykbnSetting s;
+    s.Save = ini.ReadBool("KYKBN", "Save", false);
+    s.Tel = ini.ReadString("KYKBN", "Tel", "");
+    return s;
+}
+
+bool SaveKykbnSetting(const std::filesystem::path& file, const TKykbnSetting& setting) {
+    IniFile ini(file);
+    ini.WriteBool("KYKBN", "Save", setting.Save);
+    ini.WriteString("KYKBN", "Tel", setting.Tel);
+    return ini.UpdateFile();
+}
+
+std::string AreaCodeToStore(bool checked, const std::string& hyphenated, bool hyphenOk) {
+    if (!checked || !hyphenOk) return {};
+    const std::size_t p = hyphenated.find('-');
+    if (p == std::string::npos || p == 0) return hyphenated;
+    return hyphenated.substr(0, p);
+}
+
+// ----- The dialog ----------------------------------------------------------------------------------
+
+TDicSearch::Environment TDicSearch::ProgramEnvironment() {
+    Environment env;
+    env.exeFolder = WithTrailingSlash(G().gExePath);
+    env.dicFolder = DictionaryFolder();
+    env.dataFolder = DirectoryDataRoot();
+    env.kykbnFile = std::filesystem::path(WithTrailingSlash(G().gUserPath)) / "Kykbn.dat";
+    env.bookTable = []() -> table::Table* { return DMQuvarn215 ? DMQuvarn215->AdrsTable.get() : nullptr; };
+    return env;
+}
+
+TDicSearch::TDicSearch(QWidget* owner, Environment env) : QDialog(owner), env_(std::move(env)) {
+    setObjectName(QStringLiteral("DicSearch"));
+    setWindowTitle(QStringLiteral("検索"));
+    BuildForm();
+    PageChanged();
+}
+
+TDicSearch::~TDicSearch() = default;
+
+void TDicSearch::BuildForm() {
+    auto* root = new QVBoxLayout(this);
+    pgctlDicSch_ = new QStackedWidget(this);
+    pgctlDicSch_->setObjectName(QStringLiteral("pgctlDicSch"));
+    root->addWidget(pgctlDicSch_);
+
+    auto* tabstSearch = new QWidget;
+    tabstSearch->setObjectName(QStringLiteral("tabstSearch"));
+    auto* searchLayout = new QVBoxLayout(tabstSearch);
+    searchLayout->setContentsMargins(0, 0, 0, 0);
+    pgctlDicType_ = new QTabWidget;
+    pgctlDicType_->setObjectName(QStringLiteral("pgctlDicType"));
+    pgctlDicType_->tabBar()->installEventFilter(this);
+    searchLayout->addWidget(pgctlDicType_);
+    pgctlDicSch_->addWidget(tabstSearch);
+
+    static const std::array<const char*, 3> prefixes = {"Tel", "Pos", "Adrs"};
+    static const std::array<const char*, 3> captions = {"電話番号検索", "郵便番号検索", "住所検索"};
+    static const std::array<const char*, 3> prompts = {"検索する電話番号を入力してください。", "検索する郵便番号を入力してください。",
+                                                       "検索する住所を入力してください。"};
+    static const std::array<int, 3> maxLengths = {13, 8, 200};
+    for (int p = 0; p < 3; ++p) {
+        const QString pre = QString::fromLatin1(prefixes[p]);
+        auto* tab = new QWidget;
+        tab->setObjectName(QStringLiteral("tabst%1Sch").arg(pre));
+        tabs_[p] = tab;
+        auto* v = new QVBoxLayout(tab);
+        lbl_[p] = new QLabel(QString::fromUtf8(prompts[p]));
+        lbl_[p]->setObjectName(QStringLiteral("lbl%1Sch").arg(pre));
+        v->addWidget(lbl_[p]);
+        auto* row = new QHBoxLayout;
+        edt_[p] = new QLineEdit;
+        edt_[p]->setObjectName(QStringLiteral("edt%1Sch").arg(pre));
+        edt_[p]->setMaxLength(maxLengths[p]);
+        edt_[p]->setInputMethodHints(p == kPageAdrs ? Qt::ImhNone : Qt::ImhDigitsOnly | Qt::ImhPreferNumbers);
+        bbtn_[p] = new QPushButton(QStringLiteral("検索"));
+        bbtn_[p]->setObjectName(QStringLiteral("bbtn%1Sch").arg(pre));
+        bbtn_[p]->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        bbtn_[p]->setAutoDefault(false);
+        row->addWidget(edt_[p], 1);
+        row->addWidget(bbtn_[p]);
+        v->addLayout(row);
+        if (p == kPageTel) {
+            chkSaveTel_ = new QCheckBox(QStringLiteral("検索した番号の市外局番を保存する"));
+            chkSaveTel_->setObjectName(QStringLiteral("chkSaveTel"));
+            v->addWidget(chkSaveTel_);
+            connect(chkSaveTel_, &QCheckBox::toggled, this, [this](bool on) {
+                QPalette pal = chkSaveTel_->palette();
+                pal.setColor(QPalette::WindowText, on ? kBlue : palette().color(QPalette::WindowText));
+                chkSaveTel_->setPalette(pal);
+                if (isVisible()) edt_[kPageTel]->setFocus();
+            });
+        } else {
+            auto* views = new QHBoxLayout;
+            rbTown_[p] = new QRadioButton(QStringLiteral("町大字一覧"));
+            rbTown_[p]->setObjectName(QStringLiteral("rb%1ViewTown").arg(pre));
+            rbOhguchi_[p] = new QRadioButton(QStringLiteral("大口事業所等名一覧"));
+            rbOhguchi_[p]->setObjectName(QStringLiteral("rb%1ViewOhguchi").arg(pre));
+            rbTown_[p]->setChecked(true);
+            views->addWidget(rbTown_[p]);
+            views->addWidget(rbOhguchi_[p]);
+            views->addStretch();
+            v->addLayout(views);
+            rbTown_[p]->installEventFilter(this);
+            rbOhguchi_[p]->installEventFilter(this);
+            connect(rbOhguchi_[p], &QRadioButton::toggled, this, [this, p](bool on) { SetOfficeView(p, on); });
+        }
+        auto* lists = new QHBoxLayout;
+        lvCity_[p] = new QListWidget;
+        lvCity_[p]->setObjectName(QStringLiteral("lv%1City").arg(pre));
+        lvCity_[p]->setMinimumWidth(150);
+        auto* right = new QVBoxLayout;
+        cbxKana_[p] = new QComboBox;
+        cbxKana_[p]->setObjectName(QStringLiteral("cbx%1ViewKana").arg(pre));
+        for (const char* n : KanaRowFilterNames()) cbxKana_[p]->addItem(QString::fromUtf8(n));
+        cbxKana_[p]->setMaxVisibleItems(11);
+        cbxKana_[p]->installEventFilter(this);
+        lvTown_[p] = new QTreeWidget;
+        lvTown_[p]->setObjectName(QStringLiteral("lv%1Town").arg(pre));
+        lvTown_[p]->setRootIsDecorated(false);
+        lvTown_[p]->setHeaderLabels({QStringLiteral("〒"), QString(), QStringLiteral("住所")});
+        lvTown_[p]->setColumnWidth(0, 76);
+        lvTown_[p]->setColumnWidth(1, 28);
+        lvTown_[p]->setColumnWidth(2, 360);
+        lvTown_[p]->header()->setSectionsClickable(false);
+        lvTown_[p]->setMinimumWidth(480);
+        right->addWidget(cbxKana_[p], 0, Qt::AlignLeft);
+        right->addWidget(lvTown_[p], 1);
+        lists->addWidget(lvCity_[p]);
+        lists->addLayout(right, 1);
+        v->addLayout(lists, 1);
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(lvCity_[p]), static_cast<QAbstractItemView*>(lvTown_[p])}) {
+            view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            view->setSelectionBehavior(QAbstractItemView::SelectRows);
+            view->setSelectionMode(QAbstractItemView::SingleSelection);
+            view->installEventFilter(this);
+        }
+        edt_[p]->installEventFilter(this);
+        pgctlDicType_->addTab(tab, QString::fromUtf8(captions[p]));
+
+        connect(bbtn_[p], &QPushButton::clicked, this, [this, p] {
+            if (p == kPageTel) TelSearch();
+            else if (p == kPagePos) PosSearchClick();
+            else AdrsSearchClick();
+        });
+        connect(lvCity_[p], &QListWidget::currentRowChanged, this, [this, p](int) { CitySelected(p); });
+        connect(cbxKana_[p], qOverload<int>(&QComboBox::activated), this, [this, p](int i) { SetKanaFilter(p, i); });
+        connect(lvTown_[p], &QTreeWidget::itemDoubleClicked, this, [this] { ConfirmOrList(); });
+    }
+    connect(pgctlDicType_, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
+
+    // The list of several matches.
+    auto* tabstTelList = new QWidget;
+    tabstTelList->setObjectName(QStringLiteral("tabstTelList"));
+    auto* lv = new QVBoxLayout(tabstTelList);
+    lblTelList1_ = new QLabel;
+    lblTelList1_->setObjectName(QStringLiteral("lblTelList1"));
+    auto* keys = new QHBoxLayout;
+    pnlSchTel_ = new QLabel;
+    pnlSchTel_->setObjectName(QStringLiteral("pnlSchTel"));
+    pnlSchKey_ = new QLabel;
+    pnlSchKey_->setObjectName(QStringLiteral("pnlSchKey"));
+    for (QLabel* l : {pnlSchTel_, pnlSchKey_}) l->setFrameShape(QFrame::Panel);
+    keys->addWidget(pnlSchTel_);
+    keys->addWidget(pnlSchKey_);
+    keys->addStretch();
+    lvTelList_ = new QTreeWidget;
+    lvTelList_->setObjectName(QStringLiteral("lvTelList"));
+    lvTelList_->setRootIsDecorated(false);
+    lvTelList_->setHeaderLabels({QStringLiteral("種類"), QStringLiteral("名称"), QString()});
+    lvTelList_->setColumnWidth(0, 88);
+    lvTelList_->setColumnWidth(1, 300);
+    lvTelList_->setColumnWidth(2, 108);
+    lvTelList_->header()->setSectionsClickable(false);
+    lvTelList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvTelList_->installEventFilter(this);
+    lv->addWidget(lblTelList1_);
+    lv->addLayout(keys);
+    lv->addWidget(lvTelList_, 1);
+    pgctlDicSch_->addWidget(tabstTelList);
+    connect(lvTelList_, &QTreeWidget::itemDoubleClicked, this, [this] { ConfirmOrList(); });
+
+    auto* buttons = new QHBoxLayout;
+    btnPrior_ = new QPushButton(QStringLiteral("戻る"));
+    btnPrior_->setObjectName(QStringLiteral("btnPrior"));
+    btnDecision_ = new QPushButton(QStringLiteral("決定"));
+    btnDecision_->setObjectName(QStringLiteral("btnDecision"));
+    btnCancel_ = new QPushButton(QStringLiteral("キャンセル"));
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnPrior_, btnDecision_, btnCancel_}) b->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(btnPrior_);
+    buttons->addWidget(btnDecision_);
+    buttons->addWidget(btnCancel_);
+    root->addLayout(buttons);
+    btnPrior_->hide();
+    connect(btnPrior_, &QPushButton::clicked, this, [this] { PriorClick(); });
+    connect(btnDecision_, &QPushButton::clicked, this, [this] {
+        if (pgctlDicSch_->currentIndex() == 1) chosen_ = lvTelList_->indexOfTopLevelItem(lvTelList_->currentItem());
+        DecisionClick();
+    });
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    for (int p = 1; p < 3; ++p) {
+        QPalette pal = rbTown_[p]->palette();
+        pal.setColor(QPalette::WindowText, kBlue);
+        rbTown_[p]->setPalette(pal);
+    }
+    resize(720, 460);
+}
+
+QWidget* TDicSearch::BoxOwner() { return isVisible() ? this : ownerHandle_; }
+
+void TDicSearch::Label(int page, const QString& text, bool error) {
+    QPalette pal = lbl_[page]->palette();
+    pal.setColor(QPalette::WindowText, error ? kMaroon : palette().color(QPalette::WindowText));
+    lbl_[page]->setPalette(pal);
+    lbl_[page]->setText(text);
+}
+
+void TDicSearch::ShowLibraryError(const std::string& text) {
+    ShowMsgBoxPos(BoxOwner(), text, kProductTitle, MB_OK | MB_ICONERROR, BoxOwner() ? kMsgBoxCenter : kMsgBoxSystem);
+}
+
+void TDicSearch::SetOptions(int pages, int lookInAddressBook, bool showSaveTel) {
+    pageVisible_ = {(pages & 3) != 0, (pages & 4) != 0, (pages & 8) != 0};
+    for (int p = 0; p < 3; ++p) pgctlDicType_->setTabVisible(p, pageVisible_[p]);
+    lookInDirectory_ = (pages & 1) != 0;
+    lookInAddressBook_ = lookInAddressBook;
+    chkSaveTel_->setVisible(showSaveTel);
+    showSaveTel_ = showSaveTel;
+}
+
+void TDicSearch::SetPage(int page) {
+    const QSignalBlocker block(pgctlDicType_);
+    pgctlDicType_->setCurrentIndex(page);
+    PageChanged();
+}
+
+void TDicSearch::PageChanged() {
+    static const std::array<int, 3> contexts = {34, 36, 37};
+    const int p = std::max(0, pgctlDicType_->currentIndex());
+    resultKind_ = p;
+    helpContext_ = contexts[p];
+    setProperty("helpContext", helpContext_);
+}
+
+int TDicSearch::StartSearch(int kind, const std::string& text) {
+    std::string t = text;
+    if (kind == 0 || kind == 1) {
+        t = ExtractNumChars(text, kNumDigits).empty() ? std::string() : ExtractNumChars(text, kNumDigits | kNumHyphen);
+    }
+    const int page = std::clamp(kind, 0, 2);
+    edt_[page]->setText(FromCp932(t));
+    SetPage(page);
+    int r = 0;
+    if (!t.empty()) {
+        if (page == kPageTel) r = TelSearch();
+        else if (page == kPagePos) PosSearchClick();
+        else AdrsSearchClick();
+    } else if (showSaveTel_) {
+        LoadAreaCode();
+    }
+    if (confirmed_) return 1;
+    return page == kPageTel ? r : 0;
+}
+
+void TDicSearch::ClearLists(int page) {
+    lvCity_[page]->clear();
+    lvTown_[page]->clear();
+}
+
+void TDicSearch::PosSearchClick() {
+    const std::string text = Trim(ToCp932(edt_[kPagePos]->text()));
+    const TInputCheck check = CheckNumberInput(text, "検索する郵便番号を入力してください。");
+    if (!check.ok) {
+        Label(kPagePos, QString::fromUtf8(check.message.c_str()), check.error);
+        edt_[kPagePos]->setFocus();
+        return;
+    }
+    WaitCursor wait;
+    int r = 9;
+    try {
+        if (!pos_) pos_ = std::make_unique<TPosSearch>(env_.exeFolder, env_.dicFolder);
+        char formatted[TPosSearch::kFormattedPostalSize] = {};
+        r = pos_->Search(ExtractNumChars(text, kNumDigits), formatted);
+        if (r == 0) edt_[kPagePos]->setText(FromCp932(Fld(formatted)));
+    } catch (const std::exception& e) {
+        ShowLibraryError(e.what());
+        r = 9;
+    }
+    if (r == 4) Label(kPagePos, QStringLiteral("入力した郵便番号に誤りがあります。"), true);
+    if (r == 8) Label(kPagePos, QStringLiteral("該当する住所は見つかりませんでした。"), true);
+    if (r != 0) {
+        ClearLists(kPagePos);
+        return;
+    }
+    lastCity_[kPagePos] = -1;
+    FillCities(kPagePos);
+}
+
+void TDicSearch::AdrsSearchClick() {
+    const std::string text = Trim(ToCp932(edt_[kPageAdrs]->text()));
+    if (text.empty()) {
+        Label(kPageAdrs, QStringLiteral("検索する住所を入力してください。"), false);
+        edt_[kPageAdrs]->setFocus();
+        return;
+    }
+    WaitCursor wait;
+    int r = 9;
+    try {
+        if (!adrs_) adrs_ = std::make_unique<TAdrsSearch>(env_.exeFolder, env_.dicFolder);
+        r = adrs_->Search(text);
+    } catch (const std::exception& e) {
+        ShowLibraryError(e.what());
+        r = 9;
+    }
+    if (r == 4) Label(kPageAdrs, QStringLiteral("入力した住所に誤りがあります。"), true);
+    if (r == 8) Label(kPageAdrs, QStringLiteral("該当する住所は見つかりませんでした。"), true);
+    if (r != 0) {
+        ClearLists(kPageAdrs);
+        return;
+    }
+    lastCity_[kPageAdrs] = -1;
+    FillCities(kPageAdrs);
+}
+
+void TDicSearch::FillCities(int page) {
+    QListWidget* list = lvCity_[page];
+    const QSignalBlocker block(list);
+    list->clear();
+    lvTown_[page]->clear();
+    if (page == kPageTel && kykbn_) {
+        for (int i = 0; i < kykbn_->GetCityCount(); ++i) list->addItem(FromCp932(Fld(kykbn_->GetCity(i)->Name)));
+    } else if (page == kPagePos && pos_) {
+        for (int i = 0; i < pos_->GetCityCount(); ++i) list->addItem(FromCp932(Fld(pos_->GetCity(i)->Name)));
+    } else if (page == kPageAdrs && adrs_) {
+        for (int i = 0; i < adrs_->GetCityCount(); ++i) {
+            const TAdrsCityItem* c = adrs_->GetCity(i);
+            list->addItem(FromCp932(Fld(c->Tdfkn) + Fld(c->City)));
+        }
+    }
+    if (list->count() > 0) {
+        list->setCurrentRow(0);
+        if (isVisible()) list->setFocus();
+    }
+    CitySelected(page);
+}
+
+void TDicSearch::CitySelected(int page) {
+    const int row = lvCity_[page]->currentRow();
+    if (row < 0 || row == lastCity_[page]) return;
+    lastCity_[page] = row;
+    FillTowns(page);
+}
+
+void TDicSearch::FillTowns(int page) {
+    QTreeWidget* towns = lvTown_[page];
+    towns->clear();
+    const int city = lvCity_[page]->currentRow();
+    if (city < 0) return;
+    const bool offices = page != kPageTel && rbOhguchi_[page]->isChecked();
+    struct Row {
+        std::string postal, kana, name, office;
+    };
+    std::vector<Row> rows;
+    try {
+        if (page == kPageTel) {
+            kykbn_->SelectCity(city);
+            for (int i = 0; i < kykbn_->GetTownCount(); ++i) {
+                const TKykbnTownItem* t = kykbn_->GetTown(i);
+                rows.push_back({Fld(t->Postal), std::string(t->KanaRow, strnlen(t->KanaRow, 1)), Fld(t->Name), {}});
+            }
+        } else if (page == kPagePos) {
+            pos_->SelectCity(city, offices ? 1 : 0);
+            for (int i = 0; i < pos_->GetTownCount(); ++i) {
+                const TPosTownItem* t = pos_->GetTown(i);
+                rows.push_back({Fld(t->Postal), Fld(t->NameKana), Fld(t->Name),
+                                offices && i < pos_->GetOfficeCount() ? Fld(pos_->GetOffice(i)->Name) : std::string()});
+            }
+        } else {
+            adrs_->SelectCity(city, offices ? 1 : 0);
+            for (int i = 0; i < adrs_->GetTownCount(); ++i) {
+                const TAdrsTownItem* t = adrs_->GetTown(i);
+                rows.push_back({Fld(t->Postal), Fld(t->NameKana), Fld(t->Name),
+                                offices && i < adrs_->GetOfficeCount() ? Fld(adrs_->GetOffice(i)->Name) : std::string()});
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowLibraryError(e.what());
+        return;
+    }
+    std::string prevLabel;
+    bool first = true;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (r.kana.empty() && r.name.empty()) continue;
+        const unsigned char b = r.kana.empty() ? ' ' : static_cast<unsigned char>(r.kana[0]);
+        if (!KanaRowPasses(kanaFilter_[page], b)) continue;
+        const std::string label = r.kana.empty() ? std::string() : KanaRowLabel(b);
+        auto* item = new QTreeWidgetItem(towns);
+        item->setText(0, FromCp932(FormatPostalCode(r.postal)));
+        if (first || label != prevLabel) item->setText(1, FromCp932(label));
+        item->setText(2, FromCp932(r.name));
+        if (offices) item->setText(3, FromCp932(r.office));
+        item->setData(0, Qt::UserRole, static_cast<int>(i));
+        prevLabel = label;
+        first = false;
+    }
+    if (towns->topLevelItemCount() == 0) {
+        Label(page, QStringLiteral("該当する住所は見つかりませんでした。"), true);
+        return;
+    }
+    if (page == kPageTel) {
+        QString prefix;
+        if (lookInDirectory_) prefix = directoryMasked_ ? QStringLiteral("該当するデータは表示できません。") : QStringLiteral("該当するデータは見つかりませんでした。");
+        Label(page, prefix + QStringLiteral("局番検索結果から住所を選択してください。"), false);
+    } else {
+        Label(page, page == kPagePos ? QStringLiteral("郵便番号検索結果から住所を選択してください。") : QStringLiteral("住所検索結果から住所を選択してください。"), false);
+    }
+    towns->setCurrentItem(towns->topLevelItem(0));
+}
+
+void TDicSearch::SetKanaFilter(int page, int entry) {
+    kanaFilter_[page] = entry;
+    if (cbxKana_[page]->currentIndex() != entry) cbxKana_[page]->setCurrentIndex(entry);
+    if (lvCity_[page]->currentRow() >= 0) FillTowns(page);
+}
+
+void TDicSearch::SetOfficeView(int page, bool offices) {
+    if (page == kPageTel) return;
+    if (rbOhguchi_[page]->isChecked() != offices) {
+        (offices ? rbOhguchi_ : rbTown_)[page]->setChecked(true);  // the toggle comes back here
+        return;
+    }
+    for (QRadioButton* b : {rbTown_[page], rbOhguchi_[page]}) {
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::WindowText, b->isChecked() ? kBlue : palette().color(QPalette::WindowText));
+        b->setPalette(pal);
+    }
+    QTreeWidget* t = lvTown_[page];
+    if (offices) {
+        t->setColumnCount(4);
+        t->setHeaderLabels({QStringLiteral("〒"), QString(), QStringLiteral("住所"), QStringLiteral("大口事業所等名")});
+        t->setColumnWidth(2, 190);
+        t->setColumnWidth(3, 190);
+    } else {
+        t->setColumnCount(3);
+        t->setColumnWidth(2, 380);
+    }
+    if (lvCity_[page]->currentRow() >= 0) FillTowns(page);
+}
+
+bool TDicSearch::BuildResult() {
+    result_ = TDicSchResult{};
+    if (resultKind_ == kKindBook) return true;
+    if (resultKind_ == kKindDirectory) {
+        if (chosen_ < 0 || chosen_ >= matchCount_) return false;
+        result_ = ResultFromDirectory(dirResults_[chosen_]);
+        return true;
+    }
+    const int page = resultKind_;
+    if (lvCity_[page]->count() == 0 || lvTown_[page]->topLevelItemCount() == 0) return false;
+    QTreeWidgetItem* item = lvTown_[page]->currentItem();
+    const int town = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    try {
+        if (page == kPageTel) {
+            const TKykbnAddressRecord* a = kykbn_->GetAddress(town, true);
+            result_.Tel = Field(Fld(a->Tel), 13);
+            result_.Pos = Field(Fld(a->Pos), 8);
+            result_.Tdfkn = Field(Fld(a->Tdfkn), 8);
+            result_.Adrs1 = Field(Fld(a->City), 32);
+            result_.Adrs2 = Field(Fld(a->Town), 100);
+            result_.AdrsKana = Field(Fld(a->TdfknKana) + Fld(a->CityKana) + Fld(a->TownKana), 146);
+            result_.JisCode = Field(Fld(a->JisCode), 5);
+            result_.KajoCode = Field(Fld(a->KajoCode), 6);
+            result_.Latitude = a->Latitude;
+            result_.Longitude = a->Longitude;
+        } else {
+            const TDicAddressRecord* a = page == kPagePos ? pos_->GetAddress(town, true) : adrs_->GetAddress(town, true);
+            result_.Pos = Field(Fld(a->Pos), 8);
+            result_.Tdfkn = Field(Fld(a->Tdfkn), 8);
+            result_.Adrs1 = Field(Fld(a->City), 32);
+            result_.Adrs2 = Field(Fld(a->Town), 100);
+            result_.AdrsKana = Field(Fld(a->TdfknKana) + Fld(a->CityKana) + Fld(a->TownKana), 146);
+            result_.JisCode = Field(Fld(a->JisCode), 5);
+            result_.KajoCode = Field(Fld(a->KajoCode), 6);
+            result_.Latitude = a->Latitude;
+            result_.Longitude = a->Longitude;
+            result_.Name = Field(Expanded(Fld(a->Name)), 120);
+            result_.NameKana = Field(Fld(a->NameKana), 62);
+        }
+    } catch (const std::exception& e) {
+        ShowLibraryError(e.what());
+        return false;
+    }
+    return true;
+}
+
+void TDicSearch::DecisionClick() {
+    if (!BuildResult()) return;
+    confirmed_ = true;
+    setResult(QDialog::Accepted);
+    if (isVisible()) accept();
+}
+
+int TDicSearch::GetSelectedRecNo() const {
+    if (!bookLookupRan_ || chosen_ < 0 || chosen_ >= static_cast<int>(bookRecNos_.size())) return -1;
+    return bookRecNos_[chosen_];
+}
+
+// ----- The telephone page --------------------------------------------------------------------------
+
+int TDicSearch::TelSearch() {
+    const std::string text = Trim(ToCp932(edt_[kPageTel]->text()));
+    const TInputCheck check = CheckNumberInput(text, "検索する電話番号を入力してください。");
+    if (!check.ok) {
+        Label(kPageTel, QString::fromUtf8(check.message.c_str()), check.error);
+        edt_[kPageTel]->setFocus();
+        return 9;
+    }
+    matchLabel_.clear();
+    int r = lookInAddressBook_ != 0 ? BookLookup() : 8;
+    if (r == 9) return 9;
+    if (r == 0) {
+        resultKind_ = kKindBook;
+        ConfirmOrList();
+    } else {
+        if (lookInDirectory_) {
+            r = DirectoryLookup();
+            directoryMasked_ = r == 2;
+        }
+        if (r == 0) {
+            resultKind_ = kKindDirectory;
+            ConfirmOrList();
+        } else {
+            r = AreaCodeSearch();
+            if (r == 0 && isVisible()) lvCity_[kPageTel]->setFocus();
+        }
+    }
+    if (r != 0) ClearLists(kPageTel);
+    if (r == 0 && showSaveTel_) StoreAreaCode();
+    return 0;
+}
+
+int TDicSearch::BookLookup() {
+    bookMatches_.clear();
+    bookRecNos_.clear();
+    bookLookupRan_ = true;
+    table::Table* book = env_.bookTable ? env_.bookTable() : nullptr;
+    if (!book) return 8;
+    const std::string digits = ExtractNumChars(ToCp932(edt_[kPageTel]->text()), kNumDigits);
+    try {
+        FindBookTelMatches(*book, digits, bookMatches_, bookRecNos_, matchLabel_);
+    } catch (const std::exception&) {
+        // A book that cannot be read holds no match; the directory is asked next.
+        bookMatches_.clear();
+        bookRecNos_.clear();
+        matchLabel_.clear();
+    }
+    if (bookMatches_.empty()) return 8;
+    const int answer = ShowMsgBoxPos(BoxOwner(), Sjis(kBookQuestion), kProductTitle, MB_YESNOCANCEL | MB_ICONQUESTION,
+                                     BoxOwner() ? kMsgBoxCenter : kMsgBoxSystem);
+    if (answer == IDNO) return 8;
+    if (answer != IDYES) return 9;
+    if (isVisible()) ForceForegroundWindow(this);
+    matchCount_ = static_cast<int>(bookMatches_.size());
+    return 0;
+}
+
+int TDicSearch::DirectoryLookup() {
+    const std::string digits = ExtractNumChars(ToCp932(edt_[kPageTel]->text()), kNumDigits);
+    if (digits.size() < 2) return 1;
+    WaitCursor wait;
+    std::int32_t r = 1;
+    std::int32_t count = 0;
+    dirResults_ = {};
+    if (LoadZelmot17(env_.exeFolder) == kZelmotLoaded) {
+        TTelSearchRequest req{};
+        std::strncpy(req.Tel, digits.c_str(), sizeof req.Tel - 1);
+        req.AddAffix = 1;
+        std::strncpy(req.DataPath, env_.dataFolder.c_str(), sizeof req.DataPath - 1);
+        std::strncpy(req.DicPath, env_.dicFolder.c_str(), sizeof req.DicPath - 1);
+        r = CorpSearchTel(req, dirResults_.data(), count);
+        if (r == 0) {
+            for (TTelSearchResult& res : dirResults_) {
+                std::string tel = Fld(res.Tel);
+                if (tel.empty()) continue;
+                GetTelHyphen(tel, env_.dicFolder);
+                std::memset(res.Tel, 0, sizeof res.Tel);
+                std::strncpy(res.Tel, tel.c_str(), sizeof res.Tel - 1);
+            }
+        }
+    }
+    FreeZelmot17();
+    if (r == 0 && count > 0) {
+        matchCount_ = std::min<int>(count, kTelResultSlots);
+        Label(kPageTel, QStringLiteral("検索する電話番号を入力してください。"), false);
+        edt_[kPageTel]->setText(FromCp932(Fld(dirResults_[0].Tel)));
+        return 0;
+    }
+    return r == 0 ? 1 : r;
+}
+
+int TDicSearch::AreaCodeSearch() {
+    WaitCursor wait;
+    const std::string digits = ExtractNumChars(ToCp932(edt_[kPageTel]->text()), kNumDigits);
+    int r = 9;
+    try {
+        if (!kykbn_) kykbn_ = std::make_unique<TKykbnSearch>(env_.exeFolder, env_.dicFolder);
+        char formatted[TKykbnSearch::kFormattedTelSize] = {};
+        r = kykbn_->Search(digits, formatted);
+        if (r == 0) edt_[kPageTel]->setText(FromCp932(Fld(formatted)));
+    } catch (const std::exception& e) {
+        ShowLibraryError(e.what());
+        ClearLists(kPageTel);
+        return 9;
+    }
+    if (r == 4) Label(kPageTel, QStringLiteral("入力した局番に誤りがあります。"), true);
+    if (r == 8) Label(kPageTel, QStringLiteral("該当する局番は見つかりませんでした。"), true);
+    if (r == 0) {
+        lastCity_[kPageTel] = -1;
+        FillCities(kPageTel);
+    }
+    return r;
+}
+
+void TDicSearch::ConfirmOrList() {
+    if (pgctlDicSch_->currentIndex() == 1) {
+        chosen_ = lvTelList_->indexOfTopLevelItem(lvTelList_->currentItem());
+        DecisionClick();
+        return;
+    }
+    if (resultKind_ != kKindBook && resultKind_ != kKindDirectory) {
+        DecisionClick();
+        return;
+    }
+    if (matchCount_ == 1) {
+        chosen_ = 0;
+        DecisionClick();
+        return;
+    }
+    setProperty("helpContext", listHelpContext_);
+    pgctlDicSch_->setCurrentIndex(1);
+    pnlSchTel_->setText(edt_[kPageTel]->text());
+    pnlSchKey_->setText(FromCp932(matchLabel_));
+    pnlSchKey_->setVisible(!matchLabel_.empty());
+    btnPrior_->show();
+    lblTelList1_->setText(resultKind_ == kKindBook ? QStringLiteral("アドレス帳に複数のデータが見つかりました。")
+                                                   : QStringLiteral("電話帳データに複数のデータが見つかりました。"));
+    ListDirectMatches();
+}
+
+void TDicSearch::ListDirectMatches() {
+    lvTelList_->clear();
+    for (int i = 0; i < matchCount_; ++i) {
+        auto* item = new QTreeWidgetItem(lvTelList_);
+        if (resultKind_ == kKindDirectory) {
+            item->setText(0, QStringLiteral("会社"));
+            item->setText(1, FromCp932(Fld(dirResults_[i].Name)));
+        } else {
+            const TAdrsSchInfo& m = bookMatches_[i];
+            item->setText(0, m.PrivCorp ? QStringLiteral("個人") : QStringLiteral("会社"));
+            if (m.PrivCorp) {
+                item->setText(1, QString::fromStdU16String(DecodeWideHex(m.Name)));
+            } else {
+                item->setText(1, FromCp932(m.Name));
+                item->setText(2, QString::fromStdU16String(DecodeWideHex(m.Person)));
+            }
+        }
+    }
+    chosen_ = 0;
+    if (lvTelList_->topLevelItemCount() > 0) {
+        lvTelList_->setCurrentItem(lvTelList_->topLevelItem(0));
+        if (isVisible()) lvTelList_->setFocus();
+    }
+}
+
+void TDicSearch::PriorClick() {
+    pgctlDicSch_->setCurrentIndex(0);
+    PageChanged();
+    QLineEdit* e = edt_[pgctlDicType_->currentIndex()];
+    e->setFocus();
+    e->end(false);
+    btnPrior_->hide();
+}
+
+void TDicSearch::StoreAreaCode() {
+    const bool checked = chkSaveTel_->isChecked();
+    std::string tel = Trim(ToCp932(edt_[kPageTel]->text()));
+    const bool ok = checked && GetTelHyphen(tel, env_.dicFolder) == 0;
+    SaveKykbnSetting(env_.kykbnFile, {checked, AreaCodeToStore(checked, tel, ok)});
+}
+
+void TDicSearch::LoadAreaCode() {
+    const TKykbnSetting s = LoadKykbnSetting(env_.kykbnFile);
+    chkSaveTel_->setChecked(s.Save);
+    if (s.Save) {
+        edt_[kPageTel]->setText(FromCp932(s.Tel));
+        edt_[kPageTel]->end(false);
+    }
+}
+
+// ----- Showing, keys and the wheel -----------------------------------------------------------------
+
+void TDicSearch::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (pgctlDicSch_->currentIndex() == 1) {
+        lvTelList_->setFocus();
+        return;
+    }
+    const int p = std::max(0, pgctlDicType_->currentIndex());
+    if (lvCity_[p]->count() > 0) {
+        lvCity_[p]->setFocus();
+    } else {
+        edt_[p]->setFocus();
+        edt_[p]->end(false);
+    }
+}
+
+bool TDicSearch::eventFilter(QObject* o, QEvent* e) {
+    if (o == pgctlDicType_->tabBar() && e->type() == QEvent::Wheel) {
+        const auto* w = static_cast<QWheelEvent*>(e);
+        const int step = w->angleDelta().y() < 0 ? 1 : -1;
+        int p = pgctlDicType_->currentIndex();
+        for (int i = 0; i < 3; ++i) {
+            p = (p + step + 3) % 3;
+            if (pageVisible_[p]) break;
+        }
+        SetPage(p);
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return QDialog::eventFilter(o, e);
+        for (int p = 0; p < 3; ++p) {
+            if (o == edt_[p]) {
+                bbtn_[p]->click();
+                return true;
+            }
+            if (o == lvCity_[p]) {
+                lvTown_[p]->setFocus();
+                return true;
+            }
+            if (o == lvTown_[p]) {
+                ConfirmOrList();
+                return true;
+            }
+            if (o == rbTown_[p] || o == rbOhguchi_[p]) {
+                cbxKana_[p]->setFocus();
+                return true;
+            }
+            if (o == cbxKana_[p]) {
+                focusNextChild();
+                return true;
+            }
+        }
+        if (o == lvTelList_) {
+            btnDecision_->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+}  // namespace qv
