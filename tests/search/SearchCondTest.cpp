@@ -1,5 +1,13 @@
 // The saved search conditions: the file's layout byte for byte, damaged files, and the recent list
 // across a save and the next start.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +15,7 @@
 #include <vector>
 
 #include "SearchCond.h"
+#include "SearchCondBox.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
 
@@ -195,6 +204,96 @@ TEST_F(History, EachFormReadsOnlyItsOwnLayout) {
     other.Load(3);
     // Read with the other layout the second entry is out of step: only the first survives.
     EXPECT_EQ(other.Names(), std::vector<std::string>{"b"});
+}
+
+}  // namespace
+
+// ----- The name box and the controls ---------------------------------------------------------------
+
+namespace {
+
+using namespace qv;
+
+class NameBox : public ::testing::Test {
+protected:
+    TempDir dir;
+    SearchConditionHistory history{dir.path() / "Ctgry.shc", ShcLayout::Category};
+    QWidget form;
+    QComboBox* combo = new QComboBox(&form);
+    QLineEdit* edit = new QLineEdit(&form);
+};
+
+TEST_F(NameBox, SwitchesWithTheHistoryAndDeletesTheHighlightedEntry) {
+    for (const char* n : {"a", "b", "c"}) history.AddCurrent(Entry(n, 0, {""}), 5);
+    SearchConditionBox box(history, combo, edit);
+    std::string chosen;
+    box.onChoose = [&](const TSearchConditionEntry& e) { chosen = e.Name; };
+    form.show();
+    box.ShowByHistory(5);
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_FALSE(edit->isVisible());
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), "c");
+
+    combo->activated(1);
+    EXPECT_EQ(chosen, "b");
+    EXPECT_EQ(history.Chosen(), 1);
+
+    combo->view()->setCurrentIndex(combo->model()->index(0, 0));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(combo->view(), &del);
+    EXPECT_EQ(history.Names(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(combo->count(), 2);
+
+    box.SetNameText("typed");
+    box.ApplyHistoryLimit(0);
+    EXPECT_TRUE(history.Saved().empty());
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(box.NameText(), "typed");
+}
+
+TEST(EntryControls, PeriodTelKindsAndPageSize) {
+    QWidget form;
+    SearchConditionControls c;
+    for (auto*& t : c.telKinds) t = new QCheckBox(&form);
+    auto combo = [&](QStringList items) {
+        auto* b = new QComboBox(&form);
+        b->addItems(items);
+        return b;
+    };
+    QStringList months;
+    for (int m = 1; m <= 12; ++m) months << QString::number(m) + QString::fromUtf8("月");
+    c.fromYear = combo({QString::fromUtf8("指定しない"), "2020", "2019"});
+    c.toYear = combo({"2020", "2019"});
+    c.fromMonth = combo(months);
+    c.toMonth = combo(months);
+    c.pageSize = combo({"20", "50", "100", "200"});
+
+    TSearchConditionEntry e;
+    e.TelKindMask = 0b1010;
+    e.PubFrom = "201903";
+    e.PubTo = "202011";
+    e.PageSize = 100;
+    LoadEntryIntoControls(e, c);
+    EXPECT_FALSE(c.telKinds[0]->isChecked());
+    EXPECT_TRUE(c.telKinds[1]->isChecked());
+    EXPECT_TRUE(c.telKinds[3]->isChecked());
+    EXPECT_EQ(c.fromYear->currentText(), "2019");
+    EXPECT_EQ(c.fromMonth->currentIndex(), 2);
+    EXPECT_EQ(c.toYear->currentText(), "2020");
+    EXPECT_EQ(c.toMonth->currentIndex(), 10);
+    EXPECT_EQ(c.pageSize->currentText(), "100");
+
+    TSearchConditionEntry none;
+    none.PageSize = 30;
+    LoadEntryIntoControls(none, c);
+    for (auto* t : c.telKinds) EXPECT_TRUE(t->isChecked());
+    EXPECT_EQ(c.fromYear->currentIndex(), 0);
+    EXPECT_EQ(c.fromMonth->currentIndex(), 0);
+    EXPECT_EQ(c.toYear->currentIndex(), 0);
+    EXPECT_EQ(c.toMonth->currentIndex(), 11);
+    EXPECT_EQ(c.pageSize->currentText(), "20");
 }
 
 }  // namespace
