@@ -64,13 +64,18 @@ AreaChoiceView::AreaChoiceView(AreaChoiceModel& model, QComboBox* cbxArea, QList
         box->setSelectionMode(QAbstractItemView::ExtendedSelection);
         box->setUniformItemSizes(true);
         box->setItemDelegate(new AreaItemDelegate(box));
-        connect(box, &QListWidget::itemSelectionChanged, this, [this, i] { ListClicked(i); });
+        // The list moves its current item after its selection: the click is taken up once both are set.
+        connect(box, &QListWidget::itemSelectionChanged, this, [this, i] {
+            if (syncing_ || pending_[i]) return;
+            pending_[i] = true;
+            QMetaObject::invokeMethod(this, [this, i] { ListClicked(i); }, Qt::QueuedConnection);
+        });
     }
     Sync();
 }
 
 void AreaChoiceView::ListClicked(int list) {
-    if (syncing_) return;
+    pending_[list] = false;
     QListWidget* box = boxes_[list];
     AreaList& items = list == 0 ? model_.Prefectures() : list == 1 ? model_.Cities() : model_.Districts();
     for (int i = 0; i < box->count() && static_cast<std::size_t>(i) < items.items.size(); ++i)

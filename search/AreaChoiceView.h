@@ -39,6 +39,7 @@ private:
     QComboBox* cbxArea_;
     QListWidget* boxes_[3];
     bool syncing_ = false;
+    bool pending_[3] = {false, false, false};
 };
 
 }  // namespace qv

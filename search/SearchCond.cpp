@@ -13,6 +13,7 @@
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
 #include "FileOpen.h"
+#include "Settings.h"
 
 namespace qv {
 namespace {
@@ -143,6 +144,10 @@ ReadOpen ReadFile(const std::filesystem::path& file, std::string& bytes) {
 }
 
 }  // namespace
+
+std::filesystem::path ConditionFilePath(ShcLayout layout) {
+    return std::filesystem::path(G().gDataPath) / (layout == ShcLayout::Category ? "Ctgry.shc" : "NmAd.shc");
+}
 
 void TSearchConditionEntry::SetArea(int areaChoice, const std::vector<std::string>& codes, int codeKind) {
     AreaChoice = areaChoice;

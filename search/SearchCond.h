@@ -36,6 +36,9 @@ struct TSearchConditionEntry {
 // Which file: the category search's entries carry MainCode and SubCode.
 enum class ShcLayout { NameAddress, Category };
 
+// The file of each form in the data folder (gDataPath).
+std::filesystem::path ConditionFilePath(ShcLayout layout);
+
 // The same conditions for the recent list: names, periods and codes compared ignoring case.
 bool SameConditions(const TSearchConditionEntry& saved, const TSearchConditionEntry& current, ShcLayout layout);
 

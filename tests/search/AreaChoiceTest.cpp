@@ -1,5 +1,9 @@
 // The area choice with a fake kana-address dictionary: click sequences and the codes they hold,
 // reselection of a saved choice, kana headings and the searched-area prefix.
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "AreaChoice.h"
+#include "AreaChoiceView.h"
 #include "SjisLiteral.h"
 
 namespace {
@@ -240,6 +245,42 @@ TEST(AreaChoice, DictionaryErrorLeavesNotSpecifiedAlone) {
     m.ClickRegion(3);
     EXPECT_EQ(reported, std::vector<std::string>{"broken"});
     EXPECT_EQ(m.Cities().items.size(), 1u);
+}
+
+}  // namespace
+
+// ----- The controls mirror the model -------------------------------------------------------------
+
+namespace {
+
+using namespace qv;
+
+TEST(AreaChoiceView, ControlsFollowTheModelAndPassClicksOn) {
+    FakeDictionary dic;
+    AreaChoiceModel m(dic);
+    QWidget form;
+    auto* cbxArea = new QComboBox(&form);
+    auto* lbxTdfkn = new QListWidget(&form);
+    auto* lbxCity = new QListWidget(&form);
+    auto* lbxOhaza = new QListWidget(&form);
+    AreaChoiceView view(m, cbxArea, lbxTdfkn, lbxCity, lbxOhaza);
+    ASSERT_EQ(cbxArea->count(), 8);
+    EXPECT_EQ(cbxArea->itemText(2), QString::fromUtf8("関東"));
+
+    cbxArea->activated(3);
+    EXPECT_EQ(lbxTdfkn->count(), 1);
+    EXPECT_TRUE(lbxCity->isEnabled());
+    ASSERT_EQ(lbxCity->count(), 4);
+    EXPECT_EQ(lbxCity->item(1)->text(), QString::fromUtf8("か\t千代田区"));
+
+    lbxCity->setCurrentRow(3, QItemSelectionModel::ClearAndSelect);
+    QApplication::processEvents();
+    EXPECT_EQ(m.Codes(), std::vector<std::string>{"13103"});
+    EXPECT_EQ(lbxOhaza->count(), 1);
+
+    cbxArea->activated(0);
+    EXPECT_FALSE(lbxCity->isEnabled());
+    EXPECT_EQ(lbxCity->count(), 0);
 }
 
 }  // namespace
