@@ -93,7 +93,7 @@ void AreaChoiceView::ListClicked(int list) {
     Sync();
 }
 
-void AreaChoiceView::SyncList(QListWidget* box, const AreaList& list) {
+void AreaChoiceView::SyncList(QListWidget* box, AreaList& list) {
     bool same = box->count() == static_cast<int>(list.items.size());
     for (int i = 0; same && i < box->count(); ++i)
         same = box->item(i)->text() == FromCp932(list.items[static_cast<std::size_t>(i)].Text());
@@ -104,11 +104,12 @@ void AreaChoiceView::SyncList(QListWidget* box, const AreaList& list) {
     for (int i = 0; i < box->count(); ++i) box->item(i)->setSelected(list.items[static_cast<std::size_t>(i)].selected);
     if (list.current >= 0) box->setCurrentRow(list.current, QItemSelectionModel::NoUpdate);
     box->setEnabled(list.enabled);
-    if (!same && list.scrollTo >= 0 && list.scrollTo < box->count()) {
+    if (list.scrollTo >= 0 && list.scrollTo < box->count()) {
         QListWidgetItem* item = box->item(list.scrollTo);
         const QRect r = box->visualItemRect(item);
         if (!box->viewport()->rect().contains(r)) box->scrollToItem(item, QAbstractItemView::PositionAtTop);
     }
+    list.scrollTo = -1;  // once per fill
 }
 
 void AreaChoiceView::Sync() {

@@ -33,7 +33,7 @@ public:
 
 private:
     void ListClicked(int list);
-    void SyncList(QListWidget* box, const AreaList& list);
+    void SyncList(QListWidget* box, AreaList& list);
 
     AreaChoiceModel& model_;
     QComboBox* cbxArea_;
