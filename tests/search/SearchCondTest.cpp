@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -238,6 +239,15 @@ TEST_F(NameBox, SwitchesWithTheHistoryAndDeletesTheHighlightedEntry) {
     combo->activated(1);
     EXPECT_EQ(chosen, "b");
     EXPECT_EQ(history.Chosen(), 1);
+
+    // The open list highlights the chosen entry again a moment after it opens.
+    combo->view()->setCurrentIndex(combo->model()->index(2, 0));
+    combo->showPopup();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 600 && combo->view()->currentIndex().row() != 1) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(combo->view()->currentIndex().row(), 1);
+    EXPECT_GE(waited.elapsed(), SearchConditionBox::kReselectMs - 20);
 
     combo->view()->setCurrentIndex(combo->model()->index(0, 0));
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
