@@ -269,13 +269,17 @@ protected:
 TEST_F(ImportBook, GoldenRunOfAnotherProgramsCsv) {
     Assign({"code", "name", "tel", "address", "note"}, {{2, 0}, {24, 1}, {3, 2}, {10, 3}, {63, 4}});
     const std::string csv = Sjis(
+        "\"顧客コード\",\"氏名\",\"電話\",\"住所\",\"備考\"\r\n"
         "A1,\"山田, 太郎\",03-1111-2222,\"東京都港区\",\"メモ \"\"一\"\"\"\r\n"
         "A2,佐藤,0720-12-3456,大阪府堺市\r\n"
         "A1,重複,,,\r\n"
         "A3,多い,,,,x\r\n"
         "表,不可,,,\r\n"
         "\"開いたまま,,,,\r\n");
-    const TImportOutcome out = Run(csv);
+    ImportLineReader reader(tmp.WriteFile("in.csv", csv));
+    std::string header;
+    ASSERT_TRUE(reader.Next(header));  // the first line skipped
+    const TImportOutcome out = RunImport(reader, *adrs, job);
     ASSERT_EQ(out.status, TImportOutcome::Completed);
     EXPECT_EQ(out.readCount, 6);
     EXPECT_EQ(out.doneCount, 2);
@@ -306,17 +310,31 @@ TEST_F(ImportBook, PaddingEmptyLinesAndTheErrorFileFromRunToRun) {
     EXPECT_EQ(ReadAll(job.errorFile), Sjis("1,１件目と項目数が不一致,D1,,,,\r\n"));
 }
 
-TEST_F(ImportBook, TheLimitStopsTheRun) {
+TEST_F(ImportBook, ABookOf99999TakesOneMore) {
+    adrs->Close();
+    fs::remove(book);
+    table::Table::Create(book, AdrsTableDef(), kBuiltInTablePassword, false);
+    {
+        table::Table fill(book, true);
+        fill.Open(kBuiltInTablePassword);
+        fill.StartTransaction();
+        for (int i = 0; i < kMaxAdrsRecords - 1; ++i) {
+            fill.Append();
+            fill.Post();
+        }
+        fill.Commit();
+        fill.RegenerateIndexes();
+    }
+    adrs->Open(kBuiltInTablePassword);
     Assign({"code"}, {{2, 0}});
-    job.maxRecords = 3;
-    Run("a\r\nb\r\n");
     int limits = 0;
     job.onLimit = [&] { ++limits; };
-    const TImportOutcome out = Run("c\r\nd\r\ne\r\n");
-    EXPECT_EQ(out.readCount, 2);
+    const TImportOutcome out = Run("x1\r\nx2\r\nx3\r\n");
     EXPECT_EQ(out.doneCount, 1);
+    EXPECT_EQ(out.readCount, 2);
     EXPECT_EQ(limits, 1);
-    EXPECT_EQ(Column("CustomCode").size(), 3u);
+    EXPECT_EQ(adrs->RecordCount(), kMaxAdrsRecords);
+    EXPECT_FALSE(fs::exists(job.errorFile));
 }
 
 TEST_F(ImportBook, UpdateModeByNumberAndByCode) {
