@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "AdrsCopyEngine.h"
 #include "AppSubText.h"
 #include "Cp932Wide.h"
 #include "EntryEditorModel.h"
@@ -113,12 +114,6 @@ std::optional<TDateTime> Moment(const std::string& date, const std::string& time
     const int y = Num(date, 0, 4), mo = Num(date, 4, 2), d = Num(date, 6, 2);
     const int h = Num(time, 0, 2), mi = Num(time, 2, 2), s = Num(time, 4, 2);
     if (!ValidMoment(y, mo, d, h, mi, s)) return std::nullopt;
-    return EncodeDateTime(y, mo, d, h, mi, s);
-}
-
-TDateTime DropMs(TDateTime now) {
-    int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(now, y, mo, d, h, mi, s, ms);
     return EncodeDateTime(y, mo, d, h, mi, s);
 }
 
@@ -342,7 +337,7 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
             if (time.size() < 6) time = "000000";
             when = Moment(date, time);
         }
-        r.AddDateTime = when ? *when : DropMs(ctx.now);
+        r.AddDateTime = when ? *when : WithoutMilliseconds(ctx.now);
         r.UpdDateTime = ctx.now;
     }
     if (ctx.options.setCorp && !Trim(v[19]).empty() && (!ctx.options.priorityClass || Trim(v[17]).empty()))

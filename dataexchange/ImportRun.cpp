@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "AppSubText.h"
 #include "EntrySaving.h"
 #include "HisInfo.h"
 #include "SjisLiteral.h"
@@ -181,9 +182,9 @@ void Runner::Abandon() {
 
 TImportOutcome Runner::Run(ImportLineReader& reader) {
     TImportOutcome out;
-    recordCount_ = t_.RecordCount();
-    t_.StartTransaction();
     try {
+        recordCount_ = t_.RecordCount();
+        t_.StartTransaction();
         std::string line;
         while (reader.Next(line)) {
             ++readCount_;
@@ -346,10 +347,12 @@ int Runner::UpdateEntry() {
 
 void Runner::Learn(THistoryData* list, const std::string& value) {
     if (!list || TrimBlanks(value).empty()) return;
-    const int at = list->IndexOf(value);
+    // The list keeps its items cut to its size: a longer value is found by its kept form.
+    const std::string kept = CopyMbcsSafe(value, static_cast<std::size_t>(list->ItemSize()));
+    const int at = list->IndexOf(kept);
     if (at == 0) return;
     if (at > 0) list->Delete(at);
-    list->Insert(0, value, job_.ctx.now);
+    list->Insert(0, kept, job_.ctx.now);
     changed_.insert(list);
 }
 

@@ -76,21 +76,23 @@ protected:
 };
 
 TEST_F(ImportButton, RefusalsComeBeforeTheSafetyCopy) {
-    Load(Sjis("顧客コード,名前\r\n"));
-    boxes.QueueAnswers({IDOK, IDOK, IDOK});
+    boxes.QueueAnswers({IDOK, IDOK, IDOK, IDOK});
     window->btnImportClick();
-    EXPECT_TRUE(boxes.TextIs(0, "入力する項目がセットされていません  "));
+    EXPECT_TRUE(boxes.TextIs(0, "テキストファイルが読み込まれていません  "));
+    Load(Sjis("顧客コード,名前\r\n"));
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(1, "入力する項目がセットされていません  "));
 
     Assign(2, 0);
     window->chkSkipRecord->setChecked(true);
     window->btnImportClick();
-    EXPECT_TRUE(boxes.TextIs(1, "指定したテキストファイルには  \r\n内容が１件しかありませんでした  "));
+    EXPECT_TRUE(boxes.TextIs(2, "指定したテキストファイルには  \r\n内容が１件しかありませんでした  "));
 
     G().gAdminPassword = "x";
     Assign(18, 1);
     window->btnImportClick();
-    EXPECT_TRUE(boxes.TextIs(2, "管理者モードでなければマイナンバー項目や  \r\n保護メモ項目などに対して取り込むことはできません  "));
-    EXPECT_TRUE(boxes.FlagsAre(2, MB_OK | MB_ICONWARNING));
+    EXPECT_TRUE(boxes.TextIs(3, "管理者モードでなければマイナンバー項目や  \r\n保護メモ項目などに対して取り込むことはできません  "));
+    EXPECT_TRUE(boxes.FlagsAre(3, MB_OK | MB_ICONWARNING));
     EXPECT_FALSE(BackupTaken());
     EXPECT_EQ(window->result(), 0);
 }
