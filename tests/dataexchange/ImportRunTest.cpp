@@ -310,6 +310,16 @@ TEST_F(ImportBook, PaddingEmptyLinesAndTheErrorFileFromRunToRun) {
     EXPECT_EQ(ReadAll(job.errorFile), Sjis("1,１件目と項目数が不一致,D1,,,,\r\n"));
 }
 
+TEST_F(ImportBook, ALineTheTableRefusesLeavesNothingAndTheRunGoesOn) {
+    Assign({"code", "post"}, {{2, 0}, {22, 1}});
+    // A lone lead byte is no CP932 text: the table refuses the row.
+    const TImportOutcome out = Run("A1,ok\r\nA2,bad\x82\r\nA3,ok\r\n");
+    EXPECT_EQ(out.status, TImportOutcome::Completed);
+    EXPECT_EQ(out.doneCount, 2);
+    EXPECT_EQ(Column("CustomCode"), (std::vector<std::string>{"A1", "A3"}));
+    EXPECT_EQ(ReadAll(job.errorFile), Sjis("2,アドレス帳登録失敗,A2,bad") + "\x82\r\n");
+}
+
 TEST_F(ImportBook, ABookOf99999TakesOneMore) {
     adrs->Close();
     fs::remove(book);
