@@ -1,13 +1,26 @@
 #include "DataExchangeForms.h"
 
+#include "FImport.h"
+#include "FImportRun.h"
 #include "ListWindowForms.h"
 #include "RestDat.h"
 
 namespace qv {
 
+namespace {
+
+QWidget* MakeFileImportWithRun(QWidget* owner) {
+    auto* w = static_cast<TFileImport*>(MakeFileImport(owner));
+    w->SetImportRun(RunFileImport);
+    return w;
+}
+
+}  // namespace
+
 void RegisterDataExchangeForms() {
     RegisterFormMaker(FormKind::BackupData, MakeBackupData);
     RegisterFormMaker(FormKind::RestoreData, MakeRestoreData);
+    RegisterFormMaker(FormKind::FileImport, MakeFileImportWithRun);
 }
 
 }  // namespace qv

@@ -820,7 +820,7 @@ void TFileImport::pmiSetViewClick() {
 }
 
 void TFileImport::btnImportClick() {
-    if (!importRun_ || !assign_.FileLoaded()) return;
+    if (!importRun_) return;
     if (!importRun_(*this)) return;
     SaveImportSettings();
     accept();

@@ -1,0 +1,136 @@
+// The import button over a book of the data module, offscreen: its refusals, the safety copy, the
+// run and the completion message.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "AdrsFolders.h"
+#include "DBInfo.h"
+#include "FImport.h"
+#include "FImportRun.h"
+#include "MessageBoxService.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TempDir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using text::Sjis;
+
+class ImportButton : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        ProgramGlobals& g = G();
+        g.gUserPath = (tmp.path() / "user").string() + "/";
+        fs::create_directories(g.gUserPath);
+        SetDataPath((tmp.path() / "data").string());
+        if (const char* bin = std::getenv("QV_BIN_DIR")) g.gExePath = std::string(bin) + "/";
+        bookDir = BookFolderPath(g.gAdrsPath, Sjis("顧客"));
+        fs::create_directories(bookDir);
+        table::Table::Create(bookDir / kAdrsTableName, AdrsTableDef(), kBuiltInTablePassword);
+        g.gAdrsFolders = {{Sjis("顧客"), Sjis("顧客"), kAdrsNormal}};
+        g.gAdrsIndex = 0;
+        DMQuvarn215 = new TDMQuvarn215(DataModuleSettingsFromGlobals());
+        DMQuvarn215->CreateAdrsTable(Sjis("顧客"));
+        fs::create_directories(g.gOtherPath);
+        table::Table::Create(fs::path(g.gOtherPath) / kSenderTableName, SenderTableDef(), kBuiltInTablePassword);
+        DMQuvarn215->CreateSenderTable();
+        window = std::make_unique<TFileImport>(nullptr);
+        window->SetImportRun(RunFileImport);
+    }
+    void TearDown() override {
+        window.reset();
+        delete DMQuvarn215;
+        DMQuvarn215 = nullptr;
+        ResetGlobals();
+    }
+    void Load(std::string_view bytes) {
+        ASSERT_TRUE(window->LoadSourceFile(QString::fromStdString(tmp.WriteFile("in.csv", bytes).string())));
+    }
+    void Assign(int item, int column) {
+        window->SelectItem(item);
+        window->SelectColumn(column);
+        window->SetOrAddCurrentColumn();
+    }
+    int Rows() {
+        table::Table t(bookDir / kAdrsTableName);
+        t.Open(kBuiltInTablePassword);
+        return t.RecordCount();
+    }
+    bool BackupTaken() const { return fs::exists(fs::path(G().gDataPath) / "backup.imp" / "Adrs"); }
+
+    TempDir tmp;
+    fs::path bookDir;
+    ScriptedMessageBox boxes;
+    std::unique_ptr<TFileImport> window;
+};
+
+TEST_F(ImportButton, RefusalsComeBeforeTheSafetyCopy) {
+    boxes.QueueAnswers({IDOK, IDOK, IDOK, IDOK});
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(0, "テキストファイルが読み込まれていません  "));
+    Load(Sjis("顧客コード,名前\r\n"));
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(1, "入力する項目がセットされていません  "));
+
+    Assign(2, 0);
+    window->chkSkipRecord->setChecked(true);
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(2, "指定したテキストファイルには  \r\n内容が１件しかありませんでした  "));
+
+    G().gAdminPassword = "x";
+    Assign(18, 1);
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(3, "管理者モードでなければマイナンバー項目や  \r\n保護メモ項目などに対して取り込むことはできません  "));
+    EXPECT_TRUE(boxes.FlagsAre(3, MB_OK | MB_ICONWARNING));
+    EXPECT_FALSE(BackupTaken());
+    EXPECT_EQ(window->result(), 0);
+}
+
+TEST_F(ImportButton, UpdateByCodeDropsTheCodeItem) {
+    Load(Sjis("顧客コード,名前\r\nA1,x\r\n"));
+    window->rbImportUpdate->setChecked(true);
+    window->rbCustomCode->setChecked(true);
+    Assign(2, 0);
+    boxes.QueueAnswers({IDOK, IDOK});
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(0, "顧客コードで突き合わすため  \r\n顧客コード欄にセットした内容は反映されません  "));
+    EXPECT_TRUE(boxes.TextIs(1, "入力する項目がセットされていません  "));
+    EXPECT_FALSE(window->Assignment().Assigned(2));
+    EXPECT_FALSE(BackupTaken());
+}
+
+TEST_F(ImportButton, ARunCopiesTheBookImportsAndReports) {
+    Load(Sjis("顧客コード,名前\r\nA1,山田\r\nA2,佐藤\r\n"));
+    Assign(2, 0);
+    Assign(24, 1);
+    window->chkSkipRecord->setChecked(true);
+    window->chkNotAutoSupplement->setChecked(true);
+    boxes.QueueAnswer(IDNO);
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(BackupTaken());
+
+    boxes.QueueAnswers({IDYES, IDOK});
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの取り込みを開始します  \r\nよろしいですか？  "));
+    EXPECT_TRUE(boxes.TextIs(2, "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : 2 件  \r\n登録件数 : 2 件  "))
+        << boxes.TextUtf8(2);
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_TRUE(fs::exists(fs::path(G().gDataPath) / "backup.imp" / "Adrs" / "顧客" / kAdrsTableName));
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace qv

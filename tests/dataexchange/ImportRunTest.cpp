@@ -1,0 +1,426 @@
+// The text import's run and conversions over a temporary book: the golden run of another
+// program's CSV, the result codes of refused lines and the error file, update mode, the value
+// conversions, and a failure in the middle that must leave the book as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "AppSubText.h"
+#include "Cp932Wide.h"
+#include "DBInfo.h"
+#include "FieldCipher.h"
+#include "HisInfo.h"
+#include "ImportRun.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TelRewrite.h"
+#include "TempDir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using text::Sjis;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const TDateTime kAfter2000 = EncodeDateTime(2024, 5, 1, 10, 30, 15, 250);
+const TDateTime kBefore2000 = EncodeDateTime(1999, 12, 31, 23, 0, 0);
+
+TEST(TelRewrite, OldNumbersAndTheClock) {
+    struct Case {
+        const char* in;
+        TDateTime today;
+        const char* out;
+    } cases[] = {
+        {"0101234567", kAfter2000, "09011234567"},  // 010 + 7 digits: 090, the 1, the rest
+        {"0801234567", kAfter2000, "09081234567"},
+        {"0501234567", kAfter2000, "07051234567"},
+        {"0601234567", kAfter2000, "07061234567"},
+        {"061234567", kAfter2000, "0661234567"},
+        {"0720123456", kAfter2000, "0728123456"},
+        {"0720123456", kBefore2000, "0720123456"},
+        {"0312345678", kAfter2000, "0312345678"},
+        {"010", kAfter2000, "010"},
+        {"09012345678", kAfter2000, "09012345678"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RewriteOldTelNumber(c.in, c.today), c.out) << c.in;
+}
+
+TEST(ImportLine, FieldsAndQuotes) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"\"x,y\",z", {"x,y", "z"}},
+        {"\"He said \"\"hi\"\"\",2", {"He said \"hi\"", "2"}},
+        {"\"\"\"\",", {"\"", ""}},
+        {"a\nb,c\r", {"a\nb", "c\r"}},
+        {"", {""}},
+    };
+    for (const Case& c : cases) {
+        const auto got = SplitImportLine(c.line);
+        ASSERT_TRUE(got) << c.line;
+        EXPECT_EQ(*got, c.fields) << c.line;
+    }
+    EXPECT_FALSE(SplitImportLine("\"open,b"));
+    // A double-byte character whose trail byte is a quote's neighbour stays whole.
+    const std::string sjis = Sjis("\"表,示\",ソ");
+    EXPECT_EQ(*SplitImportLine(sjis), (std::vector<std::string>{Sjis("表,示"), Sjis("ソ")}));
+}
+
+TEST(ImportLine, LinesEndAtCrLfOnly) {
+    TempDir tmp;
+    std::string line;
+    ImportLineReader crlf(tmp.WriteFile("a.csv", "a\nb,c\r\nd\re\r\n"));
+    EXPECT_EQ(crlf.LineCount(), 2u);
+    ASSERT_TRUE(crlf.Next(line));
+    EXPECT_EQ(line, "a\nb,c");
+    ASSERT_TRUE(crlf.Next(line));
+    EXPECT_EQ(line, "d\re");
+    EXPECT_FALSE(crlf.Next(line));
+    ImportLineReader lf(tmp.WriteFile("b.csv", "1\n2\n3"));
+    EXPECT_EQ(lf.LineCount(), 3u);
+}
+
+// ---- conversions ----
+
+class Convert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx.now = kAfter2000;
+        ctx.protectKey = "0123456789abcdef";
+        ctx.groupNames[0] = Sjis("指定なし");
+        ctx.groupNames[3] = Sjis("取引先");
+        ctx.senders = {{Sjis("本社"), 7}};
+    }
+    TAdrsRecord Build() {
+        TAdrsRecord r;
+        BuildEntry(v, ctx, r);
+        return r;
+    }
+    TImportValues v;
+    TImportContext ctx;
+};
+
+TEST_F(Convert, AddressSplitsAtByte32WithoutHalfCharacters) {
+    // 5 single bytes after the prefecture, then double-byte characters: byte 32 begins one.
+    v[10] = Sjis("東京都abcde") + Sjis("一二三四五六七八九十一二三四五六七八");
+    v[11] = Sjis("ビル");
+    const TAdrsRecord r = Build();
+    EXPECT_EQ(r.Tdfkn.str(), Sjis("東京都"));
+    EXPECT_EQ(r.Adrs1.size(), 32u);
+    EXPECT_EQ(r.Adrs1.str(), Sjis("abcde一二三四五六七八九十一二三") + " ");
+    EXPECT_EQ(r.Adrs2.str(), Sjis("四五六七八ビル"));
+    EXPECT_TRUE(r.Adrs3.empty());
+}
+
+TEST_F(Convert, ItemRules) {
+    v[3] = "03-1234-5678";
+    v[24] = Sjis("一二三四五六七八九十一二三四五六七八九十");  // 20 characters
+    v[77] = "FF";
+    v[78] = "2023/01/15";
+    v[17] = "";
+    v[1] = Sjis("取引先");
+    v[54] = Sjis("本社");
+    v[53] = Sjis("印刷除外");
+    v[18] = "1234-5678-9012";
+    v[76] = Sjis("★");
+    const TAdrsRecord r = Build();
+    EXPECT_EQ(r.Tel.str(), "0312345678");
+    EXPECT_EQ(r.NameKanji.str(), EncodeWideHex(cp932::ToWide(Sjis("一二三四五六七八九十一二三四五"))));
+    EXPECT_EQ(r.SymbolColor, 255);
+    EXPECT_EQ(r.AddDateTime, EncodeDateTime(2023, 1, 15));
+    EXPECT_EQ(r.UpdDateTime, kAfter2000);
+    EXPECT_TRUE(r.PrivCorp);
+    EXPECT_EQ(r.Group, 3);
+    EXPECT_EQ(r.Sender, 7);
+    EXPECT_EQ(r.PrintTarget, 2);
+    EXPECT_EQ(DecryptStr(r.MyNumber.str(), ctx.protectKey), "123456789012");
+    EXPECT_EQ(r.SymbolMark.str(), Sjis("★"));
+
+    v = {};
+    v[77] = "zz";
+    v[78] = "20231301";  // no 13th month: the time of the run
+    v[17] = Sjis("会社");
+    const TAdrsRecord r2 = Build();
+    EXPECT_EQ(r2.SymbolColor, 0x7FDF3F);
+    EXPECT_EQ(r2.AddDateTime, EncodeDateTime(2024, 5, 1, 10, 30, 15));
+    EXPECT_FALSE(r2.PrivCorp);
+
+    v = {};
+    v[15] = "12a";
+    EXPECT_THROW(Build(), EImportValueError);
+}
+
+TEST_F(Convert, CompanyHandling) {
+    struct Case {
+        bool noName, priority;
+        const char* kind;
+        const char* name;
+        bool priv;
+    } cases[] = {
+        {false, true, "", "", false},          // all companies
+        {true, true, "", "山田", true},        // a name: a person
+        {true, true, "", "", false},           // no name: a company
+        {false, true, "個人", "", true},       // the given kind wins
+        {false, false, "個人", "", false},     // unless the kind does not come first
+    };
+    for (const Case& c : cases) {
+        v = {};
+        ctx.options.setCorp = true;
+        ctx.options.setCorpNoName = c.noName;
+        ctx.options.priorityClass = c.priority;
+        v[19] = Sjis("株式会社テスト");
+        v[17] = Sjis(c.kind);
+        v[24] = Sjis(c.name);
+        EXPECT_EQ(Build().PrivCorp, c.priv) << c.kind << c.name;
+    }
+}
+
+TEST_F(Convert, JointOwner) {
+    struct Case {
+        const char* owner;
+        int expected;
+    } cases[] = {{"", 0}, {"本人", 0}, {"山田", 0}, {"花子", 1}, {"連名１", 1}, {"1", 1}, {"2", 0}, {"連名3", 0}};
+    for (const Case& c : cases) {
+        v = {};
+        v[24] = Sjis("山田");
+        v[31] = Sjis("花子");
+        v[46] = Sjis(c.owner);
+        EXPECT_EQ(Build().JointOwner, c.expected) << c.owner;
+    }
+}
+
+TEST_F(Convert, SupplementFillsWhatIsMissing) {
+    v[10] = Sjis("東京都千代田区");
+    v[9] = "100";
+    int asked = 0;
+    ctx.lookupAddress = [&](const std::string& address) -> std::optional<TConAdrsResult> {
+        ++asked;
+        EXPECT_EQ(address, Sjis("東京都千代田区"));
+        TConAdrsResult r{};
+        std::snprintf(r.Pos, sizeof r.Pos, "100-0001");
+        std::snprintf(r.JisCode, sizeof r.JisCode, "13101");
+        std::snprintf(r.KajoCode, sizeof r.KajoCode, "131010");
+        r.Latitude = 128000000;
+        r.Longitude = 503000000;
+        return r;
+    };
+    const TAdrsRecord r = Build();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(r.Pos.str(), "1000001");
+    EXPECT_EQ(r.JisCode.str(), "13101");
+    EXPECT_EQ(r.KajoCode.str(), "131010");
+    EXPECT_EQ(r.Latitude, 128000000);
+    ctx.options.notAutoSupplement = true;
+    Build();
+    EXPECT_EQ(asked, 1);
+}
+
+// ---- runs over a book ----
+
+class ImportBook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        book = tmp.path() / "Adrs.DB";
+        table::Table::Create(book, AdrsTableDef(), kBuiltInTablePassword);
+        adrs = std::make_unique<table::Table>(book);
+        adrs->Open(kBuiltInTablePassword);
+        job.assign = &assign;
+        job.ctx.now = kAfter2000;
+        job.ctx.protectKey = "0123456789abcdef";
+        job.errorFile = tmp.path() / "InError.txt";
+        job.matchColumn = 0;
+    }
+    // Columns of the file and the items they feed, as (item, column).
+    void Assign(std::vector<std::string> columns, std::vector<std::pair<int, int>> items) {
+        assign.LoadColumns(std::move(columns));
+        for (auto [item, column] : items) {
+            assign.SelectItem(item);
+            assign.SetOrAdd(column);
+        }
+    }
+    TImportOutcome Run(std::string_view bytes) {
+        ImportLineReader reader(tmp.WriteFile("in.csv", bytes));
+        return RunImport(reader, *adrs, job);
+    }
+    std::vector<std::string> Column(const char* field) {
+        std::vector<std::string> out;
+        adrs->SetIndexName("");
+        for (adrs->First(); !adrs->Eof(); adrs->Next()) out.push_back(adrs->GetString(field));
+        return out;
+    }
+
+    TempDir tmp;
+    fs::path book;
+    std::unique_ptr<table::Table> adrs;
+    ImportAssignment assign;
+    TImportJob job;
+};
+
+TEST_F(ImportBook, GoldenRunOfAnotherProgramsCsv) {
+    Assign({"code", "name", "tel", "address", "note"}, {{2, 0}, {24, 1}, {3, 2}, {10, 3}, {63, 4}});
+    const std::string csv = Sjis(
+        "\"顧客コード\",\"氏名\",\"電話\",\"住所\",\"備考\"\r\n"
+        "A1,\"山田, 太郎\",03-1111-2222,\"東京都港区\",\"メモ \"\"一\"\"\"\r\n"
+        "A2,佐藤,0720-12-3456,大阪府堺市\r\n"
+        "A1,重複,,,\r\n"
+        "A3,多い,,,,x\r\n"
+        "表,不可,,,\r\n"
+        "\"開いたまま,,,,\r\n");
+    ImportLineReader reader(tmp.WriteFile("in.csv", csv));
+    std::string header;
+    ASSERT_TRUE(reader.Next(header));  // the first line skipped
+    const TImportOutcome out = RunImport(reader, *adrs, job);
+    ASSERT_EQ(out.status, TImportOutcome::Completed);
+    EXPECT_EQ(out.readCount, 6);
+    EXPECT_EQ(out.doneCount, 2);
+    EXPECT_EQ(Column("CustomCode"), (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(Column("NameKanji")[0], EncodeWideHex(cp932::ToWide(Sjis("山田, 太郎"))));
+    EXPECT_EQ(Column("Tel"), (std::vector<std::string>{"0311112222", "0728123456"}));
+    EXPECT_EQ(Column("Tdfkn"), (std::vector<std::string>{Sjis("東京都"), Sjis("大阪府")}));
+    EXPECT_EQ(Column("Adrs1"), (std::vector<std::string>{Sjis("港区"), Sjis("堺市")}));
+    EXPECT_EQ(Column("Note")[0], Sjis("メモ \"一\"\r\n"));
+    EXPECT_EQ(ReadAll(job.errorFile),
+              Sjis("3,同じ顧客コードのデータが登録済み,A1,重複,,,\r\n"
+                   "4,１件目と項目数が不一致,A3,多い,,,,x\r\n"
+                   "5,顧客コードに使用不可な文字が含まれていた,表,不可,,,\r\n"
+                   "6,１件目と項目数が不一致,\"開いたまま,,,,\r\n"));
+    EXPECT_EQ(fs::status(job.errorFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ImportBook, PaddingEmptyLinesAndTheErrorFileFromRunToRun) {
+    Assign({"code", "name", "tel"}, {{2, 0}, {24, 1}});
+    Run("A1\r\n\r\n");
+    EXPECT_EQ(Column("CustomCode"), (std::vector<std::string>{"A1", ""}));
+    EXPECT_FALSE(fs::exists(job.errorFile));
+    Run("A1\r\nB1,x,y,z\r\n");
+    EXPECT_EQ(ReadAll(job.errorFile), Sjis("1,同じ顧客コードのデータが登録済み,A1,,\r\n2,１件目と項目数が不一致,B1,x,y,z\r\n"));
+    Run("C1\r\n");  // a clean run leaves the file
+    EXPECT_EQ(ReadAll(job.errorFile), Sjis("1,同じ顧客コードのデータが登録済み,A1,,\r\n2,１件目と項目数が不一致,B1,x,y,z\r\n"));
+    Run("D1,,,,\r\n");  // the next refusal starts it anew
+    EXPECT_EQ(ReadAll(job.errorFile), Sjis("1,１件目と項目数が不一致,D1,,,,\r\n"));
+}
+
+TEST_F(ImportBook, ALineTheTableRefusesLeavesNothingAndTheRunGoesOn) {
+    Assign({"code", "post"}, {{2, 0}, {22, 1}});
+    // A lone lead byte is no CP932 text: the table refuses the row.
+    const TImportOutcome out = Run("A1,ok\r\nA2,bad\x82\r\nA3,ok\r\n");
+    EXPECT_EQ(out.status, TImportOutcome::Completed);
+    EXPECT_EQ(out.doneCount, 2);
+    EXPECT_EQ(Column("CustomCode"), (std::vector<std::string>{"A1", "A3"}));
+    EXPECT_EQ(ReadAll(job.errorFile), Sjis("2,アドレス帳登録失敗,A2,bad") + "\x82\r\n");
+}
+
+TEST_F(ImportBook, ABookOf99999TakesOneMore) {
+    adrs->Close();
+    fs::remove(book);
+    table::Table::Create(book, AdrsTableDef(), kBuiltInTablePassword, false);
+    {
+        table::Table fill(book, true);
+        fill.Open(kBuiltInTablePassword);
+        fill.StartTransaction();
+        for (int i = 0; i < kMaxAdrsRecords - 1; ++i) {
+            fill.Append();
+            fill.Post();
+        }
+        fill.Commit();
+        fill.RegenerateIndexes();
+    }
+    adrs->Open(kBuiltInTablePassword);
+    Assign({"code"}, {{2, 0}});
+    int limits = 0;
+    job.onLimit = [&] { ++limits; };
+    const TImportOutcome out = Run("x1\r\nx2\r\nx3\r\n");
+    EXPECT_EQ(out.doneCount, 1);
+    EXPECT_EQ(out.readCount, 2);
+    EXPECT_EQ(limits, 1);
+    EXPECT_EQ(adrs->RecordCount(), kMaxAdrsRecords);
+    EXPECT_FALSE(fs::exists(job.errorFile));
+}
+
+TEST_F(ImportBook, UpdateModeByNumberAndByCode) {
+    Assign({"no", "code", "name", "honor1"}, {{2, 1}, {24, 2}, {31, 2}, {36, 3}});
+    Run(Sjis("1,A1,山田,様\r\n2,B1,田中,殿\r\n"));
+    job.ctx.options.updateMode = true;
+    // Record numbers: 12a is no number; same content gives 21.
+    const TImportOutcome out = Run(Sjis("12a,X,x,x\r\n1,A1,山田,様\r\n2,B1,鈴木,殿\r\n9,Z,z,z\r\n"));
+    EXPECT_EQ(out.doneCount, 1);
+    EXPECT_EQ(ReadAll(job.errorFile), Sjis("1,突き合わす項目と一致するデータが無い,12a,X,x,x\r\n"
+                                            "2,内容が同じなので更新の必要が無い,1,A1,山田,様\r\n"
+                                            "4,突き合わす項目と一致するデータが無い,9,Z,z,z\r\n"));
+    EXPECT_EQ(Column("NameKanji")[1], EncodeWideHex(cp932::ToWide(Sjis("鈴木"))));
+
+    // By customer code (trimmed), clearing the joint clears its honorific too.
+    job.ctx.options.matchByCustomCode = true;
+    job.matchColumn = 1;
+    Assign({"no", "code", "joint"}, {{31, 2}});
+    EXPECT_EQ(Run("1, A1 ,\r\n").doneCount, 1);
+    adrs->SetIndexName("");
+    ASSERT_TRUE(adrs->FindKey({1}));
+    EXPECT_EQ(adrs->GetString("Joint1"), "");
+    EXPECT_EQ(adrs->GetString("JointHonor1"), "");
+    EXPECT_EQ(adrs->GetString("CustomCode"), "A1");
+}
+
+// Fails after a given number of lines, as a file that cannot be read further.
+class FailingReader : public ImportLineReader {
+public:
+    explicit FailingReader(int failAt) : failAt_(failAt) {}
+    bool Next(std::string& line) override {
+        if (++n_ == failAt_) throw std::ios_base::failure("read error");
+        line = "R" + std::to_string(n_) + ",name";
+        return true;
+    }
+
+private:
+    int failAt_;
+    int n_ = 0;
+};
+
+TEST_F(ImportBook, AReadFailureLeavesTheBookAsItWas) {
+    Assign({"code", "name"}, {{2, 0}, {22, 1}});
+    Run("A1,x\r\n");
+    adrs->Close();
+    const std::string before = ReadAll(book);
+    adrs->Open(kBuiltInTablePassword);
+    THistoryData posts(tmp.path() / "Post.mtd", 50, true);
+    ASSERT_TRUE(posts.LoadFromFile());
+    job.histories.Post = &posts;
+    FailingReader reader(500);
+    const TImportOutcome out = RunImport(reader, *adrs, job);
+    EXPECT_EQ(out.status, TImportOutcome::Failed);
+    EXPECT_EQ(posts.Count(), 0);
+    EXPECT_FALSE(fs::exists(tmp.path() / "Post.mtd"));
+    adrs->Close();
+    EXPECT_EQ(ReadAll(book), before);
+}
+
+TEST_F(ImportBook, HistoriesAreSavedOnceAfterTheCommit) {
+    Assign({"code", "post", "kw6"}, {{22, 1}, {60, 2}});
+    THistoryData posts(tmp.path() / "Post.mtd", 50, true);
+    THistoryData kw(tmp.path() / "Keyword1.mtd", 100, true);
+    ASSERT_TRUE(posts.LoadFromFile());
+    ASSERT_TRUE(kw.LoadFromFile());
+    job.histories.Post = &posts;
+    job.histories.Keyword[0] = &kw;
+    Run(Sjis("1,部長,赤\r\n2,課長,\r\n3,部長,\r\n"));
+    THistoryData saved(tmp.path() / "Post.mtd", 50, true);
+    ASSERT_TRUE(saved.LoadFromFile());
+    ASSERT_EQ(saved.Count(), 2);
+    std::string first;
+    saved.GetText(0, first);
+    EXPECT_EQ(first, Sjis("部長"));
+    EXPECT_EQ(kw.Count(), 1);
+}
+
+}  // namespace
+}  // namespace qv
