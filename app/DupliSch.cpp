@@ -20,6 +20,7 @@ namespace qv {
 
 TDuplicateSearch::TDuplicateSearch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DuplicateSearch"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QString::fromUtf8("重複データの表示"));
     FixDialogBorder(*this);
 

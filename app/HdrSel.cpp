@@ -38,6 +38,7 @@ std::string HeaderCaption(const TAdrsListColumn& column) {
 
 THeaderSelect::THeaderSelect(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HeaderSelect"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QString::fromUtf8("表示項目の設定"));
     FixDialogBorder(*this);
 

@@ -198,6 +198,8 @@ constexpr TItemNameEdit::Kind kKeywordKind = {
 }  // namespace
 
 TKeywordEdit::TKeywordEdit(QWidget* parent)
-    : TItemNameEdit(parent, kKeywordKind, G().gKeywordNames, G().gKeywordModes) {}
+    : TItemNameEdit(parent, kKeywordKind, G().gKeywordNames, G().gKeywordModes) {
+    setProperty("helpContext", kHelpContext);
+}
 
 }  // namespace qv

@@ -12,6 +12,8 @@ constexpr TItemNameEdit::Kind kProtectMemoKind = {
 }  // namespace
 
 TProtectMemoEdit::TProtectMemoEdit(QWidget* parent)
-    : TItemNameEdit(parent, kProtectMemoKind, G().gProtectMemoNames, G().gProtectMemoModes) {}
+    : TItemNameEdit(parent, kProtectMemoKind, G().gProtectMemoNames, G().gProtectMemoModes) {
+    setProperty("helpContext", kHelpContext);
+}
 
 }  // namespace qv

@@ -26,6 +26,7 @@ namespace qv {
 
 TWordSearch::TWordSearch(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WordSearch"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QString::fromUtf8("一覧内のワード検索"));
     FixDialogBorder(*this);
 

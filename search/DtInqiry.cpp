@@ -161,6 +161,7 @@ TDataInquiry::TDataInquiry(TAddressList* list)
                            Qt::WindowCloseButtonHint),
       list_(list) {
     setObjectName(QStringLiteral("DataInquiry"));
+    setProperty("helpContext", kHelpContext);
     dicSearchMaker_ = ProgramDicSearchMaker();
     codeSearchMaker_ = ProgramAdrsCodeSearchMaker();
     if (list_) {
