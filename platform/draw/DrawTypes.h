@@ -28,6 +28,7 @@ struct TPen {
     int width = 1;  // device pixels; 0 draws as 1
     PenStyle style = PenStyle::Solid;
     PenMode mode = PenMode::Copy;
+    bool roundEnds = false;  // a geometric pen with the system's default round ends and joins
     bool operator==(const TPen&) const = default;
 };
 
