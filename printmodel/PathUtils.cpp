@@ -130,7 +130,7 @@ void StrokeDashedPolyline(const QPoint* points, int high, TCanvas& canvas, bool 
         throw std::invalid_argument("StrokeDashedPolyline: the dash pattern's sum must be positive");
     if (high < 0) return;
     const TPen kept = canvas.Pen();
-    canvas.Pen() = TPen{color, width, PenStyle::Solid, PenMode::Copy, !flatCap};
+    canvas.Pen() = TPen{color, width, PenStyle::Solid, PenMode::Copy, flatCap ? PenEnds::Flat : PenEnds::Round};
 
     // Distances of the vertices along the polyline.
     const int n = high + 1;

@@ -29,8 +29,8 @@ QPen ToQPen(const TPen& pen) {
     q.setWidth(PenWidth(pen));
     q.setCapStyle(Qt::FlatCap);
     q.setJoinStyle(Qt::MiterJoin);
-    if (pen.roundEnds) {
-        q.setCapStyle(Qt::RoundCap);
+    if (pen.ends != PenEnds::Square) {
+        q.setCapStyle(pen.ends == PenEnds::Round ? Qt::RoundCap : Qt::FlatCap);
         q.setJoinStyle(Qt::RoundJoin);
     }
     if (PenWidth(pen) == 1) {

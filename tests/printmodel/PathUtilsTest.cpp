@@ -150,7 +150,7 @@ TEST(PathUtils, DashesFollowThePatternInLineWidths) {
     StrokeDashedPolyline(line, 1, r.canvas, true, {18, 6}, 2, Rgb(255, 0, 0));
     EXPECT_EQ(Dashes(r.list), (std::vector<std::vector<QPoint>>{{{0, 10}, {36, 10}}, {{48, 10}, {84, 10}}, {{96, 10}, {100, 10}}}));
     const auto& op = std::get<PathOp>(r.list.Ops().front());
-    EXPECT_EQ(op.pen, (TPen{Rgb(255, 0, 0), 2, PenStyle::Solid, PenMode::Copy, false}));
+    EXPECT_EQ(op.pen, (TPen{Rgb(255, 0, 0), 2, PenStyle::Solid, PenMode::Copy, PenEnds::Flat}));
     EXPECT_EQ(r.canvas.Pen(), TPen{});  // the pen before
 
     // Without flat ends the pen has the system's round ones; a dash runs on round a corner.
@@ -158,7 +158,7 @@ TEST(PathUtils, DashesFollowThePatternInLineWidths) {
     const QPoint bend[] = {{0, 0}, {10, 0}, {10, 10}};
     StrokeDashedPolyline(bend, 2, corner.canvas, false, {7, 2}, 2, kBlack);
     EXPECT_EQ(Dashes(corner.list), (std::vector<std::vector<QPoint>>{{{0, 0}, {10, 0}, {10, 4}}, {{10, 8}, {10, 10}}}));
-    EXPECT_TRUE(std::get<PathOp>(corner.list.Ops().front()).pen.roundEnds);
+    EXPECT_TRUE(std::get<PathOp>(corner.list.Ops().front()).pen.ends == PenEnds::Round);
 }
 
 TEST(PathUtils, APatternWithoutLengthIsRefused) {
