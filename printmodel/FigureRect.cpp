@@ -375,9 +375,10 @@ void TFigureRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
 }
 
 void TFigureRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
-    // A figure printed before it was ever shown is recorded now.
-    if (!valid_) RenderFigure();
+    // A figure printed before it was ever shown, or recorded for another printer's resolution, is
+    // recorded now: the recording is drawn at its own size.
     const TRect r = PrinterRect();
+    if (!valid_ || metafile_->Width() != std::max(r.Width(), r.Height())) RenderFigure();
     if (GradientBack() && printGradient_)
         DrawClippedGradient(canvas, *printGradient_, QRect(r.Left + dx, r.Top + dy, r.Width(), r.Height()), printRegion_, dx, dy);
     canvas.DrawList(metafile_->List(), QRect(QPoint(r.Left + dx, r.Top + dy), metafile_->List().Size()));

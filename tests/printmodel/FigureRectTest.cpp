@@ -66,6 +66,23 @@ TEST(FigureRect, TheDefaultIsASolidHorizontalBlackLineFiveWide) {
     EXPECT_EQ(OpsOf<LineOp>(f.Metafile().List())[0].pen.width, 31);
 }
 
+TEST(FigureRect, PrintingRecordsAgainForAnotherResolution) {
+    TFigureRect f;
+    f.SetLayoutRect({96, 0, 192, 48});
+    f.Prepare(false);  // shown at the default 96 dpi
+    const FixedPrinterMetrics printer = Printer(600);
+    ScopedPrinterMetrics scope(printer);
+    f.CalcPrinterRect({0, 0}, true);
+    DisplayList page(QSize(1500, 1000));
+    FixedTextMetrics metrics;
+    TCanvas canvas(page, metrics, {600, 600});
+    f.DrawPrinter(canvas, 10, 20);
+    const auto lists = OpsOf<ListOp>(page);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].dest, QRect(610, 20, 600, 600));  // at its own size
+    EXPECT_EQ(f.Metafile().Width(), 600);
+}
+
 TEST(FigureRect, SettersMarkTheRecordingOnlyWhenTheyChangeSomething) {
     TFigureRect f;
     f.SetLayoutRect({0, 0, 50, 50});
