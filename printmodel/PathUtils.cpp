@@ -1,5 +1,6 @@
 #include "PathUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 

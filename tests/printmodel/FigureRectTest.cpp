@@ -320,6 +320,22 @@ TEST(FigureRectStream, ThirtyOneBytesAfterTheBaseAndNoSectorCornerBeforeVersion3
     ASSERT_EQ(pie.size(), 1u);
     EXPECT_EQ(pie[0].points[pie[0].points.size() - 2], QPoint(300, 200));  // the apex
 
+    // Stored values beyond the known ones draw as the nearest known figure, never out of a table.
+    std::string odd = s.Bytes();
+    odd[17 + 5] = 9;   // corner step
+    odd[17 + 9] = 7;   // sector corner
+    odd[17 + 10] = 6;  // line type
+    LoadedFileVersion = PrintFileVersion;
+    for (char kind : {char(fkRoundRect), char(fkSector), char(9)}) {
+        odd[17 + 3] = kind;
+        TStream oddStream(odd);
+        TFigureRect strange;
+        strange.LoadFromStream(oddStream);
+        strange.Prepare(false);
+        EXPECT_TRUE(strange.Valid());
+        EXPECT_EQ(strange.LineType(), 6);  // kept as stored
+    }
+
     // A cut stream leaves the object as it was.
     LoadedFileVersion = PrintFileVersion;
     TStream cut(s.Bytes().substr(0, 40));
