@@ -435,6 +435,11 @@ void TCanvas::StretchDraw(const QRect& dest, const QImage& image) {
     sink_.Draw(ImageOp{dest, image});
 }
 
+void TCanvas::DrawList(const DisplayList& list, const QRect& dest) {
+    if (list.IsEmpty() || dest.isEmpty()) return;
+    sink_.Draw(ListOp{dest, std::make_shared<const DisplayList>(list)});
+}
+
 // ---- clipping ----
 
 void TCanvas::SetClip(std::optional<QRegion> clip) {

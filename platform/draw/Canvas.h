@@ -103,6 +103,8 @@ public:
     void Ellipse(int left, int top, int right, int bottom);
     void FillRect(const QRect& rect);  // with the brush, no outline
     void StretchDraw(const QRect& dest, const QImage& image);
+    // A recorded list drawn into dest (unscaled when dest has the list's size, else stretched).
+    void DrawList(const DisplayList& list, const QRect& dest);
 
     // ---- clipping ----
     std::optional<QRegion> ClipRegion() const { return s_.clip; }

@@ -29,6 +29,10 @@ QPen ToQPen(const TPen& pen) {
     q.setWidth(PenWidth(pen));
     q.setCapStyle(Qt::FlatCap);
     q.setJoinStyle(Qt::MiterJoin);
+    if (pen.ends != PenEnds::Square) {
+        q.setCapStyle(pen.ends == PenEnds::Round ? Qt::RoundCap : Qt::FlatCap);
+        q.setJoinStyle(Qt::RoundJoin);
+    }
     if (PenWidth(pen) == 1) {
         switch (pen.style) {
         case PenStyle::Dash: q.setDashPattern({18, 6}); break;
@@ -249,6 +253,9 @@ void PainterSink::Execute(const DrawOp& op) {
                    },
                    [&](const ImageOp& i) { p.drawImage(QRectF(i.dest), i.image); },
                    [&](const TextOp& t) { DrawText(p, t); },
+                   [&](const ListOp& l) {
+                       if (l.list) l.list->Play(p, l.dest);
+                   },
                },
                op);
 }

@@ -4,6 +4,7 @@
 // on the printer or stretched on the screen); the QPainter backend draws them on any paint device.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -83,7 +84,15 @@ struct ImageOp {
     QImage image;
 };
 
-using DrawOp = std::variant<ClipOp, LineOp, ShapeOp, PathOp, ImageOp, TextOp>;
+class DisplayList;
+// A recorded list (a metafile) drawn into dest: unscaled when dest has the list's size, else
+// stretched; its own clips lie within the clip in force.
+struct ListOp {
+    QRect dest;
+    std::shared_ptr<const DisplayList> list;
+};
+
+using DrawOp = std::variant<ClipOp, LineOp, ShapeOp, PathOp, ImageOp, TextOp, ListOp>;
 
 // A device the canvas draws on.
 class DrawSink {

@@ -23,11 +23,15 @@ int MulDiv(int a, int b, int c);
 
 enum class PenStyle : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Clear, InsideFrame };
 enum class PenMode : std::uint8_t { Copy, Xor };
+// How a pen's lines end and join: Square is the layer's own (flat ends, mitred corners); Flat and
+// Round are the system's geometric pens, whose corners are round.
+enum class PenEnds : std::uint8_t { Square, Flat, Round };
 struct TPen {
     TColor color = kBlack;
     int width = 1;  // device pixels; 0 draws as 1
     PenStyle style = PenStyle::Solid;
     PenMode mode = PenMode::Copy;
+    PenEnds ends = PenEnds::Square;
     bool operator==(const TPen&) const = default;
 };
 

@@ -275,4 +275,64 @@ TEST(Playback, StretchedIntoAnotherSize) {
     EXPECT_EQ(InkBox(image.convertToFormat(QImage::Format_Grayscale8), QRect(100, 100, 100, 100)), QRect(110, 120, 30, 40));
 }
 
+TEST(Playback, AListInsideAnotherIsPlacedStretchedAndClipped) {
+    FixedTextMetrics metrics;
+    DisplayList inner(QSize(100, 100));
+    {
+        TCanvas canvas(inner, metrics);
+        canvas.Pen().style = PenStyle::Clear;
+        canvas.Brush().color = kBlack;
+        canvas.IntersectClipRect(0, 0, 100, 50);  // its own clip lies within the outer one
+        canvas.FillRect(QRect(0, 0, 100, 100));
+        canvas.SelectClipRgn(std::nullopt);
+    }
+    DisplayList outer(QSize(200, 200));
+    TCanvas canvas(outer, metrics);
+    canvas.IntersectClipRect(0, 0, 30, 200);
+    canvas.DrawList(inner, QRect(10, 10, 50, 50));  // half size
+    canvas.SelectClipRgn(std::nullopt);
+    canvas.DrawList(inner, QRect(100, 100, 100, 100));  // unscaled
+    canvas.DrawList(DisplayList(QSize(5, 5)), QRect(0, 0, 5, 5));  // nothing recorded: nothing kept
+    EXPECT_EQ(outer.Ops().size(), 4u);
+    QImage image = White(220, 220);
+    {
+        QPainter painter(&image);
+        outer.Play(painter, QPoint(0, 0));
+    }
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_EQ(InkBox(grey, QRect(0, 0, 100, 100)), QRect(10, 10, 20, 25));
+    EXPECT_EQ(InkBox(grey, QRect(100, 100, 100, 100)), QRect(100, 100, 100, 50));
+}
+
+TEST(Pens, GeometricEndsFlatOrRound) {
+    FixedTextMetrics metrics;
+    const struct {
+        PenEnds ends;
+        QRect ink;
+    } cases[] = {
+        {PenEnds::Flat, QRect(20, 45, 60, 10)},
+        {PenEnds::Round, QRect(15, 45, 70, 10)},
+    };
+    for (const auto& c : cases) {
+        DisplayList list(QSize(100, 100));
+        TCanvas canvas(list, metrics);
+        canvas.Pen() = TPen{kBlack, 10, PenStyle::Solid, PenMode::Copy, c.ends};
+        canvas.BeginPath();
+        canvas.MoveTo(20, 50);
+        canvas.LineTo(80, 50);
+        canvas.EndPath();
+        canvas.StrokePath();
+        QImage image = White();
+        {
+            QPainter painter(&image);
+            list.Play(painter, QPoint(0, 0));
+        }
+        const std::optional<QRect> ink = Ink(image);
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_NEAR(ink->left(), c.ink.left(), 1) << int(c.ends);
+        EXPECT_NEAR(ink->right(), c.ink.right(), 1) << int(c.ends);
+        EXPECT_NEAR(ink->height(), c.ink.height(), 1) << int(c.ends);
+    }
+}
+
 }  // namespace
