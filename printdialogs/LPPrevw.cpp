@@ -170,7 +170,6 @@ TListPrintPreview::TListPrintPreview(IListPreviewSource& source, QWidget* parent
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("sbPreview");
     scroll_->setFocusPolicy(Qt::StrongFocus);
-    scroll_->setAlignment(Qt::AlignCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
     panel_ = new PagePanel(*this);
     auto* holder = new QWidget;

@@ -532,9 +532,9 @@ QWidget* TListPrint::BuildLinesPage() {
     grdLineType_->setIconSize(QSize(80, 14));
     for (int t = 0; t < 6; ++t) grdLineType_->addItem(new QListWidgetItem(LineTypeIcon(t), QString()));
     grdLineType_->setCurrentRow(0);
-    grdLineType_->setFixedWidth(110);
+    grdLineType_->setFixedSize(110, 6 * 20 + 6);
     grdLineType_->setStyleSheet("QListWidget::item:selected { background: #bfdfff; border: 1px dotted black; }");
-    g->addWidget(grdLineType_, 1, 0, 3, 1);
+    g->addWidget(grdLineType_, 1, 0, 3, 1, Qt::AlignTop);
     g->addWidget(new QLabel(QStringLiteral("罫線："), lines), 0, 1);
     auto* buttons = new QGridLayout;
     for (int i = 0; i < 6; ++i) {
@@ -567,6 +567,7 @@ QWidget* TListPrint::BuildLinesPage() {
     iv->addWidget(new QLabel(QStringLiteral("行おき"), lines));
     iv->addStretch(1);
     g->addLayout(iv, 3, 1);
+    g->setRowStretch(4, 1);
     h->addWidget(lines, 3);
     connect(edInterval_, &TPrtNumberEdit::valueChanged, this, &TListPrint::SettingChanged);
 
@@ -604,6 +605,7 @@ QWidget* TListPrint::BuildLinesPage() {
         SettingChanged();
     };
     c->addWidget(lbColor_, 1, 1, 3, 1);
+    c->setRowStretch(3, 1);
     connect(colorButton("sbtnColor", "色の追加", 1, 2), &QToolButton::clicked, this, [this] { ChooseColor(false); });
     connect(colorButton("sbtnColorDel", "削除", 1, 3), &QToolButton::clicked, this, [this] {
         const int row = lbColor_->currentRow();
@@ -685,6 +687,7 @@ QWidget* TListPrint::BuildRangePage() {
     setup->setObjectName("bbtnPrinterSetup");
     setup->setAutoDefault(false);
     p->addWidget(setup, 3, 1, Qt::AlignRight);
+    p->setRowStretch(4, 1);
     g->addWidget(prn, 0, 1, 2, 1);
     connect(setup, &QPushButton::clicked, this, [this] {
         printer_->SetCopies(edCopies_->Value());

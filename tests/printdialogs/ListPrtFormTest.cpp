@@ -426,3 +426,51 @@ TEST_F(ListPrintWindow, PreviewOfSelectedRowsAndMaskedCells) {
 }
 
 }  // namespace
+
+namespace {
+
+class FixedPdfFile : public qv::IPdfFileChooser {
+public:
+    explicit FixedPdfFile(fs::path file) : file_(std::move(file)) {}
+    std::optional<fs::path> Choose(const fs::path&) override { return file_; }
+
+private:
+    fs::path file_;
+};
+
+// The window prints on the PDF printer: as many pages as the preview shows, with its texts.
+TEST_F(ListPrintWindow, PrintsToThePdfPrinterThePreviewsPages) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext not found: install the Debian package poppler-utils";
+    const fs::path file = tmp.path() / "list.pdf";
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<FixedPdfFile>(file)));
+    PrinterService pdf(std::move(devices), 0);
+    ScopedPrinterService use(pdf);
+    Settings("[LIST PRINT LAYOUT]\r\nTitle=得意先一覧\r\nViewPage=1\r\nPageType=3\r\nLine1=1\r\nLine2=1\r\nLine3=1\r\n"
+             "ColorCount=2\r\nColor1=15658734\r\nColor2=16777215\r\nFontSize=8\r\n[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto w = Open(120);
+    w->TogglePreview();
+    ASSERT_TRUE(w->Preview());
+    const int pages = w->Preview()->PageCount();
+    ASSERT_GT(pages, 1);
+    w->Preview()->GoToPage(pages);
+    const Recording last(w->Preview()->PageContents());
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(w->PrintList(), pages);
+    ASSERT_TRUE(fs::exists(file));
+    QProcess p;
+    p.start(pdftotext, {"-layout", QString::fromStdString(file.string()), "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(text.count(QChar('\f')), pages);
+    EXPECT_TRUE(text.contains(QStringLiteral("得意先一覧")));
+    EXPECT_TRUE(text.contains(QStringLiteral("社120")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page. %1 / %1").arg(pages)));
+    EXPECT_TRUE(last.Find(QStringLiteral("Page. %1 / %1").arg(pages).toStdString()));
+    EXPECT_TRUE(last.Find("社120"));
+    w->Preview()->close();
+    QApplication::processEvents();
+}
+
+}  // namespace
