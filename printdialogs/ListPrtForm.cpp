@@ -1117,10 +1117,21 @@ bool TListPrint::eventFilter(QObject* watched, QEvent* event) {
             ShowPage(3);
             return true;
         }
-        if (w == edCopies_->Editor()) {
-            if (edCopies_->ApplyText()) return true;
-            (btnPrint_->isEnabled() ? btnPrint_ : btnClose_)->setFocus();
-            return true;
+        // A number editor applies its text first; a change keeps the focus there.
+        if (auto* number = qobject_cast<TPrtNumberEdit*>(w->parentWidget()); number && number->Editor() == w) {
+            if (number->ApplyText()) return true;
+            if (number == edCopies_) {
+                (btnPrint_->isEnabled() ? btnPrint_ : btnClose_)->setFocus();
+                return true;
+            }
+            if (number == edMarginY_) {
+                ShowPage(2);
+                return true;
+            }
+            if (number == edInterval_) {
+                lbColor_->setFocus();
+                return true;
+            }
         }
         focusNextChild();
         return true;
