@@ -23,6 +23,7 @@
 #include "FieldCipher.h"
 #include "IniFile.h"
 #include "LPPrevw.h"
+#include "ListWindowFixture.h"
 #include "ListPrintFakes.h"
 #include "ListPrtSettings.h"
 #include "PdfPrinter.h"
@@ -471,6 +472,33 @@ TEST_F(ListPrintWindow, PrintsToThePdfPrinterThePreviewsPages) {
     EXPECT_TRUE(last.Find("社120"));
     w->Preview()->close();
     QApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+class ListPrintFromTheListWindow : public qv::list_window_testing::ListWindow {};
+
+// The program's factory makes the window on the list window's rows and shown columns.
+TEST_F(ListPrintFromTheListWindow, TheFactoryMakesTheWindowOnTheListsRows) {
+    auto device = std::make_unique<FakePrinterDevice>();
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::move(device));
+    PrinterService printers(std::move(devices), 0);
+    ScopedPrinterService use(printers);
+    TAddressList& list = Open();
+    RegisterListPrintForms();
+    ASSERT_TRUE(ProgramFormFactory().Has(FormKind::ListPrint));
+    std::unique_ptr<QWidget> made(ProgramFormFactory().Create(FormKind::ListPrint, &list));
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* print = dynamic_cast<TListPrint*>(made.get());
+    ASSERT_TRUE(print);
+    EXPECT_TRUE(dynamic_cast<IListPrint*>(made.get()));
+    // The address-list layout: one column per shown list column.
+    EXPECT_EQ(int(print->Columns().size()), list.GetColumnCount());
+    print->findChild<QRadioButton*>("rbSelect2")->click();
+    EXPECT_EQ(print->RecordCount(), list.GetRecordCount());
 }
 
 }  // namespace
