@@ -949,12 +949,21 @@ void TListPrint::SettingChanged() {
     preview_->Refresh();
 }
 
-void TListPrint::WriteSettings() {
+bool TListPrint::WriteSettings() {
     IniFile ini(SettingsFilePath());
     WriteListPrintSettings(ini, {editor_.Columns, layout_, range_.BeginPos, range_.EndPos});
     printer_->SetCopies(layout_.Copies);
-    printer_->Save();
-    if (!ini.UpdateFile()) ShowSaveFailed(this, ini.FileName());
+    try {
+        printer_->Save();
+    } catch (const std::runtime_error& e) {
+        ShowMessage(e.what(), MB_ICONERROR);
+        return false;
+    }
+    if (!ini.UpdateFile()) {
+        ShowSaveFailed(this, ini.FileName());
+        return false;
+    }
+    return true;
 }
 
 void TListPrint::WritePosition() {
@@ -1083,7 +1092,8 @@ int TListPrint::PrintList() {
             ShowMessage(e.what(), MB_ICONERROR);
             return 0;
         }
-        WriteSettings();
+        // Settings that could not be written were told about: no completion message then.
+        if (!WriteSettings()) return pages;
     }
     ShowMessage(PrintDoneMessage(), MB_ICONINFORMATION);
     btnClose_->setFocus();

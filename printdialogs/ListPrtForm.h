@@ -58,7 +58,8 @@ public:
 
     void ShowPage(int page);
     void CollectLayout();
-    void WriteSettings();
+    // False after a message when a file could not be written.
+    bool WriteSettings();
     void UpdateCount();
     void CalcRecordsPerPage();
     // The print button's work; the pages drawn (0 when stopped or nothing printed).

@@ -376,6 +376,19 @@ TEST_F(ListPrintWindow, PrintGateMessages) {
     EXPECT_FALSE(Ini().ReadString("LIST PRINT LAYOUT", "ItemNo", "").empty());
 }
 
+// A printer file that cannot be written after printing: its message, and no completion message.
+TEST_F(ListPrintWindow, AFailedSaveAfterPrintingIsToldNotCompleted) {
+    Settings("[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto w = Open(3);
+    fs::create_directories(tmp.path() / "user/LstPrint.pi");  // a folder where the file goes
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(w->PrintList(), 1);
+    ASSERT_EQ(box.Count(), 2u);
+    EXPECT_TRUE(box.FlagsAre(1, MB_ICONERROR));
+    EXPECT_NE(box.TextUtf8(1).find("LstPrint.pi"), std::string::npos);
+    EXPECT_EQ(device->jobs.size(), 1u);
+}
+
 TEST_F(ListPrintWindow, PreviewPagesNumbersAndMasks) {
     Settings("[LIST PRINT LAYOUT]\r\nViewPage=1\r\nPageType=3\r\n[LIST PRINT]\r\nDataSelect=2\r\n");
     auto w = Open(250);
