@@ -240,8 +240,8 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
 
     // The templates: the list layout and, when the settings held columns, the last layout.
     templates_.Load(G().gExePath, G().gDataPath, listItems_, s.Columns, formats_);
-    FillTemplateBox();
-    SelectTemplate(0);
+    FillTemplateTypes();
+    FillTemplateNames();
     qApp->installEventFilter(this);
 
     const int left = ini.ReadInteger(kListPrintSection, "Left", kUnsetPosition);
@@ -263,38 +263,57 @@ TListPrint::~TListPrint() {
 QWidget* TListPrint::BuildContentsPage() {
     auto* page = new QWidget;
     auto* h = new QHBoxLayout(page);
-    auto* columns = new QGroupBox(QStringLiteral("印刷項目"), page);
+    auto* columns = new QGroupBox(QStringLiteral("印刷項目の設定"), page);
     auto* g = new QGridLayout(columns);
-    g->addWidget(new QLabel(QStringLiteral("テンプレート："), columns), 0, 0);
+    auto* tpl = new QHBoxLayout;
+    tpl->addWidget(new QLabel(QStringLiteral("テンプレート："), columns));
+    cbTemplateType_ = new QComboBox(columns);
+    cbTemplateType_->setObjectName("cbxTemplateType");
+    tpl->addWidget(cbTemplateType_);
     cbTemplate_ = new QComboBox(columns);
-    cbTemplate_->setObjectName("cbTemplate");
-    g->addWidget(cbTemplate_, 0, 1, 1, 3);
+    cbTemplate_->setObjectName("cbxTemplateName");
+    cbTemplate_->setEditable(true);
+    cbTemplate_->setInsertPolicy(QComboBox::NoInsert);
+    cbTemplate_->setMinimumWidth(200);
+    tpl->addWidget(cbTemplate_, 1);
+    btnSaveTpl_ = new QToolButton(columns);
+    btnSaveTpl_->setObjectName("bbtnSaveTemplate");
+    btnSaveTpl_->setText(QStringLiteral("保存"));
+    btnDeleteTpl_ = new QToolButton(columns);
+    btnDeleteTpl_->setObjectName("bbtnDeleteTemplate");
+    btnDeleteTpl_->setText(QStringLiteral("削除"));
+    tpl->addWidget(btnSaveTpl_);
+    tpl->addWidget(btnDeleteTpl_);
+    g->addLayout(tpl, 0, 0, 1, 4);
+    connect(cbTemplateType_, &QComboBox::activated, this, [this] { FillTemplateNames(); });
     connect(cbTemplate_, &QComboBox::activated, this, &TListPrint::SelectTemplate);
+    connect(btnSaveTpl_, &QToolButton::clicked, this, &TListPrint::SaveTemplate);
+    connect(btnDeleteTpl_, &QToolButton::clicked, this, &TListPrint::DeleteTemplate);
     lbItem_ = new QListWidget(columns);
-    lbItem_->setObjectName("lbItem");
+    lbItem_->setObjectName("lbxSrc");
     lbItem_->setMinimumSize(170, 260);
-    g->addWidget(new QLabel(QStringLiteral("項目："), columns), 1, 0);
+    g->addWidget(new QLabel(QStringLiteral("項目名："), columns), 1, 0);
     g->addWidget(lbItem_, 2, 0);
     auto* mid = new QVBoxLayout;
     auto tool = [&](const char* name, const char* caption) {
         auto* b = new QToolButton(columns);
         b->setObjectName(name);
         b->setText(QString::fromUtf8(caption));
-        b->setMinimumWidth(48);
+        b->setMinimumWidth(56);
         mid->addWidget(b);
         return b;
     };
     mid->addStretch(1);
-    btnAdd_ = tool("sbtnCellSet", "→");
-    btnRemove_ = tool("sbtnCellDel", "←");
-    btnClear_ = tool("sbtnCellAllClear", "全解除");
+    btnAdd_ = tool("bbtnSet", "セット");
+    btnRemove_ = tool("bbtnDelete", "削除");
+    btnClear_ = tool("bbtnAllDelete", "全削除");
     mid->addSpacing(12);
-    btnUp_ = tool("sbtnUp", "↑");
-    btnDown_ = tool("sbtnDown", "↓");
+    btnUp_ = tool("bbtnUp", "↑");
+    btnDown_ = tool("bbtnDown", "↓");
     mid->addStretch(1);
     g->addLayout(mid, 2, 1);
     lvColumn_ = new QTableWidget(0, 3, columns);
-    lvColumn_->setObjectName("lvColumn");
+    lvColumn_->setObjectName("lbxDest");
     lvColumn_->setHorizontalHeaderLabels({QStringLiteral("印刷する項目"), QStringLiteral("幅"), QStringLiteral("配置")});
     lvColumn_->verticalHeader()->hide();
     lvColumn_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -302,16 +321,18 @@ QWidget* TListPrint::BuildContentsPage() {
     lvColumn_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvColumn_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     lvColumn_->setMinimumSize(300, 260);
-    g->addWidget(new QLabel(QStringLiteral("印刷する項目："), columns), 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("印刷順："), columns), 1, 2);
     g->addWidget(lvColumn_, 2, 2, 1, 2);
     auto* wa = new QHBoxLayout;
-    wa->addWidget(new QLabel(QStringLiteral("幅："), columns));
+    wa->addWidget(new QLabel(QStringLiteral("項目幅："), columns));
     edWidth_ = new TPrtNumberEdit(TPrtNumberEdit::Kind::Whole, 1, kListPrintMaxWidth, 3, columns);
-    edWidth_->setObjectName("edWidth");
+    edWidth_->setObjectName("edtSize");
     edWidth_->setMaximumWidth(70);
     wa->addWidget(edWidth_);
-    wa->addWidget(new QLabel(QStringLiteral("配置："), columns));
-    cbAlign_ = Choices(columns, "cbAlign", {kAlignNames[0], kAlignNames[1], kAlignNames[2]});
+    wa->addWidget(new QLabel(QStringLiteral("(半角文字数)"), columns));
+    wa->addSpacing(12);
+    wa->addWidget(new QLabel(QStringLiteral("横位置："), columns));
+    cbAlign_ = Choices(columns, "cbxAlign", {kAlignNames[0], kAlignNames[1], kAlignNames[2]});
     wa->addWidget(cbAlign_);
     wa->addStretch(1);
     g->addLayout(wa, 3, 2, 1, 2);
@@ -325,6 +346,7 @@ QWidget* TListPrint::BuildContentsPage() {
             ColumnsChanged(std::min(row + 1, editor_.Count()));
     });
     connect(lbItem_, &QListWidget::itemDoubleClicked, btnAdd_, &QToolButton::click);
+    connect(lvColumn_, &QTableWidget::cellDoubleClicked, btnRemove_, &QToolButton::click);
     connect(btnRemove_, &QToolButton::clicked, this, [this] {
         const int row = lvColumn_->currentRow();
         if (editor_.Remove(row)) ColumnsChanged(std::min(row, editor_.Count()));
@@ -844,25 +866,57 @@ void TListPrint::ChooseColor(bool header) {
 
 // ---- columns and templates ----
 
-void TListPrint::FillTemplateBox() {
+void TListPrint::FillTemplateTypes() {
+    cbTemplateType_->clear();
+    cbTemplateType_->addItem(QStringLiteral("オリジナル"));
+    if (!templates_.Custom.empty()) cbTemplateType_->addItem(QStringLiteral("カスタム"));
+    cbTemplateType_->setCurrentIndex(cbTemplateType_->count() - 1);
+}
+
+bool TListPrint::CustomChosen() const { return cbTemplateType_->currentIndex() == 1; }
+
+void TListPrint::FillTemplateNames() {
+    const QString remembered = cbTemplate_->currentText();
     cbTemplate_->clear();
-    templateEntries_.clear();
-    for (std::size_t i = 0; i < templates_.Custom.size(); ++i) {
-        cbTemplate_->addItem(FromCp932(templates_.Custom[i].Name));
-        templateEntries_.push_back({true, int(i)});
-    }
-    for (std::size_t i = 0; i < templates_.Shipped.size(); ++i) {
-        cbTemplate_->addItem(FromCp932(templates_.Shipped[i].Name));
-        templateEntries_.push_back({false, int(i)});
-    }
+    for (const TListTemplate& t : CustomChosen() ? templates_.Custom : templates_.Shipped) cbTemplate_->addItem(FromCp932(t.Name));
+    int index = cbTemplate_->count() > 0 ? 0 : -1;
+    for (int i = 0; i < cbTemplate_->count(); ++i)
+        if (cbTemplate_->itemText(i) == remembered) index = i;
+    cbTemplate_->setCurrentIndex(index);
+    SelectTemplate(index);
 }
 
 void TListPrint::SelectTemplate(int index) {
-    if (index < 0 || index >= int(templateEntries_.size())) return;
-    const auto [custom, pos] = templateEntries_[std::size_t(index)];
-    editor_.Columns = (custom ? templates_.Custom : templates_.Shipped)[std::size_t(pos)].Columns;
-    cbTemplate_->setCurrentIndex(index);
+    const TListTemplateList& list = CustomChosen() ? templates_.Custom : templates_.Shipped;
+    if (index >= 0 && index < int(list.size())) {
+        editor_.Columns = list[std::size_t(index)].Columns;
+        cbTemplate_->setCurrentIndex(index);
+    }
+    btnSaveTpl_->setEnabled(templates_.CanSaveMore());
+    btnDeleteTpl_->setEnabled(CustomChosen() && index >= 0 && !templates_.IsReserved(index));
     ColumnsChanged(0);
+}
+
+void TListPrint::SaveTemplate() {
+    const std::string name = ToCp932(cbTemplate_->currentText());
+    const int selected = CustomChosen() ? cbTemplate_->currentIndex() : -1;
+    const bool hadCustom = cbTemplateType_->count() > 1;
+    const std::optional<int> at = templates_.SaveTemplate(name, selected, editor_.Columns, G().gDataPath);
+    if (!at) {
+        cbTemplate_->setFocus();
+        return;
+    }
+    if (!hadCustom) FillTemplateTypes();
+    cbTemplateType_->setCurrentIndex(1);
+    cbTemplate_->setEditText(FromCp932(templates_.Custom[std::size_t(*at)].Name));
+    FillTemplateNames();
+    cbTemplate_->setFocus();
+}
+
+void TListPrint::DeleteTemplate() {
+    if (!templates_.DeleteTemplate(ToCp932(cbTemplate_->currentText()), G().gDataPath)) return;
+    if (templates_.Custom.empty()) FillTemplateTypes();
+    FillTemplateNames();
 }
 
 void TListPrint::FillItemList() {
@@ -897,6 +951,7 @@ void TListPrint::UpdateColumnButtons() {
     btnRemove_->setEnabled(any);
     btnClear_->setEnabled(any);
     btnSave_->setEnabled(any);
+    btnSaveTpl_->setEnabled(any && templates_.CanSaveMore());
     btnPrint_->setEnabled(any && recordCount_ > 0 && recordsPerPage_ > 0);
 }
 
@@ -1035,10 +1090,8 @@ void TListPrint::UpdateProtectMemoNames() { UpdateKeywordNames(); }
 
 void TListPrint::UpdateListLayoutTemplate() {
     if (AddressList) listItems_ = ListLayoutItems(*AddressList);
-    templates_.UpdateListLayout(listItems_, formats_);
-    const int keep = cbTemplate_->currentIndex();
-    FillTemplateBox();
-    cbTemplate_->setCurrentIndex(keep);
+    const int at = templates_.UpdateListLayout(listItems_, formats_);
+    if (CustomChosen() && cbTemplate_->currentIndex() == at) SelectTemplate(at);
 }
 
 void TListPrint::RefreshPreview() {

@@ -65,7 +65,7 @@ public:
     // The print button's work; the pages drawn (0 when stopped or nothing printed).
     int PrintList();
     void TogglePreview();
-    // Chooses a template by its entry in the template box.
+    // Chooses a template by its entry in the template-name box (of the chosen type).
     void SelectTemplate(int index);
 
     // IListPreviewSource
@@ -92,7 +92,11 @@ private:
     QWidget* BuildRangePage();
     void InitControls();
     void ReadPrinterPanels();
-    void FillTemplateBox();
+    void FillTemplateTypes();
+    void FillTemplateNames();
+    bool CustomChosen() const;
+    void SaveTemplate();
+    void DeleteTemplate();
     void FillItemList();
     void FillColumnList(int selectRow);
     void ColumnsChanged(int selectRow);
@@ -121,13 +125,13 @@ private:
     TDataRange range_;
     int recordsPerPage_ = 0, recordCount_ = 0, sheetCount_ = 0;
     int page_ = 0;
-    std::vector<std::pair<bool, int>> templateEntries_;  // custom?, position
     QPointer<TListPrintPreview> preview_;
     bool filling_ = false;
 
     QStackedWidget* pages_ = nullptr;
     QButtonGroup* pageButtons_ = nullptr;
     // 印刷内容
+    QComboBox* cbTemplateType_ = nullptr;
     QComboBox* cbTemplate_ = nullptr;
     QListWidget* lbItem_ = nullptr;
     QTableWidget* lvColumn_ = nullptr;

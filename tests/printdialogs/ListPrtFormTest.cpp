@@ -342,18 +342,17 @@ TEST_F(ListPrintWindow, PrintGateMessages) {
     auto w = Open(5);
     box.QueueAnswers({IDOK, IDOK});
     // No column.
-    w->findChild<QToolButton*>("sbtnCellAllClear")->click();
+    w->findChild<QToolButton*>("bbtnAllDelete")->click();
     EXPECT_EQ(w->PrintList(), 0);
     EXPECT_TRUE(box.TextIs(0, "印刷する項目をセットしてください  "));
     EXPECT_TRUE(box.FlagsAre(0, MB_ICONINFORMATION));
     // A protected column with a password and outside administrator mode: refused before the question.
-    w->findChild<QComboBox*>("cbTemplate")->setCurrentIndex(0);
     w->SelectTemplate(0);
     G().gAdminPassword = "hash";
-    auto* items = w->findChild<QListWidget*>("lbItem");
+    auto* items = w->findChild<QListWidget*>("lbxSrc");
     for (int i = 0; i < items->count(); ++i)
         if (items->item(i)->data(Qt::UserRole).toInt() == kItemMyNumber) items->setCurrentRow(i);
-    w->findChild<QToolButton*>("sbtnCellSet")->click();
+    w->findChild<QToolButton*>("bbtnSet")->click();
     EXPECT_EQ(w->PrintList(), 0);
     EXPECT_TRUE(box.TextIs(1, "管理者モードでなければマイナンバー項目や  \r\n保護メモ項目などを印刷できません  "));
     EXPECT_TRUE(box.FlagsAre(1, MB_ICONWARNING));
@@ -387,6 +386,29 @@ TEST_F(ListPrintWindow, AFailedSaveAfterPrintingIsToldNotCompleted) {
     EXPECT_TRUE(box.FlagsAre(1, MB_ICONERROR));
     EXPECT_NE(box.TextUtf8(1).find("LstPrint.pi"), std::string::npos);
     EXPECT_EQ(device->jobs.size(), 1u);
+}
+
+TEST_F(ListPrintWindow, TemplatesAreSavedAndDeletedByName) {
+    auto w = Open(5);
+    auto* type = w->findChild<QComboBox*>("cbxTemplateType");
+    auto* name = w->findChild<QComboBox*>("cbxTemplateName");
+    ASSERT_EQ(type->count(), 2);  // オリジナル and カスタム: the list layout is always there
+    EXPECT_EQ(type->currentText(), QStringLiteral("カスタム"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("アドレス帳一覧のレイアウト"));
+    EXPECT_FALSE(w->findChild<QToolButton*>("bbtnDeleteTemplate")->isEnabled());
+    // A reserved name is refused with its message.
+    box.QueueAnswers({IDOK});
+    w->findChild<QToolButton*>("bbtnSaveTemplate")->click();
+    EXPECT_TRUE(box.TextIs(0, "その名称はアプリケーションで使われています  \r\n別の名称で保存してください  "));
+    name->setEditText(QStringLiteral("得意先"));
+    w->findChild<QToolButton*>("bbtnSaveTemplate")->click();
+    EXPECT_EQ(name->currentText(), QStringLiteral("得意先"));
+    EXPECT_TRUE(w->findChild<QToolButton*>("bbtnDeleteTemplate")->isEnabled());
+    EXPECT_NE(IniFile(tmp.path() / "data/LPCustom.tpl").ReadString(Sjis("得意先"), "ItemNo", ""), "");
+    box.QueueAnswers({IDYES});
+    w->findChild<QToolButton*>("bbtnDeleteTemplate")->click();
+    EXPECT_FALSE(IniFile(tmp.path() / "data/LPCustom.tpl").SectionExists(Sjis("得意先")));
+    EXPECT_EQ(name->findText(QStringLiteral("得意先")), -1);
 }
 
 TEST_F(ListPrintWindow, PreviewPagesNumbersAndMasks) {
