@@ -150,6 +150,13 @@ std::vector<int> ListLayoutItems(const TAddressList& list) {
 
 // ---- texts ----
 
+std::size_t CharacterCount(std::u16string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i, ++n)
+        if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size()) ++i;
+    return n;
+}
+
 std::string GetHeading(int item, const TItemFormats& formats) {
     if (item < 0 || item >= kListPrintItemCount || item == kItemBlank) return {};
     for (const ShortHeading& h : kShortHeadings)
@@ -517,10 +524,11 @@ void TListPageRenderer::DrawPage(TCanvas& canvas, int& start, int last) {
             fill(layout_.Colors[std::size_t(j) % layout_.Colors.size()], x0, bandTop, tableRight, cellBottom + g / 2);
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const int item = columns_[i].Item;
-            const std::u16string cell = item == kItemRunningNo
+            std::u16string cell = item == kItemRunningNo
                                             ? Wide(std::to_string((PageNo - 1) * RecordsPerPage + j + 1))
                                             : GetCellText(item, data, layout_);
             if (cell.empty()) continue;
+            if (MaskProtected && IsProtectedItem(item)) cell = std::u16string(CharacterCount(cell), u'*');
             text(cell, cells[i].left, y, cells[i].right, cellBottom, DT_TOP | DT_WORDBREAK | AlignFormat(columns_[i].Align));
         }
         ++j;

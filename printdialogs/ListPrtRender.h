@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,8 @@ std::vector<int> ListLayoutItems(const TAddressList& list);
 std::string GetHeading(int item, const TItemFormats& formats);
 // The text an item prints for one entry; the running number is the caller's.
 std::u16string GetCellText(int item, const TAdrsRecord& data, const TLayoutInfo& layout);
+// Characters of a text (a surrogate pair counts one).
+std::size_t CharacterCount(std::u16string_view s);
 // "Page. 2 / 5" and the other page-number forms (CP932).
 std::string PageNumberText(int pageType, int pageNo, int pageCount);
 // "2026/ 7/ 3".
@@ -143,6 +146,8 @@ public:
     int MarginX = 0, MarginY = 0;
     int PageNo = 1, PageCount = 0;
     int RecordsPerPage = 0;
+    // Protected cells show one "*" per character (the preview outside administrator mode).
+    bool MaskProtected = false;
 
     // Draws one page from row position start; start becomes the row after the last one examined.
     void DrawPage(TCanvas& canvas, int& start, int last);

@@ -1,0 +1,539 @@
+// The list printing window and its preview: their settings, range, editors, line buttons, print
+// gate and paging, on fake rows and a fake printer; and a printed sample looked at through the PDF
+// printer.
+#include "ListPrtForm.h"
+
+#include <set>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "FakePrinter.h"
+#include "FieldCipher.h"
+#include "IniFile.h"
+#include "LPPrevw.h"
+#include "ListWindowFixture.h"
+#include "ListPrintFakes.h"
+#include "ListPrtSettings.h"
+#include "PdfPrinter.h"
+#include "PrtEdits.h"
+#include "PrtInfo.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::list_print_testing;
+using text::Sjis;
+namespace fs = std::filesystem;
+
+// ---- the settings ----
+
+TEST(ListPrintSettings, StoredValuesOutsideTheirRangesTakeTheDefaults) {
+    struct Case {
+        const char* key;
+        const char* value;
+        std::function<bool(const TListPrintSettings&)> check;
+    };
+    const Case cases[] = {
+        {"FontSize", "23", [](const auto& s) { return s.Layout.FontSize == 30; }},
+        {"FontSize", "24", [](const auto& s) { return s.Layout.FontSize == 9; }},
+        {"FontSize", "-1", [](const auto& s) { return s.Layout.FontSize == 9; }},
+        {"iRowCount", "2", [](const auto& s) { return s.Layout.RowCount == 3; }},
+        {"ColorCount", "11", [](const auto& s) { return s.Layout.Colors.empty(); }},
+        {"ColorCount", "2", [](const auto& s) { return s.Layout.Colors == std::vector<TColor>{255, kWhite}; }},
+        {"OffsetX", "501", [](const auto& s) { return s.Layout.OffsetX == 0; }},
+        {"LineType3", "9", [](const auto& s) { return s.Layout.LineTypes[2] == 0; }},
+        {"FontName", "", [](const auto& s) { return s.Layout.FontName == Sjis("ＭＳ ゴシック"); }},
+        {"ItemNo", "1,x\r\nItemSize=4,20\r\nItemAlign=0,0", [](const auto& s) { return s.Columns.empty(); }},
+        {"ItemNo", "1,16\r\nItemSize=4,20\r\nItemAlign=0,0", [](const auto& s) { return s.Columns.size() == 2; }},
+    };
+    for (const Case& c : cases) {
+        IniFile ini("/nonexistent/Quvarn215.ini",
+                    std::string("[LIST PRINT LAYOUT]\r\nColor1=255\r\n") +
+                        c.key + "=" + c.value + "\r\n[LIST PRINT]\r\nCopies=0\r\n");
+        const TListPrintSettings s = ReadListPrintSettings(ini);
+        EXPECT_TRUE(c.check(s)) << c.key << "=" << c.value;
+        EXPECT_EQ(s.Layout.Copies, 1);
+    }
+    // Defaults of an empty file.
+    const TListPrintSettings d = ReadListPrintSettings(IniFile("/nonexistent/x.ini", ""));
+    EXPECT_TRUE(d.Layout.ViewDate && d.Layout.ViewPage);
+    EXPECT_EQ(d.Layout.DataSelect, 0);
+    EXPECT_EQ(d.Layout.RowCount, 1);
+}
+
+TEST(ListPrintSettings, WrittenSettingsReadBackAndKeepWhatTheyDoNotOwn) {
+    IniFile ini("/nonexistent/Quvarn215.ini", "[LIST PRINT LAYOUT]\r\nColor3=123\r\nFontSize=5\r\n");
+    TListPrintSettings s;
+    s.Columns = {{1, 4, 2}, {16, 30, 1}};
+    s.Layout.Title = Sjis(" 得意先一覧 ");
+    s.Layout.FontName = Sjis("ＭＳ 明朝");
+    s.Layout.FontSize = 31;  // no entry of the size box: the key stays
+    s.Layout.RowCount = 2;
+    s.Layout.Lines = {true, false, true, false, false, false};
+    s.Layout.LineTypes = {1, 0, 2, 0, 0, 0};
+    s.Layout.Colors = {0x00FF00};
+    s.Layout.DataSelect = 1;
+    s.BeginPos = 3;
+    s.EndPos = 9;
+    WriteListPrintSettings(ini, s);
+    EXPECT_EQ(ini.ReadString("LIST PRINT LAYOUT", "Title", ""), Sjis("得意先一覧"));
+    EXPECT_EQ(ini.ReadInteger("LIST PRINT LAYOUT", "FontSize", -1), 5);
+    EXPECT_EQ(ini.ReadInteger("LIST PRINT LAYOUT", "Color3", 0), 123);
+    const TListPrintSettings back = ReadListPrintSettings(ini);
+    EXPECT_EQ(back.Columns, s.Columns);
+    EXPECT_EQ(back.Layout.RowCount, 2);
+    EXPECT_EQ(back.Layout.Lines, s.Layout.Lines);
+    EXPECT_EQ(back.Layout.LineTypes, s.Layout.LineTypes);
+    EXPECT_EQ(back.Layout.Colors, s.Layout.Colors);
+    EXPECT_EQ(back.Layout.DataSelect, 1);
+    EXPECT_EQ(back.BeginPos, 3);
+    EXPECT_EQ(back.EndPos, 9);
+}
+
+// ---- range, editors, lines, gate ----
+
+TEST(ListPrintRange, StoredPositionsAreFittedToTheList) {
+    struct Case {
+        int begin, end, count;
+        int wantBegin, wantEnd;
+    } const cases[] = {{5, 3, 100, 1, 3}, {0, 0, 100, 1, 100}, {7, 0, 0, 0, 0}, {20, 150, 100, 20, 100}};
+    for (const Case& c : cases) {
+        const TDataRange r = FitDataRange(c.begin, c.end, c.count);
+        EXPECT_EQ(r.BeginPos, c.wantBegin) << c.begin << "-" << c.end;
+        EXPECT_EQ(r.EndPos, c.wantEnd) << c.begin << "-" << c.end;
+    }
+    FakeRows none;
+    EXPECT_EQ(CountListPrintRecords(1, FitDataRange(0, 0, 0), none), 0);
+
+    TDataRange r = FitDataRange(0, 0, 100000);
+    EXPECT_FALSE(ParseNumberText("150000", r.EndMin, r.EndMax, TRangeRule::Refuse, 6));
+    EXPECT_EQ(ParseNumberText("99999", r.EndMin, r.EndMax, TRangeRule::Refuse, 6), 99999);
+    // A begin beyond the end raises the end; an end below the begin lowers the begin.
+    ASSERT_TRUE(SetRangeEnd(r, 50));
+    ASSERT_TRUE(SetRangeBegin(r, 70));
+    EXPECT_EQ(r.EndPos, 70);
+    ASSERT_TRUE(SetRangeEnd(r, 10));
+    EXPECT_EQ(r.BeginPos, 10);
+    EXPECT_FALSE(SetRangeBegin(r, 0));
+}
+
+TEST(ListPrintEditors, MarginTextsAndNumberSteps) {
+    struct Case {
+        const char* text;
+        std::optional<int> want;
+    } const cases[] = {{"12", 120}, {"7.", 70}, {"12.5", 125}, {"0", 0}, {"3.25", std::nullopt}, {"50.1", std::nullopt},
+                       {"123", std::nullopt}, {"", std::nullopt}, {".", std::nullopt}, {"1.2.", std::nullopt},
+                       {"a1", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseDecimalText(c.text, 0, 500, TDecimalRule::OneDecimal, TRangeRule::Refuse, 4), c.want) << c.text;
+    // The rounding rule of the layout dialogs keeps values in range instead.
+    EXPECT_EQ(ParseDecimalText("3.25", 0, 500, TDecimalRule::Rounded, TRangeRule::Refuse, 6), 33);
+    EXPECT_EQ(ParseDecimalText("60", 0, 500, TDecimalRule::Rounded, TRangeRule::Clamp, 6), 500);
+    EXPECT_EQ(ParseDecimalText("9999", 0, 40000, TDecimalRule::Rounded, TRangeRule::Clamp, 6), 32767);
+    EXPECT_EQ(FormatTenths(125), "12.5");
+    EXPECT_EQ(StepValue(95, 10, 1, 100, TRangeRule::Refuse), 95);
+    EXPECT_EQ(StepValue(95, 10, 1, 100, TRangeRule::Clamp), 100);
+    EXPECT_EQ(StepValue(95, -10, 1, 100, TRangeRule::Refuse), 85);
+    EXPECT_FALSE(ParseNumberText("0", 1, 100, TRangeRule::Refuse));
+    EXPECT_EQ(ParseNumberText("0", 1, 100, TRangeRule::Clamp), 1);
+    EXPECT_FALSE(ParseNumberText("1 2", 1, 100, TRangeRule::Refuse));
+}
+
+TEST(ListPrintLines, ButtonsWithAChosenType) {
+    struct Case {
+        const char* what;
+        TRuledLines before;
+        std::vector<TLineButton> presses;
+        int type;
+        std::array<bool, 6> lines;
+        std::array<int, 6> types;
+        bool topOrBottom;  // of the last press
+    };
+    const TRuledLines none{};
+    const TRuledLines all{{true, true, true, true, true, true}, {1, 1, 1, 1, 1, 1}};
+    const Case cases[] = {
+        {"なし", all, {TLineButton::None}, 0, {}, {1, 1, 1, 1, 1, 1}, true},
+        {"外枠 on", none, {TLineButton::Outer}, 2, {true, false, true, true, false, true}, {2, 0, 2, 2, 0, 2}, true},
+        {"外枠 twice", none, {TLineButton::Outer, TLineButton::Outer}, 2, {}, {2, 0, 2, 2, 0, 2}, true},
+        {"外枠 with another type", all, {TLineButton::Outer}, 3, {true, true, true, true, true, true}, {3, 1, 3, 3, 1, 3}, true},
+        {"内側", none, {TLineButton::Inner}, 1, {false, true, false, false, true, false}, {0, 1, 0, 0, 1, 0}, false},
+        {"a line on with another type", all, {TLineButton::Left}, 4, {true, true, true, true, true, true}, {1, 1, 1, 4, 1, 1}, false},
+        {"a line on with its type", all, {TLineButton::Bottom}, 1, {true, true, false, true, true, true}, {1, 1, 1, 1, 1, 1}, true},
+        {"top on", none, {TLineButton::Top}, 5, {true, false, false, false, false, false}, {5, 0, 0, 0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        TRuledLines l = c.before;
+        bool tb = false;
+        for (TLineButton b : c.presses) tb = PressLineButton(l, b, c.type);
+        EXPECT_EQ(l.Lines, c.lines) << c.what;
+        EXPECT_EQ(l.Types, c.types) << c.what;
+        EXPECT_EQ(tb, c.topOrBottom) << c.what;
+    }
+}
+
+TEST(ListPrintGate, ColumnsAndProtectedItems) {
+    const TListPrintColumns plain = {{1, 4, 0}, {16, 20, 0}};
+    const TListPrintColumns myNumber = {{16, 20, 0}, {kItemMyNumber, 13, 0}};
+    struct Case {
+        TListPrintColumns columns;
+        bool password, admin;
+        TPrintGate want;
+    } const cases[] = {{{}, false, false, TPrintGate::NoColumn},       {plain, true, false, TPrintGate::Ok},
+                       {myNumber, false, false, TPrintGate::Ok},        {myNumber, true, true, TPrintGate::Ok},
+                       {myNumber, true, false, TPrintGate::ProtectedColumn},
+                       {{{kItemProtectNote, 10, 0}}, true, false, TPrintGate::ProtectedColumn}};
+    for (const Case& c : cases) EXPECT_EQ(CheckPrintGate(c.columns, c.password, c.admin), c.want);
+}
+
+// ---- the preview's arithmetic ----
+
+TEST(ListPrintPreviewPages, PagesStartsAndZoom) {
+    EXPECT_EQ(PreviewPageCount(25, 10), 3);
+    EXPECT_EQ(PreviewPageCount(25, 0), 0);
+    EXPECT_EQ(PreviewPageCount(0, 10), 0);
+    FakeRows rows = FakeRows::Numbered(25);
+    TLayoutInfo layout = TestLayout();
+    const TListPrintRange all = PrintRange(layout, rows, 0, 0);
+    EXPECT_EQ(PreviewPageStart(layout, rows, all, 10, 3), 20);
+    layout.DataSelect = 0;
+    rows.selected = {0, 4, 8, 12};
+    const TListPrintRange sel = PrintRange(layout, rows, 0, 0);
+    EXPECT_EQ(PreviewPageStart(layout, rows, sel, 2, 2), 8);
+
+    EXPECT_EQ(PreviewPanelSize({794, 1123}, PreviewZoomScale(7, {794, 1123}, {100, 100})), QSize(397, 562));
+    EXPECT_EQ(PreviewZoomText(0.5), QStringLiteral("  表示： 50%"));
+    EXPECT_DOUBLE_EQ(PreviewZoomScale(0, {794, 1123}, {600, 500}), std::min(556.0 / 794, 456.0 / 1123));
+    EXPECT_EQ(PreviewZoomCaption(0), QStringLiteral("用紙全体"));
+    EXPECT_EQ(PreviewZoomCaption(1), QStringLiteral("200%"));
+}
+
+// ---- the window ----
+
+class ListPrintWindow : public ::testing::Test {
+protected:
+    TempDir tmp;
+    ScriptedMessageBox box;
+    FakePrinterDevice* device = nullptr;
+    std::unique_ptr<PrinterService> service;
+    std::unique_ptr<ScopedPrinterService> scope;
+    FakeRows* rows = nullptr;
+
+    void SetUp() override {
+        ResetGlobals();
+        ProgramGlobals& g = G();
+        g.gUserPath = (tmp.path() / "user").string() + "/";
+        g.gExePath = (tmp.path() / "exe").string() + "/";
+        g.gDataPath = (tmp.path() / "data").string() + "/";
+        for (const auto& p : {g.gUserPath, g.gExePath, g.gDataPath}) fs::create_directories(p);
+        auto d = std::make_unique<FakePrinterDevice>();
+        d->dpiX = d->dpiY = 96;
+        device = d.get();
+        std::vector<std::unique_ptr<IPrinterDevice>> devices;
+        devices.push_back(std::move(d));
+        service = std::make_unique<PrinterService>(std::move(devices), 0);
+        scope = std::make_unique<ScopedPrinterService>(*service);
+    }
+    void TearDown() override { ResetGlobals(); }
+
+    void Settings(const std::string& utf8) { tmp.WriteFile("user/Quvarn215.ini", Sjis(utf8)); }
+
+    std::unique_ptr<TListPrint> Open(int rowCount, std::set<int> selected = {}) {
+        auto r = std::make_unique<FakeRows>(FakeRows::Numbered(rowCount));
+        r->selected = std::move(selected);
+        rows = r.get();
+        auto w = std::make_unique<TListPrint>(nullptr, std::move(r), std::vector<int>{1, 16});
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return w;
+    }
+    IniFile Ini() const { return IniFile(tmp.path() / "user/Quvarn215.ini"); }
+};
+
+TEST_F(ListPrintWindow, OpensWithTheListLayoutAndFittedRange) {
+    Settings("[LIST PRINT]\r\nBeginPos=5\r\nEndPos=3\r\nDataSelect=1\r\n");
+    auto w = Open(100);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("一覧表の印刷"));
+    EXPECT_EQ(w->Columns().size(), 2u);  // the list layout: running number and company
+    EXPECT_EQ(w->Range().BeginPos, 1);
+    EXPECT_EQ(w->Range().EndPos, 3);
+    EXPECT_EQ(w->RecordCount(), 3);
+    EXPECT_EQ(w->findChild<QLabel*>("lblRecordCount")->text(), QStringLiteral("3 件"));
+    EXPECT_TRUE(w->findChild<QPushButton*>("bbtnPrint")->isEnabled());
+    EXPECT_EQ(w->findChild<QPushButton*>("bbtnPreview")->text(), QStringLiteral("プレビューを開く"));
+}
+
+TEST_F(ListPrintWindow, SelectionChangesCountAtOnce) {
+    Settings("[LIST PRINT]\r\nDataSelect=0\r\n");
+    auto w = Open(10, {1});
+    EXPECT_EQ(w->RecordCount(), 1);
+    rows->selected = {1, 2, 3};
+    w->UpdateDataRange();
+    EXPECT_EQ(w->findChild<QLabel*>("lblRecordCount")->text(), QStringLiteral("3 件"));
+    rows->selected.clear();
+    w->UpdateDataRange();
+    EXPECT_FALSE(w->findChild<QPushButton*>("bbtnPrint")->isEnabled());
+}
+
+TEST_F(ListPrintWindow, RangeEditorRefusesAValueAboveTheRows) {
+    Settings("[LIST PRINT]\r\nDataSelect=1\r\n");
+    auto w = Open(100);
+    auto* end = w->findChild<TPrtNumberEdit*>("edEnd");
+    end->Editor()->setText("150");
+    EXPECT_FALSE(end->ApplyText());
+    EXPECT_EQ(end->Text(), "100");
+    end->Editor()->setText("40");
+    EXPECT_TRUE(end->ApplyText());
+    EXPECT_EQ(w->RecordCount(), 40);
+}
+
+TEST_F(ListPrintWindow, NoRecordFitsAPage) {
+    Settings("[LIST PRINT LAYOUT]\r\nOffsetY=500\r\nFontSize=23\r\niRowCount=2\r\n");
+    device->papers = {{9, "small", 1000, 600}};
+    auto w = Open(10);
+    EXPECT_EQ(w->RecordsPerPage(), 0);
+    EXPECT_EQ(w->findChild<QLabel*>("lblRecordsPerPage")->text(), QStringLiteral("0 件"));
+    EXPECT_FALSE(w->findChild<QPushButton*>("bbtnPrint")->isEnabled());
+    w->TogglePreview();
+    ASSERT_TRUE(w->Preview());
+    EXPECT_EQ(w->Preview()->PageCount(), 0);
+    EXPECT_FALSE(w->Preview()->findChild<QToolButton*>("sbtnNext")->isEnabled());
+    EXPECT_FALSE(w->Preview()->findChild<QToolButton*>("sbtnLast")->isEnabled());
+    w->Preview()->close();
+    QApplication::processEvents();
+}
+
+TEST_F(ListPrintWindow, ClosingWithoutSavingWritesOnlyThePosition) {
+    Settings("[LIST PRINT LAYOUT]\r\nTitle=old\r\n");
+    {
+        auto w = Open(5);
+        w->findChild<QLineEdit*>("edTitle")->setText("new");
+        w->close();
+    }
+    const IniFile ini = Ini();
+    EXPECT_EQ(ini.ReadString("LIST PRINT LAYOUT", "Title", ""), "old");
+    EXPECT_EQ(ini.ReadSection("LIST PRINT LAYOUT").size(), 1u);
+    EXPECT_EQ(ini.ReadSection("LIST PRINT"), (std::vector<std::string>{"Left", "Top"}));
+    // 設定保存 writes the layout.
+    {
+        auto w = Open(5);
+        w->findChild<QLineEdit*>("edTitle")->setText("new");
+        w->findChild<QPushButton*>("bbtnSaveSettings")->click();
+    }
+    EXPECT_EQ(Ini().ReadString("LIST PRINT LAYOUT", "Title", ""), "new");
+}
+
+TEST_F(ListPrintWindow, PrintGateMessages) {
+    Settings("[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto w = Open(5);
+    box.QueueAnswers({IDOK, IDOK});
+    // No column.
+    w->findChild<QToolButton*>("bbtnAllDelete")->click();
+    EXPECT_EQ(w->PrintList(), 0);
+    EXPECT_TRUE(box.TextIs(0, "印刷する項目をセットしてください  "));
+    EXPECT_TRUE(box.FlagsAre(0, MB_ICONINFORMATION));
+    // A protected column with a password and outside administrator mode: refused before the question.
+    w->SelectTemplate(0);
+    G().gAdminPassword = "hash";
+    auto* items = w->findChild<QListWidget*>("lbxSrc");
+    for (int i = 0; i < items->count(); ++i)
+        if (items->item(i)->data(Qt::UserRole).toInt() == kItemMyNumber) items->setCurrentRow(i);
+    w->findChild<QToolButton*>("bbtnSet")->click();
+    EXPECT_EQ(w->PrintList(), 0);
+    EXPECT_TRUE(box.TextIs(1, "管理者モードでなければマイナンバー項目や  \r\n保護メモ項目などを印刷できません  "));
+    EXPECT_TRUE(box.FlagsAre(1, MB_ICONWARNING));
+    // In administrator mode: the question, "No" stops.
+    G().gAdminMode = true;
+    box.QueueAnswer(IDNO);
+    EXPECT_EQ(w->PrintList(), 0);
+    EXPECT_TRUE(box.TextIs(2, "アドレス帳の一覧表を印刷します  \r\nよろしいですか？  "));
+    EXPECT_TRUE(box.FlagsAre(2, MB_YESNO | MB_ICONQUESTION));
+    EXPECT_TRUE(device->jobs.empty());
+    // Without a password the column prints: "Yes", one page on the printer and the completion.
+    G().gAdminMode = false;
+    G().gAdminPassword.clear();
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(w->PrintList(), 1);
+    ASSERT_EQ(device->jobs.size(), 1u);
+    EXPECT_TRUE(box.TextIs(4, "一覧表の印刷が完了しました  "));
+    EXPECT_TRUE(box.FlagsAre(4, MB_ICONINFORMATION));
+    // Printing wrote the settings.
+    EXPECT_FALSE(Ini().ReadString("LIST PRINT LAYOUT", "ItemNo", "").empty());
+}
+
+// A printer file that cannot be written after printing: its message, and no completion message.
+TEST_F(ListPrintWindow, AFailedSaveAfterPrintingIsToldNotCompleted) {
+    Settings("[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto w = Open(3);
+    fs::create_directories(tmp.path() / "user/LstPrint.pi");  // a folder where the file goes
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(w->PrintList(), 1);
+    ASSERT_EQ(box.Count(), 2u);
+    EXPECT_TRUE(box.FlagsAre(1, MB_ICONERROR));
+    EXPECT_NE(box.TextUtf8(1).find("LstPrint.pi"), std::string::npos);
+    EXPECT_EQ(device->jobs.size(), 1u);
+}
+
+TEST_F(ListPrintWindow, TemplatesAreSavedAndDeletedByName) {
+    auto w = Open(5);
+    auto* type = w->findChild<QComboBox*>("cbxTemplateType");
+    auto* name = w->findChild<QComboBox*>("cbxTemplateName");
+    ASSERT_EQ(type->count(), 2);  // オリジナル and カスタム: the list layout is always there
+    EXPECT_EQ(type->currentText(), QStringLiteral("カスタム"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("アドレス帳一覧のレイアウト"));
+    EXPECT_FALSE(w->findChild<QToolButton*>("bbtnDeleteTemplate")->isEnabled());
+    // A reserved name is refused with its message.
+    box.QueueAnswers({IDOK});
+    w->findChild<QToolButton*>("bbtnSaveTemplate")->click();
+    EXPECT_TRUE(box.TextIs(0, "その名称はアプリケーションで使われています  \r\n別の名称で保存してください  "));
+    name->setEditText(QStringLiteral("得意先"));
+    w->findChild<QToolButton*>("bbtnSaveTemplate")->click();
+    EXPECT_EQ(name->currentText(), QStringLiteral("得意先"));
+    EXPECT_TRUE(w->findChild<QToolButton*>("bbtnDeleteTemplate")->isEnabled());
+    EXPECT_NE(IniFile(tmp.path() / "data/LPCustom.tpl").ReadString(Sjis("得意先"), "ItemNo", ""), "");
+    box.QueueAnswers({IDYES});
+    w->findChild<QToolButton*>("bbtnDeleteTemplate")->click();
+    EXPECT_FALSE(IniFile(tmp.path() / "data/LPCustom.tpl").SectionExists(Sjis("得意先")));
+    EXPECT_EQ(name->findText(QStringLiteral("得意先")), -1);
+}
+
+TEST_F(ListPrintWindow, PreviewPagesNumbersAndMasks) {
+    Settings("[LIST PRINT LAYOUT]\r\nViewPage=1\r\nPageType=3\r\n[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto w = Open(250);
+    w->TogglePreview();
+    TListPrintPreview* p = w->Preview();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(w->findChild<QPushButton*>("bbtnPreview")->text(), QStringLiteral("プレビューを閉じる"));
+    const int perPage = w->RecordsPerPage();
+    ASSERT_GT(perPage, 0);
+    ASSERT_EQ(p->PageCount(), (250 + perPage - 1) / perPage);
+    ASSERT_GT(p->PageCount(), 1);
+    p->GoToPage(p->PageCount());
+    const Recording last(p->PageContents());
+    EXPECT_TRUE(last.Find("250"));
+    EXPECT_TRUE(last.Find("社250"));
+    EXPECT_FALSE(last.Find("社1"));
+    EXPECT_TRUE(last.Find(QStringLiteral("Page. %1 / %1").arg(p->PageCount()).toStdString()));
+    EXPECT_FALSE(p->findChild<QToolButton*>("sbtnNext")->isEnabled());
+    EXPECT_TRUE(p->findChild<QToolButton*>("sbtnPrev")->isEnabled());
+    // A setting change goes back to page 1.
+    w->findChild<QLineEdit*>("edTitle")->setText("T");
+    emit w->findChild<QLineEdit*>("edTitle")->textEdited("T");
+    EXPECT_EQ(p->CurrentPage(), 1);
+    EXPECT_TRUE(Recording(p->PageContents()).Find("T"));
+    p->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->Preview());
+    EXPECT_EQ(w->findChild<QPushButton*>("bbtnPreview")->text(), QStringLiteral("プレビューを開く"));
+}
+
+TEST_F(ListPrintWindow, PreviewOfSelectedRowsAndMaskedCells) {
+    Settings("[LIST PRINT LAYOUT]\r\nItemNo=1,15\r\nItemSize=4,14\r\nItemAlign=0,0\r\n[LIST PRINT]\r\nDataSelect=0\r\n");
+    auto w = Open(12, {0, 4, 8});
+    for (TAdrsRecord& r : rows->entries) r.MyNumber = EncryptStr("123456789012", ProtectKey());
+    w->SelectTemplate(0);  // the last layout
+    ASSERT_EQ(w->Columns().size(), 2u);
+    G().gAdminPassword = "hash";
+    w->TogglePreview();
+    TListPrintPreview* p = w->Preview();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->PageCount(), 1);
+    const Recording page(p->PageContents());
+    for (const char* n : {"1", "2", "3"}) EXPECT_TRUE(page.Find(n)) << n;
+    EXPECT_FALSE(page.Find("4"));
+    EXPECT_TRUE(page.Find("************"));
+    EXPECT_FALSE(page.Find("123456789012"));
+    p->close();
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+class FixedPdfFile : public qv::IPdfFileChooser {
+public:
+    explicit FixedPdfFile(fs::path file) : file_(std::move(file)) {}
+    std::optional<fs::path> Choose(const fs::path&) override { return file_; }
+
+private:
+    fs::path file_;
+};
+
+// The window prints on the PDF printer: as many pages as the preview shows, with its texts.
+TEST_F(ListPrintWindow, PrintsToThePdfPrinterThePreviewsPages) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext not found: install the Debian package poppler-utils";
+    const fs::path file = tmp.path() / "list.pdf";
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<FixedPdfFile>(file)));
+    PrinterService pdf(std::move(devices), 0);
+    ScopedPrinterService use(pdf);
+    Settings("[LIST PRINT LAYOUT]\r\nTitle=得意先一覧\r\nViewPage=1\r\nPageType=3\r\nLine1=1\r\nLine2=1\r\nLine3=1\r\n"
+             "ColorCount=2\r\nColor1=15658734\r\nColor2=16777215\r\nFontSize=8\r\n[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto w = Open(120);
+    w->TogglePreview();
+    ASSERT_TRUE(w->Preview());
+    const int pages = w->Preview()->PageCount();
+    ASSERT_GT(pages, 1);
+    w->Preview()->GoToPage(pages);
+    const Recording last(w->Preview()->PageContents());
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(w->PrintList(), pages);
+    ASSERT_TRUE(fs::exists(file));
+    QProcess p;
+    p.start(pdftotext, {"-layout", QString::fromStdString(file.string()), "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(text.count(QChar('\f')), pages);
+    EXPECT_TRUE(text.contains(QStringLiteral("得意先一覧")));
+    EXPECT_TRUE(text.contains(QStringLiteral("社120")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page. %1 / %1").arg(pages)));
+    EXPECT_TRUE(last.Find(QStringLiteral("Page. %1 / %1").arg(pages).toStdString()));
+    EXPECT_TRUE(last.Find("社120"));
+    w->Preview()->close();
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+class ListPrintFromTheListWindow : public qv::list_window_testing::ListWindow {};
+
+// The program's factory makes the window on the list window's rows and shown columns.
+TEST_F(ListPrintFromTheListWindow, TheFactoryMakesTheWindowOnTheListsRows) {
+    auto device = std::make_unique<FakePrinterDevice>();
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::move(device));
+    PrinterService printers(std::move(devices), 0);
+    ScopedPrinterService use(printers);
+    TAddressList& list = Open();
+    RegisterListPrintForms();
+    ASSERT_TRUE(ProgramFormFactory().Has(FormKind::ListPrint));
+    std::unique_ptr<QWidget> made(ProgramFormFactory().Create(FormKind::ListPrint, &list));
+    made->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* print = dynamic_cast<TListPrint*>(made.get());
+    ASSERT_TRUE(print);
+    EXPECT_TRUE(dynamic_cast<IListPrint*>(made.get()));
+    // The address-list layout: one column per shown list column.
+    EXPECT_EQ(int(print->Columns().size()), list.GetColumnCount());
+    print->findChild<QRadioButton*>("rbSelect2")->click();
+    EXPECT_EQ(print->RecordCount(), list.GetRecordCount());
+}
+
+}  // namespace
