@@ -1,10 +1,16 @@
 // Printing through the drawing layer, against its target:
 //   a postcard's display list (60 vertical text runs with advances) into a PDF   <= 5 ms a page
 // The list is recorded once at 600 dpi with the IPA fonts and played into one PDF page per
-// postcard. Prints the figure with its target and ends with 1 when it is missed.
+// postcard.
+// And the text objects, on the entries of a generated sample book at 600 dpi with the IPA fonts:
+//   Prepare of 1,000 addressee postal codes and three-line vertical addresses      <= 1 s
+//   1,000 such postcards printed to the PDF printer                                 <= 5 s
+// (figures for another count are given per 1,000). Prints the figures with their targets and ends
+// with 1 when one is missed.
 //
-//   print_bench [PAGES [PDF_FILE]]   PAGES postcards (20 when not given); the PDF is kept in
-//                                    PDF_FILE when given, else written to a private temporary file.
+//   print_bench [PAGES [PDF_FILE]]   PAGES postcards (20 for the display list and 1,000 for the
+//                                    book when not given); the book's postcards are kept in
+//                                    PDF_FILE when given, else written to a private temporary folder.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +22,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "Canvas.h"
+#include "AddressRect.h"
+#include "AppSubFont.h"
+#include "Cp932Wide.h"
+#include "DBInfo.h"
+#include "DevMode.h"
+#include "PdfPrinter.h"
+#include "PosRect.h"
+#include "PrinterService.h"
+#include "SampleBook.h"
+#include "Table.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -62,20 +77,117 @@ DisplayList Postcard() {
     return list;
 }
 
+class ToFile final : public IPdfFileChooser {
+public:
+    explicit ToFile(fs::path file) : file_(std::move(file)) {}
+    std::optional<fs::path> Choose(const fs::path&) override { return file_; }
+
+private:
+    fs::path file_;
+};
+
+struct CardTexts {
+    std::u16string pos;
+    std::u16string lines[3];
+};
+
+// Postal codes and addresses of count entries of a sample book written into folder.
+std::vector<CardTexts> BookPostcards(int count, const fs::path& folder) {
+    samplebook::SampleBookOptions options;
+    options.count = count;
+    samplebook::WriteSampleBook(folder, options);
+    table::Table adrs(folder / "Adrs.DB");
+    adrs.Open(options.tablePassword);
+    std::vector<CardTexts> cards;
+    for (adrs.First(); !adrs.Eof(); adrs.Next()) {
+        CardTexts c;
+        c.pos = cp932::ToWide(adrs.GetString("Pos"));
+        c.lines[0] = cp932::ToWide(adrs.GetString("Tdfkn") + adrs.GetString("Adrs1"));
+        c.lines[1] = cp932::ToWide(adrs.GetString("Adrs2"));
+        c.lines[2] = cp932::ToWide(adrs.GetString("Adrs3"));
+        cards.push_back(std::move(c));
+    }
+    return cards;
+}
+
+AppFont Mincho() {
+    AppFont f;
+    SetFontAttrs(&f, kShiftJisCharset, cp932::FromWide(u"ＭＳ 明朝"), 12, 0);
+    return f;
+}
+
+// The addressee's postal code in its boxes and the address along the right edge, in 1/96 inch.
+struct PostcardObjects {
+    TPosRect pos;
+    TAddressRect address;
+    PostcardObjects() {
+        for (TMetaRect* r : {static_cast<TMetaRect*>(&pos), static_cast<TMetaRect*>(&address)}) {
+            r->SetFont(Mincho());
+            r->RecalcFontHeight();
+        }
+        pos.SetLayoutRect({166, 45, 346, 75});
+        address.SetLayoutRect({250, 100, 360, 460});
+    }
+    void Fill(const CardTexts& c) {
+        pos.SetPosText(c.pos);
+        for (int i = 0; i < 3; ++i) address.SetLine(i, c.lines[i]);
+    }
+};
+
+// Returns false when a target is missed.
+bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
+    const std::vector<CardTexts> cards = BookPostcards(count, folder / "book");
+
+    auto devices = std::vector<std::unique_ptr<IPrinterDevice>>();
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<ToFile>(pdf)));
+    PrinterService service(std::move(devices), 0);
+    ScopedPrinterService scoped(service);
+    ScopedPrinterMetrics metrics(service);
+    devmode::SetShort(service.Settings(), devmode::kPaperSize, DMPAPER_JAPANESE_POSTCARD);
+    service.Current().Validate(service.Settings());
+    ScopedLayoutGlobals globals(PrintFileVersion, 1480);
+
+    PostcardObjects objects;
+    auto start = Clock::now();
+    for (const CardTexts& c : cards) {
+        objects.Fill(c);
+        objects.pos.Prepare(false);
+        objects.address.Prepare(false);
+    }
+    const double prepareMs = Ms(start) * 1000.0 / double(cards.size());
+
+    start = Clock::now();
+    service.Title = cp932::FromWide(u"宛名");
+    service.BeginDoc();
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (i > 0) service.NewPage();
+        objects.Fill(cards[i]);
+        for (TMetaRect* r : {static_cast<TMetaRect*>(&objects.pos), static_cast<TMetaRect*>(&objects.address)}) {
+            r->Prepare(false);
+            r->CalcPrinterRect({0, 0}, false);
+            r->DrawPrinter(service.Canvas(), 0, 0);
+        }
+    }
+    service.EndDoc();
+    const double printMs = Ms(start) * 1000.0 / double(cards.size());
+
+    std::printf("Prepare of postal code and address, per 1,000 %8.1f ms   (target <= 1000 ms)\n", prepareMs);
+    std::printf("postcards to the PDF printer, per 1,000       %8.1f ms   (target <= 5000 ms)\n", printMs);
+    return prepareMs <= 1000 && printMs <= 5000;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::string pdf;
-    if (argc > 2) {
-        pdf = argv[2];
-    } else {
-        std::string tmpl = (fs::temp_directory_path() / "qvprintbench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return 2;
-        pdf = (fs::path(tmpl) / "postcards.pdf").string();
-    }
+    const int cards = argc > 1 ? std::min(pages, 100000) : 1000;
+    std::string tmpl = (fs::temp_directory_path() / "qvprintbench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return 2;
+    const fs::path work(tmpl);
+    const std::string pdf = (work / "postcards.pdf").string();
+    const fs::path bookPdf = argc > 2 ? fs::absolute(argv[2]) : work / "book.pdf";
 
     auto start = Clock::now();
     const DisplayList list = Postcard();
@@ -97,11 +209,15 @@ int main(int argc, char** argv) {
 
     std::printf("recording one postcard (60 vertical runs)   %8.2f ms\n", recordMs);
     std::printf("postcard display list into a PDF, per page  %8.2f ms   (target <= 5 ms)\n", perPage);
-    if (argc <= 2) {
-        std::error_code ec;
-        fs::remove_all(fs::path(pdf).parent_path(), ec);
-    } else {
-        std::printf("PDF: %s\n", pdf.c_str());
+    bool met = perPage <= 5.0;
+    try {
+        met = BookBench(cards, work, bookPdf) && met;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        met = false;
     }
-    return perPage <= 5.0 ? 0 : 1;
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    if (argc > 2) std::printf("PDF: %s\n", bookPdf.c_str());
+    return met ? 0 : 1;
 }
