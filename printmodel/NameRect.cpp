@@ -5,6 +5,7 @@
 #include "AppSubFont.h"
 #include "AppSubText.h"
 #include "Canvas.h"
+#include "CorpRect.h"
 
 namespace qv {
 namespace {
@@ -119,8 +120,8 @@ void TNameRect::RecalcFontHeight() {
 }
 
 void TNameRect::Render(TCanvas& canvas, TPoint size) {
-    if (nameType_ == kNameCompany) return;  // the company layout is drawn by its own rule, not yet here
-    RenderPersonal(canvas, size);
+    if (nameType_ == kNameCompany) RenderCompany(canvas, size);
+    else RenderPersonal(canvas, size);
 }
 
 void TNameRect::RenderPersonal(TCanvas& canvas, TPoint size) {
@@ -255,6 +256,231 @@ void TNameRect::RenderPersonal(TCanvas& canvas, TPoint size) {
             if (lines[i].note.empty()) continue;
             draw(start + no, horizontal ? acrossAt[i] + dh : acrossAt[i] - dh, lines[i].note, nullptr);
         }
+    }
+}
+
+void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
+    const bool horizontal = Horizontal() == 1;
+    AppFont font = Font();
+    if (horizontal) MakeHorizontalFont(font);
+    else MakeVerticalFont(font);
+    const int mx = MarginX(canvas), my = MarginY(canvas);
+    const int along = horizontal ? size.X - 2 * mx : size.Y - 2 * my;
+    const int across = horizontal ? size.Y - 2 * my : size.X - 2 * mx;
+
+    // The information lines: company name, the two departments, and a post of 7 characters or
+    // more; a shorter post stands on the name line.
+    struct Info {
+        std::u16string text, cont;
+        double ratio;
+        bool post;
+        int slot;  // 0 company, 1 and 2 the departments, 3 the post
+    };
+    std::vector<Info> infos;
+    for (int i = 0; i < 3; ++i) {
+        const std::u16string& text = i == 0 ? corpName_ : corpItems_[i - 1];
+        if (!text.empty()) infos.push_back({text, u"", i == 0 ? corpRatio_ : dptmntRatio_, false, i});
+    }
+    const std::u16string& post = corpItems_[2];
+    const bool shortPost = !post.empty() && post.size() <= 6;
+    if (!post.empty() && !shortPost) infos.push_back({post, u"", postRatio_, true, 3});
+    int k = int(infos.size()) + (shortPost ? 1 : 0);
+    if (name_.empty() && k == 0) return;
+    if (along <= 0 || across <= 0) return;
+    canvas.SetBkMode(gdi::TRANSPARENT);
+    TakeDeviceFont(canvas, font);
+    int q = canvas.FontHeight();
+
+    auto width = [&](std::u16string_view s) { return canvas.TextWidth(s); };
+    auto cw = [&] { return width(u"一"); };
+    auto th = [&] { return canvas.TextHeight(u"一"); };
+    // A measure taken with the font at ratio of the name font.
+    auto atRatio = [&](double ratio, auto&& measure) {
+        const int name = canvas.FontHeight();
+        canvas.SetFontHeight(static_cast<int>(name * ratio));
+        const int value = measure();
+        canvas.SetFontHeight(name);
+        return value;
+    };
+    for (const Info& info : infos)
+        if (static_cast<int>(q * info.ratio) == 0) k = 0;
+    if (shortPost && static_cast<int>(q * postRatio_) == 0) k = 0;
+    if (k == 0) infos.clear();
+    const bool withPost = shortPost && k > 0;
+
+    const bool honored = ShowHonor == 1 && !honor_.empty();
+    auto honorPart = [&] { return honored ? Round(cw() / 3.0L) + width(honor_) : 0; };
+    auto infoHeight = [&] {
+        int height = 0;
+        for (std::size_t j = 0; j < infos.size(); ++j) {
+            const int own = atRatio(infos[j].ratio, th);
+            height += own + (j == 0 ? th() / 4 : th() / 16) + (infos[j].cont.empty() ? 0 : own);
+        }
+        return height;
+    };
+    const bool freeName = ignoreName_ == 1 && name_.find(u'　') != std::u16string::npos;
+    std::u16string nameLine = name_, nameCont;
+    auto blockHeight = [&] { return th() * (nameCont.empty() ? 1 : 2) + (k > 0 ? infoHeight() : 0); };
+    auto nameLead = [&] { return k > 0 ? cw() / 2 : 0; };
+    const NameParts parts = Parts(name_);
+    const int f = int(parts.family.size()), g = int(parts.given.size());
+    auto postWidth = [&] { return withPost ? atRatio(postRatio_, [&] { return width(post); }) : 0; };
+    auto nameLength = [&](int o) {
+        int t = cw() * (f + g) + o * (f + g - 1) + honorPart() + nameLead() + postWidth();
+        if (f > 0) t += width(u" ");
+        return t;
+    };
+
+    const int block = blockHeight();
+    if (across < block) {
+        if (!FitFont(canvas, across, block, false)) return;
+        q = canvas.FontHeight();
+    }
+    if (!freeName) {
+        const int t = nameLength(ignoreName_ == 1 ? 0 : Round(cw() / 6.0L));
+        if (along < t) {
+            if (!FitFont(canvas, along, t, false)) return;
+            q = canvas.FontHeight();
+        }
+    }
+
+    // The indent of each information line along the line: a quarter character more for each
+    // line before it (the post line has none).
+    auto indents = [&] {
+        std::vector<int> out;
+        int indent = 0;
+        for (const Info& info : infos) {
+            out.push_back(info.post ? 0 : indent);
+            if (!info.post) indent += cw() / 4;
+        }
+        return out;
+    };
+    if (corpBreak_ == 1) {
+        if (freeName && along < width(name_) + nameLead() + honorPart() - 2 * cw()) BreakAtWideBlank(name_, nameLine, nameCont);
+        const std::vector<int> indent = indents();
+        for (std::size_t j = 0; j < infos.size(); ++j) {
+            Info& info = infos[j];
+            const int w = atRatio(info.ratio, [&] { return width(info.text); });
+            if (along < w + indent[j] - cw()) {
+                std::u16string first, second;
+                if (BreakAtWideBlank(info.text, first, second)) {
+                    info.text = first;
+                    info.cont = second;
+                }
+            }
+        }
+    }
+    for (;;) {
+        canvas.SetFontHeight(q);
+        if (freeName && !FitFont(canvas, along, std::max(width(nameLine), width(nameCont)) + cw() + honorPart() + nameLead(), false))
+            return;
+        if (!FitFont(canvas, across, blockHeight(), false)) return;
+        q = canvas.FontHeight();
+        int best = -2, bestWidth = along;
+        if (!nameCont.empty()) {
+            const int joined = width(nameLine) + width(nameCont) - cw() + honorPart();
+            if (joined < bestWidth) best = -1, bestWidth = joined;
+        }
+        const std::vector<int> indent = indents();
+        for (std::size_t j = 0; j < infos.size(); ++j) {
+            if (infos[j].cont.empty()) continue;
+            const int joined = atRatio(infos[j].ratio, [&] { return width(infos[j].text) + width(infos[j].cont) - cw(); }) + indent[j];
+            if (joined < bestWidth) best = int(j), bestWidth = joined;
+        }
+        if (best == -2) break;
+        if (best == -1) {
+            nameLine += u'　' + nameCont;
+            nameCont.clear();
+        } else {
+            infos[best].text += u'　' + infos[best].cont;
+            infos[best].cont.clear();
+        }
+    }
+
+    // Each information line no wider than the room at the name font times its ratio.
+    bool firstIndented = true;
+    for (std::size_t j = 0; j < infos.size(); ++j) {
+        Info& info = infos[j];
+        int w = info.cont.empty() ? width(info.text) : width(std::max(info.text, info.cont, [&](const auto& a, const auto& b) {
+            return width(a) < width(b);
+        }) + u"一");
+        if (!info.post) {
+            w += firstIndented ? 0 : cw() / 4;
+            firstIndented = false;
+        }
+        const double limit = double(along) / (w + cw());
+        if (limit >= info.ratio) continue;
+        info.ratio = limit;
+        // A smaller company line caps the departments; the departments end alike.
+        for (Info& other : infos) {
+            const bool capped = (info.slot == 0 && (other.slot == 1 || other.slot == 2)) ||
+                                (info.slot == 1 && other.slot == 2) || (info.slot == 2 && other.slot == 1);
+            if (capped && other.ratio > info.ratio) other.ratio = info.ratio;
+        }
+    }
+
+    const int c = cw(), h = th();
+    const int hb = h + (nameCont.empty() ? 0 : h) + (k > 0 ? infoHeight() : 0);
+    const int dir = horizontal ? 1 : -1;
+    int u = horizontal ? (across - hb) / 2 + my : mx + across - (across - hb) / 2;
+    const int start = horizontal ? mx : my;
+    auto draw = [&](int alongPos, int acrossPos, std::u16string_view text, const int* advances) {
+        if (horizontal) DrawTextAt(canvas, size, alongPos, acrossPos, text, advances);
+        else DrawTextAt(canvas, size, acrossPos, alongPos, text, advances);
+    };
+    const int q4 = c / 4, q16 = c / 16;
+    int indent = 0;
+    for (const Info& info : infos) {
+        const int name = canvas.FontHeight();
+        canvas.SetFontHeight(static_cast<int>(name * info.ratio));
+        const int thi = th(), cwi = cw();
+        if (info.post && k > 1) {
+            u += dir * (q4 - q16);
+            indent = 0;
+        }
+        draw(start + indent, u, info.text, nullptr);
+        if (!info.cont.empty()) draw(start + along - width(info.cont) - cwi, u + dir * thi, info.cont, nullptr);
+        u += dir * (thi + q16 + (info.cont.empty() ? 0 : thi));
+        indent += q4;
+        canvas.SetFontHeight(name);
+    }
+
+    const int nameAcross = horizontal ? my + across - (across - hb) / 2 - h : mx + (across - hb) / 2 + h;
+    int nameStart = start + (k > 0 ? c / 2 : 0);
+    if (withPost) {
+        const int name = canvas.FontHeight();
+        canvas.SetFontHeight(static_cast<int>(name * postRatio_));
+        const int thp = th(), wp = width(post);
+        const int postAcross = horizontal ? nameAcross + Round(h / 2.0L) - Round(thp / 2.0L)
+                                          : nameAcross - Round(h / 2.0L) + Round(thp / 2.0L);
+        draw(start, postAcross, post, nullptr);
+        canvas.SetFontHeight(name);
+        nameStart = start + wp + c / 2;
+    }
+    if (!nameCont.empty()) {
+        draw(nameStart, nameAcross - dir * h, nameLine, nullptr);
+        draw(start + along - width(nameCont) - honorPart(), nameAcross, nameCont, nullptr);
+        if (honored) draw(start + along - width(honor_), nameAcross, honor_, nullptr);
+        return;
+    }
+    if (name_.empty()) return;
+    int B = ignoreName_ == 1 ? 0 : Round(c / 6.0L);
+    if (charSpace_ == 1 && ignoreName_ == 0) {
+        const int slack = along - nameLength(B);
+        const int v = f + g;
+        if (!honored) B += v < 2 ? slack : slack / (v - 1);
+        else if (v > 1) B += slack / v;
+    }
+    std::u16string text;
+    std::vector<int> advances;
+    for (char16_t ch : parts.family) text += ch, advances.push_back(B + c);
+    if (parts.blank) text += u' ', advances.push_back(f > 0 ? width(u" ") : 0);
+    for (char16_t ch : parts.given) text += ch, advances.push_back(B + c);
+    draw(nameStart, nameAcross, text, advances.data());
+    if (honored) {
+        const int givenStart = f > 0 ? width(u" ") + f * (B + c) : 0;
+        const int at = Round(c / 3.0L) + givenStart + g * (B + c) - (ignoreName_ == 1 ? 0 : Round(c / 6.0L));
+        draw(nameStart + at, nameAcross, honor_, nullptr);
     }
 }
 

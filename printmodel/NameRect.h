@@ -79,6 +79,7 @@ protected:
 private:
     bool ValidJoint(int index) const { return index >= 0 && index < int(joints_.size()); }
     void RenderPersonal(TCanvas& canvas, TPoint size);
+    void RenderCompany(TCanvas& canvas, TPoint size);
 
     std::uint8_t nameType_ = 0;
     std::u16string name_, honor_, note_;

@@ -198,6 +198,115 @@ TEST_F(PersonalFixture, FrameTooSmallDrawsNothing) {
     EXPECT_TRUE(name.Metafile().List().IsEmpty());
 }
 
+// ---- company entries ----
+
+struct CompanyFixture : NameFixture {
+    TNameRect name;
+    // Horizontal at 96 dpi: across 192; font -40 (cw 40, th 45).
+    void SetUpCompany(int width, const std::u16string& person, const std::u16string& corp, const std::u16string& dept,
+                      const std::u16string& post, std::uint8_t corpBreak = 0) {
+        name.SetFont(Mincho());
+        name.RecalcFontHeight();
+        name.SetHorizontal(1);
+        name.SetLayoutRect({0, 0, width, 200});
+        name.SetPrivCorp(kNameCompany);
+        name.SetName(person);
+        name.SetCorpName(corp);
+        name.SetCorpItem(0, dept);
+        name.SetPost(post);
+        name.SetCorpBreak(corpBreak);
+        name.Prepare(false);
+    }
+    struct Run {
+        std::u16string text;
+        QPoint at;
+        int height;
+    };
+    std::vector<Run> Runs() const {
+        std::vector<Run> out;
+        for (const TextOp& t : Texts(name)) {
+            std::u16string text;
+            for (const TextCell& c : t.cells) text += c.text;
+            out.push_back({text, t.cells[0].box.topLeft(), t.font.height});
+        }
+        return out;
+    }
+};
+
+TEST_F(CompanyFixture, ShortPostOnTheNameLineLongPostOnItsOwn) {
+    SetUpCompany(400, u"山田 太郎", u"ＡＢＣ商事", u"", u"営業部長代理");
+    // Company at -28 (th 31): block 45 + 31 + 45 div 4 = 87, top (192 - 87) div 2 + 4 = 56. Name
+    // line top 4 + 192 - 52 - 45 = 99; the post at -20 (th 22) centred on it: 99 + 23 - 11 = 111;
+    // the name after it: 4 + 120 + 20 = 144, B = 7 + (392 - 341) div 3 = 24.
+    auto runs = Runs();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].text, u"ＡＢＣ商事");
+    EXPECT_EQ(runs[0].at, QPoint(4, 56));
+    EXPECT_EQ(runs[0].height, -28);
+    EXPECT_EQ(runs[1].text, u"営業部長代理");
+    EXPECT_EQ(runs[1].at, QPoint(4, 111));
+    EXPECT_EQ(runs[1].height, -20);
+    EXPECT_EQ(runs[2].at, QPoint(144, 99));
+    EXPECT_EQ(name.Metafile().List().Cells()[runs[0].text.size() + runs[1].text.size() + 3].box.left(), 292);  // 太: 144 + 2 x 64 + the blank (20)
+
+    TNameRect fresh;
+    std::swap(name, fresh);
+    SetUpCompany(400, u"山田 太郎", u"ＡＢＣ商事", u"", u"営業部長代理補");
+    // Block 45 + 42 + (22 + 45 div 16) = 111, top 44; company at 44, then 44 + 31 + 2 = 77 and the
+    // post a further 10 - 2 lower: 85. Name line top 4 + 192 - 40 - 45 = 111, from 4 + 20.
+    runs = Runs();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].at, QPoint(4, 44));
+    EXPECT_EQ(runs[1].text, u"営業部長代理補");
+    EXPECT_EQ(runs[1].at, QPoint(4, 85));
+    EXPECT_EQ(runs[1].height, -20);
+    EXPECT_EQ(runs[2].at, QPoint(24, 111));
+}
+
+TEST_F(CompanyFixture, BreaksOnlyWithCorpBreakAndRejoinsWhenItFits) {
+    struct Case {
+        const char* what;
+        std::u16string corp;
+        std::uint8_t corpBreak;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        // along 142 against 9 x 28 - 40: broken; 112 + 112 - 28 does not fit: kept
+        {"broken", u"ＡＢＣＤ　ＥＦＧＨ", 1, {u"ＡＢＣＤ", u"ＥＦＧＨ"}},
+        {"not asked", u"ＡＢＣＤ　ＥＦＧＨ", 0, {u"ＡＢＣＤ　ＥＦＧＨ"}},
+        // 7 x 28 - 40 > 142: broken, but 84 + 84 - 28 < 142: joined again
+        {"joined again", u"ＡＢＣ　ＤＥＦ", 1, {u"ＡＢＣ　ＤＥＦ"}},
+    };
+    for (const Case& c : cases) {
+        TNameRect fresh;
+        std::swap(name, fresh);
+        SetUpCompany(150, u"山田", c.corp, u"", u"", c.corpBreak);
+        std::vector<std::u16string> lines;
+        for (const Run& r : Runs())
+            if (r.text != u" 山田") lines.push_back(r.text);
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
+TEST_F(CompanyFixture, SmallerCompanyRatioCapsTheDepartment) {
+    struct Case {
+        int width;
+        int corpHeight, deptHeight;
+    } cases[] = {
+        {400, -28, -24},  // room enough: 0.7 and 0.6
+        // 242 / (11 x 40 + 40) = 0.504 for the company; the department follows it
+        {250, -20, -20},
+    };
+    for (const Case& c : cases) {
+        TNameRect fresh;
+        std::swap(name, fresh);
+        SetUpCompany(c.width, u"山田", u"株式会社クヴァルン商事", u"営業部", u"");
+        const auto runs = Runs();
+        ASSERT_EQ(runs.size(), 3u);
+        EXPECT_EQ(runs[0].height, c.corpHeight) << c.width;
+        EXPECT_EQ(runs[1].height, c.deptHeight) << c.width;
+    }
+}
+
 // ---- company lines ----
 
 struct CorpFixture : NameFixture {
