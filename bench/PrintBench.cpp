@@ -4,6 +4,7 @@
 // postcard.
 // And the text objects, on the entries of a generated sample book at 600 dpi with the IPA fonts:
 //   Prepare of 1,000 addressee postal codes and three-line vertical addresses      <= 1 s
+//   the same with a name with two joint names (or a company entry)                  <= 3 s
 //   1,000 such postcards printed to the PDF printer                                 <= 5 s
 // (figures for another count are given per 1,000). Prints the figures with their targets and ends
 // with 1 when one is missed.
@@ -24,6 +25,7 @@
 
 #include "AddressRect.h"
 #include "AppSubFont.h"
+#include "NameRect.h"
 #include "Cp932Wide.h"
 #include "DBInfo.h"
 #include "DevMode.h"
@@ -89,6 +91,8 @@ private:
 struct CardTexts {
     std::u16string pos;
     std::u16string lines[3];
+    bool company = false;
+    std::u16string name, corp, dept, post;
 };
 
 // Postal codes and addresses of count entries of a sample book written into folder.
@@ -105,6 +109,11 @@ std::vector<CardTexts> BookPostcards(int count, const fs::path& folder) {
         c.lines[0] = cp932::ToWide(adrs.GetString("Tdfkn") + adrs.GetString("Adrs1"));
         c.lines[1] = cp932::ToWide(adrs.GetString("Adrs2"));
         c.lines[2] = cp932::ToWide(adrs.GetString("Adrs3"));
+        c.company = !adrs.GetBoolean("PrivCorp") && !adrs.GetString("CorpKanji").empty();
+        c.name = cp932::ToWide(adrs.GetString("NameKanji"));
+        c.corp = cp932::ToWide(adrs.GetString("CorpKanji"));
+        c.dept = cp932::ToWide(adrs.GetString("Dptmnt"));
+        c.post = cp932::ToWide(adrs.GetString("Post"));
         cards.push_back(std::move(c));
     }
     return cards;
@@ -120,17 +129,35 @@ AppFont Mincho() {
 struct PostcardObjects {
     TPosRect pos;
     TAddressRect address;
+    TNameRect name;
     PostcardObjects() {
-        for (TMetaRect* r : {static_cast<TMetaRect*>(&pos), static_cast<TMetaRect*>(&address)}) {
+        for (TMetaRect* r : {static_cast<TMetaRect*>(&pos), static_cast<TMetaRect*>(&address), static_cast<TMetaRect*>(&name)}) {
             r->SetFont(Mincho());
             r->RecalcFontHeight();
         }
         pos.SetLayoutRect({166, 45, 346, 75});
         address.SetLayoutRect({250, 100, 360, 460});
+        name.SetLayoutRect({110, 100, 240, 500});
+        name.SetCorpBreak(1);
     }
     void Fill(const CardTexts& c) {
         pos.SetPosText(c.pos);
         for (int i = 0; i < 3; ++i) address.SetLine(i, c.lines[i]);
+        name.ClearContents();
+        name.SetPrivCorp(c.company ? kNameCompany : kNamePrivate);
+        name.SetName(c.name);
+        name.SetHonor(c.company && c.name.empty() ? u"御中" : u"様");
+        if (c.company) {
+            name.SetCorpName(c.corp);
+            name.SetCorpItem(0, c.dept);
+            name.SetPost(c.post);
+        } else {
+            name.SetJointCount(2);
+            name.SetJointName(0, u"花子");
+            name.SetJointHonor(0, u"様");
+            name.SetJointName(1, u"一郎");
+            name.SetJointHonor(1, u"様");
+        }
     }
 };
 
@@ -155,6 +182,12 @@ bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
         objects.address.Prepare(false);
     }
     const double prepareMs = Ms(start) * 1000.0 / double(cards.size());
+    start = Clock::now();
+    for (const CardTexts& c : cards) {
+        objects.Fill(c);
+        objects.name.Prepare(false);
+    }
+    const double withNameMs = prepareMs + Ms(start) * 1000.0 / double(cards.size());
 
     start = Clock::now();
     service.Title = cp932::FromWide(u"宛名");
@@ -162,7 +195,8 @@ bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
     for (std::size_t i = 0; i < cards.size(); ++i) {
         if (i > 0) service.NewPage();
         objects.Fill(cards[i]);
-        for (TMetaRect* r : {static_cast<TMetaRect*>(&objects.pos), static_cast<TMetaRect*>(&objects.address)}) {
+        for (TMetaRect* r : {static_cast<TMetaRect*>(&objects.pos), static_cast<TMetaRect*>(&objects.address),
+                             static_cast<TMetaRect*>(&objects.name)}) {
             r->Prepare(false);
             r->CalcPrinterRect({0, 0}, false);
             r->DrawPrinter(service.Canvas(), 0, 0);
@@ -172,8 +206,9 @@ bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
     const double printMs = Ms(start) * 1000.0 / double(cards.size());
 
     std::printf("Prepare of postal code and address, per 1,000 %8.1f ms   (target <= 1000 ms)\n", prepareMs);
+    std::printf("... and the name, per 1,000                   %8.1f ms   (target <= 3000 ms)\n", withNameMs);
     std::printf("postcards to the PDF printer, per 1,000       %8.1f ms   (target <= 5000 ms)\n", printMs);
-    return prepareMs <= 1000 && printMs <= 5000;
+    return prepareMs <= 1000 && withNameMs <= 3000 && printMs <= 5000;
 }
 
 }  // namespace

@@ -463,7 +463,6 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
         if (honored) draw(start + along - width(honor_), nameAcross, honor_, nullptr);
         return;
     }
-    if (name_.empty()) return;
     int B = ignoreName_ == 1 ? 0 : Round(c / 6.0L);
     if (charSpace_ == 1 && ignoreName_ == 0) {
         const int slack = along - nameLength(B);
@@ -476,7 +475,7 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
     for (char16_t ch : parts.family) text += ch, advances.push_back(B + c);
     if (parts.blank) text += u' ', advances.push_back(f > 0 ? width(u" ") : 0);
     for (char16_t ch : parts.given) text += ch, advances.push_back(B + c);
-    draw(nameStart, nameAcross, text, advances.data());
+    if (!text.empty()) draw(nameStart, nameAcross, text, advances.data());
     if (honored) {
         const int givenStart = f > 0 ? width(u" ") + f * (B + c) : 0;
         const int at = Round(c / 3.0L) + givenStart + g * (B + c) - (ignoreName_ == 1 ? 0 : Round(c / 6.0L));
