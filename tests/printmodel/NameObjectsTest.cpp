@@ -307,6 +307,18 @@ TEST_F(CompanyFixture, SmallerCompanyRatioCapsTheDepartment) {
     }
 }
 
+TEST_F(CompanyFixture, DepartmentLinesEndAlike) {
+    name.SetCorpItem(1, u"総務課");
+    SetUpCompany(250, u"山田", u"ＡＢ商事", u"第一営業本部東日本営業部", u"");
+    // The first department: 242 / (12 x 40 + 10 + 40) = 0.457 (-18); the second follows it.
+    const auto runs = Runs();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].height, -28);
+    EXPECT_EQ(runs[1].height, -18);
+    EXPECT_EQ(runs[2].text, u"総務課");
+    EXPECT_EQ(runs[2].height, -18);
+}
+
 // ---- company lines ----
 
 struct CorpFixture : NameFixture {
