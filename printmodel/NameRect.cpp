@@ -82,25 +82,16 @@ void TNameRect::SetJointNote(int index, const std::u16string& note) {
     joints_[index].Note = note;
 }
 
-#define QV_SETTER(Name, member, Type)            \
-    void TNameRect::Name(Type value) {           \
-        if (value != member) Invalidate();       \
-        member = value;                          \
-    }
-QV_SETTER(SetNameAlign, nameAlign_, std::uint8_t)
-QV_SETTER(SetIgnoreName, ignoreName_, std::uint8_t)
-QV_SETTER(SetCorpName, corpName_, const std::u16string&)
-QV_SETTER(SetCorpRatio, corpRatio_, double)
-QV_SETTER(SetDptmntRatio, dptmntRatio_, double)
-QV_SETTER(SetPostRatio, postRatio_, double)
-QV_SETTER(SetCharSpace, charSpace_, std::uint8_t)
-QV_SETTER(SetCorpBreak, corpBreak_, std::uint8_t)
-#undef QV_SETTER
+void TNameRect::SetNameAlign(std::uint8_t align) { Change(nameAlign_, align); }
+void TNameRect::SetIgnoreName(std::uint8_t value) { Change(ignoreName_, value); }
+void TNameRect::SetCorpName(const std::u16string& name) { Change(corpName_, name); }
+void TNameRect::SetCorpRatio(double ratio) { Change(corpRatio_, ratio); }
+void TNameRect::SetDptmntRatio(double ratio) { Change(dptmntRatio_, ratio); }
+void TNameRect::SetPostRatio(double ratio) { Change(postRatio_, ratio); }
+void TNameRect::SetCharSpace(std::uint8_t value) { Change(charSpace_, value); }
+void TNameRect::SetCorpBreak(std::uint8_t value) { Change(corpBreak_, value); }
 
-void TNameRect::SetCorpItem(int index, const std::u16string& item) {
-    if (corpItems_.at(index) != item) Invalidate();
-    corpItems_.at(index) = item;
-}
+void TNameRect::SetCorpItem(int index, const std::u16string& item) { Change(corpItems_.at(index), item); }
 
 void TNameRect::ClearContents() {
     TMetaRect::ClearContents();

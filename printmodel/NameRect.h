@@ -77,6 +77,12 @@ protected:
     void WriteFields(StreamWriter& writer) const override;
 
 private:
+    // Sets an option; the picture is drawn again only when it really changes.
+    template <class T>
+    void Change(T& member, const T& value) {
+        if (member != value) Invalidate();
+        member = value;
+    }
     bool ValidJoint(int index) const { return index >= 0 && index < int(joints_.size()); }
     void RenderPersonal(TCanvas& canvas, TPoint size);
     void RenderCompany(TCanvas& canvas, TPoint size);

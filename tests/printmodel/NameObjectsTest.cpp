@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "AdditionRect.h"
@@ -187,6 +189,38 @@ TEST_F(PersonalFixture, BlanksAndJointIndexes) {
     EXPECT_EQ(name.GetJointHonor(0), u"");
     name.SetJointName(0, u"花子");
     EXPECT_EQ(name.GetJointName(0), u" 花子");
+}
+
+TEST_F(PersonalFixture, SettersRedrawOnlyOnChange) {
+    SetUpName(kNamePrivate, u"山田 太郎", {u"花子"});
+    struct Case {
+        const char* what;
+        std::function<void(TNameRect&)> same, changed;
+    } cases[] = {
+        {"type", [](TNameRect& n) { n.SetPrivCorp(kNamePrivate); }, [](TNameRect& n) { n.SetPrivCorp(0); }},
+        {"honorific", [](TNameRect& n) { n.SetHonor(u"様"); }, [](TNameRect& n) { n.SetHonor(u"殿"); }},
+        {"joint honorific", [](TNameRect& n) { n.SetJointHonor(0, u"様"); }, [](TNameRect& n) { n.SetJointHonor(0, u"殿"); }},
+        {"alignment", [](TNameRect& n) { n.SetNameAlign(kAlignSpread); }, [](TNameRect& n) { n.SetNameAlign(kAlignEnd); }},
+        {"company ratio", [](TNameRect& n) { n.SetCorpRatio(0.7); }, [](TNameRect& n) { n.SetCorpRatio(0.5); }},
+        {"post", [](TNameRect& n) { n.SetPost(u""); }, [](TNameRect& n) { n.SetPost(u"部長"); }},
+        {"spacing", [](TNameRect& n) { n.SetCharSpace(1); }, [](TNameRect& n) { n.SetCharSpace(0); }},
+        {"joint count", [](TNameRect& n) { n.SetJointCount(1); }, nullptr},  // never by itself
+    };
+    for (const Case& c : cases) {
+        name.Prepare(false);
+        c.same(name);
+        EXPECT_TRUE(name.Valid()) << c.what;
+        if (!c.changed) continue;
+        c.changed(name);
+        EXPECT_FALSE(name.Valid()) << c.what;
+    }
+    name.Prepare(false);
+    name.SetName(u"山田 太郎");  // always
+    EXPECT_FALSE(name.Valid());
+    name.ShowHonor = 0;
+    name.Prepare(false);
+    name.SetHonor(u"先生");  // not drawn: nothing to redraw
+    EXPECT_TRUE(name.Valid());
 }
 
 TEST_F(PersonalFixture, FrameTooSmallDrawsNothing) {
