@@ -1,15 +1,17 @@
-// Printing through the drawing layer, against its targets:
+// Printing through the drawing layer, against its target:
 //   a postcard's display list (60 vertical text runs with advances) into a PDF   <= 5 ms a page
-//   a 4,000 x 3,000 photo resampled to 1,000 x 750 (area average)                <= 100 ms
-//   the same photo resampled to 6,000 x 4,500 (bicubic)                          <= 1 s
 // The list is recorded once at 600 dpi with the IPA fonts and played into one PDF page per
-// postcard. A sheet of figures (the six kinds in each line type, filled solid and with gradations
-// at several angles) is printed at 600 dpi and drawn as the screen shows it. Prints the figures
-// with their targets and ends with 1 when one is missed.
+// postcard.
+// And the text objects, on the entries of a generated sample book at 600 dpi with the IPA fonts:
+//   Prepare of 1,000 addressee postal codes and three-line vertical addresses      <= 1 s
+//   the same with a name with two joint names (or a company entry)                  <= 3 s
+//   1,000 such postcards printed to the PDF printer                                 <= 5 s
+// (figures for another count are given per 1,000). Prints the figures with their targets and ends
+// with 1 when one is missed.
 //
-//   print_bench [PAGES [PDF_FILE]]   PAGES postcards (20 when not given); the PDF is kept in
-//                                    PDF_FILE when given, else written to a private temporary file;
-//                                    the figure sheet beside it (-figures.pdf, -figures-screen.png).
+//   print_bench [PAGES [PDF_FILE]]   PAGES postcards (20 for the display list and 1,000 for the
+//                                    book when not given); the book's postcards are kept in
+//                                    PDF_FILE when given, else written to a private temporary folder.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +23,17 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "Canvas.h"
-#include "FigureRect.h"
-#include "PrinterMetrics.h"
-#include "Resample.h"
+#include "AddressRect.h"
+#include "AppSubFont.h"
+#include "NameRect.h"
+#include "Cp932Wide.h"
+#include "DBInfo.h"
+#include "DevMode.h"
+#include "PdfPrinter.h"
+#include "PosRect.h"
+#include "PrinterService.h"
+#include "SampleBook.h"
+#include "Table.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -70,38 +79,136 @@ DisplayList Postcard() {
     return list;
 }
 
-// The six figure kinds (columns) in the five line types (rows), A4 portrait; odd rows gradations.
-std::vector<std::unique_ptr<TFigureRect>> FigureSheet() {
-    std::vector<std::unique_ptr<TFigureRect>> figures;
-    for (int type = 0; type < 5; ++type)
-        for (int kind = 0; kind < 6; ++kind) {
-            auto f = std::make_unique<TFigureRect>();
-            const int left = 40 + kind * 120, top = 60 + type * 200;
-            f->SetLayoutRect({left, top, left + 100, top + (kind == fkSector ? 150 : 120)});
-            f->SetFigureKind(std::uint8_t(kind));
-            f->SetLineDirs(std::uint8_t(1 << (type % 4)) | ldHorizontal);
-            f->SetLineType(std::uint8_t(type));
-            f->SetLineWidth(1 + type % 3);
-            f->SetLineColor(Rgb(0, 0, 120));
-            f->SetSectorDir(std::uint8_t((kind + type) % 4));
-            f->SetDiameter(0, std::uint8_t(type % 3));
-            f->SetDiameter(1, std::uint8_t((type + 1) % 3));
-            f->SetBack(kind != fkLine || type == 4);
-            f->SetGradation(type % 2);
-            f->SetColor1(Rgb(255, 220, 120));
-            f->SetColor2(Rgb(90, 160, 255));
-            f->SetAngle((type * 6 + kind) * 37 % 360);
-            f->SetZoom(1);
-            figures.push_back(std::move(f));
-        }
-    return figures;
+class ToFile final : public IPdfFileChooser {
+public:
+    explicit ToFile(fs::path file) : file_(std::move(file)) {}
+    std::optional<fs::path> Choose(const fs::path&) override { return file_; }
+
+private:
+    fs::path file_;
+};
+
+struct CardTexts {
+    std::u16string pos;
+    std::u16string lines[3];
+    bool company = false;
+    std::u16string name, corp, dept, post;
+};
+
+// Postal codes and addresses of count entries of a sample book written into folder.
+std::vector<CardTexts> BookPostcards(int count, const fs::path& folder) {
+    samplebook::SampleBookOptions options;
+    options.count = count;
+    samplebook::WriteSampleBook(folder, options);
+    table::Table adrs(folder / "Adrs.DB");
+    adrs.Open(options.tablePassword);
+    std::vector<CardTexts> cards;
+    for (adrs.First(); !adrs.Eof(); adrs.Next()) {
+        CardTexts c;
+        c.pos = cp932::ToWide(adrs.GetString("Pos"));
+        c.lines[0] = cp932::ToWide(adrs.GetString("Tdfkn") + adrs.GetString("Adrs1"));
+        c.lines[1] = cp932::ToWide(adrs.GetString("Adrs2"));
+        c.lines[2] = cp932::ToWide(adrs.GetString("Adrs3"));
+        c.company = !adrs.GetBoolean("PrivCorp") && !adrs.GetString("CorpKanji").empty();
+        c.name = cp932::ToWide(adrs.GetString("NameKanji"));
+        c.corp = cp932::ToWide(adrs.GetString("CorpKanji"));
+        c.dept = cp932::ToWide(adrs.GetString("Dptmnt"));
+        c.post = cp932::ToWide(adrs.GetString("Post"));
+        cards.push_back(std::move(c));
+    }
+    return cards;
 }
 
-Dib Photo(int w, int h) {
-    Dib d = Dib::Make(w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) d.SetRaw(x, y, std::uint32_t((x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 0xFF)));
-    return d;
+AppFont Mincho() {
+    AppFont f;
+    SetFontAttrs(&f, kShiftJisCharset, cp932::FromWide(u"ＭＳ 明朝"), 12, 0);
+    return f;
+}
+
+// The addressee's postal code in its boxes and the address along the right edge, in 1/96 inch.
+struct PostcardObjects {
+    TPosRect pos;
+    TAddressRect address;
+    TNameRect name;
+    PostcardObjects() {
+        for (TMetaRect* r : {static_cast<TMetaRect*>(&pos), static_cast<TMetaRect*>(&address), static_cast<TMetaRect*>(&name)}) {
+            r->SetFont(Mincho());
+            r->RecalcFontHeight();
+        }
+        pos.SetLayoutRect({166, 45, 346, 75});
+        address.SetLayoutRect({250, 100, 360, 460});
+        name.SetLayoutRect({110, 100, 240, 500});
+        name.SetCorpBreak(1);
+    }
+    void Fill(const CardTexts& c) {
+        pos.SetPosText(c.pos);
+        for (int i = 0; i < 3; ++i) address.SetLine(i, c.lines[i]);
+        name.ClearContents();
+        name.SetPrivCorp(c.company ? kNameCompany : kNamePrivate);
+        name.SetName(c.name);
+        name.SetHonor(c.company && c.name.empty() ? u"御中" : u"様");
+        if (c.company) {
+            name.SetCorpName(c.corp);
+            name.SetCorpItem(0, c.dept);
+            name.SetPost(c.post);
+        } else {
+            name.SetJointCount(2);
+            name.SetJointName(0, u"花子");
+            name.SetJointHonor(0, u"様");
+            name.SetJointName(1, u"一郎");
+            name.SetJointHonor(1, u"様");
+        }
+    }
+};
+
+// Returns false when a target is missed.
+bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
+    const std::vector<CardTexts> cards = BookPostcards(count, folder / "book");
+
+    auto devices = std::vector<std::unique_ptr<IPrinterDevice>>();
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<ToFile>(pdf)));
+    PrinterService service(std::move(devices), 0);
+    ScopedPrinterService scoped(service);
+    ScopedPrinterMetrics metrics(service);
+    devmode::SetShort(service.Settings(), devmode::kPaperSize, DMPAPER_JAPANESE_POSTCARD);
+    service.Current().Validate(service.Settings());
+    ScopedLayoutGlobals globals(PrintFileVersion, 1480);
+
+    PostcardObjects objects;
+    auto start = Clock::now();
+    for (const CardTexts& c : cards) {
+        objects.Fill(c);
+        objects.pos.Prepare(false);
+        objects.address.Prepare(false);
+    }
+    const double prepareMs = Ms(start) * 1000.0 / double(cards.size());
+    start = Clock::now();
+    for (const CardTexts& c : cards) {
+        objects.Fill(c);
+        objects.name.Prepare(false);
+    }
+    const double withNameMs = prepareMs + Ms(start) * 1000.0 / double(cards.size());
+
+    start = Clock::now();
+    service.Title = cp932::FromWide(u"宛名");
+    service.BeginDoc();
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (i > 0) service.NewPage();
+        objects.Fill(cards[i]);
+        for (TMetaRect* r : {static_cast<TMetaRect*>(&objects.pos), static_cast<TMetaRect*>(&objects.address),
+                             static_cast<TMetaRect*>(&objects.name)}) {
+            r->Prepare(false);
+            r->CalcPrinterRect({0, 0}, false);
+            r->DrawPrinter(service.Canvas(), 0, 0);
+        }
+    }
+    service.EndDoc();
+    const double printMs = Ms(start) * 1000.0 / double(cards.size());
+
+    std::printf("Prepare of postal code and address, per 1,000 %8.1f ms   (target <= 1000 ms)\n", prepareMs);
+    std::printf("... and the name, per 1,000                   %8.1f ms   (target <= 3000 ms)\n", withNameMs);
+    std::printf("postcards to the PDF printer, per 1,000       %8.1f ms   (target <= 5000 ms)\n", printMs);
+    return prepareMs <= 1000 && withNameMs <= 3000 && printMs <= 5000;
 }
 
 }  // namespace
@@ -110,14 +217,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::string pdf;
-    if (argc > 2) {
-        pdf = argv[2];
-    } else {
-        std::string tmpl = (fs::temp_directory_path() / "qvprintbench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) return 2;
-        pdf = (fs::path(tmpl) / "postcards.pdf").string();
-    }
+    const int cards = argc > 1 ? std::min(pages, 100000) : 1000;
+    std::string tmpl = (fs::temp_directory_path() / "qvprintbench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return 2;
+    const fs::path work(tmpl);
+    const std::string pdf = (work / "postcards.pdf").string();
+    const fs::path bookPdf = argc > 2 ? fs::absolute(argv[2]) : work / "book.pdf";
 
     auto start = Clock::now();
     const DisplayList list = Postcard();
@@ -139,59 +244,15 @@ int main(int argc, char** argv) {
 
     std::printf("recording one postcard (60 vertical runs)   %8.2f ms\n", recordMs);
     std::printf("postcard display list into a PDF, per page  %8.2f ms   (target <= 5 ms)\n", perPage);
-    // The figure sheet: printed at 600 dpi, and as the screen shows it at 96 dpi.
-    FixedPrinterMetrics printer;
-    printer.dpiX = printer.dpiY = 600;
-    ScopedPrinterMetrics scope(printer);
-    auto figures = FigureSheet();
-    const std::string sheetPdf = fs::path(pdf).replace_extension().string() + "-figures.pdf";
-    start = Clock::now();
-    DisplayList sheet(QSize(4961, 7016));
-    {
-        FixedTextMetrics metrics;
-        TCanvas canvas(sheet, metrics, {600, 600});
-        for (auto& f : figures) {
-            f->Prepare(true);
-            f->CalcPrinterRect({0, 0}, true);
-            f->DrawPrinter(canvas, 0, 0);
-        }
-        QPdfWriter writer(QString::fromStdString(sheetPdf));
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        sheet.Play(painter, QPoint(0, 0));
+    bool met = perPage <= 5.0;
+    try {
+        met = BookBench(cards, work, bookPdf) && met;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        met = false;
     }
-    const double sheetMs = Ms(start);
-    QImage screen(794, 1123, QImage::Format_RGB32);
-    screen.fill(Qt::white);
-    {
-        QPainter painter(&screen);
-        PainterCanvas canvas(painter);
-        for (auto& f : figures) f->DrawScreen(canvas.Canvas(), 0, 0);
-    }
-    const std::string screenPng = fs::path(pdf).replace_extension().string() + "-figures-screen.png";
-    screen.save(QString::fromStdString(screenPng));
-    std::printf("figure sheet (30 figures) into a PDF         %8.2f ms\n", sheetMs);
-
-    const Dib photo = Photo(4000, 3000);
-    Dib source = photo, small = Dib::Make(1000, 750, 24);
-    start = Clock::now();
-    ResampleBitmap(&source, &small, 1000, ResampleMode::Area, 750);
-    const double areaMs = Ms(start);
-    source = photo;
-    Dib large = Dib::Make(6000, 4500, 24);
-    start = Clock::now();
-    ResampleBitmap(&source, &large, 6000, ResampleMode::Bicubic, 4500);
-    const double cubicMs = Ms(start);
-    std::printf("4000 x 3000 to 1000 x 750, area average      %8.2f ms   (target <= 100 ms)\n", areaMs);
-    std::printf("4000 x 3000 to 6000 x 4500, bicubic          %8.2f ms   (target <= 1000 ms)\n", cubicMs);
-
-    if (argc <= 2) {
-        std::error_code ec;
-        fs::remove_all(fs::path(pdf).parent_path(), ec);
-    } else {
-        std::printf("PDF: %s\nfigure sheet: %s and %s\n", pdf.c_str(), sheetPdf.c_str(), screenPng.c_str());
-    }
-    return perPage <= 5.0 && areaMs <= 100 && cubicMs <= 1000 ? 0 : 1;
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    if (argc > 2) std::printf("PDF: %s\n", bookPdf.c_str());
+    return met ? 0 : 1;
 }

@@ -43,6 +43,8 @@ public:
     const DeviceCaps& Caps() const { return caps_; }
     bool IsRaster() const { return sink_.IsRaster(); }
     ITextMetrics& Metrics() const { return metrics_; }
+    // The device below, for drawing a recorded list onto it.
+    DrawSink& Sink() const { return sink_; }
 
     // ---- font ----
     const AppFont& Font() const { return s_.font; }
