@@ -23,8 +23,7 @@
 #include "NarrowDown.h"
 #include "RecordAccess.h"
 #include "RowIndex.h"
-#include "BenchSupport.h"
-#include "SampleBook.h"
+#include "BenchBook.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "Table.h"
@@ -59,18 +58,7 @@ Figure Worst(int runs, F f) {
 int main(int argc, char** argv) {
     qv::ResetGlobals();
     Scratch scratch("qvlistbench");
-    fs::path folder;
-    if (argc > 1) {
-        folder = argv[1];
-    } else {
-        folder = scratch.path / "book";
-        qv::samplebook::SampleBookOptions options;
-        const char* env = std::getenv("QV_BENCH_ENTRIES");
-        options.count = env ? std::atoi(env) : qv::kMaxAdrsRecords;
-        const auto t = Clock::now();
-        qv::samplebook::WriteSampleBook(folder, options);
-        std::printf("sample book of %d entries written in %.0f ms\n", options.count, Ms(t));
-    }
+    const fs::path folder = BenchBookFolder(argc, argv, scratch);
     const fs::path file = folder / qv::kAdrsTableName;
     bool ok = true;
 

@@ -28,8 +28,7 @@
 #include "DeleteEntries.h"
 #include "LongWork.h"
 #include "RowIndex.h"
-#include "BenchSupport.h"
-#include "SampleBook.h"
+#include "BenchBook.h"
 #include "Settings.h"
 #include "Table.h"
 #include "WordSch.h"
@@ -135,18 +134,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qv::ResetGlobals();
     Scratch scratch("qvworkbench");
-    fs::path folder;
-    if (argc > 1) {
-        folder = argv[1];
-    } else {
-        folder = scratch.path / "book";
-        qv::samplebook::SampleBookOptions options;
-        const char* env = std::getenv("QV_BENCH_ENTRIES");
-        options.count = env ? std::atoi(env) : qv::kMaxAdrsRecords;
-        const auto t = Clock::now();
-        qv::samplebook::WriteSampleBook(folder, options);
-        std::printf("sample book of %d entries written in %.0f ms\n", options.count, Ms(t));
-    }
+    const fs::path folder = BenchBookFolder(argc, argv, scratch);
     const fs::path book = folder / qv::kAdrsTableName;
     bool ok = true;
     const char* part = std::getenv("QV_BENCH_PART");

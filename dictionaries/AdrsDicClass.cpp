@@ -14,11 +14,6 @@ enum Ep : std::size_t { kJisCount, kJisList, kTownCount, kTownList, kLargeCount,
 [[noreturn]] void RaiseLibrary(const std::string& text) { throw EKODUNAError(text); }
 [[noreturn]] void RaiseInput(const char* utf8) { throw EAdrsSearchError(text::Sjis(utf8)); }
 
-template <typename T>
-bool InRange(const std::vector<T>& list, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size();
-}
-
 }  // namespace
 
 TAdrsSearch::TAdrsSearch(const std::string& dllFolder, const std::string& dicFolder)
@@ -91,26 +86,11 @@ const TDicAddressRecord* TAdrsSearch::GetAddress(int townIndex, bool withPos) {
     const dicapi::TOfficeItem* office = town && view_ == kOffices ? GetOffice(townIndex) : nullptr;
     using dicapi::PutField;
     record_ = {};
-    if (town) PutField(record_.Pos, FormatPostalCode(FieldString(town->Postal)));
     PutField(record_.TdfknKana, FieldString(city.TdfknKana));
     PutField(record_.Tdfkn, FieldString(city.Tdfkn));
     PutField(record_.CityKana, FieldString(city.CityKana));
     PutField(record_.City, FieldString(city.City));
-    if (town) {
-        PutField(record_.TownKana, FieldString(town->NameKana));
-        PutField(record_.Town, FieldString(town->Name));
-    }
-    if (office) {
-        PutField(record_.NameKana, FieldString(office->NameKana));
-        PutField(record_.Name, FieldString(office->Name));
-    }
-    PutField(record_.JisCode, FieldString(city.Code));
-    if (town) PutField(record_.KajoCode, FieldString(town->Kajo));
-    if (town && withPos) {
-        TSokeltRecord rec{};
-        if (SokeltComplete(DllFolder(), DicFolder(), dicapi::FieldText(record_.JisCode), dicapi::FieldText(record_.KajoCode), rec))
-            ApplySokelt(record_, rec, view_ != kOffices);
-    }
+    FillTownAndOffice(record_, town, office, FieldString(city.Code), withPos, DllFolder(), DicFolder());
     return &record_;
 }
 

@@ -55,6 +55,12 @@ private:
     std::vector<void*> entries_;
 };
 
+// Whether index picks an item of list: an index outside it is refused like an empty list, never read.
+template <typename T>
+bool InRange(const std::vector<T>& list, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.size();
+}
+
 // A folder as the wrappers keep it: the program folder when empty, and ending in '/'.
 std::string DicFolderOf(const std::string& folder);
 

@@ -11,12 +11,6 @@ enum Ep : std::size_t { kTdfkn, kTdfknPart, kCityAll, kOhazaAll, kOhazaAllChome,
 [[noreturn]] void RaiseLibrary(const std::string& text) { throw EPAMUROError(text); }
 [[noreturn]] void RaiseInput(const char* utf8) { throw EKanaAdrsSearchError(text::Sjis(utf8)); }
 
-// An index outside the list is refused like an empty list, never read.
-template <typename T>
-bool InRange(const std::vector<T>& list, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size();
-}
-
 }  // namespace
 
 const char* const kKanaRegionNames[6] = {"北海道・東北", "関東", "中部", "近畿", "中国・四国", "九州・沖縄"};

@@ -19,11 +19,6 @@ enum Ep : std::size_t { kPrefix, kCity2, kTown2First, kTown2Close, kTown2Next, k
 [[noreturn]] void RaiseLibrary(const std::string& text) { throw ELunaroError(text); }
 [[noreturn]] void RaiseInput(const char* utf8) { throw EKykbnSearchError(text::Sjis(utf8)); }
 
-template <typename T>
-bool InRange(const std::vector<T>& list, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size();
-}
-
 // The hyphenated number, with the hyphenation library loaded around the call.
 std::string Hyphenated(const std::string& number, const std::string& dllFolder, const std::string& dicFolder) {
     LoadHyphenDll(dllFolder, dicFolder);

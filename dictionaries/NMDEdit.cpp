@@ -216,9 +216,9 @@ void TNameInputWatch::AppendToAssociate(const QString& s, bool emptyFirst) {
 
 // --- TNMDEdit ---
 
-TNMDEdit::TNMDEdit(QWidget* parent) : QLineEdit(parent), watch_(new TNameInputWatch(this, this, false)) {}
+TNameLineEdit::TNameLineEdit(QWidget* parent) : QLineEdit(parent), watch_(new TNameInputWatch(this, this, false)) {}
 
-TNMDEdit::~TNMDEdit() { watch_->Destroying(); }
+TNameLineEdit::~TNameLineEdit() { watch_->Destroying(); }
 
 int TNMDEdit::XPSelStart() const { return XPSelStartOf(this); }
 void TNMDEdit::SetXPSelStart(int bytes) { SetXPSelStartOf(this, bytes); }

@@ -92,11 +92,11 @@ private:
 // Cuts a line edit's text to its maximum length.
 void CutToMaxLength(QLineEdit* edit);
 
-// The edit of the company name and the search forms.
-class TNMDEdit : public QLineEdit {
+// A line edit watched as a name edit: what the company-name edit and the person-name edit share.
+class TNameLineEdit : public QLineEdit {
 public:
-    explicit TNMDEdit(QWidget* parent = nullptr);
-    ~TNMDEdit() override;
+    explicit TNameLineEdit(QWidget* parent = nullptr);
+    ~TNameLineEdit() override;
 
     TInputKind InputType() const { return watch_->InputType; }
     void SetInputType(TInputKind kind) { watch_->InputType = kind; }
@@ -106,14 +106,20 @@ public:
     TConvertKeyDownEvent& OnConvertKeyDown() { return watch_->OnConvertKeyDown; }
     TNameInputWatch& Watch() { return *watch_; }
 
+protected:
+    TNameInputWatch* watch_;
+};
+
+// The edit of the company name and the search forms.
+class TNMDEdit : public TNameLineEdit {
+public:
+    using TNameLineEdit::TNameLineEdit;
+
     // Caret and selection counted in CP932 bytes of the text.
     int XPSelStart() const;
     void SetXPSelStart(int bytes);
     int XPSelLength() const;
     void SetXPSelLength(int bytes);
-
-private:
-    TNameInputWatch* watch_;
 };
 
 // The combo box of the search forms: a name edit in its editable style, a plain combo box otherwise.

@@ -15,11 +15,6 @@ enum Ep : std::size_t { kFirst, kCityList, kTownList, kLgTownList, kClose, kPost
 [[noreturn]] void RaiseLibrary(const std::string& text) { throw EMebrixError(text); }
 [[noreturn]] void RaiseInput(const char* utf8) { throw EPosSearchError(text::Sjis(utf8)); }
 
-template <typename T>
-bool InRange(const std::vector<T>& list, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size();
-}
-
 }  // namespace
 
 TPosSearch::TPosSearch(const std::string& dllFolder, const std::string& dicFolder)
@@ -97,7 +92,6 @@ const TDicAddressRecord* TPosSearch::GetAddress(int townIndex, bool withPos) {
     const TOfficeItem* office = town && view_ == kOffices ? GetOffice(townIndex) : nullptr;
     using dicapi::PutField;
     address_ = {};
-    if (town) PutField(address_.Pos, FormatPostalCode(FieldString(town->Postal)));
     std::string prefecture, rest;
     SplitPrefectureKana(FieldString(city.NameKana), prefecture, rest);
     PutField(address_.TdfknKana, prefecture);
@@ -105,21 +99,7 @@ const TDicAddressRecord* TPosSearch::GetAddress(int townIndex, bool withPos) {
     SplitPrefecture(FieldString(city.Name), prefecture, rest);
     PutField(address_.Tdfkn, prefecture);
     PutField(address_.City, rest);
-    if (town) {
-        PutField(address_.TownKana, FieldString(town->NameKana));
-        PutField(address_.Town, FieldString(town->Name));
-    }
-    if (office) {
-        PutField(address_.NameKana, FieldString(office->NameKana));
-        PutField(address_.Name, FieldString(office->Name));
-    }
-    PutField(address_.JisCode, FieldString(city.Code));
-    if (town) PutField(address_.KajoCode, FieldString(town->Kajo));
-    if (town && withPos) {
-        TSokeltRecord rec{};
-        if (SokeltComplete(DllFolder(), DicFolder(), dicapi::FieldText(address_.JisCode), dicapi::FieldText(address_.KajoCode), rec))
-            ApplySokelt(address_, rec, view_ != kOffices);
-    }
+    FillTownAndOffice(address_, town, office, FieldString(city.Code), withPos, DllFolder(), DicFolder());
     return &address_;
 }
 

@@ -2,10 +2,6 @@
 
 namespace qv {
 
-TTntNMDEdit::TTntNMDEdit(QWidget* parent) : QLineEdit(parent), watch_(new TNameInputWatch(this, this, false)) {}
-
-TTntNMDEdit::~TTntNMDEdit() { watch_->Destroying(); }
-
 void TTntNMDEdit::InsertDicName(const QString& kanji, const QString& kana, TNameDicKind kind) {
     // The picked name takes the place of what was being composed.
     watch_->CancelComposition(true);

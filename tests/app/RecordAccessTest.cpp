@@ -67,6 +67,27 @@ protected:
         return adrs_.GetInteger("RecNo");
     }
 
+    // An entry in group 2 whose fields fill most kinds of cell: a telephone number and its kind,
+    // a month, an address split over three fields, an enciphered number, a name with a character
+    // CP932 lacks, a note over two lines, a symbol with its colour and a time of entry.
+    void FillCellKinds(table::Table& t) {
+        t.SetInteger("Group", 2);
+        t.SetString("Tel", "0312345678");
+        t.SetInteger("TelDiv", 3);
+        t.SetString("PubDate", "201503");
+        t.SetString("Pos", "1234567");
+        t.SetString("Tdfkn", Sjis("東京都 "));
+        t.SetString("Adrs1", Sjis("千代田区"));
+        t.SetString("Adrs2", Sjis(" 丸の内"));
+        t.SetString("MyNumber", EncryptStr("123456789012", key_));
+        t.SetString("NameKanji", EncodeWideHex(u" 山田\u00E9 "));
+        t.SetString("Joint1", Sjis("花子"));
+        t.SetString("Note", " a\r\nb ");
+        t.SetString("SymbolMark", Sjis("★"));
+        t.SetInteger("SymbolColor", 0xFF);
+        t.SetDateTime("AddDateTime", EncodeDateTime(2015, 3, 4, 5, 6, 7));
+    }
+
     FakeLibraryLoader loader_;
     ScriptedMessageBox boxes_;
     TempDir tmp_;
@@ -132,23 +153,7 @@ TEST_F(Book, LongTextsAreCutWithoutSplittingACharacter) {
 
 TEST_F(Book, CellTexts) {
     G().gGroupNames[2] = Sjis("取引先");
-    const int recNo = Add([&](table::Table& t) {
-        t.SetInteger("Group", 2);
-        t.SetString("Tel", "0312345678");
-        t.SetInteger("TelDiv", 3);
-        t.SetString("PubDate", "201503");
-        t.SetString("Pos", "1234567");
-        t.SetString("Tdfkn", Sjis("東京都 "));
-        t.SetString("Adrs1", Sjis("千代田区"));
-        t.SetString("Adrs2", Sjis(" 丸の内"));
-        t.SetString("MyNumber", EncryptStr("123456789012", key_));
-        t.SetString("NameKanji", EncodeWideHex(u" 山田\u00E9 "));  // a character CP932 lacks survives
-        t.SetString("Joint1", Sjis("花子"));
-        t.SetString("Note", " a\r\nb ");
-        t.SetString("SymbolMark", Sjis("★"));
-        t.SetInteger("SymbolColor", 0xFF);
-        t.SetDateTime("AddDateTime", EncodeDateTime(2015, 3, 4, 5, 6, 7));
-    });
+    const int recNo = Add([&](table::Table& t) { FillCellKinds(t); });
     ASSERT_TRUE(adrs_.FindKey({recNo}));
     const struct {
         int id;
@@ -218,23 +223,9 @@ protected:
         Book::SetUp();
         G().gGroupNames[2] = Sjis("取引先");
         first_ = Add([&](table::Table& t) {
-            t.SetInteger("Group", 2);
-            t.SetString("Tel", "0312345678");
-            t.SetInteger("TelDiv", 3);
-            t.SetString("PubDate", "201503");
-            t.SetString("Pos", "1234567");
-            t.SetString("Tdfkn", Sjis("東京都 "));
-            t.SetString("Adrs1", Sjis("千代田区"));
-            t.SetString("Adrs2", Sjis(" 丸の内"));
-            t.SetString("MyNumber", EncryptStr("123456789012", key_));
+            FillCellKinds(t);
             t.SetString("CorpKanji", Sjis("山田商事"));
-            t.SetString("NameKanji", EncodeWideHex(u" 山田\u00E9 "));
-            t.SetString("Joint1", Sjis("花子"));
             t.SetString("Keyword1", Sjis("得意先"));
-            t.SetString("Note", " a\r\nb ");
-            t.SetString("SymbolMark", Sjis("★"));
-            t.SetInteger("SymbolColor", 0xFF);
-            t.SetDateTime("AddDateTime", EncodeDateTime(2015, 3, 4, 5, 6, 7));
         });
         second_ = Add([&](table::Table& t) {
             t.SetString("Tel", "0612345678");

@@ -19,6 +19,7 @@
 #include "AppSubText.h"
 #include "DtInqiry.h"
 #include "EntryEditorModel.h"
+#include "EntryWindowFixture.h"
 #include "FieldCipher.h"
 #include "ListWindowFixture.h"
 #include "MessageBoxService.h"
@@ -390,7 +391,7 @@ TEST_F(EntryPrompt, SkipOnceOptionsAndNoConfirmation) {
 
 // ----- The window over the list window ---------------------------------------------------------------
 
-class EntryWindow : public ListWindow {
+class EntryWindow : public EntryEditorWindow {
 protected:
     EntryWindow() {
         factory.all = true;
@@ -399,36 +400,12 @@ protected:
             return new FakeWindow(log, FormName(kind));
         };
     }
-    ~EntryWindow() override {
-        if (window) {
-            if (QWidget* w = window->Windows().Get(FormKind::DataInquiry)) {
-                if (auto* e = dynamic_cast<TDataInquiry*>(w)) e->SetSkipSaveCheck(true);
-            }
-            window->Windows().CloseAllForms();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    TDataInquiry* Editor() const { return dynamic_cast<TDataInquiry*>(window->Windows().Get(FormKind::DataInquiry)); }
-    TDataInquiry* Inquire(int row) {
-        window->lvAddress->clearSelection();
-        window->SetSelected(row, true);
-        window->Action("actInquiry")->trigger();
-        return Editor();
-    }
-    template <class W>
-    W* Child(const char* name) const {
-        W* w = Editor()->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    std::string Text(const char* name) const { return Child<QLineEdit>(name)->text().toStdString(); }
     std::string Label(const char* name) const { return Child<QLabel>(name)->text().toStdString(); }
     std::vector<bool> NavButtons() const {
         std::vector<bool> out;
         for (const char* n : {"sbtnFirst", "sbtnPrior", "sbtnNext", "sbtnLast"}) out.push_back(Child<QToolButton>(n)->isEnabled());
         return out;
     }
-    Strings log;
 };
 
 TEST_F(EntryWindow, InquiryShowsTheEntryAndStepsThroughTheList) {

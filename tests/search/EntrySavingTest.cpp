@@ -17,6 +17,7 @@
 #include "DtInqiry.h"
 #include "EntryFills.h"
 #include "EntrySaving.h"
+#include "EntryWindowFixture.h"
 #include "FieldCipher.h"
 #include "ListWindowFixture.h"
 #include "MessageBoxService.h"
@@ -414,7 +415,7 @@ private:
     DicScript& s_;
 };
 
-class EntryButtons : public ListWindow {
+class EntryButtons : public EntryEditorWindow {
 protected:
     EntryButtons() {
         factory.all = true;
@@ -425,20 +426,8 @@ protected:
             return e;
         };
     }
-    ~EntryButtons() override {
-        if (window) {
-            if (auto* e = Editor()) e->SetSkipSaveCheck(true);
-            window->Windows().CloseAllForms();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    TDataInquiry* Editor() const { return dynamic_cast<TDataInquiry*>(window->Windows().Get(FormKind::DataInquiry)); }
-    TDataInquiry* Inquire(int row) {
-        window->lvAddress->clearSelection();
-        window->SetSelected(row, true);
-        window->Action("actInquiry")->trigger();
-        return Editor();
-    }
+    // The editor's dictionary dialog answers from dic, so the forms close while dic is still here.
+    ~EntryButtons() override { CloseForms(); }
     // A new entry, its dictionary search cancelled.
     TDataInquiry* NewEntry() {
         dic.start = 9;
@@ -448,17 +437,9 @@ protected:
         dic.calls.clear();
         return Editor();
     }
-    template <class T>
-    T* Child(const char* name) const {
-        T* w = Editor()->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     QLineEdit* Edit(const char* name) const { return Child<QLineEdit>(name); }
     void Click(const char* name) const { Child<QPushButton>(name)->click(); }
-    std::string Text(const char* name) const { return Edit(name)->text().toStdString(); }
 
-    Strings log;
     DicScript dic;
 };
 
