@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "AdrsList.h"
 #include "BatchChg.h"
+#include "ListWindowFixture.h"
+#include "MessageBoxService.h"
+#include "ScriptedMessageBox.h"
 #include "DBInfo.h"
 #include "SjisLiteral.h"
 #include "Table.h"
@@ -313,6 +317,41 @@ TEST(BatchChangeDialog, StartNeedsACheckedBoxAndTheControlsGiveTheValues) {
     EXPECT_EQ(v.Rec.SymbolMark, Sjis("★"));
     box->setChecked(false);
     EXPECT_FALSE(start->isEnabled());
+}
+
+// ----- Over the list window --------------------------------------------------------------------------
+
+class BatchChangeOverList : public list_window_testing::ListWindow {};
+
+TEST_F(BatchChangeOverList, StartAsksWritesTheSelectionAndTellsTheWindowsAfterwards) {
+    TAddressList& list = Open();
+    list_window_testing::Strings log;
+    auto* editor = new list_window_testing::FakeWindow(log, "editor");
+    list.Windows().Set(FormKind::DataInquiry, editor);
+    list.SelectRow(1, true, false);
+    list.SetSelected(3, true);
+    list.SetCurrentIndex(3);
+    const std::int32_t changedRecNos[] = {list.GetRecNo(1), list.GetRecNo(3)};
+
+    TBatchChange dialog(&list);
+    dialog.findChild<QCheckBox*>(QString("chkItem%1").arg(kBatchGroup))->setChecked(true);
+    dialog.findChild<QComboBox*>("cbxGroup")->setCurrentIndex(7);
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDNO, IDYES});
+    dialog.Start();  // declined: nothing happens
+    EXPECT_TRUE(boxes.TextIs(0, "一覧で選択したデータを、設定した内容で変更します  \r\nよろしいですか？  "));
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_TRUE(log.empty());
+    dialog.Start();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(log, (list_window_testing::Strings{"editor ApplyBatchChange"}));
+    for (int row = 0; row < list.GetRecordCount(); ++row) {
+        TAdrsRecord r;
+        ASSERT_TRUE(list.ReadRecordByRecNo(list.GetRecNo(row), r));
+        const bool changed = r.RecNo == changedRecNos[0] || r.RecNo == changedRecNos[1];
+        if (changed) EXPECT_EQ(r.Group, 7) << row;
+        else EXPECT_NE(r.Group, 7) << row;
+    }
 }
 
 }  // namespace
