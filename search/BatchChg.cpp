@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -345,9 +346,20 @@ TBatchChange::TBatchChange(QWidget* owner, BatchLookupMaker lookupMaker)
     main->addWidget(tabs);
     main->addLayout(buttons);
 
+    // A pressed Enter moves the focus on (keyPressEvent); no button takes it.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     for (QCheckBox* c : checks_) connect(c, &QCheckBox::toggled, this, [this] { UpdateStates(); });
     for (QRadioButton* r : findChildren<QRadioButton*>()) PaintCaption(r);
     UpdateStates();
+}
+
+void TBatchChange::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    focusNextChild();
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) edit->end(false);
 }
 
 void TBatchChange::UpdateStates() {

@@ -107,6 +107,10 @@ public:
     void Start();
     void ChangeColor();
 
+protected:
+    // Enter moves on to the next control instead of pressing a button.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void UpdateStates();
 

@@ -2,6 +2,8 @@
 // leaves the book as it was.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -317,6 +319,18 @@ TEST(BatchChangeDialog, StartNeedsACheckedBoxAndTheControlsGiveTheValues) {
     EXPECT_EQ(v.Rec.SymbolMark, Sjis("★"));
     box->setChecked(false);
     EXPECT_FALSE(start->isEnabled());
+}
+
+TEST(BatchChangeDialog, EnterMovesToTheNextControlWithoutStarting) {
+    ScriptedMessageBox boxes;
+    TBatchChange dialog(nullptr);
+    dialog.findChild<QCheckBox*>(QString("chkItem%1").arg(kBatchGroup))->setChecked(true);
+    auto* start = dialog.findChild<QPushButton*>("btnStart");
+    start->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(start, &enter);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(dialog.result(), 0);
 }
 
 // ----- Over the list window --------------------------------------------------------------------------
