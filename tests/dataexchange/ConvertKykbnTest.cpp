@@ -2,7 +2,12 @@
 // run over the data module's book and sender table with its message.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 #include "AdrsFolders.h"
 #include "CnvKykbn.h"
@@ -146,6 +151,54 @@ TEST_F(KykbnRun, TheMessageCountsBothTables) {
     s.Open(kBuiltInTablePassword);
     s.First();
     EXPECT_EQ(s.GetString("Tel"), "07061234567");
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A write failure of the engine (not a field check) at the 500th row: the whole table goes back.
+TEST_F(KykbnRun, AFailureMidTableLeavesTheBookByteForByte) {
+    {
+        table::Table t(BookFile());
+        t.Open(kBuiltInTablePassword);
+        t.StartTransaction();
+        for (int i = 0; i < 600; ++i) {
+            t.Append();
+            t.SetString("Tel", "061234567");
+            t.Post();
+        }
+        t.Commit();
+    }
+    table::Table t(BookFile(), true);
+    t.Open(kBuiltInTablePassword);
+    sqlite3* db = t.Handle();
+    ASSERT_EQ(sqlite3_create_function(
+                  db, "fail_write", 0, SQLITE_UTF8, nullptr,
+                  [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error_code(c, SQLITE_IOERR); }, nullptr,
+                  nullptr),
+              SQLITE_OK);
+    std::string name;
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'qv\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite%'",
+                           -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    const std::string trigger = "CREATE TEMP TRIGGER fail500 BEFORE UPDATE ON main.\"" + name +
+                                "\" WHEN old.RecNo = 500 BEGIN SELECT fail_write(); END";
+    ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const std::string before = Bytes(BookFile());
+    int steps = 0;
+    EXPECT_ANY_THROW(ConvertKykbnTable(t, {"Tel"}, true, kAfter, [&] { ++steps; }));
+    EXPECT_EQ(steps, 499);
+    EXPECT_FALSE(t.InTransaction());
+    t.Close();
+    EXPECT_TRUE(Bytes(BookFile()) == before);
+    EXPECT_FALSE(fs::exists(BookFile().string() + "-journal"));
 }
 
 }  // namespace
