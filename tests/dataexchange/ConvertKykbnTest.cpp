@@ -158,6 +158,28 @@ std::string Bytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Makes the engine fail (an I/O error, not a field check) when row recNo of the book is updated
+// through this connection.
+void InstallWriteFailure(sqlite3* db, int recNo) {
+    ASSERT_EQ(sqlite3_create_function(
+                  db, "fail_write", 0, SQLITE_UTF8, nullptr,
+                  [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error_code(c, SQLITE_IOERR); }, nullptr,
+                  nullptr),
+              SQLITE_OK);
+    std::string name;
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'qv\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite%'",
+                           -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+    }
+    const std::string trigger = "CREATE TEMP TRIGGER fail_row BEFORE UPDATE ON main.\"" + name +
+                                "\" WHEN old.RecNo = " + std::to_string(recNo) + " BEGIN SELECT fail_write(); END";
+    ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
 // A write failure of the engine (not a field check) at the 500th row: the whole table goes back.
 TEST_F(KykbnRun, AFailureMidTableLeavesTheBookByteForByte) {
     {
@@ -173,24 +195,7 @@ TEST_F(KykbnRun, AFailureMidTableLeavesTheBookByteForByte) {
     }
     table::Table t(BookFile(), true);
     t.Open(kBuiltInTablePassword);
-    sqlite3* db = t.Handle();
-    ASSERT_EQ(sqlite3_create_function(
-                  db, "fail_write", 0, SQLITE_UTF8, nullptr,
-                  [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error_code(c, SQLITE_IOERR); }, nullptr,
-                  nullptr),
-              SQLITE_OK);
-    std::string name;
-    {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'qv\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite%'",
-                           -1, &s, nullptr);
-        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-        name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-    }
-    const std::string trigger = "CREATE TEMP TRIGGER fail500 BEFORE UPDATE ON main.\"" + name +
-                                "\" WHEN old.RecNo = 500 BEGIN SELECT fail_write(); END";
-    ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    InstallWriteFailure(t.Handle(), 500);
     const std::string before = Bytes(BookFile());
     int steps = 0;
     EXPECT_ANY_THROW(ConvertKykbnTable(t, {"Tel"}, true, kAfter, [&] { ++steps; }));
@@ -199,6 +204,23 @@ TEST_F(KykbnRun, AFailureMidTableLeavesTheBookByteForByte) {
     t.Close();
     EXPECT_TRUE(Bytes(BookFile()) == before);
     EXPECT_FALSE(fs::exists(BookFile().string() + "-journal"));
+}
+
+TEST_F(KykbnRun, AFailedRunSaysTheBookIsUnchanged) {
+    AddRows(BookFile(), {{{"Tel", "061234567"}}, {{"Tel", "0801234567"}}}, false);
+    OpenModule();
+    InstallWriteFailure(DMQuvarn215->AdrsTable->Handle(), 2);
+    TConvertKykbn w(DMQuvarn215, [] { return true; });
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDYES, IDOK});
+    w.btnConvertClick();
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(boxes.TextIs(1, "変換できませんでした  \r\nアドレス帳は変換前のままです  "));
+    EXPECT_TRUE(boxes.FlagsAre(1, MB_OK | MB_ICONERROR));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    DMQuvarn215->AdrsTable->SetIndexName("");
+    DMQuvarn215->AdrsTable->First();
+    EXPECT_EQ(DMQuvarn215->AdrsTable->GetString("Tel"), "061234567");
 }
 
 }  // namespace
