@@ -775,7 +775,7 @@ void TAddressList::actRepairIndexExecute() {
     WaitCursor wait;
     ModalRun run = RunModalForm(FormKind::RepairIndex, true);
     const auto* repair = dynamic_cast<const IRepairIndex*>(run.window.get());
-    if (run.result == QDialog::Accepted && repair && repair->CurrentBookRepaired()) ReloadList();
+    if (run.result == QDialog::Accepted && repair && repair->Repaired()) ReloadList();
     FocusList();
 }
 

@@ -136,7 +136,7 @@ class IRepairIndex {
 public:
     virtual ~IRepairIndex() = default;
     // The open book was among the repaired ones.
-    virtual bool CurrentBookRepaired() const = 0;
+    virtual bool Repaired() const = 0;
 };
 
 // The settings dialog: what changed when it closed with OK.

@@ -119,8 +119,14 @@ bool SafetyCopy(const std::string& folderName, const TAdrsFolderInfo& book, bool
     const TCopyOptions options = BackupOptions();
     bool ok = CopyFileSet(BookFolderPath(g.gAdrsPath, book.Folder), dest / "Adrs" / *cp932::ToUtf8(book.Name),
                           AdrsTableFiles, options) == kCopied;
-    if (withSender) ok = CopyFileSet(g.gOtherPath, dest / "Other", SenderTableFiles, options) == kCopied && ok;
+    if (withSender) ok = SafetyCopySender(folderName) && ok;
     return ok;
+}
+
+bool SafetyCopySender(const std::string& folderName) {
+    const ProgramGlobals& g = G();
+    return CopyFileSet(g.gOtherPath, fs::path(g.gDataPath) / folderName / "Other", SenderTableFiles, BackupOptions()) ==
+           kCopied;
 }
 
 std::string SafetyCopyFailedText(const std::string& folderName, const std::string& whatUtf8) {

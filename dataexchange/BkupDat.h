@@ -46,6 +46,8 @@ TCopyRows RunBackup(const std::filesystem::path& dest);
 // gDataPath + folderName + "/Adrs/<Name>/" (and ".../Other/"). False when a file could not be
 // copied; the caller then stops with its message.
 bool SafetyCopy(const std::string& folderName, const TAdrsFolderInfo& book, bool withSender);
+// The sender table alone into gDataPath + folderName + "/Other/".
+bool SafetyCopySender(const std::string& folderName);
 
 // The message of a failed safety copy: 「バックアップ（<folder>）が作成できませんでした  \r\n<what>を中止します  」 (CP932).
 std::string SafetyCopyFailedText(const std::string& folderName, const std::string& whatUtf8);

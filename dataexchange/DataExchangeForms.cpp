@@ -1,8 +1,10 @@
 #include "DataExchangeForms.h"
 
+#include "CnvKykbn.h"
 #include "FImport.h"
 #include "FImportRun.h"
 #include "ListWindowForms.h"
+#include "OptDat.h"
 #include "RestDat.h"
 
 namespace qv {
@@ -21,6 +23,9 @@ void RegisterDataExchangeForms() {
     RegisterFormMaker(FormKind::BackupData, MakeBackupData);
     RegisterFormMaker(FormKind::RestoreData, MakeRestoreData);
     RegisterFormMaker(FormKind::FileImport, MakeFileImportWithRun);
+    RegisterFormMaker(FormKind::OptimizeData, MakeOptimizeData);
+    RegisterFormMaker(FormKind::RepairIndex, MakeRepairIndex);
+    RegisterFormMaker(FormKind::ConvertKykbn, MakeConvertKykbn);
 }
 
 }  // namespace qv

@@ -126,11 +126,6 @@ int CheckCustomCode(table::Table& adrs, std::string_view value, std::optional<st
     return -2;
 }
 
-namespace {
-
-// A failure that ends the whole run.
-struct RunAbort {};
-
 bool IsFieldCheck(const table::TableError& e) {
     switch (e.Code()) {
     case table::TableErrorCode::KeyViolation:
@@ -141,6 +136,11 @@ bool IsFieldCheck(const table::TableError& e) {
     default: return false;
     }
 }
+
+namespace {
+
+// A failure that ends the whole run.
+struct RunAbort {};
 
 class Runner {
 public:

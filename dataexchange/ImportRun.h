@@ -25,7 +25,12 @@ class THistoryData;
 
 namespace table {
 class Table;
+class TableError;
 }
+
+// A row that the table's field checks refused (key, required field, text, type, a row gone): the
+// row is left out and a run goes on; any other table error ends the run.
+bool IsFieldCheck(const table::TableError& e);
 
 // The lines of a source file. A line ends at CR LF only, so a lone CR or LF stays inside its field;
 // a file without any CR LF is read with LF as the line end. Throws std::ios_base::failure when the

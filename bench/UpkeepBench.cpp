@@ -1,0 +1,67 @@
+// The table upkeep on a book of 100,000 generated entries: the safety copy (printed apart), the
+// optimisation (target 2 s) and the area-code conversion with 10,000 entries changed (target 2 s).
+// Prints its figures; a timed program.
+#include <cstdio>
+#include <filesystem>
+
+#include "BenchSupport.h"
+#include "BkupDat.h"
+#include "CnvKykbn.h"
+#include "DBInfo.h"
+#include "DateTime.h"
+#include "SampleBook.h"
+#include "Settings.h"
+#include "Table.h"
+
+namespace fs = std::filesystem;
+using qv::bench::Clock;
+using qv::bench::Ms;
+
+int main() {
+    qv::bench::Scratch scratch("qvupkeepbench");
+    qv::ProgramGlobals& g = qv::G();
+    g.gUserPath = (scratch.path / "user").string() + "/";
+    g.gTablePassword = qv::kBuiltInTablePassword;
+    qv::SetDataPath((scratch.path / "data").string() + "/");
+    std::printf("writing a book of 100,000 entries ...\n");
+    qv::samplebook::SampleBookOptions options;
+    options.count = 100000;
+    const fs::path bookFile = fs::path(g.gAdrsPath) / "book" / qv::kAdrsTableName;
+    qv::samplebook::WriteSampleBook(bookFile.parent_path(), options);
+    fs::create_directories(g.gOtherPath);
+    qv::table::Table::Create(fs::path(g.gOtherPath) / qv::kSenderTableName, qv::SenderTableDef(),
+                             qv::kBuiltInTablePassword);
+    const qv::TAdrsFolderInfo book{"book", "book", qv::kAdrsNormal};
+    {
+        // 10,000 entries with an old Osaka number, the others with today's numbers.
+        qv::table::Table t(bookFile, true);
+        t.Open(qv::kBuiltInTablePassword);
+        t.StartTransaction();
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++n) {
+            t.Edit();
+            t.SetString("Tel", n < 10000 ? "061234567" : "03-123-4567");
+            t.SetString("Fax", "");
+            t.SetString("Portable1", "");
+            t.SetString("Portable2", "");
+            t.Post();
+        }
+        t.Commit();
+    }
+
+    auto from = Clock::now();
+    qv::SafetyCopy("backup.opt", book, true);
+    std::printf("safety copy         : %8.1f ms (not counted)\n", Ms(from));
+    from = Clock::now();
+    qv::table::Table::Pack(bookFile, qv::kBuiltInTablePassword);
+    qv::table::Table::Pack(fs::path(g.gOtherPath) / qv::kSenderTableName, qv::kBuiltInTablePassword);
+    std::printf("optimisation        : %8.1f ms (target <= 2000 ms)\n", Ms(from));
+
+    qv::table::Table t(bookFile);
+    t.Open(qv::kBuiltInTablePassword);
+    from = Clock::now();
+    const int changed = qv::ConvertKykbnTable(t, {"Tel", "Fax", "Portable1", "Portable2"}, true,
+                                              qv::NowDateTime(), [] {});
+    std::printf("area-code conversion: %8.1f ms, %d entries changed (target <= 2000 ms)\n", Ms(from), changed);
+    return 0;
+}

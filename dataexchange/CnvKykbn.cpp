@@ -1,0 +1,188 @@
+#include "CnvKykbn.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+#include <exception>
+
+#include "AppSubMsgBox.h"
+#include "BkupDat.h"
+#include "DBInfo.h"
+#include "ImportRun.h"
+#include "MessageBoxService.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TelRewrite.h"
+#include "WaitCursor.h"
+
+namespace qv {
+
+using text::Sjis;
+
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+// The engine ended the transaction by itself: nothing of this table may be kept.
+struct TransactionLost : std::runtime_error {
+    TransactionLost() : std::runtime_error("transaction lost") {}
+};
+
+}  // namespace
+
+std::string ConvertKykbnNumber(std::string_view stored, TDateTime today) {
+    const std::string_view value = Trimmed(stored);
+    if (value.empty() || value.front() != '0') return std::string(value);
+    return RewriteOldAreaCode(RewriteOldNumber(value), today);
+}
+
+int ConvertKykbnTable(table::Table& t, const std::vector<const char*>& fields, bool stamp, TDateTime now,
+                      const std::function<void()>& step) {
+    t.SetIndexName("");
+    if (t.RecordCount() == 0) return 0;
+    int changed = 0;
+    t.StartTransaction();
+    try {
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            bool any = false;
+            for (const char* field : fields) {
+                const std::string stored = t.GetString(field);
+                const std::string converted = ConvertKykbnNumber(stored, now);
+                if (converted != Trimmed(stored)) {
+                    t.SetString(field, converted);
+                    any = true;
+                }
+            }
+            if (!any) {
+                t.Cancel();
+            } else {
+                if (stamp) t.SetDateTime("UpdDateTime", now);
+                try {
+                    t.Post();
+                    ++changed;
+                } catch (const table::TableError& e) {
+                    if (!IsFieldCheck(e)) throw;
+                    t.Cancel();
+                    if (sqlite3_get_autocommit(t.Handle()) != 0) throw TransactionLost();
+                }
+            }
+            if (step) step();
+        }
+        t.Commit();
+    } catch (...) {
+        try {
+            if (t.GetState() != table::Table::State::Browse) t.Cancel();
+        } catch (...) {
+        }
+        try {
+            if (t.InTransaction()) t.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    t.FlushBuffers();
+    return changed;
+}
+
+TKykbnCounts ConvertKykbnTables(TDMQuvarn215& dm, TDateTime now, const std::function<void(int total)>& start,
+                                const std::function<void()>& step) {
+    static const std::vector<const char*> kAdrsFields = {"Tel", "Fax", "Portable1", "Portable2"};
+    static const std::vector<const char*> kSenderFields = {"Tel", "Fax"};
+    struct Held {
+        TDMQuvarn215& dm;
+        ~Held() { dm.CloseAdrs(); }
+    } held{dm};
+    if (!dm.OpenAdrs()) throw std::runtime_error("book not open");
+    TKykbnCounts counts;
+    counts.total = dm.AdrsTable->RecordCount();
+    if (dm.OpenSender()) counts.total += dm.SenderTable->RecordCount();
+    dm.CloseSender();
+    if (start) start(counts.total);
+
+    counts.changed = ConvertKykbnTable(*dm.AdrsTable, kAdrsFields, true, now, step);
+    if (dm.OpenSender()) {
+        struct Sender {
+            TDMQuvarn215& dm;
+            ~Sender() { dm.CloseSender(); }
+        } sender{dm};
+        counts.changed += ConvertKykbnTable(*dm.SenderTable, kSenderFields, false, now, step);
+    } else {
+        dm.CloseSender();
+    }
+    return counts;
+}
+
+TConvertKykbn::TConvertKykbn(TDMQuvarn215* dm, TCloseAllForms closeAll, QWidget* parent)
+    : QDialog(parent), dm_(dm), closeAll_(std::move(closeAll)) {
+    setObjectName(QStringLiteral("ConvertKykbn"));
+    setWindowTitle(QString::fromUtf8("局番変換"));
+    auto* column = new QVBoxLayout(this);
+    for (const char* text : {"アドレス帳データの局番変換を行います",
+                             "１．大阪府の 「06」 地域の電話番号を 9 桁から 10 桁に変換します",
+                             "２．携帯電話やPHSの電話番号を 10 桁から 11 桁に変換します",
+                             "３．大阪府と京都府の 「0720-xx」 局番を 「072-8xx」 局番に変換します",
+                             "開かれている画面はすべて閉じて作業を行います",
+                             "変換対象データは 「backup.kyk」 というフォルダー下にバックアップが作成されます"})
+        AddUpkeepText(column, text);
+    pgbProgress = new QProgressBar(this);
+    pgbProgress->setObjectName(QStringLiteral("pgbProgress"));
+    pgbProgress->setValue(0);
+    column->addWidget(pgbProgress);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnConvert = new QPushButton(QString::fromUtf8("変換"), this);
+    btnConvert->setObjectName(QStringLiteral("btnConvert"));
+    btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(btnConvert);
+    buttons->addWidget(btnClose);
+    column->addLayout(buttons);
+    connect(btnConvert, &QPushButton::clicked, this, [this] { btnConvertClick(); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TConvertKykbn::btnConvertClick() {
+    if (!UpkeepConfirmed(this, "アドレス帳に登録してあるデータの局番変換を行います  \r\nよろしいですか？  ")) return;
+    if (closeAll_ && !closeAll_()) return;
+    const TAdrsFolderInfo* book = OpenBookEntry();
+    if (!dm_ || !book) return;
+    TKykbnCounts counts;
+    {
+        WaitCursor wait;
+        if (!SafetyCopy("backup.kyk", *book, true)) {
+            ShowMsgBoxPos(this, SafetyCopyFailedText("backup.kyk", "局番変換"), "", MB_OK | MB_ICONERROR);
+            return;
+        }
+        try {
+            int done = 0;
+            counts = ConvertKykbnTables(
+                *dm_, NowDateTime(), [this](int total) { pgbProgress->setRange(0, total); },
+                [this, &done] {
+                    // Repainting every row would cost more than the conversion itself.
+                    if (++done % 256 == 0 || done == pgbProgress->maximum()) pgbProgress->setValue(done);
+                });
+        } catch (const std::exception&) {
+            ShowMsgBoxPos(this, Sjis("変換できませんでした  \r\nアドレス帳は変換前のままです  "), "", MB_OK | MB_ICONERROR);
+            return;
+        }
+    }
+    ShowMsgBoxPos(this,
+                  Sjis("局番変換が完了しました  \r\n\r\n  処理件数 = " + std::to_string(counts.total) + " 件  \r\n" +
+                       "  変換件数 = " + std::to_string(counts.changed) + " 件  "),
+                  "", MB_OK | MB_ICONINFORMATION);
+    accept();
+}
+
+QWidget* MakeConvertKykbn(QWidget* owner) { return new TConvertKykbn(DMQuvarn215, ListWindowCloser(owner), owner); }
+
+}  // namespace qv
