@@ -100,6 +100,13 @@ public:
     // The look-up buttons by their tags.
     void LookupClick(int tag);
     void GetJisCodeClick();
+
+    // ---- links ----
+    // The entry in the chosen map program; the position chosen there may come back into the entry.
+    void ShowMapLink();
+    // The home page in the browser, and the mail program for address 1 or 2 (tag 0, 1).
+    void OpenURLClick();
+    void EMailClick(int tag);
     // The dialog and the code search this editor uses (by default the program's).
     void SetDicSearchMaker(TDicSearchMaker maker);
     void SetAdrsCodeSearchMaker(TAdrsCodeSearchMaker maker) { codeSearchMaker_ = std::move(maker); }
@@ -181,6 +188,7 @@ private:
     QLineEdit *nmedtNameKanji = nullptr, *nmedtNameKana = nullptr;
     QCheckBox* chkIgnoreName = nullptr;
 
+    QPushButton *bbtnMap = nullptr, *bbtnRoot = nullptr;
     QLineEdit *edtURL = nullptr, *edtEMail1 = nullptr, *edtEMail2 = nullptr;
     std::array<QLineEdit*, 5> nmedtJoint{};
     std::array<QComboBox*, 5> cbxJointHonor{};
