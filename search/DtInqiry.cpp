@@ -25,6 +25,7 @@
 #include "AppSubSystem.h"
 #include "EntryLinks.h"
 #include "MapSoftNames.h"
+#include "WebSch.h"
 #include "ProcessLauncher.h"
 #include "EntrySaving.h"
 #include "EntrySource.h"
@@ -357,10 +358,13 @@ QWidget* TDataInquiry::BuildMainPage() {
     g->addWidget(Row(page, {sbtnPriv, sbtnCorp}, true), r, 1);
     bbtnMap = AidButton(page, "bbtnMap", "地図");
     bbtnRoot = AidButton(page, "bbtnRoot", "経路");
+    auto* bbtnWebSearch = AidButton(page, "bbtnWebSearch", "Web検索", "Web検索");
     g->addWidget(Row(page, {bbtnMap, AidButton(page, "bbtnQRMap", "QR地図", "iMapFan/ケータイ地図MapFanにリンク"), bbtnRoot,
-                            AidButton(page, "bbtnWebSearch", "Web検索", "Web検索")},
+                            bbtnWebSearch},
                      true),
                  r++, 2, 1, 2);
+    bbtnWebSearch->setEnabled(true);
+    connect(bbtnWebSearch, &QPushButton::clicked, this, &TDataInquiry::WebSearchClick);
     bbtnMap->setEnabled(true);
     connect(bbtnMap, &QPushButton::clicked, this, &TDataInquiry::ShowMapLink);
 
@@ -985,6 +989,13 @@ void TDataInquiry::ShowMapLink() {
     } else {
         ShowSaveFailed(this, t ? t->FileName() : std::filesystem::path());
     }
+}
+
+void TDataInquiry::WebSearchClick() {
+    TWebSearch dialog(this);
+    CenterFormOnOwner(&dialog, this);
+    dialog.SetWord(nmedtCorpKanji->isEnabled() ? nmedtCorpKanji->text() : QString());
+    dialog.exec();
 }
 
 void TDataInquiry::OpenURLClick() {

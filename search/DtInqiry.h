@@ -106,6 +106,8 @@ public:
     void ShowMapLink();
     // The home page in the browser, and the mail program for address 1 or 2 (tag 0, 1).
     void OpenURLClick();
+    // The web search dialog for the company name (none for a private entry).
+    void WebSearchClick();
     void EMailClick(int tag);
     // The dialog and the code search this editor uses (by default the program's).
     void SetDicSearchMaker(TDicSearchMaker maker);

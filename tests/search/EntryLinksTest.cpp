@@ -2,6 +2,7 @@
 // request with the editor's rules, and the position taken back from a map into the entry's row.
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
+#include "WebSch.h"
 
 namespace qv {
 namespace {
@@ -211,6 +213,34 @@ TEST_F(EntryLinkWindow, BrowserAndMailOpenTheirAddressesOrAskForThem) {
     EXPECT_TRUE(boxes.TextIs(0, "ホームページURLを入力してください  "));
     EXPECT_TRUE(boxes.TextIs(1, "メールアドレスを入力してください  "));
     EXPECT_EQ(launcher.Opened().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(EntryLinkWindow, WebSearchAsksForAWordThenOpensTheChosenServiceAndKeepsIt) {
+    Open();
+    FakeProcessLauncher launcher;
+    TWebSearch dialog(nullptr);
+    {
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        dialog.SetWord(Q("  "));
+        EXPECT_FALSE(dialog.Search());
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(boxes.TextIs(0, "検索名称を入力してください  "));
+        EXPECT_TRUE(launcher.Opened().empty());
+    }
+    dialog.findChild<QListWidget*>("lstEngine")->setCurrentRow(1);
+    dialog.SetWord(Q("ab cd"));
+    EXPECT_TRUE(dialog.Search());
+    ASSERT_EQ(launcher.Opened().size(), 1u);
+    EXPECT_EQ(launcher.Opened()[0], "http://search.yahoo.co.jp/search?ei=SJIS&p=ab+cd");
+    TWebSearch again(nullptr);
+    EXPECT_EQ(again.findChild<QListWidget*>("lstEngine")->currentRow(), 1);
 }
 
 }  // namespace
