@@ -25,6 +25,7 @@
 #include "AppSubSystem.h"
 #include "EntryLinks.h"
 #include "MapSoftNames.h"
+#include "QRMap.h"
 #include "WebSch.h"
 #include "ProcessLauncher.h"
 #include "EntrySaving.h"
@@ -359,13 +360,17 @@ QWidget* TDataInquiry::BuildMainPage() {
     bbtnMap = AidButton(page, "bbtnMap", "地図");
     bbtnRoot = AidButton(page, "bbtnRoot", "経路");
     auto* bbtnWebSearch = AidButton(page, "bbtnWebSearch", "Web検索", "Web検索");
-    g->addWidget(Row(page, {bbtnMap, AidButton(page, "bbtnQRMap", "QR地図", "iMapFan/ケータイ地図MapFanにリンク"), bbtnRoot,
-                            bbtnWebSearch},
+    auto* bbtnQRMap = AidButton(page, "bbtnQRMap", "QR地図", "iMapFan/ケータイ地図MapFanにリンク");
+    bbtnQRMap->setEnabled(true);
+    connect(bbtnQRMap, &QPushButton::clicked, this, &TDataInquiry::QRMapClick);
+    g->addWidget(Row(page, {bbtnMap, bbtnQRMap, bbtnRoot, bbtnWebSearch},
                      true),
                  r++, 2, 1, 2);
     bbtnWebSearch->setEnabled(true);
     connect(bbtnWebSearch, &QPushButton::clicked, this, &TDataInquiry::WebSearchClick);
     bbtnMap->setEnabled(true);
+    bbtnRoot->setEnabled(true);
+    connect(bbtnRoot, &QPushButton::clicked, this, &TDataInquiry::ShowRouteLink);
     connect(bbtnMap, &QPushButton::clicked, this, &TDataInquiry::ShowMapLink);
 
     nmedtCorpKanji = NameEdit(NameEditKind::CorpName, page, "nmedtCorpKanji", 112);
@@ -989,6 +994,18 @@ void TDataInquiry::ShowMapLink() {
     } else {
         ShowSaveFailed(this, t ? t->FileName() : std::filesystem::path());
     }
+}
+
+void TDataInquiry::ShowRouteLink() {
+    const char* message = RouteNotInstalledMessage(G().gRootSoft);
+    if (*message) ShowMsgBoxPos(this, text::Sjis(message), kProductTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+void TDataInquiry::QRMapClick() {
+    TQRCodeMap dialog(this);
+    CenterFormOnOwner(&dialog, this);
+    dialog.SetAddress(edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text());
+    dialog.exec();
 }
 
 void TDataInquiry::WebSearchClick() {

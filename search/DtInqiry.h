@@ -104,10 +104,14 @@ public:
     // ---- links ----
     // The entry in the chosen map program; the position chosen there may come back into the entry.
     void ShowMapLink();
+    // The chosen route program; none is part of this build, so it says so.
+    void ShowRouteLink();
     // The home page in the browser, and the mail program for address 1 or 2 (tag 0, 1).
     void OpenURLClick();
     // The web search dialog for the company name (none for a private entry).
     void WebSearchClick();
+    // The QR code of the mobile-map link for the entry's address.
+    void QRMapClick();
     void EMailClick(int tag);
     // The dialog and the code search this editor uses (by default the program's).
     void SetDicSearchMaker(TDicSearchMaker maker);

@@ -92,6 +92,17 @@ bool WriteEntryPosition(table::Table& adrs, std::int32_t recNo, std::int32_t lat
     return false;
 }
 
+const char* RouteNotInstalledMessage(int rootSoft) {
+    switch (rootSoft) {
+    case 0:
+        return "駅すぱあとがインストールされていません  ";
+    case 1:
+        return "乗換案内がインストールされていません  ";
+    default:
+        return "";
+    }
+}
+
 QString HomePageUrl(const QString& typed) {
     const QString t = typed.trimmed();
     if (t.isEmpty()) return t;

@@ -58,6 +58,10 @@ const TEntryMapDispatch& EntryMapDispatch();
 // written or is no longer there; false after a failure (the row's change cancelled).
 bool WriteEntryPosition(table::Table& adrs, std::int32_t recNo, std::int32_t latitude, std::int32_t longitude);
 
+// The route programs are not part of this build: what the route button says for route program
+// rootSoft (0 駅すぱあと, 1 乗換案内), UTF-8; empty outside 0-1.
+const char* RouteNotInstalledMessage(int rootSoft);
+
 // The address the browser opens for a typed home page: trimmed, "http://" in front unless it
 // already begins with "http://" or "https://". Empty for an empty text.
 QString HomePageUrl(const QString& typed);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "WebSch.h"
+#include "QRMap.h"
+#include "IniFile.h"
 
 namespace qv {
 namespace {
@@ -190,6 +193,20 @@ TEST_F(EntryLinkWindow, NewEntryTakesThePositionWithoutAsking) {
     EXPECT_EQ(editor->Controls().PosLongitude, 502'000'000);
 }
 
+TEST_F(EntryLinkWindow, RouteProgramsSayTheyAreNotInstalled) {
+    Open();
+    ASSERT_NE(Inquire(0), nullptr);
+    const char* expected[] = {"駅すぱあとがインストールされていません  ", "乗換案内がインストールされていません  "};
+    for (int soft = 0; soft < 2; ++soft) {
+        G().gRootSoft = soft;
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        Button("bbtnRoot")->click();
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(boxes.TextIs(0, expected[soft])) << soft;
+    }
+}
+
 TEST_F(EntryLinkWindow, BrowserAndMailOpenTheirAddressesOrAskForThem) {
     Open();
     TDataInquiry* editor = Inquire(0);
@@ -241,6 +258,32 @@ TEST_F(EntryLinkWindow, WebSearchAsksForAWordThenOpensTheChosenServiceAndKeepsIt
     EXPECT_EQ(launcher.Opened()[0], "http://search.yahoo.co.jp/search?ei=SJIS&p=ab+cd");
     TWebSearch again(nullptr);
     EXPECT_EQ(again.findChild<QListWidget*>("lstEngine")->currentRow(), 1);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(EntryLinkWindow, QRMapStartsAtAStoredSizeOutOfRangeAsThreeAndKeepsTheLastOne) {
+    Open();
+    {
+        IniFile ini(SettingsFilePath());
+        ini.WriteInteger("QRMAP", "Size", 6);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    {
+        TQRCodeMap dialog(nullptr);
+        EXPECT_EQ(dialog.Size(), 3);
+        dialog.SetAddress(Q(" 東京都千代田区 "));
+        ASSERT_FALSE(dialog.Symbol().isNull());
+        const int width3 = dialog.Symbol().width();
+        dialog.findChild<QSpinBox*>("spnSize")->setValue(5);
+        EXPECT_EQ(dialog.Size(), 5);
+        EXPECT_EQ(dialog.Symbol().width(), width3 / 3 * 5);
+    }
+    EXPECT_EQ(IniFile(SettingsFilePath()).ReadInteger("QRMAP", "Size", 0), 5);
 }
 
 }  // namespace
