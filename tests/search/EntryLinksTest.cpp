@@ -179,6 +179,22 @@ TEST_F(EntryLinkWindow, ShownEntryAsksAndWritesThePositionToItsRow) {
     }
 }
 
+TEST_F(EntryLinkWindow, APositionThatCouldNotBeWrittenStaysAnUnsavedChange) {
+    Open();
+    TDataInquiry* editor = Inquire(0);
+    ASSERT_NE(editor, nullptr);
+    G().gMapSoft = 1;
+    DMQuvarn215->AdrsTable->Close();  // the row cannot be reached
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDYES, IDOK});
+    Button("bbtnMap")->click();
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(boxes.TextUtf8(1).find("保存できませんでした") != std::string::npos) << boxes.TextUtf8(1);
+    EXPECT_EQ(editor->Controls().PosLatitude, 126'000'000);
+    EXPECT_TRUE(editor->IsModified());  // the next save writes it
+    editor->SetSkipSaveCheck(true);
+}
+
 TEST_F(EntryLinkWindow, NewEntryTakesThePositionWithoutAsking) {
     Open();
     TDataInquiry* editor = Inquire(0);
