@@ -428,7 +428,10 @@ QWidget* TDataInquiry::BuildSubPage() {
     auto* bbtnOpenURL = AidButton(page, "bbtnOpenURL", "開く", "ブラウザー起動");
     std::array<QPushButton*, 2> bbtnEMail = {AidButton(page, "bbtnEMail1", "メール", "メーラー起動"),
                                              AidButton(page, "bbtnEMail2", "メール", "メーラー起動")};
-    g->addWidget(Row(page, {edtURL, AidButton(page, "bbtnGetURL", "取得", "URL取り込み"), bbtnOpenURL}), r++, 1, 1, 4);
+    auto* bbtnGetURL = AidButton(page, "bbtnGetURL", "取得", "URL取り込み");
+    bbtnGetURL->setEnabled(true);
+    connect(bbtnGetURL, &QPushButton::clicked, this, &TDataInquiry::GetURLClick);
+    g->addWidget(Row(page, {edtURL, bbtnGetURL, bbtnOpenURL}), r++, 1, 1, 4);
     g->addWidget(Caption(page, "メールアドレス1"), r, 0);
     g->addWidget(Row(page, {edtEMail1, bbtnEMail[0]}), r++, 1, 1, 4);
     g->addWidget(Caption(page, "メールアドレス2"), r, 0);
@@ -1013,6 +1016,12 @@ void TDataInquiry::WebSearchClick() {
     CenterFormOnOwner(&dialog, this);
     dialog.SetWord(nmedtCorpKanji->isEnabled() ? nmedtCorpKanji->text() : QString());
     dialog.exec();
+}
+
+void TDataInquiry::GetURLClick() {
+    edtURL->setText(BrowserAddressReader::Current().ReadAddress().trimmed());
+    edtURL->end(false);
+    edtURL->setFocus();
 }
 
 void TDataInquiry::OpenURLClick() {

@@ -108,6 +108,8 @@ public:
     void ShowRouteLink();
     // The home page in the browser, and the mail program for address 1 or 2 (tag 0, 1).
     void OpenURLClick();
+    // The page address of a running browser into the home page field (emptied when there is none).
+    void GetURLClick();
     // The web search dialog for the company name (none for a private entry).
     void WebSearchClick();
     // The QR code of the mobile-map link for the entry's address.

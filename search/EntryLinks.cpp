@@ -1,5 +1,8 @@
 #include "EntryLinks.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "DateTime.h"
 #include "QtText.h"
 #include "Table.h"
@@ -101,6 +104,36 @@ const char* RouteNotInstalledMessage(int rootSoft) {
     default:
         return "";
     }
+}
+
+QString AddressFromClipboardText(const QString& text) {
+    const QString t = text.trimmed();
+    return t.startsWith(QLatin1String("http")) ? t : QString();
+}
+
+namespace {
+class ClipboardAddressReader final : public BrowserAddressReader {
+public:
+    QString ReadAddress() override {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        return clipboard ? AddressFromClipboardText(clipboard->text()) : QString();
+    }
+};
+BrowserAddressReader*& ReaderSlot() {
+    static BrowserAddressReader* reader = nullptr;
+    return reader;
+}
+}  // namespace
+
+BrowserAddressReader& BrowserAddressReader::Current() {
+    static ClipboardAddressReader desktop;
+    return ReaderSlot() ? *ReaderSlot() : desktop;
+}
+
+BrowserAddressReader* BrowserAddressReader::Install(BrowserAddressReader* reader) {
+    BrowserAddressReader* previous = ReaderSlot();
+    ReaderSlot() = reader;
+    return previous;
 }
 
 QString HomePageUrl(const QString& typed) {

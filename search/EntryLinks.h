@@ -62,6 +62,21 @@ bool WriteEntryPosition(table::Table& adrs, std::int32_t recNo, std::int32_t lat
 // rootSoft (0 駅すぱあと, 1 乗換案内), UTF-8; empty outside 0-1.
 const char* RouteNotInstalledMessage(int rootSoft);
 
+// The page address of a running browser. A browser's address bar cannot be read from here: the
+// desktop's reader takes the clipboard's text when it begins with "http" (what a user copies from
+// the address bar), else nothing. Tests install their own.
+class BrowserAddressReader {
+public:
+    virtual ~BrowserAddressReader() = default;
+    // The address, trimmed; empty when there is none.
+    virtual QString ReadAddress() = 0;
+    static BrowserAddressReader& Current();
+    // Installs reader (null: the desktop's) and returns the one it replaces.
+    static BrowserAddressReader* Install(BrowserAddressReader* reader);
+};
+// The clipboard rule of the desktop's reader.
+QString AddressFromClipboardText(const QString& text);
+
 // The address the browser opens for a typed home page: trimmed, "http://" in front unless it
 // already begins with "http://" or "https://". Empty for an empty text.
 QString HomePageUrl(const QString& typed);

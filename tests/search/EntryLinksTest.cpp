@@ -223,6 +223,39 @@ TEST_F(EntryLinkWindow, RouteProgramsSayTheyAreNotInstalled) {
     }
 }
 
+TEST(BrowserAddress, ClipboardTextThatIsAnAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" https://example.jp/a ", "https://example.jp/a"}, {"http://x", "http://x"}, {"www.example.jp", ""},
+        {"HTTP://x", ""}, {"", ""}};
+    for (auto [text, address] : cases) EXPECT_EQ(AddressFromClipboardText(Q(text)).toStdString(), address) << text;
+}
+
+class FakeAddressReader final : public BrowserAddressReader {
+public:
+    FakeAddressReader() : previous_(Install(this)) {}
+    ~FakeAddressReader() override { Install(previous_); }
+    QString ReadAddress() override { return address; }
+    QString address;
+
+private:
+    BrowserAddressReader* previous_;
+};
+
+TEST_F(EntryLinkWindow, UrlCaptureTakesTheBrowsersAddressOrEmptiesTheField) {
+    Open();
+    TDataInquiry* editor = Inquire(0);
+    ASSERT_NE(editor, nullptr);
+    FakeAddressReader reader;
+    auto* url = editor->findChild<QLineEdit*>("edtURL");
+    reader.address = Q("https://example.jp/page");
+    Button("bbtnGetURL")->click();
+    EXPECT_EQ(url->text().toStdString(), "https://example.jp/page");
+    reader.address.clear();
+    Button("bbtnGetURL")->click();
+    EXPECT_TRUE(url->text().isEmpty());
+    editor->SetSkipSaveCheck(true);
+}
+
 TEST_F(EntryLinkWindow, BrowserAndMailOpenTheirAddressesOrAskForThem) {
     Open();
     TDataInquiry* editor = Inquire(0);
