@@ -1,6 +1,8 @@
 // Quvarn215: the program. main() creates the application object and runs the start-up.
 #include "AutomationStandIns.h"
 #include "EntryDictionaries.h"
+#include "EntryLinks.h"
+#include "MapDispatch.h"
 #include "Main.h"
 #include "NameDicEdits.h"
 #include "QvApplication.h"
@@ -14,6 +16,18 @@ int main(int argc, char** argv) {
     // The entry editor's name fields get the name dictionary's edits from here on.
     qv::InstallNameDicEdits();
     qv::InstallEntryAddressCodeSearch();
+    qv::SetEntryMapDispatch([](qv::TEntryMapRequest& r) {
+        qv::MapProgramOptions options;
+        options.owner = r.Owner;
+        options.programFolder = qv::G().gExePath;
+        options.proAtlasHelpContext = 60;
+        options.mapFanHelpContext = 60;
+        options.wantPosition = r.WantPosition;
+        options.atlasMateNothingToShow = r.NothingToShow;
+        options.webMapParams = r.WebMapParams;
+        if (!qv::G().gWebMapHost.empty()) options.webMapHost = qv::G().gWebMapHost;
+        return qv::ShowMapProgram(r.MapSoft, r.Params, options);
+    });
     std::unique_ptr<qv::StartupServices> services = qv::CreateDefaultStartupServices();
     return qv::RunMainRoutine(*services);
 }

@@ -22,6 +22,12 @@
 #include "AdrsList.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
+#include "AppSubSystem.h"
+#include "EntryLinks.h"
+#include "MapSoftNames.h"
+#include "QRMap.h"
+#include "WebSch.h"
+#include "ProcessLauncher.h"
 #include "EntrySaving.h"
 #include "EntrySource.h"
 #include "FieldCipher.h"
@@ -39,6 +45,7 @@
 namespace qv {
 
 namespace {
+table::Table* BookTable();
 
 constexpr const char* kSection = "DATA INQUIRY";
 
@@ -351,10 +358,21 @@ QWidget* TDataInquiry::BuildMainPage() {
     kind->addButton(sbtnCorp);
     g->addWidget(Caption(page, "区分"), r, 0);
     g->addWidget(Row(page, {sbtnPriv, sbtnCorp}, true), r, 1);
-    g->addWidget(Row(page, {AidButton(page, "bbtnMap", "地図"), AidButton(page, "bbtnQRMap", "QR地図"),
-                            AidButton(page, "bbtnRoot", "経路"), AidButton(page, "bbtnWebSearch", "Web検索")},
+    bbtnMap = AidButton(page, "bbtnMap", "地図");
+    bbtnRoot = AidButton(page, "bbtnRoot", "経路");
+    auto* bbtnWebSearch = AidButton(page, "bbtnWebSearch", "Web検索", "Web検索");
+    auto* bbtnQRMap = AidButton(page, "bbtnQRMap", "QR地図", "iMapFan/ケータイ地図MapFanにリンク");
+    bbtnQRMap->setEnabled(true);
+    connect(bbtnQRMap, &QPushButton::clicked, this, &TDataInquiry::QRMapClick);
+    g->addWidget(Row(page, {bbtnMap, bbtnQRMap, bbtnRoot, bbtnWebSearch},
                      true),
                  r++, 2, 1, 2);
+    bbtnWebSearch->setEnabled(true);
+    connect(bbtnWebSearch, &QPushButton::clicked, this, &TDataInquiry::WebSearchClick);
+    bbtnMap->setEnabled(true);
+    bbtnRoot->setEnabled(true);
+    connect(bbtnRoot, &QPushButton::clicked, this, &TDataInquiry::ShowRouteLink);
+    connect(bbtnMap, &QPushButton::clicked, this, &TDataInquiry::ShowMapLink);
 
     nmedtCorpKanji = NameEdit(NameEditKind::CorpName, page, "nmedtCorpKanji", 112);
     LimitBytes(nmedtCorpKanji, 112);
@@ -408,11 +426,23 @@ QWidget* TDataInquiry::BuildSubPage() {
     edtEMail1 = Edit(page, "edtEMail1", 64);
     edtEMail2 = Edit(page, "edtEMail2", 64);
     g->addWidget(Caption(page, "URL"), r, 0);
-    g->addWidget(Row(page, {edtURL, AidButton(page, "bbtnGetURL", "取得"), AidButton(page, "bbtnOpenURL", "開く")}), r++, 1, 1, 4);
+    auto* bbtnOpenURL = AidButton(page, "bbtnOpenURL", "開く", "ブラウザー起動");
+    std::array<QPushButton*, 2> bbtnEMail = {AidButton(page, "bbtnEMail1", "メール", "メーラー起動"),
+                                             AidButton(page, "bbtnEMail2", "メール", "メーラー起動")};
+    auto* bbtnGetURL = AidButton(page, "bbtnGetURL", "取得", "URL取り込み");
+    bbtnGetURL->setEnabled(true);
+    connect(bbtnGetURL, &QPushButton::clicked, this, &TDataInquiry::GetURLClick);
+    g->addWidget(Row(page, {edtURL, bbtnGetURL, bbtnOpenURL}), r++, 1, 1, 4);
     g->addWidget(Caption(page, "メールアドレス1"), r, 0);
-    g->addWidget(Row(page, {edtEMail1, AidButton(page, "bbtnEMail1", "メール")}), r++, 1, 1, 4);
+    g->addWidget(Row(page, {edtEMail1, bbtnEMail[0]}), r++, 1, 1, 4);
     g->addWidget(Caption(page, "メールアドレス2"), r, 0);
-    g->addWidget(Row(page, {edtEMail2, AidButton(page, "bbtnEMail2", "メール")}), r++, 1, 1, 4);
+    g->addWidget(Row(page, {edtEMail2, bbtnEMail[1]}), r++, 1, 1, 4);
+    bbtnOpenURL->setEnabled(true);
+    connect(bbtnOpenURL, &QPushButton::clicked, this, &TDataInquiry::OpenURLClick);
+    for (int tag = 0; tag < 2; ++tag) {
+        bbtnEMail[std::size_t(tag)]->setEnabled(true);
+        connect(bbtnEMail[std::size_t(tag)], &QPushButton::clicked, this, [this, tag] { EMailClick(tag); });
+    }
 
     g->addWidget(Caption(page, "連名"), r, 1);
     g->addWidget(Caption(page, "敬称"), r, 2);
@@ -921,7 +951,105 @@ void TDataInquiry::UpdateProtectMemoLabels() {
 void TDataInquiry::UpdateKeywordImeModes() {}
 void TDataInquiry::UpdateProtectMemoImeModes() {}
 // The link buttons' hints come with the links.
-void TDataInquiry::UpdateLinkHints() {}
+void TDataInquiry::UpdateLinkHints() {
+    const auto name = [](const auto& names, int index) {
+        return index >= 0 && std::size_t(index) < names.size() ? U(names[std::size_t(index)]) : QString();
+    };
+    bbtnMap->setToolTip(U("地図表示\n") + name(gMapSoftNames, G().gMapSoft));
+    bbtnRoot->setToolTip(U("路線検索\n") + name(gRootSoftNames, G().gRootSoft));
+}
+
+void TDataInquiry::ShowMapLink() {
+    WaitCursor wait;
+    const bool shown = model_.ShownRecord().has_value();
+    const int mapSoft = G().gMapSoft;
+    const TMapPositionRule rule = MapPositionRule(mapSoft, shown);
+    bool store = rule == TMapPositionRule::TakeUnasked;
+    if (rule == TMapPositionRule::Ask)
+        store = ShowMsgBoxPos(this, text::Sjis("地図で指定した座標の緯度経度を保存してもよろしいですか？  "), kProductTitle,
+                              MB_YESNO | MB_ICONQUESTION) == IDYES;
+
+    const TEntryControls c = Controls();
+    const QRect frame = frameGeometry();
+    TEntryMapRequest request = MakeEntryMapRequest(mapSoft, EntryMapParams(c, G().gMapSearchKind), store,
+                                                   {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1});
+    request.Owner = this;
+    request.NothingToShow = [this] {
+        ShowMsgBoxPos(this, text::Sjis("電話番号を入力してください  "), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        edtTel->setFocus();
+    };
+    const TEntryMapDispatch& dispatch = EntryMapDispatch();
+    if (!dispatch || !dispatch(request) || !store) return;
+
+    const auto latitude = static_cast<std::int32_t>(request.Params.Latitude);
+    const auto longitude = static_cast<std::int32_t>(request.Params.Longitude);
+    if (latitude == c.PosLatitude && longitude == c.PosLongitude) return;
+    held_.PosLatitude = latitude;
+    held_.PosLongitude = longitude;
+    if (!shown) return;
+    // The row takes the position at once. Should that fail, the shown record keeps the old one, so
+    // the new position stays an unsaved change that the next save writes.
+    table::Table* t = BookTable();
+    TAdrsRecord rec = *model_.ShownRecord();
+    if (t && WriteEntryPosition(*t, rec.RecNo, latitude, longitude)) {
+        rec.Latitude = latitude;
+        rec.Longitude = longitude;
+        model_.SetShownRecord(rec);
+    } else {
+        ShowSaveFailed(this, t ? t->FileName() : std::filesystem::path());
+    }
+}
+
+void TDataInquiry::ShowRouteLink() {
+    const char* message = RouteNotInstalledMessage(G().gRootSoft);
+    if (*message) ShowMsgBoxPos(this, text::Sjis(message), kProductTitle, MB_OK | MB_ICONINFORMATION);
+}
+
+void TDataInquiry::QRMapClick() {
+    TQRCodeMap dialog(this);
+    CenterFormOnOwner(&dialog, this);
+    dialog.SetAddress(edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text());
+    dialog.exec();
+}
+
+void TDataInquiry::WebSearchClick() {
+    TWebSearch dialog(this);
+    CenterFormOnOwner(&dialog, this);
+    dialog.SetWord(nmedtCorpKanji->isEnabled() ? nmedtCorpKanji->text() : QString());
+    dialog.exec();
+}
+
+void TDataInquiry::GetURLClick() {
+    edtURL->setText(BrowserAddressReader::Current().ReadAddress().trimmed());
+    edtURL->end(false);
+    edtURL->setFocus();
+}
+
+void TDataInquiry::OpenURLClick() {
+    const QString url = HomePageUrl(edtURL->text());
+    if (url.isEmpty()) {
+        ShowMsgBoxPos(this, text::Sjis("ホームページURLを入力してください  "), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        edtURL->end(false);
+        edtURL->setFocus();
+        return;
+    }
+    ProcessLauncher::Current().OpenWithDesktop(url.toStdString());
+}
+
+void TDataInquiry::EMailClick(int tag) {
+    QLineEdit* field = tag == 0 ? edtEMail1 : edtEMail2;
+    const QString url = MailUrl(field->text());
+    if (url.isEmpty()) {
+        ShowMsgBoxPos(this, text::Sjis("メールアドレスを入力してください  "), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        field->end(false);
+        field->setFocus();
+        return;
+    }
+    EnsureMailtoUrlProtocol();
+    if (!ProcessLauncher::Current().OpenWithDesktop(url.toStdString()))
+        ShowMsgBoxPos(this, text::Sjis("メールソフトが起動できませんでした  \r\nResult = 0  "), kProductTitle,
+                      MB_OK | MB_ICONINFORMATION);
+}
 
 void TDataInquiry::ShowCommonMyNumber() {
     lblEnvMyNumber->setText(G().gMyNumberLabel.empty() ? U("共通マイナンバー") : FromCp932(G().gMyNumberLabel));

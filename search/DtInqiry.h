@@ -100,6 +100,21 @@ public:
     // The look-up buttons by their tags.
     void LookupClick(int tag);
     void GetJisCodeClick();
+
+    // ---- links ----
+    // The entry in the chosen map program; the position chosen there may come back into the entry.
+    void ShowMapLink();
+    // The chosen route program; none is part of this build, so it says so.
+    void ShowRouteLink();
+    // The home page in the browser, and the mail program for address 1 or 2 (tag 0, 1).
+    void OpenURLClick();
+    // The page address of a running browser into the home page field (emptied when there is none).
+    void GetURLClick();
+    // The web search dialog for the company name (none for a private entry).
+    void WebSearchClick();
+    // The QR code of the mobile-map link for the entry's address.
+    void QRMapClick();
+    void EMailClick(int tag);
     // The dialog and the code search this editor uses (by default the program's).
     void SetDicSearchMaker(TDicSearchMaker maker);
     void SetAdrsCodeSearchMaker(TAdrsCodeSearchMaker maker) { codeSearchMaker_ = std::move(maker); }
@@ -181,6 +196,7 @@ private:
     QLineEdit *nmedtNameKanji = nullptr, *nmedtNameKana = nullptr;
     QCheckBox* chkIgnoreName = nullptr;
 
+    QPushButton *bbtnMap = nullptr, *bbtnRoot = nullptr;
     QLineEdit *edtURL = nullptr, *edtEMail1 = nullptr, *edtEMail2 = nullptr;
     std::array<QLineEdit*, 5> nmedtJoint{};
     std::array<QComboBox*, 5> cbxJointHonor{};

@@ -1,0 +1,117 @@
+#include "QRMap.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <qrencode.h>
+
+#include "IniFile.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "WebSch.h"
+
+namespace qv {
+
+namespace {
+constexpr const char* kSection = "QRMAP";
+}
+
+int NormalizeQRSize(int stored) { return stored >= 1 && stored <= 5 ? stored : 3; }
+
+int SizeFromText(const QString& text, int previous) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || text.trimmed().isEmpty() || value < 1 || value > 5) return previous;
+    for (QChar ch : text.trimmed())
+        if (!ch.isDigit()) return previous;
+    return value;
+}
+
+std::string QRMapLink(const QString& address, const std::string& host) {
+    return "http://" + host + "/link.cgi?W=D&ZM=11&ADDR=" + EncodeSjisForm(ToCp932(address.trimmed()));
+}
+
+QImage QRSymbolImage(const std::string& text, int size) {
+    QRcode* code = QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_L);
+    if (!code) return {};
+    constexpr int kQuiet = 4;
+    const int cells = code->width + 2 * kQuiet;
+    QImage image(cells * size, cells * size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int y = 0; y < code->width; ++y)
+        for (int x = 0; x < code->width; ++x)
+            if (code->data[y * code->width + x] & 1)
+                painter.fillRect((x + kQuiet) * size, (y + kQuiet) * size, size, size, Qt::black);
+    QRcode_free(code);
+    return image;
+}
+
+TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
+    setObjectName("QRCodeMap");
+    setWindowTitle(QString::fromUtf8("iMapFan/ケータイ地図MapFan"));
+    size_ = NormalizeQRSize(IniFile(SettingsFilePath()).ReadInteger(kSection, "Size", 3));
+    auto* top = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromUtf8("表示住所"), this));
+    edtAddress = new QLineEdit(this);
+    edtAddress->setObjectName("edtAddress");
+    edtAddress->setReadOnly(true);
+    row->addWidget(edtAddress);
+    top->addLayout(row);
+    pnlQR = new QLabel(this);
+    pnlQR->setObjectName("pnlQR");
+    pnlQR->setAlignment(Qt::AlignCenter);
+    pnlQR->setAutoFillBackground(true);
+    pnlQR->setStyleSheet("background: white");
+    pnlQR->setMinimumSize(240, 240);
+    top->addWidget(pnlQR, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QString::fromUtf8("サイズ"), this));
+    spnSize = new QSpinBox(this);
+    spnSize->setObjectName("spnSize");
+    spnSize->setRange(1, 5);
+    spnSize->setValue(size_);
+    bottom->addWidget(spnSize);
+    bottom->addStretch();
+    auto* btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
+    btnClose->setObjectName("btnClose");
+    btnClose->setAutoDefault(false);
+    bottom->addWidget(btnClose);
+    top->addLayout(bottom);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(spnSize, &QSpinBox::valueChanged, this, [this](int value) {
+        size_ = value;
+        Redraw();
+    });
+    connect(spnSize->findChild<QLineEdit*>(), &QLineEdit::editingFinished, this, &TQRCodeMap::SizeEdited);
+}
+
+TQRCodeMap::~TQRCodeMap() {
+    IniFile ini(SettingsFilePath());
+    ini.WriteInteger(kSection, "Size", size_);
+    ini.UpdateFile();
+}
+
+void TQRCodeMap::SetAddress(const QString& address) {
+    if (address == address_) return;
+    address_ = address.trimmed();
+    edtAddress->setText(address_);
+    Redraw();
+}
+
+void TQRCodeMap::SizeEdited() { spnSize->setValue(SizeFromText(spnSize->text(), size_)); }
+
+void TQRCodeMap::Redraw() {
+    const std::string host = IniFile(SettingsFilePath()).ReadString(kSection, "LinkHost", kDefaultQRMapLinkHost);
+    symbol_ = QRSymbolImage(QRMapLink(address_, host.empty() ? kDefaultQRMapLinkHost : host), size_);
+    pnlQR->setPixmap(symbol_.isNull() ? QPixmap() : QPixmap::fromImage(symbol_));
+}
+
+}  // namespace qv
