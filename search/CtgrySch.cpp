@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -229,6 +230,7 @@ void TCategorySearch::BuildControls() {
     const int widths[6] = {48, 108, 48, 180, 260, 108};
     for (int i = 0; i < 6; ++i) lvResult->setColumnWidth(i, widths[i]);
     connect(lvResult, &QTreeWidget::itemDoubleClicked, this, [this] { sbtnInquiry->click(); });
+    lvResult->installEventFilter(this);
 
     stbarInfo = new QStatusBar(this);
     stbarInfo->setObjectName("stbarInfo");
@@ -630,6 +632,33 @@ void TCategorySearch::InquiryClick() {
     editor->show();
     editor->raise();
     editor->activateWindow();
+}
+
+bool TCategorySearch::ResultKey(int key, Qt::KeyboardModifiers modifiers) {
+    const int row = lvResult->currentItem() ? lvResult->indexOfTopLevelItem(lvResult->currentItem()) : -1;
+    const int pageSize = job_.requests.empty() ? 0 : job_.requests[0].MaxCount;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if (key == Qt::Key_PageUp && !shift && row == 0 && bbtnPrior->isEnabled()) {
+        bbtnPrior->click();
+        return true;
+    }
+    if (key == Qt::Key_PageDown && !shift && row >= 0 && row + 1 == pageSize && bbtnNext->isEnabled()) {
+        bbtnNext->click();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        sbtnInquiry->click();
+        return true;
+    }
+    return false;
+}
+
+bool TCategorySearch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvResult && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ResultKey(key->key(), key->modifiers())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCategorySearch::closeEvent(QCloseEvent* event) {

@@ -87,8 +87,13 @@ public:
     void SetWorker(std::unique_ptr<TSearchWorker> worker);
     TSearchWorker* Worker() const { return worker_.get(); }
 
+    // The result list's keys: Page Up on the first row and Page Down on the last row of a full page
+    // turn the page; Enter opens the inquiry. True when the key was taken.
+    bool ResultKey(int key, Qt::KeyboardModifiers modifiers);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
