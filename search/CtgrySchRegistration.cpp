@@ -1,0 +1,6 @@
+// Linked into the program itself: hands the list window's factory the category search before main.
+#include "CtgrySch.h"
+
+namespace {
+const bool registered = (qv::RegisterFormMaker(qv::FormKind::CategorySearch, qv::MakeCategorySearch), true);
+}  // namespace
