@@ -1,6 +1,8 @@
 #include "ListColorChoice.h"
 
-#include <QColorDialog>
+#include <QColor>
+
+#include "ColorDlg.h"
 
 namespace qv {
 
@@ -10,14 +12,12 @@ ListPrintColorChooser gChooser = nullptr;
 
 void SetListPrintColorChooser(ListPrintColorChooser chooser) { gChooser = chooser; }
 
+// The program's one colour dialog, with the custom colours every colour choice shares.
 std::optional<TColor> ChooseListPrintColor(QWidget* owner, TColor initial, QPoint pos) {
     if (gChooser) return gChooser(initial);
-    QColorDialog dialog(ToQColor(initial), owner);
-    dialog.setWindowTitle(QStringLiteral("色の設定"));
-    dialog.move(pos);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QColor c = dialog.selectedColor();
-    return TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16);
+    QColor color = ColorFromBgr(static_cast<int>(initial));
+    if (!ChooseColorWithCustomColors(owner, color, &pos)) return std::nullopt;
+    return static_cast<TColor>(BgrFromColor(color));
 }
 
 }  // namespace qv

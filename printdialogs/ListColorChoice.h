@@ -1,5 +1,5 @@
-// The colour dialog of the list printing window's background colours, behind one function so that
-// the program's own colour dialog (with its stored custom colours) can take its place.
+// The colour dialog of the list printing window's background colours (the program's own, with the
+// custom colours in CstmClr.ini), behind one function so that tests can answer it.
 #pragma once
 
 #include <optional>
