@@ -217,7 +217,7 @@ TEST_F(Manual, ErrorCodesAndTheirTexts) {
         EXPECT_EQ(help.ErrorCode(), c.code);
         EXPECT_EQ(help.ErrorText(), text::Sjis(c.text));
         EXPECT_EQ(boxes.Count(), c.shown ? 1u : 0u);
-        if (c.shown) EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+        if (c.shown) { EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR)); }
         if (c.removeFile) file = tmp.WriteFile("Quvarn215.pdf", "%PDF-1.4\n");
     }
 }

@@ -112,7 +112,7 @@ TEST(AdminTool, RegistryIsReadableByEveryUserAndWritableByRootOnlyWhateverTheUma
             EXPECT_EQ(ModeOf(lock), 0644u);
             const RegistryStore store(registry);
             EXPECT_TRUE(password::Verify("secret", store.ReadString(kProgramKey, "Type").value_or("")));
-            if (leftByOlderTool) EXPECT_EQ(store.ReadString(kProgramKey, "Point"), "old") << "the other value is kept";
+            if (leftByOlderTool) { EXPECT_EQ(store.ReadString(kProgramKey, "Point"), "old") << "the other value is kept"; }
 
             if (!CanRunAsOtherUser()) continue;
             const int rc = RunAsOtherUser([&] {

@@ -349,7 +349,7 @@ TEST_F(ListWindow, StatusPanelsShowModeAndNarrowDownState) {
     for (const Case& c : cases) {
         const auto look = NarrowDownPanel(c.disabled, c.items, c.duplicates);
         EXPECT_EQ(look ? look->text : QString(), Q(c.text));
-        if (look) EXPECT_EQ(look->fill, c.fill) << c.text;
+        if (look) { EXPECT_EQ(look->fill, c.fill) << c.text; }
     }
     TAddressList& w = Open();
     EXPECT_EQ(w.stbarInfo->PanelText(1), QString());

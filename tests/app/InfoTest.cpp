@@ -179,7 +179,7 @@ TEST_F(NewsDialog, TheUpdateOfferAtStartEndsTheProgramOnlyForARestart) {
         dialog.ApplyUpdate();
         EXPECT_EQ(dialog.CloseForUpdate(), c.closeForUpdate) << c.what;
         ASSERT_EQ(boxes.Count(), c.answer ? 1u : 0u) << c.what;
-        if (c.answer) EXPECT_EQ(boxes.Requests()[0].owner, &listWindow) << c.what;
+        if (c.answer) { EXPECT_EQ(boxes.Requests()[0].owner, &listWindow) << c.what; }
         EXPECT_EQ(launcher.Runs().size(), c.answer == IDYES ? 1u : 0u) << c.what;
         EXPECT_TRUE(listWindow.isEnabled()) << c.what;
     }

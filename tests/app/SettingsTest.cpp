@@ -244,7 +244,7 @@ TEST_F(SettingsTest, DefaultDataFolderThatCannotBeStoredIsNoReset) {
         EXPECT_EQ(G().gDataPathUnstorable, c.unstorable) << c.what;
         EXPECT_EQ(G().gAdrsName, Sjis(c.book)) << c.what;
         EXPECT_TRUE(fs::is_directory(G().gDataPath)) << c.what;
-        if (c.unstorable) EXPECT_FALSE(SaveDataPath()) << c.what;
+        if (c.unstorable) { EXPECT_FALSE(SaveDataPath()) << c.what; }
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(SettingsTest, RegistryThatCannotBeReadStopsTheStart) {
 
         EXPECT_EQ(Load(), c.loads);
 
-        if (refusal) EXPECT_GT(refusal->Refusals(), 0) << "the registry was really refused";
+        if (refusal) { EXPECT_GT(refusal->Refusals(), 0) << "the registry was really refused"; }
         if (c.loads) {
             EXPECT_EQ(boxes.Count(), 0u);
             EXPECT_EQ(G().gStartPassword, fs::exists(registry) ? hash : "");

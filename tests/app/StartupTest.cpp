@@ -477,7 +477,7 @@ TEST_F(StartupTest, InstallRecordResults) {
         ReadHddInstallState();
 
         EXPECT_EQ(G().gHddInstalled, c.installed) << c.what;
-        if (c.installed) EXPECT_EQ(G().gHddDataPath, c.dataPath == inUser ? userPath : c.dataPath) << c.what;
+        if (c.installed) { EXPECT_EQ(G().gHddDataPath, c.dataPath == inUser ? userPath : c.dataPath) << c.what; }
         ASSERT_EQ(boxes.Count(), c.box ? 1u : 0u) << c.what;
         if (c.box) {
             EXPECT_TRUE(boxes.TextIs(0, c.box)) << c.what;

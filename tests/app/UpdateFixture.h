@@ -27,8 +27,8 @@ class TestUpdateService {
 public:
     struct Answer {
         int status = 200;
-        QByteArray body;
-        QByteArray headers;  // extra header lines, each ending in "\r\n"
+        QByteArray body = {};
+        QByteArray headers = {};  // extra header lines, each ending in "\r\n"
         // Sends the headers and half the body, then nothing more while the connection stays open.
         bool stall = false;
     };

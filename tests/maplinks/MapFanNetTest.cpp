@@ -77,8 +77,9 @@ TEST_F(MapFanNet, EachModeFallsBackToTheOtherKindWhenItsOwnDidNotSucceed) {
         view.SetSearchParams(p);
         view.ShowModal();
         EXPECT_EQ(state_.calls, c.calls) << c.mode << " " << c.latitude;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(boxes.TextIs(0, "MapFan.net が表示できませんでした\r\nMapFan.net のインストール状況を確認してください"));
+        }
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(Mapple, InstalledVersionComesFromTheStarterElseTheOldProgram) {
         EXPECT_EQ(first.args, Args{"-I"});
         EXPECT_EQ(first.workingDir, folder);
         EXPECT_EQ(first.wait, 50ms);
-        if (c.answers.size() == 2) EXPECT_EQ(launcher_.Runs()[before + 1].args, Args{"-V"});
+        if (c.answers.size() == 2) { EXPECT_EQ(launcher_.Runs()[before + 1].args, Args{"-V"}); }
     }
     EXPECT_EQ(gMapplePath, (Dir() / "Mapple").string() + "/");
 }
@@ -146,7 +146,7 @@ TEST_F(Mapple, TheStarterGetsThePositionOrTheAddressAndItsExitCodeIsChecked) {
         EXPECT_EQ(run.args, c.args);
         EXPECT_EQ(run.workingDir, Dir() / "bin");
         EXPECT_EQ(run.wait, 50ms);
-        if (c.message) EXPECT_TRUE(boxes.TextIs(0, kShowFailed));
+        if (c.message) { EXPECT_TRUE(boxes.TextIs(0, kShowFailed)); }
         EXPECT_EQ(view.MapLatitude, 128'412'340u);  // the starter gives no position back
         EXPECT_TRUE(state_.calls.empty());
     }

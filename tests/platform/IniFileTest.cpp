@@ -312,7 +312,7 @@ TEST(IniFile, AFileThatIsThereButCannotBeReadIsReportedOnceAndNeverWrittenOver) 
         std::optional<IniFile> first;
         const bool returned = qv::ReturnsWithin([&] { first.emplace(file); }, std::chrono::seconds(10), file);
         ASSERT_TRUE(returned) << c.what << ": the read waited";
-        if (refusing) EXPECT_GT(refusing->Refusals(), 0) << c.what;
+        if (refusing) { EXPECT_GT(refusing->Refusals(), 0) << c.what; }
         EXPECT_TRUE(first->ReadFailed()) << c.what;
         EXPECT_TRUE(first->ReadSections().empty()) << c.what;
         first->WriteString("BASE", "AdrsName", "x");

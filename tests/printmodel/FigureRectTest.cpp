@@ -161,7 +161,7 @@ TEST(FigureRect, ASolidRhombusWithAnOutlineIsFilledInsideOnly) {
         EXPECT_EQ(image.pixel(60, 55), qRgb(255, 0, 0)) << int(frame);
         for (QPoint outside : {QPoint(2, 2), QPoint(297, 2), QPoint(2, 97), QPoint(297, 97), QPoint(60, 10)})
             EXPECT_EQ(image.pixel(outside), qRgb(255, 255, 255)) << int(frame) << " " << outside.x() << "," << outside.y();
-        if (frame) EXPECT_EQ(image.pixel(150, 0), qRgb(0, 0, 0));
+        if (frame) { EXPECT_EQ(image.pixel(150, 0), qRgb(0, 0, 0)); }
     }
 }
 

@@ -10,16 +10,6 @@ namespace {
 
 using namespace qv;
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 // Draws one text and counts its rebuilds.
 class CountingMeta : public TMetaRect {

@@ -381,7 +381,7 @@ TEST_F(TextFixture, StreamsOfEveryVersion) {
         EXPECT_TRUE(r.Font().font.bold());
         EXPECT_EQ(r.Font().color, 0x123456u);
         EXPECT_EQ(r.GetLayoutRect(), (TRect{1, 2, 3, 4}));
-        if (c.address) EXPECT_EQ(address.SizeStep, c.sizeStep) << c.version;
+        if (c.address) { EXPECT_EQ(address.SizeStep, c.sizeStep) << c.version; }
     }
 }
 

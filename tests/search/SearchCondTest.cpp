@@ -95,7 +95,7 @@ TEST(ShcFile, CutAtEveryByteKeepsTheWholeEntriesBefore) {
         const auto got = ReadShc(std::string_view(bytes).substr(0, len), ShcLayout::Category, 10);
         const std::size_t expected = len == bytes.size() ? 2 : len >= firstEnd ? 1 : 0;
         ASSERT_EQ(got.size(), expected);
-        if (expected > 0) EXPECT_EQ(got[0].Codes, a.Codes);
+        if (expected > 0) { EXPECT_EQ(got[0].Codes, a.Codes); }
     }
 }
 
