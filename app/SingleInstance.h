@@ -64,7 +64,7 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
-// The Part of the start-up that decides: true when this copy must end (another runs, and when
+// The step of the start-up that decides: true when this copy must end (another runs, and when
 // activate it has been asked to come to the front). An error other than "another copy runs"
 // answers false and the program starts without the guard.
 bool CheckSingleInstance(SingleInstance& instance, bool activate);
