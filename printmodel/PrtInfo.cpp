@@ -152,13 +152,13 @@ void TPrinterInfo::ReadMetrics() {
 void TPrinterInfo::GetPaperName(int& error, std::string& paperName) {
     error = 0;
     paperName.clear();
-    const std::vector<PaperSpec> papers = Printer().Device(Printer().PrinterIndex()).Papers();
+    const std::vector<PaperSize> papers = Printer().Device(Printer().PrinterIndex()).Papers();
     if (papers.empty()) {
         error = 1;
         return;
     }
     const std::int16_t code = devmode::GetShort(DevMode, devmode::kPaperSize);
-    for (const PaperSpec& p : papers)
+    for (const PaperSize& p : papers)
         if (p.code == code) {
             paperName = p.name;
             return;

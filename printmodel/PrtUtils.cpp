@@ -53,24 +53,24 @@ void SetPrinterPaper(std::int16_t paperSize, std::int16_t orientation, int width
     SetShort(dm, kScale, 100);
     SetShort(dm, kOrientation, orientation);
     bool userSize = false;
-    const std::vector<PaperSpec> papers = Printer().Current().Papers();
+    const std::vector<PaperSize> papers = Printer().Current().Papers();
     if (!papers.empty()) {
-        const PaperSpec* taken = nullptr;
+        const PaperSize* taken = nullptr;
         if (paperSize != 0)
-            for (const PaperSpec& p : papers)
+            for (const PaperSize& p : papers)
                 if (p.code == paperSize) {
                     taken = &p;
                     break;
                 }
         if (!taken)
-            for (const PaperSpec& p : papers)
+            for (const PaperSize& p : papers)
                 if (p.width == width && p.length == length && p.code != DMPAPER_USER) {
                     taken = &p;
                     break;
                 }
         if (taken) {
             TakePaper(dm, taken->code);
-        } else if (std::any_of(papers.begin(), papers.end(), [](const PaperSpec& p) { return p.code == DMPAPER_USER; })) {
+        } else if (std::any_of(papers.begin(), papers.end(), [](const PaperSize& p) { return p.code == DMPAPER_USER; })) {
             SetShort(dm, kPaperSize, DMPAPER_USER);
             SetShort(dm, kPaperWidth, std::int16_t(width));
             SetShort(dm, kPaperLength, std::int16_t(length));
@@ -95,11 +95,11 @@ void GetPrinterPaperInfo(std::string& printerName, std::string& paperName, int& 
     TDevModeLock lock;
     LockCurrentDevMode(lock);
     const DevModeRecord& dm = *lock.DevMode;
-    const std::vector<PaperSpec> papers = Printer().Current().Papers();
+    const std::vector<PaperSize> papers = Printer().Current().Papers();
     if (!papers.empty()) {
         printerName = std::string(TrimBlanks(lock.Device));
         const std::int16_t code = GetShort(dm, kPaperSize);
-        for (const PaperSpec& p : papers)
+        for (const PaperSize& p : papers)
             if (p.code == code) {
                 paperName = std::string(TrimBlanks(p.name));
                 break;

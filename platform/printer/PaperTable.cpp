@@ -44,9 +44,9 @@ const PaperCode* FindPaperCode(QPageSize::PageSizeId id) {
     return nullptr;
 }
 
-PaperSpec PaperOf(const PaperCode& code) { return {code.code, text::Sjis(code.name), code.width, code.length}; }
+PaperSize PaperOf(const PaperCode& code) { return {code.code, text::Sjis(code.name), code.width, code.length}; }
 
-PaperSpec UserSizePaper() { return {devmode::DMPAPER_USER, text::Sjis("ユーザー定義サイズ"), 0, 0}; }
+PaperSize UserSizePaper() { return {devmode::DMPAPER_USER, text::Sjis("ユーザー定義サイズ"), 0, 0}; }
 
 QPageSize PageSizeOf(int width, int length) {
     // Qt knows the size by its own id only when asked in its own unit; a fuzzy match would give

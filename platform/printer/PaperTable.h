@@ -11,12 +11,12 @@
 
 namespace qv {
 
-struct PaperSpec {
+struct PaperSize {
     std::int16_t code = 0;
     std::string name;  // CP932
     int width = 0;     // 0.1 mm, portrait
     int length = 0;
-    bool operator==(const PaperSpec&) const = default;
+    bool operator==(const PaperSize&) const = default;
 };
 
 constexpr std::int16_t DMPAPER_LETTER = 1;
@@ -35,9 +35,9 @@ const std::vector<PaperCode>& PaperCodes();
 const PaperCode* FindPaperCode(std::int16_t code);
 const PaperCode* FindPaperCode(QPageSize::PageSizeId id);
 // The printer's paper entry of a known code.
-PaperSpec PaperOf(const PaperCode& code);
+PaperSize PaperOf(const PaperCode& code);
 // The entry of a user size (code 256), as printers list it.
-PaperSpec UserSizePaper();
+PaperSize UserSizePaper();
 // A page size of width x length (0.1 mm), matched to Qt's own when it is one.
 QPageSize PageSizeOf(int width, int length);
 

@@ -52,8 +52,8 @@ std::string PdfPrinterDevice::Name() const { return PdfPrinterName(); }
 std::string PdfPrinterDevice::Driver() const { return "Quvarn PDF"; }
 std::string PdfPrinterDevice::Port() const { return "FILE:"; }
 
-std::vector<PaperSpec> PdfPrinterDevice::Papers() const {
-    std::vector<PaperSpec> papers;
+std::vector<PaperSize> PdfPrinterDevice::Papers() const {
+    std::vector<PaperSize> papers;
     for (const PaperCode& c : PaperCodes()) papers.push_back(PaperOf(c));
     papers.push_back(UserSizePaper());
     return papers;

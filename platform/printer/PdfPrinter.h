@@ -38,7 +38,7 @@ public:
     std::string Driver() const override;
     std::string Port() const override;
     std::uint16_t DriverVersion() const override { return kPdfDriverVersion; }
-    std::vector<PaperSpec> Papers() const override;
+    std::vector<PaperSize> Papers() const override;
     DevModeRecord Defaults() const override;
     void Validate(DevModeRecord& dm) const override;
     PageGeometry Geometry(const DevModeRecord& dm) const override;

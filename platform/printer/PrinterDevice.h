@@ -38,7 +38,7 @@ public:
     virtual std::string Port() const = 0;
     virtual std::uint16_t DriverVersion() const = 0;
     // The papers, in the driver's order; code 256 when the driver takes user sizes.
-    virtual std::vector<PaperSpec> Papers() const = 0;
+    virtual std::vector<PaperSize> Papers() const = 0;
     // The driver's own settings, as a new job would start with them.
     virtual DevModeRecord Defaults() const = 0;
     // The driver checks a record and corrects it in place (what it cannot do, it changes).
@@ -59,7 +59,7 @@ public:
 struct PaperExtent {
     int width = 0, length = 0;
 };
-PaperExtent SelectedPaper(const DevModeRecord& dm, const std::vector<PaperSpec>& papers);
+PaperExtent SelectedPaper(const DevModeRecord& dm, const std::vector<PaperSize>& papers);
 // Device pixels of a length in 0.1 mm at dpi, rounded half away from zero.
 int TenthMmToPixels(int tenthMm, int dpi);
 

@@ -13,7 +13,7 @@ std::unique_ptr<PrinterService> MakeSystemPrinterService();  // QtPrinters.cpp
 
 int TenthMmToPixels(int tenthMm, int dpi) { return int(std::lround(double(tenthMm) * dpi / 254.0)); }
 
-PaperExtent SelectedPaper(const DevModeRecord& dm, const std::vector<PaperSpec>& papers) {
+PaperExtent SelectedPaper(const DevModeRecord& dm, const std::vector<PaperSize>& papers) {
     using namespace devmode;
     PaperExtent e{2100, 2970};
     const std::int16_t code = GetShort(dm, kPaperSize);

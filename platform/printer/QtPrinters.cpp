@@ -39,8 +39,8 @@ public:
         for (const QPageSize& size : info_.supportedPageSizes()) {
             const PaperCode* code = FindPaperCode(size.id());
             if (!code) continue;
-            const PaperSpec spec = PaperOf(*code);
-            if (std::find(papers_.begin(), papers_.end(), spec) == papers_.end()) papers_.push_back(spec);
+            const PaperSize paper = PaperOf(*code);
+            if (std::find(papers_.begin(), papers_.end(), paper) == papers_.end()) papers_.push_back(paper);
         }
         if (papers_.empty()) papers_.push_back(PaperOf(*FindPaperCode(DMPAPER_A4)));
         if (info_.supportsCustomPageSizes()) papers_.push_back(UserSizePaper());
@@ -50,7 +50,7 @@ public:
     std::string Driver() const override { return ToCp932(info_.makeAndModel()); }
     std::string Port() const override { return "CUPS:"; }
     std::uint16_t DriverVersion() const override { return kSystemDriverVersion; }
-    std::vector<PaperSpec> Papers() const override { return papers_; }
+    std::vector<PaperSize> Papers() const override { return papers_; }
 
     DevModeRecord Defaults() const override {
         DevModeRecord dm = NewRecord(Name(), kSystemDriverVersion);
@@ -101,7 +101,7 @@ public:
 
 private:
     bool HasCode(std::int16_t code) const {
-        return std::any_of(papers_.begin(), papers_.end(), [code](const PaperSpec& p) { return p.code == code; });
+        return std::any_of(papers_.begin(), papers_.end(), [code](const PaperSize& p) { return p.code == code; });
     }
 
     void Configure(QPrinter& printer, const DevModeRecord& dm) const {
@@ -114,7 +114,7 @@ private:
     }
 
     QPrinterInfo info_;
-    std::vector<PaperSpec> papers_;
+    std::vector<PaperSize> papers_;
 };
 
 class QtPrintSetupDialog final : public IPrintSetupDialog {

@@ -6,7 +6,7 @@ namespace qv {
 
 using namespace devmode;
 
-std::vector<PaperSpec> FakePrinterDevice::Papers() const {
+std::vector<PaperSize> FakePrinterDevice::Papers() const {
     if (noPapers) return {};
     if (!papers.empty()) return papers;
     return {PaperOf(*FindPaperCode(DMPAPER_A4)), PaperOf(*FindPaperCode(DMPAPER_JAPANESE_POSTCARD))};

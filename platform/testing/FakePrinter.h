@@ -27,7 +27,7 @@ public:
     int dpiX = 600, dpiY = 600;
     int offsetX = 0, offsetY = 0;              // device pixels
     int rightMargin = 0, bottomMargin = 0;     // device pixels
-    std::vector<PaperSpec> papers;             // empty: A4 and the postcard
+    std::vector<PaperSize> papers;             // empty: A4 and the postcard
     bool noPapers = false;                     // the driver lists no paper at all
     std::int16_t defaultPaper = 0;             // 0: the first listed
     // A user size the driver takes is changed by this much (0.1 mm) on its width.
@@ -38,7 +38,7 @@ public:
     std::string Driver() const override { return driver; }
     std::string Port() const override { return port; }
     std::uint16_t DriverVersion() const override { return driverVersion; }
-    std::vector<PaperSpec> Papers() const override;
+    std::vector<PaperSize> Papers() const override;
     DevModeRecord Defaults() const override;
     void Validate(DevModeRecord& dm) const override;
     PageGeometry Geometry(const DevModeRecord& dm) const override;

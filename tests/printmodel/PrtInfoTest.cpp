@@ -206,12 +206,12 @@ TEST(PrinterInfoFile, PdfPrinterAndItsPaperComeBack) {
     EXPECT_EQ(info.RightMargin, 0);
 }
 
-PaperSpec Paper(std::int16_t code) { return PaperOf(*FindPaperCode(code)); }
+PaperSize Paper(std::int16_t code) { return PaperOf(*FindPaperCode(code)); }
 
 TEST(PrinterPaper, SetPrinterPaperChoosesThePaper) {
     struct Case {
         const char* what;
-        std::vector<PaperSpec> papers;
+        std::vector<PaperSize> papers;
         int alterUserWidth;
         std::int16_t paperSize;
         std::int16_t code;  // expected
@@ -250,7 +250,7 @@ TEST(PrinterPaper, SetPrinterPaperChoosesThePaper) {
         GetPrinterPaperInfo(printer, paper, orientation);
         EXPECT_EQ(printer, "Printer A");
         EXPECT_EQ(orientation, DMORIENT_LANDSCAPE);
-        const auto listed = std::find_if(c.papers.begin(), c.papers.end(), [&](const PaperSpec& s) { return s.code == c.code; });
+        const auto listed = std::find_if(c.papers.begin(), c.papers.end(), [&](const PaperSize& s) { return s.code == c.code; });
         EXPECT_EQ(paper, listed != c.papers.end() ? listed->name : "unchanged");
     }
 }
