@@ -38,6 +38,27 @@
 #include "table/Table.h"
 
 namespace qv {
+
+TDicFillResult ToFillResult(const TDicSchResult& s) {
+    TDicFillResult r;
+    r.Private = s.Private;
+    r.Tel = s.Tel;
+    r.TelKind = s.TelKind;
+    r.Pos = s.Pos;
+    r.Tdfkn = s.Tdfkn;
+    r.Adrs1 = s.Adrs1;
+    r.Adrs2 = s.Adrs2;
+    r.Adrs3 = s.Adrs3;
+    r.AdrsKana = s.AdrsKana;
+    r.JisCode = s.JisCode;
+    r.KajoCode = s.KajoCode;
+    r.Name = s.Name;
+    r.NameKana = s.NameKana;
+    r.PubDate = s.PubDate;
+    r.Latitude = s.Latitude;
+    r.Longitude = s.Longitude;
+    return r;
+}
 namespace {
 
 const QColor kMaroon(0x80, 0, 0);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "EntryFills.h"
 #include "ZelmotRecords.h"
 
 class QCheckBox;
@@ -58,6 +59,9 @@ struct TDicSchResult {
     std::string PubDate;     // 6
     std::int32_t Latitude = 0, Longitude = 0;  // milliseconds of arc
 };
+
+// The result as the entry editor fills its fields from it.
+TDicFillResult ToFillResult(const TDicSchResult& s);
 
 // One address-book entry whose number matched.
 struct TAdrsSchInfo {

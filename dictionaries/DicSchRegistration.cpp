@@ -26,22 +26,7 @@ public:
     void GetResult(qv::TDicFillResult& r) const override {
         qv::TDicSchResult s;
         dialog_->GetResult(s);
-        r.Private = s.Private;
-        r.Tel = s.Tel;
-        r.TelKind = s.TelKind;
-        r.Pos = s.Pos;
-        r.Tdfkn = s.Tdfkn;
-        r.Adrs1 = s.Adrs1;
-        r.Adrs2 = s.Adrs2;
-        r.Adrs3 = s.Adrs3;
-        r.AdrsKana = s.AdrsKana;
-        r.JisCode = s.JisCode;
-        r.KajoCode = s.KajoCode;
-        r.Name = s.Name;
-        r.NameKana = s.NameKana;
-        r.PubDate = s.PubDate;
-        r.Latitude = s.Latitude;
-        r.Longitude = s.Longitude;
+        r = qv::ToFillResult(s);
     }
 
 private:
