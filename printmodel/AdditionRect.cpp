@@ -47,13 +47,7 @@ void TAdditionRect::RecalcFontHeight() {
 
 void TAdditionRect::Render(TCanvas& canvas, TPoint size) {
     if (text_.empty()) return;
-    const bool horizontal = Horizontal() == 1;
-    AppFont font = Font();
-    if (horizontal) MakeHorizontalFont(font);
-    else MakeVerticalFont(font);
-    const int mx = MarginX(canvas), my = MarginY(canvas);
-    const int along = horizontal ? size.X - 2 * mx : size.Y - 2 * my;
-    const int across = horizontal ? size.Y - 2 * my : size.X - 2 * mx;
+    const auto [horizontal, font, mx, my, along, across] = TextFrame(canvas, size);
     if (along <= 0 || across <= 0) return;
     canvas.SetBkMode(gdi::TRANSPARENT);
     TakeDeviceFont(canvas, font);

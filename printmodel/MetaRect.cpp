@@ -231,6 +231,15 @@ bool TMetaRect::FitFont(TCanvas& canvas, int available, int needed, bool allowGr
     return true;
 }
 
+TMetaRect::TTextFrame TMetaRect::TextFrame(const TCanvas& canvas, TPoint size) const {
+    TTextFrame f{Horizontal() == 1, Font(), MarginX(canvas), MarginY(canvas), 0, 0};
+    if (f.horizontal) MakeHorizontalFont(f.font);
+    else MakeVerticalFont(f.font);
+    f.along = f.horizontal ? size.X - 2 * f.mx : size.Y - 2 * f.my;
+    f.across = f.horizontal ? size.Y - 2 * f.my : size.X - 2 * f.mx;
+    return f;
+}
+
 void TMetaRect::TakeDeviceFont(TCanvas& canvas, const AppFont& font) const {
     AppFont f = font;
     f.height = static_cast<int>(static_cast<long long>(fontHeight_) * canvas.Caps().dpiY / 96);

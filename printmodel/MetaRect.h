@@ -89,6 +89,15 @@ protected:
     void TakeDeviceFont(TCanvas& canvas, const AppFont& font) const;
     // Text at (x, y), or turned by 180 degrees at (size - x, size - y) when the object is upside down.
     void DrawTextAt(TCanvas& canvas, TPoint size, int x, int y, std::u16string_view text, const int* advances = nullptr) const;
+    // What a text object lays its lines out in: the writing direction, the object's font turned
+    // that way, the margins, and the room along and across the lines inside them.
+    struct TTextFrame {
+        bool horizontal;
+        AppFont font;
+        int mx, my;
+        int along, across;
+    };
+    TTextFrame TextFrame(const TCanvas& canvas, TPoint size) const;
     // Margins of the frame: 4 pixels at 96 dpi.
     static int MarginX(const TCanvas& canvas);
     static int MarginY(const TCanvas& canvas);

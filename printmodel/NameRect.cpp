@@ -117,13 +117,7 @@ void TNameRect::Render(TCanvas& canvas, TPoint size) {
 
 void TNameRect::RenderPersonal(TCanvas& canvas, TPoint size) {
     if (name_.empty()) return;
-    const bool horizontal = Horizontal() == 1;
-    AppFont font = Font();
-    if (horizontal) MakeHorizontalFont(font);
-    else MakeVerticalFont(font);
-    const int mx = MarginX(canvas), my = MarginY(canvas);
-    const int along = horizontal ? size.X - 2 * mx : size.Y - 2 * my;
-    const int across = horizontal ? size.Y - 2 * my : size.X - 2 * mx;
+    const auto [horizontal, font, mx, my, along, across] = TextFrame(canvas, size);
     if (along <= 0 || across <= 0) return;
     canvas.SetBkMode(gdi::TRANSPARENT);
     TakeDeviceFont(canvas, font);
@@ -251,13 +245,7 @@ void TNameRect::RenderPersonal(TCanvas& canvas, TPoint size) {
 }
 
 void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
-    const bool horizontal = Horizontal() == 1;
-    AppFont font = Font();
-    if (horizontal) MakeHorizontalFont(font);
-    else MakeVerticalFont(font);
-    const int mx = MarginX(canvas), my = MarginY(canvas);
-    const int along = horizontal ? size.X - 2 * mx : size.Y - 2 * my;
-    const int across = horizontal ? size.Y - 2 * my : size.X - 2 * mx;
+    const auto [horizontal, font, mx, my, along, across] = TextFrame(canvas, size);
 
     // The information lines: company name, the two departments, and a post of 7 characters or
     // more; a shorter post stands on the name line.
