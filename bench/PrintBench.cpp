@@ -8,10 +8,14 @@
 //   1,000 such postcards printed to the PDF printer                                 <= 5 s
 // (figures for another count are given per 1,000). Prints the figures with their targets and ends
 // with 1 when one is missed.
+// And a message-side page (a free text in a round double frame, centred and wrapped, and the sender
+// block in compact and detailed form, horizontal and vertical), recorded at 600 dpi and printed
+// into a PDF page of its own.
 //
 //   print_bench [PAGES [PDF_FILE]]   PAGES postcards (20 for the display list and 1,000 for the
 //                                    book when not given); the book's postcards are kept in
-//                                    PDF_FILE when given, else written to a private temporary folder.
+//                                    PDF_FILE when given, else written to a private temporary folder;
+//                                    the message-side page goes beside it (NAME-message.pdf).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +34,7 @@
 #include "DBInfo.h"
 #include "DevMode.h"
 #include "PdfPrinter.h"
+#include "MessagePage.h"
 #include "PosRect.h"
 #include "PrinterService.h"
 #include "SampleBook.h"
@@ -211,6 +216,30 @@ bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
     return prepareMs <= 1000 && withNameMs <= 3000 && printMs <= 5000;
 }
 
+// The message-side page into its own PDF file.
+void MessagePageBench(const fs::path& pdf) {
+    FixedPrinterMetrics printer;
+    printer.dpiX = printer.dpiY = 600;
+    ScopedPrinterMetrics metrics(printer);
+    ScopedLayoutGlobals globals(PrintFileVersion, 1480);
+    auto start = Clock::now();
+    sample::MessagePage page;
+    DisplayList list(QSize(2362, 3496));
+    TCanvas canvas(list, QtMetrics(), {600, 600});
+    page.Print(canvas);
+    const double recordMs = Ms(start);
+    start = Clock::now();
+    {
+        QPdfWriter writer(QString::fromStdString(pdf.string()));
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::Postcard));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        list.Play(painter, QPoint(0, 0));
+    }
+    std::printf("message-side page: prepared and drawn         %8.1f ms, into a PDF %8.1f ms\n", recordMs, Ms(start));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,8 +280,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         met = false;
     }
+    const fs::path messagePdf = argc > 2 ? bookPdf.parent_path() / (bookPdf.stem().string() + "-message.pdf") : work / "message.pdf";
+    try {
+        MessagePageBench(messagePdf);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        met = false;
+    }
     std::error_code ec;
     fs::remove_all(work, ec);
-    if (argc > 2) std::printf("PDF: %s\n", bookPdf.c_str());
+    if (argc > 2) std::printf("PDF: %s\nPDF: %s\n", bookPdf.c_str(), messagePdf.c_str());
     return met ? 0 : 1;
 }
