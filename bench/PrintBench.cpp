@@ -10,12 +10,14 @@
 // with 1 when one is missed.
 // And a message-side page (a free text in a round double frame, centred and wrapped, and the sender
 // block in compact and detailed form, horizontal and vertical), recorded at 600 dpi and printed
-// into a PDF page of its own.
+// into a PDF page of its own; and a design page (a photo cut by a mask shape, a picture without
+// its white and a tiled background) likewise.
 //
 //   print_bench [PAGES [PDF_FILE]]   PAGES postcards (20 for the display list and 1,000 for the
 //                                    book when not given); the book's postcards are kept in
 //                                    PDF_FILE when given, else written to a private temporary folder;
-//                                    the message-side page goes beside it (NAME-message.pdf).
+//                                    the message-side and design pages go beside it
+//                                    (NAME-message.pdf, NAME-design.pdf).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,9 @@
 #include "DBInfo.h"
 #include "DevMode.h"
 #include "PdfPrinter.h"
+#include "DesignPage.h"
+#include "Emf.h"
+#include "MaskShapes.h"
 #include "MessagePage.h"
 #include "PosRect.h"
 #include "PrinterService.h"
@@ -216,17 +221,33 @@ bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
     return prepareMs <= 1000 && withNameMs <= 3000 && printMs <= 5000;
 }
 
-// The message-side page into its own PDF file.
-void MessagePageBench(const fs::path& pdf) {
+// The message-side page, or the design page, into its own PDF file.
+void SamplePageBench(const fs::path& pdf, bool design) {
     FixedPrinterMetrics printer;
     printer.dpiX = printer.dpiY = 600;
+    printer.pageWidth = 2362;
+    printer.pageHeight = 3496;
     ScopedPrinterMetrics metrics(printer);
     ScopedLayoutGlobals globals(PrintFileVersion, 1480);
     auto start = Clock::now();
-    sample::MessagePage page;
     DisplayList list(QSize(2362, 3496));
     TCanvas canvas(list, QtMetrics(), {600, 600});
-    page.Print(canvas);
+    if (design) {
+        const fs::path mask = pdf.parent_path() / "Itm04.emf";
+        {
+            std::FILE* f = std::fopen(mask.c_str(), "wb");
+            if (!f) throw std::runtime_error("cannot write " + mask.string());
+            const std::string bytes = emf::WriteEmf(MaskShapes()[3]);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        sample::DesignPage page(mask);
+        page.Print(canvas);
+        fs::remove(mask);
+    } else {
+        sample::MessagePage page;
+        page.Print(canvas);
+    }
     const double recordMs = Ms(start);
     start = Clock::now();
     {
@@ -237,7 +258,7 @@ void MessagePageBench(const fs::path& pdf) {
         QPainter painter(&writer);
         list.Play(painter, QPoint(0, 0));
     }
-    std::printf("message-side page: prepared and drawn         %8.1f ms, into a PDF %8.1f ms\n", recordMs, Ms(start));
+    std::printf("%s page: prepared and drawn %8.1f ms, into a PDF %8.1f ms\n", design ? "design      " : "message-side", recordMs, Ms(start));
 }
 
 }  // namespace
@@ -281,14 +302,16 @@ int main(int argc, char** argv) {
         met = false;
     }
     const fs::path messagePdf = argc > 2 ? bookPdf.parent_path() / (bookPdf.stem().string() + "-message.pdf") : work / "message.pdf";
+    const fs::path designPdf = argc > 2 ? bookPdf.parent_path() / (bookPdf.stem().string() + "-design.pdf") : work / "design.pdf";
     try {
-        MessagePageBench(messagePdf);
+        SamplePageBench(messagePdf, false);
+        SamplePageBench(designPdf, true);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         met = false;
     }
     std::error_code ec;
     fs::remove_all(work, ec);
-    if (argc > 2) std::printf("PDF: %s\nPDF: %s\n", bookPdf.c_str(), messagePdf.c_str());
+    if (argc > 2) std::printf("PDF: %s\nPDF: %s\nPDF: %s\n", bookPdf.c_str(), messagePdf.c_str(), designPdf.c_str());
     return met ? 0 : 1;
 }

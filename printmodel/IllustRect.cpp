@@ -1,0 +1,274 @@
+#include "IllustRect.h"
+
+#include <QTransform>
+
+#include "AppSubText.h"
+#include "Canvas.h"
+#include "PrinterMetrics.h"
+#include "Resample.h"
+
+namespace qv {
+namespace {
+
+int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
+
+std::vector<std::filesystem::path>& MaskFiles() {
+    static std::vector<std::filesystem::path> files;
+    return files;
+}
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+TRect Scaled(const TRect& r, long double z) { return {Round(r.Left * z), Round(r.Top * z), Round(r.Right * z), Round(r.Bottom * z)}; }
+
+// The room inside the frame as drawing it would leave it, without drawing.
+TRect InnerOf(const TRectFrame& frame, const TRect& rect, double scale) {
+    DisplayList scratch(QSize(1, 1));
+    FixedTextMetrics metrics;
+    TCanvas canvas(scratch, metrics);
+    return frame.DrawFrame(canvas, rect, scale);
+}
+
+Dib Resampled(const Dib& picture, int width, int height) {
+    Dib source = picture;
+    Dib dest = Dib::Make(width, height, 24);
+    ResampleBitmap(&source, &dest, width, ResampleMode::Area, height);
+    return dest;
+}
+
+// Hit zones and cursors of another rectangle than an object's own.
+class ZoneProbe final : public TDrawRect {
+public:
+    explicit ZoneProbe(const TRect& screen) { SetScreenRect(screen); }
+    std::uint8_t GetKind() const override { return dkIllust; }
+    void DrawScreen(TCanvas&, int, int) override {}
+    void DrawPrinter(TCanvas&, int, int) override {}
+};
+
+}  // namespace
+
+void AddIllustMaskFile(const std::filesystem::path& file) { MaskFiles().push_back(file); }
+void ClearIllustMaskFiles() { MaskFiles().clear(); }
+int IllustMaskFileCount() { return int(MaskFiles().size()); }
+
+TIllustRect::TIllustRect() {
+    frame_.OnFrameChange = [this](TRectFrame&) { DropScreenCache(); };
+}
+
+void TIllustRect::Assign(const TDrawRect& source) {
+    TDrawRect::Assign(source);
+    const auto* s = dynamic_cast<const TIllustRect*>(&source);
+    if (!s) return;
+    data_ = s->data_;
+    Resolution = s->Resolution;
+    maskIndex_ = s->maskIndex_;
+    maskRect_ = s->maskRect_;
+    maskScreenRect_ = s->maskScreenRect_;
+    maskShape_ = s->maskShape_ ? std::make_unique<TMetafileEx>(*s->maskShape_) : nullptr;
+    transparentColor_ = s->transparentColor_;
+    frame_.Assign(s->frame_);
+    LimitedPrinter = s->LimitedPrinter;
+    MaskTurned = s->MaskTurned;
+    DropScreenCache();
+}
+
+void TIllustRect::SetZoom(double zoom) {
+    TDrawRect::SetZoom(zoom);
+    maskScreenRect_ = Scaled(maskRect_, zoom);
+    DropScreenCache();
+}
+
+void TIllustRect::MoveMask(long double sx, long double sy, TPoint oldTopLeft, bool scale) {
+    const TRect now = TDrawRect::GetLayoutRect();
+    if (!scale) {
+        maskRect_ = now;
+    } else {
+        const TRect rel{maskRect_.Left - oldTopLeft.X, maskRect_.Top - oldTopLeft.Y, maskRect_.Right - oldTopLeft.X,
+                        maskRect_.Bottom - oldTopLeft.Y};
+        maskRect_ = {now.Left + Round(rel.Left * sx), now.Top + Round(rel.Top * sy), now.Left + Round(rel.Right * sx),
+                     now.Top + Round(rel.Bottom * sy)};
+    }
+    maskScreenRect_ = Scaled(maskRect_, Zoom());
+    DropScreenCache();
+}
+
+void TIllustRect::SetLayoutRect(const TRect& rect) {
+    const TRect old = TDrawRect::GetLayoutRect();
+    // An old rectangle without extent gives no scale: the mask keeps its size.
+    const long double sx = old.Width() != 0 ? (long double)rect.Width() / old.Width() : 1;
+    const long double sy = old.Height() != 0 ? (long double)rect.Height() / old.Height() : 1;
+    const bool scale = !maskRect_.IsEmpty();
+    TDrawRect::SetLayoutRect(rect);
+    MoveMask(sx, sy, {old.Left, old.Top}, scale);
+}
+
+void TIllustRect::SetScreenRect(const TRect& rect) {
+    const TRect old = TDrawRect::GetLayoutRect(), oldScreen = TDrawRect::GetScreenRect();
+    const long double sx = oldScreen.Width() != 0 ? (long double)rect.Width() / oldScreen.Width() : 1;
+    const long double sy = oldScreen.Height() != 0 ? (long double)rect.Height() / oldScreen.Height() : 1;
+    const bool scale = !maskRect_.IsEmpty();
+    TDrawRect::SetScreenRect(rect);
+    MoveMask(sx, sy, {old.Left, old.Top}, scale);
+}
+
+void TIllustRect::SetGraphic(const TGraphic* graphic) {
+    data_.SetGraphic(graphic);
+    transparentColor_ = clNone;
+    DropScreenCache();
+}
+
+void TIllustRect::Flip(int direction) {
+    if (data_.Flip(direction)) DropScreenCache();
+}
+
+void TIllustRect::Rotate(int kind) {
+    if (data_.Rotate(kind)) DropScreenCache();
+}
+
+void TIllustRect::FreeMask() { maskShape_.reset(); }
+
+void TIllustRect::SetMaskIndex(int index) {
+    if (index == maskIndex_) return;
+    maskIndex_ = index;
+    FreeMask();
+    if (index >= 0) {
+        // An index the list does not hold (its file is missing) loads no shape: the picture shows whole.
+        if (index < int(MaskFiles().size())) maskShape_ = TMetafileEx::LoadFromFile(MaskFiles()[std::size_t(index)]);
+        transparentColor_ = clNone;
+    }
+    DropScreenCache();
+}
+
+void TIllustRect::SetTransparentColor(TColor color) {
+    if (color == transparentColor_) return;
+    transparentColor_ = color;
+    if (color != clNone) {
+        maskIndex_ = -1;
+        FreeMask();
+    }
+    DropScreenCache();
+}
+
+void TIllustRect::SetMaskRect(const TRect& rect) {
+    maskScreenRect_ = rect;
+    if (Zoom() != 0) maskRect_ = Scaled(rect, 1.0L / Zoom());
+    DropScreenCache();
+}
+
+std::uint16_t TIllustRect::GetMaskHitZone(int x, int y) const { return ZoneProbe(maskScreenRect_).GetHitZone(x, y); }
+Qt::CursorShape TIllustRect::GetMaskCursor(int x, int y) const { return ZoneProbe(maskScreenRect_).GetCursor(x, y); }
+
+void TIllustRect::SetSmooth(std::uint8_t smooth) {
+    if (smooth == smooth_) return;
+    smooth_ = smooth;
+    DropScreenCache();
+}
+
+void TIllustRect::DrawPicture(TCanvas& canvas, const Dib& picture, const QRect& inner, const QRect& maskRect, bool turnMask,
+                              bool clipped) const {
+    if (maskShape_) {
+        if (!turnMask) {
+            if (clipped) DrawMaskedPictureClipped(canvas, picture, *maskShape_, maskRect, inner);
+            else DrawMaskedPicture(canvas, picture, *maskShape_, maskRect, inner);
+            return;
+        }
+        // The shape turned by a half turn within the inner rectangle.
+        QRegion shape = maskShape_->FilledRegion(maskRect.translated(inner.topLeft()));
+        shape = QTransform(-1, 0, 0, -1, 2 * inner.left() + inner.width(), 2 * inner.top() + inner.height()).map(shape);
+        canvas.SaveDC();
+        const std::optional<QRegion> clip = canvas.ClipRegion();
+        canvas.SelectClipRgn(clip ? clip->intersected(shape) : shape);
+        StretchDrawDIB(canvas, picture, inner);
+        canvas.RestoreDC();
+    } else if (transparentColor_ != clNone) {
+        if (clipped) DrawTransparentPictureClipped(canvas, picture, transparentColor_, inner);
+        else DrawTransparentPicture(canvas, picture, transparentColor_, inner);
+    } else {
+        StretchDrawDIB(canvas, picture, inner);
+    }
+}
+
+void TIllustRect::DrawScreen(TCanvas& canvas, int dx, int dy) {
+    const TRect s = TDrawRect::GetScreenRect();
+    if (data_.IsEmpty() || s.IsEmpty()) return;
+    const TRect r{s.Left + dx, s.Top + dy, s.Right + dx, s.Bottom + dy};
+    const TRect inner = frame_.DrawFrame(canvas, r, Zoom());
+    if (inner.IsEmpty()) return;
+    const Dib* picture = &data_.Picture();
+    // A resampled picture would blend the transparent colour into its neighbours: that one is
+    // drawn from the picture itself.
+    if (smooth_ && transparentColor_ == clNone) {
+        if (!screenCache_ || screenCache_->width != inner.Width() || screenCache_->height != inner.Height())
+            screenCache_ = Resampled(data_.Picture(), inner.Width(), inner.Height());
+        picture = &*screenCache_;
+    }
+    const QRect mask = ToQRect(maskScreenRect_).translated(dx - inner.Left, dy - inner.Top);
+    DrawPicture(canvas, *picture, ToQRect(inner), mask, MaskTurned != 0, false);
+}
+
+void TIllustRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
+    TDrawRect::CalcPrinterRect(offset, keepPhysicalOffset);
+    const IPrinterMetrics& printer = CurrentPrinterMetrics();
+    const long double dpiX = printer.DpiX(), dpiY = printer.DpiY();
+    const TRect layout = TDrawRect::GetLayoutRect();
+    const int left = Round((maskRect_.Left - layout.Left) * dpiX / 96), top = Round((maskRect_.Top - layout.Top) * dpiY / 96);
+    maskPrinterRect_ = {left, top, left + Round(maskRect_.Width() * dpiX / 96), top + Round(maskRect_.Height() * dpiY / 96)};
+    printPicture_.reset();
+    const TRect inner = frame_.FrameLine() == 1 ? InnerOf(frame_, PrinterRect(), double(dpiY / 96)) : PrinterRect();
+    if (inner.IsEmpty() || data_.IsEmpty()) return;
+    // Larger than the printer rectangle both ways: the printer gets it resampled, not thinned out.
+    const Dib& picture = data_.Picture();
+    if (transparentColor_ == clNone && inner.Width() < picture.width && inner.Height() < picture.height)
+        printPicture_ = Resampled(picture, inner.Width(), inner.Height());
+}
+
+void TIllustRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
+    const TRect p = PrinterRect();
+    if (data_.IsEmpty() || p.IsEmpty()) return;
+    const TRect r{p.Left + dx, p.Top + dy, p.Right + dx, p.Bottom + dy};
+    const TRect inner = frame_.DrawFrame(canvas, r, canvas.Caps().dpiY / 96.0);
+    if (inner.IsEmpty()) return;
+    const Dib& picture = printPicture_ ? *printPicture_ : data_.Picture();
+    const QRect mask = ToQRect(maskPrinterRect_).translated(r.Left - inner.Left, r.Top - inner.Top);
+    DrawPicture(canvas, picture, ToQRect(inner), mask, false, LimitedPrinter != 0);
+}
+
+void TIllustRect::ReadFields(StreamReader& reader) {
+    TDrawRect::ReadFields(reader);
+    const int version = LoadedFileVersion;
+    const std::string type = LowerAscii(reader.InvertedString("画像の種類"));
+    TPictureData data = TPictureData::Read(reader, type);
+    const int resolution = reader.Int32("解像度");
+    int maskIndex = reader.Int32("マスク番号");
+    if (version < 300 && maskIndex > 0) ++maskIndex;
+    const TRect maskRect = version > 200 ? reader.Rect("マスクの位置") : TDrawRect::GetLayoutRect();
+    const TColor transparent = reader.Color("透過色");
+    const TFrameSettings frame = TRectFrame::Read(reader);
+    const std::uint8_t turned = version > 300 ? reader.Byte("マスクの反転") : 0;
+
+    data_ = std::move(data);
+    Resolution = resolution;
+    maskRect_ = maskRect;
+    maskScreenRect_ = Scaled(maskRect_, Zoom());
+    frame_.Load(frame);
+    MaskTurned = turned;
+    SetMaskIndex(-1);
+    SetTransparentColor(clNone);
+    SetMaskIndex(maskIndex);
+    SetTransparentColor(transparent);
+    DropScreenCache();
+}
+
+void TIllustRect::WriteFields(StreamWriter& writer) const {
+    TDrawRect::WriteFields(writer);
+    writer.InvertedString(data_.IsEmpty() ? std::string() : data_.GraphicType());
+    data_.Write(writer);
+    writer.Int32(Resolution);
+    writer.Int32(maskIndex_);
+    writer.Rect(maskRect_);
+    writer.Color(transparentColor_);
+    frame_.Write(writer);
+    writer.Byte(MaskTurned);
+}
+
+}  // namespace qv
