@@ -246,9 +246,8 @@ void TBackImage::DrawPrinter(TCanvas& canvas, int dx, int dy) const {
 
 void TBackImage::LoadFromStream(TStream& stream) {
     StreamReader reader(stream, "背景");
-    const std::uint8_t kind = reader.Byte("背景の種類");
-    if (kind > kBackGradient)
-        throw LayoutStreamError("レイアウトのデータが壊れています（背景の背景の種類を読めません）。");
+    const std::uint8_t kind = reader.Byte("種類");
+    if (kind > kBackGradient) throw LayoutStreamError("レイアウトのデータが壊れています（" + reader.Kind() + "の種類を読めません）。");
     std::string type;
     TPictureData data;
     int resolution = resolution_;

@@ -70,6 +70,14 @@ void TRectFrame::Write(StreamWriter& writer) const {
 }
 
 TRect TRectFrame::DrawFrame(TCanvas& canvas, const TRect& rect, double scale) const {
+    // The caller's pen and brush stay as they were.
+    canvas.SaveDC();
+    const TRect inner = Draw(canvas, rect, scale);
+    canvas.RestoreDC();
+    return inner;
+}
+
+TRect TRectFrame::Draw(TCanvas& canvas, const TRect& rect, double scale) const {
     if (s_.FrameLine != 1) {
         if (s_.Back == 1) {
             canvas.Brush() = TBrush{s_.BackColor, BrushStyle::Solid};

@@ -75,6 +75,7 @@ public:
     TRect OuterRect(const TRect& rect) const;
 
 private:
+    TRect Draw(TCanvas& canvas, const TRect& rect, double scale) const;
     int Width() const;  // FrameLineWidths of the stored index (a damaged index counts as thick)
     void FrameChanged() {
         if (OnFrameChange) OnFrameChange(*this);

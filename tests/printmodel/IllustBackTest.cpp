@@ -411,6 +411,9 @@ TEST_F(BackFixture, OlderAndDamagedBackgrounds) {
         s.SetPosition(0);
         EXPECT_THROW(back.LoadFromStream(s), LayoutStreamError);
         EXPECT_EQ(back.Kind(), kBackColor);
+        TStream unknown(std::string("\x09\x00", 2));
+        EXPECT_THROW(back.LoadFromStream(unknown), LayoutStreamError);
+        EXPECT_EQ(back.Kind(), kBackColor);
     }
 }
 
