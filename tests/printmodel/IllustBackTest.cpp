@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include "BackImage.h"
@@ -255,6 +256,39 @@ TEST_F(PictureFixture, LargePicturePrintsResampledUnlessItHasATransparentColour)
         r.EndPrint();
         EXPECT_FALSE(r.PrintPicture().has_value());
     }
+}
+
+TEST_F(PictureFixture, ScreenDrawsSmoothPicturesAndTurnedMasks) {
+    TempDir dir;
+    AddIllustMaskFile(dir.WriteFile("Itm04.emf", emf::WriteEmf(MaskShapes()[3])));  // a star, point up
+    const TGraphic picture = Bitmap(Pattern(400, 300));
+    TIllustRect r;
+    r.SetZoom(1);
+    r.SetLayoutRect({10, 10, 110, 110});
+    r.SetGraphic(&picture);
+    r.SetSmooth(1);
+    DisplayList screen(QSize(200, 200));
+    TCanvas canvas(screen, metrics);
+    r.DrawScreen(canvas, 5, 5);
+    auto images = Images(screen);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].dest, QRect(15, 15, 100, 100));
+    EXPECT_EQ(images[0].image.size(), QSize(100, 100));  // resampled for the screen
+
+    r.SetMaskIndex(0);
+    std::optional<QRegion> clips[2];
+    for (std::uint8_t turned : {0, 1}) {
+        r.MaskTurned = turned;
+        screen.Clear();
+        r.DrawScreen(canvas, 0, 0);
+        for (const DrawOp& op : screen.Ops())
+            if (const auto* c = std::get_if<ClipOp>(&op); c && c->region && !clips[turned]) clips[turned] = c->region;
+        ASSERT_TRUE(clips[turned]) << int(turned);
+    }
+    // Turned by a half turn within the picture's rectangle (10..109 both ways).
+    const QRegion turnedBack = QTransform(-1, 0, 0, -1, 120, 120).map(*clips[1]);
+    EXPECT_EQ(turnedBack, *clips[0]);
+    EXPECT_NE(*clips[1], *clips[0]);
 }
 
 // ---- background ----
