@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "MessageBoxService.h"
+#include "PrtGlyphs.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
 
@@ -43,8 +43,8 @@ QWidget* TPrintDataFileDialog::BuildFileList() {
     v->addWidget(lvFiles_, 1);
 
     auto* buttons = new QHBoxLayout;
-    btnDelete_ = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("削除"), box);
-    btnRename_ = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("名前の変更"), box);
+    btnDelete_ = new QPushButton(PrintGlyph("DELETEPRINT"), QStringLiteral("削除"), box);
+    btnRename_ = new QPushButton(PrintGlyph("RENAMEPRINT"), QStringLiteral("名前の変更"), box);
     btnDelete_->setObjectName("btnDelete");
     btnRename_->setObjectName("btnRename");
     for (QPushButton* b : {btnDelete_, btnRename_}) b->setAutoDefault(false);
