@@ -1,6 +1,8 @@
 // The print-data files as the print editors' dialogs see them: the head, the listing, deleting and
 // renaming with their refusals, the save dialog's checks and the start menu's captions.
+#include <QApplication>
 #include <QBuffer>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,6 +252,41 @@ TEST(PrintMenu, CaptionsOfTheFourKinds) {
     menu.SetChoice(2);
     EXPECT_EQ(menu.GetChoice(), 2);
     EXPECT_TRUE(menu.findChild<QRadioButton*>("rbContinue")->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrintDataFolder, CaptionEditsRenameOrComeBack) {
+    Write("first.gpl");
+    Write("second.gpl");
+    TPrintDataOpenDialog dialog;
+    dialog.SetFileKind(0);
+    QTreeWidget* list = dialog.List();
+    auto edit = [&](int row, const QString& text) {
+        list->topLevelItem(row)->setText(0, text);  // what the caption editor writes when it ends
+        QApplication::processEvents();
+    };
+    box.QueueAnswer(IDOK);
+    edit(0, QStringLiteral("bad|name"));
+    EXPECT_EQ(box.TextUtf8(0), "ファイル名には次の文字は使えません\r\n   \\ / : ; * ? \" < > | ");
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("first"));
+    // A character no file name here can keep is refused the same way.
+    box.QueueAnswer(IDOK);
+    edit(0, QStringLiteral("名前\U0001F600"));
+    EXPECT_EQ(box.Count(), 2u);
+    EXPECT_TRUE(fs::exists(layout / "first.gpl"));
+    edit(0, QStringLiteral("  最初  "));
+    EXPECT_TRUE(fs::exists(layout / "最初.gpl"));
+    EXPECT_FALSE(fs::exists(layout / "first.gpl"));
+    EXPECT_TRUE(dialog.FilesChanged());
+    EXPECT_EQ(dialog.GetTitle(), Sjis("最初"));
+    // Delete key on the list asks first; No keeps the file.
+    box.QueueAnswer(IDNO);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(list, &del);
+    EXPECT_TRUE(fs::exists(layout / "最初.gpl"));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <map>
 #include <set>
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,6 +331,37 @@ TEST_F(LayoutPrintWizard, PrintWritesSettingsAndReopensAfterPreview) {
     again->PrintClicked();
     EXPECT_EQ(again->result(), QDialog::Accepted);
     EXPECT_TRUE(box.TextIs(0, "宛名レイアウトを印刷します  \r\nよろしいですか？"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutPrintWizard, EnterSkipsThePreviewAndSetupButtons) {
+    Settings("[LABEL PRINT]\r\nRange=3\r\nLimit=2\r\n");
+    auto w = Open(5, kPaperLabel, 10);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    auto enter = [&](const char* from) {
+        QWidget* f = w->findChild<QWidget*>(from);
+        f->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f, &press);
+        QWidget* now = QApplication::focusWidget();
+        while (now && now->objectName().isEmpty()) now = now->parentWidget();
+        return now ? now->objectName().toStdString() : std::string();
+    };
+    EXPECT_EQ(enter("rbLimit2"), "btnNext");  // not the preview button before it
+    w->NextPage();
+    EXPECT_EQ(enter("ckbLimitedPrinter"), "btnPrint");
+    // An editor whose typed value changed keeps the focus.
+    auto* copies = Child<TPrtNumberEdit>(*w, "edCopy");
+    copies->Editor()->setFocus();
+    copies->Editor()->setText("4");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(copies->Editor(), &press);
+    EXPECT_EQ(copies->Value(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), copies->Editor());
 }
 
 }  // namespace
