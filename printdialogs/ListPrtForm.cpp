@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,7 @@
 #include "TrimBlanks.h"
 #include "PrinterListPrintJob.h"
 #include "PrtEdits.h"
+#include "PrtGlyphs.h"
 #include "PrtInfo.h"
 #include "QtText.h"
 #include "Settings.h"
@@ -63,6 +65,35 @@ const char* const kPageTypes[] = {"Page. ***", "- *** -", "*** ページ", "Page
 const char* const kLineButtonNames[] = {"sbtnLineTop",  "sbtnLineHorzCenter", "sbtnLineBottom",
                                         "sbtnLineLeft", "sbtnLineVertCenter", "sbtnLineRight"};
 const char* const kLineButtonCaptions[] = {"上", "横中", "下", "左", "縦中", "右"};
+// The buttons' pictures by the buttons' names.
+const std::pair<const char*, const char*> kButtonGlyphs[] = {
+    {"bbtnSaveTemplate", "SAVE"},       {"bbtnDeleteTemplate", "DELETE"},      {"bbtnSet", "CELLSET"},
+    {"bbtnDelete", "CELLDEL"},          {"bbtnAllDelete", "CELLALLCLEAR"},     {"bbtnUp", "UP"},
+    {"bbtnDown", "DOWN"},               {"sbtnLineTop", "LINETOP"},            {"sbtnLineHorzCenter", "LINEHORZCENTER"},
+    {"sbtnLineBottom", "LINEBOTTOM"},   {"sbtnLineLeft", "LINELEFT"},          {"sbtnLineVertCenter", "LINEVERTCENTER"},
+    {"sbtnLineRight", "LINERIGHT"},     {"sbtnLineNone", "LINENONE"},          {"sbtnLineOuter", "LINEOUTER"},
+    {"sbtnLineInner", "LINEINNER"},     {"sbtnHeaderColor", "COLORSET"},       {"sbtnColor", "COLORSET"},
+    {"sbtnHeaderColorDel", "COLORDELETE"}, {"sbtnColorDel", "COLORDELETE"},   {"bbtnPrinterSetup", "PRINTER"},
+};
+// The window's help context on each page.
+constexpr int kPageHelpContexts[] = {134, 136, 137, 138};
+// What the item list hands to the chosen list when an item is dragged: its item number.
+constexpr const char* kItemMime = "application/x-quvarn-listprint-item";
+
+// The item list gives its dragged entry's item number.
+class ItemList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QStringList mimeTypes() const override { return {QString::fromLatin1(kItemMime)}; }
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+        if (items.isEmpty()) return nullptr;
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(kItemMime), QByteArray::number(items.front()->data(Qt::UserRole).toInt()));
+        return data;
+    }
+};
 
 QComboBox* Choices(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
     auto* box = new QComboBox(parent);
@@ -208,6 +239,8 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
     pages_->addWidget(BuildRangePage());
     v->addWidget(pages_, 1);
     connect(pageButtons_, &QButtonGroup::idClicked, this, &TListPrint::ShowPage);
+    for (const auto& [name, glyph] : kButtonGlyphs)
+        for (QAbstractButton* b : findChildren<QAbstractButton*>(QString::fromLatin1(name))) SetPrintGlyph(b, glyph);
 
     auto* bottom = new QHBoxLayout;
     auto button = [&](const char* name, const char* caption) {
@@ -289,7 +322,9 @@ QWidget* TListPrint::BuildContentsPage() {
     connect(cbTemplate_, &QComboBox::activated, this, &TListPrint::SelectTemplate);
     connect(btnSaveTpl_, &QToolButton::clicked, this, &TListPrint::SaveTemplate);
     connect(btnDeleteTpl_, &QToolButton::clicked, this, &TListPrint::DeleteTemplate);
-    lbItem_ = new QListWidget(columns);
+    lbItem_ = new ItemList(columns);
+    lbItem_->setDragEnabled(true);
+    lbItem_->setDragDropMode(QAbstractItemView::DragOnly);
     lbItem_->setObjectName("lbxSrc");
     lbItem_->setMinimumSize(170, 260);
     g->addWidget(new QLabel(QStringLiteral("項目名："), columns), 1, 0);
@@ -321,6 +356,9 @@ QWidget* TListPrint::BuildContentsPage() {
     lvColumn_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvColumn_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     lvColumn_->setMinimumSize(300, 260);
+    lvColumn_->setAcceptDrops(true);
+    lvColumn_->viewport()->setAcceptDrops(true);
+    lvColumn_->viewport()->installEventFilter(this);
     g->addWidget(new QLabel(QStringLiteral("印刷順："), columns), 1, 2);
     g->addWidget(lvColumn_, 2, 2, 1, 2);
     auto* wa = new QHBoxLayout;
@@ -1158,6 +1196,7 @@ int TListPrint::PrintList() {
 void TListPrint::ShowPage(int page) {
     page_ = page;
     pageButtons_->button(page)->setChecked(true);
+    setProperty("helpContext", kPageHelpContexts[page]);
     pages_->setCurrentIndex(page);
     QWidget* first[] = {lbItem_, lbFont_, grdLineType_, rbSelect_[std::clamp(layout_.DataSelect, 0, 2)]};
     first[page]->setFocus();
@@ -1168,10 +1207,70 @@ void TListPrint::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+bool TListPrint::DragOntoColumns(QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData() || !drop->mimeData()->hasFormat(QString::fromLatin1(kItemMime))) return false;
+    // While dragging, the row under the mouse is the row the item goes before (below the rows: the end row).
+    int row = lvColumn_->rowAt(drop->position().toPoint().y());
+    if (row < 0) row = lvColumn_->rowCount() - 1;
+    if (row >= 0 && row != lvColumn_->currentRow()) lvColumn_->setCurrentCell(row, 0);
+    if (event->type() == QEvent::Drop) {
+        bool ok = false;
+        const int item = drop->mimeData()->data(QString::fromLatin1(kItemMime)).toInt(&ok);
+        for (int i = 0; ok && i < lbItem_->count(); ++i)
+            if (lbItem_->item(i)->data(Qt::UserRole).toInt() == item) {
+                lbItem_->setCurrentRow(i);
+                btnAdd_->click();
+                break;
+            }
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    return true;
+}
+
+bool TListPrint::EnterMovesSpecially(QWidget* w) {
+    // Where Enter goes from the controls that do not simply move on.
+    if (w == cbTemplate_ || w->parentWidget() == cbTemplate_) {
+        if (cbTemplate_->currentIndex() >= 0) cbTemplate_->setEditText(cbTemplate_->itemText(cbTemplate_->currentIndex()));
+        lvColumn_->setFocus();
+    } else if (w == cbAlign_) {
+        lbItem_->setFocus();
+    } else if (w == chkDate_) {
+        (chkDate_->isChecked() ? static_cast<QWidget*>(dtDate_) : chkPage_)->setFocus();
+    } else if (w == chkPage_) {
+        if (chkPage_->isChecked()) cbPageType_->setFocus();
+        else ShowPage(1);
+    } else if (w == cbPagePosY_) {
+        ShowPage(1);
+    } else if (w == rbSelect_[0]) {
+        edCopies_->setFocus();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool TListPrint::eventFilter(QObject* watched, QEvent* event) {
+    if (lvColumn_ && watched == lvColumn_->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
+        return DragOntoColumns(event);
+    // Insert adds the chosen item, Delete removes the chosen column.
+    if (event->type() == QEvent::KeyPress && (watched == lbItem_ || watched == lvColumn_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == lbItem_ && key == Qt::Key_Insert) {
+            btnAdd_->click();
+            return true;
+        }
+        if (watched == lvColumn_ && key == Qt::Key_Delete) {
+            btnRemove_->click();
+            return true;
+        }
+    }
     // Enter moves on as Tab does in this window's editors and boxes.
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && IsEnterKey(event) && w->window() == this && !qobject_cast<QPushButton*>(w)) {
+        if (EnterMovesSpecially(w)) return true;
         if (w == lvColumn_) {
             (editor_.IsEndRow(lvColumn_->currentRow()) ? static_cast<QWidget*>(lbItem_) : edWidth_)->setFocus();
             return true;

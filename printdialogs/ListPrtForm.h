@@ -113,6 +113,10 @@ private:
     void ChooseColor(bool header);
     void WritePosition();
     void ShowMessage(const std::string& text, unsigned flags);
+    // A drag from the item list over the chosen-column list; true when handled.
+    bool DragOntoColumns(QEvent* event);
+    // Enter in the controls whose Enter goes elsewhere than the next control; true when handled.
+    bool EnterMovesSpecially(QWidget* w);
 
     std::unique_ptr<IListPrintRows> rows_;
     std::vector<int> listItems_;

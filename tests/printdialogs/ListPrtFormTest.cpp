@@ -10,7 +10,10 @@
 #include <QListWidget>
 #include <QCheckBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTableWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -537,3 +540,119 @@ TEST_F(ListPrintFromTheListWindow, TheFactoryMakesTheWindowOnTheListsRows) {
 }
 
 }  // namespace
+
+// ---- keys, drags, help contexts and pictures ----
+
+namespace {
+
+void Press(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+}  // namespace
+
+TEST_F(ListPrintWindow, InsertAddsTheItemAndDeleteRemovesTheColumn) {
+    auto w = Open(10);
+    auto* items = w->findChild<QListWidget*>("lbxSrc");
+    auto* columns = w->findChild<QTableWidget*>("lbxDest");
+    const std::size_t before = w->Columns().size();
+    items->setCurrentRow(1);
+    const int item = items->currentItem()->data(Qt::UserRole).toInt();
+    columns->setCurrentCell(0, 0);
+    Press(items, Qt::Key_Insert);
+    ASSERT_EQ(w->Columns().size(), before + 1);
+    EXPECT_EQ(w->Columns()[0].Item, item);
+    columns->setCurrentCell(0, 0);
+    Press(columns, Qt::Key_Delete);
+    EXPECT_EQ(w->Columns().size(), before);
+}
+
+TEST_F(ListPrintWindow, AnItemDroppedOnTheColumnListGoesBeforeTheRowUnderTheMouse) {
+    auto w = Open(10);
+    w->show();
+    auto* items = w->findChild<QListWidget*>("lbxSrc");
+    auto* columns = w->findChild<QTableWidget*>("lbxDest");
+    ASSERT_GE(columns->rowCount(), 2);
+    const int item = items->item(2)->data(Qt::UserRole).toInt();
+    QMimeData data;
+    data.setData("application/x-quvarn-listprint-item", QByteArray::number(item));
+    const QPoint at(5, columns->rowViewportPosition(1) + 2);
+    // The drag enters first: the application hands the moves and the drop to the widget that took it.
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(columns->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(columns->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(columns->currentRow(), 1);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(columns->viewport(), &drop);
+    ASSERT_GE(w->Columns().size(), 3u);
+    EXPECT_EQ(w->Columns()[1].Item, item);
+    // Anything else dropped there is refused.
+    QMimeData text;
+    text.setText("x");
+    QDropEvent other(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    const std::size_t count = w->Columns().size();
+    QApplication::sendEvent(columns->viewport(), &other);
+    EXPECT_EQ(w->Columns().size(), count);
+}
+
+TEST_F(ListPrintWindow, EnterGoesWhereTheTableSays) {
+    auto w = Open(10);
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        const char* from;
+        std::function<void(TListPrint&)> before;
+        const char* to;  // the focused control's name, or the page shown ("page1")
+    } const cases[] = {
+        {"cbxAlign", nullptr, "lbxSrc"},
+        {"chkDate", [](TListPrint& l) { l.findChild<QCheckBox*>("chkDate")->setChecked(true); }, "dtpDate"},
+        {"chkDate", [](TListPrint& l) { l.findChild<QCheckBox*>("chkDate")->setChecked(false); }, "chkPage"},
+        {"chkPage", [](TListPrint& l) { l.findChild<QCheckBox*>("chkPage")->setChecked(true); }, "cbPageType"},
+        {"chkPage", [](TListPrint& l) { l.findChild<QCheckBox*>("chkPage")->setChecked(false); }, "page1"},
+        {"cbPagePosY", nullptr, "page1"},
+        {"rbSelect0", [](TListPrint& l) { l.ShowPage(3); }, "edCopies"},
+        {"cbxTemplateName", nullptr, "lbxDest"},
+    };
+    for (const Case& c : cases) {
+        w->ShowPage(0);
+        if (c.before) c.before(*w);
+        QWidget* from = w->findChild<QWidget*>(c.from);
+        ASSERT_NE(from, nullptr) << c.from;
+        from->setFocus();
+        Press(from, Qt::Key_Return);
+        if (std::string(c.to) == "page1") {
+            EXPECT_EQ(w->property("helpContext").toInt(), 136) << c.from;
+            continue;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && focus->objectName().isEmpty()) focus = focus->parentWidget();
+        ASSERT_NE(focus, nullptr) << c.from;
+        EXPECT_EQ(focus->objectName().toStdString(), c.to) << c.from;
+    }
+}
+
+TEST_F(ListPrintWindow, EachPageHasItsHelpAndTheButtonsTheirPictures) {
+    auto w = Open(10);
+    const int contexts[] = {134, 136, 137, 138};
+    for (int page = 0; page < 4; ++page) {
+        w->ShowPage(page);
+        EXPECT_EQ(w->property("helpContext").toInt(), contexts[page]);
+        // With QV_SHOT_DIR set, a picture of each page is left there to be looked at.
+        if (const QByteArray dir = qgetenv("QV_SHOT_DIR"); !dir.isEmpty()) {
+            w->show();
+            QApplication::processEvents();
+            w->grab().save(QString::fromUtf8(dir) + QStringLiteral("/list-print-%1.png").arg(page));
+        }
+    }
+    for (const char* name : {"bbtnSaveTemplate", "bbtnSet", "bbtnUp", "sbtnLineTop", "sbtnLineOuter", "sbtnColorDel",
+                             "bbtnPrinterSetup"}) {
+        auto* b = w->findChild<QAbstractButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->icon().isNull()) << name;
+    }
+}

@@ -59,9 +59,10 @@ int main(int argc, char** argv) {
             p.drawText(page, Qt::AlignTop | Qt::AlignLeft, QString::fromUtf8("目次"));
             p.setFont(body);
             QString lines;
-            for (const auto& h : qv::manual::kHelpPages)
-                if ((index == 1) == (h.context <= last / 2))
-                    lines += QStringLiteral("%1  ……  %2\n").arg(U(h.title)).arg(h.context + qv::manual::kPageOffset + 1);
+            // In page order, whatever the order of the table.
+            for (const auto& [context, title] : titles)
+                if ((index == 1) == (context <= last / 2))
+                    lines += QStringLiteral("%1  ……  %2\n").arg(U(title)).arg(context + qv::manual::kPageOffset + 1);
             p.drawText(page.adjusted(0, 200, 0, 0), Qt::AlignTop | Qt::AlignLeft, lines);
             continue;
         }
