@@ -141,7 +141,9 @@ TEST_F(PrintDataFolder, RenameAndDeleteWithTheirRefusals) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(files.Rename(files.IndexOf(c.from), c.to), c.want) << c.from << " -> " << c.to;
-        if (c.message) EXPECT_EQ(RenameResultMessage(c.want), Sjis(c.message)) << c.from << " -> " << c.to;
+        if (c.message) {
+            EXPECT_EQ(RenameResultMessage(c.want), Sjis(c.message)) << c.from << " -> " << c.to;
+        }
     }
     EXPECT_FALSE(files.FilesChanged);
     int row = -1;
