@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "NameDicEdits.h"
 #include "QvApplication.h"
+#include "RouteForms.h"
 #include "StartupServices.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
         options.webMapParams = r.WebMapParams;
         if (!qv::G().gWebMapHost.empty()) options.webMapHost = qv::G().gWebMapHost;
         return qv::ShowMapProgram(r.MapSoft, r.Params, options);
+    });
+    qv::SetEntryRouteDispatch([](const qv::TEntryRouteRequest& r) {
+        qv::ShowRouteForm(r.Owner, r.RootSoft, r.Latitude, r.Longitude);
     });
     std::unique_ptr<qv::StartupServices> services = qv::CreateDefaultStartupServices();
     return qv::RunMainRoutine(*services);
