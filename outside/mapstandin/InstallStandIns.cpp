@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
                                             mapple / "Mapple", programFolder / "MappleKick"};
     for (const fs::path& p : programs)
         if (!CopyProgram(p)) return 1;
+    // Ekispert's starter, which the route form starts from the program folder.
+    if (!CopyProgram(programFolder / "Exp_kick")) return 1;
 
     const std::string stand = "outside/automation";
     const std::vector<Key> keys = {
