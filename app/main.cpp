@@ -1,5 +1,6 @@
 // Quvarn215: the program. main() creates the application object and runs the start-up.
 #include "AutomationStandIns.h"
+#include "RailStandIns.h"
 #include "EntryDictionaries.h"
 #include "EntryLinks.h"
 #include "MapDispatch.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // The map programs' automation objects are stand-ins in this process; they can be made only
     // where their classes are registered.
     qv::standin::RegisterAutomationStandIns();
+    qv::standin::RegisterRailStandIns();
     // The entry editor's name fields get the name dictionary's edits from here on.
     qv::InstallNameDicEdits();
     qv::InstallEntryAddressCodeSearch();

@@ -112,7 +112,10 @@ void TExpertMain::showEvent(QShowEvent* event) {
 }
 
 bool TExpertMain::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) {
+    // The first activation only: later ones come back from the form's own dialogs, which have
+    // put the focus where their choice belongs.
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
         if (lvNear->topLevelItemCount() > 0)
             lvNear->setFocus();
         else

@@ -81,6 +81,7 @@ private:
     expmain::TSelectStInfo nearChoice_;
     expmain::TSelectStInfo start_;
     bool prepared_ = false;
+    bool activated_ = false;
     bool started_ = false;  // Ekispert was started from this form
 };
 

@@ -2,13 +2,11 @@
 
 #include <QPalette>
 
-#include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "ExpMain.h"
+#include "NoriMain.h"
 #include "MapCmn.h"
-#include "MessageBoxService.h"
 #include "Settings.h"
-#include "SjisLiteral.h"
 
 namespace qv {
 namespace {
@@ -29,6 +27,18 @@ void ShowExpert(QWidget* owner, std::int32_t latitude, std::int32_t longitude) {
     form.exec();
 }
 
+void ShowNorikae(QWidget* owner, std::int32_t latitude, std::int32_t longitude) {
+    TNorikaeMain form(owner);
+    if (!form.ConnectRailServ()) return;
+    CenterFormOnOwner(&form, owner);
+    form.setProperty("helpContext", 61);
+    form.SetProgramPath(G().gExePath);
+    form.HelpContexts = {61, 60, 60};
+    form.StartLatitude = latitude;
+    form.StartLongitude = longitude;
+    form.exec();
+}
+
 }  // namespace
 
 void ShowRouteForm(QWidget* owner, int rootSoft, std::int32_t latitude, std::int32_t longitude) {
@@ -37,7 +47,7 @@ void ShowRouteForm(QWidget* owner, int rootSoft, std::int32_t latitude, std::int
         ShowExpert(owner, latitude, longitude);
         break;
     case 1:
-        ShowMsgBoxPos(owner, text::Sjis("乗換案内がインストールされていません  "), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        ShowNorikae(owner, latitude, longitude);
         break;
     default:
         break;
