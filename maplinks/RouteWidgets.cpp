@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "EnterKey.h"
@@ -46,13 +47,18 @@ QTreeWidget* MakeRouteList(QWidget* parent, const char* name, std::initializer_l
     list->header()->setSectionsMovable(false);
     list->header()->setStretchLastSection(false);
     int column = 0;
+    int total = 0;
     for (const auto& c : columns) {
         // Fixed widths, at least wide enough for the caption in the font in use.
         const int caption = list->fontMetrics().horizontalAdvance(QString::fromUtf8(c.first)) + 16;
+        const int width = std::max(c.second, caption);
         list->header()->setSectionResizeMode(column, QHeaderView::Fixed);
-        list->setColumnWidth(column, std::max(c.second, caption));
+        list->setColumnWidth(column, width);
+        total += width;
         ++column;
     }
+    // Every column stays in sight, with room for the scroll bar.
+    list->setMinimumWidth(total + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
     return list;
 }
 
