@@ -13,6 +13,7 @@
 #include "LibraryLoader.h"
 #include "MorvaskApi.h"
 #include "SjisLiteral.h"
+#include "StationGeometry.h"
 #include "TempDir.h"
 #include "sampledata/ScaledPlaces.h"
 #include "stationwriter/StationWriter.h"
@@ -144,6 +145,34 @@ TEST_F(MorvaskTest, AMissingOrDamagedFileAnswersNoData) {
     std::int32_t count = 0;
     EXPECT_EQ(listEx("x", &count, nullptr, folder.c_str()), morvask::kNoData);
     EXPECT_EQ(search(Deg(35.68), Deg(139.76), nullptr, dic.c_str()), morvask::kBadArgument);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole-country places of the large profiles: the file is written, and every town has a
+// station within the radius by the library's own measure.
+TEST(StationWriter, TheWholeCountryPlacesGetAStationNearEveryTown) {
+    const auto& places = qv::sampledata::LargePlaceSet().prefectures;
+    const std::vector<qv::stationwriter::Station> stations = qv::stationwriter::StationsOf(places);
+    qv::TempDir dir;
+    ASSERT_NO_THROW(qv::stationwriter::WriteStationFile(dir.path() / morvask::kStationFile, stations));
+    std::size_t towns = 0;
+    for (const auto& pref : places)
+        for (const auto& city : pref.cities) {
+            std::vector<const qv::stationwriter::Station*> near;
+            for (const auto& s : stations)
+                if (morvask::DistanceMetres(city.latitude, city.longitude, s.latitude, s.longitude) < 60'000) near.push_back(&s);
+            for (const auto& town : city.towns) {
+                ++towns;
+                const bool served = std::any_of(near.begin(), near.end(), [&](const auto* s) {
+                    return morvask::DistanceMetres(town.latitude, town.longitude, s->latitude, s->longitude) <= morvask::kSearchRadius;
+                });
+                ASSERT_TRUE(served) << qv::sampledata::AddressCode(pref, city, town);
+            }
+        }
+    EXPECT_GT(towns, 0u);
 }
 
 }  // namespace
