@@ -1,11 +1,13 @@
 // Quvarn215: the program. main() creates the application object and runs the start-up.
 #include "AutomationStandIns.h"
+#include "RailStandIns.h"
 #include "EntryDictionaries.h"
 #include "EntryLinks.h"
 #include "MapDispatch.h"
 #include "Main.h"
 #include "NameDicEdits.h"
 #include "QvApplication.h"
+#include "RouteForms.h"
 #include "StartupServices.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
     // The map programs' automation objects are stand-ins in this process; they can be made only
     // where their classes are registered.
     qv::standin::RegisterAutomationStandIns();
+    qv::standin::RegisterRailStandIns();
     // The entry editor's name fields get the name dictionary's edits from here on.
     qv::InstallNameDicEdits();
     qv::InstallEntryAddressCodeSearch();
@@ -27,6 +30,9 @@ int main(int argc, char** argv) {
         options.webMapParams = r.WebMapParams;
         if (!qv::G().gWebMapHost.empty()) options.webMapHost = qv::G().gWebMapHost;
         return qv::ShowMapProgram(r.MapSoft, r.Params, options);
+    });
+    qv::SetEntryRouteDispatch([](const qv::TEntryRouteRequest& r) {
+        qv::ShowRouteForm(r.Owner, r.RootSoft, r.Latitude, r.Longitude);
     });
     std::unique_ptr<qv::StartupServices> services = qv::CreateDefaultStartupServices();
     return qv::RunMainRoutine(*services);

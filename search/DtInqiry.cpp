@@ -1001,6 +1001,11 @@ void TDataInquiry::ShowMapLink() {
 }
 
 void TDataInquiry::ShowRouteLink() {
+    if (const TEntryRouteDispatch& dispatch = EntryRouteDispatch()) {
+        const TEntryControls c = Controls();
+        dispatch({G().gRootSoft, c.PosLatitude, c.PosLongitude, this});
+        return;
+    }
     const char* message = RouteNotInstalledMessage(G().gRootSoft);
     if (*message) ShowMsgBoxPos(this, text::Sjis(message), kProductTitle, MB_OK | MB_ICONINFORMATION);
 }

@@ -106,6 +106,16 @@ const char* RouteNotInstalledMessage(int rootSoft) {
     }
 }
 
+namespace {
+TEntryRouteDispatch& RouteDispatchSlot() {
+    static TEntryRouteDispatch dispatch;
+    return dispatch;
+}
+}  // namespace
+
+void SetEntryRouteDispatch(TEntryRouteDispatch dispatch) { RouteDispatchSlot() = std::move(dispatch); }
+const TEntryRouteDispatch& EntryRouteDispatch() { return RouteDispatchSlot(); }
+
 QString AddressFromClipboardText(const QString& text) {
     const QString t = text.trimmed();
     return t.startsWith(QLatin1String("http")) ? t : QString();

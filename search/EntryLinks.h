@@ -62,6 +62,19 @@ bool WriteEntryPosition(table::Table& adrs, std::int32_t recNo, std::int32_t lat
 // rootSoft (0 駅すぱあと, 1 乗換案内), UTF-8; empty outside 0-1.
 const char* RouteNotInstalledMessage(int rootSoft);
 
+// One call of the route forms: route program rootSoft for the entry's position (ms, 0 = none).
+struct TEntryRouteRequest {
+    int RootSoft = 0;
+    std::int32_t Latitude = 0;
+    std::int32_t Longitude = 0;
+    QWidget* Owner = nullptr;
+};
+using TEntryRouteDispatch = std::function<void(const TEntryRouteRequest&)>;
+// The route forms the editors open; until the program installs them, the route button says that
+// the route program is not installed.
+void SetEntryRouteDispatch(TEntryRouteDispatch dispatch);
+const TEntryRouteDispatch& EntryRouteDispatch();
+
 // The page address of a running browser. A browser's address bar cannot be read from here: the
 // desktop's reader takes the clipboard's text when it begins with "http" (what a user copies from
 // the address bar), else nothing. Tests install their own.

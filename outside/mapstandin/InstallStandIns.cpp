@@ -13,6 +13,9 @@
 #include "Folders.h"
 #include "IMapFanCooperate.h"
 #include "IMappleDocument.h"
+#include "INodeDetector.h"
+#include "INorikaeSdk.h"
+#include "IRailServControl.h"
 #include "AutomationFactory.h"
 #include "RegistryStore.h"
 
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
                                             mapple / "Mapple", programFolder / "MappleKick"};
     for (const fs::path& p : programs)
         if (!CopyProgram(p)) return 1;
+    // Ekispert's starter, which the route form starts from the program folder.
+    if (!CopyProgram(programFolder / "Exp_kick")) return 1;
+    // Norikae Annai's folder, which its route service names.
+    fs::create_directories(root / "Norikae", ec);
 
     const std::string stand = "outside/automation";
     const std::vector<Key> keys = {
@@ -75,6 +82,10 @@ int main(int argc, char** argv) {
         {false, qv::ClassKeyPath(qv::kMappleDocumentClass), "StandIn", stand},
         {false, qv::ClassKeyPath(qv::kMapFanNetClass), "StandIn", stand},
         {false, qv::ClassKeyPath(qv::kMapFanPlanClass), "StandIn", stand},
+        {false, qv::ClassKeyPath(qv::kRailServControlClass), "StandIn", stand},
+        {false, qv::ClassKeyPath(qv::kRailServControlClass), "Path", (root / "Norikae").string() + "/"},
+        {false, qv::ClassKeyPath(qv::kNodeDetectorClass), "StandIn", stand},
+        {false, qv::ClassKeyPath(qv::kNorikaeSdkClass), "StandIn", stand},
     };
     for (const Key& key : keys) {
         const std::optional<std::string> value = qv::cp932::FromUtf8(key.value);

@@ -223,6 +223,22 @@ TEST_F(EntryLinkWindow, RouteProgramsSayTheyAreNotInstalled) {
     }
 }
 
+TEST_F(EntryLinkWindow, RouteButtonOpensTheInstalledRouteFormWithTheEntrysPosition) {
+    Open();
+    TDataInquiry* editor = Inquire(0);
+    ASSERT_NE(editor, nullptr);
+    std::vector<TEntryRouteRequest> routes;
+    SetEntryRouteDispatch([&](const TEntryRouteRequest& r) { routes.push_back(r); });
+    G().gRootSoft = 1;
+    Button("bbtnRoot")->click();
+    SetEntryRouteDispatch({});
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].RootSoft, 1);
+    EXPECT_EQ(routes[0].Latitude, editor->Controls().PosLatitude);
+    EXPECT_EQ(routes[0].Longitude, editor->Controls().PosLongitude);
+    EXPECT_EQ(routes[0].Owner, editor);
+}
+
 TEST(BrowserAddress, ClipboardTextThatIsAnAddress) {
     const std::pair<const char*, const char*> cases[] = {
         {" https://example.jp/a ", "https://example.jp/a"}, {"http://x", "http://x"}, {"www.example.jp", ""},

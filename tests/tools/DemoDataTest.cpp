@@ -40,11 +40,11 @@ TEST(DemoData, AFreshMachineGetsDataDictionariesAndTheOverrideOnce) {
     Machine m;
     const DemoDataResult first = m.Run();
     EXPECT_TRUE(first.wroteDirectory);
-    EXPECT_EQ(first.wroteDictionaries, 5);
+    EXPECT_EQ(first.wroteDictionaries, 6);
     EXPECT_TRUE(first.setOverride);
     EXPECT_TRUE(fs::exists(m.Disc() / "Quvarn215" / "corpam"));
     EXPECT_TRUE(fs::exists(m.Disc() / "Quvarn215" / "18042" / "corpam"));
-    for (const char* f : {"dbmtad.dat", "DBHYP", "DBHYPADD", "Dbzormsk", "dbctgry.dat"}) EXPECT_TRUE(fs::exists(m.Dic() / f)) << f;
+    for (const char* f : {"dbmtad.dat", "DBHYP", "DBHYPADD", "Dbzormsk", "dbctgry.dat", "Morvask.dat"}) EXPECT_TRUE(fs::exists(m.Dic() / f)) << f;
     EXPECT_EQ(qv::IniFile(m.Ini()).ReadString("HIDDEN PARAMETER", "Path", ""), m.Disc().string());
 
     const auto data = FileTree(m.appData.Path());
@@ -85,11 +85,11 @@ TEST(DemoData, MissingPiecesAreWrittenAgainAndExistingOnesKept) {
 
     const DemoDataResult r = m.Run();
     EXPECT_TRUE(r.wroteDirectory);
-    EXPECT_EQ(r.wroteDictionaries, 4);
+    EXPECT_EQ(r.wroteDictionaries, 5);
     EXPECT_FALSE(r.setOverride);
     EXPECT_EQ(ReadFileBytes(m.Ini()), settings);
     EXPECT_EQ(ReadFileBytes(m.Dic() / "DBHYP"), "own");
-    EXPECT_EQ(FileTree(m.Dic()).size(), 5u) << "no temporary folder left in Dic";
+    EXPECT_EQ(FileTree(m.Dic()).size(), 6u) << "no temporary folder left in Dic";
 
     // A dictionary deleted later comes back without the data being written again.
     fs::remove(m.Dic() / "Dbzormsk");
@@ -114,7 +114,7 @@ TEST(DemoData, DataOfOtherPlacesAreWrittenAnewWithTheirDictionaries) {
     std::ostringstream log;
     const DemoDataResult r = EnsureDemoData(Tiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
     EXPECT_TRUE(r.wroteDirectory);
-    EXPECT_EQ(r.wroteDictionaries, 5);
+    EXPECT_EQ(r.wroteDictionaries, 6);
     EXPECT_NE(ReadFileBytes(m.Disc() / "Quvarn215" / "corpam"), sampleMaster);
     EXPECT_NE(ReadFileBytes(m.Dic() / "dbmtad.dat"), sampleCodes);
     EXPECT_EQ(ReadFileBytes(m.Disc() / "Places.txt"), "other places\n");

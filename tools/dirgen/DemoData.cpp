@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSection = "HIDDEN PARAMETER";
 constexpr const char* kKey = "Path";
-constexpr std::array<const char*, 5> kDictionaryFiles = {"dbmtad.dat", "DBHYP", "DBHYPADD", "Dbzormsk", "dbctgry.dat"};
+constexpr std::array<const char*, 6> kDictionaryFiles = {"dbmtad.dat", "DBHYP", "DBHYPADD", "Dbzormsk", "dbctgry.dat",
+                                                      "Morvask.dat"};
 
 bool SameFolder(const fs::path& a, const fs::path& b) {
     std::error_code ec;

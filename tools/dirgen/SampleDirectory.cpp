@@ -6,6 +6,7 @@
 #include "dictwriter/DictionaryWriter.h"
 #include "dirwriter/DirectoryWriter.h"
 #include "dirwriter/PreparedDirectory.h"
+#include "stationwriter/StationWriter.h"
 #include "sampledata/ScaledPlaces.h"
 
 #include <unistd.h>
@@ -59,6 +60,10 @@ void WriteDictionaries(const Profile& profile, const std::vector<std::string>& m
     dictwriter::WriteHyphenAdditions(folder / "DBHYPADD", kAdditions);
     dictwriter::WriteMaskedNumbers(folder / "Dbzormsk", maskedNumbers);
     WriteCategoryFile(folder);
+    // The station library's file, from the same places as the directory's towns.
+    stationwriter::WriteStationFile(folder / "Morvask.dat", given                  ? given->prefectures
+                                                            : profile.wholeCountry ? sampledata::LargePlaceSet().prefectures
+                                                                                   : sampledata::SamplePlaceSet().prefectures);
 }
 
 WrittenDirectory WriteSampleDirectory(const Profile& profile, std::uint64_t seed, const fs::path& dataRoot,

@@ -5,7 +5,7 @@
 //     corpftm, corpkm, corpti1-2, corptm; with them the fax area files corpfai1-3, corpfam
 //     13001/ ... 18042/   the 72 category folders, each corpai1-3 and corpam of its entries
 //   dictionary folder (the program's Dic/)
-//     dbmtad.dat, DBHYP, DBHYPADD, Dbzormsk, dbctgry.dat
+//     dbmtad.dat, DBHYP, DBHYPADD, Dbzormsk, dbctgry.dat, Morvask.dat (the station library's)
 //
 // The hand-made profiles write the same dbmtad.dat and DBHYP as the program's sample
 // dictionaries; the whole-country profiles write those of the grown place set. The data root is

@@ -1,0 +1,88 @@
+// The Ekispert route form (駅すぱあと): the stations nearest to an entry with their lines, the
+// remembered start station, the station picker and the conditions dialog, the map of a station,
+// and the start of Ekispert through its starter Exp_kick in the program folder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QColor>
+#include <QDialog>
+
+#include "ExpStation.h"
+#include "MapDispatch.h"
+
+class QPushButton;
+class QTreeWidget;
+
+namespace qv {
+
+inline constexpr const char* kExpertStarter = "Exp_kick";
+
+class TExpertMain : public QDialog {
+    Q_OBJECT
+public:
+    explicit TExpertMain(QWidget* owner);
+    ~TExpertMain() override;
+
+    void SetPaths(const std::filesystem::path& programFolder, const std::filesystem::path& dicFolder);
+
+    // Set by the opener before showing.
+    std::array<int, 4> HelpContexts{};  // station picker, conditions, ProAtlas 2002 view, MapFan view
+    std::int32_t StartLatitude = 0;     // 1/256 second; 0 = none
+    std::int32_t StartLongitude = 0;
+    QColor CheckedColor;
+    QColor UncheckedColor;
+
+    // The map programs' dispatch; tests put their own.
+    std::function<bool(int mapSoft, TMapSearchParams&, const MapProgramOptions&)> MapDispatch = ShowMapProgram;
+
+    // What showing the form does: binds the library, finds the nearest stations, reads the settings.
+    // Runs once, at the first show; tests call it directly.
+    void Prepare();
+    // A row of lvNear chosen: its lines.
+    void NearRowSelected();
+    // What an OK of the station picker does for tag 0 (the nearest list) or 1 (the start station).
+    void ApplyStationChoice(int tag, const expmain::TSelectStInfo& chosen);
+    void StartUpClick();
+    void MapClick();
+    void UpdateStartUp();
+
+    const TExpertConditions& Conditions() const { return conditions_; }
+    void SetConditions(const TExpertConditions& c) { conditions_ = c; }
+    const expmain::TSelectStInfo& StartStation() const { return start_; }
+    const TExpertNearList& NearList() const { return near_; }
+    bool Started() const { return started_; }
+
+    QTreeWidget *lvNear = nullptr, *lvRailway = nullptr, *lvStart = nullptr;
+    QPushButton *btnCondition = nullptr, *btnStartUp = nullptr, *btnCancel = nullptr;
+    QPushButton *bbtnNear = nullptr, *bbtnMap = nullptr, *bbtnStart = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool event(QEvent* event) override;
+
+private:
+    void ChooseStation(int tag);
+    void ConditionClick();
+    void FillStartRow();
+    void StopEkispert();
+
+    std::filesystem::path programFolder_;
+    std::filesystem::path dicFolder_;
+    std::unique_ptr<MorvaskBinding> library_;
+    TExpertNearList near_;
+    TExpertConditions conditions_;
+    expmain::TSelectStInfo nearChoice_;
+    expmain::TSelectStInfo start_;
+    bool prepared_ = false;
+    bool activated_ = false;
+    bool started_ = false;  // Ekispert was started from this form
+};
+
+}  // namespace qv

@@ -1,0 +1,79 @@
+// The Norikae Annai route form (乗換案内): the stations near an entry found through the route
+// program's node detector, with distance and direction; the remembered start station; the station
+// picker; the map of a found station; the route search through the route service.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDialog>
+
+#include "INodeDetector.h"
+#include "IRailServControl.h"
+#include "MapDispatch.h"
+#include "NoriStation.h"
+
+class QPushButton;
+class QTreeWidget;
+
+namespace qv {
+
+class TNorikaeMain : public QDialog {
+    Q_OBJECT
+public:
+    explicit TNorikaeMain(QWidget* owner);
+    ~TNorikaeMain() override;
+
+    // Makes the route service and the node detector and reads the program's folder. False (its
+    // message shown) when the program is not there: the form is then released unshown.
+    bool ConnectRailServ();
+    void SetProgramPath(const std::filesystem::path& folder) { programFolder_ = folder; }
+
+    std::array<int, 3> HelpContexts{};  // station picker, ProAtlas 2002 view, MapFan view
+    std::int32_t StartLatitude = 0;     // ms; 0 = none
+    std::int32_t StartLongitude = 0;
+
+    // The map programs' dispatch; tests put their own.
+    std::function<bool(int mapSoft, TMapSearchParams&, const MapProgramOptions&)> MapDispatch = ShowMapProgram;
+
+    // What showing the form does (once, at the first show; tests call it directly).
+    void Prepare();
+    void FindNearStations();
+    // What an OK of the station picker does for tag 0 (the nearest list) or 1 (the start station).
+    void ApplyStationChoice(int tag, const norisel::TSelectStInfo& chosen);
+    void StartUpClick();
+    void MapClick();
+
+    const std::vector<TNearNode>& Nodes() const { return nodes_; }
+    const std::filesystem::path& RouteProgramFolder() const { return routeFolder_; }
+    const norisel::TSelectStInfo& StartStation() const { return start_; }
+
+    QTreeWidget *lvNear = nullptr, *lvStart = nullptr;
+    QPushButton *btnStartUp = nullptr, *btnCancel = nullptr;
+    QPushButton *bbtnNear = nullptr, *bbtnMap = nullptr, *bbtnStart = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void ChooseStation(int tag);
+    void FillStartRow();
+    bool SearchRoute(const std::string& destination);
+
+    std::filesystem::path programFolder_;
+    std::filesystem::path routeFolder_;
+    std::unique_ptr<IRailServControl> railServ_;
+    std::unique_ptr<INodeDetector> detector_;
+    std::vector<TNearNode> nodes_;
+    norisel::TSelectStInfo nearChoice_;
+    norisel::TSelectStInfo start_;
+    bool prepared_ = false;
+    bool activated_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+#include "RouteForms.h"
+
+#include <QPalette>
+
+#include "AppSubMsgBox.h"
+#include "ExpMain.h"
+#include "NoriMain.h"
+#include "MapCmn.h"
+#include "Settings.h"
+
+namespace qv {
+namespace {
+
+void ShowExpert(QWidget* owner, std::int32_t latitude, std::int32_t longitude) {
+    TExpertMain form(owner);
+    CenterFormOnOwner(&form, owner);
+    form.setProperty("helpContext", 61);
+    const std::filesystem::path exe = G().gExePath;
+    form.SetPaths(exe, exe / "Dic");
+    form.CheckedColor = QColor(0, 0, 255);
+    form.UncheckedColor = form.palette().color(QPalette::WindowText);
+    form.HelpContexts = {61, 61, 60, 60};
+    if (latitude != 0 && longitude != 0) {
+        form.StartLatitude = static_cast<std::int32_t>(MsToSec256(latitude));
+        form.StartLongitude = static_cast<std::int32_t>(MsToSec256(longitude));
+    }
+    form.exec();
+}
+
+void ShowNorikae(QWidget* owner, std::int32_t latitude, std::int32_t longitude) {
+    TNorikaeMain form(owner);
+    if (!form.ConnectRailServ()) return;
+    CenterFormOnOwner(&form, owner);
+    form.setProperty("helpContext", 61);
+    form.SetProgramPath(G().gExePath);
+    form.HelpContexts = {61, 60, 60};
+    form.StartLatitude = latitude;
+    form.StartLongitude = longitude;
+    form.exec();
+}
+
+}  // namespace
+
+void ShowRouteForm(QWidget* owner, int rootSoft, std::int32_t latitude, std::int32_t longitude) {
+    switch (rootSoft) {
+    case 0:
+        ShowExpert(owner, latitude, longitude);
+        break;
+    case 1:
+        ShowNorikae(owner, latitude, longitude);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace qv
