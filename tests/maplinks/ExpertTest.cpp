@@ -289,7 +289,9 @@ TEST_F(ExpertFormTest, BindingAndSearchFailuresShowTheirTexts) {
         EXPECT_TRUE(boxes.FlagsAre(0, t.flags));
         EXPECT_EQ(form->lvNear->topLevelItemCount(), 0);
         EXPECT_FALSE(form->btnStartUp->isEnabled());
-        if (t.missing) EXPECT_EQ(loader.Unloads(Library()), unloadsBefore + 1) << "the library is freed";
+        if (t.missing) {
+            EXPECT_EQ(loader.Unloads(Library()), unloadsBefore + 1) << "the library is freed";
+        }
     }
 }
 

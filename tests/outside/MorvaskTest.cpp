@@ -81,7 +81,9 @@ TEST_F(MorvaskTest, NearStationsComeNearestFirstWithTheirDirections) {
         EXPECT_LE(found[static_cast<std::size_t>(i)].Distance, morvask::kSearchRadius);
         EXPECT_GE(found[static_cast<std::size_t>(i)].Direction, 1);
         EXPECT_LE(found[static_cast<std::size_t>(i)].Direction, 8);
-        if (i > 0) EXPECT_LE(found[static_cast<std::size_t>(i - 1)].Distance, found[static_cast<std::size_t>(i)].Distance);
+        if (i > 0) {
+            EXPECT_LE(found[static_cast<std::size_t>(i - 1)].Distance, found[static_cast<std::size_t>(i)].Distance);
+        }
     }
     // 秋葉原 lies due north-north-east of the point, 新宿 to the west.
     const auto row = [&](const char* name) {
