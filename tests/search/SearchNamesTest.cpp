@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -302,6 +304,33 @@ TEST_F(TargetLists, TheItemCreatorsRefusals) {
     EXPECT_EQ(LoadOriginalItems(*original, "Cafe", 0), (std::vector<std::string>{"mine", "notmine"}));
     EXPECT_EQ(DeleteOriginalItems(*original, "Cafe", 0, {"notmine", "gone"}), 1);
     EXPECT_EQ(LoadOriginalItems(*original, "Cafe", 1), (std::vector<std::string>{"notmine", "tea"}));
+}
+
+// The names the program ships: every kana row has names, and the shipped
+// targets and exclusions load for their search names.
+TEST(ShippedSearchNames, LoadAsTheDialogsReadThem) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(bin) / "Category";
+    table::Table category(folder / kCategoryTableName), target(folder / kTargetTableName),
+        exception(folder / kExceptionTableName);
+    for (table::Table* t : {&category, &target, &exception}) t->Open(kBuiltInTablePassword);
+    int names = 0;
+    for (int kind = 0; kind < 10; ++kind) {
+        const auto rows = LoadNameKind(category, kind);
+        EXPECT_FALSE(rows.empty()) << NameKindCaption(kind);
+        names += int(rows.size());
+    }
+    EXPECT_EQ(names, category.RecordCount());
+    EXPECT_TRUE(LoadNameKind(category, kNameKindHistory).empty());
+
+    TempDir tmp;
+    auto original = NewTable(tmp, "Original.DB", OriginalTableDef());
+    const TTargetLists l = LoadTargetLists(target, exception, *original, Sjis("病院"));
+    EXPECT_EQ(l.Targets.size(), 2u);
+    EXPECT_EQ(l.TargetCandidates.size(), 2u);
+    EXPECT_EQ(l.Exclusions.size(), 1u);
+    EXPECT_FALSE(TargetedAndExcluded(l));
 }
 
 }  // namespace
