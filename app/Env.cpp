@@ -53,7 +53,6 @@ namespace {
 
 constexpr const char* kEnvSection = "ENVIRONMENT";
 constexpr int kMaxDataPathChars = 200;
-constexpr int kInvalidMyNumberColor = 0xDFDFFF;  // BGR: light red
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -86,23 +85,6 @@ void PaintCheckCaption(QCheckBox* box) {
 }
 
 // The pictures of the My Number status: a card with its kind written on it.
-QPixmap MyNumberCard(const QString& kind, const QColor& colour) {
-    QPixmap picture(40, 22);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 39, 21), 4, 4);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(12);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(picture.rect(), Qt::AlignCenter, kind);
-    return picture;
-}
-
 // The glyphs of the two colour buttons: a swatch of colours, and the default colour with a cross.
 QIcon ColorSetGlyph() {
     QPixmap glyph(16, 16);
@@ -217,19 +199,6 @@ std::vector<const char*> MapSearchKindNames(int mapSoft) {
 int KeptSearchKind(int previous, int count) { return previous >= 0 && previous < count ? previous : count - 1; }
 
 // ----- The common My Number -----------------------------------------------------------------------
-
-MyNumberStatus MyNumberStatusOf(std::string_view digits) {
-    MyNumberStatus status;
-    if (digits.empty()) return status;
-    status.countText = std::to_string(digits.size()) + "桁";
-    if (digits.size() == 12 && CheckMyNumberDigit(digits, kIndividualNumber) == kNumberValid)
-        status.picture = MyNumberPicture::Individual;
-    else if (digits.size() == 13 && CheckMyNumberDigit(digits, kCorporateNumber) == kNumberValid)
-        status.picture = MyNumberPicture::Corporate;
-    else
-        status.valid = false;
-    return status;
-}
 
 // ----- The settings the dialog changes ------------------------------------------------------------
 
@@ -852,17 +821,7 @@ void TEnvironment::UpdateMyNumberStatus() {
     QPalette palette = edtMyNumber->palette();
     palette.setColor(QPalette::Base, status.valid ? this->palette().color(QPalette::Base) : ColorFromBgr(kInvalidMyNumberColor));
     edtMyNumber->setPalette(palette);
-    switch (status.picture) {
-        case MyNumberPicture::Individual:
-            imgMyNumber->setPixmap(MyNumberCard(U("個人"), QColor(0x2E, 0x7D, 0x32)));
-            break;
-        case MyNumberPicture::Corporate:
-            imgMyNumber->setPixmap(MyNumberCard(U("法人"), QColor(0x15, 0x65, 0xC0)));
-            break;
-        case MyNumberPicture::None:
-            imgMyNumber->clear();
-            break;
-    }
+    imgMyNumber->setPixmap(MyNumberPixmap(status.picture));
     lblMyNumberCount->setText(U(status.countText.c_str()));
     lblMyNumberCount->setVisible(!status.valid);
 }

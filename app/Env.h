@@ -24,6 +24,7 @@
 
 #include <QDialog>
 
+#include "MyNumberView.h"
 #include "DirData.h"
 #include "ListWindowForms.h"
 
@@ -84,17 +85,7 @@ int KeptSearchKind(int previous, int count);
 
 // ----- The common My Number -----------------------------------------------------------------------
 
-enum class MyNumberPicture { None, Individual, Corporate };
-
-struct MyNumberStatus {
-    bool valid = true;
-    MyNumberPicture picture = MyNumberPicture::None;
-    std::string countText;  // "11桁" (UTF-8), empty for an empty number
-};
-
-// Empty is valid; 12 digits are an individual number and 13 a corporate one, each with its check
-// digit; anything else is invalid.
-MyNumberStatus MyNumberStatusOf(std::string_view digits);
+// MyNumberStatusOf and its picture: MyNumberView.h.
 
 // ----- The settings the dialog changes ------------------------------------------------------------
 

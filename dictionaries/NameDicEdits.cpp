@@ -34,6 +34,7 @@ void InstallNameDicEdits() {
         }
         return edit;
     });
+    SetNameEditPopupCheck([] { return TntNameDic && TntNameDic->isVisible(); });
     SetNameEditAssociateSetter([](QLineEdit* name, QLineEdit* reading) {
         if (auto* corp = dynamic_cast<TNMDEdit*>(name)) corp->SetAssociate(reading);
     });

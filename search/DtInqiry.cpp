@@ -176,6 +176,7 @@ TDataInquiry::TDataInquiry(TAddressList* list)
         connect(list_, &QObject::destroyed, this, [this] { listSource_.reset(); });
     }
     BuildControls();
+    ConnectInputAids();
     SetDicSearchMaker(dicSearchMaker_);
     bbtnGetJisCode->setEnabled(true);
     ReadSettings();
@@ -189,6 +190,10 @@ TDataInquiry::TDataInquiry(TAddressList* list)
     UpdateProtectMemoLabels();
     UpdateProtectMemoImeModes();
     FillSymbolMarks();
+    RefreshDptmntList();
+    RefreshPostList();
+    RefreshHonorLists();
+    for (int i = 0; i < 3; ++i) RefreshKeywordList(i);
     sbtnPriv->setChecked(true);
 
     ClearControls();
@@ -294,7 +299,7 @@ QWidget* TDataInquiry::BuildMainPage() {
     cbxGroup->setMaxVisibleItems(11);
     edtCustomCode = Edit(page, "edtCustomCode", 20);
     g->addWidget(Caption(page, "グループ"), r, 0);
-    g->addWidget(Row(page, {cbxGroup, AidButton(page, "bbtnEditGroup", "編集", "グループ名の編集")}), r, 1);
+    g->addWidget(Row(page, {cbxGroup, AidButton(page, "bbtnEditGroup", "編集", "グループ名の設定")}), r, 1);
     g->addWidget(Caption(page, "顧客コード"), r, 2);
     g->addWidget(edtCustomCode, r++, 3);
 
@@ -378,20 +383,20 @@ QWidget* TDataInquiry::BuildMainPage() {
     LimitBytes(nmedtCorpKanji, 112);
     edtCorpKana = Edit(page, "edtCorpKana", 80);
     SetNameEditAssociate(nmedtCorpKanji, edtCorpKana);  // the company name fills its reading
-    g->addWidget(Caption(page, "会社名"), r, 0);
+    g->addWidget(Named(Caption(page, "会社名"), "lblCorpKanji"), r, 0);
     g->addWidget(nmedtCorpKanji, r++, 1, 1, 3);
-    g->addWidget(Caption(page, "会社名フリガナ"), r, 0);
+    g->addWidget(Named(Caption(page, "会社名フリガナ"), "lblCorpKana"), r, 0);
     g->addWidget(edtCorpKana, r++, 1, 1, 3);
 
     cbxDptmnt = Combo(page, "cbxDptmnt", 100);
     cbxPost = Combo(page, "cbxPost", 50);
-    g->addWidget(Caption(page, "部署"), r, 0);
+    g->addWidget(Named(Caption(page, "部署"), "lblDptmnt"), r, 0);
     g->addWidget(Row(page, {cbxDptmnt, AidButton(page, "bbtnDptmnt", "編集", "部署リストの編集")}), r++, 1, 1, 3);
 
     edtEmployeeNo = Edit(page, "edtEmployeeNo", 15);
-    g->addWidget(Caption(page, "役職"), r, 0);
+    g->addWidget(Named(Caption(page, "役職"), "lblPost"), r, 0);
     g->addWidget(Row(page, {cbxPost, AidButton(page, "bbtnPost", "編集", "役職リストの編集")}), r, 1);
-    g->addWidget(Caption(page, "社員番号"), r, 2);
+    g->addWidget(Named(Caption(page, "社員番号"), "lblEmployeeNo"), r, 2);
     g->addWidget(edtEmployeeNo, r++, 3);
 
     nmedtNameKanji = NameEdit(NameEditKind::Surname, page, "nmedtNameKanji", 15);
@@ -409,7 +414,9 @@ QWidget* TDataInquiry::BuildMainPage() {
 
     edtMyNumber = NumberEdit(page, "edtMyNumber");
     g->addWidget(Caption(page, "マイナンバー"), r, 0);
-    g->addWidget(edtMyNumber, r++, 1);
+    imgMyNumberStatus[0] = Named(new QLabel(page), "imgMyNumberStatus");
+    lblMyNumberCount[0] = Named(new QLabel(page), "lblMyNumberCount");
+    g->addWidget(Row(page, {edtMyNumber, imgMyNumberStatus[0], lblMyNumberCount[0]}, true), r++, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{edtTel, edtFax, edtPortable1, edtPortable2, edtMyNumber}) MinDigits(w, 14);
     MinDigits(edtPos, 9);
     g->setRowStretch(r, 1);
@@ -458,13 +465,12 @@ QWidget* TDataInquiry::BuildSubPage() {
         g->addWidget(new QLabel(U("連名") + QString::number(n), page), r, 0);
         g->addWidget(nmedtJoint[i], r, 1);
         g->addWidget(cbxJointHonor[i], r, 2);
-        g->addWidget(edtJointMyNumber[i], r, 3);
+        imgMyNumberStatus[i + 1] = Named(new QLabel(page), ("imgJointMyNumberStatus" + num).c_str());
+        lblMyNumberCount[i + 1] = Named(new QLabel(page), ("lblJointMyNumberCount" + num).c_str());
+        g->addWidget(Row(page, {edtJointMyNumber[i], imgMyNumberStatus[i + 1], lblMyNumberCount[i + 1]}), r, 3);
         g->addWidget(sbtnJointPrint[i], r++, 4);
     }
     cbxJointOwner = Named(new QComboBox(page), "cbxJointOwner");
-    connect(cbxJointOwner, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0) held_.JointOwnerNo = cbxJointOwner->itemData(index).toInt();
-    });
     sbtnJointPrintM = ToggleButton(page, "sbtnJointPrintM", "印刷", "本人の宛名を印刷");
     g->addWidget(Caption(page, "宛名"), r, 0);
     g->addWidget(Row(page, {cbxJointOwner, sbtnJointPrintM, AidButton(page, "bbtnJointHonor", "敬称編集", "敬称リストの編集")}),
@@ -557,9 +563,9 @@ QWidget* TDataInquiry::BuildOtherPage() {
     lvExtLink->setRootIsDecorated(false);
     lvExtLink->setHeaderLabels({U("番号"), U("リンク先")});
     lvExtLink->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    bbtnAddExtLink = AidButton(page, "bbtnAddExtLink", "追加");
-    bbtnDelExtLink = AidButton(page, "bbtnDelExtLink", "削除");
-    bbtnOpenExtLink = AidButton(page, "bbtnOpenExtLink", "開く");
+    bbtnAddExtLink = AidButton(page, "bbtnAddExtLink", "登録", "外部リンクの登録");
+    bbtnDelExtLink = AidButton(page, "bbtnDelExtLink", "解除", "登録の解除");
+    bbtnOpenExtLink = AidButton(page, "bbtnOpenExtLink", "開く", "外部リンクを開く");
     g->addWidget(Caption(page, "外部リンク"), r, 0, Qt::AlignTop);
     g->addWidget(lvExtLink, r, 1);
     auto* linkButtons = new QVBoxLayout;
@@ -574,7 +580,7 @@ QWidget* TDataInquiry::BuildOtherPage() {
     pnlSymbolColor->setAutoFillBackground(true);
     pnlSymbolColor->setMinimumSize(40, 20);
     g->addWidget(Caption(page, "シンボル"), r, 0);
-    g->addWidget(Row(page, {cbxSymbolMark, pnlSymbolColor, AidButton(page, "bbtnSymbolColor", "色の設定")}, true), r++, 1, 1, 2);
+    g->addWidget(Row(page, {cbxSymbolMark, pnlSymbolColor, AidButton(page, "bbtnSymbolColor", "色の設定", "色の変更")}, true), r++, 1, 1, 2);
 
     edtAddDateTime = ReadOnlyEdit(page, "edtAddDateTime");
     edtUpdDateTime = ReadOnlyEdit(page, "edtUpdDateTime");
@@ -644,6 +650,7 @@ TEntryControls TDataInquiry::Controls() const {
 }
 
 void TDataInquiry::ShowControls(const TEntryControls& c) {
+    filling_ = true;
     held_ = c;
     cbxGroup->setCurrentIndex(c.Group);
     edtCustomCode->setText(c.CustomCode);
@@ -679,7 +686,6 @@ void TDataInquiry::ShowControls(const TEntryControls& c) {
         cbxJointHonor[i]->setEditText(c.JointHonor[i]);
         sbtnJointPrint[i]->setChecked(c.JointPrints[i]);
     }
-    FillJointOwner(c);
     sbtnJointPrintM->setChecked(c.JointPrintM);
     sbtnPrintTarget->setChecked(c.PrintTarget);
     sbtnPrintException->setChecked(c.PrintException);
@@ -697,6 +703,11 @@ void TDataInquiry::ShowControls(const TEntryControls& c) {
     ShowSymbolColor(c.SymbolColor);
     edtAddDateTime->setText(c.AddDateTime);
     edtUpdDateTime->setText(c.UpdDateTime);
+    filling_ = false;
+    ShowJointState(c);
+    UpdateCompanyControls();
+    UpdateMyNumberStatus(63);
+    UpdateExtLinkButtons();
 }
 
 void TDataInquiry::ApplyProtectedWidgets(const TEntryControls& c) {
@@ -713,13 +724,6 @@ void TDataInquiry::ApplyProtectedWidgets(const TEntryControls& c) {
     mmoProtectNote->setEnabled(!closed);
     pnlProtectNoteMask->setVisible(closed);
     if (closed) pnlProtectNoteMask->raise();
-}
-
-void TDataInquiry::FillJointOwner(const TEntryControls& c) {
-    cbxJointOwner->clear();
-    for (const TJointOwnerItem& item : JointOwnerItems(c)) cbxJointOwner->addItem(item.Text, item.Person);
-    const int index = cbxJointOwner->findData(c.JointOwnerNo);
-    cbxJointOwner->setCurrentIndex(index >= 0 ? index : 0);
 }
 
 void TDataInquiry::FillSymbolMarks() {
@@ -941,15 +945,15 @@ void TDataInquiry::SetSender(int senderRecNo) {
 
 void TDataInquiry::UpdateKeywordLabels() {
     for (std::size_t i = 0; i < 8; ++i) lblKeyword[i]->setText(FromCp932(G().gKeywordNames[i]));
+    for (int n = 6; n <= 8; ++n)
+        if (auto* b = findChild<QPushButton*>(QStringLiteral("bbtnKeyword%1").arg(n)))
+            b->setToolTip(FromCp932(G().gKeywordNames[std::size_t(n - 1)]) + U("の編集"));
 }
 
 void TDataInquiry::UpdateProtectMemoLabels() {
     for (std::size_t i = 0; i < 10; ++i) lblProtectMemo[i]->setText(FromCp932(G().gProtectMemoNames[i]));
 }
 
-// Input modes have no portable equivalent; the input aids set the edits' hints.
-void TDataInquiry::UpdateKeywordImeModes() {}
-void TDataInquiry::UpdateProtectMemoImeModes() {}
 // The link buttons' hints come with the links.
 void TDataInquiry::UpdateLinkHints() {
     const auto name = [](const auto& names, int index) {

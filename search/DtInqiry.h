@@ -15,7 +15,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "EntryAids.h"
 #include "EntryEditorModel.h"
 #include "EntryFills.h"
 #include "ListWindowForms.h"
@@ -25,6 +27,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -35,6 +38,7 @@ namespace qv {
 
 class TAddressList;
 class TAddressListSource;
+class THistoryData;
 class TNumEdit;
 
 class TDataInquiry : public QWidget, public IEntryEditor {
@@ -119,6 +123,33 @@ public:
     void SetDicSearchMaker(TDicSearchMaker maker);
     void SetAdrsCodeSearchMaker(TAdrsCodeSearchMaker maker) { codeSearchMaker_ = std::move(maker); }
 
+    // ---- input aids ----
+    // The company fields follow the individual/company switch.
+    void UpdateCompanyControls();
+    // The status of the My Number fields: bit 0 the entry's own, bits 1-5 joints 1-5.
+    void UpdateMyNumberStatus(int fields);
+    // The list combos refilled from their histories, each keeping the text it held.
+    void RefreshDptmntList();
+    void RefreshPostList();
+    void RefreshHonorLists();
+    void RefreshKeywordList(int index);
+    // The input list editor on list kind (0 departments .. 5 keyword 8); the changed lists refilled.
+    void EditInputList(int kind);
+    // Appends an external link unless it is listed (ignoring case); the new row selected.
+    void AddExtLink(const QString& link);
+    void DeleteExtLinkClick();
+    void OpenExtLinkClick();
+    // "URLを登録": asks for an address (by default with the program's dialog).
+    using TExtUrlAsker = std::function<std::optional<QString>(QWidget* owner)>;
+    void SetExtUrlAsker(TExtUrlAsker asker) { extUrlAsker_ = std::move(asker); }
+    void AddExtUrlClick();
+    void AddExtFileClick();
+    void SymbolColorClick();
+    // Enter in field: moves on as the editor's table says; true when the key was taken.
+    bool EnterKey(QWidget* field);
+    // The help context of the page shown.
+    int PageHelpContext() const;
+
     // What the controls hold, and the state behind them.
     TEntryControls Controls() const;
     void ShowControls(const TEntryControls& c);
@@ -130,8 +161,20 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ConnectInputAids();
+    void JointNameEdited(int n);
+    void JointNameLeft(int n);
+    void JointPrintClicked(int person, bool down);
+    void ShowJointState(const TEntryControls& c);
+    void ShowJointCombo();
+    void ShowMyNumberStatus(int field);
+    void UpdateExtLinkButtons();
+    void RefillCombo(QComboBox* combo, THistoryData* history);
+    void PageChanged(int page);
+    void ShowTickColour(QCheckBox* box);
     void BuildControls();
     QWidget* BuildMainPage();
     QWidget* BuildSubPage();
@@ -142,7 +185,6 @@ private:
     void ApplyMode(EntryMode mode);
     void ClearControls();
     void ApplyNavigation(const TNavigation& nav);
-    void FillJointOwner(const TEntryControls& c);
     void FillSymbolMarks();
     void ShowSymbolColor(std::int32_t bgr);
     void ApplyProtectedWidgets(const TEntryControls& c);
@@ -172,6 +214,10 @@ private:
     // The state behind the controls that the widgets do not hold (kept protected values, the
     // person addressed, the chosen sender).
     TEntryControls held_;
+    TJointOwnerCombo jointCombo_;
+    // The controls are being filled: their change handlers leave the rules alone.
+    bool filling_ = false;
+    TExtUrlAsker extUrlAsker_;
 
     QTabWidget* pgctlData = nullptr;
     QToolButton *sbtnFirst = nullptr, *sbtnPrior = nullptr, *sbtnNext = nullptr, *sbtnLast = nullptr;
@@ -224,6 +270,10 @@ private:
     QComboBox* cbxSymbolMark = nullptr;
     QFrame* pnlSymbolColor = nullptr;
     QLineEdit *edtAddDateTime = nullptr, *edtUpdDateTime = nullptr;
+    // The My Number fields' status pictures and digit counts: [0] the entry's own, [1..5] joints.
+    std::array<QLabel*, 6> imgMyNumberStatus{};
+    std::array<QLabel*, 6> lblMyNumberCount{};
+    QMenu* pmAddExtLink = nullptr;
 };
 
 // The form factory's maker: the editor of the list window listWindow (a TAddressList).

@@ -272,7 +272,10 @@ std::vector<MappingRow> BuildMapping() {
                      if (!r.Note) return !c.Note.isEmpty();
                      std::string joined;
                      for (std::size_t i = 0; i < r.Note->size(); ++i) joined += (i ? "\n" : "") + (*r.Note)[i];
-                     return Cp(c.Note) != joined;
+                     // The closing line break the memo gains on leaving is stored as no line.
+                     QString note = c.Note;
+                     if (note.size() > 1 && note.endsWith(QLatin1Char('\n'))) note.chop(1);
+                     return Cp(note) != joined;
                  }});
     for (std::size_t i = 0; i < 10; ++i)
         m.push_back(ProtectedRow(Numbered("ProtectMemo", int(i) + 1), Protection::Enciphered,

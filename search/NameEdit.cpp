@@ -11,7 +11,14 @@ NameEditAssociateSetter& AssociateSetter() {
     static NameEditAssociateSetter setter;
     return setter;
 }
+std::function<bool()>& PopupCheck() {
+    static std::function<bool()> check;
+    return check;
+}
 }  // namespace
+
+bool NameEditPopupShowing() { return PopupCheck() && PopupCheck()(); }
+void SetNameEditPopupCheck(std::function<bool()> check) { PopupCheck() = std::move(check); }
 
 QLineEdit* MakeNameEdit(NameEditKind kind, QWidget* parent) {
     if (const NameEditFactory& make = Factory()) {

@@ -25,4 +25,9 @@ using NameEditAssociateSetter = std::function<void(QLineEdit* name, QLineEdit* r
 void SetNameEditAssociate(QLineEdit* name, QLineEdit* reading);
 void SetNameEditAssociateSetter(NameEditAssociateSetter setter);
 
+// Whether the name dictionary's pop-up is showing: the keys of a name edit (Enter among them) are
+// then the pop-up's. False with plain edits.
+bool NameEditPopupShowing();
+void SetNameEditPopupCheck(std::function<bool()> check);
+
 }  // namespace qv

@@ -1,0 +1,278 @@
+#include "EntryAids.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "AppSubText.h"
+#include "DBInfo.h"
+#include "QtText.h"
+#include "Settings.h"
+#include "DateTime.h"
+
+namespace qv {
+
+// ----- Joint names -----------------------------------------------------------------------------------
+
+namespace {
+
+int ItemOf(const TJointOwnerCombo& combo, int person) {
+    for (std::size_t i = 0; i < combo.Items.size(); ++i)
+        if (combo.Items[i].Person == person) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+TJointOwnerCombo JointOwnerComboOf(const TEntryControls& c) {
+    TJointOwnerCombo combo{JointOwnerItems(c), -1};
+    const int chosen = ItemOf(combo, c.JointOwnerNo);
+    combo.Chosen = chosen >= 0 ? chosen : 0;
+    return combo;
+}
+
+void JointNameChanged(TEntryControls& c, TJointOwnerCombo& combo, int n) {
+    const std::size_t i = std::size_t(n - 1);
+    const QString& name = c.Joint[i];
+    if (!name.isEmpty()) {
+        if (c.JointOwnerNo == n && combo.Chosen >= 0 && combo.Chosen < int(combo.Items.size()))
+            combo.Items[std::size_t(combo.Chosen)].Text = name;
+        return;
+    }
+    if (c.JointOwnerNo == n) {
+        combo.Chosen = ItemOf(combo, 0);
+        c.JointOwnerNo = 0;
+    }
+    c.JointHonor[i].clear();
+    c.JointPrints[i] = false;
+}
+
+void JointNameLeft(const TEntryControls& c, TJointOwnerCombo& combo, int n) {
+    const QString& name = c.Joint[std::size_t(n - 1)];
+    const int item = ItemOf(combo, n);
+    const int chosenPerson = combo.Chosen >= 0 && combo.Chosen < int(combo.Items.size())
+                                 ? combo.Items[std::size_t(combo.Chosen)].Person
+                                 : -1;
+    if (name.isEmpty()) {
+        if (item >= 0) combo.Items.erase(combo.Items.begin() + item);
+    } else if (item < 0) {
+        // After the last item of a smaller number, so that the items stay in joint order.
+        auto at = combo.Items.begin();
+        for (auto it = combo.Items.begin(); it != combo.Items.end(); ++it)
+            if (it->Person < n) at = it + 1;
+        combo.Items.insert(at, TJointOwnerItem{n, name});
+    } else if (combo.Items[std::size_t(item)].Text != name) {
+        combo.Items[std::size_t(item)].Text = name;
+    }
+    const int owner = ItemOf(combo, c.JointOwnerNo);
+    if (owner >= 0) combo.Chosen = owner;
+    else combo.Chosen = chosenPerson >= 0 ? ItemOf(combo, chosenPerson) : -1;
+}
+
+void JointOwnerChosen(TEntryControls& c, TJointOwnerCombo& combo, int index) {
+    if (index < 0 || index >= int(combo.Items.size())) return;
+    combo.Chosen = index;
+    const int person = combo.Items[std::size_t(index)].Person;
+    if (person == c.JointOwnerNo) return;
+    c.JointOwnerNo = person;
+    if (person == 0) c.JointPrintM = true;
+    else c.JointPrints[std::size_t(person - 1)] = true;
+}
+
+bool JointPrintAfterClick(const TEntryControls& c, int person, bool down) {
+    if (down) return person == 0 || JointHonorEnabled(c, person);
+    return person == c.JointOwnerNo;
+}
+
+// ----- Fields ----------------------------------------------------------------------------------------
+
+QString CutOnLeave(const QString& text, int maxBytes) { return CutToCp932Bytes(text, std::size_t(maxBytes)); }
+
+QString NoteOnLeave(const QString& text) {
+    // The memo keeps its lines apart with "\n"; the stored note is lines, written with "\r\n".
+    if (TrimBlanks(text).isEmpty() || text.endsWith(QLatin1Char('\n'))) return text;
+    return text + QLatin1Char('\n');
+}
+
+int RestoredComboIndex(const std::vector<QString>& items, const QString& held) {
+    const QString want = TrimBlanks(held);
+    if (want.isEmpty()) return -1;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (TrimBlanks(items[i]) == want) return static_cast<int>(i);
+    return -1;
+}
+
+// ----- Enter -----------------------------------------------------------------------------------------
+
+const char* EnterTarget(std::string_view field, const TEnterState& s) {
+    const char* save = s.EntryShown ? "btnUpdate" : "btnAdd";
+    struct Fixed {
+        std::string_view Field;
+        const char* Target;
+    };
+    static constexpr Fixed kFixed[] = {
+        {"cbxGroup", "edtCustomCode"},       {"edtJisCode", "edtTdfkn"},         {"edtAdrs1", "edtAdrs2"},
+        {"nmedtCorpKanji", "edtCorpKana"},   {"cbxDptmnt", "cbxPost"},           {"cbxPost", "edtEmployeeNo"},
+        {"edtURL", "edtEMail1"},             {"edtEMail1", "edtEMail2"},         {"edtEMail2", "nmedtJoint1"},
+        {"cbxJointHonor1", "edtJointMyNumber1"}, {"cbxKeyword6", "cbxKeyword7"}, {"cbxKeyword7", "cbxKeyword8"},
+        {"cbxKeyword8", "mmoNote"},          {"lvExtLink", "cbxSymbolMark"},     {"edtAddDateTime", "edtUpdDateTime"},
+    };
+    for (const Fixed& f : kFixed)
+        if (f.Field == field) return f.Target;
+    if (field == "edtTel") return s.TdfknFilled ? "chkMainNumber" : "bbtnTelSch";
+    if (field == "edtPos") return s.TdfknFilled ? "edtTdfkn" : "bbtnPosSch";
+    if (field == "edtAdrsKana" && s.ProtectedOpen) return "edtMyNumber";
+    if (field == "edtAdrsKana" || field == "edtMyNumber") return s.Company ? "nmedtCorpKanji" : "nmedtNameKanji";
+    if (field == "cbxHonor") return s.Company ? "chkIgnoreName" : save;
+    if (field == "chkIgnoreName" || field == "cbxSender" || field == "cbxSymbolMark") return save;
+    return nullptr;
+}
+
+// ----- External links --------------------------------------------------------------------------------
+
+int AddExtLink(std::vector<QString>& links, const QString& link) {
+    for (const QString& l : links)
+        if (l.compare(link, Qt::CaseInsensitive) == 0) return -1;
+    links.push_back(link);
+    return static_cast<int>(links.size()) - 1;
+}
+
+int DeleteExtLink(std::vector<QString>& links, int row) {
+    if (row < 0 || row >= int(links.size())) return links.empty() ? -1 : std::min(row, int(links.size()) - 1);
+    links.erase(links.begin() + row);
+    if (links.empty()) return -1;
+    return std::min(row, int(links.size()) - 1);
+}
+
+ExtLinkOpen ClassifyExtLink(const QString& link) {
+    const QString t = TrimBlanks(link);
+    static const char* const kSchemes[] = {"http://", "https://", "mailto:"};
+    for (const char* scheme : kSchemes)
+        if (t.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) return ExtLinkOpen::Web;
+    QString path = t;
+    if (t.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) path = QUrl(t).toLocalFile();
+    if (path.isEmpty()) return ExtLinkOpen::Refused;
+    const QFileInfo info(path);
+    if (!info.exists()) return ExtLinkOpen::Refused;
+    if (info.isDir()) return ExtLinkOpen::Document;  // a folder opens in the file manager
+    if (!info.isFile() || info.isExecutable()) return ExtLinkOpen::Refused;
+    static const char* const kPrograms[] = {
+        "application/x-executable", "application/x-sharedlib",      "application/x-desktop",
+        "application/x-ms-dos-executable", "application/x-msdownload", "application/x-shellscript",
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    for (const char* program : kPrograms)
+        if (type.inherits(QLatin1String(program))) return ExtLinkOpen::Refused;
+    return ExtLinkOpen::Document;
+}
+
+// ----- Item copy -------------------------------------------------------------------------------------
+
+namespace {
+
+std::string Cp(const QString& s) { return ToCp932(s); }
+std::string Trimmed(const QString& s) { return ToCp932(TrimBlanks(s)); }
+
+// The memo's line breaks as tabs.
+std::string Tabbed(const QString& memo) {
+    QString t = memo;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\t"));
+    t.replace(QLatin1Char('\n'), QLatin1Char('\t'));
+    return Cp(t);
+}
+
+std::string DatePart(TDateTime v) {
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(v, y, mo, d, h, mi, s, ms);
+    return QString::asprintf("%04d/%02d/%02d", y, mo, d).toStdString();
+}
+
+std::string TimePart(TDateTime v) {
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(v, y, mo, d, h, mi, s, ms);
+    return QString::asprintf("%02d:%02d:%02d", h, mi, s).toStdString();
+}
+
+// Items kept closed while the protected fields are: the common My Number, the My Numbers, the
+// protected memos and note.
+bool IsProtectedItem(std::size_t item) {
+    return item == 2 || item == 17 || (item >= 39 && item <= 43) || (item >= 56 && item <= 66);
+}
+
+}  // namespace
+
+std::array<std::string, kCopyItemCount> CopyItemTexts(const TCopySnapshot& s) {
+    const TEntryControls& c = s.Controls;
+    std::array<std::string, kCopyItemCount> t;
+    t[0] = Trimmed(s.GroupName);
+    t[1] = Trimmed(c.CustomCode);
+    t[2] = Trimmed(s.EnvMyNumber);
+    t[3] = Trimmed(c.Tel);
+    t[4] = c.MainNumber ? ToCp932(QString::fromUtf8("代表")) : std::string();
+    t[5] = Trimmed(c.Fax);
+    t[6] = Trimmed(c.PubDate);
+    t[7] = Trimmed(c.Portable1);
+    t[8] = Trimmed(c.Portable2);
+    t[9] = Trimmed(c.Pos);
+    t[10] = Trimmed(c.Tdfkn);
+    t[11] = Trimmed(c.Adrs1);
+    t[12] = Trimmed(c.Adrs2);
+    t[13] = Trimmed(c.Adrs3);
+    t[14] = Trimmed(c.Tdfkn + c.Adrs1 + c.Adrs2 + c.Adrs3);
+    t[15] = Trimmed(c.AdrsKana);
+    t[16] = Trimmed(c.JisCode);
+    t[17] = Trimmed(c.MyNumber.Text);
+    t[18] = Trimmed(c.CorpKanji);
+    t[19] = Trimmed(c.CorpKana);
+    t[20] = Trimmed(c.Dptmnt);
+    t[21] = Trimmed(c.Post);
+    t[22] = Trimmed(c.EmployeeNo);
+    t[23] = Trimmed(c.NameKanji);
+    t[24] = Trimmed(c.NameKana);
+    t[25] = Trimmed(c.Honor);
+    t[26] = Trimmed(c.URL);
+    t[27] = Trimmed(c.EMail1);
+    t[28] = Trimmed(c.EMail2);
+    for (std::size_t i = 0; i < 5; ++i) {
+        t[29 + i] = Trimmed(c.Joint[i]);
+        t[34 + i] = Trimmed(c.JointHonor[i]);
+        t[39 + i] = Trimmed(c.JointMyNumber[i].Text);
+    }
+    t[44] = Trimmed(s.JointOwnerText);
+    t[45] = ToCp932(QString::fromUtf8(c.PrintTarget ? "印刷対象" : c.PrintException ? "印刷除外" : "指定なし"));
+    t[46] = Trimmed(s.SenderText);
+    for (std::size_t i = 0; i < 8; ++i) t[47 + i] = Trimmed(c.Keyword[i]);
+    t[55] = Tabbed(c.Note);
+    for (std::size_t i = 0; i < 10; ++i) t[56 + i] = Trimmed(c.ProtectMemo[i].Text);
+    t[66] = Tabbed(c.ProtectNote.Text);
+    std::string links;
+    for (std::size_t i = 0; i < c.ExtLinks.size(); ++i) links += (i ? "\t" : "") + Trimmed(c.ExtLinks[i]);
+    t[67] = links;
+    t[68] = c.SymbolMarkIndex > 0 ? Trimmed(s.SymbolMark) : std::string();
+    if (s.AddDateTime) {
+        t[69] = DatePart(*s.AddDateTime);
+        t[70] = TimePart(*s.AddDateTime);
+    }
+    if (s.UpdDateTime) {
+        t[71] = DatePart(*s.UpdDateTime);
+        t[72] = TimePart(*s.UpdDateTime);
+    }
+    if (s.ProtectedClosed)
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (IsProtectedItem(i)) t[i] = std::string(t[i].size(), '*');
+    return t;
+}
+
+std::string JoinCopyItems(const std::array<std::string, kCopyItemCount>& texts, const std::vector<int>& chosen,
+                          bool lastReturn) {
+    std::string out;
+    for (int item : chosen)
+        if (item >= 0 && item < int(texts.size())) out += texts[std::size_t(item)] + ",";
+    if (!out.empty()) out.pop_back();
+    if (lastReturn) out += "\r\n";
+    return out;
+}
+
+}  // namespace qv

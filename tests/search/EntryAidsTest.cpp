@@ -1,0 +1,233 @@
+// The entry editor's input aids without a screen: joint names, byte cuts, where Enter goes, the
+// external links and what of them may open, and the text of the item copy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "EntryAids.h"
+#include "QtText.h"
+#include "SjisLiteral.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace qv;
+using text::Sjis;
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// ----- joint names -----------------------------------------------------------------------------------
+
+struct JointFixture {
+    TEntryControls c;
+    TJointOwnerCombo combo;
+    JointFixture() {
+        c.Joint = {Q("花子"), Q("一郎"), QString(), QString(), QString()};
+        c.JointHonor = {Q("様"), Q("様"), QString(), QString(), QString()};
+        c.JointPrints = {true, true, false, false, false};
+        c.JointOwnerNo = 2;
+        combo = JointOwnerComboOf(c);
+    }
+    std::vector<int> Persons() const {
+        std::vector<int> out;
+        for (const auto& item : combo.Items) out.push_back(item.Person);
+        return out;
+    }
+    int ChosenPerson() const { return combo.Chosen >= 0 ? combo.Items[std::size_t(combo.Chosen)].Person : -1; }
+};
+
+TEST(JointNames, EmptyingThePersonAddressedFallsBackToTheEntryItself) {
+    JointFixture f;
+    EXPECT_EQ(f.ChosenPerson(), 2);
+    f.c.Joint[1].clear();
+    JointNameChanged(f.c, f.combo, 2);
+    EXPECT_EQ(f.c.JointOwnerNo, 0);
+    EXPECT_EQ(f.ChosenPerson(), 0);
+    EXPECT_TRUE(f.c.JointHonor[1].isEmpty());
+    EXPECT_FALSE(f.c.JointPrints[1]);
+    EXPECT_FALSE(JointHonorEnabled(f.c, 2));
+    JointNameLeft(f.c, f.combo, 2);
+    EXPECT_EQ(f.Persons(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(f.ChosenPerson(), 0);
+}
+
+TEST(JointNames, TheAddressedItemFollowsItsNameAndNewNamesKeepJointOrder) {
+    JointFixture f;
+    f.c.Joint[1] = Q("次郎");
+    JointNameChanged(f.c, f.combo, 2);
+    EXPECT_EQ(f.combo.Items[std::size_t(f.combo.Chosen)].Text, Q("次郎"));
+    f.c.Joint[3] = Q("四郎");
+    JointNameLeft(f.c, f.combo, 4);
+    f.c.Joint[2] = Q("三郎");
+    JointNameLeft(f.c, f.combo, 3);
+    EXPECT_EQ(f.Persons(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(f.ChosenPerson(), 2);
+
+    JointOwnerChosen(f.c, f.combo, 3);  // joint 3
+    EXPECT_EQ(f.c.JointOwnerNo, 3);
+    EXPECT_TRUE(f.c.JointPrints[2]);
+}
+
+TEST(JointNames, PrintButtons) {
+    JointFixture f;
+    struct Case {
+        int person;
+        bool down;
+        bool after;
+    } const cases[] = {
+        {3, true, false},   // a joint without a name cannot be printed
+        {1, true, true},    // with a name it can
+        {1, false, false},  // and can be released
+        {2, false, true},   // the person addressed stays printed
+        {0, true, true},    // the entry's own button goes down freely
+        {0, false, false},  // and up while someone else is addressed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JointPrintAfterClick(f.c, c.person, c.down), c.after) << c.person << " " << c.down;
+}
+
+// ----- fields ----------------------------------------------------------------------------------------
+
+TEST(EntryFields, CutsOnLeavingAndTheNotesLineBreak) {
+    // A keyword whose 100th byte begins a double-byte character loses that character whole.
+    const QString keyword = QString(99, QLatin1Char('a')) + Q("漢字");
+    EXPECT_EQ(ToCp932(CutOnLeave(keyword, 100)).size(), 99u);
+    EXPECT_EQ(CutOnLeave(Q("abc"), 100), Q("abc"));
+    EXPECT_EQ(NoteOnLeave(Q("memo")), Q("memo\n"));
+    EXPECT_EQ(NoteOnLeave(Q("memo\n")), Q("memo\n"));
+    EXPECT_EQ(NoteOnLeave(Q("  ")), Q("  "));
+    EXPECT_EQ(RestoredComboIndex({Q("a"), Q(" b ")}, Q("b")), 1);
+    EXPECT_EQ(RestoredComboIndex({Q("a")}, Q("c")), -1);
+    EXPECT_EQ(RestoredComboIndex({Q("")}, Q("  ")), -1);
+}
+
+TEST(EntryFields, TheNotesClosingLineBreakIsNoChange) {
+    TAdrsRecord rec = DefaultEntryRecord();
+    rec.Note.emplace();
+    rec.Note->push_back("line");
+    TMappingContext ctx;
+    TEntryControls c;
+    FillFromRecord(rec, ctx, c);
+    c.Note = NoteOnLeave(c.Note);
+    EXPECT_EQ(FirstDifference(c, rec, ctx), nullptr);
+}
+
+// ----- Enter -----------------------------------------------------------------------------------------
+
+TEST(EntryEnter, TheFieldsThatGoElsewhere) {
+    struct Case {
+        const char* field;
+        TEnterState state;
+        const char* target;
+    };
+    const TEnterState plain{};
+    const TEnterState filled{true, true, false, false};
+    const TEnterState closedCorp{false, false, true, true};
+    const Case cases[] = {
+        {"cbxGroup", plain, "edtCustomCode"},
+        {"edtTel", plain, "bbtnTelSch"},
+        {"edtTel", filled, "chkMainNumber"},
+        {"edtPos", plain, "bbtnPosSch"},
+        {"edtPos", filled, "edtTdfkn"},
+        {"edtAdrsKana", plain, "edtMyNumber"},
+        {"edtAdrsKana", closedCorp, "nmedtCorpKanji"},
+        {"edtMyNumber", plain, "nmedtNameKanji"},
+        {"cbxHonor", plain, "btnAdd"},
+        {"cbxHonor", closedCorp, "chkIgnoreName"},
+        {"chkIgnoreName", closedCorp, "btnUpdate"},
+        {"cbxSymbolMark", plain, "btnAdd"},
+        {"edtEMail2", plain, "nmedtJoint1"},
+        {"cbxKeyword8", plain, "mmoNote"},
+        {"lvExtLink", plain, "cbxSymbolMark"},
+        {"edtAddDateTime", plain, "edtUpdDateTime"},
+        {"edtCustomCode", plain, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* got = EnterTarget(c.field, c.state);
+        EXPECT_STREQ(got, c.target) << c.field;
+    }
+}
+
+// ----- external links --------------------------------------------------------------------------------
+
+TEST(ExtLinks, DuplicatesIgnoringCaseAndDeletion) {
+    std::vector<QString> links;
+    EXPECT_EQ(AddExtLink(links, Q("https://Example.jp/")), 0);
+    EXPECT_EQ(AddExtLink(links, Q("HTTPS://example.JP/")), -1);
+    EXPECT_EQ(AddExtLink(links, Q("/tmp/a.txt")), 1);
+    EXPECT_EQ(AddExtLink(links, Q("/tmp/b.txt")), 2);
+    EXPECT_EQ(DeleteExtLink(links, 1), 1);
+    EXPECT_EQ(links, (std::vector<QString>{Q("https://Example.jp/"), Q("/tmp/b.txt")}));
+    EXPECT_EQ(DeleteExtLink(links, 1), 0);  // the last row goes: the new last one
+    EXPECT_EQ(DeleteExtLink(links, 0), -1);
+    EXPECT_TRUE(CanAddExtLink(9));
+    EXPECT_FALSE(CanAddExtLink(10));
+}
+
+TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
+    TempDir tmp;
+    const auto doc = tmp.WriteFile("report.txt", "text");
+    const auto script = tmp.WriteFile("run.sh", "#!/bin/sh\necho hi\n");
+    const auto program = tmp.WriteFile("tool.bin", "\x7f" "ELF\x02\x01\x01");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const auto desktop = tmp.WriteFile("app.desktop", "[Desktop Entry]\nExec=sh\n");
+    struct Case {
+        QString link;
+        ExtLinkOpen expected;
+    } const cases[] = {
+        {Q("https://example.jp/"), ExtLinkOpen::Web},
+        {Q("HTTP://example.jp/"), ExtLinkOpen::Web},
+        {Q("mailto:a@example.jp"), ExtLinkOpen::Web},
+        {Q("ftp://example.jp/"), ExtLinkOpen::Refused},
+        {QString::fromStdString(doc.string()), ExtLinkOpen::Document},
+        {QString::fromStdString(tmp.path().string()), ExtLinkOpen::Document},
+        {QString::fromStdString(script.string()), ExtLinkOpen::Refused},
+        {QString::fromStdString(program.string()), ExtLinkOpen::Refused},
+        {QString::fromStdString(desktop.string()), ExtLinkOpen::Refused},
+        {QString::fromStdString((tmp.path() / "missing.txt").string()), ExtLinkOpen::Refused},
+        {Q(""), ExtLinkOpen::Refused},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClassifyExtLink(c.link), c.expected) << c.link.toStdString();
+}
+
+// ----- item copy -------------------------------------------------------------------------------------
+
+TEST(ItemCopy, ChosenItemsInCopyOrder) {
+    TCopySnapshot s;
+    s.Controls.Tel = Q(" 03-1234-5678 ");
+    s.Controls.MainNumber = true;
+    s.Controls.NameKanji = Q("山田");
+    s.Controls.Note = Q("a\nb");
+    s.Controls.ExtLinks = {Q("x"), Q("y")};
+    s.Controls.PrintException = true;
+    s.AddDateTime = 45000.5;  // 2023/03/15 12:00:00
+    const auto t = CopyItemTexts(s);
+    EXPECT_EQ(t[3], "03-1234-5678");
+    EXPECT_EQ(t[4], Sjis("代表"));
+    EXPECT_EQ(t[45], Sjis("印刷除外"));
+    EXPECT_EQ(t[55], "a\tb");
+    EXPECT_EQ(t[67], "x\ty");
+    EXPECT_EQ(t[69], "2023/03/15");
+    EXPECT_EQ(t[70], "12:00:00");
+    EXPECT_EQ(t[71], "");
+    EXPECT_EQ(JoinCopyItems(t, {23, 3, 4}, false), Sjis("山田,03-1234-5678,代表"));
+    EXPECT_EQ(JoinCopyItems(t, {23}, true), Sjis("山田") + "\r\n");
+    EXPECT_EQ(JoinCopyItems(t, {}, false), "");
+    EXPECT_EQ(JoinCopyItems(t, {}, true), "\r\n");
+}
+
+TEST(ItemCopy, ClosedProtectedFieldsAreStars) {
+    TCopySnapshot s;
+    s.ProtectedClosed = true;
+    s.Controls.MyNumber.Text = Q("123456789012");
+    s.Controls.ProtectMemo[0].Text = Q("ab");
+    s.Controls.CustomCode = Q("C1");
+    const auto t = CopyItemTexts(s);
+    EXPECT_EQ(t[17], std::string(12, '*'));
+    EXPECT_EQ(t[56], "**");
+    EXPECT_EQ(t[1], "C1");
+}
+
+}  // namespace
