@@ -239,6 +239,7 @@ TConvertAdrsPos::TConvertAdrsPos(TDMQuvarn215* dm, TCloseAllForms closeAll, std:
     : QDialog(parent), dm_(dm), closeAll_(std::move(closeAll)), programFolder_(WithTrailingSlash(std::move(programFolder))) {
     setObjectName(QStringLiteral("ConvertAdrsPos"));
     setWindowTitle(QString::fromUtf8("住所・郵便番号変換"));
+    setProperty("helpContext", kHelpContext);
     auto* column = new QVBoxLayout(this);
     for (const char* text : {"アドレス帳データの住所・郵便番号変換を行います",
                              "1996年4月から2016年9月までの期間に、市区郡町村の合併・編入などにより",

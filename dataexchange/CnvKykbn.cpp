@@ -89,6 +89,7 @@ TConvertKykbn::TConvertKykbn(TDMQuvarn215* dm, TCloseAllForms closeAll, QWidget*
     : QDialog(parent), dm_(dm), closeAll_(std::move(closeAll)) {
     setObjectName(QStringLiteral("ConvertKykbn"));
     setWindowTitle(QString::fromUtf8("局番変換"));
+    setProperty("helpContext", kHelpContext);
     auto* column = new QVBoxLayout(this);
     for (const char* text : {"アドレス帳データの局番変換を行います",
                              "１．大阪府の 「06」 地域の電話番号を 9 桁から 10 桁に変換します",
