@@ -56,6 +56,7 @@ QImage QRSymbolImage(const std::string& text, int size) {
 TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
     setObjectName("QRCodeMap");
     setWindowTitle(QString::fromUtf8("iMapFan/ケータイ地図MapFan"));
+    setProperty("helpContext", kHelpContext);
     size_ = NormalizeQRSize(IniFile(SettingsFilePath()).ReadInteger(kSection, "Size", 3));
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

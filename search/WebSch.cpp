@@ -85,6 +85,7 @@ std::string WebSearchUrl(int engine, const QString& word, const TWebSearchHosts&
 TWebSearch::TWebSearch(QWidget* owner) : QDialog(owner) {
     setObjectName("WebSearch");
     setWindowTitle(QString::fromUtf8("Web検索"));
+    setProperty("helpContext", kHelpContext);
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("検索名称"), this));
