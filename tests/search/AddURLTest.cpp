@@ -1,15 +1,19 @@
 // The outside-link dialog: 登録 only with an address, URL取り込み from the browser, Enter in the
-// field; and the manual pages of the entry editor's link dialogs.
+// field; and the manual pages and Enter keys of the entry editor's link dialogs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "AddURL.h"
 #include "FakeAddressReader.h"
 #include "QRMap.h"
+#include "Settings.h"
+#include "TempDir.h"
 #include "WebSch.h"
 
 namespace qv {
@@ -58,11 +62,54 @@ TEST(AddExtURL, EnterInTheFieldGoesToRegisterOrCancel) {
 }
 
 TEST(EntryLinkDialogs, OpenTheirManualPages) {
-    TAddExtURL url(nullptr);
-    TQRCodeMap qr(nullptr);
-    TWebSearch web(nullptr);
-    const std::pair<QWidget*, int> cases[] = {{&url, 57}, {&qr, 53}, {&web, 53}};
-    for (auto [dialog, page] : cases) EXPECT_EQ(dialog->property("helpContext").toInt(), page) << dialog->windowTitle().toStdString();
+    TempDir settings;  // the QR map and the web search read and write their settings there
+    G().gUserPath = settings.path().string() + "/";
+    {
+        TAddExtURL url(nullptr);
+        TQRCodeMap qr(nullptr);
+        TWebSearch web(nullptr);
+        const std::pair<QWidget*, int> cases[] = {{&url, 57}, {&qr, 53}, {&web, 53}};
+        for (auto [dialog, page] : cases)
+            EXPECT_EQ(dialog->property("helpContext").toInt(), page) << dialog->windowTitle().toStdString();
+    }
+    ResetGlobals();
+}
+
+void PressEnter(QWidget* w) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+}
+std::string Focused(const QDialog& d) { return d.focusWidget() ? d.focusWidget()->objectName().toStdString() : ""; }
+
+TEST(EntryLinkDialogs, EnterMovesOn) {
+    TempDir settings;
+    G().gUserPath = settings.path().string() + "/";
+    {
+        TWebSearch web(nullptr);
+        web.show();
+        QApplication::setActiveWindow(&web);
+        PressEnter(web.findChild<QLineEdit*>("edtWord"));
+        EXPECT_EQ(Focused(web), "lstEngine");
+        PressEnter(web.findChild<QListWidget*>("lstEngine"));
+        EXPECT_EQ(Focused(web), "btnSearch");
+        EXPECT_TRUE(web.isVisible());
+
+        TQRCodeMap qr(nullptr);
+        qr.show();
+        QApplication::setActiveWindow(&qr);
+        auto* size = qr.findChild<QSpinBox*>("spnSize");
+        size->setFocus();
+        size->findChild<QLineEdit*>()->setText("5");
+        PressEnter(size);  // a new size: applied, the field keeps the focus
+        EXPECT_EQ(qr.Size(), 5);
+        EXPECT_EQ(Focused(qr), "spnSize");
+        size->findChild<QLineEdit*>()->setText("a");
+        PressEnter(size);  // no new size: on to 閉じる
+        EXPECT_EQ(qr.Size(), 5);
+        EXPECT_EQ(Focused(qr), "btnClose");
+        EXPECT_TRUE(qr.isVisible());
+    }
+    ResetGlobals();
 }
 
 }  // namespace
