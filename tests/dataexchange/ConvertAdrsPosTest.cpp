@@ -5,6 +5,10 @@
 
 #include <QProgressBar>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -446,6 +450,48 @@ TEST_F(AdrsPosRun, AFailureMidTableLeavesTheBookByteForByte) {
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_FALSE(DMQuvarn215->AdrsTable->InTransaction());
     DMQuvarn215->CloseAdrs();
+    EXPECT_TRUE(testing::Bytes(BookFile()) == before);
+}
+
+// A run killed mid-table leaves the book as it was once the table layer has opened it again (and
+// so rolled the unfinished transaction back).
+TEST_F(AdrsPosRun, AKilledRunLeavesTheBookByteForByte) {
+    AddRows(600, {{{"Tdfkn", "東京都"}, {"Adrs1", "麹町区"}, {"Adrs2", "丸の内１"}}});
+    const std::string before = testing::Bytes(BookFile());
+    TAdrsConvLibraries libraries;
+    ASSERT_EQ(libraries.LoadHurmida(program.path), kAdrsConvLoaded);
+    ASSERT_EQ(libraries.LoadSelvarn(program.path), kAdrsConvLoaded);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        table::Table t(BookFile(), true);
+        t.Open(kBuiltInTablePassword);
+        int rows = 0;
+        ConvertAdrsPosTable(t, libraries, program.path + "AddConv/", nullptr, NowDateTime(), [&] {
+            if (++rows == 300) {
+                const char c = 1;
+                (void)!::write(ready[1], &c, 1);
+                for (;;) ::pause();
+            }
+        });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);  // 300 rows converted, none committed
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(BookFile().string() + "-journal"));
+    {
+        table::Table t(BookFile());
+        t.Open(kBuiltInTablePassword);
+        t.First();
+        EXPECT_EQ(t.GetString("Adrs1"), Sjis("麹町区"));
+    }
     EXPECT_TRUE(testing::Bytes(BookFile()) == before);
 }
 
