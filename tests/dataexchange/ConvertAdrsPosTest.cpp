@@ -315,6 +315,16 @@ TEST(AddressStandIns, ConvertThroughTheBuiltLibraries) {
     EXPECT_TRUE(IsLargeOfficeCode(postal, "1008111"));
 }
 
+TEST(AddressStandIns, NoTownsNoData) {
+    TempDir dir;
+    std::vector<std::string> report;
+    std::string error;
+    EXPECT_FALSE(addconv::WriteAddConv(dir.path() / "Dic", dir.path() / "AddConv", kFixtureMergers, report, &error));
+    EXPECT_NE(error.find("Tirvane.dat"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path() / "AddConv" / "Hurmida.dat"));
+    EXPECT_FALSE(fs::exists(dir.path() / "AddConv" / "Selvarn.dat"));
+}
+
 TEST(AddressStandIns, TheLibrariesRefuseMissingData) {
     TempDir empty;
     ProgramFolder program;
