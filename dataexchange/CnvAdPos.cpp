@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 
@@ -285,7 +286,8 @@ void TConvertAdrsPos::btnConvertClick() {
         } held{*dm_};
         if (!dm_->OpenAdrs()) return;
         total = dm_->AdrsTable->RecordCount();
-        pgbProgress->setRange(0, total);
+        // An empty range would make the bar a busy indicator.
+        pgbProgress->setRange(0, std::max(total, 1));
 
         TAdrsConvLibraries libraries;
         libraries.LoadHurmida(programFolder_, this);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "AppSubMsgBox.h"
@@ -129,8 +130,9 @@ void TConvertKykbn::btnConvertClick() {
         }
         try {
             int done = 0;
+            // An empty range would make the bar a busy indicator.
             counts = ConvertKykbnTables(
-                *dm_, NowDateTime(), [this](int total) { pgbProgress->setRange(0, total); },
+                *dm_, NowDateTime(), [this](int total) { pgbProgress->setRange(0, std::max(total, 1)); },
                 [this, &done] {
                     // Repainting every row would cost more than the conversion itself.
                     if (++done % 256 == 0 || done == pgbProgress->maximum()) pgbProgress->setValue(done);

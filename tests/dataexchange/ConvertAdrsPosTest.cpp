@@ -417,6 +417,17 @@ TEST_F(AdrsPosRun, ConvertsTheBookAndCountsTheRows) {
     EXPECT_EQ(t.GetDateTime("UpdDateTime"), EncodeDateTime(2001, 1, 1));
 }
 
+TEST_F(AdrsPosRun, AnEmptyBookCompletesWithAnIdleBar) {
+    OpenModule();
+    TConvertAdrsPos w(DMQuvarn215, [] { return true; }, program.path);
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDYES, IDOK});
+    w.btnConvertClick();
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(boxes.TextIs(1, "住所・郵便番号変換が完了しました  \r\n\r\n  処理件数 = 0 件  \r\n  変換件数 = 0 件  "));
+    EXPECT_GT(w.pgbProgress->maximum(), w.pgbProgress->minimum());  // not a busy indicator
+}
+
 TEST_F(AdrsPosRun, AMissingLibraryIsSaidAndTheRunCompletes) {
     AddRows(1, {{{"Tdfkn", "東京都"}, {"Adrs1", "千代田区"}, {"Adrs2", "丸の内１"}, {"Pos", "1000001"}}});
     fs::remove(fs::path(program.path) / "Hurmida.so");
