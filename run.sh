@@ -10,4 +10,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 ./scripts/make-address-master.sh build/bin || echo "run.sh: the address master's dictionaries could not be put in place" >&2
 ./scripts/make-demo-data.sh build/bin
+build/bin/qv-addconv build/bin/Dic build/bin/AddConv >/dev/null ||
+  echo "run.sh: the data of the address conversion could not be written" >&2
 exec build/bin/Quvarn215 "$@"

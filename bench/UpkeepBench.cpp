@@ -1,14 +1,18 @@
 // The table upkeep on a book of 100,000 generated entries: the safety copy (printed apart), the
-// optimisation (target 2 s) and the area-code conversion with 10,000 entries changed (target 2 s).
-// Prints its figures; a timed program.
+// optimisation (target 2 s), the area-code conversion with 10,000 entries changed (target 2 s) and
+// the address conversion through the built conversion libraries over the program folder's Dic/
+// (skipped when the folder has none). Prints its figures; a timed program.
 #include <cstdio>
 #include <filesystem>
 
 #include "BenchSupport.h"
 #include "BkupDat.h"
+#include "CnvAdPos.h"
 #include "CnvKykbn.h"
 #include "DBInfo.h"
 #include "DateTime.h"
+#include "Mergers.h"
+#include "PosDicClass.h"
 #include "SampleBook.h"
 #include "Settings.h"
 #include "Table.h"
@@ -63,5 +67,32 @@ int main() {
     const int changed = qv::ConvertKykbnTable(t, {"Tel", "Fax", "Portable1", "Portable2"}, true,
                                               qv::NowDateTime(), [] {});
     std::printf("area-code conversion: %8.1f ms, %d entries changed (target <= 2000 ms)\n", Ms(from), changed);
+
+    // A program folder of the built libraries with the dictionaries and the conversion data.
+    const fs::path bin = QV_BIN_DIR;
+    if (!fs::exists(bin / "Dic" / "Tirvane.dat")) {
+        std::printf("address conversion  : skipped (%s has no dictionaries)\n", (bin / "Dic").c_str());
+        return 0;
+    }
+    const fs::path program = scratch.path / "program";
+    fs::create_directories(program);
+    for (const char* lib : {"Hurmida.so", "Selvarn.so", "Mebrix.so", "Sokelt.so"}) fs::create_symlink(bin / lib, program / lib);
+    fs::create_directory_symlink(bin / "Dic", program / "Dic");
+    std::vector<std::string> report;
+    std::string error;
+    if (!qv::addconv::WriteAddConv(bin / "Dic", program / "AddConv", qv::addconv::Mergers(), report, &error)) {
+        std::printf("address conversion  : skipped (%s)\n", error.c_str());
+        return 0;
+    }
+    const std::string folder = program.string() + "/";
+    qv::TAdrsConvLibraries libraries;
+    libraries.LoadHurmida(program);
+    libraries.LoadSelvarn(program);
+    qv::TPosSearch postal(folder, folder + "Dic/");
+    from = Clock::now();
+    const int converted = qv::ConvertAdrsPosTable(
+        t, libraries, folder + "AddConv/", [&postal](const std::string& code) { return qv::IsLargeOfficeCode(postal, code); },
+        qv::NowDateTime(), [] {});
+    std::printf("address conversion  : %8.1f ms, %d entries changed\n", Ms(from), converted);
     return 0;
 }

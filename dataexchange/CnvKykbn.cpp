@@ -6,18 +6,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <exception>
 
 #include "AppSubMsgBox.h"
 #include "BkupDat.h"
 #include "DBInfo.h"
-#include "ImportRun.h"
 #include "MessageBoxService.h"
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "TelRewrite.h"
+#include "UpkeepRows.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -32,11 +31,6 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// The engine ended the transaction by itself: nothing of this table may be kept.
-struct TransactionLost : std::runtime_error {
-    TransactionLost() : std::runtime_error("transaction lost") {}
-};
-
 }  // namespace
 
 std::string ConvertKykbnNumber(std::string_view stored, TDateTime today) {
@@ -47,51 +41,21 @@ std::string ConvertKykbnNumber(std::string_view stored, TDateTime today) {
 
 int ConvertKykbnTable(table::Table& t, const std::vector<const char*>& fields, bool stamp, TDateTime now,
                       const std::function<void()>& step) {
-    t.SetIndexName("");
-    if (t.RecordCount() == 0) return 0;
-    int changed = 0;
-    t.StartTransaction();
-    try {
-        for (t.First(); !t.Eof(); t.Next()) {
-            t.Edit();
+    return RewriteRowsInTransaction(
+        t,
+        [&fields, now](table::Table& row) {
             bool any = false;
             for (const char* field : fields) {
-                const std::string stored = t.GetString(field);
+                const std::string stored = row.GetString(field);
                 const std::string converted = ConvertKykbnNumber(stored, now);
                 if (converted != Trimmed(stored)) {
-                    t.SetString(field, converted);
+                    row.SetString(field, converted);
                     any = true;
                 }
             }
-            if (!any) {
-                t.Cancel();
-            } else {
-                if (stamp) t.SetDateTime("UpdDateTime", now);
-                try {
-                    t.Post();
-                    ++changed;
-                } catch (const table::TableError& e) {
-                    if (!IsFieldCheck(e)) throw;
-                    t.Cancel();
-                    if (sqlite3_get_autocommit(t.Handle()) != 0) throw TransactionLost();
-                }
-            }
-            if (step) step();
-        }
-        t.Commit();
-    } catch (...) {
-        try {
-            if (t.GetState() != table::Table::State::Browse) t.Cancel();
-        } catch (...) {
-        }
-        try {
-            if (t.InTransaction()) t.Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
-    t.FlushBuffers();
-    return changed;
+            return any;
+        },
+        stamp, now, step);
 }
 
 TKykbnCounts ConvertKykbnTables(TDMQuvarn215& dm, TDateTime now, const std::function<void(int total)>& start,
@@ -126,6 +90,7 @@ TConvertKykbn::TConvertKykbn(TDMQuvarn215* dm, TCloseAllForms closeAll, QWidget*
     : QDialog(parent), dm_(dm), closeAll_(std::move(closeAll)) {
     setObjectName(QStringLiteral("ConvertKykbn"));
     setWindowTitle(QString::fromUtf8("局番変換"));
+    setProperty("helpContext", kHelpContext);
     auto* column = new QVBoxLayout(this);
     for (const char* text : {"アドレス帳データの局番変換を行います",
                              "１．大阪府の 「06」 地域の電話番号を 9 桁から 10 桁に変換します",
@@ -165,8 +130,9 @@ void TConvertKykbn::btnConvertClick() {
         }
         try {
             int done = 0;
+            // An empty range would make the bar a busy indicator.
             counts = ConvertKykbnTables(
-                *dm_, NowDateTime(), [this](int total) { pgbProgress->setRange(0, total); },
+                *dm_, NowDateTime(), [this](int total) { pgbProgress->setRange(0, std::max(total, 1)); },
                 [this, &done] {
                     // Repainting every row would cost more than the conversion itself.
                     if (++done % 256 == 0 || done == pgbProgress->maximum()) pgbProgress->setValue(done);

@@ -1,5 +1,6 @@
 #include "DataExchangeForms.h"
 
+#include "CnvAdPos.h"
 #include "CnvKykbn.h"
 #include "FImport.h"
 #include "FImportRun.h"
@@ -26,6 +27,7 @@ void RegisterDataExchangeForms() {
     RegisterFormMaker(FormKind::OptimizeData, MakeOptimizeData);
     RegisterFormMaker(FormKind::RepairIndex, MakeRepairIndex);
     RegisterFormMaker(FormKind::ConvertKykbn, MakeConvertKykbn);
+    RegisterFormMaker(FormKind::ConvertAdrsPos, MakeConvertAdrsPos);
 }
 
 }  // namespace qv

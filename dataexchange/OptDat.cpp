@@ -129,6 +129,7 @@ TOptimizeData::TOptimizeData(TDMQuvarn215* dm, TCloseAllForms closeAll, QWidget*
     : QDialog(parent), dm_(dm), closeAll_(std::move(closeAll)) {
     setObjectName(QStringLiteral("OptimizeData"));
     setWindowTitle(QString::fromUtf8("データの最適化"));
+    setProperty("helpContext", kHelpContext);
     auto* column = new QVBoxLayout(this);
     AddUpkeepText(column, "データの最適化を行います");
     AddUpkeepText(column, "開かれている画面はすべて閉じて作業を行います");
@@ -175,6 +176,7 @@ TRepairIndex::TRepairIndex(TDMQuvarn215* dm, TCloseAllForms closeAll, QWidget* p
     : QDialog(parent), dm_(dm), closeAll_(std::move(closeAll)) {
     setObjectName(QStringLiteral("RepairIndex"));
     setWindowTitle(QString::fromUtf8("インデックス修復"));
+    setProperty("helpContext", kHelpContext);
     auto* column = new QVBoxLayout(this);
     AddUpkeepText(column, "インデックスが破損したり古くなったりしたデータの修復を行います");
     AddUpkeepText(column, "開かれている画面はすべて閉じて作業を行います");

@@ -11,6 +11,7 @@
 
 #include <qrencode.h>
 
+#include "EnterKey.h"
 #include "IniFile.h"
 #include "QtText.h"
 #include "Settings.h"
@@ -56,6 +57,7 @@ QImage QRSymbolImage(const std::string& text, int size) {
 TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
     setObjectName("QRCodeMap");
     setWindowTitle(QString::fromUtf8("iMapFan/ケータイ地図MapFan"));
+    setProperty("helpContext", kHelpContext);
     size_ = NormalizeQRSize(IniFile(SettingsFilePath()).ReadInteger(kSection, "Size", 3));
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -78,11 +80,12 @@ TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
     spnSize->setObjectName("spnSize");
     spnSize->setRange(1, 5);
     spnSize->setValue(size_);
+    // A typed size counts when the field is left or Enter applies it, not at every key.
+    spnSize->setKeyboardTracking(false);
     bottom->addWidget(spnSize);
     bottom->addStretch();
-    auto* btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
+    btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
     btnClose->setObjectName("btnClose");
-    btnClose->setAutoDefault(false);
     bottom->addWidget(btnClose);
     top->addLayout(bottom);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -91,6 +94,17 @@ TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
         Redraw();
     });
     connect(spnSize->findChild<QLineEdit*>(), &QLineEdit::editingFinished, this, &TQRCodeMap::SizeEdited);
+    spnSize->installEventFilter(this);
+}
+
+bool TQRCodeMap::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == spnSize && IsEnterKey(event)) {
+        const int before = size_;
+        SizeEdited();
+        if (size_ == before) btnClose->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TQRCodeMap::~TQRCodeMap() {

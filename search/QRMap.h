@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace qv {
@@ -40,6 +41,11 @@ public:
     int Size() const { return size_; }
     const QImage& Symbol() const { return symbol_; }
 
+protected:
+    // Enter in the size field applies it as leaving it does, and goes on to 閉じる when the size
+    // stays.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Redraw();
     void SizeEdited();
@@ -50,6 +56,7 @@ private:
     QLineEdit* edtAddress = nullptr;
     QSpinBox* spnSize = nullptr;
     QLabel* pnlQR = nullptr;
+    QPushButton* btnClose = nullptr;
 };
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "AppSubMsgBox.h"
+#include "EnterKey.h"
 #include "AppInfo.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
@@ -85,6 +86,7 @@ std::string WebSearchUrl(int engine, const QString& word, const TWebSearchHosts&
 TWebSearch::TWebSearch(QWidget* owner) : QDialog(owner) {
     setObjectName("WebSearch");
     setWindowTitle(QString::fromUtf8("Web検索"));
+    setProperty("helpContext", kHelpContext);
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("検索名称"), this));
@@ -98,12 +100,13 @@ TWebSearch::TWebSearch(QWidget* owner) : QDialog(owner) {
     lstEngine->setCurrentRow(ReadEngine(IniFile(SettingsFilePath())));
     top->addWidget(lstEngine);
     auto* buttons = new QHBoxLayout;
-    auto* btnSearch = new QPushButton(QString::fromUtf8("検索"), this);
+    btnSearch = new QPushButton(QString::fromUtf8("検索"), this);
     btnSearch->setObjectName("btnSearch");
     auto* btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
     btnClose->setObjectName("btnClose");
-    btnSearch->setAutoDefault(false);
     btnClose->setAutoDefault(false);
+    edtWord->installEventFilter(this);
+    lstEngine->installEventFilter(this);
     buttons->addStretch();
     buttons->addWidget(btnSearch);
     buttons->addWidget(btnClose);
@@ -131,6 +134,14 @@ bool TWebSearch::Search() {
     ini.WriteInteger(kSection, "Engine", engine);
     ini.UpdateFile();
     return true;
+}
+
+bool TWebSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (IsEnterKey(event) && (watched == edtWord || watched == lstEngine)) {
+        (watched == edtWord ? static_cast<QWidget*>(lstEngine) : btnSearch)->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace qv {
 
@@ -43,9 +44,14 @@ public:
     // The search button: false after the empty-word message.
     bool Search();
 
+protected:
+    // Enter goes from the word to the service list and from the list to 検索.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* edtWord = nullptr;
     QListWidget* lstEngine = nullptr;
+    QPushButton* btnSearch = nullptr;
 };
 
 }  // namespace qv

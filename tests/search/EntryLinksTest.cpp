@@ -12,6 +12,7 @@
 
 #include "DtInqiry.h"
 #include "EntryLinks.h"
+#include "FakeAddressReader.h"
 #include "FakeProcessLauncher.h"
 #include "ListWindowFixture.h"
 #include "MessageBoxService.h"
@@ -246,16 +247,7 @@ TEST(BrowserAddress, ClipboardTextThatIsAnAddress) {
     for (auto [text, address] : cases) EXPECT_EQ(AddressFromClipboardText(Q(text)).toStdString(), address) << text;
 }
 
-class FakeAddressReader final : public BrowserAddressReader {
-public:
-    FakeAddressReader() : previous_(Install(this)) {}
-    ~FakeAddressReader() override { Install(previous_); }
-    QString ReadAddress() override { return address; }
-    QString address;
-
-private:
-    BrowserAddressReader* previous_;
-};
+using testing::FakeAddressReader;
 
 TEST_F(EntryLinkWindow, UrlCaptureTakesTheBrowsersAddressOrEmptiesTheField) {
     Open();
