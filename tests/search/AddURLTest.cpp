@@ -29,7 +29,9 @@ TEST(AddExtURL, RegistersOnlyAnAddress) {
         dialog.edtURL->setText(Q(typed));
         dialog.btnRegister->click();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, url != nullptr) << typed;
-        if (url) EXPECT_EQ(dialog.GetURL(), Q(url)) << typed;
+        if (url) {
+            EXPECT_EQ(dialog.GetURL(), Q(url)) << typed;
+        }
     }
 }
 
