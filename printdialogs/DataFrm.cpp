@@ -15,6 +15,7 @@
 #include "OkCancelRow.h"
 #include "PrtEdits.h"
 #include "QtText.h"
+#include "SjisLiteral.h"
 
 namespace qv {
 
@@ -54,6 +55,41 @@ QLineEdit* HonorEdit(QWidget* parent, const char* name) {
 constexpr const char* kMarkCaptions[3] = {"数字のみ", "〒を付加", "ハイフンを付加"};
 
 }  // namespace
+
+TDataFormSetting NewLayoutDataFormat(TFormatEditor editor, bool paperPicture) {
+    TDataFormSetting d;
+    for (auto set : {&TDataFormSetting::SetAddressSize, &TDataFormSetting::SetNameSize, &TDataFormSetting::SetAdditionSize,
+                     &TDataFormSetting::SetSendAddressSize, &TDataFormSetting::SetSendNameSize,
+                     &TDataFormSetting::SetSendAdditionSize})
+        (d.*set)(3);
+    d.SetCorpRatio(3);
+    d.SetDptmntRatio(4);
+    d.SetPostRatio(5);
+    d.SetCharSpace(1);
+    if (editor == TFormatEditor::Address || editor == TFormatEditor::Label) {
+        d.SetDefHonor(text::Sjis("様"));
+        d.SetCorpHonor(text::Sjis("御中"));
+        d.SetPostHonor(text::Sjis("様"));
+        d.SetSenderHonor(text::Sjis("行"));
+    }
+    switch (editor) {
+    case TFormatEditor::Address:
+        d.SetPosMark(paperPicture ? 0 : 2);
+        d.SetSendPosMark(paperPicture ? 0 : 1);
+        break;
+    case TFormatEditor::Label:
+        d.SetPosMark(2);
+        break;
+    case TFormatEditor::Card:
+        d.SetPosMark(1);
+        break;
+    case TFormatEditor::Design:
+        d.SetAdditionSize(0);
+        d.SetSendPosMark(1);
+        break;
+    }
+    return d;
+}
 
 TDataFormDialog::TDataFormDialog(QWidget* owner) : QDialog(owner) {
     setObjectName("DataFormDialog");

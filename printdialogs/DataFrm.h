@@ -18,6 +18,14 @@ class QRadioButton;
 
 namespace qv {
 
+// The editors that own a data-format record.
+enum class TFormatEditor { Address, Label, Card, Design };
+
+// The record of a new layout: zero but for the sizes, ratios, spacing, honorifics and postal marks
+// its editor starts with. paperPicture: the address editor's paper shows a picture of the paper
+// (which prints its own postal marks).
+TDataFormSetting NewLayoutDataFormat(TFormatEditor editor, bool paperPicture = false);
+
 class TDataFormDialog : public QDialog {
     Q_OBJECT
 public:

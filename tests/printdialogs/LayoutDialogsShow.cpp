@@ -24,20 +24,7 @@ int main(int argc, char** argv) {
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dataform");
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
 
-    TDataFormSetting d;
-    for (auto set : {&TDataFormSetting::SetAddressSize, &TDataFormSetting::SetNameSize, &TDataFormSetting::SetAdditionSize,
-                     &TDataFormSetting::SetSendAddressSize, &TDataFormSetting::SetSendNameSize,
-                     &TDataFormSetting::SetSendAdditionSize})
-        (d.*set)(3);
-    d.SetCorpRatio(3);
-    d.SetDptmntRatio(4);
-    d.SetPostRatio(5);
-    d.SetCharSpace(1);
-    d.SetDefHonor(text::Sjis("様"));
-    d.SetCorpHonor(text::Sjis("御中"));
-    d.SetPostHonor(text::Sjis("様"));
-    d.SetSenderHonor(text::Sjis("行"));
-    d.SetPosMark(2);
+    const TDataFormSetting d = NewLayoutDataFormat(TFormatEditor::Label);
 
     std::unique_ptr<QDialog> dlg;
     if (which == "dataform") {

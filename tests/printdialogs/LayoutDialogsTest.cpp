@@ -177,6 +177,35 @@ TEST_F(LayoutDialogs, DataFormatPaperKindsAndDesignModeEnabling) {
     EXPECT_TRUE(Find<QWidget>(plain, "rbPosMark")->isEnabled());
 }
 
+TEST(NewLayoutDataFormat, DefaultsPerEditor) {
+    // editor, paper picture, addition size, honorifics set, postal mark, sender's postal mark
+    struct Case { TFormatEditor editor; bool picture; int addition; bool honors; int pos, send; };
+    const Case cases[] = {
+        {TFormatEditor::Address, false, 3, true, 2, 1}, {TFormatEditor::Address, true, 3, true, 0, 0},
+        {TFormatEditor::Label, false, 3, true, 2, 0},   {TFormatEditor::Card, false, 3, false, 1, 0},
+        {TFormatEditor::Design, false, 0, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const TDataFormSetting d = NewLayoutDataFormat(c.editor, c.picture);
+        const int at = static_cast<int>(c.editor);
+        EXPECT_EQ(d.AdditionSize(), c.addition) << at;
+        EXPECT_EQ(d.NameSize(), 3);
+        EXPECT_EQ(d.SendAdditionSize(), 3);
+        EXPECT_EQ(d.CorpRatio(), 3);
+        EXPECT_EQ(d.DptmntRatio(), 4);
+        EXPECT_EQ(d.PostRatio(), 5);
+        EXPECT_EQ(d.CharSpace(), 1);
+        EXPECT_EQ(d.DefHonor(), c.honors ? Sjis("様") : "") << at;
+        EXPECT_EQ(d.CorpHonor(), c.honors ? Sjis("御中") : "") << at;
+        EXPECT_EQ(d.SenderHonor(), c.honors ? Sjis("行") : "") << at;
+        EXPECT_EQ(d.PosMark(), c.pos) << at;
+        EXPECT_EQ(d.SendPosMark(), c.send) << at;
+        // Everything else zero, the reserved bytes included.
+        EXPECT_EQ(d.HideTdfkn() + d.CorpOmit() + d.NameAlign() + d.JointFamily() + d.CorpBreak(), 0);
+        for (std::size_t i = 101; i < TDataFormSetting::kSize; ++i) EXPECT_EQ(d.Bytes()[i], 0);
+    }
+}
+
 // ---- フォント・配置の詳細設定 ----
 
 TEST_F(LayoutDialogs, LayoutDetailComesBackByteForByte) {
