@@ -206,6 +206,35 @@ TEST(NewLayoutDataFormat, DefaultsPerEditor) {
     }
 }
 
+TEST_F(LayoutDialogs, EnterMovesToTheNextControl) {
+    TDataFormDialog dlg(nullptr);
+    TDataFormSetting d;
+    d.SetDefHonor(Sjis("様"));
+    dlg.SetDataFormat(d);
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::setActiveWindow(&dlg);
+    auto enter = [] {
+        QWidget* w = QApplication::focusWidget();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &key);
+    };
+    Find<QCheckBox>(dlg, "ckbTdfkn")->setFocus();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(dlg, "ckbVertNumeral"));
+    EXPECT_TRUE(dlg.isVisible());  // Enter did not close the dialog
+    auto* edit = Find<QLineEdit>(dlg, "edDefHonor");
+    edit->setCursorPosition(0);
+    QWidget* before = edit->previousInFocusChain();
+    while (before && (!(before->focusPolicy() & Qt::TabFocus) || !before->isEnabled())) before = before->previousInFocusChain();
+    ASSERT_TRUE(before);
+    before->setFocus();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+    dlg.hide();
+}
+
 // ---- フォント・配置の詳細設定 ----
 
 TEST_F(LayoutDialogs, LayoutDetailComesBackByteForByte) {
