@@ -397,7 +397,7 @@ bool IsWellFormedCode(std::string_view code) {
 // One lookup: the dictionary file, the collected texts and the section offsets.
 class TAddressCodeDic {
 public:
-    explicit TAddressCodeDic(std::string_view folder) : folder_(folder) {}
+    TAddressCodeDic(std::string_view folder, const FileIdentity* statted) : folder_(folder), statted_(statted) {}
 
     int Lookup(std::string_view code, TAddressCodeRecord& out) {
         try {
@@ -419,6 +419,7 @@ private:
     int DecodeTownBlock(const THuffmanCodec& codec, std::int64_t pos, std::int64_t size, std::vector<std::uint8_t>& out);
 
     std::string_view folder_;
+    const FileIdentity* statted_;
     TDicFile file_;
     std::shared_ptr<const TKeptDictionary> kept_;
     bool haveHeader_ = false;
@@ -438,7 +439,11 @@ bool TAddressCodeDic::OpenFile() {
 void TAddressCodeDic::TakeKeptDictionary() {
     const std::string path = JoinPath(folder_, "dbmtad.dat");
     FileIdentity id;
-    if (StatFile(path, id) != FileState::Regular) return;
+    if (statted_) {
+        id = *statted_;
+    } else if (StatFile(path, id) != FileState::Regular) {
+        return;
+    }
     kept_ = KeptDictionaries().Find(path, id);
     const std::int64_t readStart = WallClockNow();
     if (kept_ || !HasSettled(id, readStart) || !OpenFile()) return;
@@ -578,9 +583,10 @@ int TAddressCodeDic::Run(std::string_view code, TAddressCodeRecord& out) {
 
 }  // namespace
 
-int LookupAddressCodeWithResult(std::string_view code, TAddressCodeRecord* record, std::string_view folder) {
+int LookupAddressCodeWithResult(std::string_view code, TAddressCodeRecord* record, std::string_view folder,
+                                const FileIdentity* statted) {
     if (!record || folder.empty()) return kAddressDamaged;
-    TAddressCodeDic dic(folder);
+    TAddressCodeDic dic(folder, statted);
     return dic.Lookup(code.substr(0, code.find('\0')), *record);
 }
 

@@ -40,6 +40,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "FileCache.h"
+
 namespace zelmot {
 
 #pragma pack(push, 1)
@@ -79,8 +81,10 @@ enum AddressLookupCode : int {
 };
 
 // Looks a code up in folder/dbmtad.dat (the folder may end in "/" or not) and gives the code of
-// the outcome. The record is written only on kAddressFound.
-int LookupAddressCodeWithResult(std::string_view code, TAddressCodeRecord* record, std::string_view folder);
+// the outcome. The record is written only on kAddressFound. statted: how stat saw the file just now,
+// when the caller did (it is not asked again).
+int LookupAddressCodeWithResult(std::string_view code, TAddressCodeRecord* record, std::string_view folder,
+                                const FileIdentity* statted = nullptr);
 
 // True when the record was filled. A null or empty folder, a file that cannot be opened or any
 // lookup error gives false and leaves the record untouched.

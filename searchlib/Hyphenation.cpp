@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelmot {
 namespace {
@@ -61,12 +62,33 @@ std::string DropPlaceholder(std::string s) {
 
 int Nibble(unsigned char b, bool high) { return high ? b >> 4 : b & 0x0F; }
 
+// The additions file as bytes, kept between calls while it stays the same (FileCache.h); null when
+// it is missing or unreadable. A file larger than kKeptAdditionBytes is read on every call.
+constexpr std::size_t kKeptAdditionBytes = 64 * 1024;
+using AdditionBytes = std::vector<std::uint8_t>;
+
+TFileCache<AdditionBytes>& AdditionCache() {
+    static TFileCache<AdditionBytes> cache(2);
+    return cache;
+}
+
+std::shared_ptr<const AdditionBytes> AdditionFile(const std::string& path) {
+    FileIdentity id;
+    if (StatFile(path, id) != FileState::Regular) return nullptr;
+    if (auto kept = AdditionCache().Find(path, id)) return kept;
+    auto bytes = std::make_shared<AdditionBytes>();
+    std::int64_t readStart = 0;
+    if (ReadWholeFile(path, *bytes, id, readStart) != FileState::Regular) return nullptr;
+    if (bytes->size() <= kKeptAdditionBytes) AdditionCache().Keep(path, id, readStart, bytes);
+    return bytes;
+}
+
 // The length that the first matching and effective addition gives the key, if any.
 std::optional<int> AdditionLength(const std::string& path, std::string_view key, CivilDate date) {
-    File file;
-    if (OpenDictionaryFile(path, file) != FileState::Regular) return std::nullopt;
-    unsigned char r[5];
-    while (std::fread(r, 1, sizeof r, file.get()) == sizeof r) {
+    const auto file = AdditionFile(path);
+    if (!file) return std::nullopt;
+    for (std::size_t at = 0; at + 5 <= file->size(); at += 5) {
+        const std::uint8_t* r = file->data() + at;
         const int digits[5] = {Nibble(r[0], false), Nibble(r[1], true), Nibble(r[1], false),
                                Nibble(r[2], true), Nibble(r[2], false)};
         bool matches = true;

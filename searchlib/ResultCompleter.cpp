@@ -44,7 +44,7 @@ public:
         }
         const std::int64_t readStart = WallClockNow();
         TAddressCodeRecord record{};
-        const int rc = LookupAddressCodeWithResult(key, &record, folder);
+        const int rc = LookupAddressCodeWithResult(key, &record, folder, &id);
         if (rc == kAddressFound) found = record;
         // The identity taken before the lookup: a file changed meanwhile has another one by now, so
         // an answer kept under the old identity is never given for it.

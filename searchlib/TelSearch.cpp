@@ -211,22 +211,16 @@ std::optional<TelMasterEntry> TelMasterBlock::Next() {
     return entry_ = e;
 }
 
-TDataFiles::~TDataFiles() {
-    for (const File& f : files_)
-        if (f.fd >= 0) ::close(f.fd);
-}
-
 bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* buffer) {
     auto file = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == name; });
     if (file == files_.end()) {
         File& opened = files_.emplace_back();
         opened.name = name;
-        const std::string path = JoinPath(folder_, name);
-        if (!path.empty()) opened.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        opened.file = kept_.Open(name);
         file = files_.end() - 1;
     }
     File& f = *file;
-    if (f.fd < 0 || size == 0 || index > static_cast<std::uint64_t>(INT64_MAX) / size) return false;
+    if (!f.file || size == 0 || index > static_cast<std::uint64_t>(INT64_MAX) / size) return false;
     if (f.kept && f.index == index && f.part.size() == size) {
         std::memcpy(buffer, f.part.data(), size);
         return true;
@@ -234,7 +228,7 @@ bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, s
     const auto position = static_cast<off_t>(index * size);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(f.fd, buffer + got, size - got, position + static_cast<off_t>(got));
+        const ssize_t n = ::pread(f.file->Descriptor(), buffer + got, size - got, position + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);

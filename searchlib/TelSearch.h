@@ -26,12 +26,14 @@
 
 #include "Engine.h"
 #include "Hyphenation.h"
+#include "KeptFiles.h"
 #include "ResultCompleter.h"
 #include "ZelmotRecords.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,8 +87,7 @@ private:
 // details in one block, which is then read once.
 class TDataFiles {
 public:
-    explicit TDataFiles(std::string folder) : folder_(std::move(folder)) {}
-    ~TDataFiles();
+    explicit TDataFiles(std::string folder) : kept_(std::move(folder)) {}
     TDataFiles(const TDataFiles&) = delete;
     TDataFiles& operator=(const TDataFiles&) = delete;
 
@@ -97,13 +98,13 @@ public:
 private:
     struct File {
         std::string_view name;
-        int fd = -1;
+        std::shared_ptr<const TKeptFile> file;  // null: it cannot be opened
         bool kept = false;  // part holds part number index
         std::uint64_t index = 0;
         std::vector<std::uint8_t> part;
     };
 
-    std::string folder_;
+    TKeptFolder kept_;
     std::vector<File> files_;
 };
 

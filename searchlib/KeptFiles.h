@@ -1,0 +1,62 @@
+// Descriptors of the directory's data files kept open from one telephone search to the next.
+//
+// A telephone search reads one page or block from each of about a dozen files. Opening and closing
+// them on every call cost more than the reads themselves, so the descriptors stay open between
+// calls, and are all closed once no call has used them for kIdleCloseMilliseconds: a disc is held
+// only while searches follow one another, and can be ejected a second after the last one.
+//
+// Whether a kept descriptor still reads the file its path names: each call stats the data folder
+// once. When the folder is the one the descriptors were opened in (same device, inode, times) and
+// its last change lies kSettleSeconds or more in the past (FileCache.h: a change within the clock's
+// tick would keep its times), the call trusts every kept descriptor of the folder. Otherwise each
+// file's path is statted before its first read in the call and a descriptor whose device and inode
+// differ from the path's is replaced. A file written in place is read through its own inode and so
+// is always seen as it is now.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "FileCache.h"
+
+namespace zelmot {
+
+inline constexpr int kIdleCloseMilliseconds = 1000;
+
+// One open data file; closed when the last holder lets it go.
+class TKeptFile {
+public:
+    TKeptFile(int fd, dev_t device, ino_t inode) : fd_(fd), device_(device), inode_(inode) {}
+    ~TKeptFile();
+    TKeptFile(const TKeptFile&) = delete;
+    TKeptFile& operator=(const TKeptFile&) = delete;
+
+    int Descriptor() const { return fd_; }
+    bool Names(dev_t device, ino_t inode) const { return device == device_ && inode == inode_; }
+
+private:
+    int fd_;
+    dev_t device_;
+    ino_t inode_;
+};
+
+// One call's view of the kept files of a folder.
+class TKeptFolder {
+public:
+    explicit TKeptFolder(std::string folder) : folder_(std::move(folder)) {}
+
+    // The open file folder/name, or null when it cannot be opened.
+    std::shared_ptr<const TKeptFile> Open(const char* name);
+
+private:
+    std::string folder_;
+    bool checked_ = false;  // the folder was statted in this call
+    bool trusted_ = false;  // its kept descriptors need no check of their own
+};
+
+// Closes every kept descriptor now (tests; a file held by a running call closes when it ends).
+void CloseKeptFiles();
+
+}  // namespace zelmot
