@@ -33,8 +33,8 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, co
 bool IsProAtlasInstalled() {
     for (const char* version : {"Rdw70", "Rdw60", "Rdw50", "Rdw40", "Rdw30"}) {
         const std::string key = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\ALPS\\") + version;
-        const RegistryStore store = RegistryFor(key);
-        if (store.KeyExists(key) && !store.SubkeyNames(key).empty()) return true;
+        // A key with a subkey is there, whether or not it holds values of its own.
+        if (!RegistryFor(key).SubkeyNames(key).empty()) return true;
     }
     return false;
 }

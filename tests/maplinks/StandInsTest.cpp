@@ -4,12 +4,16 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "AtlsMate.h"
+#include "MapFan.h"
+#include "ProAtlas.h"
+#include "StandInMap.h"
 #include "AutomationStandIns.h"
 #include "IMapFanCooperate.h"
 #include "MapDispatch.h"
@@ -43,6 +47,7 @@ protected:
     void TearDown() override {
         for (const char* name : {kMappleDocumentClass, kMapFanNetClass, kMapFanPlanClass}) AutomationFactory::Unregister(name);
         for (const ProAtlasWVersion& v : kProAtlasWVersions) AutomationFactory::Unregister(v.className);
+        for (const char* name : {kProAtlasControlClass, kMapFanMapClass, kMapFanAdrsClass}) AutomationFactory::Unregister(name);
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
         gMappleVersion = 0;
     }
@@ -212,6 +217,50 @@ TEST_F(StandIns, AMarkClickedInProAtlasWComesBack) {
     EXPECT_EQ(p.Latitude, 128'412'344u + 30 * 600);
     EXPECT_EQ(p.Longitude, 503'000'000u + 40 * 600);
     EXPECT_TRUE(LogHas("ProAtlasW2.Map\tMark\t" + std::to_string(p.Latitude) + "\t" + std::to_string(p.Longitude) + "\n"));
+}
+
+TEST_F(StandIns, TheMapWindowsOpenAtTheEntryAndGiveBackTheDoubleClickedPlace) {
+    QWidget owner;
+    MapProgramOptions options;
+    options.owner = &owner;
+    options.programFolder = Dir() / "bin";
+    options.wantPosition = true;
+    for (const int soft : {1, 5}) {
+        TMapSearchParams p;
+        p.Mode = 1;
+        p.Latitude = 128'412'345;
+        p.Longitude = 503'000'000;
+        p.Address = text::Sjis("東京都港区赤坂");
+        std::optional<standin::MapPosition> clicked;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* view = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!view) return;
+            // The stand-in controls' maps, by the controls' names.
+            QWidget* control = view->findChild<QWidget*>(soft == 1 ? "PAtlsMapPro" : "Mapocx");
+            if (!control) return;
+            auto* map = static_cast<standin::StandInMap*>(control);
+            if (clicked) {
+                view->reject();
+                return;
+            }
+            const QPointF at(map->width() / 2.0 - 20, map->height() / 2.0 + 10);
+            clicked = map->PositionAt(at.toPoint());
+            QMouseEvent press(QEvent::MouseButtonPress, at, map->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            QMouseEvent release(QEvent::MouseButtonRelease, at, map->mapToGlobal(at), Qt::LeftButton, {}, {});
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, map->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(map, &press);
+            QApplication::sendEvent(map, &release);
+            QApplication::sendEvent(map, &twice);
+        });
+        user.start(100);
+        ASSERT_TRUE(ShowMapProgram(soft, p, options)) << soft;
+        ASSERT_TRUE(clicked.has_value()) << soft;
+        // The address was found (赤坂 lies north of the given position): the map was there.
+        EXPECT_NEAR(p.Latitude, clicked->latitude, 4) << soft;  // MapFan holds 1/256 s
+        EXPECT_NEAR(p.Longitude, clicked->longitude, 4) << soft;
+        EXPECT_GT(p.Latitude, 128'412'344u - 30 * 1000) << soft;
+    }
 }
 
 }  // namespace
