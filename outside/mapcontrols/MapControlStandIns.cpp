@@ -227,12 +227,13 @@ public:
     MapFanControl() : map_(new StandInMap) {
         map_->setObjectName("Mapocx");
         map_->SetMsPerPixel(kMapFanScales[7]);
+        // The position under the mouse is reported before every mouse event of the map.
         map_->onMouseDown = [this](QMouseEvent* e) {
+            ReportPosition(e);
             if (OnMouseDown) OnMouseDown(e);
         };
         map_->onMouseMove = [this](QMouseEvent* e) {
-            const MapPosition at = map_->PositionAt(e->position().toPoint());
-            if (OnMousePosition) OnMousePosition(std::to_string(Sec256(at.longitude)), std::to_string(Sec256(at.latitude)));
+            ReportPosition(e);
             if (OnMouseMove) OnMouseMove(e);
         };
         map_->onMouseUp = [this](QMouseEvent* e) {
@@ -295,6 +296,10 @@ public:
     QImage Grab(const QRect& rect) override { return map_->grab(rect.isEmpty() ? map_->rect() : rect).toImage(); }
 
 private:
+    void ReportPosition(QMouseEvent* e) {
+        const MapPosition at = map_->PositionAt(e->position().toPoint());
+        if (OnMousePosition) OnMousePosition(std::to_string(Sec256(at.longitude)), std::to_string(Sec256(at.latitude)));
+    }
     static int Number(const std::string& text) {
         try {
             return std::stoi(text);
