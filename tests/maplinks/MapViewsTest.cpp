@@ -7,13 +7,17 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <QPdfDocument>
+
 #include "FakePrinter.h"
+#include "PdfPrinter.h"
 #include "MapFan.h"
 #include "MapLinkFixture.h"
 #include "MapViewSub.h"
 #include "ProAtlas.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
+#include "StandInMap.h"
 
 namespace qv {
 namespace {
@@ -258,6 +262,16 @@ TEST_F(MapViews, PrintingGoesToThePrinterAndLeavesTheClipboardAlone) {
     SetPrintSetupDialog(nullptr);
 }
 
+// A PDF file where the test says.
+class PdfTo final : public IPdfFileChooser {
+public:
+    explicit PdfTo(std::filesystem::path file) : file_(std::move(file)) {}
+    std::optional<std::filesystem::path> Choose(const std::filesystem::path&) override { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
 // ---- MapFan ----
 
 struct FakeMfState {
@@ -345,6 +359,32 @@ TEST_F(MapFanView, TheMostDetailedScaleOfTheSetIsChosen) {
     EXPECT_EQ(none.cbxScale->currentText(), QString());
 }
 
+TEST_F(MapFanView, PrintsOnePageToAPdfFile) {
+    state_.scales = MapFanScaleBit(7);
+    const std::filesystem::path file = Dir() / "map.pdf";
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<PdfTo>(file)));
+    PrinterService service(std::move(devices), 0);
+    ScopedPrinterService scoped(service);
+    ScriptedPrintSetupDialog setup;
+    SetPrintSetupDialog(&setup);
+    setup.answers.push_back(PrintSetupChoice{0});
+    QApplication::clipboard()->setText(QStringLiteral("そのまま"));
+
+    TMapFanView view(nullptr);
+    view.InitialPositioning();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    view.Print();
+    SetPrintSetupDialog(nullptr);
+    EXPECT_TRUE(boxes.TextIs(0, "印刷しました"));
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(QString::fromStdString(file.string())), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), 1);
+    EXPECT_EQ(pdf.metaData(QPdfDocument::MetaDataField::Title).toString(), QStringLiteral("MapFan 地図"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("そのまま"));
+}
+
 TEST_F(MapFanView, PositionsComeBackWithTheirRounding) {
     struct Case {
         int mode;
@@ -414,6 +454,17 @@ TEST_F(MapFanView, InstalledWhenASubkeyReadsAsVersionFourOrMore) {
     EXPECT_FALSE(IsProAtlasInstalled());
     WriteKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\ALPS\\Rdw30\\Map", "x", "1");
     EXPECT_TRUE(IsProAtlasInstalled());
+}
+
+TEST(StandInMapControl, PixelsAndPositionsBothWays) {
+    standin::StandInMap map;
+    map.resize(240, 160);
+    map.SetCentre({128'412'345, 503'000'000});
+    map.SetMsPerPixel(600);
+    EXPECT_EQ(map.PositionAt({120, 80}), (standin::MapPosition{128'412'345, 503'000'000}));
+    // North is up, east is right.
+    EXPECT_EQ(map.PositionAt({130, 60}), (standin::MapPosition{128'412'345 + 20 * 600, 503'000'000 + 10 * 600}));
+    for (const QPoint p : {QPoint(0, 0), QPoint(239, 159), QPoint(37, 81)}) EXPECT_EQ(map.PointOf(map.PositionAt(p)), p);
 }
 
 }  // namespace
