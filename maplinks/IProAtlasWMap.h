@@ -11,6 +11,14 @@
 
 namespace qv {
 
+// Where the program reports its events: the window given to SetEventWindow receives the message
+// number given there (the program sends it when the user has set a mark).
+class IProAtlasWEvents {
+public:
+    virtual ~IProAtlasWEvents() = default;
+    virtual void ProAtlasWEvent(int message) = 0;
+};
+
 class IProAtlasWMap : public AutomationObject {
 public:
     virtual std::optional<std::intptr_t> hwndMain() = 0;  // the program's main window, 0 while it starts
@@ -21,7 +29,7 @@ public:
     virtual std::optional<bool> ChangeLayer(std::string& layerName) = 0;
     virtual bool SetEnableAddedText(bool enable) = 0;  // property EnableAddedText
     virtual bool SetEnableMark(bool enable) = 0;       // property EnableMark
-    virtual bool SetEventWindow(std::intptr_t window, int message) = 0;
+    virtual bool SetEventWindow(IProAtlasWEvents* window, int message) = 0;  // nullptr: no more events
     virtual std::optional<std::string> MarkLatitude() = 0;
     virtual std::optional<std::string> MarkLongitude() = 0;
     virtual std::optional<int> LatitudeOfMap() = 0;  // ms

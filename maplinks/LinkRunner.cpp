@@ -101,6 +101,11 @@ bool LinkRunner::Follow(const std::function<bool()>& poll) {
     return Poll(poll, limits_.follow);
 }
 
+void RunWithoutHourglass(const std::function<void()>& work) {
+    CursorPutAway cursor;
+    work();
+}
+
 bool LinkRunner::WaitForAnswer(const std::function<bool()>& answered) {
     return Poll([&] { return !answered(); }, limits_.answer);
 }

@@ -51,4 +51,8 @@ private:
     LinkLimits limits_;
 };
 
+// Runs work (a map window of the program's own) with the dispatch's hourglass put away: the user
+// works in that window meanwhile.
+void RunWithoutHourglass(const std::function<void()>& work);
+
 }  // namespace qv

@@ -2,9 +2,14 @@
 
 #include <QWidget>
 
+#include "AtlsMate.h"
 #include "GrandMap.h"
 #include "MapFanNet.h"
+#include "MapFan.h"
 #include "Mapple.h"
+#include "ProAtlas.h"
+#include "ProAtlsW.h"
+#include "AppSubMsgBox.h"
 #include "WaitCursor.h"
 #include "ZDC.h"
 #include "Zenrin.h"
@@ -14,10 +19,6 @@ namespace {
 
 // A link: false when its program is not installed.
 using MapLink = bool (*)(TMapSearchParams& params, const MapProgramOptions& options);
-
-// The links that are not part of this program (AtlasMate, ProAtlas 2002, ProAtlas W/SV, MapFan
-// IV/V) count as not installed.
-bool NotLinked(TMapSearchParams&, const MapProgramOptions&) { return false; }
 
 bool Zenrin(TMapSearchParams& params, const MapProgramOptions&) { return ShowZenrinMap(params); }
 
@@ -58,18 +59,79 @@ bool Mapple(TMapSearchParams& params, const MapProgramOptions& options) {
     return true;
 }
 
+bool AtlasMate(TMapSearchParams& params, const MapProgramOptions& options) {
+    if (!FindAtlasMateData()) return false;
+    TAtlasMateView view(options.owner, options.limits);
+    view.SetProgramPath(options.programFolder);
+    view.SetOwnerHandle(options.owner);
+    const int shown = view.SetSearchParams(params);
+    if ((shown == kNothingFromPosition || shown == kNothingFromText) && options.atlasMateNothingToShow) {
+        options.atlasMateNothingToShow();
+        return true;
+    }
+    view.ShowModal();
+    if (options.wantPosition) {
+        params.Latitude = view.MapLatitude;
+        params.Longitude = view.MapLongitude;
+    }
+    return true;
+}
+
+bool ProAtlasW(TMapSearchParams& params, const MapProgramOptions& options) {
+    if (!IsProAtlasWInstalled()) return false;
+    params.ProAtlasWOption = 1;
+    TProAtlasWView view(options.owner, options.limits);
+    view.SetProgramPath(options.programFolder);
+    view.SetOwnerHandle(options.owner);
+    view.SetSearchParams(params);
+    view.ShowModal();
+    if (options.wantPosition) view.GetMapPosition(params.Latitude, params.Longitude);
+    return true;
+}
+
+// The map windows of the program's own: a window whose map control cannot be made counts as a
+// program that is not installed.
+template <class View>
+bool ShowMapWindow(View& view, int helpContext, TMapSearchParams& params, const MapProgramOptions& options) {
+    if (!view.HasControl()) return false;
+    if (options.owner) CenterFormOnOwner(&view, options.owner);
+    view.setProperty("helpContext", helpContext);
+    view.SetSearchParams(params);
+    RunWithoutHourglass([&] { view.exec(); });
+    return true;
+}
+
+bool ProAtlas(TMapSearchParams& params, const MapProgramOptions& options) {
+    if (!IsProAtlasInstalled()) return false;
+    TProAtlasView view(options.owner);
+    if (!ShowMapWindow(view, options.proAtlasHelpContext, params, options)) return false;
+    if (options.wantPosition) {
+        params.Latitude = view.MapLatitude;
+        params.Longitude = view.MapLongitude;
+    }
+    return true;
+}
+
+bool MapFan(TMapSearchParams& params, const MapProgramOptions& options) {
+    if (!IsMapFanInstalled()) return false;
+    TMapFanView view(options.owner);
+    if (!ShowMapWindow(view, options.mapFanHelpContext, params, options)) return false;
+    if (options.wantPosition) view.GetMapPosition(params.Latitude, params.Longitude);
+    return true;
+}
+
 struct MapProgram {
     MapLink link;
     const char* notInstalled;
 };
 
 const MapProgram kMapPrograms[] = {
-    {NotLinked, "AtlasMate4/5のどちらのCD-ROMも見つかりません  "},
-    {NotLinked, "プロアトラス2002がインストールされていません  "},
-    {NotLinked, "プロアトラスＷ～Ｗ３/SV～SV7のいずれもインストールされていません  "},
+    {AtlasMate, "AtlasMate4/5のどちらのCD-ROMも見つかりません  "},
+    {ProAtlas, "プロアトラス2002がインストールされていません  "},
+    {ProAtlasW, "プロアトラスＷ～Ｗ３/SV～SV7のいずれもインストールされていません  "},
     {Zenrin, "電子地図帳Ｚ[zi]Ⅱ～５のいずれもインストールされていません  "},
     {ItsmoNavi, "いつもNAVIがインストールされていません  "},
-    {NotLinked, "MapFanⅣ/Ⅴのどちらもインストールされていません  "},
+    {MapFan, "MapFanⅣ/Ⅴのどちらもインストールされていません  "},
     {MapFanCooperate<TMapFanNetView, IsMapFanNetInstalled>, "MapFan.netがインストールされていません  "},
     {MapFanCooperate<TMapFanPLANView, IsMapFanPlanInstalled>, "MapFan PLANNER1/2がインストールされていません  "},
     {Mapple, "スーパーマップル・デジタル Ver.1～17のいずれもインストールされていません  "},

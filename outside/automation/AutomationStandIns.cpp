@@ -13,6 +13,8 @@
 #include "IMapFanCooperate.h"
 #include "IMappleDocument.h"
 #include "MapCmn.h"
+#include "MapControlStandIns.h"
+#include "ProAtlasWStandIn.h"
 #include "StandInLog.h"
 
 namespace qv::standin {
@@ -149,6 +151,8 @@ void RegisterAutomationStandIns() {
     AutomationFactory::Register(kMapFanPlanClass, [] {
         return std::make_unique<MapFanCooperate>(kMapFanPlanClass, QStringLiteral("MapFan PLANNER (代役)"));
     });
+    RegisterProAtlasWStandIns();
+    RegisterMapControlStandIns();
 }
 
 }  // namespace qv::standin
