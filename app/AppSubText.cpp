@@ -361,6 +361,18 @@ std::int64_t RoundHalfAway(long double x) {
     return static_cast<std::int64_t>(r);
 }
 
+std::int64_t RoundHalfEven(long double x) {
+    if (std::isnan(x)) return 0;
+    long double r = std::floor(x);
+    const long double diff = x - r;
+    if (diff > 0.5L || (diff == 0.5L && std::fmod(r, 2.0L) != 0)) r += 1;
+    constexpr auto lo = std::numeric_limits<std::int64_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int64_t>::max();
+    if (r <= static_cast<long double>(lo)) return lo;
+    if (r >= static_cast<long double>(hi)) return hi;
+    return static_cast<std::int64_t>(r);
+}
+
 int CheckMyNumberDigit(std::string_view text, int kind) {
     text = TrimBlanks(text);
     if (ExtractNumChars(text, kNumDigits) != text) return kNumberNotDigits;

@@ -104,6 +104,9 @@ std::u16string DecodeWideHex(std::string_view text);
 // Rounds half away from zero (2.5 → 3, -2.5 → -3); values beyond the 64-bit range give its ends,
 // NaN gives 0.
 std::int64_t RoundHalfAway(long double x);
+// Rounds half to even (2.5 → 2, 3.5 → 4, -2.5 → -2), as the class library's Round did; the same
+// range and NaN rules.
+std::int64_t RoundHalfEven(long double x);
 
 // CheckMyNumberDigit kinds and answers.
 enum : int { kIndividualNumber = 0, kCorporateNumber = 1 };
