@@ -1,6 +1,9 @@
 #include "BarRect.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -45,6 +48,63 @@ TRect Moved(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r
 TRect CentredOn(const TRect& old, int width, int height) {
     const int left = old.Left + (old.Width() - width) / 2, top = old.Top + (old.Height() - height) / 2;
     return {left, top, left + width, top + height};
+}
+
+// The process's private folder (0700) for the library's bitmap file, removed when the program ends.
+const QTemporaryDir& BarcodeFolder() {
+    static const QTemporaryDir folder;
+    return folder;
+}
+
+// A 1-bit bitmap as a 1-bit image (the PDF keeps it so, a fraction of the colour copy's size);
+// any other depth in colour.
+QImage BarImage(const Dib& dib) {
+    if (dib.bitsPerPixel != 1 || dib.palette.size() != 2) return ToQImage(dib);
+    QImage image(dib.width, dib.height, QImage::Format_Mono);
+    image.setColorTable({0xFF000000u | dib.palette[0], 0xFF000000u | dib.palette[1]});
+    const int bytes = (dib.width + 7) / 8;
+    for (int y = 0; y < dib.height; ++y)
+        std::copy_n(dib.bits.data() + std::size_t(y) * std::size_t(dib.Stride()), bytes, image.scanLine(y));
+    return image;
+}
+
+// A 1-bit bitmap stretched into dest as filled rectangles: its background, then each block of
+// rows that share a run of set pixels. Sharper than a stretched picture on any printer, and
+// a PDF page holds some seventy rectangles instead of a picture.
+void FillBitmapRuns(TCanvas& canvas, const Dib& dib, const QRect& dest) {
+    const TBrush saved = canvas.Brush();
+    auto edgeX = [&](int x) { return dest.left() + static_cast<int>(std::lround(double(x) * dest.width() / dib.width)); };
+    auto edgeY = [&](int y) { return dest.top() + static_cast<int>(std::lround(double(y) * dest.height() / dib.height)); };
+    auto fill = [&](int x0, int y0, int x1, int y1) { canvas.FillRect(QRect(QPoint(edgeX(x0), edgeY(y0)), QPoint(edgeX(x1) - 1, edgeY(y1) - 1))); };
+    // The palette holds 0x00RRGGBB, the brush a BGR colour: the same swap.
+    canvas.Brush() = TBrush{BgrToRgb(dib.palette[0]), BrushStyle::Solid};
+    canvas.FillRect(dest);
+    canvas.Brush() = TBrush{BgrToRgb(dib.palette[1]), BrushStyle::Solid};
+    struct Open {
+        int x0, x1, y0;
+    };
+    std::vector<Open> open, next;
+    for (int y = 0; y <= dib.height; ++y) {
+        next.clear();
+        for (int x = 0; y < dib.height && x < dib.width;) {
+            if (!dib.Raw(x, y)) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < dib.width && dib.Raw(x, y)) ++x;
+            auto same = std::find_if(open.begin(), open.end(), [&](const Open& o) { return o.x0 == x0 && o.x1 == x; });
+            if (same != open.end()) {
+                next.push_back(*same);
+                open.erase(same);
+            } else {
+                next.push_back({x0, x, y});
+            }
+        }
+        for (const Open& o : open) fill(o.x0, o.y0, o.x1, y);  // ended on the row before
+        open.swap(next);
+    }
+    canvas.Brush() = saved;
 }
 
 QRect ToQRect(const TRect& r, int dx, int dy) { return QRect(r.Left + dx, r.Top + dy, r.Width(), r.Height()); }
@@ -169,13 +229,18 @@ void TBarcodeRect::MakeBarcode(const std::string& posCode, const std::string& ad
     bitmap_ = Dib();
     try {
         const std::string cut = CutBarcodeAddress(ToFullWidth(address));
-        QTemporaryDir folder;  // private (0700), removed with everything in it
+        const QTemporaryDir& folder = BarcodeFolder();
         if (!folder.isValid()) return;
         const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "Barcode.bmp";
-        if (CreateBarcodeFile(posCode, cut, horizontal_ ? 0 : 1, folders.library, folders.dic, file) != kBarcodeOk) return;
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (auto dib = ReadBmp(bytes)) bitmap_ = std::move(*dib);
+        const int result = CreateBarcodeFile(posCode, cut, horizontal_ ? 0 : 1, folders.library, folders.dic, file);
+        std::string bytes;
+        if (result == kBarcodeOk) {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        if (auto dib = ReadBmp(bytes); dib && result == kBarcodeOk) bitmap_ = std::move(*dib);
     } catch (const std::exception&) {
         bitmap_ = Dib();
     }
@@ -183,12 +248,15 @@ void TBarcodeRect::MakeBarcode(const std::string& posCode, const std::string& ad
 
 void TBarcodeRect::DrawScreen(TCanvas& canvas, int dx, int dy) {
     if (bitmap_.IsEmpty()) return;
-    canvas.StretchDraw(ToQRect(GetScreenRect(), dx, dy), ToQImage(bitmap_));
+    canvas.StretchDraw(ToQRect(GetScreenRect(), dx, dy), BarImage(bitmap_));
 }
 
 void TBarcodeRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
     if (bitmap_.IsEmpty()) return;
-    StretchDrawDIB(canvas, bitmap_, ToQRect(PrinterRect(), dx, dy));
+    if (bitmap_.bitsPerPixel == 1 && bitmap_.palette.size() == 2)
+        FillBitmapRuns(canvas, bitmap_, ToQRect(PrinterRect(), dx, dy));
+    else
+        StretchDrawDIB(canvas, bitmap_, ToQRect(PrinterRect(), dx, dy));
 }
 
 void TBarcodeRect::ReadFields(StreamReader& reader) {
@@ -290,13 +358,13 @@ void TQRCodeRect::Prepare(bool force) {
 void TQRCodeRect::DrawScreen(TCanvas& canvas, int dx, int dy) {
     Prepare(false);
     if (bitmap_.IsEmpty()) return;
-    canvas.StretchDraw(ToQRect(GetScreenRect(), dx, dy), ToQImage(bitmap_));
+    canvas.StretchDraw(ToQRect(GetScreenRect(), dx, dy), BarImage(bitmap_));
 }
 
 void TQRCodeRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
     if (bitmap_.IsEmpty()) return;
     const TRect r = PrinterRect();
-    canvas.StretchDraw(QRect(r.Left + dx, r.Top + dy, bitmap_.width, bitmap_.height), ToQImage(bitmap_));
+    canvas.StretchDraw(QRect(r.Left + dx, r.Top + dy, bitmap_.width, bitmap_.height), BarImage(bitmap_));
 }
 
 void TQRCodeRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {

@@ -3,9 +3,9 @@
 // horizontal or vertical) and the QR code (the QR-code control, from a text, an address-book
 // entry or mail data). Both keep the size their content gives them: they move, never stretch.
 //
-// Their pictures never pass through a file in a shared folder: the barcode library writes into a
-// private temporary folder that is removed at once, and the QR control hands its symbol over in
-// memory.
+// Their pictures never pass through a file in a shared folder: the barcode library writes into the
+// process's private temporary folder (0700, removed when the program ends), whose file is read and
+// deleted at once; the QR control hands its symbol over in memory.
 #pragma once
 
 #include <array>

@@ -241,14 +241,17 @@ qv::Dib BarBitmap(std::string_view kinds, int points, bool vertical) {
         const char k = kinds[static_cast<std::size_t>(i)];
         const int from = (k == '1' || k == '2') ? 0 : third;
         const int to = (k == '1' || k == '3') ? height : 2 * third;
-        for (int along = i * 2 * bar; along < i * 2 * bar + bar; ++along)
+        const int start = i * 2 * bar;
+        if (vertical) {
+            // Turned a quarter clockwise: the first bar at the top, the ascenders to the right.
+            for (int along = start; along < start + bar; ++along)
+                for (int across = from; across < to; ++across) dib.SetRaw(height - 1 - across, along, 1);
+        } else {
             for (int across = from; across < to; ++across) {
-                // Turned a quarter clockwise: the first bar at the top, the ascenders to the right.
-                if (vertical)
-                    dib.SetRaw(height - 1 - across, along, 1);
-                else
-                    dib.SetRaw(along, across, 1);
+                std::uint8_t* row = dib.bits.data() + static_cast<std::size_t>(across) * static_cast<std::size_t>(dib.Stride());
+                for (int along = start; along < start + bar; ++along) row[along >> 3] |= static_cast<std::uint8_t>(0x80 >> (along & 7));
             }
+        }
     }
     return dib;
 }

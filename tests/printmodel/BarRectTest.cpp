@@ -108,6 +108,7 @@ TEST(BarcodeRect, StreamCarriesTheOldVisibilityByteBelowVersion200) {
 
 std::string g_address;
 std::string g_folderMode;
+std::string g_file;
 int g_vertical = -1;
 
 // Writes a 2 x 1 bitmap, noting what it was given and the mode of the folder it writes into.
@@ -115,6 +116,7 @@ std::int32_t FakeCreateAdrsBar(const char* pos, const char* address, std::int32_
                                const char*, const char* fileName) {
     g_address = address;
     g_vertical = vertical;
+    g_file = fileName;
     struct stat st {};
     ::stat(std::filesystem::path(fileName).parent_path().c_str(), &st);
     g_folderMode = std::to_string(st.st_mode & 0777);
@@ -173,6 +175,7 @@ TEST_F(BindingTest, TheBarcodeComesThroughAPrivateFolderAndTheAddressIsCut) {
         EXPECT_EQ(g_address.size(), 254u);  // byte 255 would be the lead byte of the 128th
         EXPECT_EQ(g_address, address.substr(0, 254));
         EXPECT_EQ(g_folderMode, std::to_string(0700));
+        EXPECT_FALSE(std::filesystem::exists(g_file));
         EXPECT_EQ(g_vertical, 0);
         EXPECT_EQ(one.Bitmap().width, 2);
         // Half-width text goes full-width.
