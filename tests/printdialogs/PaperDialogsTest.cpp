@@ -8,9 +8,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <cstring>
 #include <gtest/gtest.h>
 
+#include "CstmLbl.h"
 #include "CstmLyt.h"
+#include "LblFmt.h"
 #include "LytFmt.h"
 #include "PaperTable.h"
 #include "ScriptedMessageBox.h"
@@ -197,6 +201,117 @@ TEST_F(PaperDialogs, CustomPaperDialogSizesAndName) {
     const std::pair<const char*, int> parsed[] = {{"12.34", 123}, {"100", 1000}, {"9999", 32767}, {"1.25", 13}};
     for (auto [text, value] : parsed) EXPECT_EQ(ParseTenthMm(text), value) << text;
     for (const char* bad : {"", ".", "1..2", "1.2.3", "-1", "１０", "1e3"}) EXPECT_FALSE(ParseTenthMm(bad)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+using qv::text::Sjis;
+
+TEST_F(PaperDialogs, LabelIndexOnTheCardPageSelectsTheFirstCard) {
+    TNewLabelDialog dialog(nullptr, files);
+    dialog.SetPaperKind(pkCard);
+    EXPECT_EQ(dialog.HelpContext(), 97);
+    const ShippedPapers shipped = LoadShippedPapers(files.shipped);
+    const int firstLabel = shipped.FirstOfKind(pkLabel), firstCard = shipped.FirstOfKind(pkCard);
+    ASSERT_LT(firstLabel, firstCard);
+    dialog.SetFormatId(firstLabel + 1);
+    EXPECT_EQ(dialog.FormatId, firstCard);
+    EXPECT_EQ(dialog.PaperFormat.Kind, pkCard);
+    EXPECT_TRUE(dialog.IsHorizontal());
+    EXPECT_EQ(Child<QListWidget>(dialog, "lbCard")->currentItem()->text(), QString::fromUtf8("A4 10面（91×55）"));
+    EXPECT_EQ(dialog.Preview().pieces.size(), 10u);
+    // 横 paper, 縦書き: the third card record, written vertically.
+    Child<QRadioButton>(dialog, "rbCrdH")->setChecked(true);
+    Child<QRadioButton>(dialog, "rbCrdWordV")->setChecked(true);
+    EXPECT_EQ(dialog.FormatId, firstCard + 2);
+    EXPECT_FALSE(dialog.IsHorizontal());
+    Child<QRadioButton>(dialog, "rbCrdV")->setChecked(true);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "rbCrdWordH")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(dialog, "rbCrdWordV")->isEnabled());
+    EXPECT_EQ(dialog.FormatId, firstCard);
+}
+
+TEST_F(PaperDialogs, ACustomLabelSheetIsThereAgainInTheNextDialog) {
+    {
+        TNewLabelDialog dialog(nullptr, files);
+        dialog.SetPaperKind(pkLabel);
+        dialog.SetFormatId(0);  // below the labels: the first label
+        EXPECT_EQ(dialog.PaperFormat.Kind, pkLabel);
+        EXPECT_FALSE(dialog.NoBarcode);
+        dialog.SetCustomRunner([&](const TPaperFormat& start, const TPaperGrid& grid, int base, TCustomPaper& paper, TPaperGrid& g) {
+            paper = MakeCustomPaper(start, base, Sjis("宛名シール"), 700, 300);
+            g = grid;
+            g.Columns = 3;
+            g.Rows = 9;
+            return true;
+        });
+        dialog.Register();
+        EXPECT_EQ(dialog.FormatId, -1);
+        EXPECT_EQ(dialog.PaperGrid.Rows, 9);
+        dialog.accept();
+    }
+    TNewLabelDialog again(nullptr, files);
+    again.SetPaperKind(pkLabel);
+    auto* category = Child<QComboBox>(again, "cbxLblCategory");
+    ASSERT_GE(category->findText(QString::fromUtf8("カスタム")), 0);
+    again.SetFormatId(-1);
+    EXPECT_EQ(ShortString(again.PaperFormat.Name), Sjis("宛名シール"));
+    EXPECT_EQ(again.PaperGrid.Columns, 3);
+    EXPECT_EQ(again.PaperFormat.GridNo, 1);
+    EXPECT_TRUE(Child<QPushButton>(again, "bbtnLblDelete")->isEnabled());
+}
+
+TEST_F(PaperDialogs, CustomLabelDialogLimitsAndTheTurnedCard) {
+    const ShippedPapers shipped = LoadShippedPapers(files.shipped);
+    const CustomPapers custom;
+    const int label = shipped.FirstOfKind(pkLabel);
+    TCustomLabelDialog dialog(nullptr, shipped, custom);
+    dialog.Start(shipped.formats[std::size_t(label)], shipped.GridOf(shipped.formats[std::size_t(label)]), label);
+    EXPECT_EQ(dialog.HelpContext(), 90);
+    LabelShown s = dialog.Shown();
+    s.width = 700;
+    s.height = 300;
+    s.columns = 3;
+    s.rows = 9;
+    s.marginLeft = 50;
+    dialog.ApplyShown(s);
+    EXPECT_EQ(dialog.Limits().maxColumns, 3);
+    EXPECT_EQ(dialog.Limits().maxRows, 9);
+    EXPECT_EQ(dialog.Shown().marginLeft, 0);
+    EXPECT_FALSE(Child<QSpinBox>(dialog, "udSpaceX")->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(dialog, "edSpaceX")->isReadOnly());
+    auto* columns = Child<QLineEdit>(dialog, "edCol");
+    columns->setText("2");
+    emit columns->editingFinished();
+    auto* left = Child<QLineEdit>(dialog, "edOffsetX");
+    left->setText("10");
+    emit left->editingFinished();
+    EXPECT_EQ(dialog.Limits().maxSpacingX, 600);
+    EXPECT_TRUE(Child<QSpinBox>(dialog, "udSpaceX")->isEnabled());
+    columns->setText("x");
+    emit columns->editingFinished();
+    EXPECT_EQ(columns->text(), "2");
+    EXPECT_EQ(dialog.ResultGrid().Columns, 2);
+
+    const int card = shipped.FirstOfKind(pkCard) + 1;  // 横 paper
+    TCustomLabelDialog cards(nullptr, shipped, custom);
+    const TPaperGrid grid = shipped.GridOf(shipped.formats[std::size_t(card)]);
+    cards.Start(shipped.formats[std::size_t(card)], grid, card);
+    EXPECT_EQ(cards.HelpContext(), 98);
+    EXPECT_EQ(cards.Shown().sheetWidth, grid.SheetHeight);
+    EXPECT_EQ(cards.Shown().columns, grid.Rows);
+    EXPECT_EQ(cards.Shown().marginTop, grid.SheetWidth - 910 * grid.Columns - grid.MarginLeft);
+    const TPaperGrid stored = cards.ResultGrid();
+    EXPECT_EQ(std::memcmp(&stored, &grid, sizeof grid), 0);  // shown and stored again
+    Child<QLineEdit>(cards, "edName")->setText(QString::fromUtf8("名刺"));
+    cards.accept();
+    EXPECT_EQ(cards.Result().Horizontal, 1);
+    const std::pair<const char*, int> counts[] = {{"3", 3}, {"007", 7}, {"99999999999", 32767}};
+    for (auto [text, value] : counts) EXPECT_EQ(ParseCount(text), value) << text;
+    for (const char* bad : {"", "-1", "1.5", "a"}) EXPECT_FALSE(ParseCount(bad)) << bad;
 }
 
 }  // namespace
