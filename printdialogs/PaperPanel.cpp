@@ -30,9 +30,8 @@ QImage LoadPaperPicture(const std::filesystem::path& folder, const std::string& 
 QImage ResampledPicture(const QImage& picture, QSize size) {
     if (picture.isNull() || size.isEmpty()) return {};
     Dib source = FromQImage(picture);
-    Dib dest;
-    ResampleBitmap(&source, &dest, size.width(), ResampleMode::Area, size.height());
-    return ToQImage(dest);
+    ResampleBitmap(&source, nullptr, size.width(), ResampleMode::Area, size.height());
+    return ToQImage(source);
 }
 
 TPaperCard::TPaperCard(QWidget* parent) : QWidget(parent) { setObjectName("pnlCard"); }

@@ -70,6 +70,9 @@ TEST_F(PaperDialogs, ChangeModeShowsTheHorizontalPostcard) {
     EXPECT_FALSE(dialog.NoBarcode);
     EXPECT_EQ(dialog.BarcodeSize, 3);  // 100 mm across takes the largest size
     EXPECT_EQ(dialog.Preview().areas.size(), 9u);
+    const TPaperCard* card = dialog.findChild<TPaperCard*>("pnlCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->GetLook().picture.isNull());  // the blank postcard from Format/
     // Choosing 縦書き gives the paper's first record.
     Child<QRadioButton>(dialog, "rbPostCardV")->setChecked(true);
     EXPECT_EQ(dialog.FormatId, id - 1);

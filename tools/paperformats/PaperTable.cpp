@@ -228,13 +228,13 @@ std::vector<Picture> ShippedPictures() {
         Dib dib = Dib::Make(w, h, 24);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) dib.SetRaw(x, y, 0xFFFFFF);
+        // Frames three pixels wide, so that they stay visible in the dialogs' small previews.
         auto frame = [&](int left, int top, int right, int bottom, std::uint32_t colour) {
-            for (int x = left; x <= right; ++x)
-                for (int y : {top, bottom})
-                    if (x >= 0 && x < w && y >= 0 && y < h) dib.SetRaw(x, y, colour);
             for (int y = top; y <= bottom; ++y)
-                for (int x : {left, right})
-                    if (x >= 0 && x < w && y >= 0 && y < h) dib.SetRaw(x, y, colour);
+                for (int x = left; x <= right; ++x) {
+                    const bool edge = x - left < 3 || right - x < 3 || y - top < 3 || bottom - y < 3;
+                    if (edge && x >= 0 && x < w && y >= 0 && y < h) dib.SetRaw(x, y, colour);
+                }
         };
         // Boxes of 5.7 x 8 mm at pitches of 7 mm (6.8 mm for the last four), the first 44 mm
         // from the right edge of a postcard's 100 mm, 12 mm from the top.
