@@ -10,13 +10,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "AppSubMsgBox.h"
-#include "CstmLyt.h"
 #include "MessageBoxService.h"
 #include "PaperLists.h"
+#include "PrtEdits.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
 
@@ -27,13 +26,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
-
-std::optional<int> ParseCount(const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    const std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
-    const std::string digits = text.substr(first);
-    return digits.size() > 5 ? 32767 : std::min(std::stoi(digits), 32767);
-}
 
 TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& shipped, const CustomPapers& custom)
     : QDialog(owner), shipped_(shipped), custom_(custom) {
@@ -94,17 +86,15 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
     };
     int row = 0;
     for (const Spec& s : specs) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(s.edit);
-        edit->setMaxLength(6);
-        auto* ud = new QSpinBox(this);
-        ud->setObjectName(s.ud);
-        ud->setMaximumWidth(18);
+        auto* edit = new TPrtNumberEdit(s.count ? TPrtNumberEdit::Kind::Whole : TPrtNumberEdit::Kind::Decimal, 0, 32767, 6, this);
+        edit->setObjectName(s.ud);
+        edit->Editor()->setObjectName(s.edit);
+        edit->SetRangeRule(TRangeRule::Clamp);
+        edit->SetDecimalRule(TDecimalRule::Rounded);
         grid->addWidget(new QLabel(U(s.caption), this), row, 0);
         grid->addWidget(edit, row, 1);
-        grid->addWidget(ud, row, 2);
         ++row;
-        fields_.push_back({edit, ud, s.count, s.member});
+        fields_.push_back({edit, s.member});
     }
     auto* right = new QVBoxLayout;
     top->addLayout(right, 1);
@@ -119,15 +109,13 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
     connect(buttons, &QDialogButtonBox::accepted, this, &TCustomLabelDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    for (const Field& f : fields_) {
-        connect(f.ud, &QSpinBox::valueChanged, this, [this, f](int value) {
+    for (const Field& f : fields_)
+        connect(f.edit, &TPrtNumberEdit::valueChanged, this, [this, f](int value) {
             if (updating_) return;
             LabelShown s = shown_;
             s.*f.member = value;
             ApplyShown(s);
         });
-        connect(f.edit, &QLineEdit::editingFinished, this, [this, f] { EditFinished(f); });
-    }
     connect(lbPaper, &QListWidget::currentRowChanged, this, [this] { ChooseBase(); });
     connect(cbxCategory, &QComboBox::currentIndexChanged, this, [this] {
         if (updating_) return;
@@ -220,30 +208,15 @@ void TCustomLabelDialog::ShowControls() {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const Field& f = fields_[i];
         const auto [low, high] = ranges[i];
-        f.ud->setRange(low, std::max(low, high));
-        const int value = shown_.*f.member;
-        f.ud->setValue(value);
-        f.edit->setText(f.count ? QString::number(value) : QString::fromStdString(TenthMmText(value)));
+        f.edit->SetBounds(low, std::max(low, high));
+        f.edit->SetValue(shown_.*f.member);
         // Nothing to choose: the control is disabled and its edit read-only.
         const bool fixed = i >= 4 && high <= low;
-        f.ud->setEnabled(!fixed);
-        f.edit->setReadOnly(fixed);
-        f.edit->setBackgroundRole(fixed ? QPalette::Button : QPalette::Base);
-        f.edit->setAutoFillBackground(fixed);
+        f.edit->setEnabled(!fixed);
+        f.edit->Editor()->setReadOnly(fixed);
+        f.edit->Editor()->setBackgroundRole(fixed ? QPalette::Button : QPalette::Base);
     }
     updating_ = false;
-}
-
-void TCustomLabelDialog::EditFinished(const Field& f) {
-    const std::string text = ToCp932(f.edit->text());
-    const std::optional<int> value = f.count ? ParseCount(text) : ParseTenthMm(text);
-    if (!value) {
-        ShowControls();
-        return;
-    }
-    LabelShown s = shown_;
-    s.*f.member = *value;
-    ApplyShown(s);
 }
 
 void TCustomLabelDialog::UpdatePreview() {

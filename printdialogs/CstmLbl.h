@@ -12,12 +12,10 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
-class QSpinBox;
 
 namespace qv {
 
-// A count edit's value: a non-negative whole number, capped at 32767; nullopt otherwise.
-std::optional<int> ParseCount(const std::string& text);
+class TPrtNumberEdit;
 
 class TCustomLabelDialog : public QDialog {
     Q_OBJECT
@@ -38,14 +36,11 @@ public:
 
 private:
     struct Field {
-        QLineEdit* edit;
-        QSpinBox* ud;
-        bool count;
+        TPrtNumberEdit* edit;
         int LabelShown::*member;
     };
     void ChooseBase();
     void ShowControls();
-    void EditFinished(const Field& f);
     void UpdatePreview();
 
     const ShippedPapers& shipped_;

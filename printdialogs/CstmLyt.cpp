@@ -1,7 +1,5 @@
 #include "CstmLyt.h"
 
-#include <cmath>
-
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +16,7 @@
 #include "AppSubText.h"
 #include "MessageBoxService.h"
 #include "PaperLists.h"
+#include "PrtEdits.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
 
@@ -42,24 +40,6 @@ void SelectText(QListWidget* list, const QString& text) {
 }
 
 }  // namespace
-
-std::optional<int> ParseTenthMm(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    int dots = 0;
-    for (char c : text) {
-        if (c == '.') ++dots;
-        else if (c < '0' || c > '9') return std::nullopt;
-    }
-    if (dots > 1 || text == ".") return std::nullopt;
-    const double value = std::stod(text) * 10;
-    return static_cast<int>(std::min<long double>(RoundHalfAway(value), 32767));
-}
-
-std::string TenthMmText(int value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value / 10.0);
-    return buffer;
-}
 
 TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const ShippedPapers& shipped, const CustomPapers& custom,
                                                      std::filesystem::path pictures)
@@ -115,23 +95,21 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
         group->addButton(b);
     }
     pages->addWidget(env);
-    auto sizeRow = [this, left](const char* caption, const char* editName, const char* spinName, QLineEdit*& edit, QSpinBox*& spin) {
+    auto sizeRow = [this, left](const char* caption, const char* editName, const char* udName) {
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(U(caption), this));
-        edit = new QLineEdit(this);
-        edit->setObjectName(editName);
-        edit->setMaxLength(6);
-        spin = new QSpinBox(this);
-        spin->setObjectName(spinName);
-        spin->setRange(500, 5940);
-        spin->setMaximumWidth(18);
+        auto* edit = new TPrtNumberEdit(TPrtNumberEdit::Kind::Decimal, 500, 5940, 6, this);
+        edit->setObjectName(udName);
+        edit->Editor()->setObjectName(editName);
+        edit->SetRangeRule(TRangeRule::Clamp);
+        edit->SetDecimalRule(TDecimalRule::Rounded);
         row->addWidget(edit);
-        row->addWidget(spin);
         row->addWidget(new QLabel(U("mm"), this));
         left->addLayout(row);
+        return edit;
     };
-    sizeRow("幅", "edPaperWidth", "udPaperWidth", edPaperWidth, udPaperWidth);
-    sizeRow("高さ", "edPaperHeight", "udPaperHeight", edPaperHeight, udPaperHeight);
+    udPaperWidth = sizeRow("幅", "edPaperWidth", "udPaperWidth");
+    udPaperHeight = sizeRow("高さ", "edPaperHeight", "udPaperHeight");
     auto* right = new QVBoxLayout;
     top->addLayout(right, 1);
     pnlPreview = new QWidget(this);
@@ -169,14 +147,10 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
         updating_ = false;
         ChooseBase();
     });
-    connect(udPaperWidth, &QSpinBox::valueChanged, this, [this] {
-        if (!updating_) SetPaperSize(udPaperWidth->value(), udPaperHeight->value());
-    });
-    connect(udPaperHeight, &QSpinBox::valueChanged, this, [this] {
-        if (!updating_) SetPaperSize(udPaperWidth->value(), udPaperHeight->value());
-    });
-    connect(edPaperWidth, &QLineEdit::editingFinished, this, [this] { EditFinished(edPaperWidth, udPaperWidth); });
-    connect(edPaperHeight, &QLineEdit::editingFinished, this, [this] { EditFinished(edPaperHeight, udPaperHeight); });
+    for (TPrtNumberEdit* edit : {udPaperWidth, udPaperHeight})
+        connect(edit, &TPrtNumberEdit::valueChanged, this, [this] {
+            if (!updating_) SetPaperSize(udPaperWidth->Value(), udPaperHeight->Value());
+        });
 }
 
 void TCustomLayoutFormatDialog::Start(const TPaperFormat& start, int baseIndex) {
@@ -228,10 +202,8 @@ void TCustomLayoutFormatDialog::SetBase(int index) {
 
 void TCustomLayoutFormatDialog::ShowValues() {
     updating_ = true;
-    udPaperWidth->setValue(built_.Width);
-    udPaperHeight->setValue(built_.Height);
-    edPaperWidth->setText(QString::fromStdString(TenthMmText(built_.Width)));
-    edPaperHeight->setText(QString::fromStdString(TenthMmText(built_.Height)));
+    udPaperWidth->SetValue(built_.Width);
+    udPaperHeight->SetValue(built_.Height);
     updating_ = false;
     const TPaperFormat& base = shipped_.formats[std::size_t(base_)];
     picture_ = LoadPaperPicture(pictures_, ShortString(base.Picture));
@@ -241,18 +213,11 @@ void TCustomLayoutFormatDialog::ShowValues() {
 
 void TCustomLayoutFormatDialog::SetPaperSize(int width, int height) {
     updating_ = true;
-    udPaperWidth->setValue(width);
-    udPaperHeight->setValue(height);
+    udPaperWidth->SetValue(width);
+    udPaperHeight->SetValue(height);
     updating_ = false;
-    built_ = DeriveFormat(shipped_.formats[std::size_t(base_)], udPaperWidth->value(), udPaperHeight->value());
+    built_ = DeriveFormat(shipped_.formats[std::size_t(base_)], udPaperWidth->Value(), udPaperHeight->Value());
     ShowValues();
-}
-
-void TCustomLayoutFormatDialog::EditFinished(QLineEdit* edit, QSpinBox* spin) {
-    if (const auto value = ParseTenthMm(ToCp932(edit->text())))
-        spin == udPaperWidth ? SetPaperSize(*value, udPaperHeight->value()) : SetPaperSize(udPaperWidth->value(), *value);
-    else
-        ShowValues();
 }
 
 void TCustomLayoutFormatDialog::UpdatePreview() {

@@ -11,15 +11,11 @@ class QLineEdit;
 class QListWidget;
 class QComboBox;
 class QRadioButton;
-class QSpinBox;
 class QStackedWidget;
 
 namespace qv {
 
-// The value of a length edit (millimetres with one decimal) in 0.1 mm: nullopt for an empty text,
-// characters other than single-byte digits and ".", or a second "."; else capped at 32767.
-std::optional<int> ParseTenthMm(const std::string& text);
-std::string TenthMmText(int value);  // "%.1f"
+class TPrtNumberEdit;
 
 class TCustomLayoutFormatDialog : public QDialog {
     Q_OBJECT
@@ -42,7 +38,6 @@ private:
     void ChooseBase();
     void SetBase(int index);
     void ShowValues();
-    void EditFinished(QLineEdit* edit, QSpinBox* spin);
     void UpdatePreview();
 
     const ShippedPapers& shipped_;
@@ -61,8 +56,8 @@ private:
     QComboBox* cbxEnvCategory = nullptr;
     QRadioButton *rbPostCardV = nullptr, *rbPostCardH = nullptr;
     QRadioButton *rbEnvCardV = nullptr, *rbEnvCardH = nullptr, *rbEnvWordV = nullptr, *rbEnvWordH = nullptr;
-    QLineEdit *edPaperWidth = nullptr, *edPaperHeight = nullptr;
-    QSpinBox *udPaperWidth = nullptr, *udPaperHeight = nullptr;
+    // The millimetre editors with their up-downs (edPaperWidth, edPaperHeight inside).
+    TPrtNumberEdit *udPaperWidth = nullptr, *udPaperHeight = nullptr;
     QWidget* pnlPreview = nullptr;
     TPaperCard* pnlCard = nullptr;
 };

@@ -373,6 +373,7 @@ void TNewLabelDialog::Register() {
     } else {
         TCustomLabelDialog dialog(this, shipped_, custom_);
         dialog.Start(start, grid, base);
+        CenterFormOnOwner(&dialog, this);
         ok = dialog.exec() == QDialog::Accepted;
         if (ok) {
             paper = dialog.Result();

@@ -387,6 +387,7 @@ void TNewLayoutDialog::Register() {
     } else {
         TCustomLayoutFormatDialog dialog(this, shipped_, custom_, files_.pictures);
         dialog.Start(start, base);
+        CenterFormOnOwner(&dialog, this);
         ok = dialog.exec() == QDialog::Accepted;
         if (ok) paper = dialog.Result();
     }

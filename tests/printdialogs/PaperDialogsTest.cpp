@@ -16,6 +16,7 @@
 #include "CstmLyt.h"
 #include "LblFmt.h"
 #include "LytFmt.h"
+#include "PrtEdits.h"
 #include "PaperTable.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
@@ -177,15 +178,16 @@ TEST_F(PaperDialogs, CustomPaperDialogSizesAndName) {
     dialog.Start(shipped.formats[std::size_t(base)], base);
     EXPECT_EQ(dialog.HelpContext(), 77);
     auto* width = Child<QLineEdit>(dialog, "edPaperWidth");
+    auto* widthEdit = Child<TPrtNumberEdit>(dialog, "udPaperWidth");
     EXPECT_EQ(width->text(), "100.0");
-    width->setText("90");
-    emit width->editingFinished();
-    EXPECT_EQ(dialog.Built().Width, 900);
+    width->setText("89.96");
+    widthEdit->ApplyText();
+    EXPECT_EQ(dialog.Built().Width, 900);  // rounded to 0.1 mm
     width->setText("9.0.0");
-    emit width->editingFinished();
+    widthEdit->ApplyText();
     EXPECT_EQ(width->text(), "90.0");
     width->setText("10");  // below the up-down's 50.0 mm
-    emit width->editingFinished();
+    widthEdit->ApplyText();
     EXPECT_EQ(dialog.Built().Width, 500);
     EXPECT_FALSE(dialog.BarcodeFits());
     {
@@ -201,9 +203,6 @@ TEST_F(PaperDialogs, CustomPaperDialogSizesAndName) {
     EXPECT_EQ(ShortString(p.Format.Name), Sjis("小さな葉書"));
     EXPECT_EQ(ShortString(p.Format.Picture), "");  // not the base's size
     EXPECT_EQ(p.BaseIndex, base);
-    const std::pair<const char*, int> parsed[] = {{"12.34", 123}, {"100", 1000}, {"9999", 32767}, {"1.25", 13}};
-    for (auto [text, value] : parsed) EXPECT_EQ(ParseTenthMm(text), value) << text;
-    for (const char* bad : {"", ".", "1..2", "1.2.3", "-1", "１０", "1e3"}) EXPECT_FALSE(ParseTenthMm(bad)) << bad;
 }
 
 }  // namespace
@@ -284,18 +283,18 @@ TEST_F(PaperDialogs, CustomLabelDialogLimitsAndTheTurnedCard) {
     EXPECT_EQ(dialog.Limits().maxColumns, 3);
     EXPECT_EQ(dialog.Limits().maxRows, 9);
     EXPECT_EQ(dialog.Shown().marginLeft, 0);
-    EXPECT_FALSE(Child<QSpinBox>(dialog, "udSpaceX")->isEnabled());
+    EXPECT_FALSE(Child<TPrtNumberEdit>(dialog, "udSpaceX")->isEnabled());
     EXPECT_TRUE(Child<QLineEdit>(dialog, "edSpaceX")->isReadOnly());
     auto* columns = Child<QLineEdit>(dialog, "edCol");
     columns->setText("2");
-    emit columns->editingFinished();
+    Child<TPrtNumberEdit>(dialog, "udCol")->ApplyText();
     auto* left = Child<QLineEdit>(dialog, "edOffsetX");
     left->setText("10");
-    emit left->editingFinished();
+    Child<TPrtNumberEdit>(dialog, "udOffsetX")->ApplyText();
     EXPECT_EQ(dialog.Limits().maxSpacingX, 600);
-    EXPECT_TRUE(Child<QSpinBox>(dialog, "udSpaceX")->isEnabled());
+    EXPECT_TRUE(Child<TPrtNumberEdit>(dialog, "udSpaceX")->isEnabled());
     columns->setText("x");
-    emit columns->editingFinished();
+    Child<TPrtNumberEdit>(dialog, "udCol")->ApplyText();
     EXPECT_EQ(columns->text(), "2");
     EXPECT_EQ(dialog.ResultGrid().Columns, 2);
 
@@ -312,9 +311,6 @@ TEST_F(PaperDialogs, CustomLabelDialogLimitsAndTheTurnedCard) {
     Child<QLineEdit>(cards, "edName")->setText(QString::fromUtf8("名刺"));
     cards.accept();
     EXPECT_EQ(cards.Result().Horizontal, 1);
-    const std::pair<const char*, int> counts[] = {{"3", 3}, {"007", 7}, {"99999999999", 32767}};
-    for (auto [text, value] : counts) EXPECT_EQ(ParseCount(text), value) << text;
-    for (const char* bad : {"", "-1", "1.5", "a"}) EXPECT_FALSE(ParseCount(bad)) << bad;
 }
 
 }  // namespace
