@@ -202,6 +202,11 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on) UpdatePreview();
         });
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxPaperKind, cbxPstCategory, cbxEnvCategory, rbPostCardV, rbPostCardH, rbEnvCardV,
+                                                      rbEnvCardH, rbEnvWordV, rbEnvWordH, rbEnvAdrs, rbEnvSender})
+        MoveOnEnter(w);
+    MoveOnEnter(lbPostcard, [this]() -> QWidget* { return rbPostCardH->isChecked() ? rbPostCardH : rbPostCardV; });
+    MoveOnEnter(lbEnvelope, [this]() -> QWidget* { return rbEnvCardH->isChecked() ? rbEnvCardH : rbEnvCardV; });
     connect(bbtnPstAdd, &QPushButton::clicked, this, &TNewLayoutDialog::Register);
     connect(bbtnEnvAdd, &QPushButton::clicked, this, &TNewLayoutDialog::Register);
     connect(bbtnPstDelete, &QPushButton::clicked, this, &TNewLayoutDialog::Delete);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct PaperFiles {
 QImage LoadPaperPicture(const std::filesystem::path& folder, const std::string& name);
 // The picture resampled (area average) to size.
 QImage ResampledPicture(const QImage& picture, QSize size);
+
+// Enter on widget moves the focus on as Tab does, or to target() when it gives one (the paper
+// lists move to their checked direction radio), instead of closing the dialog.
+void MoveOnEnter(QWidget* widget, std::function<QWidget*()> target = nullptr);
 
 class TPaperCard : public QWidget {
 public:

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,6 +76,16 @@ TEST_F(PaperDialogs, ChangeModeShowsTheHorizontalPostcard) {
     const TPaperCard* card = dialog.findChild<TPaperCard*>("pnlCard");
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->GetLook().picture.isNull());  // the blank postcard from Format/
+    // Enter in the paper list goes to the checked direction, not to OK.
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    auto* list = Child<QListWidget>(dialog, "lbPostcard");
+    list->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), Child<QRadioButton>(dialog, "rbPostCardH"));
+    EXPECT_TRUE(dialog.isVisible());
     // Choosing 縦書き gives the paper's first record.
     Child<QRadioButton>(dialog, "rbPostCardV")->setChecked(true);
     EXPECT_EQ(dialog.FormatId, id - 1);
