@@ -67,12 +67,12 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
     }
     auto* grid = new QGridLayout;
     left->addLayout(grid);
-    struct Spec {
+    struct FieldRow {
         const char *caption, *edit, *ud;
         bool count;
         int LabelShown::*member;
     };
-    const Spec specs[] = {
+    const FieldRow rows[] = {
         {"用紙：幅", "edPaperWidth", "udPaperWidth", false, &LabelShown::sheetWidth},
         {"用紙：高さ", "edPaperHeight", "udPaperHeight", false, &LabelShown::sheetHeight},
         {"ラベル：幅", "edWidth", "udWidth", false, &LabelShown::width},
@@ -85,7 +85,7 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
         {"間隔：縦", "edSpaceY", "udSpaceY", false, &LabelShown::spacingY},
     };
     int row = 0;
-    for (const Spec& s : specs) {
+    for (const FieldRow& s : rows) {
         auto* edit = new TPrtNumberEdit(s.count ? TPrtNumberEdit::Kind::Whole : TPrtNumberEdit::Kind::Decimal, 0, 32767, 6, this);
         edit->setObjectName(s.ud);
         edit->Editor()->setObjectName(s.edit);

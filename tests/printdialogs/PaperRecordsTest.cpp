@@ -228,6 +228,7 @@ TEST(ShippedPapers, TheGeneratedFileHoldsTheTableInItsOrder) {
         } else {
             EXPECT_LT(f.AutoAreaCount, 5);  // a reply card has no sender
         }
+        if (f.Kind <= pkEnvelope) EXPECT_FALSE(ShortString(f.Picture).empty()) << name;  // every address paper
         if (!ShortString(f.Picture).empty())
             EXPECT_TRUE(std::filesystem::exists(dir.path() / "Format" / ShortString(f.Picture))) << name;
         if (f.Kind >= pkLabel) EXPECT_GT(f.GridNo, 0) << name;

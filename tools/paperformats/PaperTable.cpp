@@ -144,7 +144,7 @@ TPaperFormat Record(std::uint8_t kind, const char* category, const char* name, i
 }
 
 struct Envelope {
-    const char *category, *name, *picture;
+    const char *category, *name, *picture, *turnedPicture;
     int width, height;
 };
 struct LabelSheet {
@@ -171,15 +171,15 @@ ShippedPapers ShippedPaperTable() {
         }
     // Envelopes: 縦 paper 縦書き, 縦 paper 横書き, 横 paper 横書き.
     const Envelope envelopes[] = {
-        {"長形封筒", "長形3号", "Naga3.bmp", 1200, 2350}, {"長形封筒", "長形4号", "Naga4.bmp", 900, 2050},
-        {"角形封筒", "角形2号", "Kaku2.bmp", 2400, 3320}, {"洋形封筒", "洋形2号", "You2.bmp", 1140, 1620},
-        {"洋形封筒", "洋形4号", "You4.bmp", 1050, 2350},
+        {"長形封筒", "長形3号", "Naga3.bmp", "Naga3Y.bmp", 1200, 2350}, {"長形封筒", "長形4号", "Naga4.bmp", "Naga4Y.bmp", 900, 2050},
+        {"角形封筒", "角形2号", "Kaku2.bmp", "Kaku2Y.bmp", 2400, 3320}, {"洋形封筒", "洋形2号", "You2.bmp", "You2Y.bmp", 1140, 1620},
+        {"洋形封筒", "洋形4号", "You4.bmp", "You4Y.bmp", 1050, 2350},
     };
     for (const Envelope& e : envelopes)
         for (int direction : {0, 1, 2}) {
             const bool turned = direction == 2;
             TPaperFormat f = Record(pkEnvelope, e.category, e.name, direction, turned ? e.height : e.width,
-                                    turned ? e.width : e.height, turned ? "" : e.picture, 0);
+                                    turned ? e.width : e.height, turned ? e.turnedPicture : e.picture, 0);
             AddressAreas(f, direction == 0, true);
             p.formats.push_back(f);
         }
@@ -247,6 +247,12 @@ std::vector<Picture> ShippedPictures() {
             x += pitch;
         }
         if (b.stamp) frame(int(8 * mm), int(8 * mm), int(30 * mm), int(35 * mm), 0xC0C0C0);
+        // An envelope fed turned: the same envelope a quarter turn clockwise.
+        if (!b.stamp) {
+            std::string turned = b.file;
+            turned.insert(turned.size() - 4, "Y");
+            if (auto t = RotateBitmap(dib, 1)) out.push_back({turned, std::move(*t)});
+        }
         out.push_back({b.file, std::move(dib)});
     }
     return out;
