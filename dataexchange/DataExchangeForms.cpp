@@ -3,6 +3,7 @@
 #include "CnvKykbn.h"
 #include "FImport.h"
 #include "FImportRun.h"
+#include "FExport.h"
 #include "ListWindowForms.h"
 #include "OptDat.h"
 #include "RestDat.h"
@@ -26,6 +27,7 @@ void RegisterDataExchangeForms() {
     RegisterFormMaker(FormKind::OptimizeData, MakeOptimizeData);
     RegisterFormMaker(FormKind::RepairIndex, MakeRepairIndex);
     RegisterFormMaker(FormKind::ConvertKykbn, MakeConvertKykbn);
+    RegisterFormMaker(FormKind::FileExport, MakeFileExport);
 }
 
 }  // namespace qv

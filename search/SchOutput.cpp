@@ -56,10 +56,6 @@ std::string PostalText(const std::string& p) {
     return p;
 }
 
-// A path in a message: characters CP932 lacks show as "?".
-std::string PathSjis(const std::filesystem::path& p) { return ToCp932(QString::fromStdString(p.string())); }
-
-int Ask(QWidget* form, const std::string& text, unsigned flags) { return ShowMsgBoxPos(form, text, "", flags); }
 
 }  // namespace
 
@@ -159,65 +155,14 @@ ResultRecordFetch LibraryRecordFetch(std::string telDataPath, std::string dicPat
 
 OutputFileChoice ChooseOutputFile(QWidget* form, std::filesystem::path& remembered,
                                   const std::filesystem::path& dataFolder, ISaveDialog& dialog) {
-    OutputFileChoice choice;
-    std::filesystem::path proposal = remembered;
-    bool ask = true;
-    std::error_code ec;
-    if (!remembered.empty()) {
-        if (std::filesystem::is_directory(remembered.parent_path(), ec)) {
-            const int answer = Ask(form,
-                                   PathSjis(remembered) + "  \r\n" + Sjis("へ出力します  ") + "\r\n\r\n" +
-                                       Sjis("出力先を変更しますか？  "),
-                                   MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
-            if (answer == IDCANCEL) return choice;
-            ask = answer == IDYES;
-        } else {
-            proposal = dataFolder / remembered.filename();
-        }
-    }
-    std::filesystem::path file = proposal;
-    if (ask) {
-        SaveDialogRequest request;
-        request.filters = {{QString::fromUtf8("テキストファイル (*.txt)"), "*.txt"},
-                           {QString::fromUtf8("CSVファイル (*.csv)"), "*.csv"},
-                           {QString::fromUtf8("すべてのファイル (*.*)"), "*.*"}};
-        if (!proposal.empty() && std::filesystem::exists(proposal, ec)) {
-            request.folder = QString::fromStdString(proposal.parent_path().string());
-            request.fileName = QString::fromStdString(proposal.filename().string());
-        } else {
-            request.folder = QString::fromStdString(dataFolder.string());
-            request.fileName = QString::fromUtf8("検索結果");
-        }
-        if (form) request.at = form->frameGeometry().topLeft() + QPoint(15, 15);
-        const auto answer = dialog.Run(form, request);
-        if (!answer) return choice;
-        const QString name = answer->file.trimmed();
-        if (name.isEmpty()) return choice;
-        file = std::filesystem::path(name.toStdString());
-        if (!file.has_extension()) file += answer->filterIndex == 2 ? ".csv" : ".txt";
-    }
-    const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        if (!std::filesystem::is_directory(folder, ec)) {
-            ShowMsgBoxPos(form, Sjis("フォルダーが作成できませんでした  "), "", MB_OK | MB_ICONHAND);
-            return choice;
-        }
-    }
-    if (std::filesystem::exists(file, ec)) {
-        const int answer =
-            Ask(form,
-                Sjis("既にあるファイルを指定しました  \r\n上書きするなら「はい」  \r\n追加するなら「いいえ」  \r\n"
-                     "中止するなら「キャンセル」  \r\nを選択してください  "),
-                MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
-        if (answer == IDCANCEL) return choice;
-        choice.kind = answer == IDYES ? OutputFileChoice::Overwrite : OutputFileChoice::Append;
-    } else {
-        choice.kind = OutputFileChoice::New;
-    }
-    choice.file = file;
-    remembered = file;
-    return choice;
+    static const DestinationType type{{{QString::fromUtf8("テキストファイル (*.txt)"), "*.txt"},
+                                       {QString::fromUtf8("CSVファイル (*.csv)"), "*.csv"},
+                                       {QString::fromUtf8("すべてのファイル (*.*)"), "*.*"}},
+                                      {".txt", ".csv", ".txt"},
+                                      false,
+                                      QString::fromUtf8("検索結果"),
+                                      false};
+    return ChooseDestinationFile(form, remembered, dataFolder, dialog, type);
 }
 
 TOutputItems ReadResultOutputItems(const IniFile& ini, std::string_view section) {
@@ -282,7 +227,9 @@ bool TSearchResultFileOutput::WriteRows(const std::vector<TAreaSearchRow>& rows,
     return true;
 }
 
-std::int32_t TSearchResultFileOutput::Run(TSearchOutputJob& job) {
+std::int32_t TSearchResultFileOutput::Run(TSearchOutputJob& job) { return Finish(WriteHits(job)); }
+
+std::int32_t TSearchResultFileOutput::WriteHits(TSearchOutputJob& job) {
     std::int32_t result = zelmot::kNotFound;
     const std::int32_t pageSize =
         job.requests.empty() ? 0 : std::max<std::int32_t>(job.requests.front().MaxCount, 1);
@@ -319,9 +266,14 @@ std::int32_t TSearchResultFileOutput::Run(TSearchOutputJob& job) {
         if (result != zelmot::kOk && result != zelmot::kNotFound) break;
         ++area;
     }
+    if (!written) return kOutputFileError;
     if (result == zelmot::kNotFound && job.foundCount > 0) result = zelmot::kOk;
-    // The job ends here, whatever its result: the lines written so far stay in the file.
-    if (!written || !file_.Commit()) {
+    return result;
+}
+
+// The job ends here, whatever the library answered: the lines written so far stay in the file.
+std::int32_t TSearchResultFileOutput::Finish(std::int32_t result) {
+    if (result == kOutputFileError || !file_.Commit()) {
         file_.Abandon();
         return kOutputFileError;
     }

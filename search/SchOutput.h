@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DestFile.h"
 #include "LineFile.h"
 #include "OutputItems.h"
 #include "SearchWorker.h"
@@ -51,13 +52,6 @@ ResultRecordFetch LibraryRecordFetch(std::string telDataPath, std::string dicPat
 
 // ---- the output file ----
 
-struct OutputFileChoice {
-    enum Kind { Cancelled, New, Overwrite, Append } kind = Cancelled;
-    std::filesystem::path file;
-    bool Header() const { return kind == New || kind == Overwrite; }
-    TLineFile::Mode Mode() const { return kind == Append ? TLineFile::Mode::Append : TLineFile::Mode::Create; }
-};
-
 // Asks where the output goes, starting from remembered (empty: none), which becomes the file
 // chosen. dataFolder: the data folder (gDataPath), proposed when nothing usable is remembered.
 // form: the owner of the questions; the save dialog opens 15 pixels inside its corner.
@@ -84,8 +78,13 @@ class TSearchResultFileOutput final : public TSearchOutput {
 public:
     TSearchResultFileOutput(OutputFileChoice choice, TOutputItems items, ResultRecordFetch fetch);
     bool Open() override;
+    // Writes the hits, then puts the file in place.
     std::int32_t Run(TSearchOutputJob& job) override;
     void Close() override;
+    // Run's two halves: every hit written (the library's result, or kOutputFileError), and the
+    // file put in place after that result (kOutputFileError when a write or the rename failed).
+    std::int32_t WriteHits(TSearchOutputJob& job);
+    std::int32_t Finish(std::int32_t result);
     const std::filesystem::path& File() const { return choice_.file; }
 
 private:
