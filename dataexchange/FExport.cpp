@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -136,6 +137,13 @@ void TFileExport::BuildControls() {
     for (QTableWidget* g : {sgDest, sgSrc})
         g->setFixedWidth(g->horizontalHeader()->length() + g->verticalScrollBar()->sizeHint().width() + 4);
     sgSrc->setRowCount(kExportItemCount);
+    // An item dragged from the item list onto a row of the chosen list is set there.
+    sgSrc->setDragEnabled(true);
+    sgSrc->setDragDropMode(QAbstractItemView::DragOnly);
+    sgDest->setAcceptDrops(true);
+    sgDest->viewport()->setAcceptDrops(true);
+    sgDest->setDragDropMode(QAbstractItemView::DropOnly);
+    sgDest->viewport()->installEventFilter(this);
     connect(sgSrc, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         SetClick();
         sgSrc->setCurrentCell(row, 0);
@@ -475,6 +483,29 @@ void TFileExport::changeEvent(QEvent* event) {
 }
 
 bool TFileExport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sgDest->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const int row = sgDest->rowAt(static_cast<int>(drop->position().y()));
+        if (drop->source() != sgSrc || row < 0) {
+            drop->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            const int item = SrcRow();
+            sgDest->setCurrentCell(row, 1);
+            if (!RefuseWhenFull()) {
+                rows_.Set(row, item);
+                FillDestGrid(row);
+            }
+            sgSrc->setCurrentCell(item, 0);
+        } else {
+            sgDest->setCurrentCell(row, 1);
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == sgSrc && key->key() == Qt::Key_Insert) {
