@@ -6,6 +6,7 @@
 //
 //   result_output_bench [FOLDER]   FOLDER defaults to bench-data beside the program folder
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -48,7 +49,8 @@ void RunOnce(const char* what, const TOutputItems& items, const bench::ProfileDa
     Set(r.AreaCode, city);
     r.Marker = 1;
     r.AddAffix = 1;
-    r.MaxCount = 200;
+    const char* page = std::getenv("QV_BENCH_PAGE");
+    r.MaxCount = page ? std::atoi(page) : 200;
     Set(r.DataPath, data.dataRoot.string() + "/");
     Set(r.DicPath, data.dicFolder.string() + "/");
     TSearchNameLists lists{"", ""};
@@ -92,9 +94,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         bench::Scratch scratch("result-output");
-        // Items of the row: telephone, main number, FAX, prefecture, name and publication month.
+        // Items of the row alone: telephone, main number, FAX, prefecture and publication month.
         TOutputItems rowItems, fullItems;
-        for (int i : {0, 1, 2, 5, 10, 14}) rowItems.push_back({i, i, true});
+        for (int i : {0, 1, 2, 5, 14}) rowItems.push_back({i, i, true});
         for (int i = 0; i < 15; ++i) fullItems.push_back({i, i, true});
         for (int run = 0; run < 2; ++run) RunOnce("row items", rowItems, data, city, scratch.path);
         RunOnce("full-record items", fullItems, data, city, scratch.path);
