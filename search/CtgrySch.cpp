@@ -694,35 +694,24 @@ void TCategorySearch::SelectedOutputClick() {
     for (int i = 0; i < lvResult->topLevelItemCount() && i < GetResultCount(); ++i)
         if (lvResult->topLevelItem(i)->isSelected()) rows.push_back(&rows_[static_cast<std::size_t>(i)]);
     if (rows.empty() || !CheckSearchDataReady()) return;
-    if (ShowMsgBoxPos(this,
-                      std::to_string(rows.size()) + Sjis(" 件のデータを  \r\nCSV形式でテキストファイルに出力します  \r\n"
-                                                         "よろしいですか？  "),
-                      "", MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    SetStatus(4, U("ファイル出力"));
-    repaint();
-    WaitCursor wait;
-    const OutputFileChoice choice =
-        ChooseOutputFile(this, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog());
-    if (choice.kind == OutputFileChoice::Cancelled) return;
-    TLineFile file;
-    std::int64_t lines = -1;
-    if (file.Open(choice.file, choice.Mode())) {
-        lines = WriteResultRows(file, choice.Header(), outputItems_, rows,
-                                [this](const TAreaSearchRow& row, TTelSearchResult& rec) {
-                                    const std::string tel(row.Tel, strnlen(row.Tel, sizeof row.Tel));
-                                    return FetchResultRecord(tel.substr(0, 14), row.Index, rec) == 0;
-                                });
-        if (lines < 0 || !file.Commit()) lines = -1;
-    }
-    if (lines < 0) {
-        file.Abandon();
-        ShowSaveFailed(this, choice.file);
-        return;
-    }
-    SetStatus(5, U(" 件数： ") + QString::number(lines));
-    SetStatus(6, U("出力完了"));
-    ShowMsgBoxPos(this, std::to_string(lines) + Sjis(" 件のデータを出力しました  "), "", MB_OK | MB_ICONINFORMATION);
+    std::unique_ptr<WaitCursor> wait;
+    const std::int64_t lines = OutputSelectedRows(
+        this, rows, outputItems_, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+        [this](const TAreaSearchRow& row, TTelSearchResult& rec) {
+            const std::string tel(row.Tel, strnlen(row.Tel, sizeof row.Tel));
+            return FetchResultRecord(tel.substr(0, 14), row.Index, rec) == 0;
+        },
+        [this, &wait] {
+            SetStatus(4, U("ファイル出力"));
+            repaint();
+            wait = std::make_unique<WaitCursor>();
+        },
+        [this, &wait](std::int64_t lines) {
+            SetStatus(5, U(" 件数： ") + QString::number(lines));
+            SetStatus(6, U("出力完了"));
+            wait.reset();
+        });
+    (void)lines;
 }
 
 void TCategorySearch::FileExportClick() {

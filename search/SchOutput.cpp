@@ -200,6 +200,36 @@ std::int64_t WriteResultRows(TLineFile& file, bool header, const TOutputItems& i
     return lines;
 }
 
+std::int64_t OutputSelectedRows(QWidget* form, const std::vector<const TAreaSearchRow*>& rows, const TOutputItems& items,
+                                std::filesystem::path& exportFile, const std::filesystem::path& dataFolder,
+                                ISaveDialog& dialog, const ResultRecordFetch& fetch,
+                                const std::function<void()>& started,
+                                const std::function<void(std::int64_t lines)>& finished) {
+    if (rows.empty()) return -1;
+    if (ShowMsgBoxPos(form,
+                      std::to_string(rows.size()) + Sjis(" 件のデータを  \r\nCSV形式でテキストファイルに出力します  \r\n"
+                                                         "よろしいですか？  "),
+                      "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return -1;
+    if (started) started();
+    const OutputFileChoice choice = ChooseOutputFile(form, exportFile, dataFolder, dialog);
+    if (choice.kind == OutputFileChoice::Cancelled) return -1;
+    TLineFile file;
+    std::int64_t lines = -1;
+    if (file.Open(choice.file, choice.Mode())) {
+        lines = WriteResultRows(file, choice.Header(), items, rows, fetch);
+        if (lines < 0 || !file.Commit()) lines = -1;
+    }
+    if (lines < 0) {
+        file.Abandon();
+        ShowSaveFailed(form, choice.file);
+        return -1;
+    }
+    if (finished) finished(lines);
+    ShowMsgBoxPos(form, std::to_string(lines) + Sjis(" 件のデータを出力しました  "), "", MB_OK | MB_ICONINFORMATION);
+    return lines;
+}
+
 TSearchResultFileOutput::TSearchResultFileOutput(OutputFileChoice choice, TOutputItems items, ResultRecordFetch fetch)
     : choice_(std::move(choice)), items_(std::move(items)), fetch_(std::move(fetch)), headerDue_(choice_.Header()) {}
 

@@ -70,6 +70,17 @@ void WriteResultOutputFile(IniFile& ini, std::string_view section, const std::fi
 std::int64_t WriteResultRows(TLineFile& file, bool header, const TOutputItems& items,
                              const std::vector<const TAreaSearchRow*>& rows, const ResultRecordFetch& fetch);
 
+// The output of the selected rows of the page shown, on the interface thread: the question, the
+// file choice (from exportFile, which becomes the file chosen), the header when due and the rows'
+// lines, and the message of the lines written. started runs once the user said yes, finished
+// before the message (the form's status). The lines written, or -1 when the user cancelled or the file could not be written
+// (a message names it; the file keeps its old state).
+std::int64_t OutputSelectedRows(QWidget* form, const std::vector<const TAreaSearchRow*>& rows, const TOutputItems& items,
+                                std::filesystem::path& exportFile, const std::filesystem::path& dataFolder,
+                                ISaveDialog& dialog, const ResultRecordFetch& fetch,
+                                const std::function<void()>& started,
+                                const std::function<void(std::int64_t lines)>& finished);
+
 // The output of all hits, run by the search worker: opened by Prepare, every hit of every area
 // written, and the file put in place when the job ends (after a stop or a library error too, with
 // the lines written so far). A file that cannot be opened or written ends the job with

@@ -555,3 +555,51 @@ TEST(CopyItemSet, CaptionsFollowTheirItems) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qv;
+
+// 選択出力 twice: a new file with the chosen columns and its header, then the same rows appended
+// without a second header.
+TEST(SelectedRowsOutput, NewFileThenAppendedWithOneHeader) {
+    TempDir dir;
+    ScriptedMessageBox boxes;
+    FakeSaveDialog dialog;
+    const TAreaSearchRow a = Row("03-1111-2222", 3, "甲商店", "東京都千代田区", "201601");
+    const TAreaSearchRow b = Row("06-3333-4444", 1, "乙", "大阪府大阪市", "199912");
+    TOutputItems items = Items({14, 10, 0, 1, 2, 5}, {2});  // reordered, FAX left out
+    std::filesystem::path exportFile;
+    int started = 0;
+    std::vector<std::int64_t> finished;
+    auto run = [&] {
+        return OutputSelectedRows(nullptr, {&a, &b}, items, exportFile, dir.path(), dialog, nullptr,
+                                  [&] { ++started; }, [&](std::int64_t n) { finished.push_back(n); });
+    };
+    dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((dir.path() / "out").string()), 2});
+    boxes.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(run(), 2);
+    EXPECT_TRUE(boxes.TextIs(0, "2 件のデータを  \r\nCSV形式でテキストファイルに出力します  \r\nよろしいですか？  "));
+    EXPECT_TRUE(boxes.TextIs(1, "2 件のデータを出力しました  "));
+    EXPECT_EQ(exportFile, dir.path() / "out.csv");
+
+    boxes.QueueAnswers({IDYES, IDNO, IDNO, IDOK});  // keep the file, append
+    EXPECT_EQ(run(), 2);
+    const std::string rows = Sjis("2016年01月,甲商店,03-1111-2222,代表,東京都\r\n1999年12月,乙,,,大阪府\r\n");
+    EXPECT_EQ(ReadFileBytes(exportFile), Sjis("初期掲載年月,会社名,電話番号,代表電話,都道府県\r\n") + rows + rows);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(finished, (std::vector<std::int64_t>{2, 2}));
+
+    boxes.QueueAnswer(IDNO);  // the question answered No: nothing happens
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(started, 2);
+
+    // A file that cannot be written ends with a message naming it.
+    std::filesystem::create_directory(dir.path() / "folder.csv");
+    exportFile = dir.path() / "folder.csv";
+    boxes.QueueAnswers({IDYES, IDNO, IDYES, IDOK});
+    EXPECT_EQ(run(), -1);
+    EXPECT_NE(boxes.TextUtf8(boxes.Count() - 1).find("folder.csv"), std::string::npos);
+}
+
+}  // namespace
