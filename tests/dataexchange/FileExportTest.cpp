@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -281,7 +282,8 @@ public:
     int FirstSelected() const override { return selected.empty() ? -1 : selected.front(); }
     int LastSelected() const override { return selected.empty() ? -1 : selected.back(); }
     bool IsSelected(int row) const override { return std::find(selected.begin(), selected.end(), row) != selected.end(); }
-    int RecNo(int row) const override { return 1000 + row; }
+    int recNoBase = 1000;
+    int RecNo(int row) const override { return recNoBase + row; }
 };
 
 TEST(DataSelectPanel, BoundsTypingAndTheRowsVisited) {
@@ -372,6 +374,103 @@ TEST(ExportDestination, AnswersAndExtensions) {
         EXPECT_EQ(ChooseDestinationFile(nullptr, remembered, tmp.path(), dialog, *c.type).Code(), c.code) << c.file;
     }
     EXPECT_TRUE(boxes.TextIs(boxes.Count() - 1, "既にあるファイルを指定しました  \r\n上書きしてもよろしいですか？  "));
+}
+
+}  // namespace
+}  // namespace qv
+
+#include "FExport.h"
+#include "Settings.h"
+
+namespace qv {
+namespace {
+
+// The window over a temporary book and a fake list: its refusals before anything is written.
+class ExportWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProgramGlobals& g = G();
+        saved = g;
+        g.gUserPath = (tmp.path() / "user").string() + "/";
+        g.gDataPath = (tmp.path() / "data").string() + "/";
+        fs::create_directories(g.gUserPath);
+        fs::create_directories(g.gDataPath);
+        dm = std::make_unique<TDMQuvarn215>(TDataModuleSettings{});
+        table::Table::Create(tmp.path() / "Adrs.DB", AdrsTableDef(), kBuiltInTablePassword);
+        dm->AdrsTable = std::make_unique<table::Table>(tmp.path() / "Adrs.DB");
+        dm->AdrsTable->Open(kBuiltInTablePassword);
+        for (int i = 0; i < 3; ++i) {
+            dm->AdrsTable->Append();
+            dm->AdrsTable->SetString("CorpKanji", Sjis("社") + std::to_string(i));
+            dm->AdrsTable->Post();
+        }
+        auto rows = std::make_unique<FakeRows>();
+        rows->count = 3;
+        rows->selected = {0, 2};
+        rows->recNoBase = 1;
+        window = std::make_unique<TFileExport>(std::move(rows), *dm, nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        dm.reset();
+        G() = saved;
+    }
+    TempDir tmp;
+    ProgramGlobals saved;
+    std::unique_ptr<TDMQuvarn215> dm;
+    std::unique_ptr<TFileExport> window;
+};
+
+TEST_F(ExportWindow, ProtectedItemsAndTheRowLimitAreRefused) {
+    TFileExport& w = *window;
+    EXPECT_FALSE(w.btnExport->isEnabled()) << "no item chosen";
+    w.sgSrc->setCurrentCell(17, 0);  // マイナンバー
+    w.SetClick();
+    EXPECT_EQ(w.panel->DataCount(), 2);
+    EXPECT_TRUE(w.btnExport->isEnabled());
+
+    ScriptedMessageBox boxes;
+    G().gAdminPassword = "pbkdf2-sha256$1$x$y";
+    G().gAdminMode = false;
+    boxes.QueueAnswer(IDOK);
+    w.ExportClick();
+    EXPECT_TRUE(boxes.TextIs(0, "管理者モードでなければマイナンバー項目や  \r\n保護メモ項目などを出力できません  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONWARNING));
+    G().gAdminMode = true;
+    boxes.QueueAnswer(IDOK);
+    w.ExportClick();
+    EXPECT_TRUE(boxes.TextIs(1, "マイナンバー項目や保護メモ項目などを出力する場合  \r\n"
+                                "出力タイプを「暗号化出力」にする必要があります  "));
+    EXPECT_EQ(boxes.Count(), 2u) << "nothing asked after a refusal";
+
+    w.AllDeleteClick();
+    EXPECT_FALSE(w.btnExport->isEnabled());
+    w.AllSetClick();
+    while (!w.ItemRows().Full()) w.AddClick();
+    boxes.QueueAnswers({IDOK, IDOK});
+    w.SetClick();
+    w.AddClick();
+    EXPECT_TRUE(boxes.TextIs(2, "セットできる最大項目数は150項目です  "));
+    EXPECT_TRUE(boxes.TextIs(3, "セットできる最大項目数は150項目です  "));
+    EXPECT_EQ(w.ItemRows().Count(), kMaxExportRows);
+}
+
+TEST_F(ExportWindow, AnExportWritesTheChosenRowsAndSavesTheSettings) {
+    TFileExport& w = *window;
+    w.sgSrc->setCurrentCell(18, 0);  // 会社名
+    w.SetClick();
+    ScriptedMessageBox boxes;
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((tmp.path() / "out").string()), 2});
+    boxes.QueueAnswers({IDYES, IDOK});
+    w.ExportClick();
+    InstallSaveDialog(nullptr);
+    EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの出力が完了しました  \r\n\r\n対象件数 : 2 件  \r\n出力件数 : 2 件  "));
+    EXPECT_EQ(ReadFileBytes(tmp.path() / "out.csv"), Sjis("会社名\r\n社0\r\n社2\r\n"));
+    const IniFile ini(SettingsFilePath());
+    EXPECT_EQ(ini.ReadString(kFileExportSection, "Layout1", ""), "18");
+    EXPECT_EQ(ini.ReadString(kFileExportSection, "FileNormal", ""), (tmp.path() / "out.csv").string());
 }
 
 }  // namespace
