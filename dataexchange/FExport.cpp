@@ -49,17 +49,6 @@ int Box(QWidget* owner, const char* utf8, unsigned flags) {
 
 void MarkChecked(QAbstractButton* b) { b->setStyleSheet(b->isChecked() ? "color: blue;" : ""); }
 
-const DestinationType& NormalDestination() {
-    static const DestinationType type{{{U("テキストファイル (*.txt)"), "*.txt"},
-                                       {U("ＣＳＶファイル (*.csv)"), "*.csv"},
-                                       {U("すべてのファイル (*.*)"), "*.*"}},
-                                      {".txt", ".csv", ".txt"},
-                                      false,
-                                      U("アドレス帳"),
-                                      false};
-    return type;
-}
-
 std::filesystem::path PathOf(const std::string& cp932) {
     const auto utf8 = cp932::ToUtf8(cp932);
     return utf8 ? std::filesystem::path(*utf8) : std::filesystem::path();
@@ -399,7 +388,7 @@ void TFileExport::DownClick() { FillDestGrid(rows_.Down(DestRow())); }
 
 int TFileExport::ChooseNormalFile() {
     return ChooseDestinationFile(this, normalFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
-                                 NormalDestination())
+                                 TextExportDestination())
         .Code();
 }
 
@@ -436,7 +425,7 @@ void TFileExport::ExportClick() {
     if (Box(this, "アドレス帳のデータをファイルに出力します  \r\nよろしいですか？  ", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     OutputFileChoice choice = ChooseDestinationFile(this, normalFile_, std::filesystem::path(G().gDataPath),
-                                                    CurrentSaveDialog(), NormalDestination());
+                                                    CurrentSaveDialog(), TextExportDestination());
     if (choice.kind == OutputFileChoice::Cancelled) return;
     if (!dm_.AdrsTable) return;
 

@@ -35,6 +35,36 @@ std::filesystem::path WithExtension(std::filesystem::path file, int filterIndex,
 
 }  // namespace
 
+const DestinationType& TextExportDestination() {
+    static const DestinationType type{{{QString::fromUtf8("テキストファイル (*.txt)"), "*.txt"},
+                                       {QString::fromUtf8("ＣＳＶファイル (*.csv)"), "*.csv"},
+                                       {QString::fromUtf8("すべてのファイル (*.*)"), "*.*"}},
+                                      {".txt", ".csv", ".txt"},
+                                      false,
+                                      QString::fromUtf8("アドレス帳"),
+                                      false};
+    return type;
+}
+
+const DestinationType& SelfExtractingDestination() {
+    static const DestinationType type{{{QString::fromUtf8("AES自己復元ファイル (*.exe)"), "*.exe"}},
+                                      {".exe"},
+                                      true,
+                                      QString::fromUtf8("アドレス帳"),
+                                      true};
+    return type;
+}
+
+const DestinationType& MarkFileDestination() {
+    static const DestinationType type{{{QString::fromUtf8("マークファイル (*.mri)"), "*.mri"},
+                                       {QString::fromUtf8("すべてのファイル (*.*)"), "*.*"}},
+                                      {".mri", ".mri"},
+                                      false,
+                                      QString::fromUtf8("Mark01.mri"),
+                                      false};
+    return type;
+}
+
 OutputFileChoice ChooseDestinationFile(QWidget* form, std::filesystem::path& remembered,
                                        const std::filesystem::path& dataFolder, ISaveDialog& dialog,
                                        const DestinationType& type) {

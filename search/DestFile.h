@@ -37,6 +37,12 @@ struct DestinationType {
     bool overwriteOnly = false;
 };
 
+// The three destinations of the address-book exports: the text file, the self-extracting
+// enciphered file and the mark file.
+const DestinationType& TextExportDestination();
+const DestinationType& SelfExtractingDestination();
+const DestinationType& MarkFileDestination();
+
 // Asks where the output goes, starting from remembered (empty: none), which becomes the file
 // chosen. dataFolder: the data folder (gDataPath), proposed when nothing usable is remembered.
 // form: the owner of the questions; the save dialog opens 15 pixels inside its corner.

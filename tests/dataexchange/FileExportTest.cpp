@@ -341,9 +341,9 @@ TEST(ExportDestination, AnswersAndExtensions) {
     TempDir tmp;
     ScriptedMessageBox boxes;
     FakeSaveDialog dialog;
-    const DestinationType text{{{"t", "*.txt"}, {"c", "*.csv"}, {"a", "*.*"}}, {".txt", ".csv", ".txt"}, false,
-                               QString::fromUtf8("アドレス帳"), false};
-    const DestinationType exe{{{"e", "*.exe"}}, {".exe"}, true, QString::fromUtf8("アドレス帳"), true};
+    const DestinationType& text = TextExportDestination();
+    const DestinationType& exe = SelfExtractingDestination();
+    const DestinationType& mark = MarkFileDestination();
     fs::path remembered;
     auto answer = [&](const fs::path& p, int filter) {
         dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString(p.string()), filter});
@@ -357,6 +357,13 @@ TEST(ExportDestination, AnswersAndExtensions) {
     remembered.clear();
     answer(tmp.path() / "book.txt", 1);
     EXPECT_EQ(ChooseDestinationFile(nullptr, remembered, tmp.path(), dialog, exe).file, tmp.path() / "book.exe");
+    remembered.clear();
+    answer(tmp.path() / "marks", 2);
+    EXPECT_EQ(ChooseDestinationFile(nullptr, remembered, tmp.path(), dialog, mark).file, tmp.path() / "marks.mri");
+    EXPECT_EQ(dialog.requests.back().fileName, "Mark01.mri");
+    remembered.clear();
+    answer(tmp.path() / "marks.dat", 1);
+    EXPECT_EQ(ChooseDestinationFile(nullptr, remembered, tmp.path(), dialog, mark).file, tmp.path() / "marks.dat");
 
     // The existing-file questions: Yes 0, No 1, Cancel 9; the self-extracting one Yes 0, No 9.
     tmp.WriteFile("book.exe", "x");
