@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -202,6 +203,14 @@ bool TDataSelectPanel::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QGroupBox::eventFilter(watched, event);
+}
+
+bool BringModalDialogForward(const QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window || modal->isAncestorOf(window)) return false;
+    modal->raise();
+    modal->activateWindow();
+    return true;
 }
 
 void LoadExportPosition(QWidget* window, const char* section) {

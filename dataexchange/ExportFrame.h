@@ -69,6 +69,10 @@ private:
     int dataCount_ = 0;
 };
 
+// An export window activated while one of the program's modal dialogs is open brings that dialog
+// forward instead. True when there was one.
+bool BringModalDialogForward(const QWidget* window);
+
 // The window's place: Left and Top of section (96-dpi units), by default centred on the screen.
 void LoadExportPosition(QWidget* window, const char* section);
 void SaveExportPosition(const QWidget* window, const char* section);

@@ -467,7 +467,8 @@ void TFileExport::ExportClick() {
 }
 
 void TFileExport::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) panel->Recount();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !BringModalDialogForward(this))
+        panel->Recount();
     QWidget::changeEvent(event);
 }
 
