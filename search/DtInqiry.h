@@ -21,6 +21,7 @@
 #include "EntryEditorModel.h"
 #include "EntryFills.h"
 #include "ListWindowForms.h"
+#include "OutputItems.h"
 
 class QCheckBox;
 class QComboBox;
@@ -119,6 +120,10 @@ public:
     // The QR code of the mobile-map link for the entry's address.
     void QRMapClick();
     void EMailClick(int tag);
+    // コピーする項目の設定: the copy's items and its final line break, stored on OK.
+    void CopySettingClick();
+    const TOutputItems& CopyItems() const { return copyItems_; }
+    bool LastReturn() const { return lastReturn_; }
     // The dialog and the code search this editor uses (by default the program's).
     void SetDicSearchMaker(TDicSearchMaker maker);
     void SetAdrsCodeSearchMaker(TAdrsCodeSearchMaker maker) { codeSearchMaker_ = std::move(maker); }
@@ -175,6 +180,8 @@ private:
     void RefillCombo(QComboBox* combo, THistoryData* history);
     void PageChanged(int page);
     void ShowTickColour(QCheckBox* box);
+    TOutputItems copyItems_;
+    bool lastReturn_ = true;
     void BuildControls();
     QWidget* BuildMainPage();
     QWidget* BuildSubPage();
