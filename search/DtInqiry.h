@@ -148,6 +148,9 @@ public:
     using TExtUrlAsker = std::function<std::optional<QString>(QWidget* owner)>;
     void SetExtUrlAsker(TExtUrlAsker asker) { extUrlAsker_ = std::move(asker); }
     void AddExtUrlClick();
+    // "項目コピー": the chosen items of the shown entry onto the clipboard, as CopyText gives them.
+    void CopyItemsToClipboard();
+    std::string CopyText() const;
     void AddExtFileClick();
     void SymbolColorClick();
     // Enter in field: moves on as the editor's table says; true when the key was taken.

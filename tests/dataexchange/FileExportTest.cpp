@@ -329,7 +329,8 @@ public:
     std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest& r) override {
         requests.push_back(r);
         if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
+        std::optional<SaveDialogAnswer> a;
+        a.swap(answers.front());
         answers.pop_front();
         return a;
     }
