@@ -1,48 +1,13 @@
 // The paper records the editors keep a copy of: the address and label papers of Lyt.fmt and
-// CstmL.fmt (with their multi-up grid) and the design papers of Dsn.fmt; and the few rules the
-// document applies to them on its own: the font scale a paper gives and its size in layout units.
+// CstmL.fmt (with their multi-up grid, from the print dialogs' paper records) and the design
+// papers of Dsn.fmt; and the rules the document applies to a paper just taken: the font scale it
+// gives and the sides an address layout shows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#if __has_include("PaperRecords.h")
 #include "PaperRecords.h"
-#else
-#include "LayoutStream.h"  // TRect
-
-namespace qv {
-
-// The print dialogs' paper records (their unit brings the files and the dialogs); the editors
-// read only these fields.
-enum TPaperKind : std::uint8_t { pkPostcard = 0, pkEnvelope = 1, pkLabel = 2, pkCard = 3 };
-
-#pragma pack(push, 1)
-struct TPaperFormat {
-    std::uint8_t Kind;
-    char Category[21];
-    char Name[34];
-    std::int32_t Direction;
-    std::int32_t Width;  // 0.1 mm
-    std::int32_t Height;
-    char Picture[16];
-    std::int32_t AutoAreaCount;
-    TRect AutoAreas[13];  // 1/96 inch
-    std::int32_t ManualAreaCount;
-    TRect ManualAreas[22];
-    std::int32_t GridNo;
-};
-struct TPaperGrid {
-    std::int32_t SheetWidth, SheetHeight, Columns, Rows, MarginLeft, MarginTop, SpacingX, SpacingY;
-};
-#pragma pack(pop)
-static_assert(sizeof(TPaperFormat) == 656 && offsetof(TPaperFormat, AutoAreas) == 88);
-static_assert(sizeof(TPaperGrid) == 32);
-
-}  // namespace qv
-#endif
-
-#include <string>
 
 namespace qv {
 
@@ -59,12 +24,6 @@ struct TDesignPaper {
 };
 #pragma pack(pop)
 static_assert(sizeof(TDesignPaper) == 92 && offsetof(TDesignPaper, Width) == 68);
-
-// The paper's picture file name (CP932, empty when it names none).
-std::string PaperPictureName(const TPaperFormat& paper);
-
-// 0.1 mm to layout units (1/96 inch), rounded half away from zero.
-int TenthMmToLayout(int tenthMm);
 
 // The font scale a paper of width x height (0.1 mm) gives the text objects: the longer side, or
 // for a label editor's piece half of it (truncated) times three, so that a card scales like a

@@ -296,7 +296,7 @@ void PrintDocument::ClearLayout() {
 void PrintDocument::LoadPaperPicture() {
     PaperImage.reset();
     PaperScreenImage.reset();
-    const std::string name = PaperPictureName(PaperFormat);
+    const std::string name = ShortString(PaperFormat.Picture);
     if (name.empty()) return;
     // The name comes from a paper file: only a plain file name in the pictures' folder is read.
     const std::optional<std::string> utf8 = cp932::ToUtf8(name);
@@ -327,8 +327,8 @@ bool PrintDocument::InitNewLayout() {
 
     if (kind_ == EditorKind::Address) LoadPaperPicture();
     PaperScale = PaperScaleFor(width, height, kind_ == EditorKind::Label);
-    PaperPixelWidth = TenthMmToLayout(width);
-    PaperPixelHeight = TenthMmToLayout(height);
+    PaperPixelWidth = PieceExtent(width);
+    PaperPixelHeight = PieceExtent(height);
     if (Hooks.updatePrintableRect)
         Hooks.updatePrintableRect(*this);
     else
@@ -383,7 +383,7 @@ bool PrintDocument::InitNewLayout() {
 
         TFormatEditor editor = TFormatEditor::Address;
         if (kind_ == EditorKind::Label) editor = IsCard() ? TFormatEditor::Card : TFormatEditor::Label;
-        DataFormSetting = NewLayoutDataFormat(editor, !PaperPictureName(PaperFormat).empty());
+        DataFormSetting = NewLayoutDataFormat(editor, !ShortString(PaperFormat.Picture).empty());
         ApplyDataFormToFrames();
         Run(Hooks.fillFrames, *this);
     }

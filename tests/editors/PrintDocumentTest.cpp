@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "AppSubText.h"
@@ -42,6 +43,31 @@ void SetShort(char* field, std::size_t size, const std::string& text) {
     std::memset(field, 0, size);
     field[0] = static_cast<char>(text.size());
     std::memcpy(field + 1, text.data(), text.size());
+}
+
+// The shipped papers of this build's Common/Lyt.fmt, and their pictures' folder.
+std::filesystem::path BinDir() {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    return bin ? std::filesystem::path(bin) : std::filesystem::path();
+}
+
+const ShippedPapers& Shipped() {
+    static const ShippedPapers papers = LoadShippedPapers(BinDir() / "Common" / kShippedPaperFile);
+    return papers;
+}
+
+// The shipped record of kind, name (UTF-8) and direction value; a failed test and a zero record
+// when Lyt.fmt lacks it.
+TPaperFormat ShippedPaper(std::uint8_t kind, const char* name, int direction) {
+    for (const TPaperFormat& f : Shipped().formats)
+        if (f.Kind == kind && ShortString(f.Name) == text::Sjis(name) && f.Direction == direction) return f;
+    ADD_FAILURE() << "Lyt.fmt (QV_BIN_DIR) has no paper " << name << " " << direction;
+    return TPaperFormat{};
+}
+
+TPaperFormat WithoutPicture(TPaperFormat f) {
+    SetShortString(f.Picture, "");
+    return f;
 }
 
 // A paper record with distinct areas: auto area i at (20 + 30i, 10 + 40i), manual area i at
@@ -163,10 +189,10 @@ TEST_F(PrintContext, PaperScaleAndPixelSizesFollowTheEditor) {
         int scale, pixelWidth, pixelHeight;
     };
     const Row rows[] = {
-        {"postcard", EditorKind::Address, 1, Paper(pkPostcard, 1000, 1480, 9, 21), 1480, 378, 559},
-        {"envelope", EditorKind::Address, 1, Paper(pkEnvelope, 2350, 1200, 9, 21), 2350, 888, 454},
-        {"card", EditorKind::Label, kLabelModeCard, Paper(pkCard, 910, 550, 3, 8), 1365, 344, 208},
-        {"label", EditorKind::Label, kLabelModeLabel, Paper(pkLabel, 701, 423, 3, 8), 1050, 265, 160},
+        {"postcard", EditorKind::Address, 1, WithoutPicture(ShippedPaper(pkPostcard, "通常はがき", 0)), 1480, 378, 559},
+        {"envelope", EditorKind::Address, 1, WithoutPicture(ShippedPaper(pkEnvelope, "長形3号", 2)), 2350, 888, 454},
+        {"card", EditorKind::Label, kLabelModeCard, ShippedPaper(pkCard, "A4 10面（91×55）", 0), 1365, 344, 208},
+        {"label", EditorKind::Label, kLabelModeLabel, ShippedPaper(pkLabel, "A4 18面（70.0×42.3）", 0), 1050, 265, 160},
         {"design", EditorKind::Design, 1, Paper(pkPostcard, 1000, 1480, 0, 0), 1480, 378, 559},
     };
     for (const Row& r : rows) {
@@ -183,7 +209,7 @@ TEST_F(PrintContext, PaperScaleAndPixelSizesFollowTheEditor) {
 // ---- new documents ----
 
 TEST_F(PrintContext, NewDocumentsByKind) {
-    folder.WriteFile("Common/Format/Hagaki.bmp", WriteBmp(Dib::Make(8, 12, 24)));
+    G().gExePath = BinDir().string();  // the shipped papers' pictures
     struct Row {
         const char* name;
         EditorKind kind;
@@ -196,14 +222,17 @@ TEST_F(PrintContext, NewDocumentsByKind) {
         std::vector<std::size_t> zorder;  // indexes into the auto set, frontmost first
     };
     const Row rows[] = {
-        {"postcard", EditorKind::Address, 1, Paper(pkPostcard, 1000, 1480, 9, 21), false, 0, 2, 1, "様", {0, 1, 2, 4, 5, 6}},
-        {"postcard with picture", EditorKind::Address, 1, Paper(pkPostcard, 1000, 1480, 9, 21, "Hagaki.bmp"), false, 0, 0, 0,
-         "様", {0, 1, 2, 4, 5, 6}},
-        {"return postcard", EditorKind::Address, 1, Paper(pkPostcard, 1000, 1480, 4, 9), false, 1, 2, 1, "様", {0, 1, 2}},
-        {"envelope front", EditorKind::Address, 1, Paper(pkEnvelope, 1200, 2350, 9, 21), false, 1, 2, 1, "様", {0, 1, 2}},
-        {"envelope back", EditorKind::Address, 1, Paper(pkEnvelope, 1200, 2350, 9, 21), true, 2, 2, 1, "様", {4, 5, 6}},
-        {"label", EditorKind::Label, kLabelModeLabel, Paper(pkLabel, 701, 423, 3, 8), false, 1, 2, 0, "様", {0, 1, 2}},
-        {"card", EditorKind::Label, kLabelModeCard, Paper(pkCard, 910, 550, 3, 8), false, 1, 1, 0, "", {0, 1, 2}},
+        {"postcard", EditorKind::Address, 1, WithoutPicture(ShippedPaper(pkPostcard, "通常はがき", 0)), false, 0, 2, 1, "様",
+         {0, 1, 2, 4, 5, 6}},
+        {"postcard with picture", EditorKind::Address, 1, ShippedPaper(pkPostcard, "通常はがき", 0), false, 0, 0, 0, "様",
+         {0, 1, 2, 4, 5, 6}},
+        {"return postcard", EditorKind::Address, 1, WithoutPicture(ShippedPaper(pkPostcard, "往復はがき（返信）", 0)), false,
+         1, 2, 1, "様", {0, 1, 2}},
+        {"envelope front", EditorKind::Address, 1, ShippedPaper(pkEnvelope, "長形3号", 0), false, 1, 0, 0, "様", {0, 1, 2}},
+        {"envelope back", EditorKind::Address, 1, ShippedPaper(pkEnvelope, "長形3号", 0), true, 2, 0, 0, "様", {4, 5, 6}},
+        {"label", EditorKind::Label, kLabelModeLabel, ShippedPaper(pkLabel, "A4 10面（86.4×50.8）", 0), false, 1, 2, 0, "様",
+         {0, 1, 2}},
+        {"card", EditorKind::Label, kLabelModeCard, ShippedPaper(pkCard, "A4 10面（91×55）", 0), false, 1, 1, 0, "", {0, 1, 2}},
         {"design", EditorKind::Design, 1, Paper(pkPostcard, 1000, 1480, 0, 0), false, 1, 0, 1, "", {}},
     };
     for (const Row& r : rows) {
@@ -241,7 +270,7 @@ TEST_F(PrintContext, NewDocumentsByKind) {
 }
 
 TEST_F(PrintContext, NewAddressFramesTakeThePaperAreasFontAndDirection) {
-    const TPaperFormat paper = Paper(pkPostcard, 1000, 1480, 9, 21, "", 1);
+    const TPaperFormat paper = WithoutPicture(ShippedPaper(pkPostcard, "通常はがき", 1));  // written horizontally
     const auto doc = NewDocument(EditorKind::Address, paper);
     for (std::size_t i = 0; i < doc->AutoFrames.size(); ++i) {
         SCOPED_TRACE(i);
@@ -279,7 +308,7 @@ TEST_F(PrintContext, LabelFramesTakeTheEditorsDirection) {
 
 TEST_F(PrintContext, APaperPictureThatCannotBeLoadedIsReportedAndLeftOut) {
     boxes.QueueAnswer(IDOK);
-    const TPaperFormat paper = Paper(pkPostcard, 1000, 1480, 9, 21, "Missing.bmp");
+    const TPaperFormat paper = ShippedPaper(pkPostcard, "通常はがき", 0);  // its picture is not in this folder
     const auto doc = NewDocument(EditorKind::Address, paper);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_TRUE(boxes.TextIs(0, "用紙の画像が読み込めませんでした  "));
@@ -363,7 +392,7 @@ TEST_F(PrintContext, ClearLayoutOnAnAddressLayout) {
     EXPECT_EQ(doc->ManualFrame<TAdditionRect>(17)->ItemCode, 19);
     for (bool manual : {false, true}) {
         EXPECT_EQ(doc->Barcode(manual)->Visible(), 0);
-        EXPECT_TRUE(BarcodeEmpty(*doc->Barcode(manual)));
+        EXPECT_TRUE(doc->Barcode(manual)->Bitmap().IsEmpty());
     }
     EXPECT_EQ(doc->DataFormSetting, TDataFormSetting());
     EXPECT_EQ(doc->AutoFrame<TAddressRect>(1)->VertNumeral(), 0);
@@ -515,10 +544,8 @@ TEST_F(PrintContext, NewPostcardDrawsTheAddresseeFramesWhereThePaperPutsThem) {
         d.AutoFrame<TNameRect>(2)->SetName(cp932::ToWide(adrs.Text("NameKanji")));
         adrs.Close();
     };
-    TPaperFormat paper = Paper(pkPostcard, 1000, 1480, 9, 21);
-    paper.AutoAreas[0] = {166, 45, 341, 75};   // postal code
-    paper.AutoAreas[1] = {290, 100, 350, 450};  // address
-    paper.AutoAreas[2] = {150, 100, 230, 450};  // name
+    G().gExePath = BinDir().string();
+    const TPaperFormat paper = ShippedPaper(pkPostcard, "通常はがき", 0);
     doc.PaperFormat = paper;
     doc.DisplaySides = AddressDisplaySides(paper, false);
     doc.Loading = true;
@@ -549,6 +576,8 @@ TEST_F(PrintContext, NewPostcardDrawsTheAddresseeFramesWhereThePaperPutsThem) {
                 << i << " " << c.box.x() << "," << c.box.y() << " " << c.box.width() << "x" << c.box.height();
     }
     EXPECT_EQ(doc.AutoFrame<TPosRect>(0)->PosText(), u"1000013");
+    EXPECT_TRUE(doc.PaperImage);
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 }  // namespace
