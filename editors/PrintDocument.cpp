@@ -223,6 +223,14 @@ void PrintDocument::ApplyDataFormToFrames() {
     }
     for (auto& f : AutoFrames)
         if (auto* n = dynamic_cast<TNameRect*>(f.get())) SetRatios(*n, d);
+    if (SenderBlock) {
+        // The design's sender block: its name and company information take the sender name step.
+        SenderBlock->CompactName().SizeStep = d.SendNameSize();
+        SenderBlock->DetailName().SizeStep = d.SendNameSize();
+        SenderBlock->DetailCompany().SizeStep = d.SendNameSize();
+        for (int i = 0; i < 2; ++i) SenderBlock->GetDptmnt(i)->SizeStep = d.SendNameSize();
+        SenderBlock->DetailPost().SizeStep = d.SendNameSize();
+    }
 }
 
 FrameRefs PrintDocument::FreeObjects() const {

@@ -15,6 +15,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 
+#include "EditorContracts.h"
+
 namespace qv {
 
 // One entry of the item lists: its text (CP932) and the kind code the additional-item frames take.
@@ -27,9 +29,11 @@ struct TAdditionEntry {
 std::vector<TAdditionEntry> AdditionEntries(std::uint8_t paperKind, std::uint8_t dataSource,
                                             const std::array<std::string, 8>& keywordNames);
 
-class TAdditionInfoDialog : public QDialog {
+class TAdditionInfoDialog : public QDialog, public IAdditionInfoDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     static constexpr int kHelpContext = 116;
     static constexpr int kItemCount = 4;
     static constexpr int kItemChars = 50;

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "DataFormSetting.h"
 
 class QCheckBox;
@@ -26,9 +27,11 @@ enum class TFormatEditor { Address, Label, Card, Design };
 // (which prints its own postal marks).
 TDataFormSetting NewLayoutDataFormat(TFormatEditor editor, bool paperPicture = false);
 
-class TDataFormDialog : public QDialog {
+class TDataFormDialog : public QDialog, public IDataFormDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     static constexpr int kHelpContext = 114;
     // The honorifics' room in the record, in CP932 bytes.
     static constexpr int kHonorBytes = 10;

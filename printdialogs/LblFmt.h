@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "PaperPanel.h"
 #include "PaperRecords.h"
 
@@ -20,9 +21,12 @@ class QStackedWidget;
 
 namespace qv {
 
-class TNewLabelDialog : public QDialog {
+class TNewLabelDialog : public QDialog, public INewLabelDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
+    TPaperChoice PaperChoice() const override { return {FormatId, PaperFormat, PaperGrid, NoBarcode, BarcodeSize}; }
     explicit TNewLabelDialog(QWidget* owner, PaperFiles files = PaperFiles::Default());
     ~TNewLabelDialog() override;
 

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "DataFormSetting.h"
 
 class QCheckBox;
@@ -22,9 +23,11 @@ namespace qv {
 
 class TExTrackBar;
 
-class TLayoutDetailDialog : public QDialog {
+class TLayoutDetailDialog : public QDialog, public ILayoutDetailDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     static constexpr int kPageCount = 3;
     static constexpr int kHelpFonts = 112;   // the first two pages
     static constexpr int kHelpPlacing = 113;  // 配置

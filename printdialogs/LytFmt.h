@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "PaperPanel.h"
 #include "PaperRecords.h"
 
@@ -20,9 +21,12 @@ class QStackedWidget;
 
 namespace qv {
 
-class TNewLayoutDialog : public QDialog {
+class TNewLayoutDialog : public QDialog, public INewLayoutDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
+    TPaperChoice PaperChoice() const override { return {FormatId, PaperFormat, PaperGrid, NoBarcode, BarcodeSize}; }
     explicit TNewLayoutDialog(QWidget* owner, PaperFiles files = PaperFiles::Default());
     ~TNewLayoutDialog() override;
 

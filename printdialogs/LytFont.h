@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "AppSubFont.h"
 #include "DrawFont.h"
 
@@ -17,9 +18,11 @@ class QToolButton;
 
 namespace qv {
 
-class TLayoutFontDialog : public QDialog {
+class TLayoutFontDialog : public QDialog, public ILayoutFontDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     static constexpr int kHelpContext = 111;
     static constexpr int kSamplePoints = 14;
 

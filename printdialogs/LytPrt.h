@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "LytPrtRules.h"
 
 class QCheckBox;
@@ -23,9 +24,14 @@ namespace qv {
 class TAddressList;
 class TPrtNumberEdit;
 
-class TLayoutPrintDialog : public QDialog {
+class TLayoutPrintDialog : public QDialog, public ILayoutPrintDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
+    void SetAfterPreview(bool value) override { AfterPreview = value; }
+    bool IsPreviewRequested() const override { return PreviewRequested; }
+    bool IsPrinterChanged() const override { return PrinterChanged; }
     TLayoutPrintDialog(QWidget* owner, std::unique_ptr<ILayoutPrintRows> rows);
     ~TLayoutPrintDialog() override;
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "PrtData.h"
 
 class QMenu;
@@ -16,9 +17,11 @@ class QTreeWidgetItem;
 
 namespace qv {
 
-class TPrintDataFileDialog : public QDialog {
+class TPrintDataFileDialog : public QDialog, public IPrintDataFileDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     // Address-side editor only: 0 postcard, 1 envelope (the help context).
     void SetPaperKind(std::uint8_t kind);
     // Lists the files of kind 0-3.

@@ -6,14 +6,18 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
+
 class QCheckBox;
 class QRadioButton;
 
 namespace qv {
 
-class TPrintMenuDialog : public QDialog {
+class TPrintMenuDialog : public QDialog, public IPrintMenuDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     static constexpr int kHelpContext = 75;
     explicit TPrintMenuDialog(QWidget* owner = nullptr);
 

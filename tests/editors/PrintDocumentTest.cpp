@@ -139,7 +139,9 @@ TEST(FixedFrames, CaptionsClassesAndItemCodesInFileOrder) {
             SCOPED_TRACE(i);
             EXPECT_EQ(U8(doc.FrameCaption(set[i].get())), expect[i].caption);
             EXPECT_EQ(set[i]->GetKind(), expect[i].kind);
-            if (auto* a = dynamic_cast<TAdditionRect*>(set[i].get())) EXPECT_EQ(a->ItemCode, expect[i].itemCode);
+            if (auto* a = dynamic_cast<TAdditionRect*>(set[i].get())) {
+                EXPECT_EQ(a->ItemCode, expect[i].itemCode);
+            }
         }
     };
     check(doc.AutoFrames, autoSet);
@@ -239,7 +241,9 @@ TEST_F(PrintContext, NewDocumentsByKind) {
         SCOPED_TRACE(r.name);
         const auto doc = NewDocument(r.kind, r.paper, r.senderSide, r.labelMode);
         const TDataFormSetting& d = doc->DataFormSetting;
-        if (r.kind == EditorKind::Address) EXPECT_EQ(doc->DisplaySides, r.sides);
+        if (r.kind == EditorKind::Address) {
+            EXPECT_EQ(doc->DisplaySides, r.sides);
+        }
         EXPECT_EQ(d.PosMark(), r.posMark);
         EXPECT_EQ(d.SendPosMark(), r.sendPosMark);
         EXPECT_EQ(U8(d.DefHonor()), r.honor);
@@ -275,7 +279,9 @@ TEST_F(PrintContext, NewAddressFramesTakeThePaperAreasFontAndDirection) {
     for (std::size_t i = 0; i < doc->AutoFrames.size(); ++i) {
         SCOPED_TRACE(i);
         const TDrawRect& f = *doc->AutoFrames[i];
-        if (f.GetKind() != dkBarcode) EXPECT_EQ(f.GetLayoutRect(), paper.AutoAreas[i]);
+        if (f.GetKind() != dkBarcode) {
+            EXPECT_EQ(f.GetLayoutRect(), paper.AutoAreas[i]);
+        }
         if (auto* m = dynamic_cast<const TMetaRect*>(&f)) {
             EXPECT_EQ(U8(FaceName(m->Font())), "ＭＳ 明朝");
             EXPECT_EQ(m->Font().charset, kShiftJisCharset);
@@ -381,7 +387,9 @@ TEST_F(PrintContext, ClearLayoutOnAnAddressLayout) {
     doc->ClearLayout();
 
     for (const auto& f : doc->ManualFrames)
-        if (f->GetKind() != dkBarcode) EXPECT_EQ(f->Visible(), 1);
+        if (f->GetKind() != dkBarcode) {
+            EXPECT_EQ(f->Visible(), 1);
+        }
     for (std::size_t i : {7u, 8u}) {
         const auto* item = doc->AutoFrame<TAdditionRect>(i);
         EXPECT_EQ(item->Visible(), 0);
@@ -426,6 +434,10 @@ TEST_F(PrintContext, ClearLayoutOnLabelsAndDesigns) {
 
     auto design = NewDocument(EditorKind::Design, Paper(pkPostcard, 1000, 1480, 0, 0));
     design->SenderBlock = std::make_unique<TSenderRect>();
+    design->DataFormSetting.SetSendNameSize(5);
+    design->ApplyDataFormToFrames();  // the block's name and company items take the sender name step
+    EXPECT_EQ(design->SenderBlock->DetailPost().SizeStep, 5);
+    EXPECT_EQ(design->SenderBlock->CompactName().SizeStep, 5);
     design->BackImage->SetKind(4);
     design->FigureList.push_back(std::make_unique<TFigureRect>());
     design->ClearLayout();
