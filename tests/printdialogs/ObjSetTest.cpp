@@ -100,6 +100,19 @@ TEST(ExampleLibrary, IndexFollowsOnlyFilesInsideTheCommonFolder) {
     EXPECT_FALSE(ReadExampleIndex(tmp.path() / "None").Found);
 }
 
+TEST(ExampleLibrary, TheShippedLibraryReadsWhole) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_TRUE(bin) << "QV_BIN_DIR is not set";
+    const TExampleIndex index = ReadExampleIndex(fs::path(bin) / "Common");
+    ASSERT_TRUE(index.Found);
+    EXPECT_GE(index.Classes.size(), 6u);
+    for (const TExampleClass& c : index.Classes) {
+        const TExampleLoad load = ReadExampleFile(fs::path(bin) / "Common" / c.File);
+        EXPECT_TRUE(load.Complete) << c.File;
+        EXPECT_FALSE(load.Examples.empty()) << c.File;
+    }
+}
+
 TEST(WordSetRules, AlignmentCodesSplitIntoTheTwoGroupsAndBack) {
     EXPECT_EQ(AlignTags(8).Vertical, 2);
     EXPECT_EQ(AlignTags(8).Horizontal, 2);
