@@ -247,6 +247,17 @@ TFigureSettingDialog::TFigureSettingDialog(QWidget* owner) : QDialog(owner), edi
         Redraw();
     });
 
+    // Enter moves on through the settings instead of closing the dialog.
+    for (QWidget* w : std::initializer_list<QWidget*>{lbKind_, cbDir_[0], cbDir_[1], cbDir_[2], cbDir_[3], cbxCorner_[0], cbxCorner_[1],
+                                                      rbApex_[0], rbApex_[1], rbApex_[2], rbApex_[3], cbFrame_, cbBack_,
+                                                      grdLineType_, edAngle_})
+        MoveOnEnter(w);
+    MoveOnEnter(edWidth_, [this] { return cbBack_; });
+    QPushButton* okButton = ok.ok;
+    auto angleOrOk = [this, okButton]() -> QWidget* { return edAngle_->isEnabled() ? static_cast<QWidget*>(edAngle_) : okButton; };
+    MoveOnEnter(rbSingle_, angleOrOk);
+    MoveOnEnter(rbGradation_, angleOrOk);
+
     const IniFile ini(SettingsFilePath());
     pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "FigureSet", 0), pgcSetting_->count()));
 }

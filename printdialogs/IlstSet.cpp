@@ -1,6 +1,7 @@
 #include "IlstSet.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -244,6 +245,22 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     auto* main = new QVBoxLayout(this);
     main->addLayout(body);
     main->addLayout(ok.row);
+
+    // Enter moves on through the settings instead of closing the dialog.
+    QPushButton* okButton = ok.ok;
+    auto checkedTurn = [this]() -> QWidget* {
+        for (QRadioButton* r : rbRotate_)
+            if (r->isChecked()) return r;
+        return rbRotate_[0];
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{rbDisplay_[0], rbDisplay_[1], rbDisplay_[2], framePage_->LineCountList(),
+                                                      framePage_->CornerList(), framePage_->FrameBox()})
+        MoveOnEnter(w);
+    MoveOnEnter(rbFlip_[0], checkedTurn);
+    MoveOnEnter(rbFlip_[1], checkedTurn);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbRotate_[0], rbRotate_[1], rbRotate_[2], framePage_->BackBox()})
+        MoveOnEnter(w, [okButton] { return okButton; });
+    MoveOnEnter(framePage_->LineWidthList(), [this] { return framePage_->BackBox(); });
 
     const IniFile ini(SettingsFilePath());
     pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "IllustSet", 0), pgcSetting_->count()));

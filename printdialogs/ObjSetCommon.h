@@ -60,6 +60,9 @@ public:
 
     QCheckBox* FrameBox() const { return cbFrame_; }
     QCheckBox* BackBox() const { return cbBack_; }
+    QComboBox* LineCountList() const { return cbxLineCount_; }
+    QComboBox* CornerList() const { return cbxCorner_; }
+    QComboBox* LineWidthList() const { return cbxLineWidth_; }
 
 private:
     void UpdateEnabled();
@@ -80,6 +83,9 @@ private:
     QLabel* lblFrameColor_;
     QLabel* lblBackColor_;
 };
+
+// Enter in control moves the focus on as Tab does, or to target() when a target is given.
+void MoveOnEnter(QWidget* control, std::function<QWidget*()> target = {});
 
 // Blue caption while checked, the window text colour otherwise.
 void ShowCaptionChecked(QWidget* button, bool checked);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QVBoxLayout>
 
@@ -24,6 +25,11 @@ namespace qv {
 namespace {
 
 std::filesystem::path CommonFolder() { return std::filesystem::path(G().gExePath) / "Common"; }
+
+// A list as wide as its longest entry, so that no class or heading is cut.
+void FitListWidth(QListWidget* list) {
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 4);
+}
 
 void Fail(QWidget* owner, const char* utf8) {
     ShowMsgBoxPos(owner, text::Sjis(utf8), std::string(), MB_OK | MB_ICONERROR);
@@ -193,6 +199,7 @@ void TWordEditDialog::LoadClasses() {
         lbClass_->addItem(QString::number(++n) + QStringLiteral(": ") + c.Name);
         exampleFiles_.push_back(c.File);
     }
+    FitListWidth(lbClass_);
     if (!exampleFiles_.empty()) lbClass_->setCurrentRow(0);
 }
 
@@ -213,6 +220,7 @@ void TWordEditDialog::SelectClass(int index) {
         lbIndex_->addItem(QString::number(++n) + QStringLiteral(": ") + e.Heading);
         examples_.push_back(e.Text);
     }
+    FitListWidth(lbIndex_);
     if (lbIndex_->count() > 0) lbIndex_->setCurrentRow(0);
     // A damaged file keeps what it gave and says so; the dialog stays usable for typing.
     if (!load.Complete) Fail(this, "例文データがありません");

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +55,9 @@ TWordSettingDialog::TWordSettingDialog(QWidget* owner) : QDialog(owner), editRec
         auto* item = new QListWidgetItem(QString::fromStdString(cp932::ToUtf8Lossy(e.name)), lbFonts_);
         item->setData(Qt::UserRole, e.charset);
     }
+    lbFonts_->setMinimumWidth(lbFonts_->sizeHintForColumn(0) + 2 * lbFonts_->frameWidth() +
+                              lbFonts_->verticalScrollBar()->sizeHint().width() + 4);
+    lbFonts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lblCharset_ = new QLabel(fontPage);
     lblCharset_->setObjectName(QStringLiteral("lblCharset"));
     cbBold_ = new QCheckBox(QString::fromUtf8("太字"), fontPage);
@@ -195,6 +199,17 @@ TWordSettingDialog::TWordSettingDialog(QWidget* owner) : QDialog(owner), editRec
         editRect_->SetWrap(on ? 1 : 0);
         Redraw();
     });
+
+    // Enter moves on through the settings instead of closing the dialog.
+    auto checkedDirection = [this]() -> QWidget* { return rbDirection_[rbDirection_[0]->isChecked() ? 0 : 1]; };
+    for (QWidget* w : std::initializer_list<QWidget*>{lbFonts_, cbxFSize_, edVHRatio_, cbBold_, rbHorz_[0], rbHorz_[1], rbHorz_[2],
+                                                      rbVert_[0], rbVert_[1], rbVert_[2], cbWrap_, cbLineSpace_, cbxLineSpace_,
+                                                      rbDirection_[0], rbDirection_[1], framePage_->FrameBox(),
+                                                      framePage_->LineCountList(), framePage_->CornerList()})
+        MoveOnEnter(w);
+    MoveOnEnter(cbItalic_, checkedDirection);
+    MoveOnEnter(framePage_->BackBox(), checkedDirection);
+    MoveOnEnter(framePage_->LineWidthList(), [this] { return framePage_->BackBox(); });
 
     const IniFile ini(SettingsFilePath());
     pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "WordSet", 0), pgcSetting_->count()));

@@ -3,6 +3,7 @@
 // mask dragging, and the figure dialog's kinds, colours and editors; on working copies, offscreen.
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -466,6 +467,42 @@ TEST_F(ObjSetDialogs, FigureEditorsClampAndRestoreAndTheCurrentApexChangesNothin
     Child<QRadioButton>(dlg, "rbSingle")->click();
     EXPECT_FALSE(angle->isEnabled());
     EXPECT_EQ(copy.Gradation(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+
+void PressEnter(QWidget* w) {
+    w->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->focusProxy() ? w->focusProxy() : w, &press);
+}
+
+TEST_F(ObjSetDialogs, EnterMovesThroughTheSettingsInsteadOfClosing) {
+    TFigureRect fig;
+    fig.SetLayoutRect({0, 0, 100, 100});
+    fig.SetFigureKind(fkRectangle);
+    TFigureSettingDialog dlg(nullptr);
+    dlg.LoadFromRect(fig);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    Child<QTabWidget>(dlg, "pgcSetting")->setCurrentIndex(1);
+    const struct {
+        const char* from;
+        const char* to;
+    } moves[] = {{"edWidth", "cbBack"}, {"rbSingle", "btnOk"}};
+    for (const auto& m : moves) {
+        PressEnter(Child<QWidget>(dlg, m.from));
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << m.from;
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(m.to)) << m.from;
+        EXPECT_TRUE(dlg.isVisible()) << m.from;
+    }
+    PressEnter(Child<QWidget>(dlg, "cbFrame"));
+    EXPECT_NE(QApplication::focusWidget(), Child<QWidget>(dlg, "cbFrame"));
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 }  // namespace
