@@ -260,6 +260,7 @@ TFigureSettingDialog::TFigureSettingDialog(QWidget* owner) : QDialog(owner), edi
 
     const IniFile ini(SettingsFilePath());
     pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "FigureSet", 0), pgcSetting_->count()));
+    setProperty("helpContext", 128);  // one topic for both pages
 }
 
 TFigureSettingDialog::~TFigureSettingDialog() {

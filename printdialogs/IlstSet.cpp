@@ -264,6 +264,10 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
 
     const IniFile ini(SettingsFilePath());
     pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "IllustSet", 0), pgcSetting_->count()));
+    // The help follows the page: the picture pages share one topic, the frame has its own.
+    auto help = [this](int page) { setProperty("helpContext", page == 2 ? 124 : 123); };
+    connect(pgcSetting_, &QTabWidget::currentChanged, this, help);
+    help(pgcSetting_->currentIndex());
     zoomMode_ = IllustZoomMode(ini.ReadInteger(kDesign, "IllustSetRatio", 0));
     for (std::size_t i = 0; i < zoomButtons_.size(); ++i) zoomButtons_[i]->setChecked(int(i % 3) == zoomMode_);
     rbFlip_[0]->setChecked(true);

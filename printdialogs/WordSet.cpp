@@ -213,6 +213,10 @@ TWordSettingDialog::TWordSettingDialog(QWidget* owner) : QDialog(owner), editRec
 
     const IniFile ini(SettingsFilePath());
     pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "WordSet", 0), pgcSetting_->count()));
+    // The help follows the page: the font and alignment pages share one topic.
+    auto help = [this](int page) { setProperty("helpContext", page == 2 ? 127 : 126); };
+    connect(pgcSetting_, &QTabWidget::currentChanged, this, help);
+    help(pgcSetting_->currentIndex());
 }
 
 TWordSettingDialog::~TWordSettingDialog() {
