@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -503,6 +504,53 @@ TEST_F(ObjSetDialogs, EnterMovesThroughTheSettingsInsteadOfClosing) {
     PressEnter(Child<QWidget>(dlg, "cbFrame"));
     EXPECT_NE(QApplication::focusWidget(), Child<QWidget>(dlg, "cbFrame"));
     EXPECT_TRUE(dlg.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  mods);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(ObjSetDialogs, IllustMaskDragsWithShiftAndComesBackOntoThePicture) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_TRUE(bin);
+    AddIllustMaskFile(fs::path(bin) / "Common" / "Mask" / "Itm01.emf");
+    Settings("[DESIGN]\r\nIllustSet=1\r\nIllustSetRatio=1\r\n");
+    TIllustRect pic;
+    Picture(pic, 200, 100);
+    pic.SetMaskIndex(0);
+    TIllustSettingDialog dlg(nullptr);
+    dlg.LoadFromRect(pic);
+    ASSERT_TRUE(Child<QRadioButton>(dlg, "rbMask")->isChecked());
+    EXPECT_EQ(dlg.MaskThumbs().size(), 1u);
+    QWidget* preview = Child<QWidget>(dlg, "pbPreview");
+    const TRect m = dlg.EditRect().MaskScreenRect();
+    ASSERT_EQ(m.Width(), 200);
+    ASSERT_EQ(m.Height(), 100);
+    const QPoint edge(m.Right, (m.Top + m.Bottom) / 2);
+    Mouse(preview, QEvent::MouseMove, edge, Qt::NoButton);
+    Mouse(preview, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    Mouse(preview, QEvent::MouseMove, edge + QPoint(20, 0), Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(preview, QEvent::MouseButtonRelease, edge + QPoint(20, 0), Qt::NoButton, Qt::ShiftModifier);
+    const TRect grown = dlg.EditRect().MaskScreenRect();
+    EXPECT_EQ(grown, (TRect{m.Left, m.Top - 5, m.Right + 20, m.Bottom + 5}));
+
+    // Moved wholly off the right side, the wider mask comes back to the picture's left edge.
+    const QPoint middle((grown.Left + grown.Right) / 2, (grown.Top + grown.Bottom) / 2);
+    Mouse(preview, QEvent::MouseMove, middle, Qt::NoButton);
+    Mouse(preview, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    Mouse(preview, QEvent::MouseMove, middle + QPoint(300, 0), Qt::LeftButton);
+    Mouse(preview, QEvent::MouseButtonRelease, middle + QPoint(300, 0), Qt::NoButton);
+    const TRect s = dlg.EditRect().GetScreenRect();
+    EXPECT_EQ(dlg.EditRect().MaskScreenRect().Left, s.Left);
+    EXPECT_EQ(dlg.EditRect().MaskScreenRect().Width(), 220);
 }
 
 }  // namespace
