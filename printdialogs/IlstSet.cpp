@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "AppSubMsgBox.h"
 #include "IniFile.h"
@@ -44,6 +45,26 @@ QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
     ShowCheckedInBlue(r);
     return r;
 }
+
+// A wheel turn scrolls the vertical bar when it shows, else the horizontal one, a step of the
+// bar per notch; a forward turn scrolls up or to the left.
+class WheelScroller final : public QObject {
+public:
+    explicit WheelScroller(QScrollArea* area) : QObject(area), area_(area) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+        QScrollBar* bar = area_->verticalScrollBar()->isVisible() ? area_->verticalScrollBar() : area_->horizontalScrollBar();
+        if (!bar->isVisible() || notches == 0) return false;
+        bar->setValue(bar->value() - notches * bar->singleStep());
+        return true;
+    }
+
+private:
+    QScrollArea* area_;
+};
 
 }  // namespace
 
@@ -185,6 +206,7 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     sbThumbs_->setWidget(thumbBox_);
     sbThumbs_->setFixedHeight(thumbBox_->height() + sbThumbs_->horizontalScrollBar()->sizeHint().height() + 4);
     sbThumbs_->horizontalScrollBar()->setSingleStep((ScaleByDpi(kThumbSize, true) + ScaleByDpi(kThumbGap, true)) / 2);
+    sbThumbs_->viewport()->installEventFilter(new WheelScroller(sbThumbs_));
     thumbBox_->OnSelect = [this](int i) { SelectMask(i); };
     thumbBox_->OnKey = [this](TThumbKey k) { ThumbKey(k); };
     lblHint_ = new QLabel(QString::fromUtf8("※切り抜き位置はドラッグで調整できます"), cutPage);
@@ -234,6 +256,7 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     preview_->OnMouseMove = [this](QMouseEvent* e) { PreviewMove(e); };
     preview_->OnMouseRelease = [this](QMouseEvent* e) { PreviewRelease(e); };
     sbPreview_->setWidget(preview_);
+    sbPreview_->viewport()->installEventFilter(new WheelScroller(sbPreview_));
 
     const OkCancelRow ok = MakeOkCancelRow(this);
     ok.ok->setDefault(true);
