@@ -48,36 +48,9 @@ QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const c
     return box;
 }
 
-class EnterMover final : public QObject {
-public:
-    EnterMover(QWidget* control, std::function<QWidget*()> target) : QObject(control), control_(control), target_(std::move(target)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (!IsEnterKey(event)) return false;
-        QWidget* to = target_ ? target_() : nullptr;
-        if (to) to->setFocus(Qt::TabFocusReason);
-        else if (QWidget* next = control_->nextInFocusChain()) {
-            // The next widget that takes the focus from the keyboard, as Tab finds it.
-            QWidget* w = next;
-            while (w != control_ && !(w->isVisibleTo(control_->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)))
-                w = w->nextInFocusChain();
-            w->setFocus(Qt::TabFocusReason);
-        }
-        return true;
-    }
-
-private:
-    QWidget* control_;
-    std::function<QWidget*()> target_;
-};
 
 }  // namespace
 
-void MoveOnEnter(QWidget* control, std::function<QWidget*()> target) {
-    QWidget* watched = control->focusProxy() ? control->focusProxy() : control;
-    watched->installEventFilter(new EnterMover(watched, std::move(target)));
-}
 
 void SetObjectColorChooser(ObjectColorChooser chooser) { Chooser() = std::move(chooser); }
 

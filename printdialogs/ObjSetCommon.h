@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include "EnterKey.h"
+
 #include "DrawTypes.h"
 
 class QCheckBox;
@@ -84,8 +86,6 @@ private:
     QLabel* lblBackColor_;
 };
 
-// Enter in control moves the focus on as Tab does, or to target() when a target is given.
-void MoveOnEnter(QWidget* control, std::function<QWidget*()> target = {});
 
 // Blue caption while checked, the window text colour otherwise.
 void ShowCaptionChecked(QWidget* button, bool checked);
