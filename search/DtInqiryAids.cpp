@@ -146,6 +146,7 @@ void TDataInquiry::ConnectInputAids() {
     connect(lvExtLink, &QTreeWidget::itemDoubleClicked, this, [this] { OpenExtLinkClick(); });
 
     btnCopy->setEnabled(true);
+    bbtnCopySetting->setEnabled(true);
     connect(btnCopy, &QPushButton::clicked, this, &TDataInquiry::CopyItemsToClipboard);
 
     // Ticked boxes show their caption in blue.
