@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QStringList>
 
 #include "DataFormSetting.h"
 #include "DrawFont.h"
@@ -180,12 +181,14 @@ public:
     virtual void SetMaxBarcodeSize(std::uint8_t size) = 0;
 };
 
-// The text editor of a free text: lines in before the show, out after OK (wide strings).
+// The text editor of a free text: the text's lines in before the show, the memo's lines out
+// after OK.
 class IWordEditDialog : public IModalDialog {
 public:
-    virtual std::vector<std::u16string>& GetLines() = 0;
+    virtual QStringList GetLines() const = 0;
+    virtual void SetLines(const QStringList& lines) = 0;
     virtual void SetTextFont(const AppFont& font) = 0;
-    virtual void SetDirection(std::uint8_t direction) = 0;  // 0 vertical, 1 horizontal
+    virtual void SetDirection(int direction) = 0;  // 0 vertical, 1 horizontal
     virtual bool IsHorizontal() const = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "FigureRect.h"
 
 class QCheckBox;
@@ -25,9 +26,11 @@ class TObjPreview;
 class TPrtNumberEdit;
 class TLineTypeGrid;
 
-class TFigureSettingDialog : public QDialog {
+class TFigureSettingDialog : public QDialog, public IFigureSettingDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     explicit TFigureSettingDialog(QWidget* owner);
     ~TFigureSettingDialog() override;
 

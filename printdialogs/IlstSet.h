@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include "EditorContracts.h"
 #include "IllustRect.h"
 #include "ObjSetRules.h"
 
@@ -26,9 +27,11 @@ class TFramePage;
 class TObjPreview;
 class TMaskThumbBox;
 
-class TIllustSettingDialog : public QDialog {
+class TIllustSettingDialog : public QDialog, public IIllustSettingDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     explicit TIllustSettingDialog(QWidget* owner);
     ~TIllustSettingDialog() override;
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "DrawFont.h"
+#include "EditorContracts.h"
 #include "ObjSetRules.h"
 
 class QListWidget;
@@ -19,9 +20,11 @@ class QWidget;
 
 namespace qv {
 
-class TWordEditDialog : public QDialog {
+class TWordEditDialog : public QDialog, public IWordEditDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     explicit TWordEditDialog(QWidget* owner);
 
     // The memo's lines: the editor puts the text's lines in before showing and reads them after OK.

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "WordRect.h"
 
 class QCheckBox;
@@ -24,9 +25,11 @@ class TFramePage;
 class TObjPreview;
 class TPrtNumberEdit;
 
-class TWordSettingDialog : public QDialog {
+class TWordSettingDialog : public QDialog, public IWordSettingDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     explicit TWordSettingDialog(QWidget* owner);
     ~TWordSettingDialog() override;
 

@@ -190,7 +190,11 @@ int ScriptedWordEditDialog::Execute() {
     return result;
 }
 void ScriptedWordEditDialog::SetTextFont(const AppFont& font) { Log("SetTextFont " + FaceName(font)); }
-void ScriptedWordEditDialog::SetDirection(std::uint8_t direction) { Log("SetDirection " + N(direction)); }
+void ScriptedWordEditDialog::SetDirection(int direction) { Log("SetDirection " + N(direction)); }
+void ScriptedWordEditDialog::SetLines(const QStringList& lines) {
+    Log("SetLines " + N(lines.size()));
+    lines_ = lines;
+}
 
 int ScriptedLayoutFontDialog::Execute() {
     Log("Execute");

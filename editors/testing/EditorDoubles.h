@@ -195,17 +195,18 @@ public:
 
 class ScriptedWordEditDialog final : public IWordEditDialog, public ScriptedModalBase {
 public:
-    // The lines the user leaves in the memo (replace what the editor put in when set).
-    std::optional<std::vector<std::u16string>> typed;
+    // The lines the user leaves in the memo (replacing what the editor put in when set).
+    std::optional<QStringList> typed;
     bool horizontal = false;
     int Execute() override;
-    std::vector<std::u16string>& GetLines() override { return lines_; }
+    QStringList GetLines() const override { return lines_; }
+    void SetLines(const QStringList& lines) override;
     void SetTextFont(const AppFont& font) override;
-    void SetDirection(std::uint8_t direction) override;
+    void SetDirection(int direction) override;
     bool IsHorizontal() const override { return horizontal; }
 
 private:
-    std::vector<std::u16string> lines_;
+    QStringList lines_;
 };
 
 // The working copy takes the object on LoadFromRect; edit, when set, changes it before OK as the
