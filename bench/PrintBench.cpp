@@ -5,7 +5,7 @@
 // And the text objects, on the entries of a generated sample book at 600 dpi with the IPA fonts:
 //   Prepare of 1,000 addressee postal codes and three-line vertical addresses      <= 1 s
 //   the same with a name with two joint names (or a company entry)                  <= 3 s
-//   1,000 such postcards printed to the PDF printer                                 <= 5 s
+//   1,000 such postcards printed to the PDF printer, with the customer barcode     <= 5 s
 // (figures for another count are given per 1,000). Prints the figures with their targets and ends
 // with 1 when one is missed.
 // And a message-side page (a free text in a round double frame, centred and wrapped, and the sender
@@ -24,12 +24,14 @@
 #include <filesystem>
 #include <string>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include "AddressRect.h"
+#include "BarRect.h"
 #include "AppSubFont.h"
 #include "NameRect.h"
 #include "Cp932Wide.h"
@@ -135,12 +137,19 @@ AppFont Mincho() {
     return f;
 }
 
-// The addressee's postal code in its boxes and the address along the right edge, in 1/96 inch.
+// The addressee's postal code in its boxes, the address along the right edge and the customer
+// barcode under the code boxes, in 1/96 inch.
 struct PostcardObjects {
     TPosRect pos;
     TAddressRect address;
     TNameRect name;
+    TBarcodeRect barcode;
+    BarcodeFolders folders;
     PostcardObjects() {
+        const fs::path program = QCoreApplication::applicationDirPath().toStdString();
+        folders = {program, program / "Dic", program};
+        barcode.SetSizeIndex(0);
+        barcode.SetLayoutRect({98, 520, 0, 0});
         for (TMetaRect* r : {static_cast<TMetaRect*>(&pos), static_cast<TMetaRect*>(&address), static_cast<TMetaRect*>(&name)}) {
             r->SetFont(Mincho());
             r->RecalcFontHeight();
@@ -152,6 +161,11 @@ struct PostcardObjects {
     }
     void Fill(const CardTexts& c) {
         pos.SetPosText(c.pos);
+        const std::u16string joined = c.lines[0] + c.lines[1] + c.lines[2];
+        if (joined.empty())
+            barcode.ClearBarcode();
+        else
+            barcode.MakeBarcode(cp932::FromWide(c.pos), cp932::FromWide(joined), folders);
         for (int i = 0; i < 3; ++i) address.SetLine(i, c.lines[i]);
         name.ClearContents();
         name.SetPrivCorp(c.company ? kNameCompany : kNamePrivate);
@@ -211,6 +225,8 @@ bool BookBench(int count, const fs::path& folder, const fs::path& pdf) {
             r->CalcPrinterRect({0, 0}, false);
             r->DrawPrinter(service.Canvas(), 0, 0);
         }
+        objects.barcode.CalcPrinterRect({0, 0}, false);
+        objects.barcode.DrawPrinter(service.Canvas(), 0, 0);
     }
     service.EndDoc();
     const double printMs = Ms(start) * 1000.0 / double(cards.size());

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "AddURL.h"
 #include "AdrsList.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
@@ -171,6 +172,7 @@ TDataInquiry::TDataInquiry(TAddressList* list)
     setProperty("helpContext", kHelpContext);
     dicSearchMaker_ = ProgramDicSearchMaker();
     codeSearchMaker_ = ProgramAdrsCodeSearchMaker();
+    extUrlAsker_ = [](QWidget* owner) -> std::optional<QString> { return AskExtURL(owner); };
     if (list_) {
         listSource_ = std::make_unique<TAddressListSource>(*list_);
         connect(list_, &QObject::destroyed, this, [this] { listSource_.reset(); });

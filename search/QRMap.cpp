@@ -3,16 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <qrencode.h>
-
 #include "EnterKey.h"
 #include "IniFile.h"
+#include "QRmakerControl.h"
 #include "QtText.h"
 #include "Settings.h"
 #include "WebSch.h"
@@ -39,18 +37,17 @@ std::string QRMapLink(const QString& address, const std::string& host) {
 }
 
 QImage QRSymbolImage(const std::string& text, int size) {
-    QRcode* code = QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_L);
-    if (!code) return {};
-    constexpr int kQuiet = 4;
-    const int cells = code->width + 2 * kQuiet;
-    QImage image(cells * size, cells * size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    for (int y = 0; y < code->width; ++y)
-        for (int x = 0; x < code->width; ++x)
-            if (code->data[y * code->width + x] & 1)
-                painter.fillRect((x + kQuiet) * size, (y + kQuiet) * size, size, size, Qt::black);
-    QRcode_free(code);
+    TQRmakerControl control;
+    control.SetData(text);
+    control.SetSize(static_cast<std::int16_t>(size));
+    control.SetResolution(96);
+    if (text.empty() || !control.Refresh()) return {};
+    const Dib& symbol = control.Picture();
+    QImage image(symbol.width, symbol.height, QImage::Format_RGB32);
+    for (int y = 0; y < symbol.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < symbol.width; ++x) line[x] = 0xFF000000u | symbol.Rgb(x, y);
+    }
     return image;
 }
 

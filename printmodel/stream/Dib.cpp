@@ -167,7 +167,7 @@ std::optional<Dib> ReadBmp(std::string_view f) {
         const std::size_t from = offBits + stride * std::size_t(topDown ? y : height - 1 - y);
         std::copy_n(f.data() + from, stride, reinterpret_cast<char*>(d.bits.data()) + stride * std::size_t(y));
     }
-    if (bpp <= 8)  // indexes beyond a short palette would read past it
+    if (bpp <= 8 && d.palette.size() < (std::size_t(1) << bpp))  // indexes beyond a short palette would read past it
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (d.Raw(x, y) >= d.palette.size()) d.SetRaw(x, y, 0);

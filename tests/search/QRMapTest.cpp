@@ -15,13 +15,13 @@ TEST(QRMapSize, StoredAndTypedSizes) {
 
 TEST(QRMapSymbol, LinkAndImageGrowWithTheSize) {
     EXPECT_EQ(QRMapLink(QString::fromUtf8(" ab cd "), "m.example"), "http://m.example/link.cgi?W=D&ZM=11&ADDR=ab+cd");
-    // 27 bytes need version 2 at the lowest correction: 25 modules and a quiet zone of 4 each side.
+    // 27 bytes need version 3 at level M: 29 modules and a quiet zone of 4 each side.
     const std::string link = "http://m.example/link.cgi?A";
     const QImage one = QRSymbolImage(link, 1);
     const QImage three = QRSymbolImage(link, 3);
     ASSERT_FALSE(one.isNull());
-    EXPECT_EQ(one.width(), 25 + 8);
-    EXPECT_EQ(three.width(), 3 * (25 + 8));
+    EXPECT_EQ(one.width(), 29 + 8);
+    EXPECT_EQ(three.width(), 3 * (29 + 8));
     EXPECT_EQ(one.pixelColor(4, 4), QColor(Qt::black));  // the corner of the finder pattern
     EXPECT_EQ(one.pixelColor(0, 0), QColor(Qt::white));
 }

@@ -1,0 +1,250 @@
+#include "CstmLbl.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "AppSubMsgBox.h"
+#include "MessageBoxService.h"
+#include "PaperLists.h"
+#include "PrtEdits.h"
+#include "QtText.h"
+#include "SjisLiteral.h"
+
+namespace qv {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& shipped, const CustomPapers& custom)
+    : QDialog(owner), shipped_(shipped), custom_(custom) {
+    setObjectName("CustomLabelDialog");
+    setWindowTitle(U("カスタム用紙の作成"));
+    auto* top = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    top->addLayout(left);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(U("用紙名"), this));
+    edName = new QLineEdit(this);
+    edName->setObjectName("edName");
+    edName->setMaxLength(20);
+    nameRow->addWidget(edName);
+    left->addLayout(nameRow);
+    cbxCategory = new QComboBox(this);
+    cbxCategory->setObjectName("cbxCategory");
+    lbPaper = new QListWidget(this);
+    lbPaper->setObjectName("lbPaper");
+    left->addWidget(cbxCategory);
+    left->addWidget(lbPaper);
+    auto radio = [this](const char* name, const char* text) {
+        auto* r = new QRadioButton(U(text), this);
+        r->setObjectName(name);
+        return r;
+    };
+    rbV = radio("rbV", "縦");
+    rbH = radio("rbH", "横");
+    rbWordH = radio("rbWordH", "横書き");
+    rbWordV = radio("rbWordV", "縦書き");
+    for (auto [a, b] : {std::pair{rbV, rbH}, std::pair{rbWordH, rbWordV}}) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(a);
+        row->addWidget(b);
+        left->addLayout(row);
+        auto* group = new QButtonGroup(this);
+        group->addButton(a);
+        group->addButton(b);
+    }
+    auto* grid = new QGridLayout;
+    left->addLayout(grid);
+    struct FieldRow {
+        const char *caption, *edit, *ud;
+        bool count;
+        int LabelShown::*member;
+    };
+    const FieldRow rows[] = {
+        {"用紙：幅", "edPaperWidth", "udPaperWidth", false, &LabelShown::sheetWidth},
+        {"用紙：高さ", "edPaperHeight", "udPaperHeight", false, &LabelShown::sheetHeight},
+        {"ラベル：幅", "edWidth", "udWidth", false, &LabelShown::width},
+        {"ラベル：高さ", "edHeight", "udHeight", false, &LabelShown::height},
+        {"枚数：横", "edCol", "udCol", true, &LabelShown::columns},
+        {"枚数：縦", "edRow", "udRow", true, &LabelShown::rows},
+        {"余白：左", "edOffsetX", "udOffsetX", false, &LabelShown::marginLeft},
+        {"余白：上", "edOffsetY", "udOffsetY", false, &LabelShown::marginTop},
+        {"間隔：横", "edSpaceX", "udSpaceX", false, &LabelShown::spacingX},
+        {"間隔：縦", "edSpaceY", "udSpaceY", false, &LabelShown::spacingY},
+    };
+    int row = 0;
+    for (const FieldRow& s : rows) {
+        auto* edit = new TPrtNumberEdit(s.count ? TPrtNumberEdit::Kind::Whole : TPrtNumberEdit::Kind::Decimal, 0, 32767, 6, this);
+        edit->setObjectName(s.ud);
+        edit->Editor()->setObjectName(s.edit);
+        edit->SetRangeRule(TRangeRule::Clamp);
+        edit->SetDecimalRule(TDecimalRule::Rounded);
+        grid->addWidget(new QLabel(U(s.caption), this), row, 0);
+        grid->addWidget(edit, row, 1);
+        ++row;
+        fields_.push_back({edit, s.member});
+    }
+    auto* right = new QVBoxLayout;
+    top->addLayout(right, 1);
+    pnlPreview = new QWidget(this);
+    pnlPreview->setObjectName("pnlPreview");
+    pnlPreview->setMinimumSize(240, 300);
+    pnlCard = new TPaperCard(pnlPreview);
+    right->addWidget(pnlPreview, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
+    right->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TCustomLabelDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (const Field& f : fields_)
+        connect(f.edit, &TPrtNumberEdit::valueChanged, this, [this, f](int value) {
+            if (updating_) return;
+            LabelShown s = shown_;
+            s.*f.member = value;
+            ApplyShown(s);
+        });
+    connect(lbPaper, &QListWidget::currentRowChanged, this, [this] { ChooseBase(); });
+    connect(cbxCategory, &QComboBox::currentIndexChanged, this, [this] {
+        if (updating_) return;
+        updating_ = true;
+        lbPaper->clear();
+        for (const ListEntry& e : LabelPaperEntries(shipped_, cbxCategory->currentData().toInt())) {
+            auto* item = new QListWidgetItem(FromCp932(e.text), lbPaper);
+            item->setData(Qt::UserRole, e.value);
+        }
+        lbPaper->setCurrentRow(0);
+        updating_ = false;
+        ChooseBase();
+    });
+    connect(rbV, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on || updating_) return;
+        if (kind_ == pkCard) {
+            updating_ = true;
+            rbWordH->setChecked(true);
+            rbWordV->setEnabled(false);
+            updating_ = false;
+        }
+        ChooseBase();
+    });
+    connect(rbH, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on || updating_) return;
+        rbWordV->setEnabled(kind_ == pkCard);
+        ChooseBase();
+    });
+    for (QRadioButton* r : {rbWordH, rbWordV})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) ChooseBase();
+        });
+}
+
+void TCustomLabelDialog::Start(const TPaperFormat& start, const TPaperGrid& grid, int baseIndex) {
+    updating_ = true;
+    base_ = baseIndex;
+    const TPaperFormat& base = shipped_.formats.at(std::size_t(baseIndex));
+    kind_ = base.Kind;
+    helpContext_ = kind_ == pkCard ? 98 : 90;
+    cbxCategory->clear();
+    for (const ListEntry& e : CategoryEntries(shipped_, kind_)) cbxCategory->addItem(FromCp932(e.text), e.value);
+    cbxCategory->setCurrentIndex(cbxCategory->findText(FromCp932(ShortString(base.Category))));
+    lbPaper->clear();
+    for (const ListEntry& e : LabelPaperEntries(shipped_, cbxCategory->currentData().toInt())) {
+        auto* item = new QListWidgetItem(FromCp932(e.text), lbPaper);
+        item->setData(Qt::UserRole, e.value);
+    }
+    for (int i = 0; i < lbPaper->count(); ++i)
+        if (lbPaper->item(i)->text() == FromCp932(ShortString(base.Name))) lbPaper->setCurrentRow(i);
+    (base.Direction == 0 ? rbV : rbH)->setChecked(true);
+    rbWordH->setVisible(kind_ == pkCard);
+    rbWordV->setVisible(kind_ == pkCard);
+    (base.Direction == 2 ? rbWordV : rbWordH)->setChecked(true);
+    rbWordV->setEnabled(kind_ == pkCard && base.Direction != 0);
+    built_ = start;
+    grid_ = grid;
+    updating_ = false;
+    ApplyShown(ShownFromStored(built_, grid_));
+}
+
+void TCustomLabelDialog::ChooseBase() {
+    if (updating_ || !lbPaper->currentItem()) return;
+    const int value = lbPaper->currentItem()->data(Qt::UserRole).toInt();
+    const int index = kind_ == pkCard ? CardFormatId(false, value, rbWordV->isChecked(), rbH->isChecked())
+                                      : LabelFormatId(false, value, rbH->isChecked());
+    if (index == base_ || index < 0 || std::size_t(index) >= shipped_.formats.size()) return;
+    base_ = index;
+    built_ = shipped_.formats[std::size_t(index)];
+    grid_ = shipped_.GridOf(built_);
+    ApplyShown(ShownFromStored(built_, grid_));
+}
+
+void TCustomLabelDialog::ApplyShown(LabelShown shown) {
+    shown_ = ClampShown(shown);
+    limits_ = ComputeLabelLimits(shown_);
+    const TPaperFormat& base = shipped_.formats[std::size_t(base_)];
+    built_ = DeriveFormat(base, shown_.width, shown_.height);
+    StoreShown(shown_, built_, grid_);
+    barcodeFits_ = kind_ == pkLabel && !FitBarcode(CustomLabelBarcodeLength(built_, base)).noBarcode;
+    ShowControls();
+    UpdatePreview();
+}
+
+void TCustomLabelDialog::ShowControls() {
+    updating_ = true;
+    const std::pair<int, int> ranges[] = {
+        {500, 5940}, {500, 5940}, {50, limits_.maxWidth}, {50, limits_.maxHeight}, {1, limits_.maxColumns},
+        {1, limits_.maxRows}, {0, limits_.maxMarginLeft}, {0, limits_.maxMarginTop}, {0, limits_.maxSpacingX}, {0, limits_.maxSpacingY}};
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const Field& f = fields_[i];
+        const auto [low, high] = ranges[i];
+        f.edit->SetBounds(low, std::max(low, high));
+        f.edit->SetValue(shown_.*f.member);
+        // Nothing to choose: the control is disabled and its edit read-only.
+        const bool fixed = i >= 4 && high <= low;
+        f.edit->setEnabled(!fixed);
+        f.edit->Editor()->setReadOnly(fixed);
+        f.edit->Editor()->setBackgroundRole(fixed ? QPalette::Button : QPalette::Base);
+    }
+    updating_ = false;
+}
+
+void TCustomLabelDialog::UpdatePreview() {
+    const PaperPreview p = LabelPreview(built_, &grid_, pnlPreview->size());
+    pnlCard->setGeometry(p.card);
+    TPaperCard::Look look;
+    look.frame = Qt::black;
+    look.pieces = p.pieces;
+    look.areas = p.areas;
+    for (std::size_t i = 0; i < p.areas.size(); ++i) look.shownAreas.push_back(kind_ != pkLabel || barcodeFits_ || i + 1 != p.areas.size());
+    pnlCard->SetLook(std::move(look));
+}
+
+void TCustomLabelDialog::accept() {
+    const std::string name = CustomPaperName(ToCp932(edName->text()));
+    const char* message = name.empty() ? "用紙名を入力してください  "
+                          : CustomNameUsed(custom_, built_.Kind, name) ? "指定された用紙名はすでに使われています  "
+                                                                        : nullptr;
+    if (message) {
+        ShowMsgBoxPos(this, text::Sjis(message), "", MB_OK | MB_ICONINFORMATION);
+        edName->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+TCustomPaper TCustomLabelDialog::Result() const {
+    return MakeCustomPaper(shipped_.formats[std::size_t(base_)], base_, ToCp932(edName->text()), built_.Width, built_.Height);
+}
+
+}  // namespace qv

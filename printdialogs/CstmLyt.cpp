@@ -1,0 +1,253 @@
+#include "CstmLyt.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "AppSubMsgBox.h"
+#include "AppSubText.h"
+#include "MessageBoxService.h"
+#include "PaperLists.h"
+#include "PrtEdits.h"
+#include "QtText.h"
+#include "SjisLiteral.h"
+
+namespace qv {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void Fill(QListWidget* list, const std::vector<ListEntry>& entries) {
+    list->clear();
+    for (const ListEntry& e : entries) {
+        auto* item = new QListWidgetItem(FromCp932(e.text), list);
+        item->setData(Qt::UserRole, e.value);
+    }
+}
+
+void SelectText(QListWidget* list, const QString& text) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text) list->setCurrentRow(i);
+}
+
+}  // namespace
+
+TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const ShippedPapers& shipped, const CustomPapers& custom,
+                                                     std::filesystem::path pictures)
+    : QDialog(owner), shipped_(shipped), custom_(custom), pictures_(std::move(pictures)) {
+    setObjectName("CustomLayoutFormatDialog");
+    setWindowTitle(U("カスタム用紙の作成"));
+    auto* top = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    top->addLayout(left);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(U("用紙名"), this));
+    edName = new QLineEdit(this);
+    edName->setObjectName("edName");
+    edName->setMaxLength(20);
+    nameRow->addWidget(edName);
+    left->addLayout(nameRow);
+    pages = new QStackedWidget(this);
+    left->addWidget(pages);
+    auto radio = [](QWidget* parent, const char* name, const char* text) {
+        auto* r = new QRadioButton(U(text), parent);
+        r->setObjectName(name);
+        return r;
+    };
+    auto* pst = new QWidget(pages);
+    auto* pstLayout = new QVBoxLayout(pst);
+    lbPostcard = new QListWidget(pst);
+    lbPostcard->setObjectName("lbPostcard");
+    rbPostCardV = radio(pst, "rbPostCardV", "縦書き");
+    rbPostCardH = radio(pst, "rbPostCardH", "横書き");
+    pstLayout->addWidget(lbPostcard);
+    pstLayout->addWidget(rbPostCardV);
+    pstLayout->addWidget(rbPostCardH);
+    pages->addWidget(pst);
+    auto* env = new QWidget(pages);
+    auto* envLayout = new QVBoxLayout(env);
+    cbxEnvCategory = new QComboBox(env);
+    cbxEnvCategory->setObjectName("cbxEnvCategory");
+    lbEnvelope = new QListWidget(env);
+    lbEnvelope->setObjectName("lbEnvelope");
+    rbEnvCardV = radio(env, "rbEnvCardV", "縦");
+    rbEnvCardH = radio(env, "rbEnvCardH", "横");
+    rbEnvWordV = radio(env, "rbEnvWordV", "縦書き");
+    rbEnvWordH = radio(env, "rbEnvWordH", "横書き");
+    envLayout->addWidget(cbxEnvCategory);
+    envLayout->addWidget(lbEnvelope);
+    for (auto [a, b] : {std::pair{rbEnvCardV, rbEnvCardH}, std::pair{rbEnvWordV, rbEnvWordH}}) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(a);
+        row->addWidget(b);
+        envLayout->addLayout(row);
+        auto* group = new QButtonGroup(env);
+        group->addButton(a);
+        group->addButton(b);
+    }
+    pages->addWidget(env);
+    auto sizeRow = [this, left](const char* caption, const char* editName, const char* udName) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(U(caption), this));
+        auto* edit = new TPrtNumberEdit(TPrtNumberEdit::Kind::Decimal, 500, 5940, 6, this);
+        edit->setObjectName(udName);
+        edit->Editor()->setObjectName(editName);
+        edit->SetRangeRule(TRangeRule::Clamp);
+        edit->SetDecimalRule(TDecimalRule::Rounded);
+        row->addWidget(edit);
+        row->addWidget(new QLabel(U("mm"), this));
+        left->addLayout(row);
+        return edit;
+    };
+    udPaperWidth = sizeRow("幅", "edPaperWidth", "udPaperWidth");
+    udPaperHeight = sizeRow("高さ", "edPaperHeight", "udPaperHeight");
+    auto* right = new QVBoxLayout;
+    top->addLayout(right, 1);
+    pnlPreview = new QWidget(this);
+    pnlPreview->setObjectName("pnlPreview");
+    pnlPreview->setMinimumSize(240, 300);
+    pnlCard = new TPaperCard(pnlPreview);
+    right->addWidget(pnlPreview, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
+    right->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TCustomLayoutFormatDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (QListWidget* list : {lbPostcard, lbEnvelope}) connect(list, &QListWidget::currentRowChanged, this, [this] { ChooseBase(); });
+    for (QRadioButton* r : {rbPostCardV, rbPostCardH, rbEnvWordV, rbEnvWordH, rbEnvCardV})
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) {
+                if (!updating_) rbEnvWordV->setEnabled(!rbEnvCardH->isChecked());
+                ChooseBase();
+            }
+        });
+    connect(rbEnvCardH, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on || updating_) return;
+        updating_ = true;
+        rbEnvWordH->setChecked(true);
+        rbEnvWordV->setEnabled(false);
+        updating_ = false;
+        ChooseBase();
+    });
+    connect(cbxEnvCategory, &QComboBox::currentIndexChanged, this, [this] {
+        if (updating_) return;
+        updating_ = true;
+        Fill(lbEnvelope, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
+        lbEnvelope->setCurrentRow(0);
+        updating_ = false;
+        ChooseBase();
+    });
+    for (TPrtNumberEdit* edit : {udPaperWidth, udPaperHeight})
+        connect(edit, &TPrtNumberEdit::valueChanged, this, [this] {
+            if (!updating_) SetPaperSize(udPaperWidth->Value(), udPaperHeight->Value());
+        });
+}
+
+void TCustomLayoutFormatDialog::Start(const TPaperFormat& start, int baseIndex) {
+    updating_ = true;
+    base_ = baseIndex;
+    const TPaperFormat& base = shipped_.formats.at(std::size_t(baseIndex));
+    const bool postcard = base.Kind == pkPostcard;
+    pages->setCurrentIndex(postcard ? 0 : 1);
+    helpContext_ = postcard ? 77 : 83;
+    if (postcard) {
+        Fill(lbPostcard, BasePostcardEntries(shipped_));
+        SelectText(lbPostcard, FromCp932(ShortString(base.Name)));
+        (base.Direction == 0 ? rbPostCardV : rbPostCardH)->setChecked(true);
+    } else {
+        cbxEnvCategory->clear();
+        for (const ListEntry& e : CategoryEntries(shipped_, pkEnvelope)) cbxEnvCategory->addItem(FromCp932(e.text), e.value);
+        cbxEnvCategory->setCurrentIndex(cbxEnvCategory->findText(FromCp932(ShortString(base.Category))));
+        Fill(lbEnvelope, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
+        SelectText(lbEnvelope, FromCp932(ShortString(base.Name)));
+        (base.Direction == 2 ? rbEnvCardH : rbEnvCardV)->setChecked(true);
+        (base.Direction == 0 ? rbEnvWordV : rbEnvWordH)->setChecked(true);
+        rbEnvWordV->setEnabled(base.Direction != 2);
+    }
+    built_ = start;
+    updating_ = false;
+    ShowValues();
+}
+
+void TCustomLayoutFormatDialog::ChooseBase() {
+    if (updating_) return;
+    int index = 0;
+    if (pages->currentIndex() == 0) {
+        if (!lbPostcard->currentItem()) return;
+        index = PostcardFormatId(false, lbPostcard->currentItem()->data(Qt::UserRole).toInt(), rbPostCardH->isChecked());
+    } else {
+        if (!lbEnvelope->currentItem()) return;
+        index = EnvelopeFormatId(false, lbEnvelope->currentItem()->data(Qt::UserRole).toInt(), rbEnvWordH->isChecked(),
+                                 rbEnvCardH->isChecked());
+    }
+    if (index == base_ || std::size_t(index) >= shipped_.formats.size()) return;
+    SetBase(index);
+}
+
+void TCustomLayoutFormatDialog::SetBase(int index) {
+    base_ = index;
+    built_ = shipped_.formats[std::size_t(index)];
+    ShowValues();
+}
+
+void TCustomLayoutFormatDialog::ShowValues() {
+    updating_ = true;
+    udPaperWidth->SetValue(built_.Width);
+    udPaperHeight->SetValue(built_.Height);
+    updating_ = false;
+    const TPaperFormat& base = shipped_.formats[std::size_t(base_)];
+    picture_ = LoadPaperPicture(pictures_, ShortString(base.Picture));
+    barcodeFits_ = !FitBarcode(LayoutBarcodeLength(built_)).noBarcode;
+    UpdatePreview();
+}
+
+void TCustomLayoutFormatDialog::SetPaperSize(int width, int height) {
+    updating_ = true;
+    udPaperWidth->SetValue(width);
+    udPaperHeight->SetValue(height);
+    updating_ = false;
+    built_ = DeriveFormat(shipped_.formats[std::size_t(base_)], udPaperWidth->Value(), udPaperHeight->Value());
+    ShowValues();
+}
+
+void TCustomLayoutFormatDialog::UpdatePreview() {
+    const PaperPreview p = LayoutPreview(built_, nullptr, pnlPreview->size());
+    pnlCard->setGeometry(p.card);
+    const TPaperFormat& base = shipped_.formats[std::size_t(base_)];
+    TPaperCard::Look look;
+    if (built_.Width == base.Width && built_.Height == base.Height) look.picture = ResampledPicture(picture_, p.pieceSize);
+    look.frame = Qt::black;
+    look.areas = p.areas;
+    for (std::size_t i = 0; i < p.areas.size(); ++i) look.shownAreas.push_back(barcodeFits_ || i != 3);
+    pnlCard->SetLook(std::move(look));
+}
+
+void TCustomLayoutFormatDialog::accept() {
+    const std::string name = CustomPaperName(ToCp932(edName->text()));
+    const char* message = name.empty() ? "用紙名を入力してください  "
+                          : CustomNameUsed(custom_, built_.Kind, name) ? "指定された用紙名はすでに使われています  "
+                                                                        : nullptr;
+    if (message) {
+        ShowMsgBoxPos(this, text::Sjis(message), "", MB_OK | MB_ICONINFORMATION);
+        edName->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+TCustomPaper TCustomLayoutFormatDialog::Result() const {
+    TCustomPaper p = MakeCustomPaper(shipped_.formats[std::size_t(base_)], base_, ToCp932(edName->text()), built_.Width, built_.Height);
+    return p;
+}
+
+}  // namespace qv

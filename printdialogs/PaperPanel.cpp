@@ -1,0 +1,94 @@
+#include "PaperPanel.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "Folders.h"
+#include "ImageUtils.h"
+#include "Resample.h"
+
+namespace qv {
+
+PaperFiles PaperFiles::Default() {
+    const std::filesystem::path common = folders::ProgramFolder() / "Common";
+    const auto data = folders::AppDataFolder();
+    return {common / kShippedPaperFile, (data ? *data : folders::ProgramFolder()) / kCustomPaperFile, common / "Format"};
+}
+
+QImage LoadPaperPicture(const std::filesystem::path& folder, const std::string& name) {
+    // The name comes from a file: it must stay a plain name inside the folder.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return {};
+    try {
+        int dpi = 96;
+        auto graphic = LoadPictureFile(folder / name, dpi);
+        if (!graphic) return {};
+        return ToQImage(graphic->bitmap);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QImage ResampledPicture(const QImage& picture, QSize size) {
+    if (picture.isNull() || size.isEmpty()) return {};
+    Dib source = FromQImage(picture);
+    ResampleBitmap(&source, nullptr, size.width(), ResampleMode::Area, size.height());
+    return ToQImage(source);
+}
+
+namespace {
+
+class EnterMover : public QObject {
+public:
+    EnterMover(QWidget* widget, std::function<QWidget*()> target) : QObject(widget), widget_(widget), target_(std::move(target)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        QWidget* next = target_ ? target_() : nullptr;
+        if (next)
+            next->setFocus(Qt::TabFocusReason);
+        else
+            widget_->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<QWidget*()> target_;
+};
+
+}  // namespace
+
+void MoveOnEnter(QWidget* widget, std::function<QWidget*()> target) {
+    widget->installEventFilter(new EnterMover(widget, std::move(target)));
+}
+
+TPaperCard::TPaperCard(QWidget* parent) : QWidget(parent) { setObjectName("pnlCard"); }
+
+void TPaperCard::SetLook(Look look) {
+    look_ = std::move(look);
+    update();
+}
+
+void TPaperCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const bool picture = !look_.picture.isNull() && !look_.whiteBack;
+    if (picture && look_.pieces.empty()) p.drawImage(QPoint(0, 0), look_.picture);
+    if (picture && !look_.pieces.empty() && look_.picture.pixelColor(0, 0) != QColor(Qt::white))
+        p.fillRect(rect(), look_.picture.pixelColor(look_.picture.width() / 2, look_.picture.height() / 2));
+    p.setPen(look_.frame);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    for (const QRect& piece : look_.pieces) {
+        if (picture) p.drawImage(piece.topLeft(), look_.picture);
+        p.setPen(Qt::gray);
+        p.drawRect(piece);
+    }
+    p.setPen(Qt::blue);
+    for (std::size_t i = 0; i < look_.areas.size(); ++i)
+        if (i >= look_.shownAreas.size() || look_.shownAreas[i]) p.drawRect(look_.areas[i]);
+}
+
+}  // namespace qv
