@@ -24,6 +24,7 @@
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "TempDir.h"
+#include "SenderTestFixture.h"
 
 namespace {
 
@@ -39,47 +40,6 @@ W* Find(QWidget& form, const char* name) {
     if (!w) ADD_FAILURE() << "no control " << name;
     return w;
 }
-
-class SenderFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetGlobals();
-        gDefaultSender = 0;
-        G().gUserPath = (tmp.path() / "user").string() + "/";
-        G().gDataPath = (tmp.path() / "data").string() + "/";
-        fs::create_directories(tmp.path() / "user");
-        fs::create_directories(tmp.path() / "data");
-        TDataModuleSettings s;
-        s.DataPath = tmp.path() / "data";
-        s.AdrsPath = s.DataPath / "Adrs";
-        s.OtherPath = s.DataPath / "Other";
-        s.HistoryPath = s.DataPath / "History";
-        s.CategoryPath = tmp.path() / "user" / "Category";
-        fs::create_directories(s.HistoryPath);
-        dm = std::make_unique<TDMQuvarn215>(s);
-        dm->CreateDatabase();
-        dm->Connect();
-        dm->CreateSenderTable();
-        ASSERT_TRUE(dm->OpenSender());
-    }
-    void TearDown() override {
-        if (dm) dm->CloseSender();
-        dm.reset();
-        gDefaultSender = 0;
-        ResetGlobals();
-    }
-    table::Table& T() { return *dm->SenderTable; }
-    void Add(int recNo, const char* titleUtf8) {
-        T().Append();
-        T().SetInteger("RecNo", recNo);
-        T().SetString("Title", Sjis(titleUtf8));
-        T().Post();
-    }
-    TSenderIni Ini() const { return ReadSenderIni(tmp.path() / "data" / kSenderIniName); }
-
-    TempDir tmp;
-    std::unique_ptr<TDMQuvarn215> dm;
-};
 
 TEST_F(SenderFixture, EmptyTableOpensWithTheFirstSenderAsDefault) {
     TSenderForm form(nullptr, dm.get());
