@@ -187,7 +187,8 @@ void HeadingChosen(TSenderControls& c, int i, int headingIndex) {
 bool FillSenderFromDicResult(TSenderControls& c, const TDicFillResult& r) {
     if (r.Private && !r.Name.empty()) c.Name = FromCp932(r.Name);
     const QString tel = FromCp932(r.Tel);
-    switch (r.TelKind) {
+    // A postal-code or address look-up finds no number: the typed ones stay.
+    if (!tel.isEmpty()) switch (r.TelKind) {
         case 1: c.Fax = tel; c.Tel.clear(); break;
         case 2: c.Tel = tel; c.Fax = tel; break;
         default: c.Tel = tel; c.Fax.clear(); break;

@@ -89,8 +89,8 @@ void CopyFaxToContacts(TSenderControls& c);
 void HeadingChosen(TSenderControls& c, int i, int headingIndex);
 
 struct TDicFillResult;
-// Takes a dictionary search's result: the name of a private person, the number by its kind, the
-// postal code, the address when the result has one, a company's name. True when a company name
+// Takes a dictionary search's result: the name of a private person, the number by its kind (when
+// the result has one: a postal-code or address look-up leaves the typed numbers), the postal code, the address when the result has one, a company's name. True when a company name
 // was taken (the editor then shows its company page).
 bool FillSenderFromDicResult(TSenderControls& c, const TDicFillResult& r);
 

@@ -135,6 +135,34 @@ TEST(SenderRules, AThirdContactSwitchTurnsTheHighestOtherOff) {
     for (const Case& c : cases) EXPECT_EQ(ContactPrintAfterClick(c.before, c.index, c.down), c.after) << c.index;
 }
 
+TEST(SenderRules, ALookupFillsTheNumberByItsKindAndKeepsTypedNumbersWithoutOne) {
+    struct Case {
+        const char* tel;
+        int kind;
+        const char* expectTel;
+        const char* expectFax;
+    };
+    const Case cases[] = {
+        {"03-1111-2222", 0, "03-1111-2222", ""},
+        {"03-1111-2222", 3, "03-1111-2222", ""},
+        {"03-1111-2222", 1, "", "03-1111-2222"},
+        {"03-1111-2222", 2, "03-1111-2222", "03-1111-2222"},
+        {"", 0, "06-0000-0000", "06-0000-0001"},  // a postal-code result has no number
+    };
+    for (const Case& c : cases) {
+        TSenderControls s;
+        s.Tel = QStringLiteral("06-0000-0000");
+        s.Fax = QStringLiteral("06-0000-0001");
+        TDicFillResult r;
+        r.Tel = c.tel;
+        r.TelKind = c.kind;
+        r.Private = true;
+        FillSenderFromDicResult(s, r);
+        EXPECT_EQ(s.Tel, QString::fromLatin1(c.expectTel)) << c.kind << c.tel;
+        EXPECT_EQ(s.Fax, QString::fromLatin1(c.expectFax)) << c.kind << c.tel;
+    }
+}
+
 TEST_F(SenderFixture, AStoredSenderWithThreePrintedContactsShowsTwo) {
     Add(1, "本社");
     T().Edit();
