@@ -263,6 +263,7 @@ void TSenderForm::BuildForm() {
     auto* postList = AidButton(corp, "bbtnPost", "編集", "LISTEDIT");
     cg->addWidget(postList, 2, 2);
     cg->setRowStretch(3, 1);
+    cg->setColumnStretch(1, 1);
     pgcInfo->addTab(corp, U("会社"));
     // 連絡先
     auto* contact = new QWidget;
@@ -284,6 +285,7 @@ void TSenderForm::BuildForm() {
         kg->addWidget(sbtnAdditionPrint[n], i + 1, 2);
     }
     kg->setColumnStretch(1, 1);
+    kg->setRowStretch(kSenderContacts + 1, 1);
     pgcInfo->addTab(contact, U("連絡先"));
     top->addWidget(pgcInfo);
 
