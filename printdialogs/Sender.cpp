@@ -329,9 +329,6 @@ void TSenderForm::BuildForm() {
         MarkChanged();
         if (!loading_) titleChanged_ = true;
     });
-    connect(edtTitle, &QLineEdit::editingFinished, this, [this] {
-        if (titleChanged_ && edtTitle->hasFocus()) TitleOk(true);
-    });
     const std::vector<QLineEdit*> plain = {nmedtName, edtPos, edtTdfkn, edtAdrs1, edtAdrs2, edtAdrs3, edtCorp};
     for (QLineEdit* e : plain) connect(e, &QLineEdit::textChanged, this, &TSenderForm::MarkChanged);
     for (int i = 0; i < kSenderJoints; ++i) {
@@ -560,6 +557,7 @@ bool TSenderForm::SaveSender() {
         }
     }
     try {
+        t_->FindKey({SenderRecNo});
         t_->Edit();
         WriteSenderRow(*t_, c);
         t_->Post();
@@ -791,9 +789,23 @@ bool TSenderForm::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (watched == edtTitle && event->type() == QEvent::FocusOut && titleChanged_ && isVisible()) {
-        // Leaving the title field with a title another sender bears keeps the user there.
-        if (!TitleOk(false)) QMetaObject::invokeMethod(edtTitle, [this] { edtTitle->setFocus(); edtTitle->selectAll(); }, Qt::QueuedConnection);
+    if (watched == edtTitle && event->type() == QEvent::FocusOut && titleChanged_ && isVisible() && !checkingTitle_) {
+        // Leaving the title field for another control with a title another sender bears keeps the
+        // user there; the focus that the message box itself takes is no leaving.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            checkingTitle_ = true;
+            const bool ok = TitleOk(false);
+            checkingTitle_ = false;
+            if (!ok)
+                QMetaObject::invokeMethod(
+                    edtTitle,
+                    [this] {
+                        edtTitle->setFocus();
+                        edtTitle->selectAll();
+                    },
+                    Qt::QueuedConnection);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -101,6 +101,7 @@ private:
     bool titleChanged_ = false;
     bool loading_ = false;
     bool started_ = false;
+    bool checkingTitle_ = false;
     bool hasSender_ = false;
 
     QLineEdit* edtTitle = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -364,6 +365,30 @@ TEST_F(SenderFixture, TheOpenerPairsItsOpenAndReloadsTheListAfterAnyClose) {
     EXPECT_EQ(chosen, std::optional<int>(1));
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(dm->OpenCount(TDMQuvarn215::Sender), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SenderFixture, EnterMovesOnPastTheLookupButtonsWithTheCaretAtTheEnd) {
+    Add(1, "本社");
+    TSenderForm form(nullptr, dm.get());
+    form.SenderRecNo = 1;
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    auto* tel = Find<QLineEdit>(form, "edtTel");
+    auto* fax = Find<QLineEdit>(form, "edtFax");
+    fax->setText(QStringLiteral("03-9999-0000"));
+    fax->setCursorPosition(0);
+    tel->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(tel, &key);
+    EXPECT_EQ(QApplication::focusWidget(), fax);  // 電話番号検索 is passed over
+    EXPECT_EQ(fax->cursorPosition(), fax->text().size());
+    EXPECT_TRUE(form.isVisible());
+    form.reject();
 }
 
 }  // namespace
