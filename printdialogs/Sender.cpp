@@ -550,10 +550,12 @@ bool TSenderForm::SaveSender() {
         if (dm_->DptmntHistory && !TrimBlanks(ToCp932(c.Dptmnt)).empty()) {
             LearnHistory(*dm_->DptmntHistory, std::string(TrimBlanks(ToCp932(c.Dptmnt))), now);
             RefillCombo(cbxDptmnt, false);
+            cbxDptmnt->setCurrentIndex(0);
         }
         if (dm_->PostHistory && !TrimBlanks(ToCp932(c.Post)).empty()) {
             LearnHistory(*dm_->PostHistory, std::string(TrimBlanks(ToCp932(c.Post))), now);
             RefillCombo(cbxPost, true);
+            cbxPost->setCurrentIndex(0);
         }
     }
     try {
@@ -835,6 +837,7 @@ std::optional<int> RunSenderForm(QWidget* owner, TDMQuvarn215& dm, int senderRec
         ~Close() { dm.CloseSender(); }
     } close{dm};
     dm.OpenSender();
+    if (gDefaultSender == 0) gDefaultSender = ReadSenderIni(std::filesystem::path(G().gDataPath) / kSenderIniName).Default;
     std::optional<int> chosen;
     {
         TSenderForm form(owner, &dm);

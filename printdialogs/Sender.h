@@ -125,7 +125,8 @@ private:
 };
 
 // Opens the sender table of dm, shows the sender editor over owner on senderRecNo and closes the
-// table again; reloadSenders runs after any close. The chosen sender after 選択, else nullopt.
+// table again; reloadSenders runs after any close. gDefaultSender, when not known yet, is taken
+// from Sender.ini first. The chosen sender after 選択, else nullopt.
 std::optional<int> RunSenderForm(QWidget* owner, TDMQuvarn215& dm, int senderRecNo,
                                  const std::function<void()>& reloadSenders);
 

@@ -392,3 +392,31 @@ TEST_F(SenderFixture, EnterMovesOnPastTheLookupButtonsWithTheCaretAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SenderFixture, ASavedDepartmentAndPostGoToTheFrontOfTheirHistories) {
+    ASSERT_TRUE(dm->DptmntHistory && dm->DptmntHistory->Loaded());
+    dm->DptmntHistory->Add(Sjis("総務部"), 1.0);
+    dm->DptmntHistory->Add(Sjis("営業部"), 2.0);
+    Add(1, "本社");
+    TSenderForm form(nullptr, dm.get());
+    form.StartShow();
+    auto* dept = Find<QComboBox>(form, "cbxDptmnt");
+    ASSERT_EQ(dept->count(), 2);
+    dept->setEditText(U("営業部"));
+    Find<QComboBox>(form, "cbxPost")->setEditText(U("部長"));
+    form.SelectClick();
+    std::string first;
+    dm->DptmntHistory->GetText(0, first);
+    EXPECT_EQ(first, Sjis("営業部"));
+    EXPECT_EQ(dm->DptmntHistory->Count(), 2);
+    dm->PostHistory->GetText(0, first);
+    EXPECT_EQ(first, Sjis("部長"));
+    EXPECT_EQ(dept->currentIndex(), 0);
+    EXPECT_EQ(dept->itemText(0), U("営業部"));
+    ASSERT_TRUE(T().FindKey({1}));
+    EXPECT_EQ(T().GetString("Dptmnt"), Sjis("営業部"));
+}
+
+}  // namespace
