@@ -441,7 +441,7 @@ void TQRCodeSettingDialog::KindChanged() {
     setProperty("helpContext", kind == 2 ? 130 : 129);
     for (QRadioButton* b : rbKind) b->setStyleSheet(b->isChecked() ? QStringLiteral("color: blue;") : QString());
     for (QRadioButton* b : rbCarrier)
-        b->setStyleSheet(b->isChecked() && carriers ? QStringLiteral("color: blue;") : QString());
+        b->setStyleSheet(b->isChecked() ? QStringLiteral("color: blue;") : QString());
 }
 
 TQRContents TQRCodeSettingDialog::Contents() const {
