@@ -4,6 +4,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 
+#include <functional>
+
+class QWidget;
+
 namespace qv {
 
 inline bool IsEnterKey(const QEvent* event) {
@@ -11,5 +15,14 @@ inline bool IsEnterKey(const QEvent* event) {
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// The next control of from's window that Tab would give the focus to; nullptr when there is none.
+QWidget* NextTabStop(QWidget* from);
+// Gives w the focus as Tab does, with the caret at the end of its text when it is an edit (or an
+// editable combo box).
+void FocusAtEnd(QWidget* w);
+// Enter in control moves the focus on as Tab does, or to target() when that gives a control,
+// instead of closing the dialog.
+void MoveOnEnter(QWidget* control, std::function<QWidget*()> target = {});
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -387,7 +388,12 @@ void TMainForm::MainStart() {
 
     listWindow_ = services_.CreateListWindow(nullptr);
     if (listWindow_) {
-        listWindow_->exec();
+        // Not exec(): that would make the list window application-modal, and the windows of their
+        // own (the entry editor with its task-bar button) would take no input while it is open.
+        QEventLoop loop;
+        QObject::connect(listWindow_, &QDialog::finished, &loop, &QEventLoop::quit);
+        listWindow_->show();
+        loop.exec();
         delete listWindow_.data();
     }
     Close();

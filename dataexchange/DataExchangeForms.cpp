@@ -4,6 +4,7 @@
 #include "CnvKykbn.h"
 #include "FImport.h"
 #include "FImportRun.h"
+#include "FExport.h"
 #include "ListWindowForms.h"
 #include "OptDat.h"
 #include "RestDat.h"
@@ -28,6 +29,7 @@ void RegisterDataExchangeForms() {
     RegisterFormMaker(FormKind::RepairIndex, MakeRepairIndex);
     RegisterFormMaker(FormKind::ConvertKykbn, MakeConvertKykbn);
     RegisterFormMaker(FormKind::ConvertAdrsPos, MakeConvertAdrsPos);
+    RegisterFormMaker(FormKind::FileExport, MakeFileExport);
 }
 
 }  // namespace qv

@@ -31,20 +31,7 @@ bool TEnterMovesOn::eventFilter(QObject* watched, QEvent* event) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->view() && combo->view()->isVisible()) return QObject::eventFilter(watched, event);
     }
-    QWidget* next = w->nextInFocusChain();
-    while (next && next != w) {
-        if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(w->window()) &&
-            next->window() == w->window() && !next->focusProxy())
-            break;
-        next = next->nextInFocusChain();
-    }
-    if (!next || next == w) return true;
-    next->setFocus(Qt::TabFocusReason);
-    QLineEdit* edit = qobject_cast<QLineEdit*>(next);
-    if (!edit) {
-        if (auto* combo = qobject_cast<QComboBox*>(next)) edit = combo->lineEdit();
-    }
-    if (edit) edit->end(false);
+    if (QWidget* next = NextTabStop(w)) FocusAtEnd(next);
     return true;
 }
 

@@ -37,33 +37,8 @@ QImage ResampledPicture(const QImage& picture, QSize size) {
 
 namespace {
 
-class EnterMover : public QObject {
-public:
-    EnterMover(QWidget* widget, std::function<QWidget*()> target) : QObject(widget), widget_(widget), target_(std::move(target)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        QWidget* next = target_ ? target_() : nullptr;
-        if (next)
-            next->setFocus(Qt::TabFocusReason);
-        else
-            widget_->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-
-private:
-    QWidget* widget_;
-    std::function<QWidget*()> target_;
-};
-
 }  // namespace
 
-void MoveOnEnter(QWidget* widget, std::function<QWidget*()> target) {
-    widget->installEventFilter(new EnterMover(widget, std::move(target)));
-}
 
 TPaperCard::TPaperCard(QWidget* parent) : QWidget(parent) { setObjectName("pnlCard"); }
 

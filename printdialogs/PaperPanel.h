@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "EnterKey.h"
 #include "PaperLists.h"
 
 namespace qv {
@@ -28,9 +29,7 @@ QImage LoadPaperPicture(const std::filesystem::path& folder, const std::string& 
 // The picture resampled (area average) to size.
 QImage ResampledPicture(const QImage& picture, QSize size);
 
-// Enter on widget moves the focus on as Tab does, or to target() when it gives one (the paper
-// lists move to their checked direction radio), instead of closing the dialog.
-void MoveOnEnter(QWidget* widget, std::function<QWidget*()> target = nullptr);
+// MoveOnEnter (EnterKey.h): the paper lists move to their checked direction radio.
 
 class TPaperCard : public QWidget {
 public:

@@ -50,6 +50,9 @@ public:
 void AddIllustMaskFile(const std::filesystem::path& file) { MaskFiles().push_back(file); }
 void ClearIllustMaskFiles() { MaskFiles().clear(); }
 int IllustMaskFileCount() { return int(MaskFiles().size()); }
+std::filesystem::path IllustMaskFile(int index) {
+    return index >= 0 && index < int(MaskFiles().size()) ? MaskFiles()[std::size_t(index)] : std::filesystem::path();
+}
 
 TIllustRect::TIllustRect() {
     frame_.OnFrameChange = [this](TRectFrame&) { DropScreenCache(); };

@@ -22,6 +22,8 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 void AddIllustMaskFile(const std::filesystem::path& file);
 void ClearIllustMaskFiles();
 int IllustMaskFileCount();
+// The file of a mask index; empty outside the list.
+std::filesystem::path IllustMaskFile(int index);
 
 class TIllustRect : public TDrawRect {
 public:

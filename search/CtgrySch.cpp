@@ -25,12 +25,17 @@
 #include "DicSch.h"
 #include "DirData.h"
 #include "DtInqiry.h"
+#include "EItmSel.h"
+#include "IniFile.h"
 #include "EntryFills.h"
 #include "Folders.h"
 #include "KanaAdrsDic.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
+#include "SaveDialog.h"
 #include "SchCtgryThred.h"
+#include "SchOutput.h"
+#include "Settings.h"
 #include "SjisLiteral.h"
 #include "TelHyphen.h"
 #include "WaitCursor.h"
@@ -67,11 +72,21 @@ TCategorySearch::TCategorySearch(TAddressList* list, std::unique_ptr<IKanaAreaDi
     ReadCategoryFile();
     area_->ApplyDefaultIfEmpty();
     areaView_->Sync();
+    {
+        const IniFile ini(SettingsFilePath());
+        outputItems_ = ReadResultOutputItems(ini, kSection);
+        exportFile_ = ReadResultOutputFile(ini, kSection);
+    }
     resize(960, 727);
 }
 
 TCategorySearch::~TCategorySearch() {
     worker_.reset();
+    if (!exportFile_.empty()) {
+        IniFile ini(SettingsFilePath());
+        WriteResultOutputFile(ini, kSection, exportFile_);
+        ini.UpdateFile();  // a file name that could not be kept is not worth a message at close
+    }
     if (list_ && list_->Windows().DataInquiry() &&
         list_->Windows().DataInquiry()->SourceMode() == IEntryEditor::kSourceCategorySearch)
         if (auto* ed = dynamic_cast<TDataInquiry*>(list_->Windows().Get(FormKind::DataInquiry))) ed->ClearNavigation();
@@ -195,6 +210,7 @@ void TCategorySearch::BuildControls() {
     bbtnNext->setEnabled(false);
     bbtnStop->setEnabled(false);
     connect(bbtnCount, &QPushButton::clicked, this, &TCategorySearch::CountClick);
+    connect(bbtnFileExport, &QPushButton::clicked, this, &TCategorySearch::FileExportClick);
     connect(bbtnSearch, &QPushButton::clicked, this, [this] { SearchClick(0); });
     connect(bbtnPrior, &QPushButton::clicked, this, [this] { SearchClick(2); });
     connect(bbtnNext, &QPushButton::clicked, this, [this] { SearchClick(bbtnNext->property("tag").toInt()); });
@@ -214,11 +230,21 @@ void TCategorySearch::BuildControls() {
     sbtnInquiry->setObjectName("sbtnInquiry");
     sbtnInquiry->setText(U("照会"));
     connect(sbtnInquiry, &QToolButton::clicked, this, &TCategorySearch::InquiryClick);
+    sbtnFileExport = new QToolButton(this);
+    sbtnFileExport->setObjectName("sbtnFileExport");
+    sbtnFileExport->setText(U("選択出力"));
+    connect(sbtnFileExport, &QToolButton::clicked, this, &TCategorySearch::SelectedOutputClick);
+    sbtnExportItemSelect = new QToolButton(this);
+    sbtnExportItemSelect->setObjectName("sbtnExportItemSelect");
+    sbtnExportItemSelect->setText(U("項目設定"));
+    connect(sbtnExportItemSelect, &QToolButton::clicked, this, &TCategorySearch::ExportItemSelectClick);
     pnlAdrs = new QLabel(this);
     pnlAdrs->setObjectName("pnlAdrs");
     pnlAdrs->hide();
     auto* tools = new QHBoxLayout;
     tools->addWidget(sbtnInquiry);
+    tools->addWidget(sbtnFileExport);
+    tools->addWidget(sbtnExportItemSelect);
     tools->addWidget(pnlAdrs);
     tools->addStretch();
 
@@ -368,7 +394,7 @@ void TCategorySearch::SetConditionsEnabled(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{nmedtName, lbxMain, lbxSub, cbxGetCount, chkNormal, chkFax,
                                                       chkFaxCombi, chkMainNumber, cbxCorpDiv, cbxPubFromYear,
                                                       cbxArea, lbxTdfkn, lbxCity, lbxOhaza, chkOmissionAdrs,
-                                                      sbtnInquiry, lvResult})
+                                                      sbtnInquiry, sbtnFileExport, sbtnExportItemSelect, lvResult})
         w->setEnabled(on);
     const bool period = on && cbxPubFromYear->currentIndex() > 0;
     for (QComboBox* c : {cbxPubFromMonth, cbxPubToYear, cbxPubToMonth}) c->setEnabled(period);
@@ -650,6 +676,96 @@ void TCategorySearch::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void TCategorySearch::ExportItemSelectClick() {
+    TExportItemSelect dialog(this, kExportItemHelpContext);
+    dialog.SetItems(outputItems_);
+    CenterFormOnOwner(&dialog, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    dialog.GetItems(outputItems_);
+    IniFile ini(SettingsFilePath());
+    WriteResultOutputItems(ini, kSection, outputItems_);
+    if (!ini.UpdateFile()) ShowSaveFailed(this, SettingsFilePath());
+}
+
+void TCategorySearch::SelectedOutputClick() {
+    std::vector<const TAreaSearchRow*> rows;
+    for (int i = 0; i < lvResult->topLevelItemCount() && i < GetResultCount(); ++i)
+        if (lvResult->topLevelItem(i)->isSelected()) rows.push_back(&rows_[static_cast<std::size_t>(i)]);
+    if (rows.empty() || !CheckSearchDataReady()) return;
+    std::unique_ptr<WaitCursor> wait;
+    const std::int64_t lines = OutputSelectedRows(
+        this, rows, outputItems_, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+        [this](const TAreaSearchRow& row, TTelSearchResult& rec) {
+            const std::string tel(row.Tel, strnlen(row.Tel, sizeof row.Tel));
+            return FetchResultRecord(tel.substr(0, 14), row.Index, rec) == 0;
+        },
+        [this, &wait] {
+            SetStatus(4, U("ファイル出力"));
+            repaint();
+            wait = std::make_unique<WaitCursor>();
+        },
+        [this, &wait](std::int64_t lines) {
+            SetStatus(5, U(" 件数： ") + QString::number(lines));
+            SetStatus(6, U("出力完了"));
+            wait.reset();
+        });
+    (void)lines;
+}
+
+void TCategorySearch::FileExportClick() {
+    if (!CheckSearchDataReady()) return;
+    if (ShowMsgBoxPos(this,
+                      Sjis("検索条件に該当するデータを  \r\nCSV形式でテキストファイルに出力します  \r\nよろしいですか？  "),
+                      "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    exportFileBefore_ = exportFile_;
+    const OutputFileChoice choice =
+        ChooseOutputFile(this, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog());
+    if (choice.kind == OutputFileChoice::Cancelled) return;
+    job_ = BuildCategoryJob(Conditions(), DirectoryDataRoot(), dicFolder_);
+    if (job_.requests.empty()) return;
+    prefix_ = area_->SearchedAreaPrefix();
+    ClearResults();
+    SetNextButton(false);
+    if (!worker_) SetWorker(std::make_unique<TSearchCategoryThread>(folders::ProgramFolder().string()));
+    worker_->SetRequests(job_.requests, job_.include, job_.exclude);
+    worker_->SetJobKind(kOutputJob);
+    worker_->SetPageMove(kNewSearch);
+    // The telephone search looks in the directory's root, not in the category's folder.
+    worker_->SetOutput(std::make_shared<TSearchResultFileOutput>(
+        choice, outputItems_,
+        LibraryRecordFetch(ParentDataFolder(job_.requests[0].DataPath), job_.requests[0].DicPath, dicFolder_)));
+    StartJob(U("ファイル出力"));
+}
+
+void TCategorySearch::OutputFinished() {
+    const std::int32_t rc = worker_->ResultCode();
+    const std::int32_t lines = worker_->LinesWritten();
+    EndJob();
+    bbtnPrior->setEnabled(false);
+    bbtnNext->setEnabled(false);
+    if (rc == 0) {
+        SetStatus(5, U(" 件数： ") + QString::number(lines));
+        SetStatus(6, U("出力完了"));
+        ShowMsgBoxPos(this, std::to_string(lines) + Sjis(" 件のデータを出力しました  "), "", MB_OK | MB_ICONINFORMATION);
+    } else if (rc == 1) {
+        SetStatus(6, U("該当無し"));
+        Message(this, "該当するデータが見つかりませんでした  ", MB_OK | MB_ICONINFORMATION);
+    } else if (rc == 100) {
+        SetStatus(5, U(" 件数： ") + QString::number(lines));
+        SetStatus(6, U("検索中断"));
+        Message(this, "中断しました  ", MB_OK | MB_ICONINFORMATION);
+    } else if (rc == kOutputFileError) {
+        ShowSaveFailed(this, exportFile_);
+    } else {
+        ShowMsgBoxPos(this, Sjis("ファイル出力エラー  \r\nRC = ") + std::to_string(rc) + "  ", "", MB_OK | MB_ICONHAND);
+    }
+    worker_->CloseOutputFile();
+    worker_->SetOutput(nullptr);
+    if (rc != 0 && rc != 1 && rc != 100) exportFile_ = exportFileBefore_;
+    if (auto* o = dynamic_cast<TCategorySearch*>(OtherForm())) o->EnableSearchButtons(true);
 }
 
 QWidget* MakeCategorySearch(QWidget* listWindow) {

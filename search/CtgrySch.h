@@ -3,6 +3,7 @@
 // entry editor for registration. One modeless instance, made by the list window.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "AreaChoice.h"
 #include "CtgrySchModel.h"
 #include "EntryEditorModel.h"
+#include "OutputItems.h"
 #include "ListWindowForms.h"
 #include "SearchWorker.h"
 
@@ -39,6 +41,8 @@ class TCategorySearch : public QWidget,
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 27;
+    static constexpr int kExportItemHelpContext = 32;
+    static constexpr const char* kSection = "CATEGORY SEARCH";
     static constexpr int kStatusPanels = 10;
 
     // list: the list window (its entry editor and other search); may be null in tests. areaDic: the
@@ -61,7 +65,17 @@ public:
     // The worker's completions.
     void PageSearchFinished() override;
     void CountFinished() override;
-    void OutputFinished() override {}
+    void OutputFinished() override;
+
+    // ---- text output of the results ----
+    // 項目設定: the output items in their dialog; both item keys are stored on OK.
+    void ExportItemSelectClick();
+    // 選択出力: the selected rows of the page shown, on this thread.
+    void SelectedOutputClick();
+    // ファイル出力: every hit of the conditions, by the worker.
+    void FileExportClick();
+    const TOutputItems& OutputItems() const { return outputItems_; }
+    const std::filesystem::path& ExportFile() const { return exportFile_; }
 
     // ---- results ----
     bool SelectResult(int index, TTelSearchResult& rec);
@@ -129,6 +143,9 @@ private:
     int current_ = -1;
     bool savedPrior_ = false, savedNext_ = false;
     QString status_[kStatusPanels];
+    TOutputItems outputItems_;
+    std::filesystem::path exportFile_;
+    std::filesystem::path exportFileBefore_;  // restored after a failed output of all hits
 
 public:
     QLineEdit* nmedtName = nullptr;
@@ -143,6 +160,7 @@ public:
                 *bbtnNext = nullptr, *bbtnStop = nullptr, *bbtnClose = nullptr;
     QLabel* pnlSearch = nullptr;
     QToolButton* sbtnInquiry = nullptr;
+    QToolButton *sbtnFileExport = nullptr, *sbtnExportItemSelect = nullptr;
     QLabel* pnlAdrs = nullptr;
     QTreeWidget* lvResult = nullptr;
     QStatusBar* stbarInfo = nullptr;

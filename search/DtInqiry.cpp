@@ -25,6 +25,7 @@
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
 #include "EntryLinks.h"
+#include "CpItmSet.h"
 #include "MapSoftNames.h"
 #include "QRMap.h"
 #include "WebSch.h"
@@ -224,6 +225,25 @@ void TDataInquiry::ReadSettings() {
     const int top = ini.ReadInteger(kSection, "Top", ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false));
     move(ScaleByDpi(left, true), ScaleByDpi(top, true));
     chkContinualAdd->setChecked(ini.ReadBool(kSection, "ContinualAdd", false));
+    copyItems_ = ReadOutputItems(ini.ReadString(kSection, "CopyItemIndex", ""), ini.ReadString(kSection, "CopyItemCopy", ""),
+                                 AdrsExportNumbers());
+    lastReturn_ = ini.ReadBool(kSection, "LastReturn", true);
+}
+
+void TDataInquiry::CopySettingClick() {
+    TCopyItemSet dialog(this);
+    {
+        WaitCursor wait;
+        dialog.SetItems(copyItems_, lastReturn_);
+        CenterFormOnOwner(&dialog, this);
+    }
+    if (dialog.exec() != QDialog::Accepted) return;
+    dialog.GetItems(copyItems_, lastReturn_);
+    IniFile ini(SettingsFilePath());
+    ini.WriteString(kSection, "CopyItemIndex", OutputItemIndexList(copyItems_));
+    ini.WriteString(kSection, "CopyItemCopy", OutputItemFlagList(copyItems_));
+    ini.WriteBool(kSection, "LastReturn", lastReturn_);
+    if (!ini.UpdateFile()) ShowSaveFailed(this, SettingsFilePath());
 }
 
 void TDataInquiry::BuildControls() {
@@ -273,6 +293,7 @@ void TDataInquiry::BuildControls() {
     auto* bottom = new QHBoxLayout;
     btnCopy = AidButton(this, "btnCopy", "項目コピー");
     bbtnCopySetting = AidButton(this, "bbtnCopySetting", "設定", "コピーする項目の設定");
+    connect(bbtnCopySetting, &QPushButton::clicked, this, &TDataInquiry::CopySettingClick);
     btnAdd = Named(new QPushButton(U("登録"), this), "btnAdd");
     btnUpdate = Named(new QPushButton(U("変更"), this), "btnUpdate");
     btnDelete = Named(new QPushButton(U("削除"), this), "btnDelete");

@@ -21,6 +21,7 @@
 #include "EntryEditorModel.h"
 #include "EntryFills.h"
 #include "ListWindowForms.h"
+#include "OutputItems.h"
 
 class QCheckBox;
 class QComboBox;
@@ -119,6 +120,10 @@ public:
     // The QR code of the mobile-map link for the entry's address.
     void QRMapClick();
     void EMailClick(int tag);
+    // コピーする項目の設定: the copy's items and its final line break, stored on OK.
+    void CopySettingClick();
+    const TOutputItems& CopyItems() const { return copyItems_; }
+    bool LastReturn() const { return lastReturn_; }
     // The dialog and the code search this editor uses (by default the program's).
     void SetDicSearchMaker(TDicSearchMaker maker);
     void SetAdrsCodeSearchMaker(TAdrsCodeSearchMaker maker) { codeSearchMaker_ = std::move(maker); }
@@ -143,6 +148,9 @@ public:
     using TExtUrlAsker = std::function<std::optional<QString>(QWidget* owner)>;
     void SetExtUrlAsker(TExtUrlAsker asker) { extUrlAsker_ = std::move(asker); }
     void AddExtUrlClick();
+    // "項目コピー": the chosen items of the shown entry onto the clipboard, as CopyText gives them.
+    void CopyItemsToClipboard();
+    std::string CopyText() const;
     void AddExtFileClick();
     void SymbolColorClick();
     // Enter in field: moves on as the editor's table says; true when the key was taken.
@@ -175,6 +183,8 @@ private:
     void RefillCombo(QComboBox* combo, THistoryData* history);
     void PageChanged(int page);
     void ShowTickColour(QCheckBox* box);
+    TOutputItems copyItems_;
+    bool lastReturn_ = true;
     void BuildControls();
     QWidget* BuildMainPage();
     QWidget* BuildSubPage();

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -143,6 +144,10 @@ void TDataInquiry::ConnectInputAids() {
     bbtnOpenExtLink->setEnabled(true);
     connect(bbtnOpenExtLink, &QPushButton::clicked, this, &TDataInquiry::OpenExtLinkClick);
     connect(lvExtLink, &QTreeWidget::itemDoubleClicked, this, [this] { OpenExtLinkClick(); });
+
+    btnCopy->setEnabled(true);
+    bbtnCopySetting->setEnabled(true);
+    connect(btnCopy, &QPushButton::clicked, this, &TDataInquiry::CopyItemsToClipboard);
 
     // Ticked boxes show their caption in blue.
     for (QCheckBox* box : {chkIgnoreName, chkContinualAdd, chkMainNumber}) {
@@ -417,6 +422,33 @@ void TDataInquiry::AddExtUrlClick() {
     if (!extUrlAsker_) return;
     const std::optional<QString> url = extUrlAsker_(this);
     if (url && !url->isEmpty()) AddExtLink(*url);
+}
+
+// ----- item copy -----------------------------------------------------------------------------------
+
+std::string TDataInquiry::CopyText() const {
+    TCopySnapshot s;
+    s.Controls = Controls();
+    const auto& groups = G().gGroupNames;
+    if (s.Controls.Group > 0 && std::size_t(s.Controls.Group) < groups.size()) s.GroupName = FromCp932(groups[std::size_t(s.Controls.Group)]);
+    s.EnvMyNumber = edtEnvMyNumber->text();
+    s.JointOwnerText = cbxJointOwner->currentText();
+    s.SenderText = cbxSender->currentText();
+    s.SymbolMark = cbxSymbolMark->currentText();
+    if (const auto& shown = model_.ShownRecord()) {
+        s.AddDateTime = shown->AddDateTime;
+        s.UpdDateTime = shown->UpdDateTime;
+    }
+    s.ProtectedClosed = MappingContext().ProtectedClosed;
+    std::vector<int> chosen;
+    for (const TOutputItem& item : copyItems_)
+        if (item.Output) chosen.push_back(item.Index);
+    return JoinCopyItems(CopyItemTexts(s), chosen, lastReturn_);
+}
+
+void TDataInquiry::CopyItemsToClipboard() {
+    WaitCursor wait;
+    QApplication::clipboard()->setText(FromCp932(CopyText()));
 }
 
 // ----- keys and the wheel --------------------------------------------------------------------------

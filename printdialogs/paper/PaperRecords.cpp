@@ -55,7 +55,7 @@ std::vector<Record> Records(const std::string& bytes, std::size_t& at, std::int3
     const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(std::size_t(count), bytes.size() / sizeof(Record) + 1);
     out.resize(n);
     for (Record& r : out) {
-        std::memset(&r, 0, sizeof r);
+        std::memset(static_cast<void*>(&r), 0, sizeof r);
         if (at < bytes.size()) std::memcpy(&r, bytes.data() + at, std::min(sizeof r, bytes.size() - at));
         at += sizeof r;
     }
@@ -284,7 +284,7 @@ TPaperFormat DeriveFormat(const TPaperFormat& base, int width, int height) {
 
 TCustomPaper MakeCustomPaper(const TPaperFormat& base, int baseIndex, std::string_view name, int width, int height) {
     TCustomPaper p;
-    std::memset(&p, 0, sizeof p);
+    std::memset(static_cast<void*>(&p), 0, sizeof p);
     p.Format = DeriveFormat(base, width, height);
     SetShortString(p.Format.Category, text::Sjis("カスタム"));
     SetShortString(p.Format.Name, CustomPaperName(name));

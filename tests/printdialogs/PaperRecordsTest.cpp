@@ -29,7 +29,7 @@ std::int32_t Int(const std::string& b, std::size_t at) {
 
 TCustomPaper Paper(std::uint8_t kind, const char* name, std::int32_t gridNo = 0) {
     TCustomPaper p;
-    std::memset(&p, 0, sizeof p);
+    std::memset(static_cast<void*>(&p), 0, sizeof p);
     p.Format.Kind = kind;
     SetShortString(p.Format.Name, Sjis(name));
     p.Format.GridNo = gridNo;
@@ -138,7 +138,7 @@ TEST(CustomPaperName, TrimmedCutAndCompared) {
 
 TEST(DeriveFormat, FromTheBaseEveryTime) {
     TPaperFormat base;
-    std::memset(&base, 0, sizeof base);
+    std::memset(static_cast<void*>(&base), 0, sizeof base);
     base.Kind = pkPostcard;
     base.Direction = 1;  // 横書き: the barcode runs across
     base.Width = 1000;
@@ -189,7 +189,7 @@ TEST(LabelSheet, LimitsOfA4WithPiecesOf70By30) {
 
 TEST(LabelSheet, LandscapeCardShownTurnedAndStoredBack) {
     TPaperFormat f;
-    std::memset(&f, 0, sizeof f);
+    std::memset(static_cast<void*>(&f), 0, sizeof f);
     f.Kind = pkCard;
     f.Direction = 1;
     f.Width = 550;
@@ -228,10 +228,15 @@ TEST(ShippedPapers, TheGeneratedFileHoldsTheTableInItsOrder) {
         } else {
             EXPECT_LT(f.AutoAreaCount, 5);  // a reply card has no sender
         }
-        if (f.Kind <= pkEnvelope) EXPECT_FALSE(ShortString(f.Picture).empty()) << name;  // every address paper
-        if (!ShortString(f.Picture).empty())
+        if (f.Kind <= pkEnvelope) {
+            EXPECT_FALSE(ShortString(f.Picture).empty()) << name;  // every address paper
+        }
+        if (!ShortString(f.Picture).empty()) {
             EXPECT_TRUE(std::filesystem::exists(dir.path() / "Format" / ShortString(f.Picture))) << name;
-        if (f.Kind >= pkLabel) EXPECT_GT(f.GridNo, 0) << name;
+        }
+        if (f.Kind >= pkLabel) {
+            EXPECT_GT(f.GridNo, 0) << name;
+        }
     }
     // The business cards: the piece as it lies on the sheet, and its writing direction.
     const int first = p.FirstOfKind(pkCard);
@@ -254,7 +259,7 @@ TEST(ShippedPapers, TheGeneratedFileHoldsTheTableInItsOrder) {
 
 TEST(PaperDirection, SquarePapersAndBarcodeLengths) {
     TPaperFormat square;
-    std::memset(&square, 0, sizeof square);
+    std::memset(static_cast<void*>(&square), 0, sizeof square);
     square.Kind = pkLabel;
     square.Width = square.Height = 500;
     EXPECT_FALSE(IsHorizontalPaper(square));   // height < width

@@ -122,4 +122,22 @@ TEST_F(EditorAids, EnterMovesByTheTableAndSwallowsTheKey) {
     editor.close();
 }
 
+TEST_F(EditorAids, TheItemCopyTakesTheControlsInTheChosenOrder) {
+    Child<QLineEdit>("edtTel")->setText(QStringLiteral("03-1111-2222"));
+    Child<QLineEdit>("nmedtNameKanji")->setText(Q("山田"));
+    // Without stored settings every item is copied in table order, with a closing line break.
+    const std::string text = editor.CopyText();
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    const std::string body = text.substr(0, text.size() - 2);
+    for (std::size_t at; (at = body.find(',', from)) != std::string::npos; from = at + 1) fields.push_back(body.substr(from, at - from));
+    fields.push_back(body.substr(from));
+    ASSERT_EQ(fields.size(), 73u);
+    EXPECT_EQ(fields[3], "03-1111-2222");
+    EXPECT_EQ(fields[23], ToCp932(Q("山田")));
+    EXPECT_EQ(fields[45], ToCp932(Q("指定なし")));
+}
+
 }  // namespace

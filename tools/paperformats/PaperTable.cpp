@@ -131,7 +131,7 @@ void PieceAreas(TPaperFormat& f, bool horizontal) {
 TPaperFormat Record(std::uint8_t kind, const char* category, const char* name, int direction, int width, int height,
                     const char* picture, int gridNo) {
     TPaperFormat f;
-    std::memset(&f, 0, sizeof f);
+    std::memset(static_cast<void*>(&f), 0, sizeof f);
     f.Kind = kind;
     SetShortString(f.Category, Sjis(category));
     SetShortString(f.Name, Sjis(name));

@@ -1,0 +1,149 @@
+#include "LineFile.h"
+
+#include <cerrno>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileOpen.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+// The creation mode of a new document: what the user's umask leaves of rw-rw-rw-.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+TLineFile::~TLineFile() {
+    if (IsOpen()) Abandon();
+}
+
+bool TLineFile::Open(const std::filesystem::path& file, Mode mode) {
+    if (IsOpen()) Abandon();
+    file_ = file;
+    temp_.clear();
+    mode_ = mode;
+    buffer_.clear();
+    failed_ = false;
+    lines_ = 0;
+    startLength_ = 0;
+
+    // What is there already: only a regular file (or nothing) may be written.
+    struct stat st {};
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (mode == Mode::Append && exists) {
+        const int fd = FileOpener::Current().Open(file, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0);
+        if (fd < 0) return false;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            errno = EISDIR;
+            return false;
+        }
+        fd_ = fd;
+        startLength_ = opened.st_size;
+        return true;
+    }
+    // A new file, or one written over: a companion in the same folder, so that the rename stays on
+    // one file system; it takes the old file's mode, or a new document's.
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        std::filesystem::path temp = file;
+        temp += "." + std::to_string(random() % 1000000) + ".tmp";
+        const int fd = FileOpener::Current().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());
+            fd_ = fd;
+            temp_ = temp;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    mode_ = Mode::Create;
+    return IsOpen();
+}
+
+bool TLineFile::Flush() {
+    if (failed_ || !IsOpen()) return false;
+    if (!WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+    buffer_.clear();
+    return !failed_;
+}
+
+bool TLineFile::WriteLine(std::string_view line) {
+    if (failed_ || !IsOpen()) return false;
+    buffer_.append(line);
+    buffer_.append("\r\n");
+    ++lines_;
+    if (buffer_.size() >= kBufferBytes) return Flush();
+    return true;
+}
+
+bool TLineFile::Commit() {
+    if (!IsOpen()) return false;
+    if (!Flush() || ::fsync(fd_) != 0) {
+        failed_ = true;
+        Abandon();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        failed_ = true;
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_.clear();
+        return false;
+    }
+    if (!temp_.empty()) {
+        if (::rename(temp_.c_str(), file_.c_str()) != 0) {
+            failed_ = true;
+            ::unlink(temp_.c_str());
+            temp_.clear();
+            return false;
+        }
+        temp_.clear();
+    }
+    return true;
+}
+
+void TLineFile::Abandon() {
+    if (!IsOpen()) return;
+    buffer_.clear();
+    if (mode_ == Mode::Append && temp_.empty()) {
+        if (::ftruncate(fd_, startLength_) != 0) {
+            // Nothing more can be done: the lines stay after the old contents.
+        }
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+#include "SaveDialog.h"
+
+#include <algorithm>
+
+#include <QFileDialog>
+#include <QScreen>
+#include <QWidget>
+
+namespace qv {
+namespace {
+
+ISaveDialog* gInstalled = nullptr;
+
+}  // namespace
+
+std::optional<SaveDialogAnswer> QtSaveDialog::Run(QWidget* owner, const SaveDialogRequest& request) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The questions that follow the choice (write over or add) are the caller's.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const auto& f : request.filters) filters << f.first;
+    dialog.setNameFilters(filters);
+    dialog.setDirectory(request.folder);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : nullptr;
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size = dialog.sizeHint();
+    QPoint at = request.at;
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
+    dialog.move(at);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    SaveDialogAnswer answer;
+    answer.file = dialog.selectedFiles().front();
+    answer.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    if (answer.filterIndex < 1) answer.filterIndex = 1;
+    return answer;
+}
+
+ISaveDialog& CurrentSaveDialog() {
+    static QtSaveDialog qt;
+    return gInstalled ? *gInstalled : qt;
+}
+
+ISaveDialog* InstallSaveDialog(ISaveDialog* dialog) {
+    ISaveDialog* previous = gInstalled;
+    gInstalled = dialog;
+    return previous;
+}
+
+}  // namespace qv

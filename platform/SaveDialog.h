@@ -1,0 +1,45 @@
+// The save dialog behind an interface, so that the choices that lead to it can be tested with a
+// scripted dialog. The Qt one is the non-native file dialog (the same on every desktop).
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+namespace qv {
+
+struct SaveDialogRequest {
+    // Each filter: its caption ("テキストファイル (*.txt)") and its pattern ("*.txt").
+    std::vector<std::pair<QString, QString>> filters;
+    QString folder;    // the initial folder
+    QString fileName;  // the initial name in it
+    QPoint at;         // the dialog's top-left corner wanted (kept inside the work area)
+};
+
+struct SaveDialogAnswer {
+    QString file;         // the path chosen, as the dialog gives it
+    int filterIndex = 1;  // the filter in force, 1 for the first
+};
+
+class ISaveDialog {
+public:
+    virtual ~ISaveDialog() = default;
+    // nullopt when the dialog was closed without a file.
+    virtual std::optional<SaveDialogAnswer> Run(QWidget* owner, const SaveDialogRequest& request) = 0;
+};
+
+class QtSaveDialog final : public ISaveDialog {
+public:
+    std::optional<SaveDialogAnswer> Run(QWidget* owner, const SaveDialogRequest& request) override;
+};
+
+// The dialog in force: the Qt one unless a test installed another (not owned); nullptr restores it.
+ISaveDialog& CurrentSaveDialog();
+ISaveDialog* InstallSaveDialog(ISaveDialog* dialog);
+
+}  // namespace qv
