@@ -23,7 +23,6 @@
 
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
-#include "ColorDlg.h"
 #include "DBInfo.h"
 #include "EnterKey.h"
 #include "ImageUtils.h"
@@ -31,6 +30,7 @@
 #include "KeywdEdt.h"
 #include "LimitedScrollBox.h"
 #include "NameEdit.h"
+#include "ObjSetCommon.h"
 #include "PrtGlyphs.h"
 #include "QtText.h"
 #include "Settings.h"
@@ -331,18 +331,9 @@ void TQRCodeSettingDialog::BuildForm() {
     auto* viewBox = new QGroupBox(U("表示"), this);
     auto* vg = new QHBoxLayout(viewBox);
     vg->addWidget(new QLabel(U("色："), viewBox));
-    pnlColor = new QLabel(viewBox);
-    pnlColor->setObjectName("pnlColor");
-    pnlColor->setFixedSize(40, 20);
-    pnlColor->setFrameShape(QFrame::Box);
-    pnlColor->setAutoFillBackground(true);
+    pnlColor = new TColorPanel(QStringLiteral("pnlColor"), true, viewBox);
+    connect(pnlColor, &TColorPanel::colorChosen, this, [this](TColor c) { color_ = c; });
     vg->addWidget(pnlColor);
-    auto* colorButton = new QToolButton(viewBox);
-    colorButton->setObjectName("btnColor");
-    colorButton->setText(U("色"));
-    SetPrintGlyph(colorButton, "COLORSET");
-    connect(colorButton, &QToolButton::clicked, this, &TQRCodeSettingDialog::ChooseColor);
-    vg->addWidget(colorButton);
     vg->addSpacing(16);
     vg->addWidget(new QLabel(U("サイズ："), viewBox));
     edtSize = Edit(viewBox, "edtSize", 1);
@@ -542,15 +533,11 @@ void TQRCodeSettingDialog::SizeEdited() {
 
 void TQRCodeSettingDialog::SetPanelColor(TColor color) {
     color_ = color;
-    QPalette p = pnlColor->palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    pnlColor->setPalette(p);
+    pnlColor->SetColor(color);
 }
 
 void TQRCodeSettingDialog::ChooseColor() {
-    QColor c = ToQColor(color_);
-    if (ChooseColorWithCustomColors(this, c))
-        SetPanelColor(TColor(c.red()) | (TColor(c.green()) << 8) | (TColor(c.blue()) << 16));
+    if (pnlColor->Choose()) color_ = pnlColor->Color();
 }
 
 bool TQRCodeSettingDialog::eventFilter(QObject* watched, QEvent* event) {

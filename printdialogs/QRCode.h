@@ -32,6 +32,7 @@ namespace qv {
 
 class TDMQuvarn215;
 class TLimitedScrollBox;
+class TColorPanel;
 
 namespace table {
 class Table;
@@ -127,7 +128,7 @@ private:
     QComboBox* cbxSender = nullptr;
     QPushButton* btnSender = nullptr;
     QLineEdit *edtMailTo = nullptr, *edtSubject = nullptr, *edtBody = nullptr;
-    QLabel* pnlColor = nullptr;
+    TColorPanel* pnlColor = nullptr;
     QLineEdit* edtSize = nullptr;
     QSpinBox* udSize = nullptr;
     TLimitedScrollBox* sbxPreview = nullptr;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "IniFile.h"
+#include "ObjSetCommon.h"
 #include "QRCode.h"
 #include "QtText.h"
 #include "SenderTestFixture.h"
@@ -210,6 +211,24 @@ TEST_F(QRDialogFixture, AStoredWidthAloneLeavesTheDesignedSize) {
     }
     TQRCodeSettingDialog dialog(nullptr, dm.get());
     EXPECT_EQ(dialog.size(), QSize(TQRCodeSettingDialog::kMinWidth, 700));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QRDialogFixture, TheChosenColourReachesTheObjectWhenApplied) {
+    TQRCodeSettingDialog dialog(nullptr, dm.get());
+    dialog.ShowRect();
+    SetObjectColorChooser([](TColor, bool shared) -> std::optional<TColor> {
+        EXPECT_TRUE(shared);
+        return TColor(0x800000);
+    });
+    dialog.ChooseColor();
+    SetObjectColorChooser({});
+    EXPECT_EQ(dialog.EditRect().Color(), kBlack);  // not before the contents are applied
+    dialog.ApplyContents();
+    EXPECT_EQ(dialog.EditRect().Color(), TColor(0x800000));
 }
 
 }  // namespace
