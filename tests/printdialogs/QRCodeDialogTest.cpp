@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ZbarRead.h"
+
 #include "IniFile.h"
 #include "ObjSetCommon.h"
 #include "QRCode.h"
@@ -34,21 +36,7 @@ W* Find(QWidget& form, const char* name) {
     return w;
 }
 
-// zbarimg's reading of an image (its text without the final line break); a missing zbarimg fails.
-std::string ZbarRead(const QImage& image, const std::filesystem::path& folder) {
-    if (QStandardPaths::findExecutable("zbarimg").isEmpty()) {
-        ADD_FAILURE() << "zbarimg is missing: install the Debian package zbar-tools";
-        return {};
-    }
-    const QString file = QString::fromStdString((folder / "qr.png").string());
-    image.save(file);
-    QProcess zbar;
-    zbar.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", "-Sbinary", file});
-    zbar.waitForFinished(30000);
-    QByteArray out = zbar.readAllStandardOutput();
-    if (out.endsWith('\n')) out.chop(1);
-    return out.toStdString();
-}
+using qv::testing_support::ZbarRead;
 
 using QRDialogFixture = SenderFixture;
 
