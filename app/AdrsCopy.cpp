@@ -78,7 +78,8 @@ private:
     QPointer<TAddressList> list_;
 };
 
-// Two small arrow buttons beside an edit.
+}  // namespace
+
 QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(name);
@@ -97,8 +98,6 @@ QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, Q
     }
     return box;
 }
-
-}  // namespace
 
 // ----- Range ------------------------------------------------------------------------------------
 

@@ -31,6 +31,9 @@ class QToolButton;
 
 namespace qv {
 
+// Two small arrow buttons beside an edit (a spin control of its own), named name.
+QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, QWidget* parent);
+
 class TDMQuvarn215;
 
 // The list window's rows as the copy reads them.

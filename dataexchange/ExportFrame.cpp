@@ -40,24 +40,6 @@ private:
     QPointer<TAddressList> list_;
 };
 
-QWidget* UpDown(const char* name, QToolButton*& up, QToolButton*& down, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    up = new QToolButton(box);
-    up->setArrowType(Qt::UpArrow);
-    down = new QToolButton(box);
-    down->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {up, down}) {
-        b->setFixedSize(18, 12);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRepeat(true);
-        layout->addWidget(b);
-    }
-    return box;
-}
 
 }  // namespace
 
@@ -80,8 +62,8 @@ TDataSelectPanel::TDataSelectPanel(std::unique_ptr<IAdrsCopyRows> rows, const ch
     edtRangeBegin = new QLineEdit(this);
     edtRangeEnd = new QLineEdit(this);
     QToolButton *beginUp, *beginDown, *endUp, *endDown;
-    udRangeBegin = UpDown("udRangeBegin", beginUp, beginDown, this);
-    udRangeEnd = UpDown("udRangeEnd", endUp, endDown, this);
+    udRangeBegin = MakeUpDown(QStringLiteral("udRangeBegin"), beginUp, beginDown, this);
+    udRangeEnd = MakeUpDown(QStringLiteral("udRangeEnd"), endUp, endDown, this);
     lblRangeBegin = new QLabel(U("件目 ～"), this);
     lblRangeBegin->setObjectName("lblRangeBegin");
     lblRangeEnd = new QLabel(U("件目"), this);

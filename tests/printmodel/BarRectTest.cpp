@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "ZbarRead.h"
+
 #include "AppSubText.h"
 #include "BarRect.h"
 #include "Canvas.h"
@@ -297,21 +299,7 @@ TEST(QRCodeRect, StreamAndTheUpsideDownByteAbove300) {
     EXPECT_EQ(read.Kind(), qkText);
 }
 
-// zbarimg's reading of an image (its text without the final line break); a missing zbarimg fails.
-std::string ZbarRead(const QImage& image, const std::filesystem::path& folder) {
-    if (QStandardPaths::findExecutable("zbarimg").isEmpty()) {
-        ADD_FAILURE() << "zbarimg is missing: install the Debian package zbar-tools";
-        return {};
-    }
-    const QString file = QString::fromStdString((folder / "qr.png").string());
-    image.save(file);
-    QProcess zbar;
-    zbar.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", "-Sbinary", file});
-    zbar.waitForFinished(30000);
-    QByteArray out = zbar.readAllStandardOutput();
-    if (out.endsWith('\n')) out.chop(1);
-    return out.toStdString();
-}
+using qv::testing_support::ZbarRead;
 
 TEST(QRCodeRect, SymbolReadsBackAndSizesTheObject) {
     TempDir dir;
