@@ -16,6 +16,7 @@
 
 #include "BarRect.h"
 #include "DrawTypes.h"
+#include "EditorContracts.h"
 
 class QCheckBox;
 class QLabel;
@@ -75,9 +76,11 @@ int QRSizeAfterEdit(const QString& text, int position);
 // text with prefix inserted at caret (in characters); caret becomes the position after it.
 QString InsertAtCaret(const QString& text, int& caret, const QString& prefix);
 
-class TQRCodeSettingDialog : public QDialog {
+class TQRCodeSettingDialog : public QDialog, public IQRCodeSettingDialog {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
     static constexpr int kMinWidth = 580, kMinHeight = 460;
     static constexpr int kUnsetSize = 32767;
 

@@ -15,6 +15,7 @@
 
 #include <QDialog>
 
+#include "EditorContracts.h"
 #include "EntryFills.h"
 #include "SenderData.h"
 
@@ -30,9 +31,13 @@ namespace qv {
 
 class TDMQuvarn215;
 
-class TSenderForm : public QDialog {
+class TSenderForm : public QDialog, public ISenderForm {
     Q_OBJECT
 public:
+    // Shown modally (the editors' contract).
+    int Execute() override { return exec(); }
+    void SetSenderRecNo(std::int32_t recNo) override { SenderRecNo = recNo; }
+    std::int32_t GetSenderRecNo() const override { return SenderRecNo; }
     static constexpr int kHelpContext = 117;
     enum : int { kPageJoint = 0, kPageCorp = 1, kPageContact = 2 };
 
