@@ -270,12 +270,13 @@ void PrintDocument::ClearLayout() {
         if (kind_ == EditorKind::Address) {
             // The auto set's two contact items are placed only when the sender has them; the
             // manual set's four stay placed and only lose their texts.
-            for (std::size_t i : {7u, 8u}) ClearAddition(*AutoFrame<TAdditionRect>(i));
-            for (std::size_t i : {17u, 18u, 19u, 20u}) {
-                auto* item = ManualFrame<TAdditionRect>(i);
-                item->SetCaption(u"");
-                item->SetText(u"");
-            }
+            for (auto& f : AutoFrames)
+                if (auto* item = dynamic_cast<TAdditionRect*>(f.get())) ClearAddition(*item);
+            for (auto& f : ManualFrames)
+                if (auto* item = dynamic_cast<TAdditionRect*>(f.get())) {
+                    item->SetCaption(u"");
+                    item->SetText(u"");
+                }
         } else {
             for (OwnedFrames* set : {&AutoFrames, &ManualFrames})
                 for (auto& f : *set)

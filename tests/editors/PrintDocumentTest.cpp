@@ -11,6 +11,7 @@
 #include "PrintDocument.h"
 #include "PrinterMetrics.h"
 #include "ScriptedMessageBox.h"
+#include "SenderData.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
@@ -20,15 +21,19 @@ namespace {
 
 using namespace qv;
 
-// The program-wide values a document touches, reset before and put back after each test: the
-// settings globals (the design clipboard among them), the layout stream version and the paper
-// scale; and the measuring and the printer the text frames use.
+// The program-wide values a document touches, reset before and after each test: the settings
+// globals (the design clipboard among them), the default sender, the layout stream version and the
+// paper scale; and the measuring and the printer the text frames use.
 struct PrintContext : ::testing::Test {
     PrintContext() {
         ResetGlobals();
+        gDefaultSender = 0;
         G().gExePath = folder.path().string();
     }
-    ~PrintContext() override { ResetGlobals(); }
+    ~PrintContext() override {
+        ResetGlobals();
+        gDefaultSender = 0;
+    }
 
     ScopedLayoutGlobals layoutGlobals{0, 0};
     TempDir folder;
