@@ -241,28 +241,15 @@ TConvertAdrsPos::TConvertAdrsPos(TDMQuvarn215* dm, TCloseAllForms closeAll, std:
     setObjectName(QStringLiteral("ConvertAdrsPos"));
     setWindowTitle(QString::fromUtf8("住所・郵便番号変換"));
     setProperty("helpContext", kHelpContext);
-    auto* column = new QVBoxLayout(this);
-    for (const char* text : {"アドレス帳データの住所・郵便番号変換を行います",
+    const TUpkeepConvertControls controls = BuildUpkeepConvertDialog(this, {"アドレス帳データの住所・郵便番号変換を行います",
                              "1996年4月から2016年9月までの期間に、市区郡町村の合併・編入などにより",
                              "変更された住所と郵便番号を一括変換します",
                              "開かれている画面はすべて閉じて作業を行います",
-                             "変換対象データは 「backup.cap」 というフォルダー下にバックアップが作成されます"})
-        AddUpkeepText(column, text);
-    pgbProgress = new QProgressBar(this);
-    pgbProgress->setObjectName(QStringLiteral("pgbProgress"));
-    pgbProgress->setValue(0);
-    column->addWidget(pgbProgress);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnConvert = new QPushButton(QString::fromUtf8("変換"), this);
-    btnConvert->setObjectName(QStringLiteral("btnConvert"));
-    btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnConvert);
-    buttons->addWidget(btnClose);
-    column->addLayout(buttons);
+                             "変換対象データは 「backup.cap」 というフォルダー下にバックアップが作成されます"});
+    pgbProgress = controls.Progress;
+    btnConvert = controls.Convert;
+    btnClose = controls.Close;
     connect(btnConvert, &QPushButton::clicked, this, [this] { btnConvertClick(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TConvertAdrsPos::~TConvertAdrsPos() = default;

@@ -91,29 +91,16 @@ TConvertKykbn::TConvertKykbn(TDMQuvarn215* dm, TCloseAllForms closeAll, QWidget*
     setObjectName(QStringLiteral("ConvertKykbn"));
     setWindowTitle(QString::fromUtf8("局番変換"));
     setProperty("helpContext", kHelpContext);
-    auto* column = new QVBoxLayout(this);
-    for (const char* text : {"アドレス帳データの局番変換を行います",
+    const TUpkeepConvertControls controls = BuildUpkeepConvertDialog(this, {"アドレス帳データの局番変換を行います",
                              "１．大阪府の 「06」 地域の電話番号を 9 桁から 10 桁に変換します",
                              "２．携帯電話やPHSの電話番号を 10 桁から 11 桁に変換します",
                              "３．大阪府と京都府の 「0720-xx」 局番を 「072-8xx」 局番に変換します",
                              "開かれている画面はすべて閉じて作業を行います",
-                             "変換対象データは 「backup.kyk」 というフォルダー下にバックアップが作成されます"})
-        AddUpkeepText(column, text);
-    pgbProgress = new QProgressBar(this);
-    pgbProgress->setObjectName(QStringLiteral("pgbProgress"));
-    pgbProgress->setValue(0);
-    column->addWidget(pgbProgress);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnConvert = new QPushButton(QString::fromUtf8("変換"), this);
-    btnConvert->setObjectName(QStringLiteral("btnConvert"));
-    btnClose = new QPushButton(QString::fromUtf8("閉じる"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnConvert);
-    buttons->addWidget(btnClose);
-    column->addLayout(buttons);
+                             "変換対象データは 「backup.kyk」 というフォルダー下にバックアップが作成されます"});
+    pgbProgress = controls.Progress;
+    btnConvert = controls.Convert;
+    btnClose = controls.Close;
     connect(btnConvert, &QPushButton::clicked, this, [this] { btnConvertClick(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TConvertKykbn::btnConvertClick() {

@@ -1,5 +1,9 @@
 #include "OptDat.h"
 
+#include <QDialog>
+
+#include <QProgressBar>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +50,27 @@ QLabel* AddUpkeepText(QVBoxLayout* column, const char* utf8) {
     auto* label = new QLabel(QString::fromUtf8(utf8));
     column->addWidget(label);
     return label;
+}
+
+TUpkeepConvertControls BuildUpkeepConvertDialog(QDialog* dialog, std::initializer_list<const char*> texts) {
+    TUpkeepConvertControls c;
+    auto* column = new QVBoxLayout(dialog);
+    for (const char* text : texts) AddUpkeepText(column, text);
+    c.Progress = new QProgressBar(dialog);
+    c.Progress->setObjectName(QStringLiteral("pgbProgress"));
+    c.Progress->setValue(0);
+    column->addWidget(c.Progress);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    c.Convert = new QPushButton(QString::fromUtf8("変換"), dialog);
+    c.Convert->setObjectName(QStringLiteral("btnConvert"));
+    c.Close = new QPushButton(QString::fromUtf8("閉じる"), dialog);
+    c.Close->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(c.Convert);
+    buttons->addWidget(c.Close);
+    column->addLayout(buttons);
+    QObject::connect(c.Close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return c;
 }
 
 const TAdrsFolderInfo* OpenBookEntry() {

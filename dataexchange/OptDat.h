@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "ListWindowForms.h"
@@ -14,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 namespace qv {
@@ -29,6 +31,12 @@ using TCloseAllForms = std::function<bool()>;
 bool UpkeepConfirmed(QWidget* owner, const char* utf8);
 // A fixed text under the others.
 QLabel* AddUpkeepText(QVBoxLayout* column, const char* utf8);
+// The body of a conversion dialog: its texts, a progress bar and 変換 / 閉じる (閉じる rejects).
+struct TUpkeepConvertControls {
+    QProgressBar* Progress = nullptr;
+    QPushButton *Convert = nullptr, *Close = nullptr;
+};
+TUpkeepConvertControls BuildUpkeepConvertDialog(QDialog* dialog, std::initializer_list<const char*> texts);
 // The open book's entry of gAdrsFolders, nullptr when none.
 const TAdrsFolderInfo* OpenBookEntry();
 // The list window's CloseAllForms when owner is the list window.

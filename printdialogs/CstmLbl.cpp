@@ -231,16 +231,7 @@ void TCustomLabelDialog::UpdatePreview() {
 }
 
 void TCustomLabelDialog::accept() {
-    const std::string name = CustomPaperName(ToCp932(edName->text()));
-    const char* message = name.empty() ? "用紙名を入力してください  "
-                          : CustomNameUsed(custom_, built_.Kind, name) ? "指定された用紙名はすでに使われています  "
-                                                                        : nullptr;
-    if (message) {
-        ShowMsgBoxPos(this, text::Sjis(message), "", MB_OK | MB_ICONINFORMATION);
-        edName->setFocus();
-        return;
-    }
-    QDialog::accept();
+    if (CustomPaperNameAccepted(this, edName, custom_, built_.Kind)) QDialog::accept();
 }
 
 TCustomPaper TCustomLabelDialog::Result() const {

@@ -1,9 +1,14 @@
 #include "PaperPanel.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 
+#include "AppSubMsgBox.h"
 #include "Folders.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "SjisLiteral.h"
 #include "ImageUtils.h"
 #include "Resample.h"
 
@@ -39,6 +44,17 @@ namespace {
 
 }  // namespace
 
+
+bool CustomPaperNameAccepted(QWidget* owner, QLineEdit* edit, const CustomPapers& custom, std::uint8_t kind) {
+    const std::string name = CustomPaperName(ToCp932(edit->text()));
+    const char* message = name.empty()                           ? "用紙名を入力してください  "
+                          : CustomNameUsed(custom, kind, name) ? "指定された用紙名はすでに使われています  "
+                                                               : nullptr;
+    if (!message) return true;
+    ShowMsgBoxPos(owner, text::Sjis(message), "", MB_OK | MB_ICONINFORMATION);
+    edit->setFocus();
+    return false;
+}
 
 TPaperCard::TPaperCard(QWidget* parent) : QWidget(parent) { setObjectName("pnlCard"); }
 

@@ -13,6 +13,8 @@
 #include "EnterKey.h"
 #include "PaperLists.h"
 
+class QLineEdit;
+
 namespace qv {
 
 // Where the paper dialogs find their files.
@@ -30,6 +32,10 @@ QImage LoadPaperPicture(const std::filesystem::path& folder, const std::string& 
 QImage ResampledPicture(const QImage& picture, QSize size);
 
 // MoveOnEnter (EnterKey.h): the paper lists move to their checked direction radio.
+
+// The custom paper dialogs' OK: the name typed in edit must be given and not yet used by a custom
+// paper of kind; otherwise the owner says why, the focus goes back to edit and the answer is false.
+bool CustomPaperNameAccepted(QWidget* owner, QLineEdit* edit, const CustomPapers& custom, std::uint8_t kind);
 
 class TPaperCard : public QWidget {
 public:
