@@ -164,7 +164,7 @@ void TPrintDataFileDialog::ItemEdited(QTreeWidgetItem* item) {
     filling_ = false;
     std::string text;
     // A character the file names cannot hold is refused as a forbidden one.
-    if (!TryToCp932(typed, text)) text = "*";
+    if (!TryToCp932(typed, text)) text.assign(1, '*');
     QTimer::singleShot(0, this, [this, index, text] { RenameEntry(index, text); });
 }
 
