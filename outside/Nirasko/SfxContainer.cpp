@@ -30,7 +30,8 @@ const unsigned char* U(std::string_view s) { return reinterpret_cast<const unsig
 }  // namespace
 
 std::optional<std::string> Seal(std::string_view plain, std::string_view password, std::uint32_t iterations) {
-    std::string out(kHeaderSize, '\0');
+    // Sized once: the salt and nonce pointers below point into it.
+    std::string out(kHeaderSize + plain.size() + kTagSize, '\0');
     std::memcpy(out.data(), kMagic.data(), kMagic.size());
     for (int i = 0; i < 4; ++i) out[5 + i] = static_cast<char>((iterations >> (8 * i)) & 0xFF);
     auto* salt = reinterpret_cast<unsigned char*>(out.data() + 9);
@@ -40,7 +41,6 @@ std::optional<std::string> Seal(std::string_view plain, std::string_view passwor
     if (!DeriveKey(password, salt, iterations, key)) return std::nullopt;
     std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
     int len = 0;
-    out.resize(kHeaderSize + plain.size() + kTagSize);
     auto* body = reinterpret_cast<unsigned char*>(out.data() + kHeaderSize);
     const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
                     EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(out), kHeaderSize) == 1 &&
