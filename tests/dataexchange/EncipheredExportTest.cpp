@@ -211,8 +211,20 @@ TEST_F(UserFolder, TheBuiltFileGivesTheTextBackOnlyForThePassword) {
     const std::string text = Sjis("会社名,電話\r\n株式会社サンプル,03-1234-5678\r\n");
     tmp.WriteFile(work->TextFile().lexically_relative(tmp.path()), text);
     ScriptedMessageBox boxes;
+    // A destination that cannot be replaced (a folder of that name): the copy's own message, and
+    // nothing half-copied beside it.
+    const fs::path blocked = tmp.path() / "out" / "blocked.exe";
+    fs::create_directories(blocked);
+    boxes.QueueAnswer(IDOK);
+    EXPECT_FALSE(MakeSelfExtractingFile(nullptr, "abc12345", work->TextFile(), blocked, G().gExePath));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "出力先へコピーできませんでした  \r\n" + blocked.string() + "  "));
+    EXPECT_TRUE(fs::is_directory(blocked));
+    fs::remove(blocked);
+    EXPECT_TRUE(fs::is_empty(tmp.path() / "out"));
+
     ASSERT_TRUE(MakeSelfExtractingFile(nullptr, "abc12345", work->TextFile(), dest, G().gExePath));
-    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(fs::status(dest).permissions() & fs::perms::all, fs::perms::owner_all);
 
     const fs::path restored = tmp.path() / "out" / "book.txt";
