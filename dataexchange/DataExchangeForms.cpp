@@ -5,6 +5,7 @@
 #include "FImport.h"
 #include "FImportRun.h"
 #include "FExport.h"
+#include "MExport.h"
 #include "ListWindowForms.h"
 #include "OptDat.h"
 #include "RestDat.h"
@@ -30,6 +31,7 @@ void RegisterDataExchangeForms() {
     RegisterFormMaker(FormKind::ConvertKykbn, MakeConvertKykbn);
     RegisterFormMaker(FormKind::ConvertAdrsPos, MakeConvertAdrsPos);
     RegisterFormMaker(FormKind::FileExport, MakeFileExport);
+    RegisterFormMaker(FormKind::MarkExport, MakeMarkExport);
 }
 
 }  // namespace qv

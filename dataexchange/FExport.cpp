@@ -26,6 +26,8 @@
 #include "Cp932.h"
 #include "DBInfo.h"
 #include "EnterKey.h"
+#include "FExpPw.h"
+#include "FExportCipher.h"
 #include "FieldCipher.h"
 #include "IniFile.h"
 #include "LineFile.h"
@@ -193,8 +195,6 @@ void TFileExport::BuildControls() {
     rbEncrypt->setObjectName("rbEncrypt");
     rbNormal = new QRadioButton(U("通常出力"), typeBox);
     rbNormal->setObjectName("rbNormal");
-    // The enciphered output (a self-extracting file) is not part of this build.
-    rbEncrypt->setEnabled(false);
     auto* typeGroup = new QButtonGroup(this);
     typeGroup->addButton(rbEncrypt, 0);
     typeGroup->addButton(rbNormal, 1);
@@ -203,6 +203,7 @@ void TFileExport::BuildControls() {
         b->installEventFilter(this);
         connect(b, &QRadioButton::toggled, this, [this] { ShowOptionColours(); });
     }
+    connect(rbEncrypt, &QRadioButton::toggled, this, [this](bool on) { outputType_ = on ? 0 : 1; });
     types->addStretch();
 
     btnExport = new QPushButton(U("出力"), this);
@@ -256,8 +257,8 @@ void TFileExport::LoadSettings() {
     chkEditPortable2->setChecked(s.options.editPortable2);
     for (QCheckBox* c : {chkEditTel, chkEditPortable1, chkEditFax, chkEditPortable2, chkEditPos})
         c->setEnabled(s.options.editHyphen);
-    // Only the normal type is offered here; the stored choice of the enciphered one is kept.
-    rbNormal->setChecked(true);
+    (s.outputType == 0 ? rbEncrypt : rbNormal)->setChecked(true);
+    outputType_ = s.outputType;
     RefreshCaptions();
     panel->InitDataRange(s.dataSelect, s.beginPos, s.endPos);
     FillDestGrid(0);
@@ -424,10 +425,34 @@ void TFileExport::ExportClick() {
     }
     if (Box(this, "アドレス帳のデータをファイルに出力します  \r\nよろしいですか？  ", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    OutputFileChoice choice = ChooseDestinationFile(this, normalFile_, std::filesystem::path(G().gDataPath),
-                                                    CurrentSaveDialog(), TextExportDestination());
+    const bool enciphered = rbEncrypt->isChecked();
+    std::filesystem::path encryptFile = PathOf(encryptFile_);
+    const OutputFileChoice choice =
+        enciphered ? ChooseDestinationFile(this, encryptFile, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+                                           SelfExtractingDestination())
+                   : ChooseDestinationFile(this, normalFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+                                           TextExportDestination());
     if (choice.kind == OutputFileChoice::Cancelled) return;
+    if (enciphered) {
+        const auto stored = cp932::FromUtf8(encryptFile.string());
+        if (stored) encryptFile_ = *stored;
+    }
     if (!dm_.AdrsTable) return;
+    // The enciphered type: the password, and the private folder the text is written into.
+    std::string password;
+    std::optional<TEncipherWork> work;
+    if (enciphered) {
+        TFileExportPassword dialog(this);
+        CenterFormOnOwner(&dialog, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        password = dialog.Password();
+        work = TEncipherWork::Make(choice.file, std::filesystem::path(G().gUserPath));
+        if (!work) {
+            ShowMsgBoxPos(this, Sjis("フォルダーが作成できませんでした  "), kProductTitle, MB_OK | MB_ICONERROR);
+            return;
+        }
+    }
+    const std::filesystem::path textFile = work ? work->TextFile() : choice.file;
 
     WaitCursor wait;
     const int count = panel->DataCount();
@@ -438,7 +463,7 @@ void TFileExport::ExportClick() {
     for (int row : panel->RowsToVisit()) recNos.push_back(panel->Rows().RecNo(row));
     TLineFile file;
     TExportWriteResult result;
-    if (!file.Open(choice.file, choice.Mode())) {
+    if (!file.Open(textFile, work ? TLineFile::Mode::Create : choice.Mode())) {
         result.status = TExportWriteResult::FileError;
     } else {
         result = WriteAddressTextFile(file, *dm_.AdrsTable, recNos, rows_, Options(), Context(), captions_);
@@ -446,7 +471,7 @@ void TFileExport::ExportClick() {
     pgbarExport->setValue(pgbarExport->maximum());
     if (result.status == TExportWriteResult::FileError) {
         pgbarExport->setValue(0);
-        ShowSaveFailed(this, choice.file);
+        ShowSaveFailed(this, textFile);
         return;
     }
     if (result.status == TExportWriteResult::Undecipherable) {
@@ -455,6 +480,11 @@ void TFileExport::ExportClick() {
                       Sjis("レコード番号 ") + std::to_string(result.recNo) +
                           Sjis(" の保護項目が復号できませんでした  \r\n出力を中止しました  "),
                       kProductTitle, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (work && !MakeSelfExtractingFile(this, std::move(password), work->TextFile(), choice.file,
+                                        std::filesystem::path(G().gExePath))) {
+        pgbarExport->setValue(0);
         return;
     }
     SaveClick();

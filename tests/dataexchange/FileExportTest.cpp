@@ -417,6 +417,8 @@ protected:
         rows->selected = {0, 2};
         rows->recNoBase = 1;
         window = std::make_unique<TFileExport>(std::move(rows), *dm, nullptr);
+        // No stored settings choose the enciphered type; these cases are about the plain one.
+        window->rbNormal->setChecked(true);
     }
     void TearDown() override {
         window.reset();

@@ -1,0 +1,125 @@
+#include "FExportCipher.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <system_error>
+
+#include <openssl/crypto.h>
+
+#include "AppInfo.h"
+#include "AppSubMsgBox.h"
+#include "MessageBoxService.h"
+#include "Nirasko.h"
+#include "QtText.h"
+#include "SjisLiteral.h"
+
+namespace qv {
+namespace fs = std::filesystem;
+using text::Sjis;
+
+std::optional<TEncipherWork> TEncipherWork::Make(const fs::path& destination, const fs::path& userFolder) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path base = runtime && *runtime ? fs::path(runtime) : userFolder;
+    std::string pattern = (base / "Quvarn215-Encrypt-XXXXXX").string();
+    if (base.empty() || !mkdtemp(pattern.data())) return std::nullopt;
+    TEncipherWork work;
+    work.folder_ = pattern;
+    work.textFile_ = work.folder_ / fs::path(destination.filename()).replace_extension(".txt");
+    nirasko::TDCSXCreateParams params;
+    char name[nirasko::kFileNameBufferSize];
+    if (!FillCreateParams("", work.textFile_, params, name)) return std::nullopt;  // the folder goes with work
+    return work;
+}
+
+TEncipherWork::TEncipherWork(TEncipherWork&& other) noexcept
+    : folder_(std::move(other.folder_)), textFile_(std::move(other.textFile_)) {
+    other.folder_.clear();
+}
+
+TEncipherWork& TEncipherWork::operator=(TEncipherWork&& other) noexcept {
+    if (this != &other) {
+        std::swap(folder_, other.folder_);
+        std::swap(textFile_, other.textFile_);
+    }
+    return *this;
+}
+
+TEncipherWork::~TEncipherWork() {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+bool FillCreateParams(std::string_view password, const fs::path& textFile, nirasko::TDCSXCreateParams& params,
+                      char (&fileName)[nirasko::kFileNameBufferSize]) {
+    std::memset(&params, 0, sizeof params);
+    std::memset(fileName, 0, sizeof fileName);
+    const std::string folder = textFile.parent_path().string() + "/";
+    const std::string name = textFile.filename().string();
+    if (password.size() >= sizeof params.Password || folder.size() >= sizeof params.Folder ||
+        name.empty() || name.size() >= sizeof fileName)
+        return false;
+    std::memcpy(params.Password, password.data(), password.size());
+    params.Flag = 1;
+    std::memcpy(params.Folder, folder.data(), folder.size());
+    std::memcpy(fileName, name.data(), name.size());
+    return true;
+}
+
+namespace {
+
+std::string PathSjis(const fs::path& p) { return ToCp932(QString::fromStdString(p.string())); }
+
+// Copies from to a temporary file beside to, then renames it into place.
+bool CopyIntoPlace(const fs::path& from, const fs::path& to) {
+    std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    std::error_code ec;
+    bool ok = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec) && !ec;
+    if (ok) ok = ::chmod(temp.c_str(), 0700) == 0;
+    if (ok) {
+        fs::rename(temp, to, ec);
+        ok = !ec;
+    }
+    if (!ok) fs::remove(temp, ec);
+    return ok;
+}
+
+}  // namespace
+
+bool MakeSelfExtractingFile(QWidget* owner, std::string password, const fs::path& textFile, const fs::path& destination,
+                            const fs::path& programFolder) {
+    nirasko::TDCSXCreateParams params;
+    char name[nirasko::kFileNameBufferSize];
+    const bool filled = FillCreateParams(password, textFile, params, name);
+    OPENSSL_cleanse(password.data(), password.size());
+    int result = kNiraskoNotLoaded;
+    if (filled) {
+        LoadNirasko(programFolder, owner);
+        result = NiraskoCreate(params, name, owner);
+        FreeNirasko();
+    }
+    OPENSSL_cleanse(&params, sizeof params);
+    if (result == 0) {
+        const fs::path built = fs::path(textFile).replace_extension(".exe");
+        if (CopyIntoPlace(built, destination)) return true;
+        ShowMsgBoxPos(owner, Sjis("出力先へコピーできませんでした  \r\n") + PathSjis(destination) + "  ", kProductTitle,
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (result == nirasko::kDiskFull) {
+        ShowMsgBoxPos(owner, Sjis("空き容量が足りなかったため出力できませんでした  "), kProductTitle, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    ShowMsgBoxPos(owner, Sjis("暗号化出力に失敗しました  \r\nRC = ") + std::to_string(result) + "  ", kProductTitle,
+                  MB_OK | MB_ICONERROR);
+    return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+// The enciphered output of the text export: the text is written into a private folder (never
+// beside the destination), Nirasko.so builds the self-extracting file from it there, and the file
+// is copied to the destination under a temporary name and renamed, so that a failed copy leaves no
+// half file. The private folder goes at every end.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "NiraskoApi.h"
+
+class QWidget;
+
+namespace qv {
+
+// A private folder (0700) with the text file's path in it; removes the folder with everything in
+// it when destroyed.
+class TEncipherWork {
+public:
+    // Under $XDG_RUNTIME_DIR, or under userFolder when that is unset; the text file is named as
+    // the destination with the extension ".txt". Nothing when no folder can be made or its path
+    // does not fit the library's block.
+    static std::optional<TEncipherWork> Make(const std::filesystem::path& destination,
+                                             const std::filesystem::path& userFolder);
+    TEncipherWork(TEncipherWork&& other) noexcept;
+    TEncipherWork& operator=(TEncipherWork&& other) noexcept;
+    ~TEncipherWork();
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    const std::filesystem::path& TextFile() const { return textFile_; }
+
+private:
+    TEncipherWork() = default;
+    std::filesystem::path folder_;
+    std::filesystem::path textFile_;
+};
+
+// The block and the file-name buffer for the library, zero-filled first: the password at 40, 1 at
+// 84, the text file's folder with a trailing '/' at 88, its name in the buffer. False when a text
+// does not fit.
+bool FillCreateParams(std::string_view password, const std::filesystem::path& textFile,
+                      nirasko::TDCSXCreateParams& params, char (&fileName)[nirasko::kFileNameBufferSize]);
+
+// Builds the self-extracting file from textFile with Nirasko.so of programFolder and puts it at
+// destination. False, after its message over owner, when the library fails (11: too little free
+// space) or the copy to the destination fails; the destination is then as it was.
+bool MakeSelfExtractingFile(QWidget* owner, std::string password, const std::filesystem::path& textFile,
+                            const std::filesystem::path& destination, const std::filesystem::path& programFolder);
+
+}  // namespace qv

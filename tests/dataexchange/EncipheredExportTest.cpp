@@ -1,0 +1,306 @@
+// The enciphered text export: the password checks and the saved password file, the block handed
+// to Nirasko.so and its results through a fake loader, and the round trip through our own
+// Nirasko.so and its restore program.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+
+#include "DBInfo.h"
+#include "FExport.h"
+#include "FExpPw.h"
+#include "FExportCipher.h"
+#include "FakeLibraryLoader.h"
+#include "FileBytes.h"
+#include "IniFile.h"
+#include "Nirasko.h"
+#include "SaveDialog.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TempDir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using text::Sjis;
+
+class UserFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = G();
+        G().gUserPath = (tmp.path() / "user").string() + "/";
+        G().gDataPath = (tmp.path() / "data").string() + "/";
+        G().gExePath = QV_BIN_DIR "/";
+        fs::create_directories(G().gUserPath);
+        fs::create_directories(G().gDataPath);
+    }
+    void TearDown() override { G() = saved; }
+    TempDir tmp;
+    ProgramGlobals saved;
+};
+
+TEST(PasswordChecks, InTheirOrder) {
+    struct Case {
+        const char* first;
+        const char* second;
+        PasswordFault fault;
+    };
+    const Case cases[] = {
+        {"", "", PasswordFault::FirstEmpty},
+        {"abcd1234", "", PasswordFault::SecondEmpty},
+        {"abc1234", "abc1234", PasswordFault::Length},
+        {"abcdefgh123456789", "abcdefgh123456789", PasswordFault::Length},
+        {"abcd efg", "abcd efg", PasswordFault::Character},
+        {"abcdefg_", "abcdefg_", PasswordFault::Character},
+        {"１２３４", "１２３４", PasswordFault::Character},  // four full-width digits: 8 bytes
+        {"１２３", "１２３", PasswordFault::Length},         // three: 6 bytes
+        {"abcDefgh", "abcdefgh", PasswordFault::Mismatch},
+        {"abcd1234", "abcd1234", PasswordFault::None},
+        {"ABCDefgh12345678", "ABCDefgh12345678", PasswordFault::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckPasswordTexts(Sjis(c.first), Sjis(c.second)), c.fault) << c.first << " / " << c.second;
+}
+
+TEST_F(UserFolder, TheDialogSaysTheFaultAndSavesThePassword) {
+    ScriptedMessageBox boxes;
+    {
+        TFileExportPassword dialog(nullptr);
+        dialog.edtPassword1->setText("abcDefgh");
+        dialog.edtPassword2->setText("abcdefgh");
+        boxes.QueueAnswer(IDOK);
+        dialog.SetClick();
+        EXPECT_TRUE(boxes.TextIs(0, "確認用パスワードが一致しません  \r\n再度入力してください  "));
+        EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONINFORMATION));
+        EXPECT_TRUE(dialog.edtPassword2->text().isEmpty()) << "the second edit is emptied";
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+        dialog.edtPassword2->setText("abcDefgh");
+        dialog.chkSavePassword->setChecked(true);
+        dialog.SetClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Password(), "abcDefgh");
+    }
+    const fs::path file = fs::path(G().gUserPath) / "FExport.pwd";
+    EXPECT_EQ(ReadFileBytes(file), PasswordFileBytes("abcDefgh"));
+    EXPECT_EQ((fs::status(file).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    const std::string expected{8, 0, 0, 0, '\x9E', '\x9D', '\x9C', '\xCE', '\xCD', '\xCC', '\xCB', '\xCA'};
+    EXPECT_EQ(PasswordFileBytes("abc12345"), expected);
+    {
+        TFileExportPassword again(nullptr);
+        EXPECT_TRUE(again.chkSavePassword->isChecked());
+        EXPECT_EQ(again.edtPassword1->text(), "abcDefgh");
+        EXPECT_EQ(again.edtPassword2->text(), "abcDefgh");
+    }
+    std::string bad = PasswordFileBytes("abcd_fgh");
+    tmp.WriteFile("user/FExport.pwd", bad);
+    {
+        TFileExportPassword damaged(nullptr);
+        EXPECT_FALSE(damaged.chkSavePassword->isChecked()) << "a bad character clears the box";
+        EXPECT_TRUE(damaged.edtPassword1->text().isEmpty());
+        EXPECT_TRUE(damaged.edtPassword2->text().isEmpty());
+        EXPECT_TRUE(fs::exists(file)) << "the file stays until the next 設定";
+        damaged.edtPassword1->setText("abcd1234");
+        damaged.edtPassword2->setText("abcd1234");
+        damaged.SetClick();
+    }
+    EXPECT_FALSE(fs::exists(file)) << "設定 with saving off deletes it";
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
+// ---- the block and the library's results through a fake loader ----
+
+nirasko::TDCSXCreateParams gReceived;
+std::string gReceivedName;
+std::int32_t gAnswer = 0;
+
+std::int32_t FakeCreate(nirasko::TDCSXCreateParams* params, char* name, void*) {
+    gReceived = *params;
+    gReceivedName = name;
+    return gAnswer;
+}
+
+TEST_F(UserFolder, TheBlockAndTheLibrarysResults) {
+    const fs::path dest = tmp.path() / "out" / "book.exe";
+    std::optional<TEncipherWork> work = TEncipherWork::Make(dest, tmp.path());
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->TextFile().filename(), "book.txt");
+    EXPECT_EQ(fs::status(work->Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    tmp.WriteFile(work->TextFile().lexically_relative(tmp.path()), "x");
+
+    FakeLibraryLoader loader;
+    const fs::path lib = fs::path(G().gExePath) / "Nirasko.so";
+    ScriptedMessageBox boxes;
+    struct Case {
+        const char* missing;  // an export the library lacks; nullptr: none; "*": no library
+        std::int32_t answer;
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {"*", 0, {"Nirasko.so LoadLibrary Error\r\nDLLのロードに失敗しました", "暗号化出力に失敗しました  \r\nRC = 103  "}},
+        {"DCSXCreate", 0,
+         {"DCSXCreate (Nirasko.so) GetProcAddress Error\r\n関数の割り当てに失敗しました", "暗号化出力に失敗しました  \r\nRC = 103  "}},
+        {"DCSXCreate_TC", 0,
+         {"DCSXCreate_TC (Nirasko.so) GetProcAddress Error\r\n関数の割り当てに失敗しました",
+          "暗号化出力に失敗しました  \r\nRC = 103  "}},
+        {nullptr, 11, {"空き容量が足りなかったため出力できませんでした  "}},
+        {nullptr, 7, {"暗号化出力に失敗しました  \r\nRC = 7  "}},
+    };
+    for (const Case& c : cases) {
+        if (c.missing && std::string(c.missing) == "*") {
+            loader.FailLoad(lib);
+        } else {
+            FakeLibraryLoader::Exports exports{{"DCSXCreate", FakeLibraryLoader::Entry(&FakeCreate)},
+                                               {"DCSXCreate_TC", FakeLibraryLoader::Entry(&FakeCreate)}};
+            if (c.missing) exports.erase(c.missing);
+            loader.AddLibrary(lib, exports);
+        }
+        gAnswer = c.answer;
+        const std::size_t before = boxes.Count();
+        for (std::size_t i = 0; i < c.texts.size(); ++i) boxes.QueueAnswer(IDOK);
+        EXPECT_FALSE(MakeSelfExtractingFile(nullptr, "abc12345", work->TextFile(), dest, G().gExePath));
+        ASSERT_EQ(boxes.Count() - before, c.texts.size()) << c.answer;
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_TRUE(boxes.TextIs(before + i, c.texts[i])) << i;
+            EXPECT_TRUE(boxes.FlagsAre(before + i, MB_OK | MB_ICONERROR));
+        }
+        EXPECT_EQ(NiraskoLoadCount(), 0);
+        EXPECT_FALSE(fs::exists(dest));
+    }
+    const auto* bytes = reinterpret_cast<const char*>(&gReceived);
+    EXPECT_EQ(std::string(bytes, 40), std::string(40, '\0'));
+    EXPECT_STREQ(bytes + 40, "abc12345");
+    std::int32_t flag = 0;
+    std::memcpy(&flag, bytes + 84, 4);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(std::string(bytes + 88), work->Folder().string() + "/");
+    EXPECT_EQ(gReceivedName, "book.txt");
+    EXPECT_EQ(loader.Loads(lib), loader.Unloads(lib));
+}
+
+// ---- the round trip ----
+
+// Runs the built file with input on its standard input; its exit status.
+int RunBuilt(const fs::path& exe, const QByteArray& input) {
+    QProcess p;
+    p.start(QString::fromStdString(exe.string()), {});
+    if (!p.waitForStarted(10000)) return -1;
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+TEST_F(UserFolder, TheBuiltFileGivesTheTextBackOnlyForThePassword) {
+    const fs::path dest = tmp.path() / "out" / "book.exe";
+    fs::create_directories(dest.parent_path());
+    std::optional<TEncipherWork> work = TEncipherWork::Make(dest, tmp.path());
+    ASSERT_TRUE(work);
+    const std::string text = Sjis("会社名,電話\r\n株式会社サンプル,03-1234-5678\r\n");
+    tmp.WriteFile(work->TextFile().lexically_relative(tmp.path()), text);
+    ScriptedMessageBox boxes;
+    // A destination that cannot be replaced (a folder of that name): the copy's own message, and
+    // nothing half-copied beside it.
+    const fs::path blocked = tmp.path() / "out" / "blocked.exe";
+    fs::create_directories(blocked);
+    boxes.QueueAnswer(IDOK);
+    EXPECT_FALSE(MakeSelfExtractingFile(nullptr, "abc12345", work->TextFile(), blocked, G().gExePath));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "出力先へコピーできませんでした  \r\n" + blocked.string() + "  "));
+    EXPECT_TRUE(fs::is_directory(blocked));
+    fs::remove(blocked);
+    EXPECT_TRUE(fs::is_empty(tmp.path() / "out"));
+
+    ASSERT_TRUE(MakeSelfExtractingFile(nullptr, "abc12345", work->TextFile(), dest, G().gExePath));
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(fs::status(dest).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    const fs::path restored = tmp.path() / "out" / "book.txt";
+    EXPECT_EQ(RunBuilt(dest, "abc12346\n"), 1) << "a wrong password";
+    EXPECT_FALSE(fs::exists(restored));
+    EXPECT_EQ(RunBuilt(dest, "abc12345\n"), 0);
+    EXPECT_EQ(ReadFileBytes(restored), text);
+    EXPECT_EQ(RunBuilt(dest, "abc12345\n"), 2) << "never over an existing file";
+    EXPECT_EQ(ReadFileBytes(restored), text);
+}
+
+class FakeSaveDialog final : public ISaveDialog {
+public:
+    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest&) override {
+        if (answers.empty()) return std::nullopt;
+        SaveDialogAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<SaveDialogAnswer> answers;
+};
+
+class FakeRows final : public IAdrsCopyRows {
+public:
+    int RowCount() const override { return 2; }
+    int SelCount() const override { return 0; }
+    int FirstSelected() const override { return -1; }
+    int LastSelected() const override { return -1; }
+    bool IsSelected(int) const override { return false; }
+    int RecNo(int row) const override { return row + 1; }
+};
+
+TEST_F(UserFolder, TheWindowExportsEncipheredAndLeavesTheUsersEncryptTmp) {
+    TDMQuvarn215 dm{TDataModuleSettings{}};
+    table::Table::Create(tmp.path() / "Adrs.DB", AdrsTableDef(), kBuiltInTablePassword);
+    dm.AdrsTable = std::make_unique<table::Table>(tmp.path() / "Adrs.DB");
+    dm.AdrsTable->Open(kBuiltInTablePassword);
+    for (const char* name : {"社一", "社二"}) {
+        dm.AdrsTable->Append();
+        dm.AdrsTable->SetString("CorpKanji", Sjis(name));
+        dm.AdrsTable->Post();
+    }
+    const fs::path own = tmp.WriteFile("out/Encrypt.Tmp/book.txt", "mine");
+    TFileExport w(std::make_unique<FakeRows>(), dm, nullptr);
+    EXPECT_TRUE(w.rbEncrypt->isChecked()) << "the stored type's default";
+    w.panel->rbAll->setChecked(true);
+    w.sgSrc->setCurrentCell(18, 0);  // 会社名
+    w.SetClick();
+    w.chkOutHeader->setChecked(false);
+
+    ScriptedMessageBox boxes;
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    dialog.answers.push_back({QString::fromStdString((tmp.path() / "out" / "book.txt").string()), 1});
+    boxes.QueueAnswers({IDYES, IDOK});
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TFileExportPassword*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->edtPassword1->setText("Secret99");
+        d->edtPassword2->setText("Secret99");
+        d->SetClick();
+    });
+    w.ExportClick();
+    InstallSaveDialog(nullptr);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの出力が完了しました  \r\n\r\n対象件数 : 2 件  \r\n出力件数 : 2 件  "));
+    const fs::path exe = tmp.path() / "out" / "book.exe";
+    EXPECT_EQ(ReadFileBytes(own), "mine");
+    EXPECT_EQ(FileTree(tmp.path() / "out").size(), 2u) << "only the built file and the user's own";
+    fs::remove_all(tmp.path() / "out" / "Encrypt.Tmp");
+    EXPECT_EQ(RunBuilt(exe, "Secret99\n"), 0);
+    EXPECT_EQ(ReadFileBytes(tmp.path() / "out" / "book.txt"), Sjis("社一\r\n社二\r\n"));
+    const IniFile ini(SettingsFilePath());
+    EXPECT_EQ(ini.ReadString("FILE EXPORT", "FileEncrypt", ""), exe.string());
+    EXPECT_EQ(ini.ReadInteger("FILE EXPORT", "Type", -1), 0);
+}
+
+}  // namespace
+}  // namespace qv
