@@ -39,13 +39,16 @@ DirectorySearchTraits CategoryTraits() {
 
 }  // namespace
 
-TCategorySearch::TCategorySearch(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic)
+TCategorySearch::TCategorySearch(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic,
+                                 std::filesystem::path conditionFile)
     : TDirectorySearchForm(list, std::move(areaDic), CategoryTraits()) {
     setObjectName("CategorySearch");
     setWindowTitle(U("カテゴリ検索"));
     BuildControls();
     FinishConstruction();
     ReadCategoryFile();
+    InitConditions(conditionFile.empty() ? ConditionFilePath(ShcLayout::Category) : std::move(conditionFile),
+                   ShcLayout::Category);
     resize(960, 727);
 }
 
@@ -62,8 +65,8 @@ void TCategorySearch::BuildControls() {
         if (row < 0 || row >= static_cast<int>(categories_.Mains().size())) return;
         const int code = categories_.Mains()[row].code;
         if (code == mainCode_ && lbxSub->count() > 0) return;
+        if (code != mainCode_) subCode_ = 0;  // a saved sub-category stays chosen when its list fills
         mainCode_ = code;
-        subCode_ = 0;
         FillSubList();
     });
 
@@ -156,6 +159,21 @@ std::unique_ptr<TSearchWorker> TCategorySearch::MakeWorker() {
 void TCategorySearch::SetOwnConditionsEnabled(bool on) {
     lbxMain->setEnabled(on);
     lbxSub->setEnabled(on);
+}
+
+std::string TCategorySearch::ToCp932Name() const { return ToCp932(nmedtName->text()); }
+
+void TCategorySearch::AddOwnConditions(TSearchConditionEntry& e) const {
+    const int object = Conditions().categoryObject;
+    e.MainCode = object / 1000;
+    e.SubCode = object % 1000;
+}
+
+void TCategorySearch::LoadOwnConditions(const TSearchConditionEntry& e) {
+    if (e.MainCode < 1 || e.MainCode > kCategoryMainCount) return;
+    mainCode_ = e.MainCode;
+    subCode_ = e.SubCode;
+    FillMainList();
 }
 
 QWidget* MakeCategorySearch(QWidget* listWindow) {

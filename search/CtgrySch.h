@@ -3,6 +3,7 @@
 // entry editor for registration. One modeless instance, made by the list window.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "DirSchForm.h"
@@ -20,7 +21,9 @@ public:
 
     // list: the list window (its entry editor and other search); may be null in tests. areaDic: the
     // area lists' dictionary, by default the kana-address dictionary of the program folder.
-    explicit TCategorySearch(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic = nullptr);
+    // conditionFile: the saved conditions; by default Ctgry.shc of the data folder.
+    explicit TCategorySearch(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic = nullptr,
+                             std::filesystem::path conditionFile = {});
 
     // The conditions the controls hold.
     CategoryConditions Conditions() const;
@@ -31,12 +34,16 @@ protected:
     bool PrepareJob(SearchJobKind kind) override;
     std::unique_ptr<TSearchWorker> MakeWorker() override;
     void SetOwnConditionsEnabled(bool on) override;
+    void AddOwnConditions(TSearchConditionEntry& e) const override;
+    void LoadOwnConditions(const TSearchConditionEntry& e) override;
+    std::string EntryName() const override { return CutCategoryName(ToCp932Name()); }
 
 private:
     void BuildControls();
     void ReadCategoryFile();
     void FillMainList();
     void FillSubList();
+    std::string ToCp932Name() const;
 
     CategoryTable categories_;
     int mainCode_ = -1, subCode_ = 0;

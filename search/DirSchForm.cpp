@@ -32,6 +32,7 @@
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "SaveDialog.h"
+#include "SearchCondBox.h"
 #include "SchOutput.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -704,6 +705,64 @@ void TDirectorySearchForm::OutputFinished() {
     worker_->SetOutput(nullptr);
     if (rc != 0 && rc != 1 && rc != 100) exportFile_ = exportFileBefore_;
     if (auto* o = OtherForm()) o->EnableSearchButtons(true);
+}
+
+void TDirectorySearchForm::InitConditions(std::filesystem::path file, ShcLayout layout) {
+    history_ = std::make_unique<SearchConditionHistory>(std::move(file), layout);
+    history_->Load(G().gHisCount);
+    // Only an entry read from the file carries codes; without one the controls keep their defaults.
+    if (history_->Current().CodeCount > 0) LoadConditions(history_->Current());
+}
+
+void TDirectorySearchForm::ApplyHistoryLimit() {
+    if (history_) history_->ApplyHistoryLimit(G().gHisCount, this);
+}
+
+TSearchConditionEntry TDirectorySearchForm::CurrentEntry() const {
+    TSearchConditionEntry e;
+    const CategoryConditions c = CommonConditions();
+    e.Name = EntryName();
+    e.TelKindMask = c.telKindMask;
+    e.CorpForm = c.corpForm;
+    if (c.fromYear > 0) {
+        char from[16], to[16];
+        std::snprintf(from, sizeof from, "%04d%02d", c.fromYear, c.fromMonth);
+        std::snprintf(to, sizeof to, "%04d%02d", c.toYear, c.toMonth);
+        e.PubFrom = from;
+        e.PubTo = to;
+    }
+    e.PageSize = c.pageSize;
+    // The whole country is stored as one empty code.
+    const std::vector<std::string> codes = area_->Codes().empty() ? std::vector<std::string>{""} : area_->Codes();
+    e.SetArea(area_->AreaChoice(), codes, area_->CodeKind());
+    AddOwnConditions(e);
+    return e;
+}
+
+void TDirectorySearchForm::ConditionsUsed() {
+    if (history_) history_->AddCurrent(CurrentEntry(), G().gHisCount, this);
+}
+
+void TDirectorySearchForm::LoadConditions(const TSearchConditionEntry& entry) {
+    SearchConditionControls controls;
+    controls.telKinds[0] = chkNormal;
+    controls.telKinds[1] = chkFax;
+    controls.telKinds[2] = chkFaxCombi;
+    controls.telKinds[3] = chkMainNumber;
+    controls.corpForm = cbxCorpDiv;
+    controls.fromYear = cbxPubFromYear;
+    controls.fromMonth = cbxPubFromMonth;
+    controls.toYear = cbxPubToYear;
+    controls.toMonth = cbxPubToMonth;
+    controls.pageSize = cbxGetCount;
+    LoadEntryIntoControls(entry, controls);
+    PaintTelKinds();
+    LoadOwnConditions(entry);
+    nmedtName->setText(FromCp932(entry.Name));
+    if (!entry.Codes.empty()) {
+        area_->Restore(entry.AreaChoice, entry.Codes, entry.CodeKind);
+        areaView_->Sync();
+    }
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include "EntryEditorModel.h"
 #include "ListWindowForms.h"
 #include "OutputItems.h"
+#include "SearchCond.h"
 #include "SearchWorker.h"
 
 class QCheckBox;
@@ -58,7 +59,7 @@ public:
     ~TDirectorySearchForm() override;
 
     // ---- IDirectorySearchForm ----
-    void ApplyHistoryLimit() override {}
+    void ApplyHistoryLimit() override;
     void UpdateResultColor() override;
     void EnableSearchButtons(bool enable);
     bool IsSearching() const;
@@ -107,6 +108,13 @@ public:
 
     bool ResultKey(int key, Qt::KeyboardModifiers modifiers);
 
+    // ---- saved conditions ----
+    // The conditions in force as an entry of the saved conditions.
+    TSearchConditionEntry CurrentEntry() const;
+    // A saved entry into the controls.
+    void LoadConditions(const TSearchConditionEntry& entry);
+    const SearchConditionHistory& History() const { return *history_; }
+
 protected:
     TDirectorySearchForm(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic, DirectorySearchTraits traits);
 
@@ -115,8 +123,13 @@ protected:
     virtual std::unique_ptr<TSearchWorker> MakeWorker() = 0;
     // The window's own condition controls enabled or disabled with the common ones.
     virtual void SetOwnConditionsEnabled(bool) {}
-    // A job of new conditions ended (found, none, stopped): the window may keep them.
-    virtual void ConditionsUsed() {}
+    // The window's own part of a saved entry: the match kind or the category codes.
+    virtual void AddOwnConditions(TSearchConditionEntry&) const {}
+    virtual void LoadOwnConditions(const TSearchConditionEntry&) {}
+    // The name as a saved entry keeps it.
+    virtual std::string EntryName() const = 0;
+    // Reads the saved conditions of file and loads the newest into the controls.
+    void InitConditions(std::filesystem::path file, ShcLayout layout);
     // The extra panel's text when a job's results are shown (empty: cleared).
     virtual QString ExtraPanelText() const { return {}; }
 
@@ -147,6 +160,8 @@ private:
     void ShowRows();
     void SetConditionsEnabled(bool on);
     void EnsureWorker();
+    // A job of new conditions ended (found, none, stopped): they become the saved ones.
+    void ConditionsUsed();
     TDirectorySearchForm* OtherForm() const;
     void SetNextButton(bool repeat);
     std::string RecordRoot() const;
@@ -168,6 +183,7 @@ private:
     TOutputItems outputItems_;
     std::filesystem::path exportFile_;
     std::filesystem::path exportFileBefore_;  // restored after a failed output of all hits
+    std::unique_ptr<SearchConditionHistory> history_;
 
 public:
     QLineEdit* nmedtName = nullptr;

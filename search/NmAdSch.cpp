@@ -64,15 +64,15 @@ TNameAdrsSearch::TNameAdrsSearch(TAddressList* list, std::unique_ptr<IKanaAreaDi
                                  std::optional<TSearchNameTables> tables, std::filesystem::path conditionFile)
     : TDirectorySearchForm(list, std::move(areaDic), NameTraits()),
       moduleTables_(!tables),
-      tables_(tables ? *tables : OpenModuleTables()),
-      history_(OrDefault(std::move(conditionFile)), ShcLayout::NameAddress) {
+      tables_(tables ? *tables : OpenModuleTables()) {
     setObjectName("NameAdrsSearch");
     setWindowTitle(U("名称住所検索"));
     setProperty("helpContext", kHelpContext);
     BuildControls();
     FinishConstruction();
-    history_.Load(G().gHisCount);
-    LoadConditions(history_.Current());
+    InitConditions(OrDefault(std::move(conditionFile)), ShcLayout::NameAddress);
+    if (matchKind_ < 0) MatchKindClicked(kMatchFront);
+    RefreshTargetLists();
     resize(960, 720);
 }
 
@@ -233,48 +233,10 @@ void TNameAdrsSearch::SetOwnConditionsEnabled(bool on) {
         w->setEnabled(lists);
 }
 
-void TNameAdrsSearch::ConditionsUsed() {
-    TSearchConditionEntry e;
-    const CategoryConditions c = Conditions();
-    e.Name = c.name;
-    e.MatchKind = std::max(matchKind_, 0);
-    e.TelKindMask = c.telKindMask;
-    e.CorpForm = c.corpForm;
-    if (c.fromYear > 0) {
-        char from[16], to[16];
-        std::snprintf(from, sizeof from, "%04d%02d", c.fromYear, c.fromMonth);
-        std::snprintf(to, sizeof to, "%04d%02d", c.toYear, c.toMonth);
-        e.PubFrom = from;
-        e.PubTo = to;
-    }
-    e.PageSize = c.pageSize;
-    // The whole country is stored as one empty code.
-    const std::vector<std::string> codes = Area().Codes().empty() ? std::vector<std::string>{""} : Area().Codes();
-    e.SetArea(Area().AreaChoice(), codes, Area().CodeKind());
-    history_.AddCurrent(std::move(e), G().gHisCount, this);
-}
+void TNameAdrsSearch::AddOwnConditions(TSearchConditionEntry& e) const { e.MatchKind = std::max(matchKind_, 0); }
 
-void TNameAdrsSearch::LoadConditions(const TSearchConditionEntry& entry) {
-    SearchConditionControls controls;
-    controls.telKinds[0] = chkNormal;
-    controls.telKinds[1] = chkFax;
-    controls.telKinds[2] = chkFaxCombi;
-    controls.telKinds[3] = chkMainNumber;
-    controls.corpForm = cbxCorpDiv;
-    controls.fromYear = cbxPubFromYear;
-    controls.fromMonth = cbxPubFromMonth;
-    controls.toYear = cbxPubToYear;
-    controls.toMonth = cbxPubToMonth;
-    controls.pageSize = cbxGetCount;
-    LoadEntryIntoControls(entry, controls);
-    PaintTelKinds();
-    MatchKindClicked(entry.MatchKind >= 1 && entry.MatchKind <= 3 ? entry.MatchKind : kMatchFront);
-    nmedtName->setText(FromCp932(entry.Name));
-    if (!entry.Codes.empty()) {
-        Area().Restore(entry.AreaChoice, entry.Codes, entry.CodeKind);
-        SyncArea();
-    }
-    RefreshTargetLists();
+void TNameAdrsSearch::LoadOwnConditions(const TSearchConditionEntry& e) {
+    MatchKindClicked(e.MatchKind >= 1 && e.MatchKind <= 3 ? e.MatchKind : kMatchFront);
 }
 
 QString TNameAdrsSearch::ExtraPanelText() const {

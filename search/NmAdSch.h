@@ -46,15 +46,14 @@ public:
     void TargetExceptionClick();
     // The conditions the controls hold (the name cleaned).
     CategoryConditions Conditions() const;
-    // A saved entry into the controls.
-    void LoadConditions(const TSearchConditionEntry& entry);
-    const SearchConditionHistory& History() const { return history_; }
 
 protected:
     bool PrepareJob(SearchJobKind kind) override;
     std::unique_ptr<TSearchWorker> MakeWorker() override;
     void SetOwnConditionsEnabled(bool on) override;
-    void ConditionsUsed() override;
+    void AddOwnConditions(TSearchConditionEntry& e) const override;
+    void LoadOwnConditions(const TSearchConditionEntry& e) override;
+    std::string EntryName() const override { return Conditions().name; }
     QString ExtraPanelText() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,7 +63,6 @@ private:
 
     bool moduleTables_ = false;
     TSearchNameTables tables_;
-    SearchConditionHistory history_;
     int matchKind_ = -1;
     std::string currentName_;  // CP932, cleaned
     ShownTargetNames shown_;

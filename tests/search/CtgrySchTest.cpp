@@ -1,6 +1,7 @@
 // The business-category search: the category file, the requests of a job, the result texts, and
 // the window's category lists and telephone kinds.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "CtgrySchModel.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -192,6 +194,29 @@ TEST_F(CategoryWindow, BlockedButtonsComeBackAsTheyWere) {
     EXPECT_TRUE(w.bbtnSearch->isEnabled());
     EXPECT_FALSE(w.bbtnPrior->isEnabled());
     EXPECT_TRUE(w.bbtnNext->isEnabled());
+}
+
+TEST_F(CategoryWindow, SavedConditionsChooseTheirCategoryAgain) {
+    TempDir tmp;
+    TSearchConditionEntry e;
+    e.Name = "Cafe";
+    e.MainCode = 2;
+    e.SubCode = 7;
+    e.TelKindMask = 4;
+    e.SetArea(0, {""}, 0);
+    SearchConditionHistory(tmp.path() / "Ctgry.shc", ShcLayout::Category).AddCurrent(e, 10);
+
+    TCategorySearch w(nullptr, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+    w.SetCategoryTable(ParseCategoryLines(Sjis("1,1,農業,米作\n2,3,漁業,遠洋\n2,7,漁業,沿岸\n")));
+    EXPECT_EQ(w.Conditions().categoryObject, 2007);
+    EXPECT_EQ(w.Conditions().telKindMask, 4);
+    EXPECT_EQ(w.nmedtName->text().toStdString(), "Cafe");
+    const TSearchConditionEntry now = w.CurrentEntry();
+    EXPECT_EQ(now.MainCode, 2);
+    EXPECT_EQ(now.SubCode, 7);
+    EXPECT_TRUE(SameConditions(e, now, ShcLayout::Category));
+    w.lbxSub->setCurrentRow(0);
+    EXPECT_FALSE(SameConditions(e, w.CurrentEntry(), ShcLayout::Category));
 }
 
 }  // namespace
