@@ -73,7 +73,7 @@ void TCategorySearch::BuildControls() {
     auto* top = new QGridLayout;
     int r = 0;
     top->addWidget(new QLabel(U("名称"), this), r, 0);
-    top->addWidget(nmedtName, r, 1, 1, 3);
+    top->addWidget(NameHolder(), r, 1, 1, 3);
     top->addWidget(new QLabel(U("取得件数"), this), r, 4);
     top->addWidget(cbxGetCount, r, 5);
     ++r;

@@ -85,8 +85,26 @@ TDirectorySearchForm::~TDirectorySearchForm() {
 }
 
 void TDirectorySearchForm::BuildCommonControls() {
-    nmedtName = new QLineEdit(this);
+    nameHolder_ = new QWidget(this);
+    nmedtName = new QLineEdit(nameHolder_);
     nmedtName->setObjectName("nmedtName");
+    nmcbxName = new QComboBox(nameHolder_);
+    nmcbxName->setObjectName("nmcbxName");
+    nmcbxName->setEditable(true);
+    nmcbxName->hide();
+    {
+        auto* names = new QHBoxLayout(nameHolder_);
+        names->setContentsMargins(0, 0, 0, 0);
+        names->addWidget(nmedtName);
+        names->addWidget(nmcbxName);
+    }
+    // Both boxes hold the same text, so that the name is read in one place whichever is shown.
+    connect(nmedtName, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (nmcbxName->currentText() != t) nmcbxName->setEditText(t);
+    });
+    connect(nmcbxName, &QComboBox::editTextChanged, this, [this](const QString& t) {
+        if (nmedtName->text() != t) nmedtName->setText(t);
+    });
     cbxGetCount = new QComboBox(this);
     cbxGetCount->setObjectName("cbxGetCount");
     for (int n : {20, 50, 100, 200}) cbxGetCount->addItem(QString::number(n) + U(" 件"), n);
@@ -249,6 +267,15 @@ int TDirectorySearchForm::TelKindMask() const {
     return mask;
 }
 
+QString TDirectorySearchForm::NameText() const { return nmedtName->text(); }
+
+void TDirectorySearchForm::FocusName() {
+    if (nmcbxName->isHidden())
+        nmedtName->setFocus();
+    else
+        nmcbxName->setFocus();
+}
+
 void TDirectorySearchForm::SyncArea() { areaView_->Sync(); }
 
 void TDirectorySearchForm::TelKindClicked(QCheckBox* box, int) {
@@ -326,7 +353,7 @@ void TDirectorySearchForm::ResetStatus() {
 }
 
 void TDirectorySearchForm::SetConditionsEnabled(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{nmedtName, cbxGetCount, chkNormal, chkFax, chkFaxCombi,
+    for (QWidget* w : std::initializer_list<QWidget*>{nmedtName, nmcbxName, cbxGetCount, chkNormal, chkFax, chkFaxCombi,
                                                       chkMainNumber, cbxCorpDiv, cbxPubFromYear, cbxArea, lbxTdfkn,
                                                       lbxCity, lbxOhaza, chkOmissionAdrs, sbtnInquiry, sbtnFileExport,
                                                       sbtnExportItemSelect, lvResult})
@@ -486,7 +513,7 @@ void TDirectorySearchForm::PageSearchFinished() {
     bbtnNext->setEnabled(paged && (!worker_->IsLastPage() || bbtnNext->property("tag").toInt() == 3));
     if (rc == 100 && worker_->PageNo() > 1) bbtnNext->setEnabled(true);
     if (auto* o = OtherForm()) o->EnableSearchButtons(true);
-    if (rc == 1) nmedtName->setFocus();
+    if (rc == 1) FocusName();
 }
 
 void TDirectorySearchForm::CountFinished() {
@@ -712,10 +739,13 @@ void TDirectorySearchForm::InitConditions(std::filesystem::path file, ShcLayout 
     history_->Load(G().gHisCount);
     // Only an entry read from the file carries codes; without one the controls keep their defaults.
     if (history_->Current().CodeCount > 0) LoadConditions(history_->Current());
+    conditionBox_ = new SearchConditionBox(*history_, nmcbxName, nmedtName, this);
+    conditionBox_->onChoose = [this](const TSearchConditionEntry& e) { LoadConditions(e); };
+    conditionBox_->ShowByHistory(G().gHisCount);
 }
 
 void TDirectorySearchForm::ApplyHistoryLimit() {
-    if (history_) history_->ApplyHistoryLimit(G().gHisCount, this);
+    if (conditionBox_) conditionBox_->ApplyHistoryLimit(G().gHisCount);
 }
 
 TSearchConditionEntry TDirectorySearchForm::CurrentEntry() const {
@@ -740,7 +770,9 @@ TSearchConditionEntry TDirectorySearchForm::CurrentEntry() const {
 }
 
 void TDirectorySearchForm::ConditionsUsed() {
-    if (history_) history_->AddCurrent(CurrentEntry(), G().gHisCount, this);
+    if (!history_) return;
+    history_->AddCurrent(CurrentEntry(), G().gHisCount, this);
+    if (conditionBox_) conditionBox_->Refill();
 }
 
 void TDirectorySearchForm::LoadConditions(const TSearchConditionEntry& entry) {

@@ -114,6 +114,10 @@ public:
     // A saved entry into the controls.
     void LoadConditions(const TSearchConditionEntry& entry);
     const SearchConditionHistory& History() const { return *history_; }
+    // The name as typed in whichever box shows: the drop-down of saved names with a history, the
+    // plain edit without one.
+    QString NameText() const;
+    void FocusName();
 
 protected:
     TDirectorySearchForm(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic, DirectorySearchTraits traits);
@@ -130,6 +134,8 @@ protected:
     virtual std::string EntryName() const = 0;
     // Reads the saved conditions of file and loads the newest into the controls.
     void InitConditions(std::filesystem::path file, ShcLayout layout);
+    // The name edit and the drop-down of saved names in one place of the layout.
+    QWidget* NameHolder() const { return nameHolder_; }
     // The extra panel's text when a job's results are shown (empty: cleared).
     virtual QString ExtraPanelText() const { return {}; }
 
@@ -184,9 +190,12 @@ private:
     std::filesystem::path exportFile_;
     std::filesystem::path exportFileBefore_;  // restored after a failed output of all hits
     std::unique_ptr<SearchConditionHistory> history_;
+    class SearchConditionBox* conditionBox_ = nullptr;
+    QWidget* nameHolder_ = nullptr;
 
 public:
     QLineEdit* nmedtName = nullptr;
+    QComboBox* nmcbxName = nullptr;
     QComboBox *cbxGetCount = nullptr, *cbxCorpDiv = nullptr;
     QComboBox *cbxPubFromYear = nullptr, *cbxPubFromMonth = nullptr, *cbxPubToYear = nullptr, *cbxPubToMonth = nullptr;
     QCheckBox *chkNormal = nullptr, *chkFax = nullptr, *chkFaxCombi = nullptr, *chkMainNumber = nullptr;

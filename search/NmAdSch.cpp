@@ -100,6 +100,7 @@ void TNameAdrsSearch::BuildControls() {
     for (int i = 0; i < 4; ++i) group->addButton(radios[i], i);
     connect(group, &QButtonGroup::idClicked, this, &TNameAdrsSearch::MatchKindClicked);
     nmedtName->installEventFilter(this);
+    if (nmcbxName->lineEdit()) nmcbxName->lineEdit()->installEventFilter(this);
     connect(nmedtName, &QLineEdit::textChanged, this, [this] {
         currentName_ = CleanSearchName(ToCp932(nmedtName->text()));
         RefreshTargetLists();
@@ -123,7 +124,7 @@ void TNameAdrsSearch::BuildControls() {
     auto* top = new QGridLayout;
     int r = 0;
     top->addWidget(new QLabel(U("名称"), this), r, 0);
-    top->addWidget(nmedtName, r, 1, 1, 2);
+    top->addWidget(NameHolder(), r, 1, 1, 2);
     top->addWidget(bbtnNameList, r, 3);
     top->addWidget(new QLabel(U("取得件数"), this), r, 4);
     top->addWidget(cbxGetCount, r, 5);
@@ -184,7 +185,7 @@ void TNameAdrsSearch::NameListClick() {
     CenterFormOnOwner(&dialog, this);
     if (dialog.exec() != QDialog::Accepted) return;
     nmedtName->setText(FromCp932(dialog.GetSelectedName()));
-    nmedtName->setFocus();
+    FocusName();
 }
 
 void TNameAdrsSearch::TargetExceptionClick() {
@@ -212,7 +213,7 @@ bool TNameAdrsSearch::PrepareJob(SearchJobKind kind) {
     const std::string refusal = NameJobRefusal(check);
     if (!refusal.empty()) {
         ShowMsgBoxPos(this, Sjis(refusal.c_str()), "", MB_OK | MB_ICONINFORMATION);
-        if (refusal.find("名称") != std::string::npos) nmedtName->setFocus();
+        if (refusal.find("名称") != std::string::npos) FocusName();
         return false;
     }
     job_ = BuildNameAdrsJob(Conditions(), std::max(matchKind_, 0), shown_.targets, shown_.exclusions,
@@ -248,7 +249,7 @@ bool TNameAdrsSearch::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             QRadioButton* radios[4] = {rbFront, rbAmbiguous, rbRear, rbFull};
-            if (watched == nmedtName) {
+            if (watched == nmedtName || watched == nmcbxName->lineEdit()) {
                 radios[std::clamp(matchKind_, 0, 3)]->setFocus();
                 return true;
             }

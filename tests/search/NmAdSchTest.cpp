@@ -1,5 +1,6 @@
 // The name-and-address search: the name cleaning and the check before a job, the include and
 // exclude texts from the search-name tables, and the window's match kinds and name lists.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -217,6 +218,25 @@ TEST_F(NameTables, SavedConditionsComeBackWithTheirMatchKind) {
     EXPECT_EQ(w.Conditions().telKindMask, 2 | 8);
     EXPECT_EQ(w.Conditions().pageSize, 100);
     EXPECT_EQ(w.lbxTarget->count(), 2);
+    // With a history the name box is the drop-down of the saved names; a pick loads its entry.
+    {
+        TSearchConditionEntry other = e;
+        other.Name = "Bar";
+        other.MatchKind = 3;
+        SearchConditionHistory h(tmp.path() / "NmAd2.shc", ShcLayout::NameAddress);
+        h.AddCurrent(other, 10);
+        h.AddCurrent(e, 10);
+    }
+    TNameAdrsSearch two(nullptr, std::make_unique<NoAreas>(), Tables(), tmp.path() / "NmAd2.shc");
+    EXPECT_FALSE(two.nmcbxName->isHidden());
+    EXPECT_TRUE(two.nmedtName->isHidden());
+    ASSERT_EQ(two.nmcbxName->count(), 2);
+    EXPECT_EQ(two.nmcbxName->currentText().toStdString(), "Cafe");
+    emit two.nmcbxName->activated(1);
+    EXPECT_EQ(two.NameText().toStdString(), "Bar");
+    EXPECT_EQ(two.MatchKind(), kMatchFull);
+    EXPECT_EQ(two.lbxTarget->count(), 0);
+
     // A match kind outside 1-3 loads as 前方一致.
     e.MatchKind = 7;
     w.LoadConditions(e);
