@@ -34,6 +34,8 @@ DirectorySearchTraits CategoryTraits() {
     t.otherKind = FormKind::NameAdrsSearch;
     t.exportItemHelpContext = TCategorySearch::kExportItemHelpContext;
     t.dataPathIsCategory = true;
+    t.defaultHeight = 727;
+    t.defaultTopHeight = 357;
     return t;
 }
 
@@ -49,7 +51,6 @@ TCategorySearch::TCategorySearch(TAddressList* list, std::unique_ptr<IKanaAreaDi
     ReadCategoryFile();
     InitConditions(conditionFile.empty() ? ConditionFilePath(ShcLayout::Category) : std::move(conditionFile),
                    ShcLayout::Category);
-    resize(960, 727);
 }
 
 void TCategorySearch::BuildControls() {

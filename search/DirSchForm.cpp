@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -55,6 +57,38 @@ const char* const kNoTotal = " 検索総件数： -----";
 
 }  // namespace
 
+SearchWindowSettings ReadSearchWindowSettings(const IniFile& ini, const char* section, const SearchWindowSettings& d) {
+    SearchWindowSettings s = d;
+    s.width = ini.ReadInteger(section, "Width", d.width);
+    s.height = ini.ReadInteger(section, "Height", d.height);
+    if (ini.ValueExists(section, "Left") && ini.ValueExists(section, "Top")) {
+        s.left = ini.ReadInteger(section, "Left", 0);
+        s.top = ini.ReadInteger(section, "Top", 0);
+    }
+    s.topHeight = ini.ReadInteger(section, "TopHeight", d.topHeight);
+    s.cityWidth = ini.ReadInteger(section, "CityWidth", d.cityWidth);
+    s.omissionAdrs = ini.ReadBool(section, "OmissionAdrs", d.omissionAdrs);
+    for (std::size_t i = 0; i < s.headerWidths.size(); ++i) {
+        const int w = ini.ReadInteger(section, "HeaderWidth" + std::to_string(i + 1), d.headerWidths[i]);
+        s.headerWidths[i] = w < 1 ? d.headerWidths[i] : w;
+    }
+    return s;
+}
+
+void WriteSearchWindowSettings(IniFile& ini, const char* section, const SearchWindowSettings& s) {
+    ini.WriteInteger(section, "Width", s.width);
+    ini.WriteInteger(section, "Height", s.height);
+    if (s.left && s.top) {
+        ini.WriteInteger(section, "Left", *s.left);
+        ini.WriteInteger(section, "Top", *s.top);
+    }
+    ini.WriteInteger(section, "TopHeight", s.topHeight);
+    ini.WriteInteger(section, "CityWidth", s.cityWidth);
+    ini.WriteBool(section, "OmissionAdrs", s.omissionAdrs);
+    for (std::size_t i = 0; i < s.headerWidths.size(); ++i)
+        ini.WriteInteger(section, "HeaderWidth" + std::to_string(i + 1), s.headerWidths[i]);
+}
+
 TDirectorySearchForm::TDirectorySearchForm(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic,
                                            DirectorySearchTraits traits)
     : QWidget(nullptr, Qt::Window), list_(list), traits_(traits), areaDic_(std::move(areaDic)) {
@@ -75,10 +109,11 @@ TDirectorySearchForm::TDirectorySearchForm(TAddressList* list, std::unique_ptr<I
 
 TDirectorySearchForm::~TDirectorySearchForm() {
     worker_.reset();
-    if (!exportFile_.empty()) {
+    {
         IniFile ini(SettingsFilePath());
-        WriteResultOutputFile(ini, traits_.section, exportFile_);
-        ini.UpdateFile();  // a file name that could not be kept is not worth a message at close
+        if (!exportFile_.empty()) WriteResultOutputFile(ini, traits_.section, exportFile_);
+        if (shown_) WriteSearchWindowSettings(ini, traits_.section, CurrentWindowSettings());
+        if (shown_ || !exportFile_.empty()) ini.UpdateFile();  // window places that could not be kept are not worth a message at close
     }
     if (list_ && list_->Windows().DataInquiry() && list_->Windows().DataInquiry()->SourceMode() == traits_.sourceMode)
         if (auto* ed = dynamic_cast<TDataInquiry*>(list_->Windows().Get(FormKind::DataInquiry))) ed->ClearNavigation();
@@ -245,15 +280,64 @@ void TDirectorySearchForm::AssembleWindow(QGridLayout* top) {
     tools->addWidget(sbtnExportItemSelect);
     tools->addWidget(pnlAdrs);
     tools->addStretch();
+    // The condition half and the result half share the height at a splitter.
+    auto* upper = new QWidget(this);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addLayout(top);
+    upperLayout->addLayout(buttons);
+    auto* lower = new QWidget(this);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addLayout(tools);
+    lowerLayout->addWidget(lvResult, 1);
+    lower->setMinimumHeight(160);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName("splitter");
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(upper);
+    splitter_->addWidget(lower);
     auto* all = new QVBoxLayout(this);
-    all->addLayout(top);
-    all->addLayout(buttons);
-    all->addLayout(tools);
-    all->addWidget(lvResult, 1);
+    all->addWidget(splitter_, 1);
     all->addWidget(stbarInfo);
+    setMinimumSize(ScaleByDpi(640, true), ScaleByDpi(440, true));
+}
+
+SearchWindowSettings TDirectorySearchForm::CurrentWindowSettings() const {
+    SearchWindowSettings s;
+    const QRect r = normalGeometry().isValid() && isVisible() ? normalGeometry() : geometry();
+    s.width = ScaleByDpi(r.width(), false);
+    s.height = ScaleByDpi(r.height(), false);
+    if (isVisible()) {
+        s.left = ScaleByDpi(r.left(), false);
+        s.top = ScaleByDpi(r.top(), false);
+    }
+    if (splitter_ && !splitter_->sizes().isEmpty()) s.topHeight = ScaleByDpi(splitter_->sizes().front(), false);
+    s.cityWidth = ScaleByDpi(lbxCity->width(), false);
+    s.omissionAdrs = chkOmissionAdrs->isChecked();
+    for (int i = 0; i < 6; ++i) s.headerWidths[static_cast<std::size_t>(i)] = ScaleByDpi(lvResult->columnWidth(i), false);
+    return s;
+}
+
+void TDirectorySearchForm::ApplyWindowSettings(const SearchWindowSettings& s) {
+    resize(ScaleByDpi(s.width, true), ScaleByDpi(s.height, true));
+    if (s.left && s.top) move(ScaleByDpi(*s.left, true), ScaleByDpi(*s.top, true));
+    if (splitter_) {
+        const int top = ScaleByDpi(s.topHeight, true);
+        splitter_->setSizes({top, std::max(ScaleByDpi(160, true), height() - top)});
+    }
+    lbxCity->setMinimumWidth(ScaleByDpi(std::max(140, s.cityWidth), true));
+    chkOmissionAdrs->setChecked(s.omissionAdrs);
+    for (int i = 0; i < 6; ++i) lvResult->setColumnWidth(i, ScaleByDpi(s.headerWidths[static_cast<std::size_t>(i)], true));
 }
 
 void TDirectorySearchForm::FinishConstruction() {
+    {
+        SearchWindowSettings defaults;
+        defaults.height = traits_.defaultHeight;
+        defaults.topHeight = traits_.defaultTopHeight;
+        ApplyWindowSettings(ReadSearchWindowSettings(IniFile(SettingsFilePath()), traits_.section, defaults));
+    }
     ResetStatus();
     area_->ApplyDefaultIfEmpty();
     areaView_->Sync();
@@ -638,6 +722,11 @@ bool TDirectorySearchForm::eventFilter(QObject* watched, QEvent* event) {
         if (ResultKey(key->key(), key->modifiers())) return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TDirectorySearchForm::showEvent(QShowEvent* event) {
+    shown_ = true;
+    QWidget::showEvent(event);
 }
 
 void TDirectorySearchForm::closeEvent(QCloseEvent* event) {

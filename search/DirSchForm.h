@@ -4,8 +4,10 @@
 // outputs. A window adds its own conditions and says how a job's requests are made.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,27 @@ class QStatusBar;
 class QToolButton;
 class QTreeWidget;
 class QListWidget;
+class QSplitter;
 
 namespace qv {
 
 class AreaChoiceView;
+class IniFile;
 class TAddressList;
 class TKanaAdrsSearch;
+
+// The window keys of a search window's section, unscaled as the settings file keeps them.
+struct SearchWindowSettings {
+    int width = 960, height = 727;
+    std::optional<int> left, top;  // centred on the screen when not stored
+    int topHeight = 357;           // the condition half
+    int cityWidth = 188;
+    bool omissionAdrs = true;
+    std::array<int, 6> headerWidths = {48, 108, 48, 180, 260, 108};
+};
+// defaults: the window's own sizes; a stored column width below 1 falls back to its default.
+SearchWindowSettings ReadSearchWindowSettings(const IniFile& ini, const char* section, const SearchWindowSettings& defaults);
+void WriteSearchWindowSettings(IniFile& ini, const char* section, const SearchWindowSettings& s);
 
 // How one window differs in its lower half.
 struct DirectorySearchTraits {
@@ -46,6 +63,7 @@ struct DirectorySearchTraits {
     bool dataPathIsCategory = false;  // the requests' data folder lies one level below the data root
     bool extraPanel = false;          // one more status panel after panel 0 (the match kind)
     bool showFileExport = false;      // the output of all hits
+    int defaultHeight = 727, defaultTopHeight = 357;
 };
 
 class TDirectorySearchForm : public QWidget,
@@ -134,6 +152,9 @@ protected:
     virtual std::string EntryName() const = 0;
     // Reads the saved conditions of file and loads the newest into the controls.
     void InitConditions(std::filesystem::path file, ShcLayout layout);
+    // The window keys as the window now stands (unscaled).
+    SearchWindowSettings CurrentWindowSettings() const;
+    void ApplyWindowSettings(const SearchWindowSettings& s);
     // The name edit and the drop-down of saved names in one place of the layout.
     QWidget* NameHolder() const { return nameHolder_; }
     // The extra panel's text when a job's results are shown (empty: cleared).
@@ -152,6 +173,7 @@ protected:
     const std::string& DicFolder() const { return dicFolder_; }
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     CategoryJob job_;
@@ -192,6 +214,8 @@ private:
     std::unique_ptr<SearchConditionHistory> history_;
     class SearchConditionBox* conditionBox_ = nullptr;
     QWidget* nameHolder_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    bool shown_ = false;  // a window never shown leaves the stored window keys alone
 
 public:
     QLineEdit* nmedtName = nullptr;

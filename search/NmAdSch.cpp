@@ -42,6 +42,8 @@ DirectorySearchTraits NameTraits() {
     t.exportItemHelpContext = TNameAdrsSearch::kExportItemHelpContext;
     t.extraPanel = true;
     t.showFileExport = true;
+    t.defaultHeight = 720;
+    t.defaultTopHeight = 369;
     return t;
 }
 
@@ -73,7 +75,6 @@ TNameAdrsSearch::TNameAdrsSearch(TAddressList* list, std::unique_ptr<IKanaAreaDi
     InitConditions(OrDefault(std::move(conditionFile)), ShcLayout::NameAddress);
     if (matchKind_ < 0) MatchKindClicked(kMatchFront);
     RefreshTargetLists();
-    resize(960, 720);
 }
 
 TNameAdrsSearch::~TNameAdrsSearch() {

@@ -14,6 +14,7 @@
 #include "CtgrySchModel.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
+#include "IniFile.h"
 #include "TempDir.h"
 
 namespace {
@@ -217,6 +218,41 @@ TEST_F(CategoryWindow, SavedConditionsChooseTheirCategoryAgain) {
     EXPECT_TRUE(SameConditions(e, now, ShcLayout::Category));
     w.lbxSub->setCurrentRow(0);
     EXPECT_FALSE(SameConditions(e, w.CurrentEntry(), ShcLayout::Category));
+}
+
+TEST(CategorySettings, WindowKeysReadWithTheirDefaults) {
+    SearchWindowSettings defaults;
+    defaults.height = 720;
+    defaults.topHeight = 369;
+    struct Case {
+        const char* text;
+        int height, topHeight, header3;
+        bool placed, omission;
+    };
+    const Case cases[] = {
+        {"", 720, 369, 48, false, true},
+        {"[S]\r\nHeight=800\r\nTopHeight=300\r\nHeaderWidth3=0\r\nOmissionAdrs=0\r\n", 800, 300, 48, false, false},
+        {"[S]\r\nLeft=10\r\nTop=20\r\nHeaderWidth3=77\r\n", 720, 369, 77, true, true},
+        {"[S]\r\nLeft=10\r\n", 720, 369, 48, false, true},  // a position needs both keys
+    };
+    for (const Case& c : cases) {
+        const SearchWindowSettings s = ReadSearchWindowSettings(IniFile("x.ini", c.text), "S", defaults);
+        EXPECT_EQ(s.height, c.height) << c.text;
+        EXPECT_EQ(s.topHeight, c.topHeight) << c.text;
+        EXPECT_EQ(s.headerWidths[2], c.header3) << c.text;
+        EXPECT_EQ(s.left.has_value(), c.placed) << c.text;
+        EXPECT_EQ(s.omissionAdrs, c.omission) << c.text;
+    }
+    SearchWindowSettings w = defaults;
+    w.left = 5;
+    w.top = 6;
+    w.headerWidths[5] = 99;
+    IniFile out("x.ini", "");
+    WriteSearchWindowSettings(out, "S", w);
+    const SearchWindowSettings back = ReadSearchWindowSettings(out, "S", SearchWindowSettings{});
+    EXPECT_EQ(back.height, 720);
+    EXPECT_EQ(back.left, 5);
+    EXPECT_EQ(back.headerWidths[5], 99);
 }
 
 }  // namespace
