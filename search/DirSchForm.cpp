@@ -667,6 +667,28 @@ bool TDirectorySearchForm::SelectResult(int index, TTelSearchResult& rec) {
     return true;
 }
 
+bool TDirectorySearchForm::StepResult(int step, TTelSearchResult& rec) {
+    const int count = GetResultCount();
+    if (count == 0) return false;
+    int target = -1;
+    switch (step) {
+    case kFirst: target = 0; break;
+    case kPrior: target = current_ > 0 ? current_ - 1 : -1; break;
+    case kNext: target = current_ < count - 1 ? current_ + 1 : -1; break;
+    case kLast: target = count - 1; break;
+    default: break;
+    }
+    return target >= 0 && SelectResult(target, rec);
+}
+
+bool TDirectorySearchForm::ReadResult(int step, std::function<void(TEntryControls&)>& fill) {
+    TTelSearchResult rec{};
+    if (!StepResult(step, rec)) return false;
+    const TDicSchResult s = ResultFromDirectory(rec);
+    fill = [s](TEntryControls& c) { FillFromDicResult(c, ToFillResult(s), IDicSearchDialog::kDirectoryByTel); };
+    return true;
+}
+
 void TDirectorySearchForm::SetCurrentIndex(int index) {
     if (index >= -1 && index < GetResultCount()) current_ = index;
 }

@@ -116,6 +116,9 @@ public:
     int CurrentIndex() const override { return current_; }
     void SetCurrentIndex(int index) override;
     bool ReadEntry(int, TAdrsRecord&) override { return false; }
+    bool ReadResult(int step, std::function<void(TEntryControls&)>& fill) override;
+    // The row the step reaches, its record fetched and the row made current.
+    bool StepResult(int step, TTelSearchResult& rec);
 
     // The conditions the common controls hold (name and category object are the window's).
     CategoryConditions CommonConditions() const;

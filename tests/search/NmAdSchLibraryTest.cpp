@@ -14,6 +14,7 @@
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "TempDir.h"
+#include "Zelmot17.h"
 
 namespace {
 
@@ -65,6 +66,28 @@ TEST(NameAdrsSearchOverTheTinyDirectory, PagesAndSavedConditions) {
         EXPECT_EQ(w.PageShown(), 2);
         EXPECT_EQ(w.lvResult->topLevelItem(0)->text(0).toStdString(), "21");
         EXPECT_TRUE(w.bbtnPrior->isEnabled());
+        // The entry editor's steps through the page shown, each fetching the row's record.
+        ASSERT_EQ(LoadZelmot17(testing_support::ZelmotFolder()), 0);
+        TTelSearchResult rec{};
+        struct Step {
+            int step;
+            bool ok;
+            int current;
+        };
+        const Step steps[] = {{IEntrySource::kPrior, false, -1}, {IEntrySource::kNext, true, 0},
+                              {IEntrySource::kPrior, false, 0},  {IEntrySource::kLast, true, 19},
+                              {IEntrySource::kNext, false, 19},  {IEntrySource::kPrior, true, 18},
+                              {IEntrySource::kFirst, true, 0}};
+        for (const Step& s : steps) {
+            EXPECT_EQ(w.StepResult(s.step, rec), s.ok) << s.step;
+            EXPECT_EQ(w.CurrentIndex(), s.current) << s.step;
+        }
+        EXPECT_STRNE(rec.Tel, "");
+        std::function<void(TEntryControls&)> fill;
+        EXPECT_TRUE(w.ReadResult(IEntrySource::kLast, fill));
+        EXPECT_TRUE(static_cast<bool>(fill));
+        EXPECT_TRUE(w.IsLast());
+        FreeZelmot17();
         ASSERT_EQ(w.History().Saved().size(), 1u);  // a page turn is no new search
         EXPECT_EQ(w.History().Current().MatchKind, 0);
     }
