@@ -492,7 +492,7 @@ void TDirectorySearchForm::EndJob() {
 }
 
 void TDirectorySearchForm::CountClick() {
-    if (!CheckSearchDataReady()) return;
+    if (!CheckSearchDataReady() || !CheckJob(kCountJob)) return;
     if (ShowMsgBoxPos(this, Sjis("検索条件に該当するデータの総件数を調べます  \r\nよろしいですか？  "), "",
                       MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -508,7 +508,7 @@ void TDirectorySearchForm::CountClick() {
 void TDirectorySearchForm::SearchClick(int tag) {
     if (!CheckSearchDataReady()) return;
     if (tag == 0) {
-        if (!PrepareJob(kPageSearchJob) || job_.requests.empty()) return;
+        if (!CheckJob(kPageSearchJob) || !PrepareJob(kPageSearchJob) || job_.requests.empty()) return;
         EnsureWorker();
         worker_->SetRequests(job_.requests, job_.include, job_.exclude);
     }
@@ -795,7 +795,7 @@ void TDirectorySearchForm::SelectedOutputClick() {
 }
 
 void TDirectorySearchForm::FileExportClick() {
-    if (!CheckSearchDataReady()) return;
+    if (!CheckSearchDataReady() || !CheckJob(kOutputJob)) return;
     if (ShowMsgBoxPos(this,
                       Sjis("検索条件に該当するデータを  \r\nCSV形式でテキストファイルに出力します  \r\nよろしいですか？  "),
                       "", MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -143,7 +143,9 @@ public:
 protected:
     TDirectorySearchForm(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic, DirectorySearchTraits traits);
 
-    // The job's own checks and its requests into job_ (and prefix_); false stops the job.
+    // The window's check of its conditions before a job is asked for; false refuses it (said).
+    virtual bool CheckJob(SearchJobKind) { return true; }
+    // The job's requests into job_ (and prefix_); false stops the job.
     virtual bool PrepareJob(SearchJobKind kind) = 0;
     virtual std::unique_ptr<TSearchWorker> MakeWorker() = 0;
     // The window's own condition controls enabled or disabled with the common ones.

@@ -203,7 +203,7 @@ CategoryConditions TNameAdrsSearch::Conditions() const {
     return c;
 }
 
-bool TNameAdrsSearch::PrepareJob(SearchJobKind kind) {
+bool TNameAdrsSearch::CheckJob(SearchJobKind kind) {
     NameJobCheck check;
     check.enableVicinage = G().gEnableVicinage;
     check.job = kind;
@@ -217,6 +217,10 @@ bool TNameAdrsSearch::PrepareJob(SearchJobKind kind) {
         if (refusal.find("名称") != std::string::npos) FocusName();
         return false;
     }
+    return true;
+}
+
+bool TNameAdrsSearch::PrepareJob(SearchJobKind) {
     job_ = BuildNameAdrsJob(Conditions(), std::max(matchKind_, 0), shown_.targets, shown_.exclusions,
                             DirectoryDataRoot(), DicFolder());
     prefix_ = Area().SearchedAreaPrefix();

@@ -48,6 +48,7 @@ public:
     CategoryConditions Conditions() const;
 
 protected:
+    bool CheckJob(SearchJobKind kind) override;
     bool PrepareJob(SearchJobKind kind) override;
     std::unique_ptr<TSearchWorker> MakeWorker() override;
     void SetOwnConditionsEnabled(bool on) override;

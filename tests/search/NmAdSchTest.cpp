@@ -14,6 +14,8 @@
 #include "DBInfo.h"
 #include "NmAdSch.h"
 #include "NmAdSchModel.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "TempDir.h"
@@ -242,6 +244,38 @@ TEST_F(NameTables, SavedConditionsComeBackWithTheirMatchKind) {
     w.LoadConditions(e);
     EXPECT_EQ(w.MatchKind(), kMatchFront);
     EXPECT_EQ(w.lbxTarget->count(), 0);
+}
+
+TEST_F(NameTables, RefusedJobsAskNothingAndStartNothing) {
+    const ProgramGlobals before = G();
+    std::filesystem::create_directories(tmp.path() / "Quvarn215");
+    G().gHddInstalled = false;
+    G().gSearchDrive = tmp.path().string();
+    G().gEnableVicinage = false;
+    {
+        ScriptedMessageBox boxes;
+        TNameAdrsSearch w(nullptr, std::make_unique<NoAreas>(), Tables(), tmp.path() / "NmAd.shc");
+        w.nmedtName->setText(QString::fromUtf8("　 "));
+        struct Case {
+            QPushButton* button;
+            const char* text;
+        };
+        const Case cases[] = {
+            {w.bbtnFileExport, "全国を指定したファイル出力はできません  "},
+            {w.bbtnSearch, "この条件で検索を行うために  \r\n名称が入力されている必要があります  "},
+            {w.bbtnCount, "この条件で件数確認を行うために  \r\n名称が入力されている必要があります  "},
+        };
+        std::size_t box = 0;
+        for (const Case& c : cases) {
+            boxes.QueueAnswer(IDOK);
+            c.button->click();
+            EXPECT_TRUE(boxes.TextIs(box++, c.text));
+            EXPECT_FALSE(w.IsSearching());
+            EXPECT_EQ(w.Worker(), nullptr);
+        }
+        EXPECT_EQ(boxes.Count(), 3u);
+    }
+    G() = before;
 }
 
 }  // namespace
