@@ -72,16 +72,11 @@ CategoryTable ParseCategoryLines(std::string_view text) {
     return t;
 }
 
-CategoryJob BuildCategoryJob(const CategoryConditions& c, const std::string& root, const std::string& dicFolder) {
-    CategoryJob job;
-    job.include = c.name.empty() ? std::string(1, '\0') : c.name + ',' + '\0';
-    job.exclude = std::string(1, '\0');
-    if (c.categoryObject <= 0 || c.categoryObject > 99999) return job;
-    char sub[8];
-    std::snprintf(sub, sizeof sub, "%05d/", c.categoryObject);
-    const std::string dataPath = root + sub;
+std::vector<TAreaSearchRequest> BuildAreaRequests(const CategoryConditions& c, const std::string& dataPath,
+                                                  const std::string& dicFolder, int matchKind) {
+    std::vector<TAreaSearchRequest> requests;
     if (dataPath.size() >= sizeof(TAreaSearchRequest::DataPath) || dicFolder.size() >= sizeof(TAreaSearchRequest::DicPath))
-        return job;
+        return {};
     std::string from, to;
     if (c.fromYear > 0) {
         from = YearMonth(c.fromYear, c.fromMonth);
@@ -99,12 +94,23 @@ CategoryJob BuildCategoryJob(const CategoryConditions& c, const std::string& roo
         r.CorpForm = c.corpForm;
         r.SearchMode = 0;
         r.AddAffix = 1;
-        r.MatchKind = 1;
+        r.MatchKind = matchKind;
         r.MaxCount = c.pageSize;
         CopyField(r.DataPath, sizeof r.DataPath, dataPath);
         CopyField(r.DicPath, sizeof r.DicPath, dicFolder);
-        job.requests.push_back(r);
+        requests.push_back(r);
     }
+    return requests;
+}
+
+CategoryJob BuildCategoryJob(const CategoryConditions& c, const std::string& root, const std::string& dicFolder) {
+    CategoryJob job;
+    job.include = c.name.empty() ? std::string(1, '\0') : c.name + ',' + '\0';
+    job.exclude = std::string(1, '\0');
+    if (c.categoryObject <= 0 || c.categoryObject > 99999) return job;
+    char sub[8];
+    std::snprintf(sub, sizeof sub, "%05d/", c.categoryObject);
+    job.requests = BuildAreaRequests(c, root + sub, dicFolder, 1);
     return job;
 }
 

@@ -56,6 +56,10 @@ struct CategoryJob {
 // dicFolder the dictionary folder (both UTF-8 with a trailing '/'). A job without a category, or
 // whose folders do not fit a request, has no requests.
 CategoryJob BuildCategoryJob(const CategoryConditions& c, const std::string& root, const std::string& dicFolder);
+// One request per held area code (one for the whole country) over dataPath with the match kind;
+// none when a folder does not fit a request.
+std::vector<TAreaSearchRequest> BuildAreaRequests(const CategoryConditions& c, const std::string& dataPath,
+                                                  const std::string& dicFolder, int matchKind);
 
 // The name cut to 50 bytes, or to 49 when the 50th byte would split a double-byte character.
 std::string CutCategoryName(std::string_view name);

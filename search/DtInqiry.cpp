@@ -911,6 +911,9 @@ void TDataInquiry::StepClick(int step) {
         TAdrsRecord rec;
         if (listSource_->ReadEntry(step, rec)) ShowForInquiry(rec);
         ClearAdrsRecord(rec);
+    } else if (IEntrySource* search = SourceMode() == kSourceAddressList ? nullptr : SourceFor(SourceMode())) {
+        std::function<void(TEntryControls&)> fill;
+        if (search->ReadResult(step, fill)) ShowForRegister(fill);
     }
     if (saved == kSaveWritten && list_) {
         list_->RefreshList(false, true, true);

@@ -146,6 +146,10 @@ public:
     // The address-book entry the step reaches, made current; false when there is none or the
     // list holds no address-book entries.
     virtual bool ReadEntry(int step, TAdrsRecord& rec) = 0;
+    // The directory record the step reaches in a search's result page, made current, as the fill
+    // of the editor's controls for registration; false when there is none or the list holds no
+    // directory records.
+    virtual bool ReadResult(int, std::function<void(TEntryControls&)>&) { return false; }
 };
 
 struct TNavigation {

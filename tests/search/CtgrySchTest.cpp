@@ -1,6 +1,7 @@
 // The business-category search: the category file, the requests of a job, the result texts, and
 // the window's category lists and telephone kinds.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "CtgrySchModel.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
+#include "IniFile.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -192,6 +195,64 @@ TEST_F(CategoryWindow, BlockedButtonsComeBackAsTheyWere) {
     EXPECT_TRUE(w.bbtnSearch->isEnabled());
     EXPECT_FALSE(w.bbtnPrior->isEnabled());
     EXPECT_TRUE(w.bbtnNext->isEnabled());
+}
+
+TEST_F(CategoryWindow, SavedConditionsChooseTheirCategoryAgain) {
+    TempDir tmp;
+    TSearchConditionEntry e;
+    e.Name = "Cafe";
+    e.MainCode = 2;
+    e.SubCode = 7;
+    e.TelKindMask = 4;
+    e.SetArea(0, {""}, 0);
+    SearchConditionHistory(tmp.path() / "Ctgry.shc", ShcLayout::Category).AddCurrent(e, 10);
+
+    TCategorySearch w(nullptr, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+    w.SetCategoryTable(ParseCategoryLines(Sjis("1,1,農業,米作\n2,3,漁業,遠洋\n2,7,漁業,沿岸\n")));
+    EXPECT_EQ(w.Conditions().categoryObject, 2007);
+    EXPECT_EQ(w.Conditions().telKindMask, 4);
+    EXPECT_EQ(w.nmedtName->text().toStdString(), "Cafe");
+    const TSearchConditionEntry now = w.CurrentEntry();
+    EXPECT_EQ(now.MainCode, 2);
+    EXPECT_EQ(now.SubCode, 7);
+    EXPECT_TRUE(SameConditions(e, now, ShcLayout::Category));
+    w.lbxSub->setCurrentRow(0);
+    EXPECT_FALSE(SameConditions(e, w.CurrentEntry(), ShcLayout::Category));
+}
+
+TEST(CategorySettings, WindowKeysReadWithTheirDefaults) {
+    SearchWindowSettings defaults;
+    defaults.height = 720;
+    defaults.topHeight = 369;
+    struct Case {
+        const char* text;
+        int height, topHeight, header3;
+        bool placed, omission;
+    };
+    const Case cases[] = {
+        {"", 720, 369, 48, false, true},
+        {"[S]\r\nHeight=800\r\nTopHeight=300\r\nHeaderWidth3=0\r\nOmissionAdrs=0\r\n", 800, 300, 48, false, false},
+        {"[S]\r\nLeft=10\r\nTop=20\r\nHeaderWidth3=77\r\n", 720, 369, 77, true, true},
+        {"[S]\r\nLeft=10\r\n", 720, 369, 48, false, true},  // a position needs both keys
+    };
+    for (const Case& c : cases) {
+        const SearchWindowSettings s = ReadSearchWindowSettings(IniFile("x.ini", c.text), "S", defaults);
+        EXPECT_EQ(s.height, c.height) << c.text;
+        EXPECT_EQ(s.topHeight, c.topHeight) << c.text;
+        EXPECT_EQ(s.headerWidths[2], c.header3) << c.text;
+        EXPECT_EQ(s.left.has_value(), c.placed) << c.text;
+        EXPECT_EQ(s.omissionAdrs, c.omission) << c.text;
+    }
+    SearchWindowSettings w = defaults;
+    w.left = 5;
+    w.top = 6;
+    w.headerWidths[5] = 99;
+    IniFile out("x.ini", "");
+    WriteSearchWindowSettings(out, "S", w);
+    const SearchWindowSettings back = ReadSearchWindowSettings(out, "S", SearchWindowSettings{});
+    EXPECT_EQ(back.height, 720);
+    EXPECT_EQ(back.left, 5);
+    EXPECT_EQ(back.headerWidths[5], 99);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+// Linked into the program itself: hands the list window's factory the name-and-address search.
+#include "NmAdSch.h"
+
+namespace {
+const bool registered = (qv::RegisterFormMaker(qv::FormKind::NameAdrsSearch, qv::MakeNameAdrsSearch), true);
+}  // namespace

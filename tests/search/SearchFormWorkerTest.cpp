@@ -1,0 +1,209 @@
+// The search windows' result half driven through the worker over a scripted library: status
+// panels and buttons after a page, a last page, a count, an error and a stop with its repeat;
+// the numbering over pages, Page Down at the end of a page, and the conditions kept after a job.
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../app/WaitFor.h"
+#include "CtgrySch.h"
+#include "FakeLibraryLoader.h"
+#include "SchCtgryThred.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "TempDir.h"
+#include "Zelmot17.h"
+
+namespace {
+
+using namespace qv;
+using qv::testing_support::WaitFor;
+
+// The scripted library: one area of `total` rows; a call may fail or be stopped.
+struct Script {
+    int total = 0;
+    int calls = 0;
+    int errorAtCall = 0;
+    int stopAtCall = 0;
+    TSearchWorker* worker = nullptr;
+};
+Script* gScript = nullptr;
+
+std::int32_t ScriptedArea(const TAreaSearchRequest* r, TAreaSearchRow* rows, std::int32_t* count,
+                          TAreaSearchCursor* cursor, std::int32_t, TSearchProgressFunc progress) {
+    Script& s = *gScript;
+    const int call = ++s.calls;
+    *count = 0;
+    if (call == s.errorAtCall) {
+        std::memset(cursor, 0, sizeof *cursor);
+        return 83;
+    }
+    const TAreaSearchCursor zero{};
+    if (r->SearchMode == 1 && std::memcmp(cursor, &zero, sizeof zero) == 0) {
+        cursor->AreaEnded = 1;
+        return zelmot::kNotFound;
+    }
+    const int from = r->SearchMode == 0 ? 0 : cursor->FirstBlock - 1;
+    int n = std::min(r->MaxCount, s.total - from);
+    bool stopped = false;
+    if (call == s.stopAtCall) {
+        s.worker->RequestStop();
+        stopped = progress(from, 0) == 0;
+        if (stopped) n /= 2;
+    }
+    for (int i = 0; i < n; ++i) std::snprintf(rows[i].Tel, sizeof rows[i].Tel, "0%d", 300000000 + from + i);
+    *count = n;
+    cursor->FirstBlock = from + n + 1;
+    cursor->AreaEnded = from + n >= s.total ? 1 : 0;
+    if (stopped) return zelmot::kStopped;
+    return n > 0 ? zelmot::kOk : zelmot::kNotFound;
+}
+std::int32_t ScriptedCount(const TAreaSearchRequest*, std::int32_t* count, std::int32_t, TSearchProgressFunc) {
+    *count = gScript->total;
+    return gScript->total > 0 ? zelmot::kOk : zelmot::kNotFound;
+}
+std::int32_t NoTel(const TTelSearchRequest*, TTelSearchResult*, std::int32_t*) { return 1; }
+std::int32_t NoTelOne(const TTelSearchRequest*, TTelSearchResult*, std::int32_t) { return 1; }
+std::int32_t NoCountFax(const TAreaSearchRequest*, std::int32_t*, std::int32_t, TSearchProgressFunc) { return 1; }
+std::int32_t NoMask(const char*, const char*) { return 0; }
+
+class NoAreas final : public IKanaAreaDictionary {
+public:
+    int SearchPrefectures(unsigned) override { return 0; }
+    int GetPrefectureCount() const override { return 0; }
+    const TKanaPrefectureItem* GetPrefecture(int) const override { return nullptr; }
+    int SearchCities(int, int) override { return 0; }
+    int GetCityCount() const override { return 0; }
+    const TKanaCityItem* GetCity(int) const override { return nullptr; }
+    int SearchOhazas(const std::string&, int, bool) override { return 0; }
+    int GetOhazaCount() const override { return 0; }
+    const TKanaOhazaItem* GetOhaza(int) const override { return nullptr; }
+};
+
+class CategoryJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gScript = &script;
+        loader.AddLibrary("/prog/Zelmot17.so",
+                          {{"corp_search_tel", FakeLibraryLoader::Entry(&NoTel)},
+                           {"corp_search_tel_one", FakeLibraryLoader::Entry(&NoTelOne)},
+                           {"corp_search_area", FakeLibraryLoader::Entry(&ScriptedArea)},
+                           {"corp_search_area_count", FakeLibraryLoader::Entry(&ScriptedCount)},
+                           {"corp_search_area_fax", FakeLibraryLoader::Entry(&ScriptedArea)},
+                           {"corp_search_area_count_fax", FakeLibraryLoader::Entry(&NoCountFax)},
+                           {"zor_tel_mask", FakeLibraryLoader::Entry(&NoMask)}});
+        before = G();
+        std::filesystem::create_directories(tmp.path() / "Quvarn215");
+        G().gHddInstalled = false;
+        G().gSearchDrive = tmp.path().string();
+        boxes.QueueAnswer(IDOK);  // the test folder has no category file
+        w = std::make_unique<TCategorySearch>(nullptr, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+        w->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
+        w->SetWorker(std::make_unique<TSearchCategoryThread>("/prog/"));
+        script.worker = w->Worker();
+    }
+    void TearDown() override {
+        w.reset();
+        gScript = nullptr;
+        G() = before;
+    }
+    void Wait() { ASSERT_TRUE(WaitFor([&] { return !w->IsSearching(); }, 10000)); }
+    std::string Status(int panel) const { return w->StatusText(panel).toStdString(); }
+
+    Script script;
+    FakeLibraryLoader loader;
+    ProgramGlobals before;
+    TempDir tmp;
+    ScriptedMessageBox boxes;
+    std::unique_ptr<TCategorySearch> w;
+};
+
+TEST_F(CategoryJobs, PagesNumberOnAndTheLastPageEndsPaging) {
+    script.total = 45;
+    w->bbtnSearch->click();
+    Wait();
+    ASSERT_EQ(w->GetResultCount(), 20);
+    EXPECT_EQ(Status(6), "検索完了");
+    EXPECT_EQ(Status(8), " 表示ページ： 1");
+    EXPECT_EQ(Status(9), " 検索総件数： 20");
+    EXPECT_FALSE(w->bbtnPrior->isEnabled());
+    EXPECT_TRUE(w->bbtnNext->isEnabled());
+    EXPECT_TRUE(w->bbtnClose->isEnabled());
+    EXPECT_EQ(w->History().Saved().size(), 1u);  // the conditions of a new search are kept
+
+    // Page Down on the last row of a full page turns the page.
+    w->lvResult->setCurrentItem(w->lvResult->topLevelItem(19));
+    EXPECT_TRUE(w->ResultKey(Qt::Key_PageDown, Qt::NoModifier));
+    Wait();
+    EXPECT_EQ(w->PageShown(), 2);
+    EXPECT_EQ(w->lvResult->topLevelItem(0)->text(0).toStdString(), "21");
+    EXPECT_TRUE(w->bbtnPrior->isEnabled());
+
+    w->bbtnNext->click();
+    Wait();
+    ASSERT_EQ(w->GetResultCount(), 5);
+    EXPECT_EQ(Status(9), " 検索総件数： 45");
+    EXPECT_FALSE(w->bbtnNext->isEnabled());
+    // On the last row of a short last page Page Down does nothing.
+    w->lvResult->setCurrentItem(w->lvResult->topLevelItem(4));
+    EXPECT_FALSE(w->ResultKey(Qt::Key_PageDown, Qt::NoModifier));
+
+    // Back over visited pages the library is not asked again.
+    const int calls = script.calls;
+    w->bbtnPrior->click();
+    Wait();
+    EXPECT_EQ(w->PageShown(), 2);
+    EXPECT_EQ(script.calls, calls);
+}
+
+TEST_F(CategoryJobs, CountErrorAndStopWithItsRepeat) {
+    script.total = 45;
+    boxes.QueueAnswers({IDYES, IDOK});
+    w->bbtnCount->click();
+    Wait();
+    EXPECT_EQ(Status(5), " 件数： 45");
+    EXPECT_EQ(Status(6), "確認完了");
+    EXPECT_TRUE(boxes.TextIs(2, "45 件のデータが見つかりました  "));
+    EXPECT_FALSE(w->bbtnNext->isEnabled());
+
+    script.errorAtCall = script.calls + 1;
+    boxes.QueueAnswer(IDOK);
+    w->bbtnSearch->click();
+    Wait();
+    EXPECT_EQ(Status(6), " エラー");
+    EXPECT_TRUE(boxes.TextIs(3, "カテゴリ検索エラー  \r\nRC = 83  "));
+    EXPECT_EQ(w->GetResultCount(), 0);
+    EXPECT_FALSE(w->bbtnPrior->isEnabled());
+
+    // A stop on page 3 shows what was found and offers the repeat of that page.
+    script.errorAtCall = 0;
+    w->bbtnSearch->click();
+    Wait();
+    w->bbtnNext->click();
+    Wait();
+    ASSERT_EQ(w->PageShown(), 2);
+    script.stopAtCall = script.calls + 1;
+    w->bbtnNext->click();
+    Wait();
+    EXPECT_EQ(Status(6), "検索中断");
+    EXPECT_EQ(w->PageShown(), 3);
+    EXPECT_EQ(w->GetResultCount(), 2);
+    EXPECT_EQ(w->bbtnNext->text().toStdString(), "再検索");
+    EXPECT_TRUE(w->bbtnNext->isEnabled());
+    w->bbtnNext->click();
+    Wait();
+    EXPECT_EQ(Status(6), "検索完了");
+    EXPECT_EQ(w->PageShown(), 3);
+    EXPECT_EQ(w->GetResultCount(), 5);
+    EXPECT_EQ(w->bbtnNext->text().toStdString(), "次頁");
+}
+
+}  // namespace
