@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -94,6 +95,25 @@ QString ButtonText(const char* caption) {
     QString s = U(caption);
     const int amp = s.indexOf(u'(');
     return amp < 0 ? s : s.left(amp);
+}
+
+// The small pictures of the view buttons: the printable range (a dotted frame), the grid (dots)
+// and the snapping to it (a frame corner on a dot).
+QIcon ViewGlyph(int which) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(QColor(40, 40, 40), 1, which == 0 ? Qt::DotLine : Qt::SolidLine));
+    if (which == 0) p.drawRect(2, 2, 11, 11);
+    if (which >= 1)
+        for (int x = 2; x < 16; x += 4)
+            for (int y = 2; y < 16; y += 4) p.drawPoint(x, y);
+    if (which == 2) {
+        p.setPen(QPen(QColor(0, 0, 160), 2));
+        p.drawLine(6, 6, 14, 6);
+        p.drawLine(6, 6, 6, 14);
+    }
+    return QIcon(pixmap);
 }
 
 std::string TitleOf(const fs::path& file) { return ToCp932(QString::fromStdString(file.stem().string())); }
@@ -247,12 +267,22 @@ void TEditorWindow::BuildToolBars() {
         const char* action;
     } buttons[] = {{"tbtnNew", "新規", "actNew"}, {"tbtnOpen", "開く", "actOpen"}, {"tbtnSave", "保存", "actSave"},
                    {"tbtnPrint", "印刷", "actPrint"}};
-    auto addButton = [this](QToolBar* bar, const char* name, const QString& text, QAction* action) {
+    // The buttons keep their own short captions: they follow their action's state, not its text.
+    auto addButton = [](QToolBar* bar, const char* name, const QString& text, QAction* action) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(name));
-        b->setDefaultAction(action);
         b->setText(text);
         b->setToolButtonStyle(bar->toolButtonStyle());
+        b->setCheckable(action->isCheckable());
+        auto sync = [b, action] {
+            b->setEnabled(action->isEnabled());
+            b->setToolTip(action->toolTip());
+            b->setStatusTip(action->statusTip());
+            if (action->isCheckable()) b->setChecked(action->isChecked());
+        };
+        sync();
+        QObject::connect(action, &QAction::changed, b, sync);
+        QObject::connect(b, &QToolButton::clicked, action, [action] { action->trigger(); });
         bar->addWidget(b);
         return b;
     };
@@ -268,18 +298,25 @@ void TEditorWindow::BuildToolBars() {
     mainToolBar_->addWidget(pnlSpacer_);
     viewToolBar_ = new QToolBar(pnlSpacer_);
     viewToolBar_->setObjectName("ViewToolBar");
-    viewToolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    viewToolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     viewToolBar_->addWidget(new QLabel(U("表示"), viewToolBar_));
     auto* ratio = new QComboBox(viewToolBar_);
     ratio->setObjectName("cbxRatio");
     ratio->setMinimumContentsLength(6);
     viewToolBar_->addWidget(ratio);
-    addButton(viewToolBar_, "tbtnPrintRange", ButtonText("印刷領域の表示(&P)"), Action("actPrintRange"));
-    QToolButton* gridButton =
-        addButton(viewToolBar_, "tbtnGrid", ButtonText("グリッドの表示(&G)"), findChild<QAction*>("actGrid"));
+    addButton(viewToolBar_, "tbtnPrintRange", ButtonText("印刷領域の表示(&P)"), Action("actPrintRange"))
+        ->setIcon(ViewGlyph(0));
+    auto* gridButton = new QToolButton(viewToolBar_);
+    gridButton->setObjectName("tbtnGrid");
+    gridButton->setToolTip(ButtonText("グリッドの表示(&G)"));
+    gridButton->setIcon(ViewGlyph(1));
+    gridButton->setMenu(findChild<QMenu*>("GridPopupMenu"));
     gridButton->setPopupMode(QToolButton::InstantPopup);
-    addButton(viewToolBar_, "tbtnAdjustGrid", ButtonText("グリッドに合わせる(&L)"), Action("actAdjustGrid"));
+    viewToolBar_->addWidget(gridButton);
+    addButton(viewToolBar_, "tbtnAdjustGrid", ButtonText("グリッドに合わせる(&L)"), Action("actAdjustGrid"))
+        ->setIcon(ViewGlyph(2));
     viewToolBar_->adjustSize();
+    pnlSpacer_->setMinimumHeight(viewToolBar_->sizeHint().height());
 
     addButton(mainToolBar_, "tbtnExit", U("終了"), Action("actExit"));
     column->addWidget(mainToolBar_);

@@ -345,7 +345,11 @@ TEST_F(EditorWindows, ViewToolBarFollowsTheWidthAndModalDialogsStayInFront) {
     form.show();
     QApplication::processEvents();
     auto* view = form.findChild<QToolBar*>("ViewToolBar");
-    form.resize(form.minimumWidth(), 600);
+    EXPECT_EQ(form.minimumWidth(), 529);
+    EXPECT_EQ(form.minimumHeight(), 500);
+    // Narrower than the tool bars need (below the window's own minimum, which the buttons fit in).
+    form.setMinimumSize(0, 0);
+    form.resize(300, 600);
     QApplication::processEvents();
     EXPECT_FALSE(view->isVisible());
     form.resize(1400, 600);
