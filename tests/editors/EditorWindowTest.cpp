@@ -10,6 +10,7 @@
 #include "DesignForm.h"
 #include "DrawRect.h"
 #include "EditorDoubles.h"
+#include "EditorPopup.h"
 #include "EditorSettings.h"
 #include "IniFile.h"
 #include "LabelForm.h"
@@ -377,6 +378,42 @@ TEST_F(EditorWindows, StatusPanelShowsTheLongHint) {
     QStatusTipEvent hint(form.Action("actSave")->statusTip());
     QApplication::sendEvent(&form, &hint);
     EXPECT_EQ(panel->text(), U("編集中の文面デザインを保存します"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+
+TEST(EditorPopup, ItemsFollowTheCurrentObject) {
+    const EditorIdentity address{EditorKind::Address}, label{EditorKind::Label}, design{EditorKind::Design};
+    struct Case {
+        EditorIdentity id;
+        int kind;
+        std::vector<const char*> shown, hidden;
+        const char* viewSet;
+    };
+    const Case cases[] = {
+        // A text: its settings, not the fixed frames' font, detail and data format.
+        {address, kPopupWord, {"pmiViewSet", "pmiCopy"}, {"pmiFont", "pmiDetail", "pmiDataForm", "pmiIllust"}, "actWordSet"},
+        // Empty paper: the fixed frames' items.
+        {address, kNoCurrentObject, {"pmiFont", "pmiDetail", "pmiDataForm", "pmiSender", "pmiBarcode"},
+         {"pmiViewSet", "pmiIllust", "pmiAddition"}, nullptr},
+        {address, kPopupIllust, {"pmiIllust", "pmiIllustDef", "pmiViewSet"}, {"pmiFont"}, "actIllustSet"},
+        {label, 0, {"pmiAddition", "pmiFont", "pmiEditData"}, {"pmiSender", "pmiBarcode", "pmiViewSet"}, nullptr},
+        {label, kPopupQRCode, {"pmiViewSet"}, {"pmiAddition", "pmiDataForm"}, "actQRCodeSet"},
+        {design, kNoCurrentObject, {"pmiBackImage", "pmiBackClear", "pmiWord", "pmiSender"},
+         {"pmiViewSet", "pmiDetail", "pmiSenderDef"}, nullptr},
+        {design, kPopupSender, {"pmiViewSet", "pmiSenderDef", "pmiDetail", "pmiDataForm", "pmiSenderEdit"},
+         {"pmiBackImage", "pmiIllustDef"}, "actSenderSet"},
+        {design, kPopupIllust, {"pmiViewSet", "pmiIllustDef"}, {"pmiIllust", "pmiDetail"}, "actIllustSet"},
+    };
+    for (const Case& c : cases) {
+        for (const char* item : c.shown) EXPECT_TRUE(PopupItemVisible(c.id, c.kind, item)) << item << " kind " << c.kind;
+        for (const char* item : c.hidden) EXPECT_FALSE(PopupItemVisible(c.id, c.kind, item)) << item << " kind " << c.kind;
+        EXPECT_STREQ(ViewSetAction(c.kind), c.viewSet) << c.kind;
+    }
 }
 
 }  // namespace
