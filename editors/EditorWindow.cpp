@@ -486,14 +486,21 @@ void TEditorWindow::OpenLayout() {
     OpenTitle(title);
 }
 
+std::optional<fs::path> TEditorWindow::TitlePath(const std::string& cp932Title) {
+    if (cp932Title.empty()) return std::nullopt;
+    // The dialogs refuse these characters already; the title is checked again because it becomes
+    // part of a path here.
+    if (HasForbiddenTitleChar(cp932Title)) {
+        ShowMsgBoxPos(this, ForbiddenTitleCharsMessage(), "", MB_OK | MB_ICONEXCLAMATION);
+        return std::nullopt;
+    }
+    return PrintDataPath(EditorDataKind(Identity()), cp932Title);
+}
+
 void TEditorWindow::OpenTitle(const std::string& cp932Title) {
     if (!services_.files) return;
-    // The title is checked again here: it becomes part of a path.
-    const std::optional<fs::path> file = PrintDataPath(EditorDataKind(Identity()), cp932Title);
-    if (!file) {
-        ShowMsgBoxPos(this, ForbiddenTitleCharsMessage(), "", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
+    const std::optional<fs::path> file = TitlePath(cp932Title);
+    if (!file) return;
     WaitCursor wait;
     ResetView();
     if (services_.files->LoadFromFile(doc_, *file)) {
@@ -541,11 +548,8 @@ void TEditorWindow::SaveLayoutAs() {
     if (result != kModalOk) return;
     const std::string title = dialog->GetTitle();
     dialog.reset();
-    const std::optional<fs::path> file = PrintDataPath(EditorDataKind(Identity()), title);
-    if (!file) {
-        ShowMsgBoxPos(this, ForbiddenTitleCharsMessage(), "", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
+    const std::optional<fs::path> file = TitlePath(title);
+    if (!file) return;
     // A failed write leaves the name, the modified flag and the title as they were.
     if (!services_.files->SaveToFile(doc_, *file, true)) return;
     doc_.FileName = *file;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -114,6 +115,9 @@ protected:
     IEditorDialogs* dialogs_ = nullptr;
 
 private:
+    // The file of a title in the editor's folder; none for an empty or refused title (a refused one
+    // is told about).
+    std::optional<std::filesystem::path> TitlePath(const std::string& cp932Title);
     void BuildActions();
     void BuildMenus();
     void BuildToolBars();

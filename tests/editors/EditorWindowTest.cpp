@@ -211,6 +211,8 @@ TEST_F(EditorWindows, QuerySaveTextsAndAnswers) {
          "文面印刷のデザインの変更を保存しますか？  ", "文面印刷のデザインは変更前の状態に戻ります  \r\n本当によろしいですか？"},
         {"design new, no no", EditorKind::Design, false, false, {IDNO, IDNO}, false, 0,
          "文面印刷のデザインの変更を保存しますか？  ", "作成した文面印刷のデザインは破棄されます  \r\n本当によろしいですか？"},
+        {"address new, yes, save as cancelled", EditorKind::Address, false, false, {IDYES}, false, 0,
+         "宛名印刷のレイアウトの変更を保存しますか？  ", nullptr},
         {"cancel", EditorKind::Design, false, false, {IDCANCEL}, false, 0, "文面印刷のデザインの変更を保存しますか？  ",
          nullptr},
     };
@@ -229,6 +231,7 @@ TEST_F(EditorWindows, QuerySaveTextsAndAnswers) {
         form->Document().Modified = true;
         if (c.named) form->Document().FileName = folder.path() / "Layout" / "a.gpl";
         for (int a : c.answers) local.QueueAnswer(a);
+        dialogs.save.result = kModalCancel;
         EXPECT_EQ(form->QuerySave(), c.result) << c.what;
         EXPECT_EQ(files->saved.size(), c.saves) << c.what;
         EXPECT_TRUE(local.TextIs(0, c.first)) << c.what;
