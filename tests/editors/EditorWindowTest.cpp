@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusTipEvent>
 #include <QToolBar>
 
@@ -417,6 +418,36 @@ TEST(EditorPopup, ItemsFollowTheCurrentObject) {
         for (const char* item : c.hidden) EXPECT_FALSE(PopupItemVisible(c.id, c.kind, item)) << item << " kind " << c.kind;
         EXPECT_STREQ(ViewSetAction(c.kind), c.viewSet) << c.kind;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindows, WithoutTheMenuTheLastFileOpensAndEscLeaves) {
+    const fs::path last = fs::path(G().gLabelPath) / "last.gpa";
+    fs::create_directories(last.parent_path());
+    folder.WriteFile("Label/last.gpa", "x");
+    {
+        IniFile ini(SettingsFile());
+        ini.WriteString("LABEL", "History1", last.string());
+        ini.WriteBool("LABEL", "Menu", false);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    auto* form = new TLabelForm(Services());
+    QPointer<TLabelForm> alive(form);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.log->empty());  // no menu, no paper dialog
+    ASSERT_EQ(files->loaded.size(), 1u);
+    EXPECT_EQ(files->loaded[0], last);
+    EXPECT_EQ(form->windowTitle(), U("ラベル印刷 - last"));
+
+    form->findChild<QAction*>("actEscape")->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(Ini().ReadBool("LABEL", "Menu", true));
 }
 
 }  // namespace
