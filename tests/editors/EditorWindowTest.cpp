@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -448,6 +449,27 @@ TEST_F(EditorWindows, WithoutTheMenuTheLastFileOpensAndEscLeaves) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_FALSE(Ini().ReadBool("LABEL", "Menu", true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindows, RecentFilesMenu) {
+    const fs::path there = folder.WriteFile("Design/春の案内.gpd", "x");
+    const fs::path gone = fs::path(G().gDesignPath) / "gone.gpd";
+    TDesignForm form(Services());
+    form.Document().RecentFiles = {there, gone, fs::path(G().gDesignPath) / "春の案内.GPD"};
+    form.UpdateActions();
+    auto* menu = form.findChild<QMenu*>("mmiRecent");
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 2);  // the same file twice is listed once
+    EXPECT_EQ(items[0]->text(), U("&1 春の案内"));
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_EQ(items[1]->text(), U("&2 gone"));
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_EQ(items[1]->statusTip(), U("最近開いた文面デザインを開きます"));
+    EXPECT_TRUE(menu->menuAction()->isEnabled());
 }
 
 }  // namespace
