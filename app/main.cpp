@@ -3,6 +3,7 @@
 #include "RailStandIns.h"
 #include "EntryDictionaries.h"
 #include "EntryLinks.h"
+#include "EditorForms.h"
 #include "MapDispatch.h"
 #include "Main.h"
 #include "NameDicEdits.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     qv::SetEntryRouteDispatch([](const qv::TEntryRouteRequest& r) {
         qv::ShowRouteForm(r.Owner, r.RootSoft, r.Latitude, r.Longitude);
     });
+    // The print editors open from the list window.
+    qv::RegisterEditorForms();
     std::unique_ptr<qv::StartupServices> services = qv::CreateDefaultStartupServices();
     return qv::RunMainRoutine(*services);
 }

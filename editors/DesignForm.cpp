@@ -1,0 +1,15 @@
+#include "DesignForm.h"
+
+namespace qv {
+
+TDesignForm::TDesignForm(EditorServices services) : TEditorWindow(EditorKind::Design, std::move(services)) {
+    setObjectName("DesignForm");
+    Prepare();
+}
+
+bool TDesignForm::ChoosePaper(std::function<void()>& apply) {
+    apply = nullptr;
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,702 @@
+#include "EditorWindow.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AppSubMsgBox.h"
+#include "DBInfo.h"
+#include "IllustRect.h"
+#include "IniFile.h"
+#include "MessageBoxService.h"
+#include "ProgramDialogs.h"
+#include "ProgramServices.h"
+#include "PrtInfo.h"
+#include "QtText.h"
+#include "SenderData.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "WaitCursor.h"
+
+namespace qv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// "Short|Long": the short part is the tool tip, the long part goes to the status bar.
+void SetHint(QAction* action, const QString& hint) {
+    const int bar = hint.indexOf(u'|');
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+// The command actions every editor has, with the caption and shortcut the editors share.
+struct ActionSpec {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+};
+constexpr ActionSpec kActions[] = {
+    {"actNew", "新規作成(&N)", "Ctrl+N"},
+    {"actOpen", "開く(&O)...", "Ctrl+O"},
+    {"actClose", "閉じる(&C)", "Ctrl+F4"},
+    {"actSave", "上書き保存(&S)", "Ctrl+S"},
+    {"actSaveAs", "名前を付けて保存(&A)...", "Ctrl+Shift+S"},
+    {"actPrint", "印刷(&P)...", ""},
+    {"actExit", "印刷の終了(&E)", ""},
+    {"actPrintRange", "印刷領域の表示(&P)", ""},
+    {"actAdjustGrid", "グリッドに合わせる(&L)", ""},
+};
+
+// What each editor calls the thing it edits in its hints: "宛名", "ラベル", "名刺"; the design
+// editor speaks of its design.
+struct HintWords {
+    QString newHint, openHint, closeHint, saveHint, saveAsHint, printHint, exitHint;
+};
+HintWords FileHints(EditorIdentity id, const QString& title) {
+    if (id.kind == EditorKind::Design)
+        return {U("新規作成|新しく文面のデザインを作成します"), U("開く|保存された文面デザインを開きます"),
+                U("現在開いている文面デザインを閉じます"), U("上書き保存|編集中の文面デザインを保存します"),
+                U("編集中の文面デザインに名前を付けて保存します"),
+                U("印刷|表示中の文面デザインでアドレス帳データを印刷します"), U("印刷の終了|") + title + U("を終了します")};
+    const QString w = id.kind == EditorKind::Address ? U("宛名") : id.IsCard() ? U("名刺") : U("ラベル");
+    return {U("新規作成|新しく") + w + U("のレイアウトを作成します"),
+            U("開く|保存された") + w + U("レイアウトを開きます"),
+            U("現在開いている") + w + U("レイアウトを閉じます"),
+            U("上書き保存|編集中の") + w + U("レイアウトを保存します"),
+            U("編集中の") + w + U("レイアウトに名前を付けて保存します"),
+            U("印刷|表示中の") + w + U("レイアウトでアドレス帳データを印刷します"),
+            U("印刷の終了|") + title + U("を終了します")};
+}
+
+// A tool button that shows its action's caption without the accelerator.
+QString ButtonText(const char* caption) {
+    QString s = U(caption);
+    const int amp = s.indexOf(u'(');
+    return amp < 0 ? s : s.left(amp);
+}
+
+// The small pictures of the view buttons: the printable range (a dotted frame), the grid (dots)
+// and the snapping to it (a frame corner on a dot).
+QIcon ViewGlyph(int which) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(QColor(40, 40, 40), 1, which == 0 ? Qt::DotLine : Qt::SolidLine));
+    if (which == 0) p.drawRect(2, 2, 11, 11);
+    if (which >= 1)
+        for (int x = 2; x < 16; x += 4)
+            for (int y = 2; y < 16; y += 4) p.drawPoint(x, y);
+    if (which == 2) {
+        p.setPen(QPen(QColor(0, 0, 160), 2));
+        p.drawLine(6, 6, 14, 6);
+        p.drawLine(6, 6, 6, 14);
+    }
+    return QIcon(pixmap);
+}
+
+std::string TitleOf(const fs::path& file) { return ToCp932(QString::fromStdString(file.stem().string())); }
+
+}  // namespace
+
+TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
+    : QMainWindow(nullptr), doc_(kind), services_(std::move(services)) {
+    dialogs_ = services_.dialogs;
+    if (!dialogs_) {
+        ownedDialogs_ = std::make_unique<ProgramDialogs>(this, nullptr, DMQuvarn215);
+        dialogs_ = ownedDialogs_.get();
+    }
+    doc_.MessageOwner = this;
+    doc_.Caption = doc_.EditorTitle();
+    doc_.LayoutReady = false;
+
+    // The picture masks the picture objects offer, as far as the program folder has them.
+    const fs::path folder = services_.programFolder.empty() ? fs::path(G().gExePath) : services_.programFolder;
+    for (int n = 1; n <= 13; ++n) {
+        const fs::path mask = folder / "Common" / "Mask" / ((n < 10 ? "Itm0" : "Itm") + std::to_string(n) + ".emf");
+        std::error_code ec;
+        if (fs::is_regular_file(mask, ec)) AddIllustMaskFile(mask);
+    }
+
+    BuildActions();
+    BuildMenus();
+    BuildToolBars();
+    BuildStatusBar();
+    SetTitleCaption();
+}
+
+TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }
+
+QAction* TEditorWindow::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+fs::path TEditorWindow::SettingsFile() const {
+    return services_.settingsFile.empty() ? SettingsFilePath() : services_.settingsFile;
+}
+
+void TEditorWindow::BuildActions() {
+    for (const ActionSpec& spec : kActions) {
+        auto* a = new QAction(U(spec.caption), this);
+        a->setObjectName(QString::fromLatin1(spec.name));
+        if (*spec.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+    }
+    Action("actPrintRange")->setCheckable(true);
+    Action("actPrintRange")->setChecked(true);
+    Action("actAdjustGrid")->setCheckable(true);
+    // Printing arrives with the print wizard's commands.
+    Action("actPrint")->setEnabled(false);
+
+    connect(Action("actNew"), &QAction::triggered, this, [this] { NewLayout(); });
+    connect(Action("actOpen"), &QAction::triggered, this, [this] { OpenLayout(); });
+    connect(Action("actClose"), &QAction::triggered, this, [this] { CloseLayout(); });
+    connect(Action("actSave"), &QAction::triggered, this, [this] { SaveLayout(); });
+    connect(Action("actSaveAs"), &QAction::triggered, this, [this] { SaveLayoutAs(); });
+    connect(Action("actExit"), &QAction::triggered, this, &QWidget::close);
+
+    auto* toolBar = new QAction(U("ツールバー表示(&T)"), this);
+    toolBar->setObjectName("mmiToolBar");
+    toolBar->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    toolBar->setCheckable(true);
+    toolBar->setChecked(true);
+    SetHint(toolBar, U("ツールバーを表示します"));
+    connect(toolBar, &QAction::toggled, this, [this](bool on) {
+        if (pnlToolBar_) pnlToolBar_->setVisible(on);
+    });
+
+    auto* showMenu = new QAction(U("メニュー表示(&M)"), this);
+    showMenu->setObjectName("mmiShowMenu");
+    showMenu->setCheckable(true);
+    showMenu->setChecked(true);
+    SetHint(showMenu, U("印刷画面を開いたときに印刷メニューを表示します"));
+
+    // Esc leaves the editor.
+    auto* esc = new QAction(this);
+    esc->setObjectName("actEscape");
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(esc, &QAction::triggered, this, &QWidget::close);
+    addAction(esc);
+
+    ApplyFileHints();
+}
+
+void TEditorWindow::ApplyFileHints() {
+    const HintWords h = FileHints(Identity(), FromCp932(doc_.EditorTitle()));
+    SetHint(Action("actNew"), h.newHint);
+    SetHint(Action("actOpen"), h.openHint);
+    SetHint(Action("actClose"), h.closeHint);
+    SetHint(Action("actSave"), h.saveHint);
+    SetHint(Action("actSaveAs"), h.saveAsHint);
+    SetHint(Action("actPrint"), h.printHint);
+    SetHint(Action("actExit"), h.exitHint);
+}
+
+void TEditorWindow::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(U("ファイル(&F)"));
+    file->setObjectName("mmiFile");
+    file->addAction(Action("actNew"));
+    file->addAction(Action("actOpen"));
+    mmiRecent_ = file->addMenu(U("最近開いたファイル(&R)"));
+    mmiRecent_->setObjectName("mmiRecent");
+    mmiRecent_->menuAction()->setObjectName("actRecent");
+    file->addAction(Action("actClose"));
+    file->addSeparator();
+    file->addAction(Action("actSave"));
+    file->addAction(Action("actSaveAs"));
+    file->addSeparator();
+    file->addAction(Action("actPrint"));
+    file->addSeparator();
+    file->addAction(Action("actExit"));
+
+    QMenu* view = bar->addMenu(U("表示(&V)"));
+    view->setObjectName("mmiView");
+    view->addAction(Action("mmiToolBar"));
+    view->addSeparator();
+    view->addAction(Action("actPrintRange"));
+    QMenu* grid = view->addMenu(U("グリッドの表示(&G)"));
+    grid->setObjectName("GridPopupMenu");
+    grid->menuAction()->setObjectName("actGrid");
+    auto* gridGroup = new QActionGroup(grid);
+    const char* gridNames[] = {"表示しない", "小さめ", "ふつう", "大きめ"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* a = grid->addAction(U(gridNames[i]));
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        gridGroup->addAction(a);
+    }
+    view->addAction(Action("actAdjustGrid"));
+
+    QMenu* option = bar->addMenu(U("オプション(&O)"));
+    option->setObjectName("mmiOption");
+    option->addAction(Action("mmiShowMenu"));
+}
+
+void TEditorWindow::BuildToolBars() {
+    pnlToolBar_ = new QWidget(this);
+    pnlToolBar_->setObjectName("pnlToolBar");
+    auto* column = new QVBoxLayout(pnlToolBar_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    mainToolBar_ = new QToolBar(pnlToolBar_);
+    mainToolBar_->setObjectName("MainToolBar");
+    mainToolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const struct {
+        const char* name;
+        const char* text;
+        const char* action;
+    } buttons[] = {{"tbtnNew", "新規", "actNew"}, {"tbtnOpen", "開く", "actOpen"}, {"tbtnSave", "保存", "actSave"},
+                   {"tbtnPrint", "印刷", "actPrint"}};
+    // The buttons keep their own short captions: they follow their action's state, not its text.
+    auto addButton = [](QToolBar* bar, const char* name, const QString& text, QAction* action) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolButtonStyle(bar->toolButtonStyle());
+        b->setCheckable(action->isCheckable());
+        auto sync = [b, action] {
+            b->setEnabled(action->isEnabled());
+            b->setToolTip(action->toolTip());
+            b->setStatusTip(action->statusTip());
+            if (action->isCheckable()) b->setChecked(action->isChecked());
+        };
+        sync();
+        QObject::connect(action, &QAction::changed, b, sync);
+        QObject::connect(b, &QToolButton::clicked, action, [action] { action->trigger(); });
+        bar->addWidget(b);
+        return b;
+    };
+    for (const auto& b : buttons) addButton(mainToolBar_, b.name, U(b.text), Action(b.action));
+
+    // The spacer keeps the exit button at the right end and holds the view tool bar against its
+    // right edge.
+    pnlSpacer_ = new QWidget(mainToolBar_);
+    pnlSpacer_->setObjectName("pnlSpacer");
+    pnlSpacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    pnlSpacer_->setMinimumWidth(0);
+    pnlSpacer_->installEventFilter(this);
+    mainToolBar_->addWidget(pnlSpacer_);
+    viewToolBar_ = new QToolBar(pnlSpacer_);
+    viewToolBar_->setObjectName("ViewToolBar");
+    viewToolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    viewToolBar_->addWidget(new QLabel(U("表示"), viewToolBar_));
+    auto* ratio = new QComboBox(viewToolBar_);
+    ratio->setObjectName("cbxRatio");
+    ratio->setMinimumContentsLength(6);
+    viewToolBar_->addWidget(ratio);
+    addButton(viewToolBar_, "tbtnPrintRange", ButtonText("印刷領域の表示(&P)"), Action("actPrintRange"))
+        ->setIcon(ViewGlyph(0));
+    auto* gridButton = new QToolButton(viewToolBar_);
+    gridButton->setObjectName("tbtnGrid");
+    gridButton->setToolTip(ButtonText("グリッドの表示(&G)"));
+    gridButton->setIcon(ViewGlyph(1));
+    gridButton->setMenu(findChild<QMenu*>("GridPopupMenu"));
+    gridButton->setPopupMode(QToolButton::InstantPopup);
+    viewToolBar_->addWidget(gridButton);
+    addButton(viewToolBar_, "tbtnAdjustGrid", ButtonText("グリッドに合わせる(&L)"), Action("actAdjustGrid"))
+        ->setIcon(ViewGlyph(2));
+    viewToolBar_->adjustSize();
+    pnlSpacer_->setMinimumHeight(viewToolBar_->sizeHint().height());
+
+    addButton(mainToolBar_, "tbtnExit", U("終了"), Action("actExit"));
+    column->addWidget(mainToolBar_);
+
+    commandToolBar_ = new QToolBar(pnlToolBar_);
+    commandToolBar_->setObjectName("CommandToolBar");
+    commandToolBar_->addWidget(new QLabel(U("選択枠"), commandToolBar_));
+    auto* viewRect = new QComboBox(commandToolBar_);
+    viewRect->setObjectName("cbxViewRect");
+    viewRect->setMinimumContentsLength(12);
+    viewRect->addItem(U("なし"));
+    commandToolBar_->addWidget(viewRect);
+    column->addWidget(commandToolBar_);
+
+    auto* central = new QWidget(this);
+    auto* body = new QVBoxLayout(central);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(pnlToolBar_);
+    auto* card = new QWidget(central);
+    card->setObjectName("pnlCard");
+    card->setAutoFillBackground(true);
+    QPalette pal = card->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    card->setPalette(pal);
+    body->addWidget(card, 1);
+    setCentralWidget(central);
+}
+
+void TEditorWindow::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    bar->setSizeGripEnabled(true);
+    statusHint_ = new QLabel(bar);
+    statusHint_->setObjectName("StatusPanel0");
+    statusZoom_ = new QLabel(bar);
+    statusZoom_->setObjectName("StatusPanel1");
+    statusZoom_->setMinimumWidth(60);
+    auto* empty = new QLabel(bar);
+    empty->setMinimumWidth(50);
+    bar->addWidget(statusHint_, 1);
+    bar->addPermanentWidget(statusZoom_);
+    bar->addPermanentWidget(empty);
+}
+
+void TEditorWindow::Prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    PrepareDocument();
+    // Hints and title follow the mode the label editor has been given by now.
+    ApplyFileHints();
+    doc_.Caption = doc_.EditorTitle();
+    SetTitleCaption();
+    setMinimumSize(MinClientWidth(Identity()), kMinClientHeight);
+    LoadSettings();
+}
+
+void TEditorWindow::LoadSettings() {
+    const IniFile ini(SettingsFile());
+    const EditorIdentity id = Identity();
+    const char* section = SettingsSection(id);
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect work = services_.workArea ? services_.workArea()
+                                          : (screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const WindowPlacement place = PlaceEditorWindow(ReadGeometry(ini, section), id, work, dpi);
+    resize(place.clientSize);
+    move(place.pos);
+    if (ini.ReadBool(section, "Max", false)) setWindowState(windowState() | Qt::WindowMaximized);
+
+    doc_.RecentFiles = ReadHistory(ini, section, PrintDataFolder(EditorDataKind(id)));
+
+    const char* view = ViewSection(id);
+    const bool toolBar = ini.ReadBool(view, "ToolBar", true);
+    Action("mmiToolBar")->setChecked(toolBar);
+    pnlToolBar_->setVisible(toolBar);
+    Action("mmiShowMenu")->setChecked(ini.ReadBool(view, "Menu", true));
+
+    const bool printer = services_.hasPrinter ? services_.hasPrinter() : ProgramPrinter().HasPrinter();
+    if (printer) doc_.PrinterInfo = std::make_unique<TPrinterInfo>(fs::path(G().gUserPath) / PrinterSettingsFile(id));
+
+    if (id.kind != EditorKind::Design && gDefaultSender == 0)
+        gDefaultSender = ReadSenderIni(fs::path(G().gDataPath) / kSenderIniName).Default;
+}
+
+void TEditorWindow::SaveSettings() {
+    if (settingsSaved_ || !prepared_) return;
+    settingsSaved_ = true;
+    // Read afresh: the setting dialogs and the other windows may have written meanwhile.
+    IniFile ini(SettingsFile());
+    const EditorIdentity id = Identity();
+    const char* section = SettingsSection(id);
+    const bool max = isMaximized();
+    const QRect normal = max ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    const QPoint pos = max ? normal.topLeft() - frameOffset : frameGeometry().topLeft();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    WriteGeometry(ini, section, pos, normal.size(), max, screen ? screen->logicalDotsPerInch() : 96.0);
+    WriteHistory(ini, section, doc_.RecentFiles);
+    const char* view = ViewSection(id);
+    ini.WriteBool(view, "ToolBar", Action("mmiToolBar")->isChecked());
+    ini.WriteBool(view, "Menu", Action("mmiShowMenu")->isChecked());
+    if (doc_.PrinterInfo) {
+        try {
+            doc_.PrinterInfo->Save();
+        } catch (const std::runtime_error& e) {
+            ShowMsgBoxPos(this, e.what(), "", MB_OK | MB_ICONERROR);
+        }
+    }
+    if (!ini.UpdateFile()) ShowSaveFailed(this, ini.FileName());
+}
+
+void TEditorWindow::SetTitleCaption() { setWindowTitle(FromCp932(doc_.Caption)); }
+
+bool TEditorWindow::QuerySave() {
+    if (!doc_.Modified) return true;
+    if (isMinimized()) showNormal();
+    const SavePromptTexts texts = SavePrompts(Identity());
+    const int answer = ShowMsgBoxPos(this, text::Sjis(texts.ask), "", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL || (answer != IDYES && answer != IDNO)) return false;
+    if (answer == IDYES) {
+        SaveLayout();
+        return !doc_.Modified;
+    }
+    const std::string& again = doc_.FileName.empty() ? texts.discardNew : texts.revertNamed;
+    if (ShowMsgBoxPos(this, text::Sjis(again), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+    doc_.Modified = false;
+    return true;
+}
+
+void TEditorWindow::ResetView() {
+    // The paper panel and the scroll position belong to the canvas; emptying the document is what
+    // the window itself owes.
+    doc_.ClearLayout();
+    doc_.LayoutReady = false;
+}
+
+void TEditorWindow::NewLayout() {
+    if (!doc_.FileCommandsEnabled()) return;
+    std::function<void()> apply;
+    if (!ChoosePaper(apply)) return;
+    repaint();
+    if (!QuerySave()) return;
+    WaitCursor wait;
+    ResetView();
+    doc_.FileName.clear();
+    if (apply) apply();
+    doc_.InitNewLayout();
+    doc_.Modified = true;
+    SetTitleCaption();
+    UpdateActions();
+}
+
+void TEditorWindow::OpenLayout() {
+    if (!services_.files || !doc_.FileCommandsEnabled()) return;
+    auto dialog = dialogs_->OpenDialog();
+    dialog->SetFileKind(EditorMenuKind(Identity()));
+    if (doc_.Kind() == EditorKind::Address) dialog->SetPaperKind(doc_.PaperFormat.Kind);
+    dialog->SetCurrentTitle(doc_.FileName.empty() ? std::string() : TitleOf(doc_.FileName));
+    const int result = dialog->Execute();
+    doc_.FilesChanged = dialog->FilesChanged();
+    if (result != kModalOk) return;
+    const std::string title = dialog->GetTitle();
+    dialog.reset();
+    if (!QuerySave()) return;
+    OpenTitle(title);
+}
+
+std::optional<fs::path> TEditorWindow::TitlePath(const std::string& cp932Title) {
+    if (cp932Title.empty()) return std::nullopt;
+    // The dialogs refuse these characters already; the title is checked again because it becomes
+    // part of a path here.
+    if (HasForbiddenTitleChar(cp932Title)) {
+        ShowMsgBoxPos(this, ForbiddenTitleCharsMessage(), "", MB_OK | MB_ICONEXCLAMATION);
+        return std::nullopt;
+    }
+    return PrintDataPath(EditorDataKind(Identity()), cp932Title);
+}
+
+void TEditorWindow::OpenTitle(const std::string& cp932Title) {
+    if (!services_.files) return;
+    const std::optional<fs::path> file = TitlePath(cp932Title);
+    if (!file) return;
+    WaitCursor wait;
+    ResetView();
+    if (services_.files->LoadFromFile(doc_, *file)) {
+        doc_.FileName = *file;
+        doc_.RecentFiles.insert(doc_.RecentFiles.begin(), *file);
+        DedupeRecentFiles(doc_.RecentFiles);
+        doc_.Modified = false;
+        doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(*file);
+    } else {
+        doc_.CloseDocument();
+        doc_.FileName.clear();
+    }
+    SetTitleCaption();
+    UpdateActions();
+}
+
+void TEditorWindow::CloseLayout() {
+    // While the preview is shown this closes the preview, which arrives with the print preview.
+    if (doc_.State() == DocumentState::Preview) return;
+    if (!QuerySave()) return;
+    doc_.CloseDocument();
+    doc_.FileName.clear();
+    SetTitleCaption();
+    UpdateActions();
+}
+
+void TEditorWindow::SaveLayout() {
+    if (!doc_.FileCommandsEnabled()) return;
+    if (doc_.FileName.empty() || !services_.files) {
+        SaveLayoutAs();
+        return;
+    }
+    if (services_.files->SaveToFile(doc_, doc_.FileName, false)) doc_.Modified = false;
+    UpdateActions();
+}
+
+void TEditorWindow::SaveLayoutAs() {
+    if (!services_.files || !doc_.FileCommandsEnabled()) return;
+    auto dialog = dialogs_->SaveDialog();
+    dialog->SetFileKind(EditorMenuKind(Identity()));
+    if (doc_.Kind() == EditorKind::Address) dialog->SetPaperKind(doc_.PaperFormat.Kind);
+    dialog->SetCurrentTitle(doc_.FileName.empty() ? std::string() : TitleOf(doc_.FileName));
+    const int result = dialog->Execute();
+    doc_.FilesChanged = dialog->FilesChanged();
+    if (result != kModalOk) return;
+    const std::string title = dialog->GetTitle();
+    dialog.reset();
+    const std::optional<fs::path> file = TitlePath(title);
+    if (!file) return;
+    // A failed write leaves the name, the modified flag and the title as they were.
+    if (!services_.files->SaveToFile(doc_, *file, true)) return;
+    doc_.FileName = *file;
+    doc_.RecentFiles.insert(doc_.RecentFiles.begin(), *file);
+    DedupeRecentFiles(doc_.RecentFiles);
+    doc_.Modified = false;
+    doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(*file);
+    SetTitleCaption();
+    UpdateActions();
+}
+
+void TEditorWindow::ShowStartMenu() {
+    std::uint8_t choice = 0;
+    std::error_code ec;
+    if (services_.files && !doc_.RecentFiles.empty() && fs::exists(doc_.RecentFiles.front(), ec)) choice = 2;
+    if (Action("mmiShowMenu")->isChecked()) {
+        auto dialog = dialogs_->PrintMenuDialog();
+        dialog->SetKind(EditorMenuKind(Identity()));
+        dialog->SetChoice(choice);
+        if (dialog->Execute() != kModalOk) return;
+        choice = dialog->GetChoice();
+        Action("mmiShowMenu")->setChecked(dialog->GetShowMenu());
+    }
+    repaint();
+    switch (choice) {
+    case 0: NewLayout(); break;
+    case 1: OpenLayout(); break;
+    case 2:
+        if (!doc_.RecentFiles.empty()) OpenTitle(TitleOf(doc_.RecentFiles.front()));
+        break;
+    default: break;
+    }
+}
+
+void TEditorWindow::OpenRecent(std::size_t index) {
+    if (index >= doc_.RecentFiles.size()) return;
+    const fs::path file = doc_.RecentFiles[index];
+    // The open file itself: nothing to do.
+    if (!doc_.FileName.empty() && SamePath(file, doc_.FileName)) return;
+    if (!QuerySave()) return;
+    OpenTitle(TitleOf(file));
+}
+
+void TEditorWindow::RebuildRecentMenu() {
+    DedupeRecentFiles(doc_.RecentFiles);
+    if (doc_.RecentFiles.size() > kMaxRecentFiles) doc_.RecentFiles.resize(kMaxRecentFiles);
+    mmiRecent_->clear();
+    const QString hint = U(RecentItemHint(Identity()));
+    for (std::size_t i = 0; i < doc_.RecentFiles.size(); ++i) {
+        const fs::path& file = doc_.RecentFiles[i];
+        QAction* item = mmiRecent_->addAction(QString::fromStdString(RecentItemCaption(i, file)));
+        item->setStatusTip(hint);
+        std::error_code ec;
+        item->setEnabled(services_.files && fs::exists(file, ec));
+        connect(item, &QAction::triggered, this, [this, i] { OpenRecent(i); });
+    }
+    recentShown_ = doc_.RecentFiles.size();
+    doc_.FilesChanged = false;
+}
+
+void TEditorWindow::UpdateActions() {
+    if (recentShown_ != doc_.RecentFiles.size() || doc_.FilesChanged) RebuildRecentMenu();
+    const bool files = doc_.FileCommandsEnabled();
+    mmiRecent_->menuAction()->setEnabled(!doc_.RecentFiles.empty());
+    Action("actNew")->setEnabled(files);
+    Action("actOpen")->setEnabled(files && services_.files);
+    Action("actClose")->setEnabled(doc_.LayoutReady);
+    Action("actSaveAs")->setEnabled(doc_.LayoutReady && services_.files);
+    Action("actSave")->setEnabled(services_.files && (doc_.Modified || (doc_.LayoutReady && doc_.FileName.empty())));
+}
+
+void TEditorWindow::ScheduleUpdate() {
+    if (updateQueued_) return;
+    updateQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        updateQueued_ = false;
+        UpdateActions();
+    });
+}
+
+void TEditorWindow::LayoutToolBars() {
+    if (!pnlSpacer_ || !viewToolBar_) return;
+    const QSize need = viewToolBar_->sizeHint();
+    const int left = pnlSpacer_->width() - need.width();
+    viewToolBar_->setGeometry(left, std::max(0, (pnlSpacer_->height() - need.height()) / 2), need.width(),
+                              need.height());
+    viewToolBar_->setVisible(left >= 0);
+}
+
+bool TEditorWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == pnlSpacer_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) LayoutToolBars();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TEditorWindow::showEvent(QShowEvent* e) {
+    Prepare();
+    QMainWindow::showEvent(e);
+    LayoutToolBars();
+    UpdateActions();
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        QMetaObject::invokeMethod(this, [this] { ShowStartMenu(); }, Qt::QueuedConnection);
+    }
+}
+
+void TEditorWindow::closeEvent(QCloseEvent* e) {
+    if (!QuerySave()) {
+        e->ignore();
+        return;
+    }
+    SaveSettings();
+    doc_.PrinterInfo.reset();
+    doc_.ClearLayout();
+    ClearIllustMaskFiles();
+    e->accept();
+}
+
+void TEditorWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    LayoutToolBars();
+}
+
+bool TEditorWindow::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::StatusTip: {
+        // Panel 0 shows the long hint, or nothing when it is blank.
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip().trimmed();
+        statusHint_->setText(tip);
+        return true;
+    }
+    case QEvent::WindowActivate:
+        // A modal dialog of the program stays in front of the editor the user clicked.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && !isAncestorOf(modal)) {
+            modal->raise();
+            modal->activateWindow();
+            return true;
+        }
+        ScheduleUpdate();
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+        ScheduleUpdate();
+        break;
+    default: break;
+    }
+    return QMainWindow::event(e);
+}
+
+}  // namespace qv

@@ -1,0 +1,150 @@
+// The window every print layout editor lives in: a parentless main window over one PrintDocument,
+// with its settings, its start menu, the file commands, the save prompt, the recent-files menu, the
+// tool bars and the status bar. TLayoutForm, TLabelForm and TDesignForm add what differs.
+//
+// The rules sit in EditorSettings and in PrintDocument; what the window adds is the order of
+// things and the widgets. Reading and writing print-data files goes through IPrintDataIO; a window
+// made without one keeps Open and Save disabled.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "EditorContracts.h"
+#include "EditorSettings.h"
+#include "PrintDocument.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace qv {
+
+class IniFile;
+
+// Reading and writing a print-data file into or out of the document.
+class IPrintDataIO {
+public:
+    virtual ~IPrintDataIO() = default;
+    // False when the file could not be read (the reader has told the user); the document is then
+    // empty.
+    virtual bool LoadFromFile(PrintDocument& doc, const std::filesystem::path& file) = 0;
+    // newName: written under a name the user just chose (Save As). False when it could not be
+    // written (the writer has told the user); the document is then unchanged.
+    virtual bool SaveToFile(PrintDocument& doc, const std::filesystem::path& file, bool newName) = 0;
+};
+
+// What a window is made with. Unset members take the program's own.
+struct EditorServices {
+    // The dialogs; nullptr: the program's real dialogs, owned by the window.
+    IEditorDialogs* dialogs = nullptr;
+    std::shared_ptr<IPrintDataIO> files;
+    // The settings file; empty: Quvarn215.ini of the per-user data folder.
+    std::filesystem::path settingsFile;
+    // The program folder whose Common/Mask/ holds the picture masks; empty: gExePath.
+    std::filesystem::path programFolder;
+    // The work area the window opens in; unset: the primary screen's.
+    std::function<QRect()> workArea;
+    // Whether a printer is installed; unset: the printer service's answer.
+    std::function<bool()> hasPrinter;
+};
+
+class TEditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    ~TEditorWindow() override;
+
+    PrintDocument& Document() { return doc_; }
+    const PrintDocument& Document() const { return doc_; }
+    EditorIdentity Identity() const { return {doc_.Kind(), doc_.LabelMode}; }
+    int HelpContext() const { return EditorHelpContext(Identity()); }
+
+    // Reads the window's settings and sets the window up; runs once (at creation, the label
+    // editor at its first show).
+    void Prepare();
+
+    // The save prompt: true when the document may be discarded.
+    bool QuerySave();
+
+    // The file commands (also reached through the actions).
+    void NewLayout();
+    void OpenLayout();
+    void CloseLayout();
+    void SaveLayout();
+    void SaveLayoutAs();
+    // The start menu, as the window runs it after its first show.
+    void ShowStartMenu();
+    // Opens the file of a title in the editor's folder, as the open dialog and the start menu do.
+    void OpenTitle(const std::string& cp932Title);
+    // A click on recent-files item index.
+    void OpenRecent(std::size_t index);
+
+    // Runs every enabling rule now (the idle updater does it after events).
+    void UpdateActions();
+    // The view tool bar shows only when the spacer is wide enough for it.
+    void LayoutToolBars();
+
+    QAction* Action(const char* name) const;
+
+protected:
+    TEditorWindow(EditorKind kind, EditorServices services);
+
+    // The paper dialog of New; false when cancelled. The document's paper is set only after the
+    // save prompt, so the choice is returned through apply.
+    virtual bool ChoosePaper(std::function<void()>& apply) = 0;
+    // Extra preparation of an editor before its settings are read.
+    virtual void PrepareDocument() {}
+    // Hints of the file commands; the card editor has its own.
+    void ApplyFileHints();
+    void SetTitleCaption();
+
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    PrintDocument doc_;
+    IEditorDialogs* dialogs_ = nullptr;
+
+private:
+    // The file of a title in the editor's folder; none for an empty or refused title (a refused one
+    // is told about).
+    std::optional<std::filesystem::path> TitlePath(const std::string& cp932Title);
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildStatusBar();
+    void LoadSettings();
+    void SaveSettings();
+    void RebuildRecentMenu();
+    void ResetView();
+    void ScheduleUpdate();
+    std::filesystem::path SettingsFile() const;
+
+    EditorServices services_;
+    std::unique_ptr<IEditorDialogs> ownedDialogs_;
+    bool prepared_ = false;
+    bool shownOnce_ = false;
+    bool settingsSaved_ = false;
+    bool updateQueued_ = false;
+    std::size_t recentShown_ = std::size_t(-1);
+
+    QWidget* pnlToolBar_ = nullptr;
+    QToolBar* mainToolBar_ = nullptr;
+    QToolBar* commandToolBar_ = nullptr;
+    QWidget* pnlSpacer_ = nullptr;
+    QToolBar* viewToolBar_ = nullptr;
+    QMenu* mmiRecent_ = nullptr;
+    QLabel* statusHint_ = nullptr;
+    QLabel* statusZoom_ = nullptr;
+};
+
+}  // namespace qv

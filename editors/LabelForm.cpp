@@ -1,0 +1,45 @@
+#include "LabelForm.h"
+
+#include "QtText.h"
+
+namespace qv {
+
+TLabelForm::TLabelForm(EditorServices services) : TEditorWindow(EditorKind::Label, std::move(services)) {
+    setObjectName("LabelForm");
+    doc_.SetLabelMode(kLabelModeLabel);
+    // The frames and the settings wait for the first show: the mode decides both.
+}
+
+void TLabelForm::SetCardMode(bool value) {
+    if (!value) return;
+    doc_.SetLabelMode(kLabelModeCard);
+    doc_.DisplaySides = 2;
+    doc_.Caption = doc_.EditorTitle();
+    SetTitleCaption();
+    ApplyFileHints();
+}
+
+void TLabelForm::PrepareDocument() { doc_.CreateFixedFrames(); }
+
+bool TLabelForm::ChoosePaper(std::function<void()>& apply) {
+    auto dialog = dialogs_->NewLabelDialog();
+    dialog->SetPaperKind(IsCardMode() ? 3 : 2);
+    dialog->SetFormatId(doc_.LayoutReady ? doc_.PaperId : 0);
+    dialog->SetSenderData(doc_.DisplaySides == 2);
+    if (dialog->Execute() != kModalOk) return false;
+    const TPaperChoice choice = dialog->PaperChoice();
+    const bool horizontal = dialog->IsHorizontal();
+    const bool sender = dialog->IsSenderData();
+    apply = [this, choice, horizontal, sender] {
+        doc_.PaperId = choice.FormatId;
+        doc_.PaperFormat = choice.PaperFormat;
+        doc_.PaperGrid = choice.PaperGrid;
+        doc_.NoBarcode = choice.NoBarcode ? 1 : 0;
+        doc_.BarcodeSize = choice.BarcodeSize;
+        doc_.Horizontal = horizontal ? 1 : 0;
+        doc_.DisplaySides = sender ? 2 : 1;
+    };
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#include "LayoutForm.h"
+
+namespace qv {
+
+TLayoutForm::TLayoutForm(EditorServices services) : TEditorWindow(EditorKind::Address, std::move(services)) {
+    setObjectName("LayoutForm");
+    Prepare();
+}
+
+bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
+    auto dialog = dialogs_->NewLayoutDialog();
+    dialog->SetFormatId(doc_.LayoutReady ? doc_.PaperId : 0);
+    if (doc_.PaperFormat.Kind == kPaperEnvelope && doc_.DisplaySides == 2) dialog->SetSenderSide(true);
+    if (dialog->Execute() != kModalOk) return false;
+    const TPaperChoice choice = dialog->PaperChoice();
+    const bool senderSide = dialog->IsSenderSide();
+    apply = [this, choice, senderSide] {
+        doc_.PaperId = choice.FormatId;
+        doc_.PaperFormat = choice.PaperFormat;
+        doc_.PaperGrid = choice.PaperGrid;
+        doc_.NoBarcode = choice.NoBarcode ? 1 : 0;
+        doc_.BarcodeSize = choice.BarcodeSize;
+        if (choice.PaperFormat.Kind == kPaperPostcard)
+            doc_.DisplaySides = choice.PaperFormat.AutoAreaCount < 5 ? 1 : 0;
+        else
+            doc_.DisplaySides = senderSide ? 2 : 1;
+        doc_.Loading = true;
+        doc_.SetManualLayout(0);
+        doc_.Loading = false;
+    };
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,23 @@
+// The address-side layout editor (宛名印刷).
+#pragma once
+
+#include "EditorWindow.h"
+#include "ListWindowForms.h"
+
+namespace qv {
+
+class TLayoutForm final : public TEditorWindow, public IPrintEditor {
+    Q_OBJECT
+public:
+    explicit TLayoutForm(EditorServices services = {});
+
+    // The refill from the list's rows arrives with the frames' fill.
+    void RecordsChanged(const std::vector<std::int32_t>&) override {}
+    void RecordsDeleted(const std::vector<std::int32_t>&) override {}
+    void ListChanged() override {}
+
+protected:
+    bool ChoosePaper(std::function<void()>& apply) override;
+};
+
+}  // namespace qv

@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+#include "DesignForm.h"
+#include "DrawRect.h"
+#include "EditorDoubles.h"
+#include "EditorPopup.h"
+#include "EditorSettings.h"
+#include "IniFile.h"
+#include "LabelForm.h"
+#include "LayoutForm.h"
+#include "ListWindowForms.h"
+#include "MessageBoxService.h"
+#include "MetaRect.h"
+#include "PrinterMetrics.h"
+#include "QtText.h"
+#include "ScriptedMessageBox.h"
+#include "SenderData.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "TempDir.h"
+#include "TextMetrics.h"
+
+namespace {
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+// ---- rules without a window ----
+
+TEST(EditorPlacement, FirstStartSmallWorkAreaAndMinimumSizes) {
+    const EditorIdentity address{EditorKind::Address}, label{EditorKind::Label}, design{EditorKind::Design};
+    const EditorIdentity card{EditorKind::Label, kLabelModeCard};
+    StoredGeometry none;
+    StoredGeometry small;
+    small.left = 10, small.top = 20, small.width = 400, small.height = 100;
+    struct Case {
+        const char* what;
+        StoredGeometry stored;
+        EditorIdentity id;
+        QRect work;
+        QPoint pos;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"nothing stored", none, address, {0, 0, 1000, 800}, {155, 60}, {690, 680}},
+        {"680 does not fit", none, label, {0, 0, 1000, 600}, {155, 25}, {690, 550}},
+        {"too narrow for 690", none, design, {0, 0, 600, 900}, {-45, 175}, {690, 550}},
+        {"width 400, address", small, address, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
+        {"width 400, design", small, design, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
+        {"width 400, label", small, label, {0, 0, 1000, 800}, {10, 20}, {498, 500}},
+        {"width 400, card", small, card, {0, 0, 1000, 800}, {10, 20}, {498, 500}},
+    };
+    for (const Case& c : cases) {
+        const WindowPlacement p = PlaceEditorWindow(c.stored, c.id, c.work, 96.0);
+        EXPECT_EQ(p.clientSize, c.size) << c.what;
+        EXPECT_EQ(p.pos, c.pos) << c.what;
+    }
+}
+
+struct SettingsFolder : ::testing::Test {
+    SettingsFolder() {
+        ResetGlobals();
+        SetDataPath(folder.path().string());
+    }
+    ~SettingsFolder() override { ResetGlobals(); }
+    TempDir folder;
+};
+
+TEST_F(SettingsFolder, HistoryKeepsTheEditorsFolderAndStopsAtAnEmptyKey) {
+    const std::string layout = G().gLayoutPath;
+    IniFile ini(folder.path() / "a.ini",
+                "[LAYOUT]\r\nHistory1=" + layout + "a.gpl\r\nHistory2=" + G().gLabelPath +
+                    "b.gpa\r\nHistory3=" + layout + "c.gpl\r\nHistory4=" + layout + "D.GPL\r\nHistory5=" + layout +
+                    "e.gpl\r\n[CARD]\r\nHistory1=" + G().gCardPath + "x.gpc\r\nHistory2=\r\nHistory3=" +
+                    G().gCardPath + "y.gpc\r\n");
+    const auto files = ReadHistory(ini, "LAYOUT", PrintDataFolder(PrintDataKind::Layout));
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[1], fs::path(layout + "c.gpl"));
+    EXPECT_EQ(files[3], fs::path(layout + "e.gpl"));
+    EXPECT_EQ(ReadHistory(ini, "CARD", PrintDataFolder(PrintDataKind::Card)).size(), 1u);
+
+    // A file opened twice is listed once; keys past the list go.
+    std::vector<fs::path> recent = {layout + "c.gpl", layout + "a.gpl", layout + "C.gpl"};
+    WriteHistory(ini, "LAYOUT", recent);
+    EXPECT_EQ(recent.size(), 2u);
+    EXPECT_EQ(ini.ReadString("LAYOUT", "History2", ""), layout + "a.gpl");
+    for (const char* gone : {"History3", "History4", "History5"}) EXPECT_FALSE(ini.ValueExists("LAYOUT", gone)) << gone;
+}
+
+// ---- the windows ----
+
+// Print-data files kept in memory: a save writes the title into the list, a load succeeds for a
+// listed file.
+class MemoryFiles final : public IPrintDataIO {
+public:
+    bool saveResult = true;
+    std::vector<fs::path> saved;
+    std::vector<fs::path> loaded;
+    bool LoadFromFile(PrintDocument& doc, const fs::path& file) override {
+        loaded.push_back(file);
+        doc.LayoutReady = true;
+        return true;
+    }
+    bool SaveToFile(PrintDocument&, const fs::path& file, bool) override {
+        if (saveResult) saved.push_back(file);
+        return saveResult;
+    }
+};
+
+struct EditorWindows : SettingsFolder {
+    EditorWindows() {
+        gDefaultSender = 0;
+        G().gUserPath = folder.path().string() + "/";
+        G().gExePath = folder.path().string() + "/";
+    }
+    ~EditorWindows() override { gDefaultSender = 0; }
+
+    EditorServices Services() {
+        EditorServices s;
+        s.dialogs = &dialogs;
+        s.files = files;
+        s.settingsFile = SettingsFile();
+        s.workArea = [] { return QRect(0, 0, 1280, 1024); };
+        s.hasPrinter = [] { return false; };
+        return s;
+    }
+    fs::path SettingsFile() const { return folder.path() / "Quvarn215.ini"; }
+    IniFile Ini() const { return IniFile(SettingsFile()); }
+
+    // A postcard paper with three auto areas.
+    void ScriptPapers() {
+        TPaperFormat paper{};
+        paper.Kind = 0;
+        paper.Width = 1000;
+        paper.Height = 1480;
+        paper.AutoAreaCount = 3;
+        dialogs.newLayout.choice.PaperFormat = paper;
+        dialogs.newLayout.choice.FormatId = 1;
+        TPaperFormat label = paper;
+        label.Kind = 2;
+        dialogs.newLabel.choice.PaperFormat = label;
+    }
+
+    ScopedLayoutGlobals layoutGlobals{0, 0};
+    FixedTextMetrics metrics;
+    ScopedMetaRectMetrics useMetrics{metrics};
+    FixedPrinterMetrics printer;
+    ScopedPrinterMetrics usePrinter{printer};
+    ScriptedMessageBox boxes;
+    ScriptedEditorDialogs dialogs;
+    std::shared_ptr<MemoryFiles> files = std::make_shared<MemoryFiles>();
+};
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+TEST_F(EditorWindows, StartMenuThenNewLayoutThenCloseWithoutSaving) {
+    ScriptPapers();
+    dialogs.printMenu.choice = 0;
+    {
+        auto* form = new TLayoutForm(Services());
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        QApplication::processEvents();  // the start menu is queued after the first show
+        EXPECT_EQ(form->windowTitle(), U("宛名印刷 - 新規"));
+        EXPECT_TRUE(form->Document().LayoutReady);
+        EXPECT_TRUE(form->Document().Modified);
+        ASSERT_GE(dialogs.log->size(), 3u);
+        EXPECT_EQ((*dialogs.log)[0], "SetKind 0");
+        form->move(40, 50);
+        boxes.QueueAnswers({IDNO, IDYES});
+        EXPECT_TRUE(form->close());
+    }
+    EXPECT_EQ(boxes.Count(), 2u);
+    const IniFile ini = Ini();
+    EXPECT_EQ(ini.ReadInteger("LAYOUT", "Width", 0), 690);
+    EXPECT_TRUE(ini.ValueExists("LAYOUT", "Left"));
+    EXPECT_TRUE(ini.ReadBool("LAYOUT", "ToolBar", false));
+}
+
+TEST_F(EditorWindows, QuerySaveTextsAndAnswers) {
+    struct Case {
+        const char* what;
+        EditorKind kind;
+        bool card;
+        bool named;
+        std::vector<int> answers;
+        bool result;
+        std::size_t saves;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"address, yes saves", EditorKind::Address, false, true, {IDYES}, true, 1,
+         "宛名印刷のレイアウトの変更を保存しますか？  ", nullptr},
+        {"address named, no no", EditorKind::Address, false, true, {IDNO, IDNO}, false, 0,
+         "宛名印刷のレイアウトの変更を保存しますか？  ", "宛名印刷のレイアウトは変更前の状態に戻ります  \r\n本当によろしいですか？"},
+        {"address new, no yes", EditorKind::Address, false, false, {IDNO, IDYES}, true, 0,
+         "宛名印刷のレイアウトの変更を保存しますか？  ", "作成した宛名印刷のレイアウトは破棄されます  \r\n本当によろしいですか？"},
+        {"label new, no no", EditorKind::Label, false, false, {IDNO, IDNO}, false, 0,
+         "ラベル印刷のレイアウトの変更を保存しますか？  ", "作成したラベル印刷のレイアウトは破棄されます  \r\n本当によろしいですか？"},
+        {"card named, no no", EditorKind::Label, true, true, {IDNO, IDNO}, false, 0,
+         "名刺印刷のレイアウトの変更を保存しますか？  ", "名刺印刷のレイアウトは変更前の状態に戻ります  \r\n本当によろしいですか？"},
+        {"design named, no no", EditorKind::Design, false, true, {IDNO, IDNO}, false, 0,
+         "文面印刷のデザインの変更を保存しますか？  ", "文面印刷のデザインは変更前の状態に戻ります  \r\n本当によろしいですか？"},
+        {"design new, no no", EditorKind::Design, false, false, {IDNO, IDNO}, false, 0,
+         "文面印刷のデザインの変更を保存しますか？  ", "作成した文面印刷のデザインは破棄されます  \r\n本当によろしいですか？"},
+        {"address new, yes, save as cancelled", EditorKind::Address, false, false, {IDYES}, false, 0,
+         "宛名印刷のレイアウトの変更を保存しますか？  ", nullptr},
+        {"cancel", EditorKind::Design, false, false, {IDCANCEL}, false, 0, "文面印刷のデザインの変更を保存しますか？  ",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageBox local;
+        files->saved.clear();
+        std::unique_ptr<TEditorWindow> form;
+        if (c.kind == EditorKind::Address) form = std::make_unique<TLayoutForm>(Services());
+        if (c.kind == EditorKind::Design) form = std::make_unique<TDesignForm>(Services());
+        if (c.kind == EditorKind::Label) {
+            auto label = std::make_unique<TLabelForm>(Services());
+            label->SetCardMode(c.card);
+            label->Prepare();
+            form = std::move(label);
+        }
+        form->Document().Modified = true;
+        if (c.named) form->Document().FileName = folder.path() / "Layout" / "a.gpl";
+        for (int a : c.answers) local.QueueAnswer(a);
+        dialogs.save.result = kModalCancel;
+        EXPECT_EQ(form->QuerySave(), c.result) << c.what;
+        EXPECT_EQ(files->saved.size(), c.saves) << c.what;
+        EXPECT_TRUE(local.TextIs(0, c.first)) << c.what;
+        EXPECT_TRUE(local.FlagsAre(0, MB_YESNOCANCEL | MB_ICONQUESTION)) << c.what;
+        if (c.second) {
+            EXPECT_TRUE(local.TextIs(1, c.second)) << c.what;
+            EXPECT_TRUE(local.FlagsAre(1, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)) << c.what;
+        }
+        EXPECT_EQ(form->Document().Modified, !c.result) << c.what;
+    }
+}
+
+TEST_F(EditorWindows, CancelKeepsTheWindowAndAFailedSaveKeepsTheName) {
+    TLayoutForm form(Services());
+    form.show();
+    dialogs.printMenu.result = kModalCancel;
+    QApplication::processEvents();
+    form.Document().Modified = true;
+    form.Document().LayoutReady = true;
+    boxes.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+
+    // Save As whose write fails: name, flag and title as they were.
+    form.Document().FileName = fs::path(G().gLayoutPath) / "old.gpl";
+    const QString title = form.windowTitle();
+    dialogs.save.title = "new";
+    files->saveResult = false;
+    form.SaveLayoutAs();
+    EXPECT_EQ(form.Document().FileName, fs::path(G().gLayoutPath) / "old.gpl");
+    EXPECT_TRUE(form.Document().Modified);
+    EXPECT_EQ(form.windowTitle(), title);
+
+    // A title with a forbidden character is refused before a path is built of it.
+    files->saveResult = true;
+    dialogs.save.title = "../x";
+    boxes.QueueAnswer(IDOK);
+    form.SaveLayoutAs();
+    EXPECT_TRUE(files->saved.empty());
+    EXPECT_EQ(boxes.Count(), 2u);
+
+    dialogs.save.title = "new";
+    form.SaveLayoutAs();
+    EXPECT_EQ(form.Document().FileName, fs::path(G().gLayoutPath) / "new.gpl");
+    EXPECT_FALSE(form.Document().Modified);
+    EXPECT_EQ(form.windowTitle(), U("宛名印刷 - new"));
+    ASSERT_FALSE(form.Document().RecentFiles.empty());
+    EXPECT_EQ(form.Document().RecentFiles.front(), fs::path(G().gLayoutPath) / "new.gpl");
+
+    // The recent item of the open file does nothing, wherever it stands in the list.
+    form.Document().RecentFiles.insert(form.Document().RecentFiles.begin(), fs::path(G().gLayoutPath) / "other.gpl");
+    form.OpenRecent(1);
+    EXPECT_TRUE(files->loaded.empty());
+    form.OpenRecent(0);
+    ASSERT_EQ(files->loaded.size(), 1u);
+    EXPECT_EQ(files->loaded[0], fs::path(G().gLayoutPath) / "other.gpl");
+}
+
+TEST_F(EditorWindows, SettingsWrittenMeanwhileSurviveTheClose) {
+    dialogs.printMenu.result = kModalCancel;
+    {
+        auto* form = new TDesignForm(Services());
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        QApplication::processEvents();
+        // The text settings dialog writes its key while the editor is open.
+        IniFile other(SettingsFile());
+        other.WriteString("DESIGN", "WordSet", "abc");
+        ASSERT_TRUE(other.UpdateFile());
+        form->findChild<QAction*>("mmiToolBar")->setChecked(false);
+        EXPECT_FALSE(form->findChild<QWidget*>("pnlToolBar")->isVisible());
+        form->close();
+    }
+    const IniFile ini = Ini();
+    EXPECT_EQ(ini.ReadString("DESIGN", "WordSet", ""), "abc");
+    EXPECT_TRUE(ini.ValueExists("DESIGN", "Width"));
+    // The design editor's tool bar switch is the address editor's.
+    EXPECT_FALSE(ini.ReadBool("LAYOUT", "ToolBar", true));
+    TLayoutForm again(Services());
+    again.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(again.findChild<QAction*>("mmiToolBar")->isChecked());
+    EXPECT_FALSE(again.findChild<QWidget*>("pnlToolBar")->isVisible());
+}
+
+TEST_F(EditorWindows, CardModeAndTheLabelEditorGivingWay) {
+    TModelessWindows windows;
+    dialogs.printMenu.result = kModalCancel;
+    auto* label = new TLabelForm(Services());
+    windows.Set(FormKind::LabelForm, label);
+    label->show();
+    QApplication::processEvents();
+    EXPECT_EQ(label->windowTitle(), U("ラベル印刷"));
+    EXPECT_EQ(label->HelpContext(), 87);
+
+    // Opening the card editor closes the label editor first.
+    EXPECT_TRUE(windows.ClosePrintEditors(TModelessWindows::kKeepCard));
+    QApplication::processEvents();
+    EXPECT_EQ(windows.Get(FormKind::LabelForm), nullptr);
+
+    TLabelForm card(Services());
+    card.SetCardMode(true);
+    card.Prepare();
+    EXPECT_TRUE(card.IsCardMode());
+    EXPECT_EQ(card.windowTitle(), U("名刺印刷"));
+    EXPECT_EQ(card.HelpContext(), 95);
+    EXPECT_EQ(card.Action("actNew")->statusTip(), U("新しく名刺のレイアウトを作成します"));
+    EXPECT_EQ(card.Action("actNew")->toolTip(), U("新規作成"));
+    EXPECT_EQ(card.minimumWidth(), 498);
+}
+
+TEST_F(EditorWindows, ViewToolBarFollowsTheWidthAndModalDialogsStayInFront) {
+    dialogs.printMenu.result = kModalCancel;
+    TLayoutForm form(Services());
+    form.show();
+    QApplication::processEvents();
+    auto* view = form.findChild<QToolBar*>("ViewToolBar");
+    EXPECT_EQ(form.minimumWidth(), 529);
+    EXPECT_EQ(form.minimumHeight(), 500);
+    // Narrower than the tool bars need (below the window's own minimum, which the buttons fit in).
+    form.setMinimumSize(0, 0);
+    form.resize(300, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->isVisible());
+    form.resize(1400, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->isVisible());
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    dialog.close();
+}
+
+TEST_F(EditorWindows, StatusPanelShowsTheLongHint) {
+    TDesignForm form(Services());
+    QStatusTipEvent tip(U("  "));
+    QApplication::sendEvent(&form, &tip);
+    auto* panel = form.findChild<QLabel*>("StatusPanel0");
+    EXPECT_TRUE(panel->text().isEmpty());
+    QStatusTipEvent hint(form.Action("actSave")->statusTip());
+    QApplication::sendEvent(&form, &hint);
+    EXPECT_EQ(panel->text(), U("編集中の文面デザインを保存します"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+
+TEST(EditorPopup, ItemsFollowTheCurrentObject) {
+    const EditorIdentity address{EditorKind::Address}, label{EditorKind::Label}, design{EditorKind::Design};
+    struct Case {
+        EditorIdentity id;
+        int kind;
+        std::vector<const char*> shown, hidden;
+        const char* viewSet;
+    };
+    const Case cases[] = {
+        // A text: its settings, not the fixed frames' font, detail and data format.
+        {address, kPopupWord, {"pmiViewSet", "pmiCopy"}, {"pmiFont", "pmiDetail", "pmiDataForm", "pmiIllust"}, "actWordSet"},
+        // Empty paper: the fixed frames' items.
+        {address, kNoCurrentObject, {"pmiFont", "pmiDetail", "pmiDataForm", "pmiSender", "pmiBarcode"},
+         {"pmiViewSet", "pmiIllust", "pmiAddition"}, nullptr},
+        {address, kPopupIllust, {"pmiIllust", "pmiIllustDef", "pmiViewSet"}, {"pmiFont"}, "actIllustSet"},
+        {label, 0, {"pmiAddition", "pmiFont", "pmiEditData"}, {"pmiSender", "pmiBarcode", "pmiViewSet"}, nullptr},
+        {label, kPopupQRCode, {"pmiViewSet"}, {"pmiAddition", "pmiDataForm"}, "actQRCodeSet"},
+        {design, kNoCurrentObject, {"pmiBackImage", "pmiBackClear", "pmiWord", "pmiSender"},
+         {"pmiViewSet", "pmiDetail", "pmiSenderDef"}, nullptr},
+        {design, kPopupSender, {"pmiViewSet", "pmiSenderDef", "pmiDetail", "pmiDataForm", "pmiSenderEdit"},
+         {"pmiBackImage", "pmiIllustDef"}, "actSenderSet"},
+        {design, kPopupIllust, {"pmiViewSet", "pmiIllustDef"}, {"pmiIllust", "pmiDetail"}, "actIllustSet"},
+    };
+    for (const Case& c : cases) {
+        for (const char* item : c.shown) EXPECT_TRUE(PopupItemVisible(c.id, c.kind, item)) << item << " kind " << c.kind;
+        for (const char* item : c.hidden) EXPECT_FALSE(PopupItemVisible(c.id, c.kind, item)) << item << " kind " << c.kind;
+        EXPECT_STREQ(ViewSetAction(c.kind), c.viewSet) << c.kind;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindows, WithoutTheMenuTheLastFileOpensAndEscLeaves) {
+    const fs::path last = fs::path(G().gLabelPath) / "last.gpa";
+    fs::create_directories(last.parent_path());
+    folder.WriteFile("Label/last.gpa", "x");
+    {
+        IniFile ini(SettingsFile());
+        ini.WriteString("LABEL", "History1", last.string());
+        ini.WriteBool("LABEL", "Menu", false);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    auto* form = new TLabelForm(Services());
+    QPointer<TLabelForm> alive(form);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.log->empty());  // no menu, no paper dialog
+    ASSERT_EQ(files->loaded.size(), 1u);
+    EXPECT_EQ(files->loaded[0], last);
+    EXPECT_EQ(form->windowTitle(), U("ラベル印刷 - last"));
+
+    form->findChild<QAction*>("actEscape")->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(Ini().ReadBool("LABEL", "Menu", true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindows, RecentFilesMenu) {
+    const fs::path there = folder.WriteFile("Design/春の案内.gpd", "x");
+    const fs::path gone = fs::path(G().gDesignPath) / "gone.gpd";
+    TDesignForm form(Services());
+    form.Document().RecentFiles = {there, gone, fs::path(G().gDesignPath) / "春の案内.GPD"};
+    form.UpdateActions();
+    auto* menu = form.findChild<QMenu*>("mmiRecent");
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 2);  // the same file twice is listed once
+    EXPECT_EQ(items[0]->text(), U("&1 春の案内"));
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_EQ(items[1]->text(), U("&2 gone"));
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_EQ(items[1]->statusTip(), U("最近開いた文面デザインを開きます"));
+    EXPECT_TRUE(menu->menuAction()->isEnabled());
+}
+
+}  // namespace
