@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "NoAreas.h"
 #include "BenchSupport.h"
 #include "CtgrySch.h"
 #include "Folders.h"
@@ -30,18 +31,7 @@ namespace fs = std::filesystem;
 
 std::int32_t Progress(std::int32_t, std::int32_t) { return 1; }
 
-class NoAreas final : public IKanaAreaDictionary {
-public:
-    int SearchPrefectures(unsigned) override { return 0; }
-    int GetPrefectureCount() const override { return 0; }
-    const TKanaPrefectureItem* GetPrefecture(int) const override { return nullptr; }
-    int SearchCities(int, int) override { return 0; }
-    int GetCityCount() const override { return 0; }
-    const TKanaCityItem* GetCity(int) const override { return nullptr; }
-    int SearchOhazas(const std::string&, int, bool) override { return 0; }
-    int GetOhazaCount() const override { return 0; }
-    const TKanaOhazaItem* GetOhaza(int) const override { return nullptr; }
-};
+using qv::testing_support::NoAreas;
 
 // The category folder (five digits) holding the most bytes.
 int LargestCategory(const fs::path& root) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "NoAreas.h"
 #include "CtgrySch.h"
 #include "CtgrySchModel.h"
 #include "ScriptedMessageBox.h"
@@ -128,19 +129,7 @@ TEST(CategoryResults, TextsOfTheList) {
     EXPECT_EQ(ShortenAddress(Sjis("大阪府大阪市"), Sjis("東京都")), Sjis("大阪府大阪市"));
 }
 
-// An area dictionary that knows no areas.
-class NoAreas final : public IKanaAreaDictionary {
-public:
-    int SearchPrefectures(unsigned) override { return 0; }
-    int GetPrefectureCount() const override { return 0; }
-    const TKanaPrefectureItem* GetPrefecture(int) const override { return nullptr; }
-    int SearchCities(int, int) override { return 0; }
-    int GetCityCount() const override { return 0; }
-    const TKanaCityItem* GetCity(int) const override { return nullptr; }
-    int SearchOhazas(const std::string&, int, bool) override { return 0; }
-    int GetOhazaCount() const override { return 0; }
-    const TKanaOhazaItem* GetOhaza(int) const override { return nullptr; }
-};
+using qv::testing_support::NoAreas;
 
 class CategoryWindow : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "NoAreas.h"
 #include "../app/WaitFor.h"
 #include "../dictionaries/TinyDirectory.h"
 #include "NmAdSch.h"
@@ -22,18 +23,7 @@ using namespace qv;
 using qv::testing_support::TinyDirectory;
 using qv::testing_support::WaitFor;
 
-class NoAreas final : public IKanaAreaDictionary {
-public:
-    int SearchPrefectures(unsigned) override { return 0; }
-    int GetPrefectureCount() const override { return 0; }
-    const TKanaPrefectureItem* GetPrefecture(int) const override { return nullptr; }
-    int SearchCities(int, int) override { return 0; }
-    int GetCityCount() const override { return 0; }
-    const TKanaCityItem* GetCity(int) const override { return nullptr; }
-    int SearchOhazas(const std::string&, int, bool) override { return 0; }
-    int GetOhazaCount() const override { return 0; }
-    const TKanaOhazaItem* GetOhaza(int) const override { return nullptr; }
-};
+using qv::testing_support::NoAreas;
 
 TEST(NameAdrsSearchOverTheTinyDirectory, PagesAndSavedConditions) {
     const TinyDirectory& tiny = TinyDirectory::Get();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "NoAreas.h"
 #include "DBInfo.h"
 #include "NmAdSch.h"
 #include "NmAdSchModel.h"
@@ -84,19 +85,7 @@ std::unique_ptr<table::Table> NewTable(const TempDir& tmp, const char* name, con
     return t;
 }
 
-// An area dictionary that knows no areas.
-class NoAreas final : public IKanaAreaDictionary {
-public:
-    int SearchPrefectures(unsigned) override { return 0; }
-    int GetPrefectureCount() const override { return 0; }
-    const TKanaPrefectureItem* GetPrefecture(int) const override { return nullptr; }
-    int SearchCities(int, int) override { return 0; }
-    int GetCityCount() const override { return 0; }
-    const TKanaCityItem* GetCity(int) const override { return nullptr; }
-    int SearchOhazas(const std::string&, int, bool) override { return 0; }
-    int GetOhazaCount() const override { return 0; }
-    const TKanaOhazaItem* GetOhaza(int) const override { return nullptr; }
-};
+using qv::testing_support::NoAreas;
 
 class NameTables : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "NoAreas.h"
 #include "../app/WaitFor.h"
 #include "CtgrySch.h"
 #include "FakeLibraryLoader.h"
@@ -75,18 +76,7 @@ std::int32_t NoTelOne(const TTelSearchRequest*, TTelSearchResult*, std::int32_t)
 std::int32_t NoCountFax(const TAreaSearchRequest*, std::int32_t*, std::int32_t, TSearchProgressFunc) { return 1; }
 std::int32_t NoMask(const char*, const char*) { return 0; }
 
-class NoAreas final : public IKanaAreaDictionary {
-public:
-    int SearchPrefectures(unsigned) override { return 0; }
-    int GetPrefectureCount() const override { return 0; }
-    const TKanaPrefectureItem* GetPrefecture(int) const override { return nullptr; }
-    int SearchCities(int, int) override { return 0; }
-    int GetCityCount() const override { return 0; }
-    const TKanaCityItem* GetCity(int) const override { return nullptr; }
-    int SearchOhazas(const std::string&, int, bool) override { return 0; }
-    int GetOhazaCount() const override { return 0; }
-    const TKanaOhazaItem* GetOhaza(int) const override { return nullptr; }
-};
+using qv::testing_support::NoAreas;
 
 class CategoryJobs : public ::testing::Test {
 protected:
