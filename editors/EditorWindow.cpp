@@ -52,12 +52,12 @@ void SetHint(QAction* action, const QString& hint) {
 }
 
 // The command actions every editor has, with the caption and shortcut the editors share.
-struct ActionSpec {
+struct ActionDef {
     const char* name;
     const char* caption;
     const char* shortcut;
 };
-constexpr ActionSpec kActions[] = {
+constexpr ActionDef kActions[] = {
     {"actNew", "新規作成(&N)", "Ctrl+N"},
     {"actOpen", "開く(&O)...", "Ctrl+O"},
     {"actClose", "閉じる(&C)", "Ctrl+F4"},
@@ -155,10 +155,10 @@ fs::path TEditorWindow::SettingsFile() const {
 }
 
 void TEditorWindow::BuildActions() {
-    for (const ActionSpec& spec : kActions) {
-        auto* a = new QAction(U(spec.caption), this);
-        a->setObjectName(QString::fromLatin1(spec.name));
-        if (*spec.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+    for (const ActionDef& def : kActions) {
+        auto* a = new QAction(U(def.caption), this);
+        a->setObjectName(QString::fromLatin1(def.name));
+        if (*def.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
     }
     Action("actPrintRange")->setCheckable(true);
     Action("actPrintRange")->setChecked(true);

@@ -18,7 +18,7 @@ namespace {
 
 using F = FrameClass;
 
-const std::vector<FixedFrameSpec> kAddressAuto = {
+const std::vector<FixedFrameDef> kAddressAuto = {
     {F::Pos, false, "郵便番号", 0},          {F::Address, false, "住所", 0},
     {F::Name, false, "名前", 0},             {F::Barcode, false, "バーコード", 0},
     {F::Pos, true, "差出人郵便番号", 0},     {F::Address, true, "差出人住所", 0},
@@ -26,7 +26,7 @@ const std::vector<FixedFrameSpec> kAddressAuto = {
     {F::Addition, false, "差出人連絡先２", 0},
 };
 
-const std::vector<FixedFrameSpec> kAddressManual = {
+const std::vector<FixedFrameDef> kAddressManual = {
     {F::Pos, false, "郵便番号", 0},         {F::Address, false, "住所１", 0},
     {F::Address, false, "住所２", 0},       {F::Address, false, "住所３", 0},
     {F::Corp, false, "会社", 0},            {F::Corp, false, "部署", 0},
@@ -40,35 +40,35 @@ const std::vector<FixedFrameSpec> kAddressManual = {
     {F::Addition, false, "差出人連絡先４", 22},
 };
 
-const std::vector<FixedFrameSpec> kLabelAdditions = {
+const std::vector<FixedFrameDef> kLabelAdditions = {
     {F::Addition, false, "追加情報１", 0},
     {F::Addition, false, "追加情報２", 0},
     {F::Addition, false, "追加情報３", 0},
     {F::Addition, false, "追加情報４", 0},
 };
 
-std::vector<FixedFrameSpec> LabelSet(std::vector<FixedFrameSpec> data, bool withBarcode) {
+std::vector<FixedFrameDef> LabelSet(std::vector<FixedFrameDef> data, bool withBarcode) {
     data.insert(data.end(), kLabelAdditions.begin(), kLabelAdditions.end());
     if (withBarcode) data.push_back({F::Barcode, false, "バーコード", 0});
     return data;
 }
 
-const std::vector<FixedFrameSpec> kLabelAutoData = {
+const std::vector<FixedFrameDef> kLabelAutoData = {
     {F::Pos, false, "郵便番号", 0}, {F::Address, false, "住所", 0}, {F::Name, false, "名前", 0}};
-const std::vector<FixedFrameSpec> kLabelManualData = {
+const std::vector<FixedFrameDef> kLabelManualData = {
     {F::Pos, false, "郵便番号", 0}, {F::Address, false, "住所１", 0}, {F::Address, false, "住所２", 0},
     {F::Address, false, "住所３", 0}, {F::Corp, false, "会社", 0},    {F::Corp, false, "部署", 0},
     {F::Corp, false, "役職", 0},     {F::Name, false, "名前", 0}};
 
-const std::vector<FixedFrameSpec> kLabelAuto = LabelSet(kLabelAutoData, true);
-const std::vector<FixedFrameSpec> kCardAuto = LabelSet(kLabelAutoData, false);
-const std::vector<FixedFrameSpec> kLabelManual = LabelSet(kLabelManualData, true);
-const std::vector<FixedFrameSpec> kCardManual = LabelSet(kLabelManualData, false);
-const std::vector<FixedFrameSpec> kNone;
+const std::vector<FixedFrameDef> kLabelAuto = LabelSet(kLabelAutoData, true);
+const std::vector<FixedFrameDef> kCardAuto = LabelSet(kLabelAutoData, false);
+const std::vector<FixedFrameDef> kLabelManual = LabelSet(kLabelManualData, true);
+const std::vector<FixedFrameDef> kCardManual = LabelSet(kLabelManualData, false);
+const std::vector<FixedFrameDef> kNone;
 
-std::unique_ptr<TDrawRect> MakeFrame(const FixedFrameSpec& spec) {
-    const std::uint8_t sender = spec.sender ? 1 : 0;
-    switch (spec.cls) {
+std::unique_ptr<TDrawRect> MakeFrame(const FixedFrameDef& def) {
+    const std::uint8_t sender = def.sender ? 1 : 0;
+    switch (def.cls) {
     case F::Pos: {
         auto r = std::make_unique<TPosRect>();
         r->SenderFlag = sender;
@@ -91,7 +91,7 @@ std::unique_ptr<TDrawRect> MakeFrame(const FixedFrameSpec& spec) {
     }
     case F::Addition: {
         auto r = std::make_unique<TAdditionRect>();
-        r->ItemCode = spec.itemCode;
+        r->ItemCode = def.itemCode;
         return r;
     }
     case F::Barcode:
@@ -136,7 +136,7 @@ void ClearAddition(TAdditionRect& item) {
 
 }  // namespace
 
-const std::vector<FixedFrameSpec>& AutoFrameSpecs(EditorKind kind, std::uint8_t labelMode) {
+const std::vector<FixedFrameDef>& AutoFrameDefs(EditorKind kind, std::uint8_t labelMode) {
     switch (kind) {
     case EditorKind::Address: return kAddressAuto;
     case EditorKind::Label: return labelMode == kLabelModeCard ? kCardAuto : kLabelAuto;
@@ -145,7 +145,7 @@ const std::vector<FixedFrameSpec>& AutoFrameSpecs(EditorKind kind, std::uint8_t 
     return kNone;
 }
 
-const std::vector<FixedFrameSpec>& ManualFrameSpecs(EditorKind kind, std::uint8_t labelMode) {
+const std::vector<FixedFrameDef>& ManualFrameDefs(EditorKind kind, std::uint8_t labelMode) {
     switch (kind) {
     case EditorKind::Address: return kAddressManual;
     case EditorKind::Label: return labelMode == kLabelModeCard ? kCardManual : kLabelManual;
@@ -172,13 +172,13 @@ void PrintDocument::CreateFixedFrames() {
 }
 
 void PrintDocument::MakeFrames() {
-    for (const auto& spec : AutoFrameSpecs(kind_, LabelMode)) {
-        AutoFrames.push_back(MakeFrame(spec));
-        autoCaptions_.push_back(text::Sjis(spec.caption));
+    for (const auto& def : AutoFrameDefs(kind_, LabelMode)) {
+        AutoFrames.push_back(MakeFrame(def));
+        autoCaptions_.push_back(text::Sjis(def.caption));
     }
-    for (const auto& spec : ManualFrameSpecs(kind_, LabelMode)) {
-        ManualFrames.push_back(MakeFrame(spec));
-        manualCaptions_.push_back(text::Sjis(spec.caption));
+    for (const auto& def : ManualFrameDefs(kind_, LabelMode)) {
+        ManualFrames.push_back(MakeFrame(def));
+        manualCaptions_.push_back(text::Sjis(def.caption));
     }
     FixedFrames.clear();
     for (auto& f : AutoFrames) FixedFrames.push_back(f.get());

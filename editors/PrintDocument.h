@@ -39,7 +39,7 @@ enum class FrameClass : std::uint8_t { Pos, Address, Corp, Name, Addition, Barco
 
 // One fixed frame as its editor makes it: class, sender flag, caption in the frame-choice list
 // and, for contact items, the item code.
-struct FixedFrameSpec {
+struct FixedFrameDef {
     FrameClass cls;
     bool sender;
     const char* caption;  // UTF-8
@@ -47,8 +47,8 @@ struct FixedFrameSpec {
 };
 
 // The fixed frames of an editor, in set (and file) order: the auto-layout set first.
-const std::vector<FixedFrameSpec>& AutoFrameSpecs(EditorKind kind, std::uint8_t labelMode);
-const std::vector<FixedFrameSpec>& ManualFrameSpecs(EditorKind kind, std::uint8_t labelMode);
+const std::vector<FixedFrameDef>& AutoFrameDefs(EditorKind kind, std::uint8_t labelMode);
+const std::vector<FixedFrameDef>& ManualFrameDefs(EditorKind kind, std::uint8_t labelMode);
 
 using OwnedFrames = std::vector<std::unique_ptr<TDrawRect>>;
 using FrameRefs = std::vector<TDrawRect*>;
