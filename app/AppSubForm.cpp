@@ -6,6 +6,10 @@
 #include <QLayout>
 #include <QLineEdit>
 
+#include <algorithm>
+
+#include "QtText.h"
+
 namespace qv {
 
 namespace {
@@ -52,6 +56,25 @@ void LimitDropDown(QComboBox& combo, int rows) {
 void SetPasswordEcho(QLineEdit& edit) {
     edit.setEchoMode(QLineEdit::Password);
     edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+void LimitTypedBytes(QLineEdit& edit, int maxBytes) {
+    QLineEdit* e = &edit;
+    QObject::connect(e, &QLineEdit::textEdited, e, [e, maxBytes](const QString& text) {
+        const QString cut = CutToCp932Bytes(text, static_cast<std::size_t>(maxBytes));
+        if (cut.size() == text.size()) return;
+        const int pos = std::min(e->cursorPosition(), static_cast<int>(cut.size()));
+        e->setText(cut);
+        e->setCursorPosition(pos);
+    });
+}
+
+void CutBytesOnLeave(QLineEdit& edit, int maxBytes) {
+    QLineEdit* e = &edit;
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e, maxBytes] {
+        const QString cut = CutToCp932Bytes(e->text(), static_cast<std::size_t>(maxBytes));
+        if (cut != e->text()) e->setText(cut);
+    });
 }
 
 }  // namespace qv

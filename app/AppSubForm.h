@@ -20,4 +20,11 @@ void LimitDropDown(QComboBox& combo, int rows);
 // The edit hides what is typed, one "*" a character.
 void SetPasswordEcho(QLineEdit& edit);
 
+// Typed text beyond maxBytes CP932 bytes is cut as it comes, never splitting a character; the
+// caret stays where it was as far as the text still reaches.
+void LimitTypedBytes(QLineEdit& edit, int maxBytes);
+// On leaving the edit, a text longer than maxBytes CP932 bytes is cut to that length, one byte less
+// where the cut would split a character.
+void CutBytesOnLeave(QLineEdit& edit, int maxBytes);
+
 }  // namespace qv

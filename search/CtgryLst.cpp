@@ -154,14 +154,8 @@ void TCategoryList::BuildControls() {
         p.setColor(QPalette::WindowText, on ? QColor(Qt::blue) : QApplication::palette(chkOriginal).color(QPalette::WindowText));
         chkOriginal->setPalette(p);
     });
-    const auto cutOnLeave = [this](QLineEdit* edit, std::size_t limit) {
-        connect(edit, &QLineEdit::editingFinished, this, [edit, limit] {
-            const QString cut = CutToCp932Bytes(edit->text(), limit);
-            if (cut != edit->text()) edit->setText(cut);
-        });
-    };
-    cutOnLeave(edtKana, 30);
-    cutOnLeave(edtKanji, 50);
+    CutBytesOnLeave(*edtKana, 30);
+    CutBytesOnLeave(*edtKanji, 50);
     for (QWidget* w : std::initializer_list<QWidget*>{cbxKind, lvName, edtKana, edtKanji, chkOriginal}) w->installEventFilter(this);
 
     pnlEdit->hide();

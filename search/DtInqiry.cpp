@@ -22,6 +22,7 @@
 #include "AddURL.h"
 #include "AdrsList.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
 #include "EntryLinks.h"
@@ -59,16 +60,7 @@ W* Named(W* w, const char* name) {
     return w;
 }
 
-// An edit that holds at most maxBytes CP932 bytes: typed text beyond that is cut off.
-void LimitBytes(QLineEdit* edit, int maxBytes) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, maxBytes](const QString& text) {
-        const QString cut = CutToCp932Bytes(text, static_cast<std::size_t>(maxBytes));
-        if (cut.size() == text.size()) return;
-        const int pos = std::min(edit->cursorPosition(), static_cast<int>(cut.size()));
-        edit->setText(cut);
-        edit->setCursorPosition(pos);
-    });
-}
+void LimitBytes(QLineEdit* edit, int maxBytes) { LimitTypedBytes(*edit, maxBytes); }
 
 void LimitBytes(QComboBox* combo, int maxBytes) {
     combo->setEditable(true);

@@ -23,6 +23,7 @@
 
 #include "AdrsList.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "ColorDlg.h"
 #include "DBInfo.h"
@@ -119,15 +120,9 @@ void TDataInquiry::ConnectInputAids() {
     });
 
     // Byte cuts on leaving a field, and the note's closing line break.
-    const auto cutOnLeave = [this](QLineEdit* edit, int maxBytes) {
-        connect(edit, &QLineEdit::editingFinished, this, [edit, maxBytes] {
-            const QString cut = CutOnLeave(edit->text(), maxBytes);
-            if (cut != edit->text()) edit->setText(cut);
-        });
-    };
-    for (QLineEdit* e : edtKeyword) cutOnLeave(e, 100);
-    for (QComboBox* c : cbxKeyword) cutOnLeave(c->lineEdit(), 100);
-    for (QLineEdit* e : edtProtectMemo) cutOnLeave(e, 60);
+    for (QLineEdit* e : edtKeyword) CutBytesOnLeave(*e, 100);
+    for (QComboBox* c : cbxKeyword) CutBytesOnLeave(*c->lineEdit(), 100);
+    for (QLineEdit* e : edtProtectMemo) CutBytesOnLeave(*e, 60);
     mmoNote->installEventFilter(this);
     mmoProtectNote->installEventFilter(this);
 

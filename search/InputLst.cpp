@@ -285,6 +285,11 @@ TInputList::TInputList(QWidget* owner, std::array<THistoryData*, kInputListKinds
         edtName->setText(item->text());
         FocusName();
     });
+    // Typed text beyond the limit of the tab shown is cut as it comes, in bytes.
+    connect(edtName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString cut = CutToCp932Bytes(text, std::size_t(TInputListModel::NameLimit(model_.Kind())));
+        if (cut.size() != text.size()) edtName->setText(cut);
+    });
     edtName->installEventFilter(this);
     lbxList->installEventFilter(this);
     tabList->installEventFilter(this);
@@ -304,14 +309,7 @@ void TInputList::SetListKind(int kind) {
 void TInputList::StoreTab() { model_.NameText() = ToCp932(edtName->text()); }
 
 void TInputList::LoadTab() {
-    const int limit = TInputListModel::NameLimit(model_.Kind());
     edtName->setText(FromCp932(model_.NameText()));
-    // Typed text beyond the limit is cut as it comes, in bytes.
-    disconnect(edtName, &QLineEdit::textEdited, this, nullptr);
-    connect(edtName, &QLineEdit::textEdited, this, [this, limit](const QString& text) {
-        const QString cut = CutToCp932Bytes(text, std::size_t(limit));
-        if (cut.size() != text.size()) edtName->setText(cut);
-    });
     ShowRows();
     FocusName();
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "DBInfo.h"
 #include "EnterKey.h"
@@ -318,10 +319,7 @@ TOriginalEdit::TOriginalEdit(QWidget* owner, TSearchNameTables tables, TTargetEx
     connect(btnEntry, &QPushButton::clicked, this, &TOriginalEdit::EntryClick);
     connect(btnDelete, &QPushButton::clicked, this, &TOriginalEdit::DeleteClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(edtItem, &QLineEdit::editingFinished, this, [this] {
-        const QString cut = CutToCp932Bytes(edtItem->text(), 60);
-        if (cut != edtItem->text()) edtItem->setText(cut);
-    });
+    CutBytesOnLeave(*edtItem, 60);
     edtItem->installEventFilter(this);
     lbxItem->installEventFilter(this);
 }
