@@ -321,7 +321,9 @@ SearchWindowSettings TDirectorySearchForm::CurrentWindowSettings() const {
 
 void TDirectorySearchForm::ApplyWindowSettings(const SearchWindowSettings& s) {
     resize(ScaleByDpi(s.width, true), ScaleByDpi(s.height, true));
+    // Without a kept position the window opens centred on the list window.
     if (s.left && s.top) move(ScaleByDpi(*s.left, true), ScaleByDpi(*s.top, true));
+    else CenterFormOnOwner(this, list_);
     if (splitter_) {
         const int top = ScaleByDpi(s.topHeight, true);
         splitter_->setSizes({top, std::max(ScaleByDpi(160, true), height() - top)});
