@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include <QAction>
+#include <QComboBox>
+
 #include "AppSubText.h"
 #include "Cp932.h"
 #include "Cp932Wide.h"
+#include "EditorActions.h"
+#include "EditorWindow.h"
+#include "QtText.h"
 #include "SjisLiteral.h"
 
 namespace qv {
@@ -932,6 +938,72 @@ void ObjectCommands::IllustNaturalSize() {
         doc_.UndoGroup->SetRect(item, picture->GetLayoutRect(), 1);
     }
     if (any) Finish();
+}
+
+// ---- the window ----
+
+namespace {
+
+// Screen pixels between grid points by grid kind; the grid does not scale with the zoom.
+constexpr int kGridPitches[4] = {0, 15, 25, 35};
+
+}  // namespace
+
+void InstallObjectCommands(TEditorWindow& window, IEditorDialogs& dialogs) {
+    TEditorWindow* w = &window;
+    PrintDocument& doc = window.Document();
+    ObjectCommandView view;
+    view.grid = [w] {
+        GridSnap grid;
+        for (int kind = 0; kind < 4; ++kind)
+            if (QAction* a = w->Action(kGridActionNames[kind]); a && a->isChecked()) grid.kind = kind;
+        grid.pitch = kGridPitches[grid.kind];
+        QAction* adjust = w->Action("actAdjustGrid");
+        grid.adjust = adjust && adjust->isChecked();
+        return grid;
+    };
+    view.chooseViewRect = [w](int index) {
+        if (auto* box = w->findChild<QComboBox*>("cbxViewRect"); box && index < box->count()) box->setCurrentIndex(index);
+    };
+    view.repaint = [w] {
+        if (auto* card = w->findChild<QWidget*>("pnlCard")) card->update();
+    };
+    view.captionChanged = [w] { w->setWindowTitle(FromCp932(w->Document().Caption)); };
+    view.senderBlockWhole = [w] {
+        if (QAction* a = w->Action("actSenderLayout")) a->setChecked(false);
+    };
+    auto cmd = std::make_shared<ObjectCommands>(doc, dialogs, view);
+
+    auto ready = [&doc] { return doc.LayoutReady; };
+    auto currentIs = [cmd](std::uint8_t kind) {
+        return [cmd, kind] {
+            const TDrawRect* c = cmd->Current();
+            return c && (c->GetKind() & 0x7F) == kind;
+        };
+    };
+    using C = TEditorWindow::EditorCommand;
+    window.SetCommand("actWord", C{[cmd] { cmd->Word(false); }, ready, {}, {}});
+    window.SetCommand("actWordEdit", C{[cmd] { cmd->Word(true); }, currentIs(dkWord), {}, currentIs(dkWord)});
+    window.SetCommand("actFigure", C{[cmd] { cmd->Figure(false); }, ready, {}, {}});
+    window.SetCommand("actFigureSet", C{[cmd] { cmd->Figure(true); }, currentIs(dkFigure), {}, currentIs(dkFigure)});
+    window.SetCommand("actQRCode", C{[cmd] { cmd->QRCode(false); }, ready, {}, {}});
+    window.SetCommand("actQRCodeSet", C{[cmd] { cmd->QRCode(true); }, currentIs(dkQRCode), {}, currentIs(dkQRCode)});
+    window.SetCommand("actIllustSet", C{[cmd] { cmd->IllustSet(); }, currentIs(dkIllust), {}, currentIs(dkIllust)});
+    window.SetCommand("actWordSet", C{[cmd] { cmd->WordSet(); }, currentIs(dkWord), {}, currentIs(dkWord)});
+    window.SetCommand("pmiIllustDef", C{[cmd] { cmd->IllustNaturalSize(); }, currentIs(dkIllust), {}, currentIs(dkIllust)});
+    if (doc.Kind() == EditorKind::Design) {
+        // The design editor's detail and format commands work on the sender block.
+        window.SetCommand("actDetail", C{[cmd] { cmd->Detail(); }, ready, {}, currentIs(dkSender)});
+        window.SetCommand("actDataForm", C{[cmd] { cmd->DataForm(); }, ready, {}, currentIs(dkSender)});
+        return;
+    }
+    window.SetCommand("actDetail", C{[cmd] { cmd->Detail(); }, ready, {}, {}});
+    window.SetCommand("actDataForm", C{[cmd] { cmd->DataForm(); }, ready, {}, {}});
+    window.SetCommand("actFont", C{[cmd] { cmd->Font(); }, [cmd] { return cmd->FontEnabled(); }, {}, {}});
+    if (doc.Kind() == EditorKind::Address)
+        window.SetCommand("actBarcodeSet", C{[cmd] { cmd->BarcodeSet(); }, [cmd] { return cmd->BarcodeSetEnabled(); }, {}, {}});
+    else
+        window.SetCommand("actAdditionSet", C{[cmd] { cmd->AdditionSet(); }, ready, {}, {}});
 }
 
 }  // namespace qv

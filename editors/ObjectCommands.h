@@ -14,6 +14,8 @@
 
 namespace qv {
 
+class TEditorWindow;
+
 // What the window around the document adds: the grid state, the frame-choice list's chosen entry,
 // the repaint and the caption. Unset members do nothing (no grid).
 struct ObjectCommandView {
@@ -108,5 +110,9 @@ TRect TurnedRect(const TRect& rect);
 // part of the paper; top-left corner raised to 0.
 TRect NaturalPictureRect(const TRect& old, int pixelWidth, int pixelHeight, int resolution, const TRect& printable,
                          int paperWidth, int paperHeight);
+
+// Hooks the commands up to the window's actions (the grid from its grid actions, repaint,
+// caption and frame-choice list from its widgets).
+void InstallObjectCommands(TEditorWindow& window, IEditorDialogs& dialogs);
 
 }  // namespace qv

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QAction>
+
 #include "Cp932.h"
+#include "LayoutForm.h"
+#include "QtText.h"
 #include "Cp932Wide.h"
 #include "EditorDoubles.h"
 #include "ObjectCommands.h"
@@ -791,6 +795,48 @@ TEST_F(Commands, PictureSettingsGiveATextThePicturesFrameButNotItsFont) {
     EXPECT_EQ(text.Frame().BackColor(), 0x00FFFFu);
     EXPECT_EQ(FaceName(text.Font()), face);
     EXPECT_EQ(LastStep()->GetCount(), 3);
+}
+
+// ---- through the window's actions ----
+
+TEST_F(Commands, TheWindowsActionsRunTheCommands) {
+    SetDataPath(folder.path().string());
+    G().gUserPath = folder.path().string() + "/";
+    EditorServices services;
+    services.dialogs = &dialogs;
+    services.settingsFile = folder.path() / "Quvarn215.ini";
+    services.workArea = [] { return QRect(0, 0, 1280, 1024); };
+    services.hasPrinter = [] { return false; };
+    TLayoutForm form(services);
+    PrintDocument& d = form.Document();
+    QAction* word = form.Action("actWord");
+    QAction* edit = form.Action("actWordEdit");
+    ASSERT_TRUE(word && edit);
+    form.UpdateActions();
+    EXPECT_FALSE(word->isEnabled()) << "no document";
+
+    d.LayoutReady = true;
+    d.PaperPixelWidth = d.PaperPixelHeight = 1000;
+    d.Zoom = 1;
+    d.FileName = folder.path() / "名刺.gpl";
+    form.UpdateActions();
+    ASSERT_TRUE(word->isEnabled());
+    EXPECT_FALSE(edit->isVisible());
+    dialogs.wordEdit.horizontal = true;
+    word->trigger();
+    ASSERT_EQ(d.WordList.size(), 1u);
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("宛名印刷 - 名刺 (更新)"));
+    form.UpdateActions();
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(form.Action("actFont")->isEnabled());
+    EXPECT_FALSE(form.Action("actFigureSet")->isVisible());
+
+    // The grid actions decide the snapping of the next text.
+    d.Zoom = 0.5;
+    form.Action("actGridSmall")->setChecked(true);
+    form.Action("actAdjustGrid")->setChecked(true);
+    word->trigger();
+    EXPECT_EQ(Str(d.WordList[1]->GetScreenRect()), "15,15,150,105");
 }
 
 }  // namespace
