@@ -839,4 +839,79 @@ TEST_F(Commands, TheWindowsActionsRunTheCommands) {
     EXPECT_EQ(Str(d.WordList[1]->GetScreenRect()), "15,15,150,105");
 }
 
+// ---- the design editor ----
+
+TEST_F(Commands, DesignAdditionsGoBeforeTheSenderBlockAndMakeItWholeAgain) {
+    Open(EditorKind::Design);
+    SetPaper(1000, 1000);
+    int whole = 0;
+    cmd = std::make_unique<ObjectCommands>(*doc, dialogs, ObjectCommandView{{}, {}, {}, {}, {}, [&] { ++whole; }});
+    doc->SenderBlock = std::make_unique<TSenderRect>();
+    doc->SenderBlock->BlockMode = 0;
+    doc->ZOrderList.push_back(doc->SenderBlock.get());
+    doc->ViewRectList.push_back({text::Sjis("差出人"), doc->SenderBlock.get()});
+    dialogs.wordEdit.horizontal = true;
+    cmd->Word(false);
+    cmd->QRCode(false);
+    cmd->Figure(false);
+    std::vector<std::string> captions;
+    for (const auto& e : doc->ViewRectList) captions.push_back(U8(e.caption));
+    EXPECT_EQ(captions, (std::vector<std::string>{"なし", "文章1", "図形1", "QRコード1", "差出人"}));
+    EXPECT_EQ(doc->SenderBlock->BlockMode, 1);
+    EXPECT_EQ(whole, 1);
+}
+
+TEST_F(Commands, TurningATextTurnsASelectedSenderBlock) {
+    Open(EditorKind::Design);
+    doc->SenderBlock = std::make_unique<TSenderRect>();
+    TSenderRect& block = *doc->SenderBlock;
+    block.SetHorizontal(0);
+    block.SetLayoutRect({100, 100, 200, 400});
+    TWordRect& text = AddText({0, 0, 50, 100}, 0);
+    doc->ZOrderList.push_back(&block);
+    Select({&text, &block}, 0);
+    dialogs.wordEdit.horizontal = true;
+    cmd->Word(true);
+    EXPECT_EQ(block.GetHorizontal(), 1);
+    EXPECT_EQ(Str(block.GetBlockLayoutRect()), "100,100,400,200");
+    ASSERT_EQ(LastStep()->GetCount(), 2);
+    auto* item = dynamic_cast<TDrawRectUndoData*>(LastStep()->GetItem(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ListIndex(), 1);
+    EXPECT_EQ(item->ListIndex2(), -1);
+}
+
+TEST_F(Commands, DesignDetailSetsTheSenderBlockAndItsTemplateWithoutAnUndoStep) {
+    Open(EditorKind::Design);
+    SetPaper(1000, 1000);
+    dialogs.wordEdit.horizontal = true;
+    cmd->Word(false);
+    doc->SenderBlock = std::make_unique<TSenderRect>();
+    TSenderRect& block = *doc->SenderBlock;
+    block.Frame().SetFrame(1);
+    Select({&block}, 0);
+    ASSERT_EQ(block.Compact(), 1);
+    auto& out = dialogs.layoutDetail.out;
+    out.senderName = out.senderPos = true;
+    out.senderAddress = {true, false, false};
+    dialogs.layoutDetail.manualLayout = 1;
+    TDataFormSetting answer;
+    answer.SetSendNameSize(4);
+    dialogs.layoutDetail.detailOut = answer;
+    cmd->Detail();
+    EXPECT_TRUE(Logged("SetDesignMode 1"));
+    EXPECT_EQ(block.Compact(), 0);
+    EXPECT_EQ(block.GetAddressVisible(1), 0);
+    EXPECT_EQ(block.GetNameVisible(), 1);
+    EXPECT_EQ(block.DetailName().SizeStep, 4);
+    EXPECT_EQ(doc->DefaultSender->Compact(), 0);
+    EXPECT_EQ(doc->DefaultSender->Frame().FrameLine(), 0) << "the template's frame is reset";
+    EXPECT_TRUE(doc->DefaultsChanged);
+    EXPECT_EQ(doc->UndoHistory.GetCount(), 1) << "kept, nothing added";
+
+    dialogs.layoutDetail.manualLayout = 0;
+    cmd->Detail();
+    EXPECT_EQ(block.Compact(), 1);
+}
+
 }  // namespace
