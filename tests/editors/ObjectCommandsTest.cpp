@@ -662,6 +662,30 @@ TEST_F(Detail, ManualFlagsAreWrittenAlsoWhileAutomatic) {
     EXPECT_EQ(doc->ManualFrames[18]->Visible(), 1);
 }
 
+TEST_F(Commands, AReturnPaperOffersOnlyTheAddresseeAndKeepsTheSenderFlags) {
+    Open(EditorKind::Address, kLabelModeLabel, 4);
+    dialogs.layoutDetail.out.pos = true;  // every sender answer false
+    cmd->Detail();
+    EXPECT_TRUE(Logged("SetSides 1"));
+    EXPECT_EQ(dialogs.layoutDetail.in.senderName, false) << "not offered";
+    for (std::size_t i = 9; i < doc->ManualFrames.size(); ++i) EXPECT_EQ(doc->ManualFrames[i]->Visible(), 1) << i;
+    EXPECT_EQ(doc->ManualFrames[7]->Visible(), 0) << "the addressee name was unticked";
+}
+
+TEST_F(Commands, LabelDetailPlacesEveryManualFrameByItsFlag) {
+    Open(EditorKind::Label, kLabelModeCard);
+    doc->SetManualLayout(1);
+    doc->ZOrderList.clear();  // the auto set is off the paper, nothing of the manual set on it yet
+    auto& out = dialogs.layoutDetail.out;
+    out.pos = out.name = true;
+    dialogs.layoutDetail.manualLayout = 1;
+    cmd->Detail();
+    EXPECT_TRUE(Logged("SetSides 1"));
+    FrameRefs expected = {doc->ManualFrames[7].get(), doc->ManualFrames[0].get()};
+    EXPECT_EQ(doc->ZOrderList, expected) << "postal code and name placed, the unticked and the items not";
+    EXPECT_TRUE(doc->Selection.empty());
+}
+
 // ---- display settings and natural size ----
 
 TEST(NaturalSize, PictureSizeAtItsResolution) {
