@@ -40,6 +40,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
+#include "ObjectCommands.h"
 
 namespace qv {
 
@@ -131,6 +132,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildToolBars();
     BuildStatusBar();
     SetTitleCaption();
+    InstallObjectCommands(*this, *dialogs_);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }
