@@ -40,6 +40,9 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
+#include "AdrsList.h"
+#include "LytPrt.h"
+#include "PrintCommands.h"
 
 namespace qv {
 
@@ -111,7 +114,8 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     : QMainWindow(nullptr), doc_(kind), services_(std::move(services)) {
     dialogs_ = services_.dialogs;
     if (!dialogs_) {
-        ownedDialogs_ = std::make_unique<ProgramDialogs>(this, nullptr, DMQuvarn215);
+        ownedDialogs_ = std::make_unique<ProgramDialogs>(
+            this, [] { return AddressList ? MakeLayoutPrintRows(*AddressList) : nullptr; }, DMQuvarn215);
         dialogs_ = ownedDialogs_.get();
     }
     doc_.MessageOwner = this;
@@ -131,6 +135,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildToolBars();
     BuildStatusBar();
     SetTitleCaption();
+    InstallPrinting(*this);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }

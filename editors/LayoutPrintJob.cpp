@@ -192,8 +192,7 @@ bool LayoutPrintExecute(PrintDocument& doc, IPrintJobHost& host) {
     doc.PrintLimitedPrinter = false;
 
     const bool data = PrintsAddressBookData(doc);
-    IEditorAddressList* list = host.AddressList();
-    const int rows = list ? list->GetRecordCount() : 0;
+    const int rows = host.ListRecordCount();
     bool nothing = doc.ZOrderList.empty();
     if (doc.Kind() == EditorKind::Label) {
         if (doc.DisplaySides == 1 && rows == 0) nothing = true;

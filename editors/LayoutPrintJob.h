@@ -24,8 +24,8 @@ public:
     virtual IEditorDialogs& Dialogs() = 0;
     // The design editor's print dialog, owned by the caller.
     virtual std::unique_ptr<IDesignPrintDialog> DesignPrintDialog() = 0;
-    // The address list; nullptr when there is none.
-    virtual IEditorAddressList* AddressList() = 0;
+    // Rows of the address list (0 when there is none).
+    virtual int ListRecordCount() const = 0;
     // The platform's printer set-up dialog; true when confirmed.
     virtual bool PrinterSetup() = 0;
     virtual void Repaint() = 0;

@@ -62,7 +62,7 @@ public:
     bool HasPrinter() const override { return hasPrinter; }
     IEditorDialogs& Dialogs() override { return dialogs; }
     std::unique_ptr<IDesignPrintDialog> DesignPrintDialog() override { return designDialog(); }
-    IEditorAddressList* AddressList() override { return &list; }
+    int ListRecordCount() const override { return list.GetRecordCount(); }
     bool PrinterSetup() override {
         calls.push_back("PrinterSetup");
         return setupResult;
