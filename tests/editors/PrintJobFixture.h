@@ -37,6 +37,7 @@ struct ProbeFigure : TFigureRect {
     std::int32_t entry = 0;
     std::vector<Draw>* log = nullptr;
     PrinterService* printer = nullptr;
+    std::function<void()> onPrint;
 
     static void Box(TCanvas& c, const TRect& r, int dx, int dy) {
         c.Pen() = TPen{};
@@ -47,6 +48,7 @@ struct ProbeFigure : TFigureRect {
     void DrawPrinter(TCanvas& c, int dx, int dy) override {
         Box(c, PrinterRect(), dx, dy);
         if (log) log->push_back({entry, printer ? printer->PageNumber() : 0, dx, dy, PrinterRect()});
+        if (onPrint) onPrint();
     }
 };
 
