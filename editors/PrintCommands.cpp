@@ -9,13 +9,18 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <exception>
+
 #include "AdrsList.h"
+#include "AppSubMsgBox.h"
+#include "MessageBoxService.h"
 #include "DsnPrt.h"
 #include "EditorWindow.h"
 #include "LayoutPrintJob.h"
 #include "PrintPreview.h"
 #include "PrinterService.h"
 #include "ProgramServices.h"
+#include "SilentAbort.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -75,8 +80,15 @@ public:
     void Print() {
         PrintDocument& doc = window_.Document();
         if (doc.State() == DocumentState::Preview) return;
-        if (doc.Kind() == EditorKind::Design) DesignPrintExecute(doc, *this);
-        else LayoutPrintExecute(doc, *this);
+        // The job has already been ended and the windows given back when an error reaches here.
+        try {
+            if (doc.Kind() == EditorKind::Design) DesignPrintExecute(doc, *this);
+            else LayoutPrintExecute(doc, *this);
+        } catch (const SilentAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            ShowMsgBoxPos(&window_, e.what(), "", MB_OK | MB_ICONERROR);
+        }
     }
 
     void ClosePreview() {

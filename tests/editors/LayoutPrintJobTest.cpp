@@ -209,6 +209,20 @@ TEST_F(LayoutPrintJob, PrinterSetUp) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"PrinterSetup", "Repaint"}));
 }
 
+TEST_F(LayoutPrintJob, AnErrorInsideTheJobStillEndsIt) {
+    ProbeFigure* probe = nullptr;
+    auto doc = Single(pkEnvelope, probe);
+    int turns = 0;
+    doc->Hooks.turnLayout180 = [&](PrintDocument&) { ++turns; };
+    host.dialogs.layoutPrint.reverse = true;
+    probe->onPrint = [] { throw std::runtime_error("drawing failed"); };
+    EXPECT_THROW(LayoutPrintExecute(*doc, host), std::runtime_error);
+    EXPECT_EQ(turns, 2);  // turned back
+    EXPECT_FALSE(service->Printing());
+    EXPECT_TRUE(device->jobs.empty());  // the half-drawn job is dropped
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"Repaint", "BeginJobWindows", "EndJobWindows", "Repaint"}));
+}
+
 // The PDF printer's file choice, answered by the test.
 struct FixedChooser final : IPdfFileChooser {
     std::optional<std::filesystem::path> answer;
@@ -245,6 +259,18 @@ TEST_F(PdfJob, ACancelledFileChoiceGoesStraightToTheEndWithoutAWord) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"Repaint", "BeginJobWindows", "EndJobWindows", "Repaint"}));
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(turns, 0);
+}
+
+TEST_F(PdfJob, AFileThatCannotBeWrittenIsToldOnceTheWindowsAreBack) {
+    UsePdf(folder.path() / "missing" / "folder" / "out.pdf");
+    ProbeFigure* probe = nullptr;
+    auto doc = Single(pkPostcard, probe);
+    boxes.QueueAnswer(IDOK);
+    EXPECT_TRUE(LayoutPrintExecute(*doc, host));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONERROR));
+    EXPECT_FALSE(pdf->Printing());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"Repaint", "BeginJobWindows", "EndJobWindows", "Repaint"}));
 }
 
 // A postcard job to the PDF printer, rendered by pdftoppm, puts its ink where the recording of the
