@@ -144,6 +144,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildToolBars();
     BuildStatusBar();
     SetTitleCaption();
+    if (services_.files) services_.files->LoadObjectDefaults(doc_);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }
@@ -503,12 +504,14 @@ void TEditorWindow::OpenTitle(const std::string& cp932Title) {
     if (!file) return;
     WaitCursor wait;
     ResetView();
+    // A paper change that follows the reading (its paper is gone) leaves the document modified
+    // and titled as changed.
+    doc_.Modified = false;
     if (services_.files->LoadFromFile(doc_, *file)) {
         doc_.FileName = *file;
         doc_.RecentFiles.insert(doc_.RecentFiles.begin(), *file);
         DedupeRecentFiles(doc_.RecentFiles);
-        doc_.Modified = false;
-        doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(*file);
+        if (!doc_.Modified) doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(*file);
     } else {
         doc_.CloseDocument();
         doc_.FileName.clear();
@@ -533,7 +536,11 @@ void TEditorWindow::SaveLayout() {
         SaveLayoutAs();
         return;
     }
-    if (services_.files->SaveToFile(doc_, doc_.FileName, false)) doc_.Modified = false;
+    if (services_.files->SaveToFile(doc_, doc_.FileName, false)) {
+        doc_.Modified = false;
+        doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(doc_.FileName);
+        SetTitleCaption();
+    }
     UpdateActions();
 }
 
@@ -662,6 +669,7 @@ void TEditorWindow::closeEvent(QCloseEvent* e) {
     }
     SaveSettings();
     doc_.PrinterInfo.reset();
+    if (services_.files) services_.files->SaveObjectDefaults(doc_);
     doc_.ClearLayout();
     ClearIllustMaskFiles();
     e->accept();

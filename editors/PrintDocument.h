@@ -66,6 +66,8 @@ struct DocumentHooks {
     std::function<void(PrintDocument&)> layoutView;
     // Takes the set being left (old) out of ZOrderList and places the new set's printed frames.
     std::function<void(PrintDocument&, const FrameRefs& oldSet)> placeFixedFrames;
+    // The paper command, run after reading a file whose paper no longer exists.
+    std::function<void(PrintDocument&)> changePaper;
 };
 
 class PrintDocument {
@@ -184,6 +186,10 @@ public:
     // ---- free objects ----
     // Every free object (pictures, texts, figures, QR codes) in list order.
     FrameRefs FreeObjects() const;
+
+    // ---- print-data files ----
+    // Loads the picture the paper record names (address editor), as New does.
+    void TakePaperPicture() { LoadPaperPicture(); }
 
 private:
     void MakeFrames();

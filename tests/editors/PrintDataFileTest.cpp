@@ -1,0 +1,522 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include <QApplication>
+
+#include "AppSubFont.h"
+#include "EditorDoubles.h"
+#include "FileSizeLimit.h"
+#include "LayoutForm.h"
+#include "ObjectDefaults.h"
+#include "PrintDataFile.h"
+#include "PrinterMetrics.h"
+#include "QtText.h"
+#include "ScriptedMessageBox.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "TempDir.h"
+#include "TextMetrics.h"
+
+namespace {
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::int32_t Int32At(const std::string& b, std::size_t at) {
+    std::int32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void PutInt32At(std::string& b, std::size_t at, std::int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+TPaperFormat Postcard() {
+    TPaperFormat paper{};
+    paper.Kind = 0;
+    paper.Width = 1000;
+    paper.Height = 1480;
+    paper.AutoAreaCount = 9;
+    for (int i = 0; i < 9; ++i) paper.AutoAreas[i] = {10 * i, 10, 10 * i + 50, 100};
+    paper.ManualAreaCount = 21;
+    for (int i = 0; i < 21; ++i) paper.ManualAreas[i] = {5 * i, 20, 5 * i + 40, 120};
+    return paper;
+}
+
+// A loader that hands every document a 100 x 148 mm paper, or reports it gone.
+PaperLoader Paper(bool found = true) {
+    return [found](PrintDocument& doc) {
+        if (doc.Kind() == EditorKind::Design) {
+            doc.DesignPaper.Width = 1000;
+            doc.DesignPaper.Height = 1480;
+        } else {
+            doc.PaperFormat = Postcard();
+            if (doc.Kind() == EditorKind::Label) doc.PaperFormat.Kind = doc.IsCard() ? 3 : 2;
+        }
+        return found;
+    };
+}
+
+struct Files : ::testing::Test {
+    Files() {
+        ResetGlobals();
+        SetDataPath(folder.path().string());
+        G().gExePath = folder.path().string() + "/";
+    }
+    ~Files() override { ResetGlobals(); }
+
+    struct Kind {
+        const char* what;
+        EditorKind kind;
+        std::uint8_t labelMode;
+    };
+    static constexpr Kind kKinds[] = {{"address", EditorKind::Address, kLabelModeLabel},
+                                      {"label", EditorKind::Label, kLabelModeLabel},
+                                      {"card", EditorKind::Label, kLabelModeCard},
+                                      {"design", EditorKind::Design, kLabelModeLabel}};
+
+    static std::unique_ptr<PrintDocument> Empty(const Kind& k) {
+        auto doc = std::make_unique<PrintDocument>(k.kind);
+        doc->SetLabelMode(k.labelMode);
+        doc->CreateFixedFrames();
+        return doc;
+    }
+
+    // A new document of a kind with one object of every kind in front of its frames (and, in a
+    // design, a coloured background and a sender block at the back).
+    static std::unique_ptr<PrintDocument> Full(const Kind& k) {
+        auto doc = Empty(k);
+        Paper()(*doc);
+        doc->DisplaySides = k.kind == EditorKind::Label ? 1 : 0;
+        doc->Loading = true;
+        doc->SetManualLayout(0);
+        doc->Loading = false;
+        doc->InitNewLayout();
+        auto picture = std::make_unique<TIllustRect>();
+        TGraphic g;
+        g.bitmap = FromQImage(QImage(4, 3, QImage::Format_RGB32));
+        picture->SetGraphic(&g);
+        picture->SetLayoutRect({10, 10, 60, 50});
+        auto word = std::make_unique<TWordRect>();
+        word->SetLineCount(2);
+        word->SetLine(0, u"一行目");
+        word->SetLine(1, u"二行目");
+        word->SetAlign(4);
+        word->SetLayoutRect({20, 30, 120, 80});
+        auto figure = std::make_unique<TFigureRect>();
+        figure->SetFigureKind(2);
+        figure->SetLineWidth(3);
+        figure->SetLayoutRect({5, 5, 40, 40});
+        auto qr = std::make_unique<TQRCodeRect>();
+        qr->SetText("QR");
+        qr->SetLayoutRect({100, 100, 150, 150});
+        for (TDrawRect* o : {static_cast<TDrawRect*>(qr.get()), static_cast<TDrawRect*>(figure.get()),
+                             static_cast<TDrawRect*>(word.get()), static_cast<TDrawRect*>(picture.get())})
+            doc->ZOrderList.insert(doc->ZOrderList.begin(), o);
+        doc->IllustList.push_back(std::move(picture));
+        doc->WordList.push_back(std::move(word));
+        doc->FigureList.push_back(std::move(figure));
+        doc->QRCodeList.push_back(std::move(qr));
+        if (k.kind == EditorKind::Design) {
+            doc->BackImage->SetKind(kBackColor);
+            doc->BackImage->SetColor1(0x00FFCC);
+            doc->SenderBlock = std::make_unique<TSenderRect>();
+            doc->SenderBlock->SetLayoutRect({50, 300, 250, 500});
+            doc->ZOrderList.push_back(doc->SenderBlock.get());
+        }
+        return doc;
+    }
+
+    static std::vector<std::string> FrameStreams(const PrintDocument& doc) {
+        std::vector<std::string> out;
+        for (const OwnedFrames* set : {&doc.AutoFrames, &doc.ManualFrames})
+            for (const auto& f : *set) {
+                TStream s;
+                f->SaveToStream(s);
+                out.push_back(s.Bytes());
+            }
+        return out;
+    }
+
+    // Nothing of a failed read is left in the document.
+    static void ExpectUntouched(const PrintDocument& doc, const std::vector<std::string>& frames, const std::string& what) {
+        EXPECT_TRUE(doc.ZOrderList.empty()) << what;
+        EXPECT_TRUE(doc.FreeObjects().empty()) << what;
+        EXPECT_FALSE(doc.SenderBlock) << what;
+        EXPECT_FALSE(doc.LayoutReady) << what;
+        EXPECT_EQ(doc.DataFormSetting, TDataFormSetting()) << what;
+        EXPECT_EQ(FrameStreams(doc), frames) << what;
+    }
+
+    TempDir folder;
+    ScopedLayoutGlobals layoutGlobals{0, 0};
+    FixedTextMetrics metrics;
+    ScopedMetaRectMetrics useMetrics{metrics};
+    FixedPrinterMetrics printer;
+    ScopedPrinterMetrics usePrinter{printer};
+    ScriptedMessageBox boxes;
+};
+
+TEST_F(Files, NewAddressLayoutBeginsWithTheGoldenHeadAndHoldsThirtyFrames) {
+    auto doc = Full(kKinds[0]);
+    const std::string bytes = PrintDataBytes(*doc, "JPG");
+    std::string sig;
+    for (char c : std::string("Pelmir Layout File")) sig += char(~c);
+    ASSERT_GT(bytes.size(), 18u + 4 + 28 + 4 + 3 + 108);
+    EXPECT_EQ(bytes.substr(0, 18), sig);
+    EXPECT_EQ(bytes.substr(18, 4), std::string("\x58\x02\x00\x00", 4));
+    const std::string header = bytes.substr(22, 28);
+    for (std::size_t i : {6u, 7u, 24u, 25u, 26u, 27u}) EXPECT_EQ(header[i], '\0') << i;
+    EXPECT_EQ(header[4], 0);  // both sides
+    EXPECT_EQ(Int32At(header, 12), 1);
+    EXPECT_EQ(Int32At(bytes, 50), 3);
+    EXPECT_EQ(bytes.substr(54, 3), "JPG");
+
+    // The frames follow the 108-byte record one by one, the unplaced ones at -1.
+    TStream in(bytes.substr(57 + 108));
+    int frames = 0, unplaced = 0;
+    for (const OwnedFrames* set : {&doc->AutoFrames, &doc->ManualFrames})
+        for (const auto& f : *set) {
+            StreamReader r(in, "test");
+            const std::int32_t place = r.Int32("place");
+            const auto at = std::find(doc->ZOrderList.begin(), doc->ZOrderList.end(), f.get());
+            EXPECT_EQ(place, at == doc->ZOrderList.end() ? -1 : at - doc->ZOrderList.begin());
+            unplaced += place == -1;
+            TStream own;
+            f->SaveToStream(own);
+            EXPECT_EQ(r.Bytes(own.Size(), "frame"), own.Bytes());
+            ++frames;
+        }
+    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(unplaced, 30 - 6);
+}
+
+TEST_F(Files, EveryKindReadsBackToTheSameBytes) {
+    const std::size_t frameCounts[] = {30, 21, 19, 0};
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+        const Kind& k = kKinds[i];
+        auto doc = Full(k);
+        EXPECT_EQ(doc->AutoFrames.size() + doc->ManualFrames.size(), frameCounts[i]) << k.what;
+        if (k.kind == EditorKind::Label && !doc->IsCard()) {
+            // The manual set active, its additional item unlike the auto set's: reading must not
+            // hand one set's items to the other.
+            doc->Loading = true;
+            doc->SetManualLayout(1);
+            doc->Loading = false;
+            auto* item = dynamic_cast<TAdditionRect*>(doc->ManualFrames[8].get());
+            ASSERT_TRUE(item);
+            item->ItemCode = 5;
+            item->SetVisible(1);
+        }
+        const std::string bytes = PrintDataBytes(*doc, ThumbnailJpeg(*doc));
+        auto back = Empty(k);
+        bool found = false;
+        ASSERT_EQ(ReadPrintData(*back, bytes, Paper(), found), PrintDataRead::Ok) << k.what;
+        EXPECT_TRUE(found);
+        EXPECT_EQ(back->ZOrderList.size(), doc->ZOrderList.size()) << k.what;
+        EXPECT_EQ(back->FreeObjects().size(), 4u) << k.what;
+        EXPECT_EQ(back->PaperPixelWidth, 378) << k.what;
+        std::string jpeg;
+        PrintDataHead head;
+        ASSERT_EQ(ParsePrintDataHead(bytes, DocumentDataKind(*doc), head), HeadRead::Ok);
+        EXPECT_EQ(PrintDataBytes(*back, head.jpeg), bytes) << k.what;
+        // The print wizard's open dialog reads the same head.
+        const fs::path file = folder.path() / (std::string(k.what) + ".bin");
+        WriteAll(file, bytes);
+        EXPECT_EQ(ReadPrintDataThumbnail(file, DocumentDataKind(*doc), jpeg), ThumbnailRead::Ok);
+        EXPECT_EQ(jpeg, head.jpeg);
+        // The last text and figure become the defaults of new ones, which is no change of the
+        // defaults themselves.
+        EXPECT_EQ(back->DefaultWord->Align(), 4) << k.what;
+        EXPECT_EQ(back->DefaultFigure->FigureKind(), 2) << k.what;
+        EXPECT_EQ(back->DefaultsChanged, k.kind == EditorKind::Design) << k.what;  // a design's sender block
+    }
+}
+
+TEST_F(Files, ACutFileIsRefusedAtEveryOffsetAndLeavesNothingBehind) {
+    for (const Kind& k : {kKinds[0], kKinds[3]}) {
+        auto doc = Full(k);
+        const std::string bytes = PrintDataBytes(*doc, "");
+        auto back = Empty(k);
+        const auto frames = FrameStreams(*back);
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+            bool found = false;
+            const PrintDataRead r = ReadPrintData(*back, bytes.substr(0, cut), Paper(), found);
+            ASSERT_NE(r, PrintDataRead::Ok) << k.what << " cut at " << cut;
+            if (cut % 97 == 0 || cut + 1 == bytes.size()) ExpectUntouched(*back, frames, std::string(k.what) + " cut");
+        }
+        ExpectUntouched(*back, frames, k.what);
+    }
+}
+
+TEST_F(Files, DamagedCountsPlacesAndLengthsAreRefused) {
+    auto doc = Full(kKinds[0]);
+    const std::string good = PrintDataBytes(*doc, "");
+    const std::size_t header = 22, body = 22 + 28 + 4 + 108;
+    // The offset of the first free object's place: after the thirty frames.
+    TStream in(good.substr(body));
+    for (const OwnedFrames* set : {&doc->AutoFrames, &doc->ManualFrames})
+        for (const auto& f : *set) {
+            TStream own;
+            f->SaveToStream(own);
+            in.SetPosition(in.Position() + 4 + own.Size());
+        }
+    const std::size_t picturePlace = body + in.Position();
+    const std::size_t firstFramePlace = body;  // the addressee postal code, placed
+
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"huge text count", header + 12, 1000000},
+        {"negative figure count", header + 16, -1},
+        {"negative thumbnail length", header + 28, -5},
+        {"thumbnail past the end", header + 28, 1 << 30},
+        {"place below -1", picturePlace, -2},
+        {"repeated place", picturePlace, 1},
+        {"place beyond the objects", picturePlace, 500},
+        {"frame place beyond", firstFramePlace, 40},
+    };
+    auto back = Empty(kKinds[0]);
+    const auto frames = FrameStreams(*back);
+    for (const Case& c : cases) {
+        std::string bad = good;
+        PutInt32At(bad, c.at, c.value);
+        bool found = false;
+        EXPECT_EQ(ReadPrintData(*back, bad, Paper(), found), PrintDataRead::Damaged) << c.what;
+        ExpectUntouched(*back, frames, c.what);
+    }
+    std::string foreign = good;
+    foreign[0] = 'P';
+    bool found = false;
+    EXPECT_EQ(ReadPrintData(*back, foreign, Paper(), found), PrintDataRead::WrongSignature);
+
+    // A free object left out (-1) is dropped and the order closes up behind it.
+    std::string dropped = good;
+    PutInt32At(dropped, picturePlace, -1);
+    ASSERT_EQ(ReadPrintData(*back, dropped, Paper(), found), PrintDataRead::Ok);
+    EXPECT_TRUE(back->IllustList.empty());
+    EXPECT_EQ(back->ZOrderList.size(), doc->ZOrderList.size() - 1);
+    EXPECT_EQ(std::count(back->ZOrderList.begin(), back->ZOrderList.end(), nullptr), 0);
+    EXPECT_EQ(back->ZOrderList.front(), back->WordList.front().get());
+}
+
+TEST_F(Files, ThumbnailOfAPostcard) {
+    EXPECT_EQ(ThumbnailSize(378, 559, 200), QSize(135, 200));
+    EXPECT_EQ(ThumbnailSize(559, 378, 500), QSize(500, 338));
+    auto doc = Full(kKinds[0]);
+    const double zoom = doc->WordList[0]->Zoom();
+    const QImage image = MakeThumbnail(*doc);
+    EXPECT_EQ(image.size(), QSize(135, 200));
+    EXPECT_EQ(image.pixel(134, 199), qRgb(255, 255, 255));
+    EXPECT_FALSE(ThumbnailJpeg(*doc).empty());
+    // The objects keep their own zoom.
+    EXPECT_EQ(doc->WordList[0]->Zoom(), zoom);
+}
+
+struct Saving : Files {
+    Saving() { fs::create_directories(G().gLayoutPath); }
+    fs::path Target() const { return fs::path(G().gLayoutPath) / "葉書.gpl"; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(G().gLayoutPath)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    PrintDataIO io{Paper()};
+};
+
+TEST_F(Saving, ReplacesTheOldFileWithoutLeavingABackup) {
+    auto doc = Full(kKinds[0]);
+    WriteAll(Target(), "old");
+    WriteAll(fs::path(G().gLayoutPath) / "$$葉書.gpl", "older");  // a leftover of an earlier save
+    ASSERT_TRUE(io.SaveToFile(*doc, Target(), false));
+    EXPECT_EQ(Names(), std::vector<std::string>{"葉書.gpl"});
+    auto back = Empty(kKinds[0]);
+    ASSERT_TRUE(io.LoadFromFile(*back, Target()));
+    EXPECT_TRUE(back->LayoutReady);
+    EXPECT_FALSE(back->Modified);
+    EXPECT_EQ(back->FileName, Target());
+    EXPECT_EQ(back->Caption, text::Sjis("宛名印刷 - 葉書"));
+    EXPECT_EQ(back->FreeObjects().size(), 4u);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(Saving, AFailedWriteKeepsTheOldFile) {
+    auto doc = Full(kKinds[0]);
+    WriteAll(Target(), "old bytes");
+    boxes.QueueAnswers({IDOK, IDOK});
+    {
+        FileSizeLimit full(200);
+        ASSERT_TRUE(full.Active());
+        EXPECT_FALSE(io.SaveToFile(*doc, Target(), false));
+    }
+    EXPECT_EQ(ReadAll(Target()), "old bytes");
+    EXPECT_EQ(Names(), std::vector<std::string>{"葉書.gpl"});
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "保存できませんでした  "));
+
+    // A folder that cannot be made: a regular file stands in its way.
+    WriteAll(folder.path() / "plain", "x");
+    EXPECT_FALSE(io.SaveToFile(*doc, folder.path() / "plain" / "a.gpl", true));
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "plain"));
+}
+
+TEST_F(Saving, UnreadableFilesAndAMissingPaper) {
+    auto doc = Full(kKinds[0]);
+    WriteAll(Target(), "not a layout at all");
+    boxes.QueueAnswers({IDOK, IDOK});
+    auto back = Empty(kKinds[0]);
+    EXPECT_FALSE(io.LoadFromFile(*back, Target()));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "このファイルは有効な形式ではありません  "));
+    EXPECT_FALSE(back->LayoutReady);
+
+    // The paper of the file is gone: read all the same, told, and the paper command follows.
+    ASSERT_TRUE(io.SaveToFile(*doc, Target(), false));
+    PrintDataIO gone(Paper(false));
+    int paperCommands = 0;
+    back->Hooks.changePaper = [&](PrintDocument& d) {
+        EXPECT_EQ(d.FileName, Target());
+        ++paperCommands;
+    };
+    EXPECT_TRUE(gone.LoadFromFile(*back, Target()));
+    EXPECT_EQ(paperCommands, 1);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(boxes.TextIs(1, "選択された宛名レイアウトは用紙情報が削除されています  "));
+    EXPECT_TRUE(back->LayoutReady);
+}
+
+TEST_F(Saving, SaveAsAddsTheNameToTheRecentFilesAndSaveDoesNot) {
+    ScriptedEditorDialogs dialogs;
+    EditorServices s;
+    s.dialogs = &dialogs;
+    s.files = std::make_shared<PrintDataIO>(Paper());
+    s.settingsFile = folder.path() / "Quvarn215.ini";
+    s.workArea = [] { return QRect(0, 0, 1280, 1024); };
+    s.hasPrinter = [] { return false; };
+    dialogs.newLayout.choice.PaperFormat = Postcard();
+    TLayoutForm form(s);
+    form.NewLayout();
+    ASSERT_TRUE(form.Document().LayoutReady);
+
+    dialogs.save.title = text::Sjis("葉書");
+    boxes.QueueAnswer(IDOK);
+    form.SaveLayoutAs();
+    EXPECT_EQ(form.Document().FileName, Target());
+    ASSERT_EQ(form.Document().RecentFiles.size(), 1u);
+    EXPECT_FALSE(form.Document().Modified);
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("宛名印刷 - 葉書"));
+
+    // A later write that fails: bytes, flag, name and title stay.
+    const std::string saved = ReadAll(Target());
+    form.Document().Modified = true;
+    form.Document().RecentFiles.clear();
+    {
+        FileSizeLimit full(100);
+        form.SaveLayout();
+    }
+    EXPECT_EQ(ReadAll(Target()), saved);
+    EXPECT_TRUE(form.Document().Modified);
+    EXPECT_EQ(form.Document().FileName, Target());
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("宛名印刷 - 葉書"));
+
+    form.SaveLayout();
+    EXPECT_FALSE(form.Document().Modified);
+    EXPECT_TRUE(form.Document().RecentFiles.empty());
+
+    // And it opens again, by its title.
+    form.Document().Modified = false;
+    form.OpenTitle(text::Sjis("葉書"));
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(form.Document().LayoutReady);
+    EXPECT_EQ(form.Document().FreeObjects().size(), 0u);
+    EXPECT_EQ(form.Document().ZOrderList.size(), 6u);
+}
+
+// ---- the defaults file ----
+
+TEST_F(Files, DefaultsWithoutAFileAreGothicTwelveBlack) {
+    for (const Kind& k : kKinds) {
+        auto doc = Empty(k);
+        std::unique_ptr<TSenderRect> kept;
+        LoadObjectDefaults(*doc, ObjectDefaultsFile(), kept);
+        EXPECT_EQ(FaceName(doc->DefaultWord->Font()), text::Sjis("ＭＳ Ｐゴシック")) << k.what;
+        EXPECT_EQ(doc->DefaultWord->Font().font.pointSize(), 12) << k.what;
+        EXPECT_EQ(doc->DefaultWord->Font().color, kBlack) << k.what;
+        EXPECT_FALSE(kept);
+    }
+}
+
+TEST_F(Files, DefaultsFileRoundsAndKeepsTheDesignPart) {
+    const fs::path file = ObjectDefaultsFile();
+    const Kind& design = kKinds[3];
+    const Kind& address = kKinds[0];
+
+    // The design editor writes its sender default; the address editor keeps it through its own write.
+    auto d = Empty(design);
+    AppFont font = d->DefaultSender->GetFont();
+    SetFontAttrs(&font, kShiftJisCharset, text::Sjis("ＭＳ 明朝"), 20, 0);
+    d->DefaultSender->SetFont(font);
+    d->DefaultFigure->SetLineWidth(7);
+    d->DefaultsChanged = true;
+    ASSERT_TRUE(SaveObjectDefaults(*d, file, nullptr));
+
+    auto a = Empty(address);
+    std::unique_ptr<TSenderRect> kept;
+    LoadObjectDefaults(*a, file, kept);
+    EXPECT_EQ(a->DefaultFigure->LineWidth(), 7);
+    ASSERT_TRUE(kept);
+    a->DefaultWord->SetAlign(5);
+    a->DefaultsChanged = true;
+    ASSERT_TRUE(SaveObjectDefaults(*a, file, kept.get()));
+
+    auto d2 = Empty(design);
+    LoadObjectDefaults(*d2, file, kept);
+    EXPECT_EQ(FaceName(d2->DefaultSender->GetFont()), text::Sjis("ＭＳ 明朝"));
+    EXPECT_EQ(d2->DefaultWord->Align(), 5);
+
+    // A file of the head and the two streams only: the design editor's built-in sender defaults.
+    a->DefaultsChanged = true;
+    ASSERT_TRUE(SaveObjectDefaults(*a, file, nullptr));
+    auto d3 = Empty(design);
+    LoadObjectDefaults(*d3, file, kept);
+    EXPECT_EQ(FaceName(d3->DefaultSender->GetFont()), text::Sjis("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(d3->DefaultSender->GetFont().color, kBlack);
+    EXPECT_EQ(d3->DefaultFigure->LineWidth(), 7);
+    TSenderRect builtIn;
+    builtIn.ResetItemRect(-1);
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(d3->DefaultSender->ItemRect(i), builtIn.ItemRect(i)) << i;
+
+    // Nothing changed: the file is not touched.
+    const auto stamp = fs::last_write_time(file);
+    const std::string before = ReadAll(file);
+    d3->DefaultsChanged = false;
+    EXPECT_TRUE(SaveObjectDefaults(*d3, file, nullptr));
+    EXPECT_EQ(fs::last_write_time(file), stamp);
+    EXPECT_EQ(ReadAll(file), before);
+
+    // A foreign file reads nothing and is still black.
+    WriteAll(file, std::string(40, 'x'));
+    auto a2 = Empty(address);
+    a2->DefaultWord->SetAlign(3);
+    LoadObjectDefaults(*a2, file, kept);
+    EXPECT_EQ(a2->DefaultWord->Align(), 3);
+    EXPECT_EQ(a2->DefaultWord->Font().color, kBlack);
+}
+
+}  // namespace
