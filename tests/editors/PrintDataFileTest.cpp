@@ -314,6 +314,72 @@ TEST_F(Files, DamagedCountsPlacesAndLengthsAreRefused) {
     EXPECT_EQ(back->ZOrderList.front(), back->WordList.front().get());
 }
 
+TEST_F(Files, ADesignWithoutBackgroundOrSenderHasNothingBeforeItsPictures) {
+    auto doc = Full(kKinds[3]);
+    doc->BackImage->Clear();
+    doc->ZOrderList.pop_back();
+    doc->SenderBlock.reset();
+    const std::string bytes = PrintDataBytes(*doc, "");
+    const std::size_t header = 18 + 4;
+    EXPECT_EQ(bytes[header + 4], 0);
+    EXPECT_EQ(bytes[header + 24], 0);
+    const std::size_t firstPicture = header + 32 + 4 + 108;
+    TStream picture;
+    StreamWriter(picture).Int32(0);  // the picture's place: it is the frontmost object
+    doc->IllustList[0]->SaveToStream(picture);
+    EXPECT_EQ(bytes.substr(firstPicture, picture.Size()), picture.Bytes());
+}
+
+TEST_F(Files, TheBarcodeFollowsThePaperItIsReadWith) {
+    // Customer barcodes: 8 pt needs 68.2 mm, 11 pt 93 mm. Shipped labels measure their longer
+    // side; custom labels their height when written across, else their width; postcards and
+    // envelopes their height unless written across.
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::int32_t paperId;
+        std::int32_t direction;
+        int width, height;
+        bool noBarcode;
+        std::uint8_t size;
+    };
+    const Case cases[] = {
+        {"shipped label", kKinds[1], 0, 1, 1000, 600, false, 3},
+        {"custom label, down", kKinds[1], -1, 0, 1000, 600, false, 3},
+        {"custom label, across", kKinds[1], -1, 1, 1000, 600, true, 0},
+        {"custom label, across, 8 pt", kKinds[1], -1, 1, 1000, 700, false, 0},
+        {"postcard", kKinds[0], 0, 0, 1000, 600, true, 0},
+        {"postcard across", kKinds[0], 0, 1, 1000, 600, false, 3},
+    };
+    for (const Case& c : cases) {
+        auto doc = Full(c.kind);
+        TBarcodeRect* barcode = doc->Barcode(false);
+        ASSERT_TRUE(barcode) << c.what;
+        barcode->SetVisible(1);
+        barcode->SetSizeIndex(3);
+        doc->ZOrderList.push_back(barcode);
+        doc->PaperId = c.paperId;
+        const std::string bytes = PrintDataBytes(*doc, "");
+        auto back = Empty(c.kind);
+        bool found = false;
+        const PaperLoader loader = [&](PrintDocument& d) {
+            d.PaperFormat = Postcard();
+            d.PaperFormat.Kind = c.kind.kind == EditorKind::Label ? 2 : 0;
+            d.PaperFormat.Direction = c.direction;
+            d.PaperFormat.Width = c.width;
+            d.PaperFormat.Height = c.height;
+            return true;
+        };
+        ASSERT_EQ(ReadPrintData(*back, bytes, loader, found), PrintDataRead::Ok) << c.what;
+        EXPECT_EQ(back->NoBarcode != 0, c.noBarcode) << c.what;
+        TBarcodeRect* read = back->Barcode(false);
+        const bool placed = std::count(back->ZOrderList.begin(), back->ZOrderList.end(), read) == 1;
+        EXPECT_EQ(placed, !c.noBarcode) << c.what;
+        EXPECT_EQ(read->Visible() != 0, !c.noBarcode) << c.what;
+        if (!c.noBarcode) EXPECT_EQ(read->SizeIndex(), c.size) << c.what;
+    }
+}
+
 TEST_F(Files, ThumbnailOfAPostcard) {
     EXPECT_EQ(ThumbnailSize(378, 559, 200), QSize(135, 200));
     EXPECT_EQ(ThumbnailSize(559, 378, 500), QSize(500, 338));
@@ -446,6 +512,31 @@ TEST_F(Saving, SaveAsAddsTheNameToTheRecentFilesAndSaveDoesNot) {
     EXPECT_TRUE(form.Document().LayoutReady);
     EXPECT_EQ(form.Document().FreeObjects().size(), 0u);
     EXPECT_EQ(form.Document().ZOrderList.size(), 6u);
+    EXPECT_FALSE(form.Document().Modified);
+}
+
+TEST_F(Saving, AChangedPaperAfterOpeningStaysModified) {
+    ScriptedEditorDialogs dialogs;
+    EditorServices s;
+    s.dialogs = &dialogs;
+    s.files = std::make_shared<PrintDataIO>(Paper(false));
+    s.settingsFile = folder.path() / "Quvarn215.ini";
+    s.workArea = [] { return QRect(0, 0, 1280, 1024); };
+    s.hasPrinter = [] { return false; };
+    auto doc = Full(kKinds[0]);
+    ASSERT_TRUE(PrintDataIO(Paper()).SaveToFile(*doc, Target(), true));
+
+    TLayoutForm form(s);
+    form.Document().Hooks.changePaper = [](PrintDocument& d) {
+        d.Modified = true;
+        d.Caption = d.EditorTitle() + text::Sjis(" - 葉書 (更新)");
+    };
+    boxes.QueueAnswer(IDOK);
+    form.OpenTitle(text::Sjis("葉書"));
+    EXPECT_TRUE(boxes.TextIs(0, "選択された宛名レイアウトは用紙情報が削除されています  "));
+    EXPECT_TRUE(form.Document().Modified);
+    EXPECT_EQ(form.windowTitle(), QString::fromUtf8("宛名印刷 - 葉書 (更新)"));
+    EXPECT_EQ(form.Document().FileName, Target());
 }
 
 // ---- the defaults file ----
