@@ -245,7 +245,7 @@ TEST_F(Files, EveryKindReadsBackToTheSameBytes) {
 }
 
 TEST_F(Files, ACutFileIsRefusedAtEveryOffsetAndLeavesNothingBehind) {
-    for (const Kind& k : {kKinds[0], kKinds[3]}) {
+    for (const Kind& k : kKinds) {
         auto doc = Full(k);
         const std::string bytes = PrintDataBytes(*doc, "");
         auto back = Empty(k);
@@ -537,6 +537,29 @@ TEST_F(Saving, AChangedPaperAfterOpeningStaysModified) {
     EXPECT_TRUE(form.Document().Modified);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("宛名印刷 - 葉書 (更新)"));
     EXPECT_EQ(form.Document().FileName, Target());
+}
+
+TEST_F(Saving, TheWindowReadsTheDefaultsWhenMadeAndWritesThemWhenChanged) {
+    ScriptedEditorDialogs dialogs;
+    dialogs.printMenu.result = kModalCancel;
+    EditorServices s;
+    s.dialogs = &dialogs;
+    s.files = std::make_shared<PrintDataIO>(Paper());
+    s.settingsFile = folder.path() / "Quvarn215.ini";
+    s.workArea = [] { return QRect(0, 0, 1280, 1024); };
+    s.hasPrinter = [] { return false; };
+    for (bool changed : {false, true}) {
+        TLayoutForm form(s);
+        EXPECT_EQ(FaceName(form.Document().DefaultWord->Font()), text::Sjis("ＭＳ Ｐゴシック"));
+        form.show();
+        QApplication::processEvents();
+        form.Document().DefaultFigure->SetLineWidth(9);
+        form.Document().DefaultsChanged = changed;
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(fs::exists(ObjectDefaultsFile()), changed);
+    }
+    TLayoutForm again(s);
+    EXPECT_EQ(again.Document().DefaultFigure->LineWidth(), 9);
 }
 
 // ---- the defaults file ----
