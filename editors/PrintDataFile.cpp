@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include <fcntl.h>
@@ -396,7 +397,22 @@ std::string PrintDataBytes(const PrintDocument& doc, std::string_view jpeg) {
 }
 
 bool LoadDocumentPaper(PrintDocument& doc) {
-    if (doc.Kind() == EditorKind::Design) return true;
+    if (doc.Kind() == EditorKind::Design) {
+        // A design's paper is a record of Common/Dsn.fmt; a design has no missing-paper path, so a
+        // record it cannot find leaves the paper as it is.
+        constexpr std::string_view kDesignSignature = "Pelmir Design FormatFile";
+        std::string bytes;
+        if (!ReadWholeFile(PaperFiles::Default().shipped.parent_path() / "Dsn.fmt", bytes)) return true;
+        const std::size_t records = kDesignSignature.size() + 12;
+        if (bytes.size() < records) return true;
+        for (std::size_t i = 0; i < kDesignSignature.size(); ++i)
+            if (char(~bytes[i]) != kDesignSignature[i]) return true;
+        const std::int32_t count = Int32At(bytes, kDesignSignature.size());
+        const std::uint64_t at = records + std::uint64_t(std::max(doc.PaperId, 0)) * sizeof(TDesignPaper);
+        if (doc.PaperId < 0 || doc.PaperId >= count || at + sizeof(TDesignPaper) > bytes.size()) return true;
+        std::memcpy(&doc.DesignPaper, bytes.data() + at, sizeof(TDesignPaper));
+        return true;
+    }
     if (doc.PaperId >= 0) {
         const ShippedPapers papers = LoadShippedPapers(PaperFiles::Default().shipped);
         if (std::size_t(doc.PaperId) >= papers.formats.size()) return false;

@@ -49,8 +49,8 @@ enum class PrintDataRead { Ok, WrongSignature, Damaged };
 // longer exists.
 using PaperLoader = std::function<bool(PrintDocument&)>;
 // The program's paper loader: the shipped papers of Common/Lyt.fmt in the program folder and the
-// custom papers of CstmL.fmt, where the paper dialogs find them. The design editor's paper is left
-// as it is (its paper file belongs to the design paper choice, which hands its own loader).
+// custom papers of CstmL.fmt, where the paper dialogs find them; the design papers of
+// Common/Dsn.fmt (a design whose record is not found keeps the paper it has).
 bool LoadDocumentPaper(PrintDocument& doc);
 
 // Reads a whole file's bytes into an emptied document. Ok: the document holds the file (not yet

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fstream>
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include "FileSizeLimit.h"
 #include "LayoutForm.h"
 #include "ObjectDefaults.h"
+#include "PaperPanel.h"
 #include "PrintDataFile.h"
 #include "PrinterMetrics.h"
 #include "QtText.h"
@@ -378,6 +381,81 @@ TEST_F(Files, TheBarcodeFollowsThePaperItIsReadWith) {
         EXPECT_EQ(read->Visible() != 0, !c.noBarcode) << c.what;
         if (!c.noBarcode) EXPECT_EQ(read->SizeIndex(), c.size) << c.what;
     }
+}
+
+// The program folder and the data folder of the paper files, for one test.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(Files, ThePaperOfAFileIsFoundInThePaperFiles) {
+    ScopedEnv exe("QUVARN_EXEDIR", folder.path().string());
+    ScopedEnv data("QUVARN_APPDATA", (folder.path() / "appdata").string());
+    fs::create_directories(folder.path() / "Common");
+    fs::create_directories(folder.path() / "appdata");
+
+    ShippedPapers shipped;
+    shipped.formats = {Postcard(), Postcard()};
+    shipped.formats[1].Kind = 2;
+    shipped.formats[1].Width = 900;
+    shipped.formats[1].Height = 500;
+    WriteAll(folder.path() / "Common" / kShippedPaperFile, ShippedPaperBytes(shipped));
+    CustomPapers custom;
+    TCustomPaper paper{};
+    paper.Format = Postcard();
+    paper.Format.Width = 1200;
+    paper.Horizontal = 1;
+    const std::int32_t id = RegisterCustomPaper(custom, paper, nullptr);
+    WriteAll(PaperFiles::Default().custom, CustomPaperBytes(custom));
+    std::string design;
+    for (char c : std::string("Pelmir Design FormatFile")) design += char(~c);
+    design += std::string("\x02\0\0\0", 4) + std::string(8, '\0');
+    for (int width : {1000, 1480}) {
+        TDesignPaper record{};
+        record.Width = width;
+        record.Height = 2480 - width;
+        design.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    WriteAll(folder.path() / "Common" / "Dsn.fmt", design);
+
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::int32_t paperId;
+        bool found;
+        int width;
+    };
+    const Case cases[] = {
+        {"shipped postcard", kKinds[0], 0, true, 1000},
+        {"shipped label", kKinds[1], 1, true, 900},
+        {"beyond the shipped papers", kKinds[0], 2, false, 0},
+        {"custom paper", kKinds[1], -id, true, 1200},
+        {"deleted custom paper", kKinds[0], -id - 1, false, 0},
+        {"design, landscape", kKinds[3], 1, true, 1480},
+        {"design beyond the file", kKinds[3], 2, true, 0},
+    };
+    for (const Case& c : cases) {
+        auto doc = Empty(c.kind);
+        doc->PaperId = c.paperId;
+        EXPECT_EQ(LoadDocumentPaper(*doc), c.found) << c.what;
+        const int width = c.kind.kind == EditorKind::Design ? doc->DesignPaper.Width : doc->PaperFormat.Width;
+        if (c.found) EXPECT_EQ(width, c.width) << c.what;
+    }
+    auto label = Empty(kKinds[1]);
+    label->PaperId = -id;
+    LoadDocumentPaper(*label);
+    EXPECT_EQ(label->Horizontal, 1);
 }
 
 TEST_F(Files, ThumbnailOfAPostcard) {
