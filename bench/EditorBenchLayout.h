@@ -1,20 +1,16 @@
-// The bench layout of the print editors: an address-side postcard with 200 free objects (150 texts,
-// 40 figures, 10 QR codes) spread over the paper, optionally with pictures of a given size behind
-// them. Shared by the editors' benchmarks.
+// The layout the editors' benchmarks share: 200 free objects on an A4 sheet (150 texts of two
+// lines, 40 figures, 10 QR codes), spread over the paper, in the document's lists and drawing
+// order.
 #pragma once
-
-#include <memory>
-
-#include "PrintDocument.h"
 
 namespace qv {
 
-// A 100 x 148 mm postcard layout (the paper set directly, no paper file read) with its addressee
-// and sender frames and the 200 objects; pictures of pictureWidth x pictureHeight pixels are added
-// at the back.
-std::unique_ptr<PrintDocument> MakeEditorBenchLayout(int pictures = 0, int pictureWidth = 3000, int pictureHeight = 2000);
+class PrintDocument;
 
-// The paper the bench layout uses, for readers that must find it again.
-TPaperFormat EditorBenchPaper();
+inline constexpr int kBenchTexts = 150, kBenchFigures = 40, kBenchQRCodes = 10;
+
+// Adds the objects to a document whose paper is already set up (an empty paper size becomes A4,
+// 794 x 1123 layout units).
+void BuildEditorBenchLayout(PrintDocument& doc);
 
 }  // namespace qv
