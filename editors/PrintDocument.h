@@ -74,6 +74,8 @@ struct DocumentHooks {
     std::function<bool(PrintDocument&)> fillSenderFrames;
     std::function<void(PrintDocument&)> turnLayout180;
     std::function<std::int32_t(const PrintDocument&)> senderNo;
+    // The paper command, run after reading a file whose paper no longer exists.
+    std::function<void(PrintDocument&)> changePaper;
 };
 
 class PrintDocument {
@@ -204,6 +206,10 @@ public:
     // ---- free objects ----
     // Every free object (pictures, texts, figures, QR codes) in list order.
     FrameRefs FreeObjects() const;
+
+    // ---- print-data files ----
+    // Loads the picture the paper record names (address editor), as New does.
+    void TakePaperPicture() { LoadPaperPicture(); }
 
 private:
     void MakeFrames();
