@@ -185,6 +185,10 @@ public:
     // Every free object (pictures, texts, figures, QR codes) in list order.
     FrameRefs FreeObjects() const;
 
+    // ---- paper change ----
+    // Loads the paper picture the paper record names, or frees it, as New does.
+    void TakePaperPicture() { LoadPaperPicture(); }
+
 private:
     void MakeFrames();
     void ClearFreeObjects();
