@@ -2,53 +2,49 @@
 
 #include <string>
 
-#include "ImageUtils.h"
 #include "PrintDocument.h"
 
 namespace qv {
 
-namespace {
-
-// Object i of n at a place of its own on a 378 x 559 postcard.
-TRect Place(int i, int width, int height) {
-    const int x = 8 + (i * 37) % 300, y = 8 + (i * 53) % 480;
-    return {x, y, x + width, y + height};
-}
-
-}  // namespace
-
-void AddEditorBenchLayout(PrintDocument& doc, EditorBenchPictures pictures) {
-    int at = 0;
-    for (int i = 0; i < 150; ++i, ++at) {
-        auto word = std::make_unique<TWordRect>();
-        word->SetLineCount(2);
-        word->SetLine(0, u"謹賀新年");
-        word->SetLine(1, u"本年もよろしくお願いいたします " + std::u16string(1, char16_t(u'0' + i % 10)));
-        word->SetLayoutRect(Place(at, 60, 24));
-        doc.ZOrderList.push_back(word.get());
-        doc.WordList.push_back(std::move(word));
+void BuildEditorBenchLayout(PrintDocument& doc) {
+    if (doc.PaperPixelWidth <= 0 || doc.PaperPixelHeight <= 0) {
+        doc.PaperPixelWidth = 794;
+        doc.PaperPixelHeight = 1123;
+        doc.PrintableRect = {0, 0, doc.PaperPixelWidth, doc.PaperPixelHeight};
     }
-    for (int i = 0; i < 40; ++i, ++at) {
+    if (doc.Zoom == 0) doc.Zoom = 1;
+    const int columns = 10;
+    const int cellW = doc.PaperPixelWidth / columns, cellH = doc.PaperPixelHeight / 20;
+    int n = 0;
+    auto place = [&](TDrawRect& object) {
+        const int x = (n % columns) * cellW, y = (n / columns) * cellH;
+        object.SetLayoutRect({x, y, x + cellW - 4, y + cellH - 4});
+        object.SetZoom(doc.Zoom);
+        doc.ZOrderList.insert(doc.ZOrderList.begin(), &object);
+        ++n;
+    };
+    for (int i = 0; i < kBenchTexts; ++i) {
+        auto text = std::make_unique<TWordRect>();
+        text->Assign(*doc.DefaultWord);
+        text->SetFont(doc.DefaultWord->Font());
+        text->SetHorizontal(1);
+        text->SetLineCount(2);
+        text->SetLine(0, u"株式会社サンプル");
+        text->SetLine(1, u"営業部 " + std::u16string(1, char16_t(u'0' + i % 10)));
+        place(*text);
+        doc.WordList.push_back(std::move(text));
+    }
+    for (int i = 0; i < kBenchFigures; ++i) {
         auto figure = std::make_unique<TFigureRect>();
-        figure->SetLayoutRect(Place(at, 40, 30));
-        doc.ZOrderList.push_back(figure.get());
+        figure->SetFigureKind(static_cast<std::uint8_t>(i % 6));
+        place(*figure);
         doc.FigureList.push_back(std::move(figure));
     }
-    for (int i = 0; i < 10; ++i, ++at) {
-        auto qr = std::make_unique<TQRCodeRect>();
-        qr->SetText("https://example.jp/" + std::to_string(i));
-        qr->SetLayoutRect(Place(at, 48, 48));
-        doc.ZOrderList.push_back(qr.get());
-        doc.QRCodeList.push_back(std::move(qr));
-    }
-    for (int i = 0; i < pictures.count; ++i, ++at) {
-        TGraphic graphic;
-        graphic.bitmap = Dib::Make(pictures.width, pictures.height, 24);
-        auto picture = std::make_unique<TIllustRect>();
-        picture->SetGraphic(&graphic);
-        picture->SetLayoutRect(Place(at, 150, 100));
-        doc.ZOrderList.push_back(picture.get());
-        doc.IllustList.push_back(std::move(picture));
+    for (int i = 0; i < kBenchQRCodes; ++i) {
+        auto code = std::make_unique<TQRCodeRect>();
+        code->SetText("https://example.jp/" + std::to_string(i));
+        place(*code);
+        doc.QRCodeList.push_back(std::move(code));
     }
 }
 

@@ -1,5 +1,5 @@
-// The paper command against its target: a postcard layout with the bench layout's 200 free objects
-// (150 texts, 40 figures, 10 QR codes) moved onto a long envelope, the objects scaled and the frames
+// The paper command against its target: a postcard layout with the shared bench layout's 200 free
+// objects (150 texts, 40 figures, 10 QR codes) moved onto a long envelope, the objects scaled and the frames
 // refilled, in <= 300 ms; and the same with 3 pictures of 3000 x 2000 (a figure without a target).
 // Prints the figures and ends with 1 when the target is missed.
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "BenchSupport.h"
 #include "EditorBenchLayout.h"
+#include "ImageUtils.h"
 #include "MessageBoxService.h"
 #include "PaperChange.h"
 #include "Settings.h"
@@ -36,7 +37,20 @@ TPaperFormat Paper(std::uint8_t kind, int width, int height) {
     return p;
 }
 
-double ChangeOnce(EditorBenchPictures pictures, double& cpu) {
+// Pictures of width x height pixels over the layout.
+void AddPictures(PrintDocument& doc, int count, int width, int height) {
+    for (int i = 0; i < count; ++i) {
+        TGraphic graphic;
+        graphic.bitmap = Dib::Make(width, height, 24);
+        auto picture = std::make_unique<TIllustRect>();
+        picture->SetGraphic(&graphic);
+        picture->SetLayoutRect({20 + 100 * i, 40 + 120 * i, 170 + 100 * i, 140 + 120 * i});
+        doc.ZOrderList.insert(doc.ZOrderList.begin(), picture.get());
+        doc.IllustList.push_back(std::move(picture));
+    }
+}
+
+double ChangeOnce(int pictures, double& cpu) {
     PrintDocument doc(EditorKind::Address);
     doc.ClearLayout();
     doc.PaperId = 4;
@@ -46,7 +60,8 @@ double ChangeOnce(EditorBenchPictures pictures, double& cpu) {
     doc.SetManualLayout(0);
     doc.Loading = false;
     doc.InitNewLayout();
-    AddEditorBenchLayout(doc, pictures);
+    BuildEditorBenchLayout(doc);
+    AddPictures(doc, pictures, 3000, 2000);
     // The refill runs as after New; its work is the fill's own and is timed there.
     int refills = 0;
     doc.Hooks.fillFrames = [&refills](PrintDocument&) { ++refills; };
@@ -76,7 +91,7 @@ int main(int argc, char** argv) {
     double worst = 0, worstCpu = 0, pictures = 0, picturesCpu = 0;
     for (int round = 0; round < 5; ++round) {
         double cpu = 0;
-        const double ms = ChangeOnce({}, cpu);
+        const double ms = ChangeOnce(0, cpu);
         if (ms > worst) {
             worst = ms;
             worstCpu = cpu;
@@ -84,7 +99,7 @@ int main(int argc, char** argv) {
     }
     for (int round = 0; round < 3; ++round) {
         double cpu = 0;
-        const double ms = ChangeOnce({3, 3000, 2000}, cpu);
+        const double ms = ChangeOnce(3, cpu);
         if (ms > pictures) {
             pictures = ms;
             picturesCpu = cpu;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QAction>
-
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "EditorContracts.h"
@@ -260,18 +258,19 @@ void InstallPaperCommand(TEditorWindow& window, IEditorDialogs& dialogs, IEditor
     PrintDocument& doc = window.Document();
     doc.Hooks.updatePrintableRect = [target](PrintDocument& d) { UpdatePrintableRect(d, *target); };
 
-    QAction* action = window.Action("actFormat");
-    if (!action) {
-        action = new QAction(QString::fromUtf8("用紙の設定(&P)..."), &window);
-        action->setObjectName("actFormat");
-    }
-    QObject::connect(action, &QAction::triggered, &window, [&window, &dialogs] {
-        PrintDocument& d = window.Document();
-        if (!d.LayoutReady || d.State() == DocumentState::Preview) return;
-        if (ChangePaper(d, dialogs) != PaperChangeResult::Changed) return;
-        window.setWindowTitle(FromCp932(d.Caption));
-        window.UpdateActions();
-    });
+    TEditorWindow* w = &window;
+    IEditorDialogs* d = &dialogs;
+    const auto ready = [w] { return w->Document().LayoutReady; };
+    window.SetCommand("actFormat", TEditorWindow::EditorCommand{
+                                       [w, d, ready] {
+                                           if (!ready()) return;
+                                           if (ChangePaper(w->Document(), *d) != PaperChangeResult::Changed) return;
+                                           w->setWindowTitle(FromCp932(w->Document().Caption));
+                                           w->UpdateActions();
+                                       },
+                                       ready,
+                                       {},
+                                       {}});
 }
 
 }  // namespace qv
