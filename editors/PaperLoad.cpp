@@ -34,6 +34,14 @@ void DerivePaperState(PrintDocument& doc) {
     if (doc.Kind() == EditorKind::Address) doc.TakePaperPicture();
 }
 
+void FitPaperBarcode(PrintDocument& doc) {
+    if (doc.Kind() == EditorKind::Design) return;
+    const BarcodeFit fit = FitBarcode(doc.Kind() == EditorKind::Label ? LabelBarcodeLength(doc.PaperFormat, doc.PaperId < 0)
+                                                                      : LayoutBarcodeLength(doc.PaperFormat));
+    doc.NoBarcode = fit.noBarcode ? 1 : 0;
+    doc.BarcodeSize = fit.size;
+}
+
 PaperLoadResult LoadPaperFormat(PrintDocument& doc, const EditorPaperFiles& files) {
     const ShippedPapers shipped = LoadShippedPapers(files.shipped);
     if (shipped.formats.empty()) {
@@ -78,7 +86,10 @@ PaperLoadResult LoadDesignPaper(PrintDocument& doc, const EditorPaperFiles& file
         ShowPaperFileMissing(doc.MessageOwner);
         return PaperLoadResult::NoFile;
     }
-    if (doc.PaperId < 0 || std::size_t(doc.PaperId) >= designs.papers.size()) return PaperLoadResult::NoPaper;
+    if (doc.PaperId < 0 || std::size_t(doc.PaperId) >= designs.papers.size()) {
+        ShowPaperFileMissing(doc.MessageOwner);
+        return PaperLoadResult::NoPaper;
+    }
     doc.DesignPaper = designs.papers[std::size_t(doc.PaperId)];
     DerivePaperState(doc);
     return PaperLoadResult::Loaded;

@@ -34,12 +34,17 @@ PaperLoadResult LoadPaperFormat(PrintDocument& doc, const EditorPaperFiles& file
 // Address and label editors: the custom paper minus PaperId that fits the editor; false (nothing
 // changed, nothing told) when there is none. The label editor takes the stored writing direction.
 bool LoadCustomPaper(PrintDocument& doc, const EditorPaperFiles& files);
-// Design editor: record PaperId of Dsn.fmt.
+// Design editor: record PaperId of Dsn.fmt. The design editor has no paper dialog to fall back
+// on, so a missing record is reported as a missing paper file too.
 PaperLoadResult LoadDesignPaper(PrintDocument& doc, const EditorPaperFiles& files);
 
 // The paper state of the paper in the document: font scale, pixel sizes, the printable area (the
 // document's hook, or the whole paper) and, in the address editor, the paper picture.
 void DerivePaperState(PrintDocument& doc);
+
+// NoBarcode and BarcodeSize of the paper in the document, as its paper dialog fits them (a label
+// by the dialog's rule for shipped and custom labels), so that a file read back agrees with New.
+void FitPaperBarcode(PrintDocument& doc);
 
 // "用紙情報ファイルが見つかりません  " with the error icon.
 void ShowPaperFileMissing(QWidget* owner);

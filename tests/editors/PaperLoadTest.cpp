@@ -107,12 +107,46 @@ TEST_F(PaperContext, DesignPaperByIndexAndAnIndexPastTheRecords) {
     EXPECT_EQ(doc.PaperPixelHeight, PieceExtent(2100));
     EXPECT_EQ(PaperScale, 2970);
 
+    // Past the records: told as a missing paper file, nothing changed.
     for (std::int32_t id : {8, -1, 1000}) {
         doc.PaperId = id;
+        boxes.QueueAnswer(IDOK);
         EXPECT_EQ(LoadDesignPaper(doc, files), PaperLoadResult::NoPaper) << id;
         EXPECT_EQ(doc.DesignPaper.Width, 2970);
     }
-    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_TRUE(boxes.TextIs(2, "用紙情報ファイルが見つかりません  "));
+    EXPECT_TRUE(boxes.FlagsAre(2, MB_OK | MB_ICONERROR));
+}
+
+// A file read back fits its barcode as the paper dialog did on New.
+TEST_F(PaperContext, ReadBackBarcodesFitAsTheDialogDid) {
+    struct Case {
+        const char* what;
+        EditorKind kind;
+        std::int32_t id;
+        TPaperFormat format;
+        int length;  // what the dialog fits
+    };
+    const Case cases[] = {
+        {"postcard", EditorKind::Address, 0, Paper(pkPostcard, 1000, 1480), 1480},
+        {"envelope lying", EditorKind::Address, 0, Paper(pkEnvelope, 2350, 1200, 9, 21, 2), 2350},
+        {"shipped label", EditorKind::Label, 3, Paper(pkLabel, 400, 700), 700},
+        {"custom label", EditorKind::Label, -3, Paper(pkLabel, 400, 700), 400},
+        {"too short for any", EditorKind::Label, 3, Paper(pkLabel, 300, 200), 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintDocument doc(c.kind);
+        doc.PaperId = c.id;
+        doc.PaperFormat = c.format;
+        FitPaperBarcode(doc);
+        const BarcodeFit fit = FitBarcode(c.length);
+        EXPECT_EQ(doc.NoBarcode, fit.noBarcode ? 1 : 0);
+        EXPECT_EQ(doc.BarcodeSize, fit.size);
+    }
+    EXPECT_TRUE(FitBarcode(300).noBarcode);
+    EXPECT_FALSE(FitBarcode(1480).noBarcode);
 }
 
 // ---- Lyt.fmt and CstmL.fmt ----
