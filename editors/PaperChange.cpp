@@ -264,7 +264,10 @@ void InstallPaperCommand(TEditorWindow& window, IEditorDialogs& dialogs, IEditor
     window.SetCommand("actFormat", TEditorWindow::EditorCommand{
                                        [w, d, ready] {
                                            if (!ready()) return;
-                                           if (ChangePaper(w->Document(), *d) != PaperChangeResult::Changed) return;
+                                           const std::optional<PaperAnswer> answer = AskPaperChange(w->Document(), *d);
+                                           if (!answer) return;
+                                           w->repaint();
+                                           if (ApplyPaperChange(w->Document(), *answer) != PaperChangeResult::Changed) return;
                                            w->setWindowTitle(FromCp932(w->Document().Caption));
                                            w->UpdateActions();
                                        },
