@@ -207,8 +207,8 @@ public:
     // Every free object (pictures, texts, figures, QR codes) in list order.
     FrameRefs FreeObjects() const;
 
-    // ---- print-data files ----
-    // Loads the picture the paper record names (address editor), as New does.
+    // ---- paper change and print-data files ----
+    // Loads the paper picture the paper record names, or frees it, as New does.
     void TakePaperPicture() { LoadPaperPicture(); }
 
 private:
