@@ -382,7 +382,19 @@ void DocumentDataFill::FillAddressFrames(std::int32_t recNo) {
     doc_.SenderNo = entry.Sender;
 }
 
-void DocumentDataFill::FillAll() { FillAddressFrames(-1); }
+void DocumentDataFill::FillAll() {
+    if (doc_.Kind() == EditorKind::Address) {
+        if (HasSenderAreas()) FillAddressFrames(-1);
+    } else if (doc_.Kind() == EditorKind::Label) {
+        if (doc_.DisplaySides != 2) {
+            FillAddressFrames(-1);
+            return;
+        }
+    } else {
+        return;
+    }
+    if (fillSender) fillSender();
+}
 
 void DocumentDataFill::Refresh() {
     if (doc_.Kind() == EditorKind::Address) {

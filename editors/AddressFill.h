@@ -148,9 +148,9 @@ enum : int { kMoveFirst = 0, kMovePrior = 1, kMoveNext = 2, kMoveLast = 3 };
 class DocumentDataFill {
 public:
     DocumentDataFill(PrintDocument& doc, DataFillServices services);
-    virtual ~DocumentDataFill() = default;
 
-    // The sender fill, which the address editor runs after its addressee fill.
+    // The sender side of the fill as the document stands: the address editor's sender frames (a
+    // return paper: its addressee frames from the sender), the label editor's sender mode.
     std::function<void()> fillSender;
     // Repaints the canvas after a refill.
     std::function<void()> repaint;
@@ -164,8 +164,8 @@ public:
     // Empties the addressee frames and fills them from the entry recNo (-1: the list's first
     // selected row). An entry the table does not hold leaves them empty.
     void FillAddressFrames(std::int32_t recNo = -1);
-    // The refill for a new document (the document's fillFrames hook).
-    virtual void FillAll();
+    // The whole refill (a new document, the document's fillFrames hook).
+    void FillAll();
 
     void RecordsChanged() { Refresh(); }
     void RecordsDeleted() { Refresh(); }

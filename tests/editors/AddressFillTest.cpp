@@ -3,15 +3,23 @@
 // entry command, window switching) over the table and list-window doubles.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QString>
 
 #include "AddressFill.h"
+#include "AddressFillWindow.h"
 #include "EditorDoubles.h"
+#include "LayoutForm.h"
+#include "MetaRect.h"
 #include "PrintDocument.h"
+#include "PrinterMetrics.h"
 #include "ScriptedMessageBox.h"
 #include "SenderData.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "TempDir.h"
+#include "TextMetrics.h"
 
 namespace {
 
@@ -486,6 +494,69 @@ TEST_F(Editor, EntryCommandAndWindowSwitching) {
     fill.FormChange(0);
     EXPECT_TRUE(LogHas(windows.log, "ShowEntryEditor"));
     EXPECT_TRUE(LogHas(windows.log, "ShowListWindow"));
+}
+
+// The address editor's window: a new postcard shows the selected entry, the navigation actions step
+// through the list and the list's notification refills.
+TEST(AddressFillWindow, NewPostcardShowsTheEntryAndTheActionsStep) {
+    ResetGlobals();
+    TempDir folder;
+    SetDataPath(folder.path().string());
+    G().gUserPath = G().gExePath = folder.path().string() + "/";
+    ScopedLayoutGlobals layoutGlobals{0, 0};
+    FixedTextMetrics metrics;
+    ScopedMetaRectMetrics useMetrics{metrics};
+    FixedPrinterMetrics printer;
+    ScopedPrinterMetrics usePrinter{printer};
+    ScriptedMessageBox boxes;
+    ScriptedEditorDialogs dialogs;
+    TPaperFormat paper{};
+    paper.Width = 1000;
+    paper.Height = 1480;
+    paper.AutoAreaCount = 9;
+    dialogs.newLayout.choice.PaperFormat = paper;
+    dialogs.newLayout.choice.FormatId = 1;
+
+    ScriptedTable adrs;
+    adrs.rows = {Entry({{"RecNo", "1"}, {"NameKanji", "山田 太郎"}, {"PrivCorp", "1"}, {"JointPrint", "1"},
+                        {"Adrs1", "港区1-2"}}),
+                 Entry({{"RecNo", "2"}, {"NameKanji", "佐藤 花子"}, {"PrivCorp", "1"}, {"JointPrint", "1"}})};
+    ScriptedAddressList list;
+    list.recNos = {1, 2};
+    list.selected = {true, false};
+    FakeListWindows windows;
+    FixedClock clock;
+    {
+        EditorServices services;
+        services.dialogs = &dialogs;
+        services.settingsFile = folder.path() / "Quvarn215.ini";
+        services.workArea = [] { return QRect(0, 0, 1280, 1024); };
+        services.hasPrinter = [] { return false; };
+        TLayoutForm form(services);
+        InstallDataFill(form, {&adrs, nullptr, &list, &windows, &clock, {}, {}});
+        form.NewLayout();
+        PrintDocument& doc = form.Document();
+        ASSERT_TRUE(doc.LayoutReady);
+        const FrameSet f = AddresseeFrames(doc);
+        EXPECT_EQ(U8(f.name->Name()), "山田 太郎");
+        EXPECT_EQ(U8(f.name->Honor()), "様");
+        EXPECT_EQ(U8(f.address[0]->GetLine(0)), "港区１ー２");
+
+        form.UpdateActions();
+        QAction* next = form.Action("actNext");
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(next->isEnabled());
+        EXPECT_FALSE(form.Action("actPrior")->isEnabled());
+        next->trigger();
+        form.ListChanged();
+        EXPECT_EQ(U8(f.name->Name()), "佐藤 花子");
+        form.UpdateActions();
+        EXPECT_FALSE(next->isEnabled());
+        EXPECT_EQ(form.Action("actAdrsList")->shortcut(), QKeySequence(Qt::Key_F6));
+        form.Action("actAdrsList")->trigger();
+        EXPECT_TRUE(LogHas(windows.log, "ShowListWindow"));
+    }
+    ResetGlobals();
 }
 
 }  // namespace
