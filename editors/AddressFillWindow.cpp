@@ -1,5 +1,6 @@
 #include "AddressFillWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -8,6 +9,8 @@
 #include "DataModuleTable.h"
 #include "EditorWindow.h"
 #include "ProgramServices.h"
+#include "QtText.h"
+#include "SenderFill.h"
 
 namespace qv {
 
@@ -86,12 +89,17 @@ public:
 
 class DataFillHolder final : public QObject {
 public:
-    DataFillHolder(TEditorWindow& window, DataFillServices services)
-        : QObject(&window), fill(window.Document(), std::move(services)) {
+    DataFillHolder(TEditorWindow& window, const DataFillServices& services)
+        : QObject(&window), fill(window.Document(), services), sender(window.Document(), services) {
         setObjectName("DataFillHolder");
     }
     DocumentDataFill fill;
+    DocumentSenderFill sender;
 };
+
+DataFillHolder* HolderOf(TEditorWindow& window) {
+    return window.findChild<DataFillHolder*>("DataFillHolder", Qt::FindDirectChildrenOnly);
+}
 
 }  // namespace
 
@@ -113,8 +121,13 @@ DataFillServices ProgramDataFillServices(QObject* owner) {
 }
 
 DocumentDataFill* DataFillOf(TEditorWindow& window) {
-    auto* holder = window.findChild<DataFillHolder*>("DataFillHolder", Qt::FindDirectChildrenOnly);
+    DataFillHolder* holder = HolderOf(window);
     return holder ? &holder->fill : nullptr;
+}
+
+DocumentSenderFill* SenderFillOf(TEditorWindow& window) {
+    DataFillHolder* holder = HolderOf(window);
+    return holder ? &holder->sender : nullptr;
 }
 
 DocumentDataFill& InstallDataFill(TEditorWindow& window) {
@@ -124,12 +137,18 @@ DocumentDataFill& InstallDataFill(TEditorWindow& window) {
 
 DocumentDataFill& InstallDataFill(TEditorWindow& window, DataFillServices services) {
     // Another set of services replaces the fill made before.
-    delete window.findChild<DataFillHolder*>("DataFillHolder", Qt::FindDirectChildrenOnly);
-    auto* holder = new DataFillHolder(window, std::move(services));
+    delete HolderOf(window);
+    auto* holder = new DataFillHolder(window, services);
     DocumentDataFill& fill = holder->fill;
+    DocumentSenderFill& sender = holder->sender;
     PrintDocument& doc = window.Document();
     doc.Hooks.fillFrames = [&fill](PrintDocument&) { fill.FillAll(); };
     fill.repaint = [&window] { window.update(); };
+    fill.fillSender = [&sender] { sender.Refill(); };
+    sender.repaint = fill.repaint;
+    sender.rebuildViewRectList = [&doc] {
+        if (doc.Hooks.rebuildViewRectList) doc.Hooks.rebuildViewRectList(doc);
+    };
 
     static constexpr const char* kMoves[] = {"actFirst", "actPrior", "actNext", "actLast"};
     for (int tag = 0; tag < 4; ++tag)
@@ -138,6 +157,21 @@ DocumentDataFill& InstallDataFill(TEditorWindow& window, DataFillServices servic
     window.SetCommand("actEditData", {[&fill] { fill.EditData(); }, [&fill] { return fill.EditDataEnabled(); }, {}, {}});
     window.SetCommand("actAdrsList", {[&fill] { fill.FormChange(0); }, [&fill] { return fill.AdrsListEnabled(); }, {}, {}});
     window.SetCommand("actAdrsView", {[&fill] { fill.FormChange(1); }, [&fill] { return fill.AdrsViewEnabled(); }, {}, {}});
+
+    // The design editor's sender commands belong to its sender block.
+    if (doc.Kind() == EditorKind::Design) return fill;
+    window.SetCommand("actSenderEdit", {[&window, &sender] { sender.SenderEdit(window.Dialogs()); },
+                                        [&sender] { return sender.SenderEditEnabled(); }, {}, {}});
+    if (doc.Kind() == EditorKind::Address) {
+        // The action's check mark has turned before the command runs.
+        QAction* action = window.Action("actSender");
+        window.SetCommand("actSender", {[&window, &sender, &doc, action] {
+                                            sender.ShowSender(action && action->isChecked());
+                                            window.setWindowTitle(FromCp932(doc.Caption));
+                                        },
+                                        [&sender] { return sender.SenderEnabled(); },
+                                        [&doc] { return doc.SenderChecked; }, {}});
+    }
     return fill;
 }
 

@@ -1,9 +1,11 @@
-// Hooks the address-book fill into an editor window: the document's refill, the list window's
-// notifications, record navigation, the entry command and the window switching (F6, F7). The
+// Hooks the address-book and sender fills into an editor window: the document's refill, the list
+// window's notifications, record navigation, the entry command, the window switching (F6, F7), the
+// sender editor command and the sender display switch. The
 // program's list window, tables and clock serve the window unless a test hands in its own.
 #pragma once
 
 #include "AddressFill.h"
+#include "SenderFill.h"
 
 namespace qv {
 
@@ -17,7 +19,8 @@ DataFillServices ProgramDataFillServices(QObject* owner);
 // lives as long as the window. With services of its own, a new fill replaces the one there.
 DocumentDataFill& InstallDataFill(TEditorWindow& window);
 DocumentDataFill& InstallDataFill(TEditorWindow& window, DataFillServices services);
-// The window's fill; nullptr before InstallDataFill.
+// The window's fills; nullptr before InstallDataFill.
 DocumentDataFill* DataFillOf(TEditorWindow& window);
+DocumentSenderFill* SenderFillOf(TEditorWindow& window);
 
 }  // namespace qv
