@@ -448,6 +448,13 @@ TEST_F(SenderEditor, ChoosingAnotherSenderWritesTheShownEntryOnly) {
         // A return paper shows the chosen sender as its addressee.
         if (c.areas < 5) {
             EXPECT_EQ(U8(AddresseeFrames(doc).name->Name()), "佐藤 花子") << c.what;
+            // A table that cannot be opened is not closed either.
+            senders.openResult = false;
+            senders.log.clear();
+            fill.SenderEdit(dialogs);
+            EXPECT_TRUE(LogHas(senders.log, "Open")) << c.what;
+            EXPECT_FALSE(LogHas(senders.log, "Close")) << c.what;
+            senders.openResult = true;
         }
     }
 }
