@@ -2,6 +2,7 @@
 
 #include "PaperChange.h"
 #include "PaperLoad.h"
+#include "AddressFillWindow.h"
 
 namespace qv {
 
@@ -9,6 +10,7 @@ TDesignForm::TDesignForm(EditorServices services) : TEditorWindow(EditorKind::De
     setObjectName("DesignForm");
     Prepare();
     InstallPaperCommand(*this, *dialogs_);
+    InstallDataFill(*this);
 }
 
 bool TDesignForm::ChoosePaper(std::function<void()>& apply) {

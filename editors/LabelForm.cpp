@@ -1,6 +1,8 @@
 #include "LabelForm.h"
 
 #include "PaperChange.h"
+#include "AddressFillWindow.h"
+
 #include "QtText.h"
 
 namespace qv {
@@ -10,6 +12,7 @@ TLabelForm::TLabelForm(EditorServices services) : TEditorWindow(EditorKind::Labe
     doc_.SetLabelMode(kLabelModeLabel);
     // The frames and the settings wait for the first show: the mode decides both.
     InstallPaperCommand(*this, *dialogs_);
+    InstallDataFill(*this);
 }
 
 void TLabelForm::SetCardMode(bool value) {
@@ -43,5 +46,9 @@ bool TLabelForm::ChoosePaper(std::function<void()>& apply) {
     };
     return true;
 }
+
+void TLabelForm::RecordsChanged(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsChanged(); }
+void TLabelForm::RecordsDeleted(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsDeleted(); }
+void TLabelForm::ListChanged() { InstallDataFill(*this).ListChanged(); }
 
 }  // namespace qv

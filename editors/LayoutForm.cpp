@@ -1,6 +1,7 @@
 #include "LayoutForm.h"
 
 #include "PaperChange.h"
+#include "AddressFillWindow.h"
 
 namespace qv {
 
@@ -8,6 +9,7 @@ TLayoutForm::TLayoutForm(EditorServices services) : TEditorWindow(EditorKind::Ad
     setObjectName("LayoutForm");
     Prepare();
     InstallPaperCommand(*this, *dialogs_);
+    InstallDataFill(*this);
 }
 
 bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
@@ -33,5 +35,9 @@ bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
     };
     return true;
 }
+
+void TLayoutForm::RecordsChanged(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsChanged(); }
+void TLayoutForm::RecordsDeleted(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsDeleted(); }
+void TLayoutForm::ListChanged() { InstallDataFill(*this).ListChanged(); }
 
 }  // namespace qv

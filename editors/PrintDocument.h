@@ -165,6 +165,8 @@ public:
     bool ReopenPrintWizard = false;
     TCellGrid PrintGrid{};          // 96 dpi for the preview, printer pixels during a job
     int PreviewPageCount = 0, PreviewPage = 0;
+    // Address-book and sender fill: RecNo of the sender shown (0 none chosen); lives as long as the editor.
+    std::int32_t SenderNo = 0;
 
     // ---- fixed frames ----
     // Caption (CP932) of a fixed frame; empty for any other object.
