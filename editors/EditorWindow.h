@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -92,6 +93,11 @@ public:
     void LayoutToolBars();
 
     QAction* Action(const char* name) const;
+
+    // Parts of the window with settings of their own: read after the window's settings, written
+    // into the same file before it is saved.
+    std::vector<std::function<void(const IniFile&)>> SettingsReaders;
+    std::vector<std::function<void(IniFile&)>> SettingsWriters;
 
 protected:
     TEditorWindow(EditorKind kind, EditorServices services);
