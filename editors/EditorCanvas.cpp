@@ -59,6 +59,7 @@ void DrawHandles(TCanvas& c, const TRect& r, bool hollow, TColor fill) {
             ClearBrush(c);
             c.Rectangle(h.left(), h.top(), h.left() + h.width(), h.top() + h.height());
         } else {
+            SetPen(c, fill, 1, PenStyle::Clear);
             c.Brush() = TBrush{fill, BrushStyle::Solid};
             c.FillRect(h);
         }
@@ -222,7 +223,8 @@ void PaintCard(TCanvas& c, PrintDocument& doc, const CardPaint& p) {
         for (std::size_t i = doc.ZOrderList.size(); i-- > 0;) doc.ZOrderList[i]->DrawScreen(c, 0, 0);
 
         if (p.grid.pitch > 0) {
-            SetPen(c, kSilver, 3, PenStyle::Solid);
+            // A wide pen of the system has round ends: each one-pixel line is a dot of about 3 x 3.
+            c.Pen() = TPen{kSilver, 3, PenStyle::Solid, PenMode::Copy, PenEnds::Round};
             for (int i = 0; i <= p.grid.columns; ++i)
                 for (int j = 0; j <= p.grid.rows; ++j) {
                     c.MoveTo(i * p.grid.pitch, j * p.grid.pitch);
