@@ -1,5 +1,7 @@
 #include "LayoutForm.h"
 
+#include "EditorCanvas.h"
+
 namespace qv {
 
 TLayoutForm::TLayoutForm(EditorServices services) : TEditorWindow(EditorKind::Address, std::move(services)) {
@@ -30,5 +32,7 @@ bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
     };
     return true;
 }
+
+void TLayoutForm::TurnLayout180() { qv::TurnLayout180(doc_); }
 
 }  // namespace qv

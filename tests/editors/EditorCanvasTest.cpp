@@ -11,6 +11,7 @@
 #include "DesignForm.h"
 #include "EditorCanvas.h"
 #include "EditorDoubles.h"
+#include "ImageUtils.h"
 #include "IniFile.h"
 #include "LayoutForm.h"
 #include "LimitedScrollBox.h"
@@ -421,6 +422,17 @@ TEST_F(CanvasContext, TurningTheLayoutTwiceRestoresItAndOnceTurnsEachPart) {
     doc->ZOrderList.push_back(qr.get());
     doc->QRCodeList.push_back(std::move(qr));
 
+    TGraphic graphic;
+    graphic.bitmap = Dib::Make(3, 2, 24);
+    for (std::size_t b = 0; b < graphic.bitmap.bits.size(); ++b) graphic.bitmap.bits[b] = std::uint8_t(b * 11);
+    auto picture = std::make_unique<TIllustRect>();
+    picture->SetGraphic(&graphic);
+    picture->SetLayoutRect({50, 60, 80, 80});
+    TIllustRect* illust = picture.get();
+    doc->ZOrderList.push_back(illust);
+    doc->IllustList.push_back(std::move(picture));
+    const Dib pictureBefore = illust->GetBitmap();
+
     struct Snapshot {
         std::vector<TRect> rects;
         std::vector<int> values;
@@ -454,7 +466,11 @@ TEST_F(CanvasContext, TurningTheLayoutTwiceRestoresItAndOnceTurnsEachPart) {
     for (TDrawRect* o : doc->ZOrderList)
         if (auto* m = dynamic_cast<TMetaRect*>(o)) EXPECT_EQ(m->UpsideDown(), 1);
 
+    EXPECT_NE(illust->GetBitmap(), pictureBefore);
+    EXPECT_EQ(illust->GetBitmap().Rgb(0, 0), pictureBefore.Rgb(2, 1));
+
     TurnLayout180(*doc);
+    EXPECT_EQ(illust->GetBitmap(), pictureBefore);
     const Snapshot after = snap();
     for (std::size_t i = 0; i < after.rects.size(); ++i)
         EXPECT_EQ(after.rects[i], before.rects[i]) << i << " " << after.rects[i].Left << "," << after.rects[i].Top << ","
