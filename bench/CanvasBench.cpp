@@ -12,6 +12,7 @@
 #include "EditorBenchLayout.h"
 #include "EditorCanvas.h"
 #include "EditorDoubles.h"
+#include "ImageUtils.h"
 #include "LayoutForm.h"
 #include "PaintPanel.h"
 #include "Settings.h"
@@ -30,6 +31,21 @@ bool Report(const char* what, double ms, double target) {
     return met;
 }
 
+// Pictures of 3000 x 2000 over the paper, in front of the rest.
+void AddPictures(PrintDocument& doc, int count) {
+    for (int i = 0; i < count; ++i) {
+        TGraphic graphic;
+        graphic.bitmap = Dib::Make(3000, 2000, 24);
+        for (std::size_t b = 0; b < graphic.bitmap.bits.size(); ++b) graphic.bitmap.bits[b] = std::uint8_t(b * 7 + i);
+        auto picture = std::make_unique<TIllustRect>();
+        picture->SetGraphic(&graphic);
+        const int w = doc.PaperPixelWidth / 2, h = doc.PaperPixelHeight / 2;
+        picture->SetLayoutRect({(i % 2) * w + 4, (i / 2) * h + 4, (i % 2) * w + w - 4, (i / 2) * h + h - 4});
+        doc.ZOrderList.insert(doc.ZOrderList.begin(), picture.get());
+        doc.IllustList.push_back(std::move(picture));
+    }
+}
+
 // Opens the layout in a new document and paints the whole card at 100 %.
 double OpenAndPaint(TLayoutForm& form, int pictures) {
     TEditorCanvas& canvas = *CanvasOf(form);
@@ -38,7 +54,8 @@ double OpenAndPaint(TLayoutForm& form, int pictures) {
     canvas.ChooseRatio(0);
     QApplication::processEvents();
     const auto start = Clock::now();
-    BuildEditorBenchLayout(form.Document(), pictures);
+    BuildEditorBenchLayout(form.Document());
+    AddPictures(form.Document(), pictures);
     canvas.ChooseRatio(5);
     canvas.Render(QRegion(QRect(QPoint(0, 0), canvas.Card()->size())));
     return Ms(start);

@@ -1,71 +1,51 @@
 #include "EditorBenchLayout.h"
 
-#include <algorithm>
 #include <string>
 
-#include "AppSubFont.h"
-#include "ImageUtils.h"
-#include "SjisLiteral.h"
+#include "PrintDocument.h"
 
-namespace qv::bench {
+namespace qv {
 
-namespace {
-
-// The n-th cell of a grid of cols x rows over the paper, a little smaller than the cell.
-TRect Cell(const PrintDocument& doc, int n, int cols, int rows) {
-    const int w = std::max(1, doc.PaperPixelWidth / cols), h = std::max(1, doc.PaperPixelHeight / rows);
-    const int x = (n % cols) * w, y = ((n / cols) % rows) * h;
-    return {x + 2, y + 2, x + std::max(3, w - 2), y + std::max(3, h - 2)};
-}
-
-template <class T>
-T* Place(PrintDocument& doc, std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> object) {
-    T* raw = object.get();
-    list.push_back(std::move(object));
-    doc.ZOrderList.insert(doc.ZOrderList.begin(), raw);
-    return raw;
-}
-
-}  // namespace
-
-void BuildEditorBenchLayout(PrintDocument& doc, int pictures, int pictureWidth, int pictureHeight) {
-    AppFont font;
-    SetFontAttrs(&font, kShiftJisCharset, text::Sjis("ＭＳ 明朝"), 10, 0);
-    for (int i = 0; i < 150; ++i) {
-        auto word = std::make_unique<TWordRect>();
-        word->SetFont(font);
-        word->SetHorizontal(i % 3 != 0);
-        word->SetLineCount(2);
-        word->SetLine(0, u"株式会社サンプル" + std::u16string(1, char16_t(u'０' + i % 10)));
-        word->SetLine(1, u"東京都千代田区一丁目");
-        word->SetLayoutRect(Cell(doc, i, 10, 15));
-        Place(doc, doc.WordList, std::move(word));
+void BuildEditorBenchLayout(PrintDocument& doc) {
+    if (doc.PaperPixelWidth <= 0 || doc.PaperPixelHeight <= 0) {
+        doc.PaperPixelWidth = 794;
+        doc.PaperPixelHeight = 1123;
+        doc.PrintableRect = {0, 0, doc.PaperPixelWidth, doc.PaperPixelHeight};
     }
-    for (int i = 0; i < 40; ++i) {
+    if (doc.Zoom == 0) doc.Zoom = 1;
+    const int columns = 10;
+    const int cellW = doc.PaperPixelWidth / columns, cellH = doc.PaperPixelHeight / 20;
+    int n = 0;
+    auto place = [&](TDrawRect& object) {
+        const int x = (n % columns) * cellW, y = (n / columns) * cellH;
+        object.SetLayoutRect({x, y, x + cellW - 4, y + cellH - 4});
+        object.SetZoom(doc.Zoom);
+        doc.ZOrderList.insert(doc.ZOrderList.begin(), &object);
+        ++n;
+    };
+    for (int i = 0; i < kBenchTexts; ++i) {
+        auto text = std::make_unique<TWordRect>();
+        text->Assign(*doc.DefaultWord);
+        text->SetFont(doc.DefaultWord->Font());
+        text->SetHorizontal(1);
+        text->SetLineCount(2);
+        text->SetLine(0, u"株式会社サンプル");
+        text->SetLine(1, u"営業部 " + std::u16string(1, char16_t(u'0' + i % 10)));
+        place(*text);
+        doc.WordList.push_back(std::move(text));
+    }
+    for (int i = 0; i < kBenchFigures; ++i) {
         auto figure = std::make_unique<TFigureRect>();
-        figure->SetFigureKind(std::uint8_t(i % 6));
-        figure->SetLineDirs(ldHorizontal);
-        figure->SetBack(i % 2);
-        figure->SetColor1(0x80C0FF);
-        figure->SetGradation(std::uint8_t(i % 4 == 1));
-        figure->SetLayoutRect(Cell(doc, i, 5, 8));
-        Place(doc, doc.FigureList, std::move(figure));
+        figure->SetFigureKind(static_cast<std::uint8_t>(i % 6));
+        place(*figure);
+        doc.FigureList.push_back(std::move(figure));
     }
-    for (int i = 0; i < 10; ++i) {
-        auto qr = std::make_unique<TQRCodeRect>();
-        qr->SetText("https://example.jp/" + std::to_string(i));
-        qr->SetLayoutRect(Cell(doc, i * 3, 5, 6));
-        Place(doc, doc.QRCodeList, std::move(qr));
-    }
-    for (int i = 0; i < pictures; ++i) {
-        TGraphic graphic;
-        graphic.bitmap = Dib::Make(pictureWidth, pictureHeight, 24);
-        for (std::size_t b = 0; b < graphic.bitmap.bits.size(); ++b) graphic.bitmap.bits[b] = std::uint8_t(b * 7 + i);
-        auto picture = std::make_unique<TIllustRect>();
-        picture->SetGraphic(&graphic);
-        picture->SetLayoutRect(Cell(doc, i, 2, 2));
-        Place(doc, doc.IllustList, std::move(picture));
+    for (int i = 0; i < kBenchQRCodes; ++i) {
+        auto code = std::make_unique<TQRCodeRect>();
+        code->SetText("https://example.jp/" + std::to_string(i));
+        place(*code);
+        doc.QRCodeList.push_back(std::move(code));
     }
 }
 
-}  // namespace qv::bench
+}  // namespace qv

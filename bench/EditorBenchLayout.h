@@ -1,13 +1,16 @@
-// The layout the editor benchmarks share: 200 free objects (150 texts, 40 figures, 10 QR codes)
-// spread over the paper of a set-up document, and optionally pictures of a given size.
+// The layout the editors' benchmarks share: 200 free objects on an A4 sheet (150 texts of two
+// lines, 40 figures, 10 QR codes), spread over the paper, in the document's lists and drawing
+// order.
 #pragma once
 
-#include "PrintDocument.h"
+namespace qv {
 
-namespace qv::bench {
+class PrintDocument;
 
-// Adds the 200 objects (and pictures of pictureWidth x pictureHeight) to doc's free lists and to
-// the front of its drawing order, each inside the paper.
-void BuildEditorBenchLayout(PrintDocument& doc, int pictures = 0, int pictureWidth = 3000, int pictureHeight = 2000);
+inline constexpr int kBenchTexts = 150, kBenchFigures = 40, kBenchQRCodes = 10;
 
-}  // namespace qv::bench
+// Adds the objects to a document whose paper is already set up (an empty paper size becomes A4,
+// 794 x 1123 layout units).
+void BuildEditorBenchLayout(PrintDocument& doc);
+
+}  // namespace qv

@@ -4,12 +4,10 @@
 #include <cmath>
 
 #include <QAction>
-#include <QActionGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +15,7 @@
 
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
+#include "EditorActions.h"
 #include "Canvas.h"
 #include "EditorWindow.h"
 #include "ImageUtils.h"
@@ -372,65 +371,39 @@ void TEditorCanvas::FindOrMakeControls() {
     status_ = window_.findChild<QLabel*>("StatusPanel1");
     if (status_) status_->hide();
 
-    // The zoom menu: its items as the window has them, else made here under the view menu.
-    const char* ratioNames[8] = {"mmiPaperSize", "mmi200", "mmi175", "mmi150", "mmi125", "mmi100", "mmi75", "mmi50"};
-    QMenu* ratioMenu = window_.findChild<QMenu*>("mmiRatio");
-    if (!ratioMenu) {
-        QMenu* view = window_.findChild<QMenu*>("mmiView");
-        ratioMenu = view ? view->addMenu(U("表示倍率(&R)")) : new QMenu(U("表示倍率(&R)"), &window_);
-        ratioMenu->setObjectName("mmiRatio");
-    }
-    auto* ratioGroup = new QActionGroup(ratioMenu);
+    // The zoom items, the grid choices and the view switches are the window's actions; the
+    // canvas gives them their commands and check marks.
+    using C = TEditorWindow::EditorCommand;
     for (int i = 0; i < 8; ++i) {
-        QAction* a = window_.Action(ratioNames[i]);
-        if (!a) {
-            a = ratioMenu->addAction(U(i == 0 ? "用紙全体を表示" : kRatioCaptions[std::size_t(i)]));
-            a->setObjectName(QString::fromLatin1(ratioNames[i]));
-            const QString hint = U(i == 0 ? "用紙全体が画面に表示されるように表示倍率を設定します"
-                                          : "表示倍率を指定の値に設定します");
-            a->setStatusTip(hint);
-        }
-        a->setCheckable(true);
-        a->setData(i);
-        ratioGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] {
-            if (cbxRatio_) cbxRatio_->setCurrentIndex(i);
-            ChooseRatio(i);
-        });
-        ratioItems_[std::size_t(i)] = a;
+        ratioItems_[std::size_t(i)] = window_.Action(kZoomItemNames[i]);
+        window_.SetCommand(kZoomItemNames[i], C{[this, i] {
+                                                    if (cbxRatio_) cbxRatio_->setCurrentIndex(i);
+                                                    ChooseRatio(i);
+                                                },
+                                                {},
+                                                [this, i] { return ratioIndex_ == i; },
+                                                {}});
     }
-
-    // The grid choices: the window's grid menu holds them in order.
-    const char* gridNames[4] = {"actGridNone", "actGridSmall", "actGridNomal", "actGridBig"};
-    QMenu* gridMenu = window_.findChild<QMenu*>("GridPopupMenu");
-    const QList<QAction*> inMenu = gridMenu ? gridMenu->actions() : QList<QAction*>();
     for (int i = 0; i < 4; ++i) {
-        QAction* a = window_.Action(gridNames[i]);
-        if (!a && i < inMenu.size()) {
-            a = inMenu[i];
-            a->setObjectName(QString::fromLatin1(gridNames[i]));
-        }
-        if (!a) continue;
-        a->setCheckable(true);
-        a->setData(i);
-        connect(a, &QAction::triggered, this, [this, i] { ChooseGrid(i); });
-        gridItems_[std::size_t(i)] = a;
+        gridItems_[std::size_t(i)] = window_.Action(kGridActionNames[i]);
+        window_.SetCommand(kGridActionNames[i], C{[this, i] { ChooseGrid(i); }, {}, [this, i] { return gridKind_ == i; }, {}});
     }
     actGrid_ = window_.Action("actGrid");
-    if (actGrid_) actGrid_->setCheckable(true);
+    if (actGrid_) window_.SetCommand("actGrid", C{{}, {}, [this] { return gridKind_ != 0; }, {}});
     actPrintRange_ = window_.Action("actPrintRange");
     actAdjustGrid_ = window_.Action("actAdjustGrid");
-    for (QAction* a : {actPrintRange_, actAdjustGrid_})
-        if (a) connect(a, &QAction::triggered, this, [this] { InvalidateCard(); });
+    for (const char* name : {"actPrintRange", "actAdjustGrid"})
+        window_.SetCommand(name, C{[this] { InvalidateCard(); }, {}, {}, {}});
     ApplySettings(ViewSettings());
 }
 
 void TEditorCanvas::InstallHooks() {
     doc_.Hooks.rebuildViewRectList = [this](PrintDocument&) { RebuildViewRectList(); };
     doc_.Hooks.updateObjectActions = [this](PrintDocument&) {
-        // Emptying the document comes through here: the list shows its single "なし" again.
+        // Emptying the document and adding an object come through here: the list shows the
+        // document's entries with the current object chosen.
         RebuildViewRectListWidget();
-        UpdateObjectActions();
+        SyncViewRect();
         QueueRefresh();
     };
     doc_.Hooks.layoutView = [this](PrintDocument&) { LayOut(); };
