@@ -591,6 +591,38 @@ TEST_F(CanvasContext, SwitchingTheFrameSetPlacesTheShownFramesInFront) {
     doc->ZOrderList.clear();
 }
 
+TEST_F(CanvasContext, FramePlacementOfTheSenderSideAndTheLabelEditor) {
+    auto names = [](const PrintDocument& doc) {
+        std::vector<std::string> out;
+        for (TDrawRect* o : doc.ZOrderList) out.push_back(cp932::ToUtf8(doc.FrameCaption(o)).value_or("?"));
+        return out;
+    };
+    // Envelope back, manual set: printed sender frames, then the printed contact items.
+    auto envelope = NewDocument(EditorKind::Address, Postcard(kPaperEnvelope), 2);
+    for (auto& f : envelope->ManualFrames) {
+        const std::string c = cp932::ToUtf8(envelope->FrameCaption(f.get())).value_or("");
+        if (c == "差出人住所２" || c == "差出人住所３" || c == "差出人部署" || c == "差出人役職" ||
+            c == "差出人連絡先２" || c == "差出人連絡先３" || c == "差出人連絡先４")
+            f->SetVisible(0);
+    }
+    envelope->SetManualLayout(1);
+    EXPECT_EQ(names(*envelope), (std::vector<std::string>{"差出人連絡先１", "差出人名前", "差出人会社", "差出人住所１",
+                                                          "差出人郵便番号"}));
+    // Back to the auto set: its three sender frames whatever their flags, no contact items.
+    for (auto& f : envelope->AutoFrames) f->SetVisible(0);
+    envelope->SetManualLayout(0);
+    EXPECT_EQ(names(*envelope), (std::vector<std::string>{"差出人名前", "差出人住所", "差出人郵便番号"}));
+
+    // Label paper: one group, the printed additional items, then the barcode.
+    auto label = NewDocument(EditorKind::Label, Postcard(kPaperLabel), 1);
+    label->Barcode(false)->SetVisible(1);
+    for (auto& f : label->AutoFrames)
+        if (cp932::ToUtf8(label->FrameCaption(f.get())).value_or("") == "追加情報３") f->SetVisible(1);
+    label->SetManualLayout(1);
+    label->SetManualLayout(0);
+    EXPECT_EQ(names(*label), (std::vector<std::string>{"バーコード", "追加情報３", "名前", "住所", "郵便番号"}));
+}
+
 // ---- the window ----
 
 struct CanvasWindow : CanvasContext {
