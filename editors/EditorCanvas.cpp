@@ -641,7 +641,7 @@ void TEditorCanvas::RepaintChanged() {
 const QImage& TEditorCanvas::BackBuffer() const { return card_->Image(); }
 
 void TEditorCanvas::Render(const QRegion& region) {
-    if (resizing_ || !doc_.LayoutReady || cardSize_.isEmpty()) return;
+    if (resizing_ || (printing_ && doc_.PrinterInfo) || !doc_.LayoutReady || cardSize_.isEmpty()) return;
     QImage& buffer = card_->Image();
     if (buffer.size() != cardSize_) buffer = QImage(cardSize_, QImage::Format_RGB32);
     QPainter painter(&buffer);

@@ -23,6 +23,8 @@
 //   SyncViewRect()                    after the selection changed: the frame-choice list and the
 //                                     object commands follow the current object.
 //   Card()                            the pnlCard widget, for mouse and key events.
+// Printing calls SetPrinting around a print run and TurnLayout180 (address editor) around its
+// rendering.
 #pragma once
 
 #include <array>
@@ -183,6 +185,9 @@ public:
     void ViewRectClick(int index);
     void UpdateObjectActions();
 
+    // While a print run is in progress the card paints nothing; the next invalidation paints.
+    void SetPrinting(bool printing) { printing_ = printing; }
+
     TPaintPanel* Card() const { return card_; }
     TLimitedScrollBox* ScrollBox() const { return box_; }
     // The picture the card shows (the back buffer), as the last paint left it.
@@ -226,6 +231,7 @@ private:
     TRect printableScreen_;
     QSize cardSize_;
     bool resizing_ = false;
+    bool printing_ = false;
     bool syncing_ = false;
     bool refreshQueued_ = false;
     QRegion dirty_;
