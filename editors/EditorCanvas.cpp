@@ -363,6 +363,10 @@ void TEditorCanvas::FindOrMakeControls() {
             for (const char* caption : kRatioCaptions) cbxRatio_->addItem(U(caption));
         connect(cbxRatio_, &QComboBox::activated, this, [this](int index) { ChooseRatio(index); });
     }
+    // The print preview's zoom box offers the same choices and drives the main one.
+    cbxRatio2_ = window_.findChild<QComboBox*>("cbxRatio2");
+    if (cbxRatio2_ && cbxRatio2_->count() == 0)
+        for (const char* caption : kRatioCaptions) cbxRatio2_->addItem(U(caption));
     cbxViewRect_ = window_.findChild<QComboBox*>("cbxViewRect");
     if (cbxViewRect_)
         connect(cbxViewRect_, &QComboBox::activated, this, [this](int index) {
@@ -407,6 +411,7 @@ void TEditorCanvas::InstallHooks() {
         QueueRefresh();
     };
     doc_.Hooks.layoutView = [this](PrintDocument&) { LayOut(); };
+    if (doc_.Kind() == EditorKind::Address) doc_.Hooks.turnLayout180 = [](PrintDocument& doc) { TurnLayout180(doc); };
     doc_.Hooks.placeFixedFrames = [this](PrintDocument& doc, const FrameRefs& oldSet) {
         PlaceFixedFrames(doc, oldSet);
         InvalidateCard();
@@ -458,6 +463,7 @@ void TEditorCanvas::SetRatioChecks(int index) {
     for (int i = 0; i < 8; ++i)
         if (QAction* a = ratioItems_[std::size_t(i)]) a->setChecked(i == index);
     if (cbxRatio_) cbxRatio_->setCurrentIndex(index);
+    if (cbxRatio2_) cbxRatio2_->setCurrentIndex(index);
 }
 
 bool TEditorCanvas::SnapToGrid() const { return gridKind_ != 0 && actAdjustGrid_ && actAdjustGrid_->isChecked(); }

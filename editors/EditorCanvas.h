@@ -23,8 +23,8 @@
 //   SyncViewRect()                    after the selection changed: the frame-choice list and the
 //                                     object commands follow the current object.
 //   Card()                            the pnlCard widget, for mouse and key events.
-// Printing calls SetPrinting around a print run and TurnLayout180 (address editor) around its
-// rendering.
+// Printing calls SetPrinting around a print run; the address editor's document hook turnLayout180
+// is TurnLayout180.
 #pragma once
 
 #include <array>
@@ -217,6 +217,7 @@ private:
     QFrame* spacer_ = nullptr;
     TPaintPanel* card_ = nullptr;
     QComboBox* cbxRatio_ = nullptr;
+    QComboBox* cbxRatio2_ = nullptr;
     QComboBox* cbxViewRect_ = nullptr;
     QLabel* status_ = nullptr;
     std::array<QAction*, 8> ratioItems_{};

@@ -114,6 +114,8 @@ public:
     QMenu* CardPopupMenu() const { return popupMenu_; }
     // Shows or hides the pop-up items for the current object and binds pmiViewSet.
     void PreparePopup();
+    // The dialogs the window opens.
+    IEditorDialogs& Dialogs() { return *dialogs_; }
     // Parts of the window with settings of their own: read after the window's settings, written
     // into the same file before it is saved.
     std::vector<std::function<void(const IniFile&)>> SettingsReaders;

@@ -676,6 +676,12 @@ TEST_F(CanvasWindow, ZoomChoiceScrollsHomeAndTheCheckedOneChangesNothing) {
     EXPECT_DOUBLE_EQ(form.Document().Zoom, 1.0);
     EXPECT_TRUE(form.Action("mmi100")->isChecked());
     EXPECT_EQ(ratio->currentIndex(), 5);
+    // The print preview's zoom box offers the same choices and follows the choice.
+    if (auto* ratio2 = form.findChild<QComboBox*>("cbxRatio2")) {
+        EXPECT_EQ(ratio2->count(), 8);
+        EXPECT_EQ(ratio2->currentIndex(), 5);
+    }
+    EXPECT_TRUE(form.Document().Hooks.turnLayout180 != nullptr);
 
     // The grid at every zoom stays in card pixels; the back buffer shows the dots.
     canvas->ChooseGrid(3);
