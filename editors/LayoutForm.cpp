@@ -2,6 +2,7 @@
 
 #include "PaperChange.h"
 #include "AddressFillWindow.h"
+#include "EditorCanvas.h"
 
 namespace qv {
 
@@ -39,5 +40,6 @@ bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
 void TLayoutForm::RecordsChanged(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsChanged(); }
 void TLayoutForm::RecordsDeleted(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsDeleted(); }
 void TLayoutForm::ListChanged() { InstallDataFill(*this).ListChanged(); }
+void TLayoutForm::TurnLayout180() { qv::TurnLayout180(doc_); }
 
 }  // namespace qv
