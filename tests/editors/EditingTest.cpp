@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include <QAction>
+
 #include "Arrange.h"
 #include "CanvasInput.h"
+#include "DesignForm.h"
+#include "EditorDoubles.h"
 #include "EditGeometry.h"
 #include "EditorPaper.h"
 #include "LytPrtRules.h"
@@ -513,6 +517,50 @@ TEST_F(AddressEditing, EnablingOfTheDefaultLayout) {
     EXPECT_FALSE(DefaultLayoutEnabled(doc));  // the design editor has none
     EXPECT_TRUE(RectPosEnabled(address));
     EXPECT_FALSE(RectUniteEnabled(address));
+}
+
+// ---- the window's commands ----
+
+TEST_F(Editing, TheWindowRunsTheCommandsAndTheirEnabling) {
+    TempDir folder;
+    SetDataPath(folder.path().string());
+    G().gExePath = folder.path().string() + "/";
+    ScriptedMessageBox boxes;
+    ScriptedEditorDialogs dialogs;
+    EditorServices services;
+    services.dialogs = &dialogs;
+    services.settingsFile = folder.path() / "Quvarn215.ini";
+    services.workArea = [] { return QRect(0, 0, 1280, 1024); };
+    services.hasPrinter = [] { return false; };
+    TDesignForm form(services);
+    PrintDocument& d = form.Document();
+    d.PaperPixelWidth = 378;
+    d.PaperPixelHeight = 559;
+    d.Zoom = 1;
+    d.LayoutReady = true;
+    auto add = [&d](TRect r) {
+        d.FigureList.push_back(std::make_unique<TFigureRect>());
+        d.FigureList.back()->SetZoom(1);
+        d.FigureList.back()->SetLayoutRect(r);
+        d.ZOrderList.push_back(d.FigureList.back().get());
+        return d.FigureList.back().get();
+    };
+    TFigureRect* a = add({0, 0, 10, 10});
+    TFigureRect* b = add({5, 5, 20, 20});
+    d.Selection = {b};
+    d.SelectionIndex = 0;
+    form.UpdateActions();
+    EXPECT_FALSE(form.Action("actUndo")->isEnabled());
+    EXPECT_TRUE(form.Action("actTop")->isEnabled());
+    EXPECT_FALSE(form.Action("actBottom")->isEnabled());
+    EXPECT_FALSE(form.Action("actRectUnite")->isEnabled());
+    form.Action("actTop")->trigger();
+    EXPECT_EQ(d.ZOrderList, (FrameRefs{b, a}));
+    EXPECT_TRUE(form.Action("actUndo")->isEnabled());
+    EXPECT_FALSE(form.Action("actTop")->isEnabled());
+    form.Action("actUndo")->trigger();
+    EXPECT_EQ(d.ZOrderList, (FrameRefs{a, b}));
+    EXPECT_TRUE(form.Action("actRedo")->isEnabled());
 }
 
 }  // namespace
