@@ -5,7 +5,9 @@
 #include <QAction>
 
 #include "Arrange.h"
+#include "AppSubFont.h"
 #include "CanvasInput.h"
+#include "Cp932Wide.h"
 #include "DesignForm.h"
 #include "EditorDoubles.h"
 #include "EditGeometry.h"
@@ -294,6 +296,78 @@ TEST_F(Editing, ModifiedMarksTheCaptionOfAFile) {
     doc.FileName = "/x/年賀.dsn";
     MarkModified(doc);
     EXPECT_EQ(doc.Caption, text::Sjis("文面印刷 - 年賀 (更新)"));
+}
+
+// ---- the design's sender block handled item by item ----
+
+struct SenderItems : Mouse {
+    SenderItems() {
+        doc.SenderBlock = NewBlock();
+        doc.DefaultSender = NewBlock();
+        block = doc.SenderBlock.get();
+        doc.ZOrderList.push_back(block);
+        doc.Selection = {block};
+        doc.SelectionIndex = 0;
+        block->BlockMode = 0;
+    }
+    static std::unique_ptr<TSenderRect> NewBlock() {
+        auto b = std::make_unique<TSenderRect>();
+        AppFont f;
+        SetFontAttrs(&f, kShiftJisCharset, cp932::FromWide(u"ＭＳ 明朝"), 12, 0);
+        b->SetFont(f);
+        b->SetHorizontal(1);
+        b->ResetItemRect(-1);
+        b->SetZoom(1);
+        b->SetLayoutRect({100, 100, 325, 325});
+        b->Prepare(false);
+        return b;
+    }
+    std::vector<TRect> Items() const {
+        std::vector<TRect> r;
+        for (int e = 0; e < kSenderItemCount; ++e) r.push_back(block->ItemRect(e));
+        return r;
+    }
+    ScopedLayoutGlobals globals{PrintFileVersion, 1480};
+    TSenderRect* block = nullptr;
+};
+
+TEST_F(SenderItems, ADragMovesTheItemAndRecordsTheBlock) {
+    const TRect name = block->CompactName().GetLayoutRect();
+    const auto items = Items();
+    const TRect whole = block->GetBlockLayoutRect();
+    Drag({name.Left + 5, name.Top + 5}, {name.Left - 15, name.Top + 8});
+    EXPECT_EQ(block->CompactName().GetLayoutRect(), Offset(name, -20, 3));
+    ASSERT_EQ(doc.UndoHistory.GetCount(), 1);
+    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoChanged);
+    EXPECT_TRUE(doc.DefaultsChanged);
+    EXPECT_EQ(doc.DefaultSender->ItemRect(kCompactName), block->ItemRect(kCompactName));
+    UndoExecute(doc, false);
+    EXPECT_EQ(Items(), items);
+    EXPECT_EQ(block->GetBlockLayoutRect(), whole);
+}
+
+TEST_F(SenderItems, ACommandOnTheItemIsUndoneAsTheBlocksState) {
+    const TRect name = block->CompactName().GetLayoutRect();
+    ASSERT_TRUE(block->ContainsPoint(name.Left + 5, name.Top + 5));
+    const auto items = Items();
+    CentreOnPaper(doc, PaperCentre::Horizontal);
+    ASSERT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoChanged);
+    EXPECT_NE(Items(), items);
+    UndoExecute(doc, false);
+    EXPECT_EQ(Items(), items);
+}
+
+TEST_F(SenderItems, ARectangleOfTheBlockIsPutBackOnTheWholeBlock) {
+    block->BlockMode = 1;
+    const TRect whole = block->GetBlockLayoutRect();
+    CentreOnPaper(doc, PaperCentre::Vertical);
+    ASSERT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoMoved);
+    block->BlockMode = 0;
+    const TRect name = block->CompactName().GetLayoutRect();
+    ASSERT_TRUE(block->ContainsPoint(name.Left + 5, name.Top + 5));
+    UndoExecute(doc, false);
+    EXPECT_EQ(block->BlockMode, 1);
+    EXPECT_EQ(block->GetBlockLayoutRect(), whole);
 }
 
 // ---- arrangement ----
