@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "Arrange.h"
+#include "EditorClipboard.h"
 #include "EditorWindow.h"
 #include "QtText.h"
 #include "UndoReplay.h"
@@ -40,6 +41,9 @@ void InstallEditing(TEditorWindow& window) {
 
     command("actUndo", [](PrintDocument& d) { UndoExecute(d, false); }, UndoEnabled);
     command("actRedo", [](PrintDocument& d) { UndoExecute(d, true); }, RedoEnabled);
+    command("actCopy", [](PrintDocument& d) { CopyObjects(d); }, CopyEnabled);
+    command("actPaste", [](PrintDocument& d) { PasteObjects(d); }, PasteEnabled);
+    command("actDelete", [](PrintDocument& d) { DeleteObjects(d); }, DeleteEnabled);
 
     // The three sub-menus run nothing; their enabling covers the commands under them.
     command("actRectPos", nullptr, RectPosEnabled);

@@ -1,4 +1,5 @@
-// Hooks the editing commands (undo and redo, the arrangement commands) into an editor window.
+// Hooks the editing commands (undo and redo, copy, paste and delete, the arrangement commands)
+// into an editor window.
 #pragma once
 
 namespace qv {

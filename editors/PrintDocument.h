@@ -143,6 +143,11 @@ public:
     QWidget* MessageOwner = nullptr;
 
     DocumentHooks Hooks;
+    // Undo and redo: the data frames are filled again after a replay that asks for it; a history
+    // clear asked for during a replay waits until the replay is over.
+    bool RefillPending = false;
+    bool Replaying = false;
+    bool HistoryClearPending = false;
 
     // ---- fixed frames ----
     // Caption (CP932) of a fixed frame; empty for any other object.

@@ -31,9 +31,29 @@ void MoveZOrderEntry(FrameRefs& list, int from, int to);
 bool UndoEnabled(const PrintDocument& doc);
 bool RedoEnabled(const PrintDocument& doc);
 
-// Undo (redo false) or redo the next action: replay, the selection stored with it, modified.
-// False when nothing was done.
+// Undo (redo false) or redo the next action: replay, the selection stored with it, the refill
+// the replay asked for, modified. An action whose indexes do not fit the document is not replayed:
+// the history is cleared and the selection emptied. False when nothing was replayed.
 bool UndoExecute(PrintDocument& doc, bool redo);
+
+// Whether every index the action's replay will use fits the document at its turn (undo: items
+// backwards, state 0; redo: forwards, state 1), the stored selection included.
+bool ReplayFits(const PrintDocument& doc, const TUndoDatas& action, bool redo);
+
+// Empties the undo history; during a replay only once the replay is over.
+void ClearUndoHistory(PrintDocument& doc);
+
+// ---- free objects by kind code (10-13) ----
+// A new object of the kind; nullptr for other kinds.
+std::unique_ptr<TDrawRect> NewFreeObject(std::uint8_t kind);
+int FreeListSize(const PrintDocument& doc, std::uint8_t kind);
+TDrawRect* FreeListAt(const PrintDocument& doc, std::uint8_t kind, int index);
+// The object's index in its own list; -1 for any other object.
+int FreeListIndex(const PrintDocument& doc, const TDrawRect* object);
+// Puts the object into its own list at index (appended when out of range); the list owns it.
+TDrawRect* InsertFreeObject(PrintDocument& doc, std::unique_ptr<TDrawRect> object, int index);
+// Takes the object at index out of its own list and frees it.
+void EraseFreeObject(PrintDocument& doc, std::uint8_t kind, int index);
 
 // One recorded command that changes rectangles. The action starts with the first object
 // changed, so a command that changes nothing records nothing. While the design's sender block is

@@ -635,6 +635,20 @@ TEST_F(Editing, TheWindowRunsTheCommandsAndTheirEnabling) {
     form.Action("actUndo")->trigger();
     EXPECT_EQ(d.ZOrderList, (FrameRefs{a, b}));
     EXPECT_TRUE(form.Action("actRedo")->isEnabled());
+
+    // Copy, paste and delete.
+    EXPECT_TRUE(form.Action("actCopy")->isEnabled());
+    EXPECT_FALSE(form.Action("actPaste")->isEnabled());
+    form.Action("actCopy")->trigger();
+    form.UpdateActions();
+    ASSERT_TRUE(form.Action("actPaste")->isEnabled());
+    form.Action("actPaste")->trigger();
+    EXPECT_EQ(d.FigureList.size(), 3u);
+    ASSERT_TRUE(form.Action("actDelete")->isEnabled());
+    form.Action("actDelete")->trigger();
+    EXPECT_EQ(d.FigureList.size(), 2u);
+    form.Action("actUndo")->trigger();
+    EXPECT_EQ(d.FigureList.size(), 3u);
 }
 
 }  // namespace
