@@ -33,12 +33,13 @@ bool Report(const char* what, double worst, double target = 16) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PrintDocument doc(EditorKind::Design);
+    doc.LayoutReady = true;
     BuildEditorBenchLayout(doc);
     InstallUndoReplay(doc);
     CanvasInput input(doc, {});
 
-    // The backmost figure: the pick walks past every text and figure before it.
-    TDrawRect* dragged = doc.FigureList.back().get();
+    // The first figure: the pick walks past the QR codes and the later figures in front of it.
+    TDrawRect* dragged = doc.FigureList.front().get();
     const TRect last = dragged->GetLayoutRect();
     double dragStep = 0, dragEnd = 0;
     for (int round = 0; round < 20; ++round) {

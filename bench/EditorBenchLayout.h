@@ -1,13 +1,16 @@
-// The print-layout bench document: a postcard design of 200 free objects (150 texts, 40 figures,
-// 10 QR codes) spread over the paper at zoom 1, the first of each kind frontmost. A QR code takes
-// its size from its symbol when it is first prepared (drawn).
+// The layout the editors' benchmarks share: 200 free objects on an A4 sheet (150 texts of two
+// lines, 40 figures, 10 QR codes), spread over the paper, in the document's lists and drawing
+// order.
 #pragma once
-
-#include "PrintDocument.h"
 
 namespace qv {
 
-// Fills an empty design document (paper 378 x 559 layout units, zoom 1, ready).
+class PrintDocument;
+
+inline constexpr int kBenchTexts = 150, kBenchFigures = 40, kBenchQRCodes = 10;
+
+// Adds the objects to a document whose paper is already set up (an empty paper size becomes A4,
+// 794 x 1123 layout units).
 void BuildEditorBenchLayout(PrintDocument& doc);
 
 }  // namespace qv

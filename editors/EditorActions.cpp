@@ -220,29 +220,29 @@ const std::vector<PopupItemDef> kDesignPopup = {
 };
 
 const std::vector<CommandButtonDef> kAddressButtons = {
-    {"actFormat", "用紙"},        {"actUndo", "元に戻す"},          {"actRedo", "やり直し"},
-    {"actFirst", "先頭"},         {"actPrior", "前"},               {"actNext", "次"},
-    {"actLast", "最後"},          {"actEditData", "データ編集"},    {"actSenderEdit", "差出人編集"},
-    {"actSender", "差出人表示"},  {"actBarcodeSet", "バーコード"},  {nullptr, nullptr},
-    {"pmiViewSet", "表示設定"},   {"actFont", "フォント"},          {"actDetail", "詳細"},
-    {"actDataForm", "書式"},      {"actDelete", "削除"},
+    {"actFormat", "用紙"},        {"actUndo", "↶"},          {"actRedo", "↷"},
+    {"actFirst", "|◀"},         {"actPrior", "◀"},               {"actNext", "▶"},
+    {"actLast", "▶|"},          {"actEditData", "データ"},    {"actSenderEdit", "差出人"},
+    {"actSender", "差出表示"},  {"actBarcodeSet", "バーコード"},  {nullptr, nullptr},
+    {"pmiViewSet", "設定"},   {"actFont", "フォント"},          {"actDetail", "詳細"},
+    {"actDataForm", "書式"},      {"actDelete", "✕"},
 };
 
 const std::vector<CommandButtonDef> kLabelButtons = {
-    {"actFormat", "用紙"},       {"actUndo", "元に戻す"},         {"actRedo", "やり直し"},
-    {"actFirst", "先頭"},        {"actPrior", "前"},              {"actNext", "次"},
-    {"actLast", "最後"},         {"actEditData", "データ編集"},   {"actSenderEdit", "差出人編集"},
-    {"actAdditionSet", "追加情報"}, {nullptr, nullptr},           {"pmiViewSet", "表示設定"},
+    {"actFormat", "用紙"},       {"actUndo", "↶"},         {"actRedo", "↷"},
+    {"actFirst", "|◀"},        {"actPrior", "◀"},              {"actNext", "▶"},
+    {"actLast", "▶|"},         {"actEditData", "データ"},   {"actSenderEdit", "差出人"},
+    {"actAdditionSet", "追加情報"}, {nullptr, nullptr},           {"pmiViewSet", "設定"},
     {"actFont", "フォント"},     {"actDetail", "詳細"},           {"actDataForm", "書式"},
-    {"actDelete", "削除"},
+    {"actDelete", "✕"},
 };
 
 const std::vector<CommandButtonDef> kDesignButtons = {
-    {"actFormat", "用紙"},          {"actUndo", "元に戻す"},       {"actRedo", "やり直し"},
+    {"actFormat", "用紙"},          {"actUndo", "↶"},       {"actRedo", "↷"},
     {"actBackImage", "背景"},       {"actIllust", "イラスト"},     {"actWord", "文章"},
-    {"actFigure", "図形"},          {"actQRCode", "QRコード"},     {"actSender", "差出人表示"},
-    {"actSenderEdit", "差出人編集"}, {nullptr, nullptr},           {"pmiViewSet", "表示設定"},
-    {"actSenderLayout", "個別配置"}, {"actDelete", "削除"},
+    {"actFigure", "図形"},          {"actQRCode", "QRコード"},     {"actSender", "差出表示"},
+    {"actSenderEdit", "差出人"}, {nullptr, nullptr},           {"pmiViewSet", "設定"},
+    {"actSenderLayout", "個別配置"}, {"actDelete", "✕"},
 };
 
 std::uint8_t MaskOf(EditorIdentity id) {

@@ -40,6 +40,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
+#include "ObjectCommands.h"
 #include "EditingInstall.h"
 
 namespace qv {
@@ -132,6 +133,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildToolBars();
     BuildStatusBar();
     SetTitleCaption();
+    InstallObjectCommands(*this, *dialogs_);
     InstallEditing(*this);
 }
 
@@ -450,16 +452,22 @@ void TEditorWindow::BuildToolBars() {
     commandToolBar_ = new QToolBar(pnlToolBar_);
     commandToolBar_->setObjectName("CommandToolBar");
     commandToolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Small buttons: the row has to fit the window's narrowest width.
+    QFont small = commandToolBar_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    commandToolBar_->setFont(small);
+    commandToolBar_->setStyleSheet(QStringLiteral("QToolButton { padding: 1px 1px; margin: 0px; }"));
+    commandToolBar_->layout()->setSpacing(0);
     for (const CommandButtonDef& def : CommandButtons(Identity())) {
         if (!def.action) {
-            commandToolBar_->addSeparator();
-            commandToolBar_->addWidget(new QLabel(U("選択枠"), commandToolBar_));
+            commandToolBar_->addWidget(new QLabel(U(" 選択枠"), commandToolBar_));
             auto* viewRect = new QComboBox(commandToolBar_);
             viewRect->setObjectName("cbxViewRect");
-            viewRect->setMinimumContentsLength(12);
+            viewRect->setMinimumContentsLength(7);
+            viewRect->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             viewRect->addItem(U("なし"));
+            viewRect->setMaximumWidth(110);
             commandToolBar_->addWidget(viewRect);
-            commandToolBar_->addSeparator();
             continue;
         }
         const QString name = QStringLiteral("tbtn") + QString::fromLatin1(def.action).mid(3);
