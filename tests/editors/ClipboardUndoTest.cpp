@@ -6,8 +6,10 @@
 #include "AppSubFont.h"
 #include "Cp932Wide.h"
 #include "EditorClipboard.h"
+#include "EditorDoubles.h"
 #include "EditorPaper.h"
 #include "LytPrtRules.h"
+#include "ObjectCommands.h"
 #include "PrintDocument.h"
 #include "PrinterMetrics.h"
 #include "ScriptedMessageBox.h"
@@ -311,6 +313,32 @@ TEST_F(Documents, ADeletedSenderBlockIsMadeAgainAndRefilled) {
     EXPECT_EQ(Snapshot(*d), before);
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(d->Selection, (FrameRefs{d->SenderBlock.get()}));
+}
+
+// ---- what the object commands record ----
+
+TEST_F(Documents, NewAndChangedObjectsAreUndoneAndRedoneStepByStep) {
+    auto d = Make(EditorKind::Address);
+    ScriptedEditorDialogs dialogs;
+    ObjectCommands commands(*d, dialogs);
+    std::vector<std::string> states = {Snapshot(*d)};
+    commands.Figure(false);
+    states.push_back(Snapshot(*d));
+    dialogs.figureEdit = [](TFigureRect& f) { f.SetFigureKind(fkRhombus); };
+    commands.Figure(false);
+    states.push_back(Snapshot(*d));
+    dialogs.figureEdit = [](TFigureRect& f) { f.SetFigureKind(fkEllipse); };
+    commands.Figure(true);  // the current one edited again
+    states.push_back(Snapshot(*d));
+    ASSERT_EQ(d->UndoHistory.GetCount(), 3);
+    for (int i = 2; i >= 0; --i) {
+        ASSERT_TRUE(UndoExecute(*d, false)) << i;
+        EXPECT_EQ(Snapshot(*d), states[std::size_t(i)]) << i;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(UndoExecute(*d, true)) << i;
+        EXPECT_EQ(Snapshot(*d), states[std::size_t(i)]) << i;
+    }
 }
 
 // ---- histories that no longer fit ----
