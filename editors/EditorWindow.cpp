@@ -41,6 +41,9 @@
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
 #include "ObjectCommands.h"
+#include "AdrsList.h"
+#include "LytPrt.h"
+#include "PrintCommands.h"
 #include "EditingInstall.h"
 
 namespace qv {
@@ -113,7 +116,8 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     : QMainWindow(nullptr), doc_(kind), services_(std::move(services)) {
     dialogs_ = services_.dialogs;
     if (!dialogs_) {
-        ownedDialogs_ = std::make_unique<ProgramDialogs>(this, nullptr, DMQuvarn215);
+        ownedDialogs_ = std::make_unique<ProgramDialogs>(
+            this, [] { return AddressList ? MakeLayoutPrintRows(*AddressList) : nullptr; }, DMQuvarn215);
         dialogs_ = ownedDialogs_.get();
     }
     doc_.MessageOwner = this;
@@ -134,6 +138,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildStatusBar();
     SetTitleCaption();
     InstallObjectCommands(*this, *dialogs_);
+    InstallPrinting(*this);
     InstallEditing(*this);
 }
 

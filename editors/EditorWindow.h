@@ -114,6 +114,8 @@ public:
     QMenu* CardPopupMenu() const { return popupMenu_; }
     // Shows or hides the pop-up items for the current object and binds pmiViewSet.
     void PreparePopup();
+    // The dialogs the window opens.
+    IEditorDialogs& Dialogs() { return *dialogs_; }
 
 protected:
     TEditorWindow(EditorKind kind, EditorServices services);
