@@ -522,6 +522,14 @@ TEST_F(Editing, UndoAndRedoEnabling) {
     StepSelection(doc, ArrowKey::Right, false, false, 0);
     EXPECT_FALSE(RedoEnabled(doc));
     EXPECT_FALSE(UndoExecute(doc, true));
+
+    // The print preview: undo and the keys do nothing.
+    doc.PreviewMetafile = std::make_unique<TMetafileEx>(10, 10);
+    const TRect shown = f->GetLayoutRect();
+    EXPECT_FALSE(UndoExecute(doc, false));
+    EXPECT_FALSE(StepSelection(doc, ArrowKey::Right, false, false, 0));
+    EXPECT_EQ(f->GetLayoutRect(), shown);
+    EXPECT_EQ(doc.UndoHistory.CurrentIndex(), -1);
 }
 
 // ---- the address editor's fixed frames ----
