@@ -11,7 +11,6 @@ public:
     explicit TDesignForm(EditorServices services = {});
 
 protected:
-    // New keeps the paper the document has until the design paper dialog is there.
     bool ChoosePaper(std::function<void()>& apply) override;
 };
 

@@ -257,6 +257,16 @@ public:
     virtual void SetDesignMode(bool design) = 0;
 };
 
+// The design editor's paper dialog: a record index of Dsn.fmt in, the chosen one and its record
+// after OK.
+class INewDesignDialog : public IModalDialog {
+public:
+    virtual void SetChangeMode(bool change) = 0;
+    virtual void SetPaperIndex(std::int32_t index) = 0;
+    virtual std::int32_t PaperIndex() const = 0;
+    virtual void GetPaper(TDesignPaper& paper) const = 0;
+};
+
 // Makes the dialogs, each with the editor window as owner; the caller owns the result.
 class IEditorDialogs {
 public:
@@ -277,6 +287,7 @@ public:
     virtual std::unique_ptr<ILayoutFontDialog> LayoutFontDialog() = 0;
     virtual std::unique_ptr<ILayoutDetailDialog> LayoutDetailDialog() = 0;
     virtual std::unique_ptr<IDataFormDialog> DataFormDialog() = 0;
+    virtual std::unique_ptr<INewDesignDialog> NewDesignDialog() = 0;
 };
 
 // ---- printer, image tool, clock -----------------------------------------------------------------

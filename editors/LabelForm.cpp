@@ -1,5 +1,6 @@
 #include "LabelForm.h"
 
+#include "PaperChange.h"
 #include "QtText.h"
 
 namespace qv {
@@ -8,6 +9,7 @@ TLabelForm::TLabelForm(EditorServices services) : TEditorWindow(EditorKind::Labe
     setObjectName("LabelForm");
     doc_.SetLabelMode(kLabelModeLabel);
     // The frames and the settings wait for the first show: the mode decides both.
+    InstallPaperCommand(*this, *dialogs_);
 }
 
 void TLabelForm::SetCardMode(bool value) {

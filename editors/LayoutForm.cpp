@@ -1,10 +1,13 @@
 #include "LayoutForm.h"
 
+#include "PaperChange.h"
+
 namespace qv {
 
 TLayoutForm::TLayoutForm(EditorServices services) : TEditorWindow(EditorKind::Address, std::move(services)) {
     setObjectName("LayoutForm");
     Prepare();
+    InstallPaperCommand(*this, *dialogs_);
 }
 
 bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {

@@ -74,6 +74,8 @@ struct DocumentHooks {
     std::function<bool(PrintDocument&)> fillSenderFrames;
     std::function<void(PrintDocument&)> turnLayout180;
     std::function<std::int32_t(const PrintDocument&)> senderNo;
+    // The paper command, run after reading a file whose paper no longer exists.
+    std::function<void(PrintDocument&)> changePaper;
 };
 
 class PrintDocument {
@@ -209,6 +211,10 @@ public:
     // ---- free objects ----
     // Every free object (pictures, texts, figures, QR codes) in list order.
     FrameRefs FreeObjects() const;
+
+    // ---- paper change and print-data files ----
+    // Loads the paper picture the paper record names, or frees it, as New does.
+    void TakePaperPicture() { LoadPaperPicture(); }
 
 private:
     void MakeFrames();
