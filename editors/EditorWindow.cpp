@@ -47,6 +47,7 @@
 #include "LytPrt.h"
 #include "PrintCommands.h"
 #include "EditorCanvas.h"
+#include "EditingInstall.h"
 
 namespace qv {
 
@@ -143,6 +144,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     InstallPrinting(*this);
     if (services_.files) services_.files->LoadObjectDefaults(doc_);
     InstallCanvas(*this);
+    InstallEditing(*this);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }

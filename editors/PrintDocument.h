@@ -153,6 +153,11 @@ public:
     QWidget* MessageOwner = nullptr;
 
     DocumentHooks Hooks;
+    // Undo and redo: the data frames are filled again after a replay that asks for it; a history
+    // clear asked for during a replay waits until the replay is over.
+    bool RefillPending = false;
+    bool Replaying = false;
+    bool HistoryClearPending = false;
 
     // Printing: the print wizard's choices, the sheet grid and the preview's pages.
     std::vector<std::int32_t> PrintRecNos;
