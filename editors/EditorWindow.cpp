@@ -27,6 +27,7 @@
 #include "IllustRect.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
+#include "PictureCommands.h"
 #include "ProgramDialogs.h"
 #include "ProgramServices.h"
 #include "PrtInfo.h"
@@ -144,6 +145,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildToolBars();
     BuildStatusBar();
     SetTitleCaption();
+    InstallPictureCommands(*this);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }
