@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "AppSubText.h"
+#include "BackImageDialog.h"
 #include "EditorWindow.h"
 #include "IllustRect.h"
 #include "ImageToolBridge.h"
@@ -317,6 +318,19 @@ void InstallPictureCommands(TEditorWindow& window) {
             ShowOutcome(*w, outcome);
         };
     }
+}
+
+void AttachImageTool(TBackImageDialog& dialog) {
+    auto* request = new ImageToolRequest(&dialog, ProgramImageTool());
+    request->setObjectName("ImageToolRequest");
+    TBackImageDialog* d = &dialog;
+    request->OnWaitingChanged = [d](bool waiting) { d->SetPictureWaiting(waiting); };
+    dialog.OnSelectPicture = [request] { request->Run(); };
+    ProgramImageToolAnswers().SetDialog(d, [d](const fs::path& picture) { d->TakePicture(picture); });
+    QObject::connect(d, &QDialog::finished, d, [d, request] {
+        request->Stop();
+        ProgramImageToolAnswers().Forget(d);
+    });
 }
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 namespace qv {
 
 class PrintDocument;
+class TBackImageDialog;
 class TEditorWindow;
 
 // What a picture command needs beyond the document.
@@ -54,5 +55,9 @@ int WindowSnapStep(const TEditorWindow& window);
 
 // Hooks the picture command, the image tool's answers and file drops on the paper into window.
 void InstallPictureCommands(TEditorWindow& window);
+
+// Gives the background dialog the image tool: its 画像を選択 button raises or starts the tool, and
+// while the dialog is open the tool's answers go to it; its close stops a wait.
+void AttachImageTool(TBackImageDialog& dialog);
 
 }  // namespace qv

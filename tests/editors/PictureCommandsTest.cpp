@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "BackImageDialog.h"
 #include "DrawRect.h"
 #include "EditorDoubles.h"
 #include "IllustRect.h"
@@ -247,6 +248,31 @@ TEST_F(PictureWindow, TheToolsAnswerReachesTheEditorThatAsked) {
     // A path the tool should not send never arrives.
     tool.Send("relative.jpg");
     EXPECT_EQ(doc.IllustList.size(), 1u);
+}
+
+TEST_F(PictureWindow, WhileTheBackgroundDialogIsOpenItTakesTheAnswers) {
+    TLayoutForm form(Services());
+    PrintDocument& doc = form.Document();
+    Postcard(doc);
+    form.Action("actIllust")->trigger();
+    {
+        TBackImageDialog dialog(&form);
+        AttachImageTool(dialog);
+        tool.Send(Jpeg(folder, "a.jpg", 10, 10, 96));
+        EXPECT_FALSE(dialog.BackImage().Data().IsEmpty());
+        EXPECT_TRUE(doc.IllustList.empty());
+        dialog.done(QDialog::Rejected);
+    }
+    tool.Send(Jpeg(folder, "b.jpg", 10, 10, 96));
+    EXPECT_EQ(doc.IllustList.size(), 1u);
+    // A closed editor asks the tool to close and takes nothing more.
+    form.show();
+    boxes.QueueAnswers({IDNO, IDYES});
+    ASSERT_TRUE(form.close());
+    EXPECT_TRUE(LogHas(tool.log, "Close"));
+    doc.LayoutReady = true;
+    tool.Send(Jpeg(folder, "c.jpg", 10, 10, 96));
+    EXPECT_TRUE(doc.IllustList.empty());
 }
 
 }  // namespace
