@@ -9,11 +9,15 @@
 #include <QWidget>
 #include <QThread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "EditorDoubles.h"
 #include "ImageToolBridge.h"
 #include "ImageToolProtocol.h"
+#include "OtherUser.h"
 #include "ScriptedMessageBox.h"
 #include "TempDir.h"
 
@@ -96,6 +100,39 @@ TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
     EXPECT_TRUE(it::SocketPath().is_absolute());
     if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A peer of another uid is told apart from one of our own.
+TEST(ImageToolProtocol, APeerOfAnotherUserIsRefused) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(it::PeerIsOwnUser(pair[0]));
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_FALSE(it::PeerIsOwnUser(-1));
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root";
+
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
+    const std::string path = (dir.path() / "s.sock").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::chmod(path.c_str(), 0777);
+    ASSERT_EQ(::listen(server, 1), 0);
+    const int rc = RunAsOtherUser([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(rc, 0);
+    const int peer = ::accept(server, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    EXPECT_FALSE(it::PeerIsOwnUser(peer));
+    ::close(peer);
+    ::close(server);
 }
 
 struct ToolCommand : ::testing::Test {
