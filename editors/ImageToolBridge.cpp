@@ -70,7 +70,9 @@ void ImageToolBridge::BringToFront() {
 void ImageToolBridge::SetAnswerHandler(std::function<void(const fs::path&)> handler) { handler_ = std::move(handler); }
 
 void ImageToolBridge::Close() {
-    if (!Connect()) return;
+    // Only a tool this program has talked to: an editor closing before any use of the tool
+    // leaves alone whatever else runs.
+    if (!socket_ || socket_->state() != QLocalSocket::ConnectedState) return;
     const std::string line = it::CloseLine();
     socket_->write(line.data(), qint64(line.size()));
     socket_->flush();
@@ -169,7 +171,11 @@ ImageToolRequest::ImageToolRequest(QWidget* owner, IImageTool& tool, Timing timi
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-ImageToolRequest::~ImageToolRequest() { Stop(); }
+ImageToolRequest::~ImageToolRequest() {
+    // What the callback touches may already be gone with the owner.
+    OnWaitingChanged = nullptr;
+    Stop();
+}
 
 void ImageToolRequest::ReportMissing() {
     ShowMsgBoxPos(owner_, text::Sjis("画像参照ツールがみつかりません  "), "", MB_OK | MB_ICONINFORMATION);

@@ -41,6 +41,7 @@ public:
     bool WindowShown() const override;
     void BringToFront() override;
     void SetAnswerHandler(std::function<void(const std::filesystem::path&)> handler) override;
+    // Sends CLOSE over the connection of an earlier use; nothing without one.
     void Close() override;
 
     std::filesystem::path ProgramFile() const;
