@@ -1,6 +1,9 @@
 #include "EditorWindow.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <string_view>
 #include <stdexcept>
 
 #include <QAction>
@@ -23,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include "AppSubMsgBox.h"
+#include "EditorActions.h"
+#include "EditorPopup.h"
 #include "DBInfo.h"
 #include "IllustRect.h"
 #include "IniFile.h"
@@ -36,6 +41,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
+#include "ObjectCommands.h"
 
 namespace qv {
 
@@ -51,24 +57,6 @@ void SetHint(QAction* action, const QString& hint) {
     action->setToolTip(bar < 0 ? hint : hint.left(bar));
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
-
-// The command actions every editor has, with the caption and shortcut the editors share.
-struct ActionDef {
-    const char* name;
-    const char* caption;
-    const char* shortcut;
-};
-constexpr ActionDef kActions[] = {
-    {"actNew", "新規作成(&N)", "Ctrl+N"},
-    {"actOpen", "開く(&O)...", "Ctrl+O"},
-    {"actClose", "閉じる(&C)", "Ctrl+F4"},
-    {"actSave", "上書き保存(&S)", "Ctrl+S"},
-    {"actSaveAs", "名前を付けて保存(&A)...", "Ctrl+Shift+S"},
-    {"actPrint", "印刷(&P)...", ""},
-    {"actExit", "印刷の終了(&E)", ""},
-    {"actPrintRange", "印刷領域の表示(&P)", ""},
-    {"actAdjustGrid", "グリッドに合わせる(&L)", ""},
-};
 
 // What each editor calls the thing it edits in its hints: "宛名", "ラベル", "名刺"; the design
 // editor speaks of its design.
@@ -145,6 +133,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildToolBars();
     BuildStatusBar();
     SetTitleCaption();
+    InstallObjectCommands(*this, *dialogs_);
     InstallPictureCommands(*this);
 }
 
@@ -157,39 +146,53 @@ fs::path TEditorWindow::SettingsFile() const {
 }
 
 void TEditorWindow::BuildActions() {
-    for (const ActionDef& def : kActions) {
+    const EditorIdentity id = Identity();
+    std::map<std::string, QActionGroup*> groups;
+    for (const EditorActionDef& def : EditorActionDefs()) {
+        if (!EditorHasAction(def, id)) continue;
         auto* a = new QAction(U(def.caption), this);
         a->setObjectName(QString::fromLatin1(def.name));
         if (*def.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+        if (*def.hint) SetHint(a, U(def.hint));
+        a->setData(def.tag);
+        switch (def.style) {
+        case ActionStyle::Command: a->setEnabled(false); break;
+        case ActionStyle::Check: a->setCheckable(true); break;
+        case ActionStyle::Radio: {
+            QActionGroup*& group = groups[def.group];
+            if (!group) group = new QActionGroup(this);
+            a->setCheckable(true);
+            a->setChecked(def.tag == 0);
+            group->addAction(a);
+            break;
+        }
+        case ActionStyle::Parent: break;
+        }
+        // Shortcuts work while the menu bar is hidden and in every child of the window.
+        addAction(a);
     }
-    Action("actPrintRange")->setCheckable(true);
     Action("actPrintRange")->setChecked(true);
-    Action("actAdjustGrid")->setCheckable(true);
-    // Printing arrives with the print wizard's commands.
-    Action("actPrint")->setEnabled(false);
+    Action("mmiToolBar")->setChecked(true);
+    Action("mmiShowMenu")->setChecked(true);
 
-    connect(Action("actNew"), &QAction::triggered, this, [this] { NewLayout(); });
-    connect(Action("actOpen"), &QAction::triggered, this, [this] { OpenLayout(); });
-    connect(Action("actClose"), &QAction::triggered, this, [this] { CloseLayout(); });
-    connect(Action("actSave"), &QAction::triggered, this, [this] { SaveLayout(); });
-    connect(Action("actSaveAs"), &QAction::triggered, this, [this] { SaveLayoutAs(); });
-    connect(Action("actExit"), &QAction::triggered, this, &QWidget::close);
+    SetCommand("actNew", {[this] { NewLayout(); }, [this] { return doc_.FileCommandsEnabled(); }, {}, {}});
+    SetCommand("actOpen",
+               {[this] { OpenLayout(); }, [this] { return doc_.FileCommandsEnabled() && services_.files; }, {}, {}});
+    SetCommand("actClose", {[this] { CloseLayout(); }, [this] { return doc_.LayoutReady; }, {}, {}});
+    SetCommand("actSave", {[this] { SaveLayout(); },
+                           [this] {
+                               return services_.files &&
+                                      (doc_.Modified || (doc_.LayoutReady && doc_.FileName.empty()));
+                           },
+                           {},
+                           {}});
+    SetCommand("actSaveAs", {[this] { SaveLayoutAs(); }, [this] { return doc_.LayoutReady && services_.files; }, {}, {}});
+    SetCommand("actExit", {[this] { close(); }, {}, {}, {}});
+    SetCommand("actRecent", {{}, [this] { return !doc_.RecentFiles.empty(); }, {}, {}});
 
-    auto* toolBar = new QAction(U("ツールバー表示(&T)"), this);
-    toolBar->setObjectName("mmiToolBar");
-    toolBar->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
-    toolBar->setCheckable(true);
-    toolBar->setChecked(true);
-    SetHint(toolBar, U("ツールバーを表示します"));
-    connect(toolBar, &QAction::toggled, this, [this](bool on) {
+    connect(Action("mmiToolBar"), &QAction::toggled, this, [this](bool on) {
         if (pnlToolBar_) pnlToolBar_->setVisible(on);
     });
-
-    auto* showMenu = new QAction(U("メニュー表示(&M)"), this);
-    showMenu->setObjectName("mmiShowMenu");
-    showMenu->setCheckable(true);
-    showMenu->setChecked(true);
-    SetHint(showMenu, U("印刷画面を開いたときに印刷メニューを表示します"));
 
     // Esc leaves the editor.
     auto* esc = new QAction(this);
@@ -199,6 +202,38 @@ void TEditorWindow::BuildActions() {
     addAction(esc);
 
     ApplyFileHints();
+}
+
+void TEditorWindow::SetCommand(const char* name, EditorCommand command) {
+    QAction* action = Action(name);
+    if (!action) return;
+    auto it = std::find_if(commands_.begin(), commands_.end(), [action](const HookedCommand& c) { return c.action == action; });
+    if (it == commands_.end()) it = commands_.insert(commands_.end(), HookedCommand{action, {}, {}});
+    disconnect(it->connection);
+    it->command = std::move(command);
+    if (it->command.run) {
+        auto run = it->command.run;
+        it->connection = connect(action, &QAction::triggered, this, [run] { run(); });
+    }
+    if (!it->command.enabled) action->setEnabled(true);
+    ApplyCommandRules();
+}
+
+void TEditorWindow::ApplyCommandRules() {
+    for (const HookedCommand& c : commands_) {
+        if (c.command.enabled) c.action->setEnabled(c.command.enabled());
+        if (c.command.checked) {
+            c.action->setCheckable(true);
+            c.action->setChecked(c.command.checked());
+        }
+        if (c.command.visible) c.action->setVisible(c.command.visible());
+    }
+}
+
+int TEditorWindow::CurrentObjectKind() const {
+    const int i = doc_.SelectionIndex;
+    if (i < 0 || i >= static_cast<int>(doc_.Selection.size()) || !doc_.Selection[i]) return kNoCurrentObject;
+    return doc_.Selection[i]->GetKind();
 }
 
 void TEditorWindow::ApplyFileHints() {
@@ -214,44 +249,135 @@ void TEditorWindow::ApplyFileHints() {
 
 void TEditorWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
+    // Adds the named actions this editor has; "-" a separator, a name with a trailing '>' the
+    // sub-menu of that parent action filled with the names up to "<".
+    auto fill = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        std::vector<QMenu*> stack{menu};
+        for (const char* name : names) {
+            const std::string_view n(name);
+            if (n == "-") {
+                stack.back()->addSeparator();
+            } else if (n == "<") {
+                stack.pop_back();
+            } else if (n.back() == '>') {
+                const std::string parent(n.substr(0, n.size() - 1));
+                QAction* a = Action(parent.c_str());
+                QMenu* sub = stack.back()->addMenu(a ? a->text() : QString());
+                const QString subName = parent == "actRecent" ? QStringLiteral("mmiRecent")
+                                        : parent == "actGrid" ? QStringLiteral("mmiGrid")
+                                                              : QString::fromStdString(parent) + "Menu";
+                sub->setObjectName(subName);
+                if (a) {
+                    sub->menuAction()->setStatusTip(a->statusTip());
+                    // The parent action's enabling reaches its sub-menu.
+                    connect(a, &QAction::changed, sub, [a, sub] { sub->menuAction()->setEnabled(a->isEnabled()); });
+                }
+                stack.push_back(sub);
+            } else if (QAction* a = Action(name)) {
+                stack.back()->addAction(a);
+            }
+        }
+    };
     QMenu* file = bar->addMenu(U("ファイル(&F)"));
     file->setObjectName("mmiFile");
-    file->addAction(Action("actNew"));
-    file->addAction(Action("actOpen"));
-    mmiRecent_ = file->addMenu(U("最近開いたファイル(&R)"));
-    mmiRecent_->setObjectName("mmiRecent");
-    mmiRecent_->menuAction()->setObjectName("actRecent");
-    file->addAction(Action("actClose"));
-    file->addSeparator();
-    file->addAction(Action("actSave"));
-    file->addAction(Action("actSaveAs"));
-    file->addSeparator();
-    file->addAction(Action("actPrint"));
-    file->addSeparator();
-    file->addAction(Action("actExit"));
+    fill(file, {"actNew", "actOpen", "actRecent>", "<", "actClose", "-", "actSave", "actSaveAs", "-", "actFormat",
+                "actPrintSet", "actPrint", "-", "actExit"});
+    mmiRecent_ = findChild<QMenu*>("mmiRecent");
+
+    QMenu* edit = bar->addMenu(U("編集(&E)"));
+    edit->setObjectName("mmiEdit");
+    fill(edit, {"actUndo", "actRedo", "-", "actCopy", "actPaste", "actDelete", "-", "actBackImage", "pmiBackClear",
+                "actIllust", "actWord", "actFigure", "actQRCode", "-", "actSender", "actSenderEdit", "actEditData",
+                "actBarcodeSet", "actAdditionSet", "-", "actFont", "actDetail", "actDataForm", "-", "mmiMove>",
+                "actFirst", "actPrior", "actNext", "actLast", "<", "actRectPos>", "actPaperCenterV", "actPaperCenterH",
+                "actPaperCenter", "<", "actRectUnite>", "actEqualPaperH", "actEqualPaperV", "actEqualEndsH",
+                "actEqualEndsV", "-", "actRectTop", "actRectBottom", "actRectRight", "actRectLeft", "actRectCenterV",
+                "actRectCenterH", "actRectCenter", "-", "actRectWidth", "actRectHeight", "actRectSize", "<",
+                "actZOrder>", "actTop", "actUp", "actDown", "actBottom", "<", "actDefaultLayout"});
 
     QMenu* view = bar->addMenu(U("表示(&V)"));
     view->setObjectName("mmiView");
-    view->addAction(Action("mmiToolBar"));
-    view->addSeparator();
-    view->addAction(Action("actPrintRange"));
-    QMenu* grid = view->addMenu(U("グリッドの表示(&G)"));
-    grid->setObjectName("GridPopupMenu");
-    grid->menuAction()->setObjectName("actGrid");
-    auto* gridGroup = new QActionGroup(grid);
-    const char* gridNames[] = {"表示しない", "小さめ", "ふつう", "大きめ"};
-    for (int i = 0; i < 4; ++i) {
-        QAction* a = grid->addAction(U(gridNames[i]));
-        a->setCheckable(true);
-        a->setChecked(i == 0);
-        gridGroup->addAction(a);
-    }
-    view->addAction(Action("actAdjustGrid"));
+    fill(view, {"mmiToolBar", "-", "mmiRatio>", "mmiPaperSize", "mmi200", "mmi175", "mmi150", "mmi125", "mmi100",
+                "mmi75", "mmi50", "<", "actPrintRange", "actGrid>", "actGridNone", "actGridSmall", "actGridNomal",
+                "actGridBig", "<", "actAdjustGrid", "-", "actAdrsList", "actAdrsView"});
+    // The grid button's drop-down offers the same four choices.
+    auto* gridPopup = new QMenu(this);
+    gridPopup->setObjectName("GridPopupMenu");
+    for (const char* name : kGridActionNames) gridPopup->addAction(Action(name));
 
     QMenu* option = bar->addMenu(U("オプション(&O)"));
     option->setObjectName("mmiOption");
     option->addAction(Action("mmiShowMenu"));
+
+    BuildPopupMenu();
 }
+
+void TEditorWindow::BuildPopupMenu() {
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName("PopupMenu");
+    for (const PopupItemDef& def : PopupItems(Identity())) {
+        if (!def.action) {
+            QAction* sep = popupMenu_->addSeparator();
+            sep->setObjectName(QString::fromLatin1(def.item));
+            continue;
+        }
+        if (std::string_view(def.item) == def.action) {
+            if (QAction* a = Action(def.action)) popupMenu_->addAction(a);
+            continue;
+        }
+        // A sub-menu parent brings its sub-menu along.
+        if (auto* sub = findChild<QMenu*>(QString::fromLatin1(def.action) + "Menu")) {
+            QAction* item = popupMenu_->addMenu(sub);
+            Q_UNUSED(item);
+            continue;
+        }
+        // Other items stand for an action: they run it and take its state when the menu opens,
+        // while their visibility is the pop-up's own.
+        auto* item = new QAction(this);
+        item->setObjectName(QString::fromLatin1(def.item));
+        if (def.caption) item->setText(U(def.caption));
+        connect(item, &QAction::triggered, this, [this, item] {
+            const QString target = item->data().toString();
+            if (QAction* a = target.isEmpty() ? nullptr : findChild<QAction*>(target)) a->trigger();
+        });
+        item->setData(QString::fromLatin1(def.action));
+        popupMenu_->addAction(item);
+    }
+    connect(popupMenu_, &QMenu::aboutToShow, this, [this] { PreparePopup(); });
+}
+
+void TEditorWindow::PreparePopup() {
+    UpdateActions();
+    const EditorIdentity id = Identity();
+    const int kind = CurrentObjectKind();
+    for (const PopupItemDef& def : PopupItems(id)) {
+        QAction* item = nullptr;
+        for (QAction* a : popupMenu_->actions())
+            if (a->objectName() == QLatin1String(def.item) ||
+                (a->menu() && def.action && a->menu()->objectName() == QString::fromLatin1(def.action) + "Menu"))
+                item = a;
+        if (!item) continue;
+        const bool shown = PopupItemVisible(id, kind, def.item);
+        if (!def.action || (std::string_view(def.item) == def.action) || item->menu()) {
+            item->setVisible(shown);
+            continue;
+        }
+        std::string target = def.action;
+        if (std::string_view(def.item) == "pmiViewSet") {
+            const char* bound = ViewSetAction(kind);
+            target = bound ? bound : "";
+        }
+        QAction* a = target.empty() ? nullptr : Action(target.c_str());
+        item->setData(QString::fromStdString(target));
+        if (!def.caption && a) item->setText(a->text());
+        item->setCheckable(a && a->isCheckable());
+        item->setChecked(a && a->isChecked());
+        item->setEnabled(a && a->isEnabled());
+        item->setVisible(shown && a && a->isVisible());
+    }
+}
+
+void TEditorWindow::ShowCardPopup(const QPoint& globalPos) { popupMenu_->popup(globalPos); }
 
 void TEditorWindow::BuildToolBars() {
     pnlToolBar_ = new QWidget(this);
@@ -325,12 +451,43 @@ void TEditorWindow::BuildToolBars() {
 
     commandToolBar_ = new QToolBar(pnlToolBar_);
     commandToolBar_->setObjectName("CommandToolBar");
-    commandToolBar_->addWidget(new QLabel(U("選択枠"), commandToolBar_));
-    auto* viewRect = new QComboBox(commandToolBar_);
-    viewRect->setObjectName("cbxViewRect");
-    viewRect->setMinimumContentsLength(12);
-    viewRect->addItem(U("なし"));
-    commandToolBar_->addWidget(viewRect);
+    commandToolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Small buttons: the row has to fit the window's narrowest width.
+    QFont small = commandToolBar_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    commandToolBar_->setFont(small);
+    commandToolBar_->setStyleSheet(QStringLiteral("QToolButton { padding: 1px 1px; margin: 0px; }"));
+    commandToolBar_->layout()->setSpacing(0);
+    for (const CommandButtonDef& def : CommandButtons(Identity())) {
+        if (!def.action) {
+            commandToolBar_->addWidget(new QLabel(U(" 選択枠"), commandToolBar_));
+            auto* viewRect = new QComboBox(commandToolBar_);
+            viewRect->setObjectName("cbxViewRect");
+            viewRect->setMinimumContentsLength(7);
+            viewRect->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            viewRect->addItem(U("なし"));
+            viewRect->setMaximumWidth(110);
+            commandToolBar_->addWidget(viewRect);
+            continue;
+        }
+        const QString name = QStringLiteral("tbtn") + QString::fromLatin1(def.action).mid(3);
+        if (std::string_view(def.action) == "pmiViewSet") {
+            // Runs the settings command of whatever object is current.
+            viewSetButton_ = new QToolButton(commandToolBar_);
+            viewSetButton_->setObjectName("tbtnViewSet");
+            viewSetButton_->setText(U(def.text));
+            viewSetButton_->setToolTip(U("表示の設定"));
+            viewSetButton_->setStatusTip(U("選択されている枠の表示方法を設定します"));
+            viewSetButton_->setEnabled(false);
+            connect(viewSetButton_, &QToolButton::clicked, this, [this] {
+                if (const char* bound = ViewSetAction(CurrentObjectKind()))
+                    if (QAction* a = Action(bound); a && a->isEnabled()) a->trigger();
+            });
+            commandToolBar_->addWidget(viewSetButton_);
+            continue;
+        }
+        if (QAction* a = Action(def.action)) addButton(commandToolBar_, name.toLatin1().constData(), U(def.text), a);
+    }
     column->addWidget(commandToolBar_);
 
     auto* central = new QWidget(this);
@@ -344,6 +501,9 @@ void TEditorWindow::BuildToolBars() {
     QPalette pal = card->palette();
     pal.setColor(QPalette::Window, QColor(128, 128, 128));
     card->setPalette(pal);
+    card->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(card, &QWidget::customContextMenuRequested, this,
+            [this, card](const QPoint& pos) { ShowCardPopup(card->mapToGlobal(pos)); });
     body->addWidget(card, 1);
     setCentralWidget(central);
 }
@@ -614,13 +774,12 @@ void TEditorWindow::RebuildRecentMenu() {
 
 void TEditorWindow::UpdateActions() {
     if (recentShown_ != doc_.RecentFiles.size() || doc_.FilesChanged) RebuildRecentMenu();
-    const bool files = doc_.FileCommandsEnabled();
-    mmiRecent_->menuAction()->setEnabled(!doc_.RecentFiles.empty());
-    Action("actNew")->setEnabled(files);
-    Action("actOpen")->setEnabled(files && services_.files);
-    Action("actClose")->setEnabled(doc_.LayoutReady);
-    Action("actSaveAs")->setEnabled(doc_.LayoutReady && services_.files);
-    Action("actSave")->setEnabled(services_.files && (doc_.Modified || (doc_.LayoutReady && doc_.FileName.empty())));
+    ApplyCommandRules();
+    if (viewSetButton_) {
+        const char* bound = ViewSetAction(CurrentObjectKind());
+        QAction* a = bound ? Action(bound) : nullptr;
+        viewSetButton_->setEnabled(a && a->isEnabled() && a->isVisible());
+    }
 }
 
 void TEditorWindow::ScheduleUpdate() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,6 +25,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace qv {
 
@@ -93,6 +95,26 @@ public:
 
     QAction* Action(const char* name) const;
 
+    // What a command does and when it is enabled, checked and visible, as the command code hooks
+    // it up; the idle updater runs the three rules. Unset rules leave that state alone; an action
+    // no command was set for stays disabled.
+    struct EditorCommand {
+        std::function<void()> run;
+        std::function<bool()> enabled;
+        std::function<bool()> checked;
+        std::function<bool()> visible;
+    };
+    void SetCommand(const char* name, EditorCommand command);
+
+    // The kind of the current object (TDrawRectKind), or kNoCurrentObject.
+    int CurrentObjectKind() const;
+    // The card's pop-up menu, its items shown for the current object (the canvas calls it on a
+    // right click).
+    void ShowCardPopup(const QPoint& globalPos);
+    QMenu* CardPopupMenu() const { return popupMenu_; }
+    // Shows or hides the pop-up items for the current object and binds pmiViewSet.
+    void PreparePopup();
+
 protected:
     TEditorWindow(EditorKind kind, EditorServices services);
 
@@ -122,6 +144,8 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildStatusBar();
+    void BuildPopupMenu();
+    void ApplyCommandRules();
     void LoadSettings();
     void SaveSettings();
     void RebuildRecentMenu();
@@ -145,6 +169,14 @@ private:
     QMenu* mmiRecent_ = nullptr;
     QLabel* statusHint_ = nullptr;
     QLabel* statusZoom_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    QToolButton* viewSetButton_ = nullptr;
+    struct HookedCommand {
+        QAction* action;
+        EditorCommand command;
+        QMetaObject::Connection connection;
+    };
+    std::vector<HookedCommand> commands_;
 };
 
 }  // namespace qv

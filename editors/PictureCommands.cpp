@@ -276,21 +276,14 @@ void ShowOutcome(TEditorWindow& window, const PictureOutcome& outcome) {
 }  // namespace
 
 void InstallPictureCommands(TEditorWindow& window) {
-    QAction* illust = window.Action("actIllust");
-    if (!illust) {
-        illust = new QAction(QString::fromUtf8("イラストの選択(&I)..."), &window);
-        illust->setObjectName("actIllust");
-        illust->setToolTip(QString::fromUtf8("イラストの選択"));
-        illust->setStatusTip(QString::fromUtf8("画像参照ツールを開いてイラストを選択します"));
-        window.addAction(illust);
-    }
     auto* request = new ImageToolRequest(&window, ProgramImageTool());
     request->setObjectName("ImageToolRequest");
-    request->OnWaitingChanged = [illust](bool waiting) { illust->setEnabled(!waiting); };
+    TEditorWindow* w = &window;
+    request->OnWaitingChanged = [w](bool) { w->UpdateActions(); };
     new PictureWindowWatch(window, *request);
 
-    TEditorWindow* w = &window;
-    QObject::connect(illust, &QAction::triggered, &window, [w, request] {
+    TEditorWindow::EditorCommand illust;
+    illust.run = [w, request] {
         if (!w->Document().LayoutReady || request->Waiting()) return;
         ProgramImageToolAnswers().SetEditor(w, [w](const fs::path& picture) {
             PrintDocument& doc = w->Document();
@@ -300,7 +293,9 @@ void InstallPictureCommands(TEditorWindow& window) {
             ShowOutcome(*w, ReceiveToolPicture(doc, picture, {WindowSnapStep(*w)}));
         });
         request->Run();
-    });
+    };
+    illust.enabled = [w, request] { return w->Document().LayoutReady && !request->Waiting(); };
+    window.SetCommand("actIllust", std::move(illust));
 
     if (auto* card = window.findChild<QWidget*>("pnlCard")) {
         auto* drop = new TFileDD(card);

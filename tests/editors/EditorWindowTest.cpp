@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "DesignForm.h"
 #include "DrawRect.h"
@@ -28,6 +29,8 @@
 #include "SjisLiteral.h"
 #include "TempDir.h"
 #include "TextMetrics.h"
+#include "WordRect.h"
+#include "EditorActions.h"
 
 namespace {
 
@@ -470,6 +473,105 @@ TEST_F(EditorWindows, RecentFilesMenu) {
     EXPECT_FALSE(items[1]->isEnabled());
     EXPECT_EQ(items[1]->statusTip(), U("最近開いた文面デザインを開きます"));
     EXPECT_TRUE(menu->menuAction()->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindows, EveryEditorHasItsActionsWithTheirShortcuts) {
+    TLayoutForm address(Services());
+    TDesignForm design(Services());
+    TLabelForm label(Services());
+    label.SetCardMode(true);
+    label.Prepare();
+    struct Shortcut {
+        const char* action;
+        const char* keys;
+    };
+    const Shortcut shortcuts[] = {{"actNew", "Ctrl+N"},       {"actOpen", "Ctrl+O"},     {"actClose", "Ctrl+F4"},
+                                  {"actSave", "Ctrl+S"},      {"actSaveAs", "Ctrl+Shift+S"}, {"actUndo", "Ctrl+Z"},
+                                  {"actRedo", "Ctrl+Shift+Z"}, {"actCopy", "Ctrl+C"},    {"actPaste", "Ctrl+V"},
+                                  {"actAdrsList", "F6"},      {"actAdrsView", "F7"},     {"mmiToolBar", "Ctrl+T"}};
+    for (TEditorWindow* w : {static_cast<TEditorWindow*>(&address), static_cast<TEditorWindow*>(&label),
+                             static_cast<TEditorWindow*>(&design)}) {
+        for (const Shortcut& s : shortcuts) {
+            ASSERT_NE(w->Action(s.action), nullptr) << s.action;
+            EXPECT_EQ(w->Action(s.action)->shortcut(), QKeySequence(QString::fromLatin1(s.keys))) << s.action;
+        }
+        for (const EditorActionDef& def : EditorActionDefs())
+            EXPECT_EQ(w->Action(def.name) != nullptr, EditorHasAction(def, w->Identity())) << def.name;
+        // A command nobody has hooked up cannot be chosen.
+        EXPECT_FALSE(w->Action("actTop")->isEnabled());
+        EXPECT_TRUE(w->Action("actPrintRange")->isChecked());
+    }
+    // What belongs to one editor only.
+    EXPECT_EQ(address.Action("actBackImage"), nullptr);
+    EXPECT_EQ(label.Action("actBarcodeSet"), nullptr);
+    EXPECT_NE(label.Action("actAdditionSet"), nullptr);
+    EXPECT_EQ(design.Action("actFirst"), nullptr);
+    EXPECT_EQ(address.Action("actSenderEdit")->text(), U("差出人の編集(&N)..."));
+    // The card editor speaks of business cards in its file hints.
+    EXPECT_EQ(label.Action("actNew")->statusTip(), U("新しく名刺のレイアウトを作成します"));
+}
+
+TEST_F(EditorWindows, HookedCommandsFollowTheirRulesAndThePopupBindsTheCurrentObject) {
+    TLayoutForm form(Services());
+    PrintDocument& doc = form.Document();
+    int wordSet = 0, fonts = 0;
+    bool ready = false;
+    form.SetCommand("actWordSet", {[&] { ++wordSet; }, [&] { return ready; }, {}, [&] {
+                                       return form.CurrentObjectKind() == dkWord;
+                                   }});
+    form.SetCommand("actFont", {[&] { ++fonts; }, {}, {}, {}});
+    form.UpdateActions();
+    EXPECT_FALSE(form.Action("actWordSet")->isEnabled());
+    EXPECT_TRUE(form.Action("actFont")->isEnabled());
+    ready = true;
+    form.UpdateActions();
+    // Hidden while no text is current, and so not to be chosen either.
+    EXPECT_FALSE(form.Action("actWordSet")->isVisible());
+    EXPECT_FALSE(form.Action("actWordSet")->isEnabled());
+
+    QMenu* popup = form.CardPopupMenu();
+    auto item = [popup](const char* name) {
+        for (QAction* a : popup->actions())
+            if (a->objectName() == QLatin1String(name)) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    // Right click on a text: its own settings under "表示の設定", no fixed-frame items.
+    TWordRect word;
+    doc.Selection = {&word};
+    doc.SelectionIndex = 0;
+    form.PreparePopup();
+    EXPECT_TRUE(form.Action("actWordSet")->isEnabled());
+    ASSERT_NE(item("pmiViewSet"), nullptr);
+    EXPECT_TRUE(item("pmiViewSet")->isVisible());
+    EXPECT_EQ(item("pmiViewSet")->text(), U("表示の設定"));
+    EXPECT_FALSE(item("pmiFont")->isVisible());
+    EXPECT_FALSE(item("pmiDetail")->isVisible());
+    EXPECT_FALSE(item("pmiDataForm")->isVisible());
+    item("pmiViewSet")->trigger();
+    EXPECT_EQ(wordSet, 1);
+    // The command tool bar's settings button runs the same command.
+    form.UpdateActions();
+    auto* viewSet = form.findChild<QToolButton*>("tbtnViewSet");
+    ASSERT_NE(viewSet, nullptr);
+    EXPECT_TRUE(viewSet->isEnabled());
+    viewSet->click();
+    EXPECT_EQ(wordSet, 2);
+
+    // Empty paper: the fixed frames' items, with the pop-up's own caption of the data format.
+    doc.Selection.clear();
+    doc.SelectionIndex = -1;
+    form.PreparePopup();
+    EXPECT_FALSE(item("pmiViewSet")->isVisible());
+    EXPECT_TRUE(item("pmiFont")->isVisible());
+    EXPECT_EQ(item("pmiDataForm")->text(), U("書式の設定(&F)..."));
+    item("pmiFont")->trigger();
+    EXPECT_EQ(fonts, 1);
+    form.UpdateActions();
+    EXPECT_FALSE(viewSet->isEnabled());
 }
 
 }  // namespace

@@ -236,6 +236,8 @@ TEST_F(PictureWindow, TheToolsAnswerReachesTheEditorThatAsked) {
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();
     Postcard(doc);
+    form.UpdateActions();
+    ASSERT_TRUE(form.Action("actIllust")->isEnabled());
     form.Action("actIllust")->trigger();
     EXPECT_EQ(tool.log, (CallLog{"BringToFront"}));
     tool.Send(Jpeg(folder, "a.jpg", 96, 48, 96));
@@ -254,6 +256,8 @@ TEST_F(PictureWindow, WhileTheBackgroundDialogIsOpenItTakesTheAnswers) {
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();
     Postcard(doc);
+    form.UpdateActions();
+    ASSERT_TRUE(form.Action("actIllust")->isEnabled());
     form.Action("actIllust")->trigger();
     {
         TBackImageDialog dialog(&form);

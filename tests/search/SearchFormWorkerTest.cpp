@@ -5,7 +5,10 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +16,8 @@
 #include <vector>
 
 #include "NoAreas.h"
+#include "../app/ListWindowFixture.h"
+#include "NmAdSch.h"
 #include "../app/WaitFor.h"
 #include "CtgrySch.h"
 #include "FakeLibraryLoader.h"
@@ -35,12 +40,15 @@ struct Script {
     int errorAtCall = 0;
     int stopAtCall = 0;
     TSearchWorker* worker = nullptr;
+    // While set, every call waits: a job that runs as long as the test wants.
+    std::atomic<bool> hold{false};
 };
 Script* gScript = nullptr;
 
 std::int32_t ScriptedArea(const TAreaSearchRequest* r, TAreaSearchRow* rows, std::int32_t* count,
                           TAreaSearchCursor* cursor, std::int32_t, TSearchProgressFunc progress) {
     Script& s = *gScript;
+    while (s.hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int call = ++s.calls;
     *count = 0;
     if (call == s.errorAtCall) {
@@ -194,6 +202,65 @@ TEST_F(CategoryJobs, CountErrorAndStopWithItsRepeat) {
     EXPECT_EQ(w->PageShown(), 3);
     EXPECT_EQ(w->GetResultCount(), 5);
     EXPECT_EQ(w->bbtnNext->text().toStdString(), "次頁");
+}
+
+// Both search windows over the list window: while one searches, the other's five job buttons
+// wait, and afterwards come back as they were.
+class BothSearchWindows : public list_window_testing::ListWindow {
+protected:
+    BothSearchWindows() {
+        gScript = &script;
+        loader.AddLibrary("/prog/Zelmot17.so",
+                          {{"corp_search_tel", FakeLibraryLoader::Entry(&NoTel)},
+                           {"corp_search_tel_one", FakeLibraryLoader::Entry(&NoTelOne)},
+                           {"corp_search_area", FakeLibraryLoader::Entry(&ScriptedArea)},
+                           {"corp_search_area_count", FakeLibraryLoader::Entry(&ScriptedCount)},
+                           {"corp_search_area_fax", FakeLibraryLoader::Entry(&ScriptedArea)},
+                           {"corp_search_area_count_fax", FakeLibraryLoader::Entry(&NoCountFax)},
+                           {"zor_tel_mask", FakeLibraryLoader::Entry(&NoMask)}});
+        G().gHddInstalled = false;
+        G().gSearchDrive = tmp.path().string();
+        std::filesystem::create_directories(tmp.path() / "Quvarn215");
+    }
+    ~BothSearchWindows() override {
+        script.hold = false;
+        if (window) window->Windows().CloseAllForms();
+        gScript = nullptr;
+    }
+    Script script;
+    FakeLibraryLoader loader;
+    ScriptedMessageBox boxes;
+};
+
+TEST_F(BothSearchWindows, WhileOneSearchesTheOthersButtonsWaitAndComeBackAsTheyWere) {
+    TAddressList& list = Open();
+    boxes.QueueAnswer(IDOK);  // the test folder has no category file
+    auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+    category->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
+    category->SetWorker(std::make_unique<TSearchCategoryThread>("/prog/"));
+    script.worker = category->Worker();
+    list.Windows().Set(FormKind::CategorySearch, category);
+    auto* names = new TNameAdrsSearch(&list, std::make_unique<NoAreas>(), std::nullopt, tmp.path() / "NmAd.shc");
+    list.Windows().Set(FormKind::NameAdrsSearch, names);
+    // The name window stands on its second page: back yes, on no.
+    names->bbtnPrior->setEnabled(true);
+    names->bbtnNext->setEnabled(false);
+
+    script.total = 45;
+    script.hold = true;
+    category->bbtnSearch->click();
+    ASSERT_TRUE(category->IsSearching());
+    for (QPushButton* b : {names->bbtnCount, names->bbtnFileExport, names->bbtnSearch, names->bbtnPrior, names->bbtnNext})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    script.hold = false;
+    ASSERT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+    EXPECT_TRUE(names->bbtnCount->isEnabled());
+    EXPECT_TRUE(names->bbtnFileExport->isEnabled());
+    EXPECT_TRUE(names->bbtnSearch->isEnabled());
+    EXPECT_TRUE(names->bbtnPrior->isEnabled());
+    EXPECT_FALSE(names->bbtnNext->isEnabled());
+    // And the category window's own paging is its own again.
+    EXPECT_TRUE(category->bbtnNext->isEnabled());
 }
 
 }  // namespace
