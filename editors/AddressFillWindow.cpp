@@ -7,6 +7,7 @@
 
 #include "AdrsList.h"
 #include "DataModuleTable.h"
+#include "EditorCanvas.h"
 #include "EditorWindow.h"
 #include "ProgramServices.h"
 #include "QtText.h"
@@ -143,7 +144,16 @@ DocumentDataFill& InstallDataFill(TEditorWindow& window, DataFillServices servic
     DocumentSenderFill& sender = holder->sender;
     PrintDocument& doc = window.Document();
     // The design's sender block has a fill of its own.
-    if (doc.Kind() != EditorKind::Design) doc.Hooks.fillFrames = [&fill](PrintDocument&) { fill.FillAll(); };
+    if (doc.Kind() != EditorKind::Design) {
+        doc.Hooks.fillFrames = [&fill](PrintDocument&) { fill.FillAll(); };
+        // What a print job and the preview fill entry by entry.
+        doc.Hooks.fillAddressFrames = [&fill](PrintDocument&, std::int32_t recNo) { fill.FillAddressFrames(recNo); };
+        doc.Hooks.fillSenderFrames = [&sender](PrintDocument&) { return sender.FillSenderFrames(); };
+        doc.Hooks.senderNo = [](const PrintDocument& d) { return d.SenderNo; };
+    }
+    sender.syncViewRect = [&window] {
+        if (TEditorCanvas* canvas = CanvasOf(window)) canvas->SyncViewRect();
+    };
     fill.repaint = [&window] { window.update(); };
     fill.fillSender = [&sender] { sender.Refill(); };
     sender.repaint = fill.repaint;

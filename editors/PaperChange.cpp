@@ -260,6 +260,12 @@ void InstallPaperCommand(TEditorWindow& window, IEditorDialogs& dialogs, IEditor
 
     TEditorWindow* w = &window;
     IEditorDialogs* d = &dialogs;
+    // A file read without its paper: the paper dialog, or the document closes.
+    doc.Hooks.changePaper = [w, d](PrintDocument& document) {
+        ChangeMissingPaper(document, *d);
+        w->setWindowTitle(FromCp932(document.Caption));
+        w->UpdateActions();
+    };
     const auto ready = [w] { return w->Document().LayoutReady; };
     window.SetCommand("actFormat", TEditorWindow::EditorCommand{
                                        [w, d, ready] {

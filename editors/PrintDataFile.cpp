@@ -21,6 +21,7 @@
 #include "ImageUtils.h"
 #include "MessageBoxService.h"
 #include "ObjectDefaults.h"
+#include "PaperLoad.h"
 #include "PaperPanel.h"
 #include "PaperRecords.h"
 #include "QtText.h"
@@ -234,24 +235,9 @@ void SetUpSenderBlock(PrintDocument& doc, TSenderRect& block) {
 // The file's paper and what follows from it: the barcode that fits, the font scale, the size in
 // layout units and the printable area.
 void TakePaper(PrintDocument& doc) {
-    const bool design = doc.Kind() == EditorKind::Design;
-    const int width = design ? doc.DesignPaper.Width : doc.PaperFormat.Width;
-    const int height = design ? doc.DesignPaper.Height : doc.PaperFormat.Height;
-    if (!design) {
-        const int length = doc.Kind() == EditorKind::Address ? LayoutBarcodeLength(doc.PaperFormat)
-                                                             : LabelBarcodeLength(doc.PaperFormat, doc.PaperId < 0);
-        const BarcodeFit fit = FitBarcode(length);
-        doc.NoBarcode = fit.noBarcode ? 1 : 0;
-        doc.BarcodeSize = fit.size;
-    }
-    PaperScale = PaperScaleFor(width, height, doc.Kind() == EditorKind::Label);
-    doc.PaperPixelWidth = PieceExtent(width);
-    doc.PaperPixelHeight = PieceExtent(height);
-    if (doc.Hooks.updatePrintableRect)
-        doc.Hooks.updatePrintableRect(doc);
-    else
-        doc.PrintableRect = {0, 0, doc.PaperPixelWidth, doc.PaperPixelHeight};
-    if (doc.Kind() == EditorKind::Address) doc.TakePaperPicture();
+    // The same barcode fit and paper state as New, so that a file read back agrees with it.
+    FitPaperBarcode(doc);
+    DerivePaperState(doc);
 }
 
 void CheckBarcode(PrintDocument& doc) {
@@ -397,37 +383,15 @@ std::string PrintDataBytes(const PrintDocument& doc, std::string_view jpeg) {
 }
 
 bool LoadDocumentPaper(PrintDocument& doc) {
+    const EditorPaperFiles files = EditorPaperFiles::Default();
+    // A design has no missing-paper path: a record it cannot find leaves the paper as it is (the
+    // paper loader has told the user).
     if (doc.Kind() == EditorKind::Design) {
-        // A design's paper is a record of Common/Dsn.fmt; a design has no missing-paper path, so a
-        // record it cannot find leaves the paper as it is.
-        constexpr std::string_view kDesignSignature = "Pelmir Design FormatFile";
-        std::string bytes;
-        if (!ReadWholeFile(PaperFiles::Default().shipped.parent_path() / "Dsn.fmt", bytes)) return true;
-        const std::size_t records = kDesignSignature.size() + 12;
-        if (bytes.size() < records) return true;
-        for (std::size_t i = 0; i < kDesignSignature.size(); ++i)
-            if (char(~bytes[i]) != kDesignSignature[i]) return true;
-        const std::int32_t count = Int32At(bytes, kDesignSignature.size());
-        const std::uint64_t at = records + std::uint64_t(std::max(doc.PaperId, 0)) * sizeof(TDesignPaper);
-        if (doc.PaperId < 0 || doc.PaperId >= count || at + sizeof(TDesignPaper) > bytes.size()) return true;
-        std::memcpy(&doc.DesignPaper, bytes.data() + at, sizeof(TDesignPaper));
+        LoadDesignPaper(doc, files);
         return true;
     }
-    if (doc.PaperId >= 0) {
-        const ShippedPapers papers = LoadShippedPapers(PaperFiles::Default().shipped);
-        if (std::size_t(doc.PaperId) >= papers.formats.size()) return false;
-        doc.PaperFormat = papers.formats[std::size_t(doc.PaperId)];
-        doc.PaperGrid = papers.GridOf(doc.PaperFormat);
-        if (doc.Kind() == EditorKind::Label) doc.Horizontal = IsHorizontalPaper(doc.PaperFormat) ? 1 : 0;
-        return true;
-    }
-    const CustomPapers papers = LoadCustomPapers(PaperFiles::Default().custom);
-    const TCustomPaper* paper = papers.Find(-doc.PaperId);
-    if (!paper) return false;
-    doc.PaperFormat = paper->Format;
-    doc.PaperGrid = papers.GridOf(*paper);
-    if (doc.Kind() == EditorKind::Label) doc.Horizontal = paper->Horizontal != 0 ? 1 : 0;
-    return true;
+    if (doc.PaperId >= 0) return LoadPaperFormat(doc, files) == PaperLoadResult::Loaded;
+    return LoadCustomPaper(doc, files);
 }
 
 PrintDataRead ReadPrintData(PrintDocument& doc, std::string_view bytes, const PaperLoader& loadPaper, bool& paperFound) {

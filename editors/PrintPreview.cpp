@@ -8,6 +8,7 @@
 #include "LayoutPrintJob.h"
 #include "MetaRect.h"
 #include "PrtInfo.h"
+#include "UndoReplay.h"
 
 namespace qv {
 
@@ -112,7 +113,7 @@ void RenderPreviewPage(PrintDocument& doc, int page) {
             // The sender frames follow the entry as they do in print; a frame the fill places
             // is shown at the preview's zoom, and an undo history it invalidates is dropped.
             if (doc.Kind() == EditorKind::Address && doc.Hooks.fillSenderFrames && doc.Hooks.fillSenderFrames(doc))
-                doc.UndoHistory.Clear();
+                ClearUndoHistory(doc);
             ZoomOne(doc);
             for (TDrawRect* f : doc.FixedFrames) f->Prepare(false);
         }

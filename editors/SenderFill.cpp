@@ -9,6 +9,7 @@
 #include "SenderData.h"
 #include "SjisLiteral.h"
 #include "TrimBlanks.h"
+#include "UndoReplay.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -413,7 +414,7 @@ void DocumentSenderFill::Refill() {
         if (!HasSenderAreas()) {
             FillAddressFromSender();
         } else if (FillSenderFrames()) {
-            doc_.UndoHistory.Clear();
+            ClearUndoHistory(doc_);
         }
     }
 }
@@ -444,7 +445,7 @@ void DocumentSenderFill::SenderEdit(IEditorDialogs& dialogs) {
         FillAddressFromSender();
     } else {
         const int before = PrintedAutoItems();
-        if (FillSenderFrames()) doc_.UndoHistory.Clear();
+        if (FillSenderFrames()) ClearUndoHistory(doc_);
         if ((doc_.DisplaySides == 0 || doc_.DisplaySides == 2) && PrintedAutoItems() != before) {
             if (rebuildViewRectList) rebuildViewRectList();
             if (syncViewRect) syncViewRect();

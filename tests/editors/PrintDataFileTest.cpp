@@ -416,6 +416,7 @@ TEST_F(Files, ThePaperOfAFileIsFoundInThePaperFiles) {
     CustomPapers custom;
     TCustomPaper paper{};
     paper.Format = Postcard();
+    paper.Format.Kind = pkLabel;  // a custom paper is found only by the editor it fits
     paper.Format.Width = 1200;
     paper.Horizontal = 1;
     const std::int32_t id = RegisterCustomPaper(custom, paper, nullptr);
@@ -450,6 +451,8 @@ TEST_F(Files, ThePaperOfAFileIsFoundInThePaperFiles) {
     for (const Case& c : cases) {
         auto doc = Empty(c.kind);
         doc->PaperId = c.paperId;
+        // A design record the file does not hold is told as a missing paper file.
+        if (c.kind.kind == EditorKind::Design && c.width == 0) boxes.QueueAnswer(IDOK);
         EXPECT_EQ(LoadDocumentPaper(*doc), c.found) << c.what;
         const int width = c.kind.kind == EditorKind::Design ? doc->DesignPaper.Width : doc->PaperFormat.Width;
         if (c.found) {
