@@ -10,9 +10,11 @@
 #include "Cp932.h"
 #include "Cp932Wide.h"
 #include "EditorActions.h"
+#include "EditorCanvas.h"
 #include "EditorWindow.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
+#include "UndoReplay.h"
 
 namespace qv {
 
@@ -150,13 +152,7 @@ int ObjectCommands::ListIndex(const TDrawRect* object) const {
 
 void ObjectCommands::NewGroup(std::uint8_t kind) { doc_.UndoGroup = std::make_unique<TUndoDatas>(kind); }
 
-void ObjectCommands::StoreSelection(int state) {
-    TUndoDatas& group = *doc_.UndoGroup;
-    const int count = static_cast<int>(doc_.Selection.size());
-    group.SetSelCount(state, count);
-    for (int i = 0; i < count; ++i) group.SetSel(state, i, ZIndex(doc_.Selection[static_cast<std::size_t>(i)]));
-    group.SetFocus(state, doc_.SelectionIndex);
-}
+void ObjectCommands::StoreSelection(int state) { qv::StoreSelection(doc_, *doc_.UndoGroup, state); }
 
 int ObjectCommands::RecordBefore(const TDrawRect& object, int listIndex) {
     doc_.UndoGroup->AddDrawRect(object, ZIndex(&object), listIndex, 0);
@@ -166,12 +162,8 @@ int ObjectCommands::RecordBefore(const TDrawRect& object, int listIndex) {
 void ObjectCommands::RecordAfter(int item, const TDrawRect& object) { doc_.UndoGroup->SetObjectState(item, object, 1); }
 
 void ObjectCommands::MarkModified() {
-    doc_.Modified = true;
-    if (!doc_.FileName.empty()) {
-        const std::string stem = cp932::FromUtf8(doc_.FileName.stem().string()).value_or(std::string());
-        doc_.Caption = doc_.EditorTitle() + " - " + stem + text::Sjis(" (更新)");
-        if (view_.captionChanged) view_.captionChanged();
-    }
+    qv::MarkModified(doc_);
+    if (!doc_.FileName.empty() && view_.captionChanged) view_.captionChanged();
 }
 
 void ObjectCommands::Repaint() {
@@ -945,7 +937,6 @@ void ObjectCommands::IllustNaturalSize() {
 namespace {
 
 // Screen pixels between grid points by grid kind; the grid does not scale with the zoom.
-constexpr int kGridPitches[4] = {0, 15, 25, 35};
 
 }  // namespace
 
@@ -957,7 +948,7 @@ void InstallObjectCommands(TEditorWindow& window, IEditorDialogs& dialogs) {
         GridSnap grid;
         for (int kind = 0; kind < 4; ++kind)
             if (QAction* a = w->Action(kGridActionNames[kind]); a && a->isChecked()) grid.kind = kind;
-        grid.pitch = kGridPitches[grid.kind];
+        grid.pitch = GridPitchTable[std::size_t(grid.kind)];
         QAction* adjust = w->Action("actAdjustGrid");
         grid.adjust = adjust && adjust->isChecked();
         return grid;

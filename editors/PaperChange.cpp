@@ -12,6 +12,7 @@
 #include "ProgramServices.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
+#include "UndoReplay.h"
 
 namespace qv {
 
@@ -110,10 +111,7 @@ void MoveOntoPaper(PrintDocument& doc, int oldWidth, int oldHeight, int newWidth
 void FinishChange(PrintDocument& doc) {
     doc.UndoHistory.Clear();
     doc.UndoGroup.reset();
-    doc.Modified = true;
-    if (!doc.FileName.empty())
-        doc.Caption = doc.EditorTitle() + " - " + ToCp932(QString::fromStdString(doc.FileName.stem().string())) +
-                      text::Sjis(" (更新)");
+    MarkModified(doc);
     doc.Zoom = 0;
     if (doc.Hooks.layoutView) doc.Hooks.layoutView(doc);
 }

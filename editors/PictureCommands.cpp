@@ -21,6 +21,7 @@
 #include "QtText.h"
 #include "SenderRect.h"
 #include "SjisLiteral.h"
+#include "UndoReplay.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -40,34 +41,16 @@ std::unique_ptr<TGraphic> LoadQuietly(const fs::path& file, int& dpi) {
     }
 }
 
-int ZIndexOf(const PrintDocument& doc, const TDrawRect* object) {
-    const auto at = std::find(doc.ZOrderList.begin(), doc.ZOrderList.end(), object);
-    return at == doc.ZOrderList.end() ? -1 : int(at - doc.ZOrderList.begin());
-}
-
 int IllustIndexOf(const PrintDocument& doc, const TDrawRect* object) {
     for (std::size_t i = 0; i < doc.IllustList.size(); ++i)
         if (doc.IllustList[i].get() == object) return int(i);
     return -1;
 }
 
-void StoreSelection(const PrintDocument& doc, TUndoDatas& action, int state) {
-    action.SetSelCount(state, int(doc.Selection.size()));
-    for (std::size_t i = 0; i < doc.Selection.size(); ++i) action.SetSel(state, int(i), ZIndexOf(doc, doc.Selection[i]));
-    action.SetFocus(state, doc.SelectionIndex);
-}
-
-void MarkChanged(PrintDocument& doc) {
-    doc.Modified = true;
-    if (!doc.FileName.empty())
-        doc.Caption = doc.EditorTitle() + " - " + ToCp932(QString::fromStdString(doc.FileName.stem().string())) +
-                      text::Sjis(" (更新)");
-}
-
 void Record(PrintDocument& doc) {
     StoreSelection(doc, *doc.UndoGroup, 1);
     doc.UndoHistory.Add(std::move(doc.UndoGroup));
-    MarkChanged(doc);
+    MarkModified(doc);
 }
 
 bool IsFreeEntry(const PrintDocument::ViewRectEntry& e) {
