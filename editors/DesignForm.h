@@ -10,6 +10,9 @@ class TDesignForm final : public TEditorWindow {
 public:
     explicit TDesignForm(EditorServices services = {});
 
+    // The sender block's items from the sender table.
+    void FillSenderBlock();
+
 protected:
     // New keeps the paper the document has until the design paper dialog is there.
     bool ChoosePaper(std::function<void()>& apply) override;

@@ -115,6 +115,9 @@ public:
     // Shows or hides the pop-up items for the current object and binds pmiViewSet.
     void PreparePopup();
 
+    // The dialogs the window opens (the sender editor of the sender fill among them).
+    IEditorDialogs& Dialogs() { return *dialogs_; }
+
 protected:
     TEditorWindow(EditorKind kind, EditorServices services);
 

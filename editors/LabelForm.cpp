@@ -1,5 +1,7 @@
 #include "LabelForm.h"
 
+#include "AddressFillWindow.h"
+
 #include "QtText.h"
 
 namespace qv {
@@ -8,6 +10,7 @@ TLabelForm::TLabelForm(EditorServices services) : TEditorWindow(EditorKind::Labe
     setObjectName("LabelForm");
     doc_.SetLabelMode(kLabelModeLabel);
     // The frames and the settings wait for the first show: the mode decides both.
+    InstallDataFill(*this);
 }
 
 void TLabelForm::SetCardMode(bool value) {
@@ -41,5 +44,9 @@ bool TLabelForm::ChoosePaper(std::function<void()>& apply) {
     };
     return true;
 }
+
+void TLabelForm::RecordsChanged(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsChanged(); }
+void TLabelForm::RecordsDeleted(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsDeleted(); }
+void TLabelForm::ListChanged() { InstallDataFill(*this).ListChanged(); }
 
 }  // namespace qv

@@ -15,10 +15,10 @@ public:
     void SetCardMode(bool value) override;
     bool IsCardMode() const override { return doc_.LabelMode == kLabelModeCard; }
 
-    // The refill from the list's rows arrives with the frames' fill.
-    void RecordsChanged(const std::vector<std::int32_t>&) override {}
-    void RecordsDeleted(const std::vector<std::int32_t>&) override {}
-    void ListChanged() override {}
+    // The list window's notifications refill the frames from its selected row.
+    void RecordsChanged(const std::vector<std::int32_t>&) override;
+    void RecordsDeleted(const std::vector<std::int32_t>&) override;
+    void ListChanged() override;
 
 protected:
     bool ChoosePaper(std::function<void()>& apply) override;

@@ -1,10 +1,13 @@
 #include "LayoutForm.h"
 
+#include "AddressFillWindow.h"
+
 namespace qv {
 
 TLayoutForm::TLayoutForm(EditorServices services) : TEditorWindow(EditorKind::Address, std::move(services)) {
     setObjectName("LayoutForm");
     Prepare();
+    InstallDataFill(*this);
 }
 
 bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
@@ -30,5 +33,9 @@ bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
     };
     return true;
 }
+
+void TLayoutForm::RecordsChanged(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsChanged(); }
+void TLayoutForm::RecordsDeleted(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsDeleted(); }
+void TLayoutForm::ListChanged() { InstallDataFill(*this).ListChanged(); }
 
 }  // namespace qv

@@ -11,10 +11,10 @@ class TLayoutForm final : public TEditorWindow, public IPrintEditor {
 public:
     explicit TLayoutForm(EditorServices services = {});
 
-    // The refill from the list's rows arrives with the frames' fill.
-    void RecordsChanged(const std::vector<std::int32_t>&) override {}
-    void RecordsDeleted(const std::vector<std::int32_t>&) override {}
-    void ListChanged() override {}
+    // The list window's notifications refill the frames from its selected row.
+    void RecordsChanged(const std::vector<std::int32_t>&) override;
+    void RecordsDeleted(const std::vector<std::int32_t>&) override;
+    void ListChanged() override;
 
 protected:
     bool ChoosePaper(std::function<void()>& apply) override;

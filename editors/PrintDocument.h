@@ -144,6 +144,9 @@ public:
 
     DocumentHooks Hooks;
 
+    // Address-book and sender fill: RecNo of the sender shown (0 none chosen); lives as long as the editor.
+    std::int32_t SenderNo = 0;
+
     // ---- fixed frames ----
     // Caption (CP932) of a fixed frame; empty for any other object.
     std::string FrameCaption(const TDrawRect* frame) const;
