@@ -126,6 +126,11 @@ void DesignCommands::Sender() {
     if (doc_.SenderBlock) return;
     auto block = std::make_unique<TSenderRect>();
     if (doc_.DefaultSender) block->Assign(*doc_.DefaultSender);
+    // A default that never had its items placed would give a block that shows nothing: it
+    // starts from the standard arrangement instead.
+    bool placed = false;
+    for (int e = 0; e < kSenderItemCount; ++e) placed = placed || !block->ItemRect(e).IsEmpty();
+    if (!placed) block->ResetItemRect(-1);
     if (services_.senderLayoutChecked) services_.senderLayoutChecked(false);
     const TRect start = block->GetHorizontal() == 1 ? kNewHorizontalSenderRect : kNewVerticalSenderRect;
     block->SetLayoutRect(FitNewRect(start, doc_.PaperPixelWidth, doc_.PaperPixelHeight));

@@ -143,6 +143,8 @@ TEST_F(Design, NewBlockIsInFrontSelectedListedAndOneStep) {
     EXPECT_EQ(LastStep()->GetCount(), 1);
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(ShownName(), "佐藤 花子");
+    // A default whose items were never placed still gives a block that shows them.
+    EXPECT_FALSE(block.ItemRect(2).IsEmpty());
     EXPECT_FALSE(cmd->SenderEnabled());  // one block per design
 }
 
