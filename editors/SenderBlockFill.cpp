@@ -54,8 +54,7 @@ void FillSenderBlock(TSenderRect& block, IEditorTable* table, const FillRules& r
     const OpenedTable opened(table);
     IEditorTable* rows = opened.Rows();
     if (!rows) return;
-    std::int32_t senderNo = 0, defaultNo = 0;
-    if (!ChooseSenderRow(*rows, SenderChoice::ByTitle, senderNo, defaultNo, block.SenderTitle)) {
+    if (!rows->LocateTitle(block.SenderTitle)) {
         if (!rows->First()) return;
         block.SenderTitle = rows->Text("Title");
         if (defaultSender) defaultSender->SenderTitle = block.SenderTitle;
