@@ -2,6 +2,8 @@
 
 #include "AddressFillWindow.h"
 #include "DesignCommands.h"
+#include "PaperChange.h"
+#include "PaperLoad.h"
 
 namespace qv {
 
@@ -10,10 +12,25 @@ TDesignForm::TDesignForm(EditorServices services) : TEditorWindow(EditorKind::De
     Prepare();
     InstallDataFill(*this);
     InstallDesignCommands(*this);
+    InstallPaperCommand(*this, *dialogs_);
 }
 
 bool TDesignForm::ChoosePaper(std::function<void()>& apply) {
-    apply = nullptr;
+    auto dialog = dialogs_->NewDesignDialog();
+    dialog->SetPaperIndex(doc_.LayoutReady ? doc_.PaperId : 0);
+    if (dialog->Execute() != kModalOk) return false;
+    const std::int32_t index = dialog->PaperIndex();
+    TDesignPaper paper{};
+    dialog->GetPaper(paper);
+    // Never a document without a paper size: the canvas divides by it.
+    if (paper.Width <= 0 || paper.Height <= 0) {
+        ShowPaperFileMissing(this);
+        return false;
+    }
+    apply = [this, index, paper] {
+        doc_.PaperId = index;
+        doc_.DesignPaper = paper;
+    };
     return true;
 }
 

@@ -14,7 +14,6 @@ public:
     void FillSenderBlock();
 
 protected:
-    // New keeps the paper the document has until the design paper dialog is there.
     bool ChoosePaper(std::function<void()>& apply) override;
 };
 

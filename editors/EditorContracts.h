@@ -261,6 +261,16 @@ public:
     virtual void SetDesignMode(bool design) = 0;
 };
 
+// The design editor's paper dialog: a record index of Dsn.fmt in, the chosen one and its record
+// after OK.
+class INewDesignDialog : public IModalDialog {
+public:
+    virtual void SetChangeMode(bool change) = 0;
+    virtual void SetPaperIndex(std::int32_t index) = 0;
+    virtual std::int32_t PaperIndex() const = 0;
+    virtual void GetPaper(TDesignPaper& paper) const = 0;
+};
+
 // Makes the dialogs, each with the editor window as owner; the caller owns the result.
 class IEditorDialogs {
 public:
@@ -286,6 +296,7 @@ public:
     virtual std::unique_ptr<IBackImageDialog> BackImageDialog();
     virtual std::unique_ptr<ISenderSettingDialog> SenderSettingDialog(
         std::function<void(TSenderRect& block, std::int32_t senderRecNo, const TDataFormSetting& format)> fill);
+    virtual std::unique_ptr<INewDesignDialog> NewDesignDialog() = 0;
 };
 
 // ---- printer, image tool, clock -----------------------------------------------------------------

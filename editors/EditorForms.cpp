@@ -4,15 +4,23 @@
 #include "LabelForm.h"
 #include "LayoutForm.h"
 #include "ListWindowForms.h"
+#include "PrintDataFile.h"
 
 namespace qv {
 
 void RegisterEditorForms() {
     // The editors are windows of their own with their own task-bar buttons: the owner is not
     // their parent.
-    RegisterFormMaker(FormKind::LayoutForm, [](QWidget*) -> QWidget* { return new TLayoutForm(); });
-    RegisterFormMaker(FormKind::LabelForm, [](QWidget*) -> QWidget* { return new TLabelForm(); });
-    RegisterFormMaker(FormKind::DesignForm, [](QWidget*) -> QWidget* { return new TDesignForm(); });
+    // Each window reads and writes its print-data files and the defaults file through its own
+    // reader, which keeps what it read of the defaults until the window closes.
+    const auto services = [] {
+        EditorServices s;
+        s.files = std::make_shared<PrintDataIO>();
+        return s;
+    };
+    RegisterFormMaker(FormKind::LayoutForm, [services](QWidget*) -> QWidget* { return new TLayoutForm(services()); });
+    RegisterFormMaker(FormKind::LabelForm, [services](QWidget*) -> QWidget* { return new TLabelForm(services()); });
+    RegisterFormMaker(FormKind::DesignForm, [services](QWidget*) -> QWidget* { return new TDesignForm(services()); });
 }
 
 }  // namespace qv

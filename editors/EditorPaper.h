@@ -7,23 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "DesignPapers.h"
 #include "PaperRecords.h"
 
 namespace qv {
-
-// A record of Dsn.fmt (92 bytes; the editor reads kind, name, orientation and size).
-#pragma pack(push, 1)
-struct TDesignPaper {
-    std::uint8_t Kind;  // 0 postcard, 1 plain paper
-    char Reserved1[31];
-    char Name[32];  // length byte and up to 31 CP932 bytes
-    std::int32_t Orientation;  // 0 portrait, 1 landscape
-    std::int32_t Width;        // 0.1 mm
-    std::int32_t Height;
-    char Reserved2[16];
-};
-#pragma pack(pop)
-static_assert(sizeof(TDesignPaper) == 92 && offsetof(TDesignPaper, Width) == 68);
 
 // The font scale a paper of width x height (0.1 mm) gives the text objects: the longer side, or
 // for a label editor's piece half of it (truncated) times three, so that a card scales like a

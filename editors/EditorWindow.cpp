@@ -41,6 +41,9 @@
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
 #include "ObjectCommands.h"
+#include "AdrsList.h"
+#include "LytPrt.h"
+#include "PrintCommands.h"
 
 namespace qv {
 
@@ -112,7 +115,8 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     : QMainWindow(nullptr), doc_(kind), services_(std::move(services)) {
     dialogs_ = services_.dialogs;
     if (!dialogs_) {
-        ownedDialogs_ = std::make_unique<ProgramDialogs>(this, nullptr, DMQuvarn215);
+        ownedDialogs_ = std::make_unique<ProgramDialogs>(
+            this, [] { return AddressList ? MakeLayoutPrintRows(*AddressList) : nullptr; }, DMQuvarn215);
         dialogs_ = ownedDialogs_.get();
     }
     doc_.MessageOwner = this;
@@ -133,6 +137,8 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildStatusBar();
     SetTitleCaption();
     InstallObjectCommands(*this, *dialogs_);
+    InstallPrinting(*this);
+    if (services_.files) services_.files->LoadObjectDefaults(doc_);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }
@@ -663,12 +669,14 @@ void TEditorWindow::OpenTitle(const std::string& cp932Title) {
     if (!file) return;
     WaitCursor wait;
     ResetView();
+    // A paper change that follows the reading (its paper is gone) leaves the document modified
+    // and titled as changed.
+    doc_.Modified = false;
     if (services_.files->LoadFromFile(doc_, *file)) {
         doc_.FileName = *file;
         doc_.RecentFiles.insert(doc_.RecentFiles.begin(), *file);
         DedupeRecentFiles(doc_.RecentFiles);
-        doc_.Modified = false;
-        doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(*file);
+        if (!doc_.Modified) doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(*file);
     } else {
         doc_.CloseDocument();
         doc_.FileName.clear();
@@ -693,7 +701,11 @@ void TEditorWindow::SaveLayout() {
         SaveLayoutAs();
         return;
     }
-    if (services_.files->SaveToFile(doc_, doc_.FileName, false)) doc_.Modified = false;
+    if (services_.files->SaveToFile(doc_, doc_.FileName, false)) {
+        doc_.Modified = false;
+        doc_.Caption = doc_.EditorTitle() + " - " + TitleOf(doc_.FileName);
+        SetTitleCaption();
+    }
     UpdateActions();
 }
 
@@ -821,6 +833,7 @@ void TEditorWindow::closeEvent(QCloseEvent* e) {
     }
     SaveSettings();
     doc_.PrinterInfo.reset();
+    if (services_.files) services_.files->SaveObjectDefaults(doc_);
     doc_.ClearLayout();
     ClearIllustMaskFiles();
     e->accept();

@@ -41,6 +41,9 @@ public:
     // newName: written under a name the user just chose (Save As). False when it could not be
     // written (the writer has told the user); the document is then unchanged.
     virtual bool SaveToFile(PrintDocument& doc, const std::filesystem::path& file, bool newName) = 0;
+    // The default objects' file: read when the window is made, written when it closes.
+    virtual void LoadObjectDefaults(PrintDocument&) {}
+    virtual void SaveObjectDefaults(PrintDocument&) {}
 };
 
 // What a window is made with. Unset members take the program's own.
@@ -114,8 +117,7 @@ public:
     QMenu* CardPopupMenu() const { return popupMenu_; }
     // Shows or hides the pop-up items for the current object and binds pmiViewSet.
     void PreparePopup();
-
-    // The dialogs the window opens (the sender editor of the sender fill among them).
+    // The dialogs the window opens.
     IEditorDialogs& Dialogs() { return *dialogs_; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "AddressFillWindow.h"
 
+#include "PaperChange.h"
 #include "QtText.h"
 
 namespace qv {
@@ -11,6 +12,7 @@ TLabelForm::TLabelForm(EditorServices services) : TEditorWindow(EditorKind::Labe
     doc_.SetLabelMode(kLabelModeLabel);
     // The frames and the settings wait for the first show: the mode decides both.
     InstallDataFill(*this);
+    InstallPaperCommand(*this, *dialogs_);
 }
 
 void TLabelForm::SetCardMode(bool value) {

@@ -1,6 +1,7 @@
 #include "LayoutForm.h"
 
 #include "AddressFillWindow.h"
+#include "PaperChange.h"
 
 namespace qv {
 
@@ -8,6 +9,7 @@ TLayoutForm::TLayoutForm(EditorServices services) : TEditorWindow(EditorKind::Ad
     setObjectName("LayoutForm");
     Prepare();
     InstallDataFill(*this);
+    InstallPaperCommand(*this, *dialogs_);
 }
 
 bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {

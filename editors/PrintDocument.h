@@ -23,6 +23,7 @@
 #include "MetafileEx.h"
 #include "PrtInfo.h"
 #include "UndoList.h"
+#include "CellGrid.h"
 
 class QWidget;
 
@@ -66,6 +67,15 @@ struct DocumentHooks {
     std::function<void(PrintDocument&)> layoutView;
     // Takes the set being left (old) out of ZOrderList and places the new set's printed frames.
     std::function<void(PrintDocument&, const FrameRefs& oldSet)> placeFixedFrames;
+    // Printing: one entry (RecNo) into the addressee frames; the sender frames, true when that
+    // fill placed or took out frames so that the undo history must be cleared; the half turn of
+    // every placed object within the paper; the sender the label editor's sender side prints.
+    std::function<void(PrintDocument&, std::int32_t recNo)> fillAddressFrames;
+    std::function<bool(PrintDocument&)> fillSenderFrames;
+    std::function<void(PrintDocument&)> turnLayout180;
+    std::function<std::int32_t(const PrintDocument&)> senderNo;
+    // The paper command, run after reading a file whose paper no longer exists.
+    std::function<void(PrintDocument&)> changePaper;
 };
 
 class PrintDocument {
@@ -146,6 +156,17 @@ public:
 
     // Address-book and sender fill: RecNo of the sender shown (0 none chosen); lives as long as the editor.
     std::int32_t SenderNo = 0;
+    // Printing: the print wizard's choices, the sheet grid and the preview's pages.
+    std::vector<std::int32_t> PrintRecNos;
+    TPoint PrintOffset{};           // 0.1 mm
+    std::int32_t FlapLength = 0;    // 0.1 mm, envelopes
+    bool PrintUpsideDown = false;   // envelopes
+    std::int32_t StartCell = 0;     // 1-based
+    std::int32_t CopiesPerRecord = 0;
+    bool PrintLimitedPrinter = false;
+    bool ReopenPrintWizard = false;
+    TCellGrid PrintGrid{};          // 96 dpi for the preview, printer pixels during a job
+    int PreviewPageCount = 0, PreviewPage = 0;
 
     // ---- fixed frames ----
     // Caption (CP932) of a fixed frame; empty for any other object.
@@ -187,6 +208,10 @@ public:
     // ---- free objects ----
     // Every free object (pictures, texts, figures, QR codes) in list order.
     FrameRefs FreeObjects() const;
+
+    // ---- paper change and print-data files ----
+    // Loads the paper picture the paper record names, or frees it, as New does.
+    void TakePaperPicture() { LoadPaperPicture(); }
 
 private:
     void MakeFrames();

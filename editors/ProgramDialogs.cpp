@@ -9,6 +9,7 @@
 #include "LytFmt.h"
 #include "LytFont.h"
 #include "LytPrt.h"
+#include "NewDesignDialog.h"
 #include "PrtMenu.h"
 #include "PrtOpen.h"
 #include "PrtSave.h"
@@ -53,5 +54,6 @@ std::unique_ptr<ILayoutDetailDialog> ProgramDialogs::LayoutDetailDialog() {
     return std::make_unique<TLayoutDetailDialog>(owner_);
 }
 std::unique_ptr<IDataFormDialog> ProgramDialogs::DataFormDialog() { return std::make_unique<TDataFormDialog>(owner_); }
+std::unique_ptr<INewDesignDialog> ProgramDialogs::NewDesignDialog() { return std::make_unique<TNewDesignDialog>(owner_); }
 
 }  // namespace qv

@@ -34,6 +34,7 @@ public:
     std::unique_ptr<ILayoutFontDialog> LayoutFontDialog() override;
     std::unique_ptr<ILayoutDetailDialog> LayoutDetailDialog() override;
     std::unique_ptr<IDataFormDialog> DataFormDialog() override;
+    std::unique_ptr<INewDesignDialog> NewDesignDialog() override;
 
 private:
     QWidget* owner_;

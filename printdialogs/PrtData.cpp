@@ -115,14 +115,39 @@ ThumbnailRead ReadPrintDataThumbnail(const fs::path& file, PrintDataKind kind, s
     return ThumbnailRead::Ok;
 }
 
-bool WritePrintDataHead(const fs::path& file, PrintDataKind kind, std::int32_t version, std::string_view jpeg,
-                        std::string_view tail) {
+std::string PrintDataHeadBytes(PrintDataKind kind, std::int32_t version, std::string_view header, std::string_view jpeg) {
     std::string out;
     for (char c : KindInfo(kind).signature) out += char(~c);
     PutInt32(out, version);
-    out.append(std::size_t(KindInfo(kind).headerBytes), '\0');
+    const std::size_t size = std::size_t(KindInfo(kind).headerBytes);
+    std::string record(header.substr(0, size));
+    record.resize(size, '\0');
+    out += record;
     PutInt32(out, std::int32_t(jpeg.size()));
     out += jpeg;
+    return out;
+}
+
+HeadRead ParsePrintDataHead(std::string_view bytes, PrintDataKind kind, PrintDataHead& head) {
+    const std::string_view sig = KindInfo(kind).signature;
+    if (bytes.size() < sig.size()) return HeadRead::WrongSignature;
+    for (std::size_t i = 0; i < sig.size(); ++i)
+        if (static_cast<char>(~bytes[i]) != sig[i]) return HeadRead::WrongSignature;
+    const std::size_t headerAt = sig.size() + 4;
+    const std::size_t lengthAt = headerAt + std::size_t(KindInfo(kind).headerBytes);
+    if (bytes.size() < lengthAt + 4) return HeadRead::Damaged;
+    const std::int32_t n = Int32(bytes.data() + lengthAt);
+    if (n < 0 || std::uint64_t(n) > bytes.size() - lengthAt - 4) return HeadRead::Damaged;
+    head.version = Int32(bytes.data() + sig.size());
+    head.header = bytes.substr(headerAt, lengthAt - headerAt);
+    head.jpeg = bytes.substr(lengthAt + 4, std::size_t(n));
+    head.end = lengthAt + 4 + std::size_t(n);
+    return HeadRead::Ok;
+}
+
+bool WritePrintDataHead(const fs::path& file, PrintDataKind kind, std::int32_t version, std::string_view jpeg,
+                        std::string_view tail) {
+    std::string out = PrintDataHeadBytes(kind, version, {}, jpeg);
     out += tail;
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
     f.write(out.data(), std::streamsize(out.size()));

@@ -41,6 +41,21 @@ enum class ThumbnailRead { Ok, Missing, Damaged };
 // the length is negative or runs past the end of the file (checked before anything is read).
 ThumbnailRead ReadPrintDataThumbnail(const std::filesystem::path& file, PrintDataKind kind, std::string& jpeg);
 
+// The head's bytes as the editors write them: the complemented signature, the version, the header
+// record (padded with zeros or cut to the kind's size), the thumbnail's length and the thumbnail.
+std::string PrintDataHeadBytes(PrintDataKind kind, std::int32_t version, std::string_view header, std::string_view jpeg);
+
+struct PrintDataHead {
+    std::int32_t version = 0;
+    std::string_view header;  // the kind's headerBytes
+    std::string_view jpeg;
+    std::size_t end = 0;  // where the editors' part begins
+};
+enum class HeadRead { Ok, WrongSignature, Damaged };
+// Reads a head from a whole file's bytes; the views point into bytes. Damaged: cut short, or a
+// thumbnail length that is negative or runs past the end.
+HeadRead ParsePrintDataHead(std::string_view bytes, PrintDataKind kind, PrintDataHead& head);
+
 // Writes a head as the editors do, followed by tail (the editors' part). False when it could not be
 // written.
 bool WritePrintDataHead(const std::filesystem::path& file, PrintDataKind kind, std::int32_t version,

@@ -231,6 +231,10 @@ void ScriptedDataFormDialog::GetDataFormat(TDataFormSetting& format) const {
 void ScriptedDataFormDialog::SetPaperKind(std::uint8_t kind) { Log("SetPaperKind " + N(kind)); }
 void ScriptedDataFormDialog::SetDesignMode(bool design) { Log("SetDesignMode " + B(design)); }
 
+int ScriptedNewDesignDialog::Execute() { Log("Execute"); return result; }
+void ScriptedNewDesignDialog::SetChangeMode(bool change) { Log("SetChangeMode " + B(change)); }
+void ScriptedNewDesignDialog::SetPaperIndex(std::int32_t index) { Log("SetPaperIndex " + N(index)); }
+
 // ---- ScriptedEditorDialogs ----
 
 namespace {
@@ -305,6 +309,9 @@ std::unique_ptr<ILayoutDetailDialog> ScriptedEditorDialogs::LayoutDetailDialog()
 }
 std::unique_ptr<IDataFormDialog> ScriptedEditorDialogs::DataFormDialog() {
     return MadeFrom(dataForm, log, made, "DataFormDialog");
+}
+std::unique_ptr<INewDesignDialog> ScriptedEditorDialogs::NewDesignDialog() {
+    return MadeFrom(newDesign, log, made, "NewDesignDialog");
 }
 
 // ---- printer, image tool, clock ----

@@ -305,6 +305,19 @@ public:
     void SetDesignMode(bool design) override;
 };
 
+// Answers PaperIndex and GetPaper with the script's index and record (unscripted: the portrait
+// postcard, 100 x 148 mm, at index 0).
+class ScriptedNewDesignDialog final : public INewDesignDialog, public ScriptedModalBase {
+public:
+    std::int32_t paperIndex = 0;
+    TDesignPaper paper = MakeDesignPaper(kDesignPostcard, "\x82\xcd\x82\xaa\x82\xab", 0, 1000, 1480);
+    int Execute() override;
+    void SetChangeMode(bool change) override;
+    void SetPaperIndex(std::int32_t index) override;
+    std::int32_t PaperIndex() const override { return paperIndex; }
+    void GetPaper(TDesignPaper& out) const override { out = paper; }
+};
+
 // Makes each dialog as a copy of a prototype that the test scripts; every dialog made logs into
 // the factory's one log.
 class ScriptedEditorDialogs final : public IEditorDialogs {
@@ -326,6 +339,7 @@ public:
     ScriptedLayoutFontDialog layoutFont;
     ScriptedLayoutDetailDialog layoutDetail;
     ScriptedDataFormDialog dataForm;
+    ScriptedNewDesignDialog newDesign;
     // Names of the dialogs made, in order ("LayoutDetailDialog").
     std::vector<std::string> made;
 
@@ -355,6 +369,7 @@ public:
     std::unique_ptr<IBackImageDialog> BackImageDialog() override;
     std::unique_ptr<ISenderSettingDialog> SenderSettingDialog(
         std::function<void(TSenderRect&, std::int32_t, const TDataFormSetting&)> fill) override;
+    std::unique_ptr<INewDesignDialog> NewDesignDialog() override;
 };
 
 // ---- printer, image tool, clock ----

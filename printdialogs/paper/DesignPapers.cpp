@@ -1,0 +1,72 @@
+#include "DesignPapers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "PaperRecords.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 36;
+
+std::int32_t Le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+    return static_cast<std::int32_t>(v);
+}
+
+void Put32(std::string& out, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+DesignPapers LoadDesignPapers(const std::filesystem::path& file) {
+    DesignPapers out;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return out;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return out;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad() || bytes.size() < 28) return out;
+    for (std::size_t i = 0; i < kDesignSignature.size(); ++i)
+        if (static_cast<char>(~bytes[i]) != kDesignSignature[i]) return out;
+    out.valid = true;
+    const std::int32_t count = Le32(bytes, 24);
+    const std::size_t whole = bytes.size() > kHeaderSize ? (bytes.size() - kHeaderSize) / sizeof(TDesignPaper) : 0;
+    const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(std::size_t(count), whole);
+    out.papers.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(&out.papers[i], bytes.data() + kHeaderSize + i * sizeof(TDesignPaper), sizeof(TDesignPaper));
+    return out;
+}
+
+std::string DesignPaperBytes(const std::vector<TDesignPaper>& papers) {
+    std::string out(kDesignSignature);
+    for (char& c : out) c = static_cast<char>(~c);
+    Put32(out, static_cast<std::int32_t>(papers.size()));
+    Put32(out, 0);
+    Put32(out, 0);
+    for (const TDesignPaper& p : papers) out.append(reinterpret_cast<const char*>(&p), sizeof p);
+    return out;
+}
+
+TDesignPaper MakeDesignPaper(std::uint8_t kind, std::string_view cp932Name, std::int32_t orientation, std::int32_t width,
+                             std::int32_t height) {
+    TDesignPaper p;
+    std::memset(static_cast<void*>(&p), 0, sizeof p);
+    p.Kind = kind;
+    SetShortString(p.Name, cp932Name);
+    p.Orientation = orientation;
+    p.Width = width;
+    p.Height = height;
+    return p;
+}
+
+std::string DesignPaperName(const TDesignPaper& paper) { return ShortString(paper.Name); }
+
+}  // namespace qv
