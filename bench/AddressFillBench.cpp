@@ -1,6 +1,7 @@
 // Address-book entries in the layout frames, timed against their targets:
 //   one entry into a postcard's frames, customer barcode included      <= 2 ms
 //   a new postcard document, fill included (the second of the run)      <= 20 ms
+//   one sender into a postcard's sender frames, its table read once      <= 1 ms
 // The barcodes use the postal data of the program folder's Dic/ when it is there (run.sh writes
 // it). Prints the figures and ends with 1 when one is missed.
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "BenchSupport.h"
 #include "EditorDoubles.h"
 #include "LayoutForm.h"
+#include "SenderFill.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
 
@@ -75,6 +77,38 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 1000; ++i) fill.FillAddressFrames(1 + i % 100);
     const double perFill = Ms(start) / 1000;
 
+    // One sender into the sender frames.
+    ScriptedTable senders;
+    for (int i = 1; i <= 20; ++i) {
+        ScriptedTable::Row r = BenchEntry(i);
+        r["Name"] = r["NameKanji"];
+        r["SelectInfo"] = "1";
+        r["NamePrint"] = "1";
+        r["Head1"] = "TEL";
+        r["Addition1"] = "0312345678";
+        r["AdditionPrint1"] = "1";
+        r["Head2"] = "URL";
+        r["Addition2"] = "https://example.jp/";
+        r["AdditionPrint2"] = "1";
+        senders.rows.push_back(r);
+    }
+    DataFillServices senderServices = services;
+    senderServices.senderTable = &senders;
+    std::int32_t defaultSender = 0;
+    doc.DisplaySides = 0;
+    DocumentSenderFill senderFill(doc, senderServices, &defaultSender);
+    senderFill.FillSenderFrames();
+    senders.log.clear();
+    start = Clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        doc.SenderNo = 1 + i % 20;
+        senderFill.FillSenderFrames();
+    }
+    const double perSender = Ms(start) / 1000;
+    int reads = 0;
+    for (const std::string& call : senders.log) reads += call.rfind("LocateRecNo", 0) == 0 || call == "First";
+    senders.log.clear();
+
     // New postcard documents in the address editor's window.
     ScriptedEditorDialogs dialogs;
     dialogs.printMenu.result = kModalCancel;
@@ -104,11 +138,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    const bool fillMet = perFill <= 2, newMet = secondNew <= 20;
+    const bool fillMet = perFill <= 2, newMet = secondNew <= 20, senderMet = perSender <= 1 && reads == 1000;
     std::printf("postal data: %s\n", fs::exists(program / "Dic" / "Mebrix.dat") ? "Dic/Mebrix.dat" : "none (whole addresses)");
     std::printf("one entry into a postcard (barcode %s)  %8.3f ms   (target <= 2 ms)%s\n", barcode ? "made" : "NOT made",
                 perFill, fillMet ? "" : "  MISSED");
     std::printf("a new postcard document, fill included  %8.3f ms   (target <= 20 ms)%s\n", secondNew,
                 newMet ? "" : "  MISSED");
-    return fillMet && newMet && barcode ? 0 : 1;
+    std::printf("one sender into the sender frames        %8.3f ms   (target <= 1 ms; %d row lookups in 1,000 fills)%s\n",
+                perSender, reads, senderMet ? "" : "  MISSED");
+    return fillMet && newMet && senderMet && barcode ? 0 : 1;
 }

@@ -142,7 +142,8 @@ DocumentDataFill& InstallDataFill(TEditorWindow& window, DataFillServices servic
     DocumentDataFill& fill = holder->fill;
     DocumentSenderFill& sender = holder->sender;
     PrintDocument& doc = window.Document();
-    doc.Hooks.fillFrames = [&fill](PrintDocument&) { fill.FillAll(); };
+    // The design's sender block has a fill of its own.
+    if (doc.Kind() != EditorKind::Design) doc.Hooks.fillFrames = [&fill](PrintDocument&) { fill.FillAll(); };
     fill.repaint = [&window] { window.update(); };
     fill.fillSender = [&sender] { sender.Refill(); };
     sender.repaint = fill.repaint;

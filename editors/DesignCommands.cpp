@@ -7,12 +7,12 @@
 #include <QObject>
 
 #include "AddressFillWindow.h"
-#include "Cp932.h"
 #include "DesignForm.h"
 #include "EditorActions.h"
 #include "QtText.h"
 #include "SenderFill.h"
 #include "SjisLiteral.h"
+#include "UndoReplay.h"
 
 namespace qv {
 
@@ -39,18 +39,9 @@ DesignCommands::DesignCommands(PrintDocument& doc, IEditorDialogs& dialogs, Desi
 
 void DesignCommands::NewGroup(std::uint8_t kind) { doc_.UndoGroup = std::make_unique<TUndoDatas>(kind); }
 
-int DesignCommands::ZIndex(const TDrawRect* object) const {
-    const auto it = std::find(doc_.ZOrderList.begin(), doc_.ZOrderList.end(), object);
-    return it == doc_.ZOrderList.end() ? -1 : static_cast<int>(it - doc_.ZOrderList.begin());
-}
+int DesignCommands::ZIndex(const TDrawRect* object) const { return ZIndexOf(doc_, object); }
 
-void DesignCommands::StoreSelection(int state) {
-    TUndoDatas& group = *doc_.UndoGroup;
-    const int count = static_cast<int>(doc_.Selection.size());
-    group.SetSelCount(state, count);
-    for (int i = 0; i < count; ++i) group.SetSel(state, i, ZIndex(doc_.Selection[static_cast<std::size_t>(i)]));
-    group.SetFocus(state, doc_.SelectionIndex);
-}
+void DesignCommands::StoreSelection(int state) { qv::StoreSelection(doc_, *doc_.UndoGroup, state); }
 
 int DesignCommands::Record(const TDrawRect& object, int listIndex) {
     doc_.UndoGroup->AddDrawRect(object, ZIndex(&object), listIndex, 0);
@@ -58,12 +49,8 @@ int DesignCommands::Record(const TDrawRect& object, int listIndex) {
 }
 
 void DesignCommands::MarkModified() {
-    doc_.Modified = true;
-    if (!doc_.FileName.empty()) {
-        const std::string stem = cp932::FromUtf8(doc_.FileName.stem().string()).value_or(std::string());
-        doc_.Caption = doc_.EditorTitle() + " - " + stem + text::Sjis(" (更新)");
-        if (services_.captionChanged) services_.captionChanged();
-    }
+    qv::MarkModified(doc_);
+    if (services_.captionChanged) services_.captionChanged();
 }
 
 void DesignCommands::Repaint() {

@@ -1,18 +1,18 @@
 #include "DesignForm.h"
 
-#include "AddressFillWindow.h"
-#include "DesignCommands.h"
 #include "PaperChange.h"
 #include "PaperLoad.h"
+#include "AddressFillWindow.h"
+#include "DesignCommands.h"
 
 namespace qv {
 
 TDesignForm::TDesignForm(EditorServices services) : TEditorWindow(EditorKind::Design, std::move(services)) {
     setObjectName("DesignForm");
     Prepare();
+    InstallPaperCommand(*this, *dialogs_);
     InstallDataFill(*this);
     InstallDesignCommands(*this);
-    InstallPaperCommand(*this, *dialogs_);
 }
 
 bool TDesignForm::ChoosePaper(std::function<void()>& apply) {

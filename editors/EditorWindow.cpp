@@ -31,7 +31,9 @@
 #include "DBInfo.h"
 #include "IllustRect.h"
 #include "IniFile.h"
+#include "LimitedScrollBox.h"
 #include "MessageBoxService.h"
+#include "PaintPanel.h"
 #include "ProgramDialogs.h"
 #include "ProgramServices.h"
 #include "PrtInfo.h"
@@ -44,6 +46,8 @@
 #include "AdrsList.h"
 #include "LytPrt.h"
 #include "PrintCommands.h"
+#include "EditorCanvas.h"
+#include "EditingInstall.h"
 
 namespace qv {
 
@@ -139,6 +143,8 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     InstallObjectCommands(*this, *dialogs_);
     InstallPrinting(*this);
     if (services_.files) services_.files->LoadObjectDefaults(doc_);
+    InstallCanvas(*this);
+    InstallEditing(*this);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }
@@ -499,16 +505,31 @@ void TEditorWindow::BuildToolBars() {
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(pnlToolBar_);
-    auto* card = new QWidget(central);
+    // The paper view: the white card over the workspace colour, with an invisible spacer that
+    // holds the card's margins; the canvas lays both out.
+    auto* box = new TLimitedScrollBox(central);
+    box->setObjectName("sbxPreview");
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setLineWidth(2);
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette pal = box->viewport()->palette();
+    pal.setColor(QPalette::Window, QColor(171, 171, 171));
+    box->viewport()->setPalette(pal);
+    box->viewport()->setAutoFillBackground(true);
+    auto* spacer = new QFrame(box->viewport());
+    spacer->setObjectName("bvSpacer");
+    spacer->setFrameShape(QFrame::NoFrame);
+    spacer->hide();
+    auto* card = new TPaintPanel(box->viewport());
     card->setObjectName("pnlCard");
-    card->setAutoFillBackground(true);
-    QPalette pal = card->palette();
-    pal.setColor(QPalette::Window, QColor(128, 128, 128));
-    card->setPalette(pal);
+    card->SetColor(Qt::white);
+    card->SetBevelOuter(TBevelCut::bvNone);
+    card->setFocusPolicy(Qt::StrongFocus);
+    card->hide();
     card->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(card, &QWidget::customContextMenuRequested, this,
             [this, card](const QPoint& pos) { ShowCardPopup(card->mapToGlobal(pos)); });
-    body->addWidget(card, 1);
+    body->addWidget(box, 1);
     setCentralWidget(central);
 }
 
@@ -567,6 +588,7 @@ void TEditorWindow::LoadSettings() {
 
     if (id.kind != EditorKind::Design && gDefaultSender == 0)
         gDefaultSender = ReadSenderIni(fs::path(G().gDataPath) / kSenderIniName).Default;
+    for (const auto& read : SettingsReaders) read(ini);
 }
 
 void TEditorWindow::SaveSettings() {
@@ -593,6 +615,7 @@ void TEditorWindow::SaveSettings() {
             ShowMsgBoxPos(this, e.what(), "", MB_OK | MB_ICONERROR);
         }
     }
+    for (const auto& write : SettingsWriters) write(ini);
     if (!ini.UpdateFile()) ShowSaveFailed(this, ini.FileName());
 }
 

@@ -119,6 +119,10 @@ public:
     void PreparePopup();
     // The dialogs the window opens.
     IEditorDialogs& Dialogs() { return *dialogs_; }
+    // Parts of the window with settings of their own: read after the window's settings, written
+    // into the same file before it is saved.
+    std::vector<std::function<void(const IniFile&)>> SettingsReaders;
+    std::vector<std::function<void(IniFile&)>> SettingsWriters;
 
 protected:
     TEditorWindow(EditorKind kind, EditorServices services);

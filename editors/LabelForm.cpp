@@ -1,8 +1,8 @@
 #include "LabelForm.h"
 
+#include "PaperChange.h"
 #include "AddressFillWindow.h"
 
-#include "PaperChange.h"
 #include "QtText.h"
 
 namespace qv {
@@ -11,8 +11,8 @@ TLabelForm::TLabelForm(EditorServices services) : TEditorWindow(EditorKind::Labe
     setObjectName("LabelForm");
     doc_.SetLabelMode(kLabelModeLabel);
     // The frames and the settings wait for the first show: the mode decides both.
-    InstallDataFill(*this);
     InstallPaperCommand(*this, *dialogs_);
+    InstallDataFill(*this);
 }
 
 void TLabelForm::SetCardMode(bool value) {

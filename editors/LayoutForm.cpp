@@ -1,15 +1,16 @@
 #include "LayoutForm.h"
 
-#include "AddressFillWindow.h"
 #include "PaperChange.h"
+#include "AddressFillWindow.h"
+#include "EditorCanvas.h"
 
 namespace qv {
 
 TLayoutForm::TLayoutForm(EditorServices services) : TEditorWindow(EditorKind::Address, std::move(services)) {
     setObjectName("LayoutForm");
     Prepare();
-    InstallDataFill(*this);
     InstallPaperCommand(*this, *dialogs_);
+    InstallDataFill(*this);
 }
 
 bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
@@ -39,5 +40,6 @@ bool TLayoutForm::ChoosePaper(std::function<void()>& apply) {
 void TLayoutForm::RecordsChanged(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsChanged(); }
 void TLayoutForm::RecordsDeleted(const std::vector<std::int32_t>&) { InstallDataFill(*this).RecordsDeleted(); }
 void TLayoutForm::ListChanged() { InstallDataFill(*this).ListChanged(); }
+void TLayoutForm::TurnLayout180() { qv::TurnLayout180(doc_); }
 
 }  // namespace qv

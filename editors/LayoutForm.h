@@ -16,6 +16,9 @@ public:
     void RecordsDeleted(const std::vector<std::int32_t>&) override;
     void ListChanged() override;
 
+    // Printing and its preview turn the layout by half a turn before and after they render.
+    void TurnLayout180();
+
 protected:
     bool ChoosePaper(std::function<void()>& apply) override;
 };

@@ -153,9 +153,12 @@ public:
     QWidget* MessageOwner = nullptr;
 
     DocumentHooks Hooks;
+    // Undo and redo: the data frames are filled again after a replay that asks for it; a history
+    // clear asked for during a replay waits until the replay is over.
+    bool RefillPending = false;
+    bool Replaying = false;
+    bool HistoryClearPending = false;
 
-    // Address-book and sender fill: RecNo of the sender shown (0 none chosen); lives as long as the editor.
-    std::int32_t SenderNo = 0;
     // Printing: the print wizard's choices, the sheet grid and the preview's pages.
     std::vector<std::int32_t> PrintRecNos;
     TPoint PrintOffset{};           // 0.1 mm
@@ -167,6 +170,8 @@ public:
     bool ReopenPrintWizard = false;
     TCellGrid PrintGrid{};          // 96 dpi for the preview, printer pixels during a job
     int PreviewPageCount = 0, PreviewPage = 0;
+    // Address-book and sender fill: RecNo of the sender shown (0 none chosen); lives as long as the editor.
+    std::int32_t SenderNo = 0;
 
     // ---- fixed frames ----
     // Caption (CP932) of a fixed frame; empty for any other object.

@@ -9,6 +9,7 @@
 #include "SenderData.h"
 #include "SjisLiteral.h"
 #include "TrimBlanks.h"
+#include "WaitCursor.h"
 
 namespace qv {
 
@@ -419,7 +420,8 @@ void DocumentSenderFill::Refill() {
 
 void DocumentSenderFill::SenderEdit(IEditorDialogs& dialogs) {
     const bool label = doc_.Kind() == EditorKind::Label;
-    if (services_.senderTable) services_.senderTable->Open();
+    // Held open for the editor and the refill; only an open that worked is given back.
+    const bool opened = services_.senderTable && services_.senderTable->Open();
     auto form = dialogs.SenderForm();
     form->SetSenderRecNo(doc_.SenderNo);
     const int result = form->Execute();
@@ -435,6 +437,7 @@ void DocumentSenderFill::SenderEdit(IEditorDialogs& dialogs) {
         }
     }
     form.reset();
+    WaitCursor wait;
     if (label) {
         FillFromSender();
     } else if (!HasSenderAreas()) {
@@ -447,7 +450,7 @@ void DocumentSenderFill::SenderEdit(IEditorDialogs& dialogs) {
             if (syncViewRect) syncViewRect();
         }
     }
-    if (services_.senderTable) services_.senderTable->Close();
+    if (opened) services_.senderTable->Close();
     if (repaint) repaint();
 }
 

@@ -116,6 +116,10 @@ public:
     // object); other items and indexes beyond the list are left alone.
     void SetObjectState(int itemIndex, const IStreamSnapshot& object, int state);
     void SetRect(int itemIndex, const TRect& rect, int state);
+    // Adds an item made by hand (tests that craft a history).
+    void AddItem(std::unique_ptr<TUndoData> item) {
+        if (item) items_.push_back(std::move(item));
+    }
 
     int GetCount() const { return static_cast<int>(items_.size()); }
     TUndoData* GetItem(int index) const;

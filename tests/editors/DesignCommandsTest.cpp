@@ -21,6 +21,7 @@
 #include "SjisLiteral.h"
 #include "TempDir.h"
 #include "TextMetrics.h"
+#include "UndoReplay.h"
 
 namespace {
 
@@ -146,6 +147,11 @@ TEST_F(Design, NewBlockIsInFrontSelectedListedAndOneStep) {
     // A default whose items were never placed still gives a block that shows them.
     EXPECT_FALSE(block.ItemRect(2).IsEmpty());
     EXPECT_FALSE(cmd->SenderEnabled());  // one block per design
+    // Undone, the design has no block again.
+    InstallUndoReplay(doc);
+    ASSERT_TRUE(UndoExecute(doc, false));
+    EXPECT_FALSE(doc.SenderBlock);
+    EXPECT_TRUE(doc.ZOrderList.empty());
 }
 
 TEST_F(Design, AddingNeedsADesignAndASender) {
@@ -318,18 +324,14 @@ TEST_F(Design, DisplaySettingsCarryToTheSelectedTextAndPicture) {
     ASSERT_EQ(doc.UndoHistory.GetCount(), steps + 1);
     TUndoDatas& step = *LastStep();
     ASSERT_EQ(step.GetCount(), 3);
-    // Putting every object's state 0 back restores all three.
-    const ScopedLayoutGlobals reading{PrintFileVersion, 0};
-    TDrawRect* objects[] = {&block, &t, &p};
-    for (int i = 0; i < 3; ++i) {
-        auto* item = dynamic_cast<TDrawRectUndoData*>(step.GetItem(i));
-        ASSERT_NE(item, nullptr);
-        item->GetStream(0).SetPosition(0);
-        objects[i]->LoadFromStream(item->GetStream(0));
-    }
-    EXPECT_EQ(block.GetHorizontal(), 1);
+    // One undo restores all three.
+    InstallUndoReplay(doc);
+    ASSERT_TRUE(UndoExecute(doc, false));
+    EXPECT_EQ(doc.SenderBlock->GetHorizontal(), 1);
+    EXPECT_EQ(doc.SenderBlock->GetBlockLayoutRect(), (TRect{60, 70, 285, 220}));
     EXPECT_EQ(t.Horizontal(), 1);
     EXPECT_EQ(t.GetLayoutRect(), (TRect{10, 20, 110, 60}));
+    EXPECT_NE(t.Font().font.family(), QStringLiteral("Test Mincho"));
     EXPECT_EQ(t.Frame().Settings().LineCount, 0);
     EXPECT_EQ(p.Frame().Settings().LineCount, 0);
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QString>
 
+#include "AddressFill.h"
 #include "AddressFillWindow.h"
 #include "LayoutForm.h"
 
@@ -447,8 +448,58 @@ TEST_F(SenderEditor, ChoosingAnotherSenderWritesTheShownEntryOnly) {
         // A return paper shows the chosen sender as its addressee.
         if (c.areas < 5) {
             EXPECT_EQ(U8(AddresseeFrames(doc).name->Name()), "佐藤 花子") << c.what;
+            // A table that cannot be opened is not closed either.
+            senders.openResult = false;
+            senders.log.clear();
+            fill.SenderEdit(dialogs);
+            EXPECT_TRUE(LogHas(senders.log, "Open")) << c.what;
+            EXPECT_FALSE(LogHas(senders.log, "Close")) << c.what;
+            senders.openResult = true;
         }
     }
+}
+
+// The label editor in sender mode fills its frames from its own sender; its sender editor works
+// only there and writes no entry.
+TEST(SenderFillLabel, SenderModeRefillAndEditor) {
+    ScriptedMessageBox boxes;
+    PrintDocument doc(EditorKind::Label);
+    doc.CreateFixedFrames();
+    doc.Barcode(false)->SetVisible(0);
+    doc.LayoutReady = true;
+    doc.DataFormSetting.SetSenderHonor(S("行"));
+    ScriptedTable adrs, senders;
+    adrs.rows = {Sender({{"RecNo", "10"}, {"NameKanji", "鈴木 一郎"}, {"PrivCorp", "1"}, {"JointPrint", "1"}})};
+    senders.rows = {Sender({{"RecNo", "1"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"}, {"NamePrint", "1"}}),
+                    Sender({{"RecNo", "2"}, {"SelectInfo", "1"}, {"Name", "佐藤 花子"}, {"NamePrint", "1"}})};
+    ScriptedAddressList list;
+    list.recNos = {10};
+    list.selected = {true};
+    std::int32_t defaultSender = 2;
+    const DataFillServices services{&adrs, &senders, &list, nullptr, nullptr, {}, {}};
+    DocumentDataFill fill(doc, services);
+    DocumentSenderFill sender(doc, services, &defaultSender);
+    fill.fillSender = [&] { sender.Refill(); };
+    const FrameSet frames = AddresseeFrames(doc);
+
+    doc.DisplaySides = 2;
+    EXPECT_TRUE(sender.SenderEditEnabled());
+    fill.FillAll();
+    EXPECT_EQ(U8(frames.name->Name()), "山田 太郎");
+    EXPECT_EQ(U8(frames.name->Honor()), "行");
+    EXPECT_EQ(doc.SenderNo, 1);
+    EXPECT_EQ(defaultSender, 2);
+
+    ScriptedEditorDialogs dialogs;
+    dialogs.senderForm.chosen = 2;
+    sender.SenderEdit(dialogs);
+    EXPECT_EQ(U8(frames.name->Name()), "佐藤 花子");
+    EXPECT_FALSE(LogHas(list.log, "SetSender 10 2"));
+
+    doc.DisplaySides = 1;
+    EXPECT_FALSE(sender.SenderEditEnabled());
+    fill.FillAll();
+    EXPECT_EQ(U8(frames.name->Name()), "鈴木 一郎");
 }
 
 // The address editor's window: a new postcard shows the default sender; the sender switch and the
