@@ -97,7 +97,7 @@ QPoint KeepInsideWorkArea(const QPoint& topLeft, const QSize& size, const QRect&
             place(topLeft.y(), size.height(), workArea.y() + workArea.height())};
 }
 
-bool ChooseColorWithCustomColors(QWidget* owner, QColor& color, const QPoint* at) {
+bool ChooseColorWithCustomColors(QWidget* owner, QColor& color, const QPoint* at, CustomColorSave save) {
     const std::filesystem::path file = CustomColorFile();
     const CustomColors loaded = LoadCustomColors(file);
     for (std::size_t i = 0; i < kCustomColorCount; ++i)
@@ -109,14 +109,15 @@ bool ChooseColorWithCustomColors(QWidget* owner, QColor& color, const QPoint* at
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (at) dialog.installEventFilter(new PlaceWhenShown(dialog, *at));
     const int result = Runner() ? Runner()(dialog) : dialog.exec();
-    if (result != QDialog::Accepted) return false;
+    const bool accepted = result == QDialog::Accepted;
+    if (!accepted && save == CustomColorSave::OnAccept) return false;
 
-    color = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
+    if (accepted) color = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
     CustomColors chosen{};
     for (std::size_t i = 0; i < kCustomColorCount; ++i)
         chosen[i] = BgrFromColor(QColorDialog::customColor(static_cast<int>(i)));
     if (!SaveCustomColors(file, chosen)) ShowSaveFailed(owner, file);
-    return true;
+    return accepted;
 }
 
 void SetColorDialogRunner(std::function<int(QColorDialog&)> runner) { Runner() = std::move(runner); }

@@ -52,7 +52,11 @@ QPoint KeepInsideWorkArea(const QPoint& topLeft, const QSize& size, const QRect&
 // shared custom colours. With at, its top-left corner goes there (kept inside the work area);
 // otherwise where the window system puts it. True, with color set, when the user accepted a colour;
 // the custom colours are written back then (a failed write is reported and the colour still taken).
-bool ChooseColorWithCustomColors(QWidget* owner, QColor& color, const QPoint* at = nullptr);
+// With CustomColorSave::Always the custom colours are written back also when the user cancels
+// (the background and sender-block dialogs keep what was edited in a cancelled dialog).
+enum class CustomColorSave { OnAccept, Always };
+bool ChooseColorWithCustomColors(QWidget* owner, QColor& color, const QPoint* at = nullptr,
+                                 CustomColorSave save = CustomColorSave::OnAccept);
 
 // Runs the dialog instead of exec() (tests): answers QDialog::Accepted or Rejected. nullptr
 // restores exec().

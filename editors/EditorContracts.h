@@ -324,12 +324,17 @@ class IImageTool {
 public:
     virtual ~IImageTool() = default;
     virtual bool ProgramExists() const = 0;
+    // Starts the program with "Select" and returns at once.
     virtual void Start() = 0;
-    // Whether the tool's window ("画像参照ツール") is there.
+    // Whether the tool runs ("画像参照ツール" answers).
     virtual bool WindowShown() const = 0;
+    // Asks the running tool to come to the front and offer a choice; its answer goes to the
+    // answer handler.
     virtual void BringToFront() = 0;
     // Called with every path the tool sends (UTF-8 path).
     virtual void SetAnswerHandler(std::function<void(const std::filesystem::path&)> handler) = 0;
+    // Asks a running tool to end (an editor closing); nothing when none runs.
+    virtual void Close() = 0;
 };
 
 class IClock {

@@ -34,6 +34,7 @@
 #include "LimitedScrollBox.h"
 #include "MessageBoxService.h"
 #include "PaintPanel.h"
+#include "PictureCommands.h"
 #include "ProgramDialogs.h"
 #include "ProgramServices.h"
 #include "PrtInfo.h"
@@ -145,6 +146,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     if (services_.files) services_.files->LoadObjectDefaults(doc_);
     InstallCanvas(*this);
     InstallEditing(*this);
+    InstallPictureCommands(*this);
 }
 
 TEditorWindow::~TEditorWindow() { ClearIllustMaskFiles(); }

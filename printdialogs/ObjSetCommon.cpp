@@ -54,11 +54,13 @@ QComboBox* List(QWidget* parent, const char* name, std::initializer_list<const c
 
 void SetObjectColorChooser(ObjectColorChooser chooser) { Chooser() = std::move(chooser); }
 
-std::optional<TColor> ChooseObjectColor(QWidget* owner, TColor initial, bool shared) {
+std::optional<TColor> ChooseObjectColor(QWidget* owner, TColor initial, bool shared, bool keepOnCancel) {
     if (Chooser()) return Chooser()(initial, shared);
     QColor color = ToQColor(initial);
     if (shared) {
-        if (!ChooseColorWithCustomColors(owner, color)) return std::nullopt;
+        if (!ChooseColorWithCustomColors(owner, color, nullptr,
+                                         keepOnCancel ? CustomColorSave::Always : CustomColorSave::OnAccept))
+            return std::nullopt;
         return TColor(BgrFromColor(color));
     }
     // The custom colours of Qt's dialog are the whole program's: hide the shared ones meanwhile.
@@ -112,7 +114,7 @@ void TColorPanel::SetColor(TColor color) {
 }
 
 bool TColorPanel::Choose() {
-    const std::optional<TColor> c = ChooseObjectColor(window(), color_, shared_);
+    const std::optional<TColor> c = ChooseObjectColor(window(), color_, shared_, keepOnCancel_);
     if (!c) return false;
     SetColor(*c);
     emit colorChosen(*c);
@@ -219,6 +221,11 @@ void TFramePage::Load(TRectFrame& frame) {
     backColor_->SetColor(frame.BackColor());
     UpdateEnabled();
     loading_ = false;
+}
+
+void TFramePage::KeepCustomColorsOnCancel() {
+    frameColor_->KeepCustomColorsOnCancel();
+    backColor_->KeepCustomColorsOnCancel();
 }
 
 }  // namespace qv

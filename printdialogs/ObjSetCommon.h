@@ -24,7 +24,8 @@ class TRectFrame;
 
 // The user's colour starting at initial; none when cancelled. shared: with the custom colours of
 // CstmClr.ini (written back on OK); otherwise the dialog offers no custom colours.
-std::optional<TColor> ChooseObjectColor(QWidget* owner, TColor initial, bool shared);
+// With keepOnCancel the shared custom colours are written back also when the dialog is cancelled.
+std::optional<TColor> ChooseObjectColor(QWidget* owner, TColor initial, bool shared, bool keepOnCancel = false);
 // Tests answer the dialog: the function replaces it while installed (empty: the dialog again).
 using ObjectColorChooser = std::function<std::optional<TColor>(TColor initial, bool shared)>;
 void SetObjectColorChooser(ObjectColorChooser chooser);
@@ -39,6 +40,8 @@ public:
     QToolButton* Button() const { return button_; }
     // Opens the colour dialog; true when a colour was taken.
     bool Choose();
+    // The shared custom colours are kept also when the colour dialog is cancelled.
+    void KeepCustomColorsOnCancel() { keepOnCancel_ = true; }
 
 signals:
     void colorChosen(TColor color);
@@ -48,6 +51,7 @@ private:
     QToolButton* button_;
     TColor color_ = kBlack;
     bool shared_;
+    bool keepOnCancel_ = false;
 };
 
 // The frame page: 枠線 with line kind, corner, width and colour; 背景 with its colour.
@@ -65,6 +69,8 @@ public:
     QComboBox* LineCountList() const { return cbxLineCount_; }
     QComboBox* CornerList() const { return cbxCorner_; }
     QComboBox* LineWidthList() const { return cbxLineWidth_; }
+    // Both colour panels keep the custom colours of a cancelled colour dialog.
+    void KeepCustomColorsOnCancel();
 
 private:
     void UpdateEnabled();

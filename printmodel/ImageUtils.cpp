@@ -80,9 +80,19 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int
 
 QImage ToQImage(const Dib& dib) {
     QImage image(dib.width, dib.height, QImage::Format_RGB32);
+    // Photos are 24-bit: their rows are read straight (blue, green, red), which a large picture
+    // on the screen needs; the other depths go through the pixel accessor.
+    const bool direct = dib.bitsPerPixel == 24;
+    const std::size_t stride = std::size_t(dib.Stride());
     for (int y = 0; y < dib.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < dib.width; ++x) line[x] = 0xFF000000u | dib.Rgb(x, y);
+        if (direct) {
+            const std::uint8_t* row = dib.bits.data() + std::size_t(y) * stride;
+            for (int x = 0; x < dib.width; ++x, row += 3)
+                line[x] = 0xFF000000u | std::uint32_t(row[2]) << 16 | std::uint32_t(row[1]) << 8 | row[0];
+        } else {
+            for (int x = 0; x < dib.width; ++x) line[x] = 0xFF000000u | dib.Rgb(x, y);
+        }
     }
     return image;
 }
@@ -92,9 +102,15 @@ Dib FromQImage(const QImage& source) {
     Dib dib = Dib::Make(image.width(), image.height(), 24);
     dib.xPelsPerMeter = image.dotsPerMeterX();
     dib.yPelsPerMeter = image.dotsPerMeterY();
+    const std::size_t stride = std::size_t(dib.Stride());
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) dib.SetRaw(x, y, line[x] & 0xFFFFFF);
+        std::uint8_t* row = dib.bits.data() + std::size_t(y) * stride;
+        for (int x = 0; x < image.width(); ++x, row += 3) {
+            row[0] = std::uint8_t(line[x]);
+            row[1] = std::uint8_t(line[x] >> 8);
+            row[2] = std::uint8_t(line[x] >> 16);
+        }
     }
     return dib;
 }

@@ -401,6 +401,7 @@ public:
     void SetAnswerHandler(std::function<void(const std::filesystem::path&)> handler) override;
     // The tool sends a path, as the user's choice would.
     void Send(const std::filesystem::path& picture);
+    void Close() override { log.push_back("Close"); }
 
 private:
     mutable int polls_ = 0;

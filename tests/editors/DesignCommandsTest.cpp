@@ -13,6 +13,7 @@
 #include "MetaRect.h"
 #include "PrintDocument.h"
 #include "PrinterMetrics.h"
+#include "ProgramDialogs.h"
 #include "ScriptedMessageBox.h"
 #include "SenderBlockFill.h"
 #include "SenderData.h"
@@ -504,6 +505,37 @@ TEST(DesignWindow, ActionsFollowTheBlock) {
         doc.SenderBlock->ClearContents();
         doc.Hooks.fillFrames(doc);
         EXPECT_EQ(U8(doc.SenderBlock->CompactName().Name()), "山田 太郎");
+    }
+    ResetGlobals();
+}
+
+// The program's own dialogs behind the contracts: each takes a copy in and hands its own back.
+TEST(DesignDialogs, ProgramDialogsTakeTheBackgroundAndTheBlock) {
+    ResetGlobals();
+    TempDir folder;
+    G().gUserPath = G().gExePath = folder.path().string() + "/";
+    ScopedLayoutGlobals layoutGlobals{PrintFileVersion, 1480};
+    {
+        ProgramDialogs dialogs(nullptr, {}, nullptr);
+        auto back = dialogs.BackImageDialog();
+        ASSERT_TRUE(back);
+        TBackImage background;
+        background.SetKind(kBackColor);
+        background.SetColor1(0x123456);
+        back->SetBackImage(background);
+        EXPECT_EQ(back->BackImage().Kind(), kBackColor);
+        EXPECT_EQ(back->BackImage().Color1(), 0x123456u);
+        EXPECT_NE(&back->BackImage(), &background);
+
+        auto settings = dialogs.SenderSettingDialog({});
+        ASSERT_TRUE(settings);
+        TSenderRect block;
+        block.SenderTitle = S("自宅");
+        block.SetHorizontal(0);
+        settings->SetSenderRect(block);
+        EXPECT_EQ(settings->SenderRect().SenderTitle, S("自宅"));
+        EXPECT_EQ(settings->SenderRect().GetHorizontal(), 0);
+        EXPECT_NE(&settings->SenderRect(), &block);
     }
     ResetGlobals();
 }

@@ -1,0 +1,165 @@
+// The image-selection tool: a small window in which the user picks a BMP or JPEG picture; the
+// picture's full path goes back to the program that asked for it (ImageToolProtocol.h).
+//
+// Started with "Select" it shows its window and waits for the program's SELECT. While it runs,
+// a SELECT raises the window and offers the choice again; the answer goes on the connection that
+// sent the last SELECT. FELDRIN_TEST_ANSWER names a path that every SELECT is answered with at
+// once, without a dialog (the tests of the program's side).
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ImageToolProtocol.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace it = qv::imagetool;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class ToolWindow {
+public:
+    explicit ToolWindow(QLocalServer& server) : server_(server) {
+        window_.setObjectName("Feldrin");
+        window_.setWindowTitle(U(it::kWindowTitle));
+        auto* column = new QVBoxLayout(&window_);
+        preview_ = new QLabel(U("画像が選択されていません"), &window_);
+        preview_->setMinimumSize(240, 180);
+        preview_->setAlignment(Qt::AlignCenter);
+        column->addWidget(preview_, 1);
+        auto* choose = new QPushButton(U("画像を選択(&S)..."), &window_);
+        column->addWidget(choose);
+        QObject::connect(choose, &QPushButton::clicked, &window_, [this] { OfferChoice(); });
+        QObject::connect(&server_, &QLocalServer::newConnection, &window_, [this] { Accept(); });
+        if (const char* answer = std::getenv("FELDRIN_TEST_ANSWER"); answer && *answer) testAnswer_ = answer;
+    }
+
+    void Show() { window_.show(); }
+
+private:
+    void Accept() {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            if (!it::PeerIsOwnUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            buffers_[socket] = it::LineBuffer();
+            QObject::connect(socket, &QLocalSocket::readyRead, &window_, [this, socket] { Read(socket); });
+            QObject::connect(socket, &QLocalSocket::disconnected, &window_, [this, socket] {
+                buffers_.erase(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void Read(QLocalSocket* socket) {
+        const QByteArray bytes = socket->readAll();
+        std::vector<std::string> lines;
+        auto found = buffers_.find(socket);
+        if (found == buffers_.end()) return;
+        if (!found->second.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) {
+            Drop(socket);
+            return;
+        }
+        for (const std::string& line : lines) {
+            const it::Message message = it::ParseLine(line);
+            switch (message.command) {
+            case it::Command::Select:
+                asker_ = socket;
+                if (!testAnswer_.empty()) {
+                    Answer(testAnswer_);
+                } else {
+                    window_.show();
+                    window_.raise();
+                    window_.activateWindow();
+                    OfferChoice();
+                }
+                break;
+            case it::Command::Close: QApplication::quit(); return;
+            default: Drop(socket); return;
+            }
+        }
+    }
+
+    void Drop(QLocalSocket* socket) {
+        buffers_.erase(socket);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    void OfferChoice() {
+        if (!dialog_) {
+            dialog_ = new QFileDialog(&window_, U("画像の選択"), QString(), U("画像 (*.bmp *.jpg *.jpeg *.BMP *.JPG *.JPEG)"));
+            dialog_->setFileMode(QFileDialog::ExistingFile);
+            dialog_->setOption(QFileDialog::DontUseNativeDialog);
+            QObject::connect(dialog_, &QFileDialog::fileSelected, &window_, [this](const QString& file) {
+                const fs::path picture = fs::path(file.toStdString());
+                preview_->setPixmap(QPixmap(file).scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                Answer(picture);
+            });
+        }
+        dialog_->show();
+        dialog_->raise();
+        dialog_->activateWindow();
+    }
+
+    void Answer(const fs::path& picture) {
+        if (!asker_ || asker_->state() != QLocalSocket::ConnectedState) return;
+        const std::string line = it::PathLine(picture);
+        if (line.empty()) return;
+        asker_->write(line.data(), qint64(line.size()));
+        asker_->flush();
+    }
+
+    QLocalServer& server_;
+    QWidget window_;
+    QLabel* preview_ = nullptr;
+    QPointer<QFileDialog> dialog_;
+    QPointer<QLocalSocket> asker_;
+    std::map<QLocalSocket*, it::LineBuffer> buffers_;
+    fs::path testAnswer_;
+};
+
+// True when a tool already answers at path; a socket file nobody answers on is left over from
+// a tool that ended abruptly and is removed (only a socket of our own: nothing else is touched).
+bool AnotherToolRuns(const fs::path& path) {
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(path.string()));
+    if (probe.waitForConnected(200) && it::PeerIsOwnUser(probe)) return true;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const fs::path path = it::SocketPath();
+    if (path.empty() || AnotherToolRuns(path)) return path.empty() ? 1 : 0;
+
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server.listen(QString::fromStdString(path.string()))) return 1;
+
+    ToolWindow window(server);
+    window.Show();
+    const int result = app.exec();
+    server.close();
+    return result;
+}

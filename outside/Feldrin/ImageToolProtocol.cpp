@@ -1,0 +1,121 @@
+#include "ImageToolProtocol.h"
+
+#include <cstdlib>
+
+#include <QLocalSocket>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileOpen.h"
+#include "Folders.h"
+
+namespace qv::imagetool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+bool IsUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t n;
+        char32_t c;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) n = 1, c = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF) n = 2, c = b & 0x0F;
+        else if (b >= 0xF0 && b <= 0xF4) n = 3, c = b & 0x07;
+        else return false;
+        if (bytes.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto t = static_cast<unsigned char>(bytes[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if ((n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return s;
+}
+
+}  // namespace
+
+fs::path SocketPath() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const fs::path dir(runtime);
+        if (dir.is_absolute()) return dir / kSocketName;
+    }
+    if (const auto data = folders::AppDataFolder()) return *data / kSocketName;
+    return {};
+}
+
+bool PeerIsOwnUser(int fd) {
+    if (fd < 0) return false;
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
+    return cred.uid == ::geteuid();
+}
+
+bool PeerIsOwnUser(const QLocalSocket& socket) { return PeerIsOwnUser(int(socket.socketDescriptor())); }
+
+Message ParseLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == "SELECT") return {Command::Select, {}};
+    if (line == "CLOSE") return {Command::Close, {}};
+    constexpr std::string_view kPath = "PATH ";
+    if (line.size() > kPath.size() && line.substr(0, kPath.size()) == kPath)
+        return {Command::Path, fs::path(std::string(line.substr(kPath.size())))};
+    return {};
+}
+
+std::string SelectLine() { return "SELECT\n"; }
+std::string CloseLine() { return "CLOSE\n"; }
+
+std::string PathLine(const fs::path& picture) {
+    std::string line = "PATH " + picture.string();
+    if (line.size() > kMaxLineBytes || line.find('\n') != std::string::npos || !IsUtf8(line)) return {};
+    return line + "\n";
+}
+
+bool LineBuffer::Feed(std::string_view bytes, std::vector<std::string>& lines) {
+    if (broken_) return false;
+    pending_.append(bytes);
+    for (;;) {
+        const std::size_t end = pending_.find('\n');
+        if (end == std::string::npos) break;
+        std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        if (line.size() > kMaxLineBytes || !IsUtf8(line)) return !(broken_ = true);
+        lines.push_back(std::move(line));
+    }
+    if (pending_.size() > kMaxLineBytes) return !(broken_ = true);
+    return true;
+}
+
+bool IsPictureExtension(const fs::path& file) {
+    const std::string ext = Lower(file.extension().string());
+    return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg";
+}
+
+bool IsAcceptablePicturePath(const fs::path& file) {
+    if (!file.is_absolute() || !IsPictureExtension(file)) return false;
+    int fd = -1;
+    if (OpenRegularForReading(file, fd) != ReadOpen::Opened) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace qv::imagetool

@@ -1,0 +1,66 @@
+// What the image-selection tool Feldrin and the program say to each other, shared by both sides.
+//
+// The tool listens on a Unix socket at a full path of the user's own: $XDG_RUNTIME_DIR/Feldrin.sock,
+// or Feldrin.sock in the private data folder (0700) when that variable is not set. A bare name in a
+// shared folder would let another user put a socket of his own there.
+//
+// Both ends talk in UTF-8 lines of at most kMaxLineBytes bytes (without the line feed):
+//   program -> tool   SELECT          raise the window and offer a choice
+//                     CLOSE           end the tool
+//   tool -> program   PATH <path>     the chosen picture, sent on the connection of the last SELECT
+// A longer line, a line that is not UTF-8 or a line neither side knows closes the connection, and
+// each side drops a peer whose uid is not its own.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLocalSocket;
+
+namespace qv::imagetool {
+
+inline constexpr std::size_t kMaxLineBytes = 4096;
+inline constexpr const char* kSocketName = "Feldrin.sock";
+inline constexpr const char* kProgramName = "Feldrin";
+inline constexpr const char* kSelectArgument = "Select";
+inline constexpr const char* kWindowTitle = "画像参照ツール";  // UTF-8
+
+// The socket's full path; empty when neither place is usable.
+std::filesystem::path SocketPath();
+
+// True when the process at the other end of a connected Unix socket runs under our own uid.
+bool PeerIsOwnUser(int socketDescriptor);
+bool PeerIsOwnUser(const QLocalSocket& socket);
+
+enum class Command { Select, Close, Path, Unknown };
+struct Message {
+    Command command = Command::Unknown;
+    std::filesystem::path path;  // Path only
+};
+// One line without its line feed (a trailing carriage return is tolerated).
+Message ParseLine(std::string_view line);
+std::string SelectLine();
+std::string CloseLine();
+// Empty when the path would not fit in one line.
+std::string PathLine(const std::filesystem::path& picture);
+
+// Gathers bytes into lines. Feed returns false once a line runs past the limit or is not UTF-8;
+// the connection is then to be closed and the buffer is of no further use.
+class LineBuffer {
+public:
+    bool Feed(std::string_view bytes, std::vector<std::string>& lines);
+
+private:
+    std::string pending_;
+    bool broken_ = false;
+};
+
+// The paths the program takes from the tool: absolute, ending .bmp, .jpg or .jpeg (any case), and
+// a regular file that opens for reading without blocking.
+bool IsPictureExtension(const std::filesystem::path& file);
+bool IsAcceptablePicturePath(const std::filesystem::path& file);
+
+}  // namespace qv::imagetool

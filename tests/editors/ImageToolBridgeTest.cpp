@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QImage>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "EditorDoubles.h"
+#include "ImageToolBridge.h"
+#include "ImageToolProtocol.h"
+#include "OtherUser.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
+
+namespace {
+
+using namespace qv;
+namespace fs = std::filesystem;
+namespace it = qv::imagetool;
+using namespace std::chrono_literals;
+
+// Runs the event loop until done() or ms have passed; done()'s last answer.
+template <class F>
+bool WaitFor(F done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return done();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+TEST(ImageToolProtocol, LinesAndTheirLimit) {
+    struct Case {
+        std::string line;
+        it::Command command;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"SELECT", it::Command::Select, ""},
+        {"CLOSE\r", it::Command::Close, ""},
+        {"PATH /home/u/写真/a b.jpg", it::Command::Path, "/home/u/写真/a b.jpg"},
+        {"PATH ", it::Command::Unknown, ""},
+        {"select", it::Command::Unknown, ""},
+        {"QUIT", it::Command::Unknown, ""},
+    };
+    for (const Case& c : cases) {
+        const it::Message m = it::ParseLine(c.line);
+        EXPECT_EQ(m.command, c.command) << c.line;
+        EXPECT_EQ(m.path.string(), c.path) << c.line;
+    }
+
+    it::LineBuffer ok;
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ok.Feed("SEL", lines));
+    EXPECT_TRUE(ok.Feed("ECT\nPATH " + std::string(4091, 'a') + "\n", lines));
+    EXPECT_EQ(lines.size(), 2u);
+    for (const std::string& bad : {"PATH " + std::string(4092, 'a') + "\n", std::string(5000, 'a'), std::string("PATH \xFF\n")}) {
+        it::LineBuffer buffer;
+        std::vector<std::string> got;
+        EXPECT_FALSE(buffer.Feed(bad, got)) << bad.size();
+        EXPECT_FALSE(buffer.Feed("SELECT\n", got)) << "stays closed";
+    }
+    EXPECT_TRUE(it::PathLine("/a/" + std::string(5000, 'b') + ".jpg").empty());
+    EXPECT_EQ(it::PathLine("/a/b.jpg"), "PATH /a/b.jpg\n");
+}
+
+TEST(ImageToolProtocol, OnlyRegularPictureFilesAreTaken) {
+    TempDir dir;
+    const fs::path jpg = dir.WriteFile("a.JPG", "x");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.jpg").c_str(), 0600), 0);
+    fs::create_directory(dir.path() / "folder.bmp");
+    EXPECT_TRUE(it::IsAcceptablePicturePath(jpg));
+    EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("b.jpeg", "x")));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("c.png", "x")));
+    EXPECT_FALSE(it::IsAcceptablePicturePath("a.jpg"));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.path() / "missing.bmp"));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.path() / "pipe.jpg"));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.path() / "folder.bmp"));
+}
+
+TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
+    EXPECT_EQ(it::SocketPath(), fs::path("/run/user/1234/Feldrin.sock"));
+    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+    EXPECT_EQ(it::SocketPath().filename(), "Feldrin.sock");
+    EXPECT_TRUE(it::SocketPath().is_absolute());
+    if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A peer of another uid is told apart from one of our own.
+TEST(ImageToolProtocol, APeerOfAnotherUserIsRefused) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(it::PeerIsOwnUser(pair[0]));
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_FALSE(it::PeerIsOwnUser(-1));
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root";
+
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
+    const std::string path = (dir.path() / "s.sock").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::chmod(path.c_str(), 0777);
+    ASSERT_EQ(::listen(server, 1), 0);
+    const int rc = RunAsOtherUser([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ(rc, 0);
+    const int peer = ::accept(server, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    EXPECT_FALSE(it::PeerIsOwnUser(peer));
+    ::close(peer);
+    ::close(server);
+}
+
+struct ToolCommand : ::testing::Test {
+    ScriptedMessageBox boxes;
+    ScriptedImageTool tool;
+    QWidget owner;
+    std::vector<bool> waits;
+    std::unique_ptr<ImageToolRequest> Request(ImageToolRequest::Timing timing = {10ms, 2000ms}) {
+        auto r = std::make_unique<ImageToolRequest>(&owner, tool, timing);
+        r->setParent(nullptr);
+        r->OnWaitingChanged = [this](bool w) { waits.push_back(w); };
+        return r;
+    }
+};
+
+TEST_F(ToolCommand, ARunningToolIsRaisedAndAskedAgain) {
+    auto request = Request();
+    request->Run();
+    request->Run();
+    EXPECT_EQ(tool.log, (CallLog{"BringToFront", "BringToFront"}));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ToolCommand, AMissingToolIsReported) {
+    tool.windowAfterPolls = 1000;
+    tool.programExists = false;
+    boxes.QueueAnswer(IDOK);
+    auto request = Request();
+    request->Run();
+    EXPECT_TRUE(tool.log.empty());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "画像参照ツールがみつかりません  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONINFORMATION));
+}
+
+TEST_F(ToolCommand, AStartedToolIsAskedOnceItRuns) {
+    tool.windowAfterPolls = 3;
+    auto request = Request();
+    request->Run();
+    EXPECT_TRUE(request->Waiting());
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor, Qt::WaitCursor);
+    EXPECT_TRUE(WaitFor([&] { return !request->Waiting(); }, 2000));
+    EXPECT_EQ(tool.log, (CallLog{"Start", "BringToFront"}));
+    EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ToolCommand, AToolThatNeverComesEndsTheWaitInTime) {
+    tool.windowAfterPolls = 1000000;
+    boxes.QueueAnswer(IDOK);
+    auto request = Request({10ms, 300ms});
+    const auto start = std::chrono::steady_clock::now();
+    request->Run();
+    EXPECT_TRUE(WaitFor([&] { return !request->Waiting(); }, 3000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(tool.log, (CallLog{"Start"}));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "画像参照ツールがみつかりません  "));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ToolCommand, StoppingEndsTheWaitQuietly) {
+    tool.windowAfterPolls = 1000000;
+    auto request = Request();
+    request->Run();
+    request->Stop();
+    WaitFor([] { return false; }, 50);
+    EXPECT_FALSE(request->Waiting());
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ImageToolAnswers, TheDialogFirstThenTheEditorThenNobody) {
+    TempDir dir;
+    const fs::path picture = dir.WriteFile("a.bmp", "x");
+    ImageToolAnswers answers;
+    std::vector<std::string> got;
+    auto editor = std::make_unique<QObject>();
+    auto dialog = std::make_unique<QObject>();
+    answers.SetEditor(editor.get(), [&](const fs::path&) { got.push_back("editor"); });
+    answers.Deliver(picture);
+    answers.SetDialog(dialog.get(), [&](const fs::path&) { got.push_back("dialog"); });
+    answers.Deliver(picture);
+    answers.Deliver(dir.path() / "b.bmp");  // no such file
+    dialog.reset();
+    answers.Deliver(picture);
+    answers.Forget(editor.get());
+    answers.Deliver(picture);
+    EXPECT_EQ(got, (std::vector<std::string>{"editor", "dialog", "editor"}));
+}
+
+// The real tool, answering from its environment.
+TEST(ImageToolBridge, TheRealToolAnswersAndCloses) {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    if (!bin) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    TempDir dir;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const fs::path picture = dir.path() / "chosen.jpg";
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "JPG"));
+    const fs::path runtime = dir.path() / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("FELDRIN_TEST_ANSWER", picture.c_str(), 1);
+
+    ImageToolBridge bridge(bin);
+    std::vector<fs::path> got;
+    bridge.SetAnswerHandler([&](const fs::path& p) { got.push_back(p); });
+    ASSERT_TRUE(bridge.ProgramExists());
+    EXPECT_FALSE(bridge.WindowShown());
+    bridge.Start();
+    EXPECT_TRUE(WaitFor([&] { return bridge.WindowShown(); }, 10000));
+    bridge.BringToFront();
+    EXPECT_TRUE(WaitFor([&] { return !got.empty(); }, 5000));
+    EXPECT_EQ(got, (std::vector<fs::path>{picture}));
+    bridge.Close();
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(runtime / "Feldrin.sock"); }, 5000));
+    EXPECT_FALSE(bridge.WindowShown());
+
+    ::unsetenv("FELDRIN_TEST_ANSWER");
+    if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
