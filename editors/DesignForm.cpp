@@ -3,6 +3,7 @@
 #include "PaperChange.h"
 #include "PaperLoad.h"
 #include "AddressFillWindow.h"
+#include "DesignCommands.h"
 
 namespace qv {
 
@@ -11,6 +12,7 @@ TDesignForm::TDesignForm(EditorServices services) : TEditorWindow(EditorKind::De
     Prepare();
     InstallPaperCommand(*this, *dialogs_);
     InstallDataFill(*this);
+    InstallDesignCommands(*this);
 }
 
 bool TDesignForm::ChoosePaper(std::function<void()>& apply) {
@@ -30,6 +32,10 @@ bool TDesignForm::ChoosePaper(std::function<void()>& apply) {
         doc_.DesignPaper = paper;
     };
     return true;
+}
+
+void TDesignForm::FillSenderBlock() {
+    if (DesignCommands* commands = DesignCommandsOf(*this)) commands->FillSenderBlock();
 }
 
 }  // namespace qv

@@ -10,6 +10,9 @@ class TDesignForm final : public TEditorWindow {
 public:
     explicit TDesignForm(EditorServices services = {});
 
+    // The sender block's items from the sender table.
+    void FillSenderBlock();
+
 protected:
     bool ChoosePaper(std::function<void()>& apply) override;
 };

@@ -27,11 +27,15 @@
 
 namespace qv {
 
+class TBackImage;
 class TDrawRect;
 class TFigureRect;
+class TSenderRect;
 class TIllustRect;
 class TQRCodeRect;
 class TWordRect;
+class IBackImageDialog;
+class ISenderSettingDialog;
 
 enum : int { kModalOk = 1, kModalCancel = 2 };
 
@@ -287,6 +291,11 @@ public:
     virtual std::unique_ptr<ILayoutFontDialog> LayoutFontDialog() = 0;
     virtual std::unique_ptr<ILayoutDetailDialog> LayoutDetailDialog() = 0;
     virtual std::unique_ptr<IDataFormDialog> DataFormDialog() = 0;
+    // The design editor's background and sender-block dialogs; nullptr where none is made (the
+    // command then does nothing). fill: how the settings dialog fills its preview block.
+    virtual std::unique_ptr<IBackImageDialog> BackImageDialog();
+    virtual std::unique_ptr<ISenderSettingDialog> SenderSettingDialog(
+        std::function<void(TSenderRect& block, std::int32_t senderRecNo, const TDataFormSetting& format)> fill);
     virtual std::unique_ptr<INewDesignDialog> NewDesignDialog() = 0;
 };
 
@@ -335,5 +344,31 @@ public:
     // Waits without handling events.
     virtual void Sleep(int milliseconds) = 0;
 };
+
+// ---- the design editor's background and sender block ---------------------------------------
+
+// The background dialog: a copy of the editor's background in before the show, the chosen one
+// taken from BackImage after OK.
+class IBackImageDialog : public IModalDialog {
+public:
+    virtual void SetBackImage(const TBackImage& background) = 0;
+    virtual TBackImage& BackImage() = 0;
+};
+
+// The sender-block display settings: a copy of the block, the paper's font scale and the data
+// format in before the show; the block to take from SenderRect after OK.
+class ISenderSettingDialog : public IModalDialog {
+public:
+    virtual void SetSenderRect(const TSenderRect& block) = 0;
+    virtual void SetScale(int scale) = 0;
+    virtual void SetDataForm(const TDataFormSetting& format) = 0;
+    virtual TSenderRect& SenderRect() = 0;
+};
+
+inline std::unique_ptr<IBackImageDialog> IEditorDialogs::BackImageDialog() { return nullptr; }
+inline std::unique_ptr<ISenderSettingDialog> IEditorDialogs::SenderSettingDialog(
+    std::function<void(TSenderRect&, std::int32_t, const TDataFormSetting&)>) {
+    return nullptr;
+}
 
 }  // namespace qv

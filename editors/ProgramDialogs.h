@@ -35,6 +35,10 @@ public:
     std::unique_ptr<ILayoutDetailDialog> LayoutDetailDialog() override;
     std::unique_ptr<IDataFormDialog> DataFormDialog() override;
     std::unique_ptr<INewDesignDialog> NewDesignDialog() override;
+    // The design editor's background and sender-block dialogs (DesignDialogs.cpp).
+    std::unique_ptr<IBackImageDialog> BackImageDialog() override;
+    std::unique_ptr<ISenderSettingDialog> SenderSettingDialog(
+        std::function<void(TSenderRect&, std::int32_t, const TDataFormSetting&)> fill) override;
 
 private:
     QWidget* owner_;

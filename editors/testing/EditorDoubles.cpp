@@ -351,4 +351,48 @@ void FixedClock::Sleep(int milliseconds) {
     now = now.addMSecs(milliseconds);
 }
 
+// ---- the design editor's dialogs ----
+
+int ScriptedBackImageDialog::Execute() {
+    Log("Execute");
+    if (result == kModalOk && edit) edit(background_);
+    return result;
+}
+void ScriptedBackImageDialog::SetBackImage(const TBackImage& background) {
+    Log("SetBackImage " + N(background.Kind()));
+    background_.Assign(background);
+}
+
+int ScriptedSenderSettingDialog::Execute() {
+    Log("Execute");
+    if (result == kModalOk && edit) edit(block_);
+    return result;
+}
+void ScriptedSenderSettingDialog::SetSenderRect(const TSenderRect& block) {
+    Log("SetSenderRect");
+    block_.Assign(block);
+    block_.SetLayoutRect(block.GetBlockLayoutRect());
+}
+void ScriptedSenderSettingDialog::SetScale(int scale) { Log("SetScale " + N(scale)); }
+void ScriptedSenderSettingDialog::SetDataForm(const TDataFormSetting&) { Log("SetDataForm"); }
+
+std::unique_ptr<IBackImageDialog> ScriptedEditorDialogs::BackImageDialog() {
+    auto d = std::make_unique<ScriptedBackImageDialog>();
+    d->edit = backImageEdit;
+    d->result = backImageResult;
+    d->log = log;
+    made.push_back("BackImageDialog");
+    return d;
+}
+std::unique_ptr<ISenderSettingDialog> ScriptedEditorDialogs::SenderSettingDialog(
+    std::function<void(TSenderRect&, std::int32_t, const TDataFormSetting&)> fill) {
+    previewFill = std::move(fill);
+    auto d = std::make_unique<ScriptedSenderSettingDialog>();
+    d->edit = senderSettingEdit;
+    d->result = senderSettingResult;
+    d->log = log;
+    made.push_back("SenderSettingDialog");
+    return d;
+}
+
 }  // namespace qv

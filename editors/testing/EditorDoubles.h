@@ -359,6 +359,16 @@ public:
     std::unique_ptr<ILayoutFontDialog> LayoutFontDialog() override;
     std::unique_ptr<ILayoutDetailDialog> LayoutDetailDialog() override;
     std::unique_ptr<IDataFormDialog> DataFormDialog() override;
+    // The design editor's dialogs: each made with this result; edit, when set, changes the
+    // dialog's copy before OK as the user would. previewFill keeps the fill the editor handed in.
+    std::function<void(TBackImage&)> backImageEdit;
+    int backImageResult = kModalOk;
+    std::function<void(TSenderRect&)> senderSettingEdit;
+    int senderSettingResult = kModalOk;
+    std::function<void(TSenderRect&, std::int32_t, const TDataFormSetting&)> previewFill;
+    std::unique_ptr<IBackImageDialog> BackImageDialog() override;
+    std::unique_ptr<ISenderSettingDialog> SenderSettingDialog(
+        std::function<void(TSenderRect&, std::int32_t, const TDataFormSetting&)> fill) override;
     std::unique_ptr<INewDesignDialog> NewDesignDialog() override;
 };
 
@@ -404,6 +414,32 @@ public:
     int slept = 0;  // milliseconds, added to now
     QDateTime Now() const override { return now; }
     void Sleep(int milliseconds) override;
+};
+
+// ---- the design editor's dialogs ----
+
+class ScriptedBackImageDialog final : public IBackImageDialog, public ScriptedModalBase {
+public:
+    std::function<void(TBackImage&)> edit;
+    int Execute() override;
+    void SetBackImage(const TBackImage& background) override;
+    TBackImage& BackImage() override { return background_; }
+
+private:
+    TBackImage background_;
+};
+
+class ScriptedSenderSettingDialog final : public ISenderSettingDialog, public ScriptedModalBase {
+public:
+    std::function<void(TSenderRect&)> edit;
+    int Execute() override;
+    void SetSenderRect(const TSenderRect& block) override;
+    void SetScale(int scale) override;
+    void SetDataForm(const TDataFormSetting& format) override;
+    TSenderRect& SenderRect() override { return block_; }
+
+private:
+    TSenderRect block_;
 };
 
 }  // namespace qv
