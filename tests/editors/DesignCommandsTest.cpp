@@ -245,11 +245,12 @@ TEST_F(Design, NamesOfTheCompactAndTheDetailedSet) {
         TNameRect& name = c.compact ? block.CompactName() : block.DetailName();
         EXPECT_EQ(U8(name.Name()), c.line) << c.what;
         EXPECT_EQ(Joints(name), c.joints) << c.what;
-        if (!c.compact)
+        if (!c.compact) {
             EXPECT_EQ(U8(block.DetailCompany().Text()) + "|" + U8(block.GetDptmnt(0)->Text()) + "|" +
                           U8(block.DetailPost().Text()),
                       c.corpItems)
                 << c.what;
+        }
     }
 }
 
