@@ -136,6 +136,9 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
         if (fs::is_regular_file(mask, ec)) AddIllustMaskFile(mask);
     }
 
+    // The enabling rules follow the events of every control of the window, as the idle
+    // updates of the actions do.
+    qApp->installEventFilter(this);
     BuildActions();
     BuildMenus();
     BuildToolBars();
@@ -225,7 +228,11 @@ void TEditorWindow::SetCommand(const char* name, EditorCommand command) {
     it->command = std::move(command);
     if (it->command.run) {
         auto run = it->command.run;
-        it->connection = connect(action, &QAction::triggered, this, [run] { run(); });
+        // The enabling rules run again once the command is over (a dialog it showed included).
+        it->connection = connect(action, &QAction::triggered, this, [this, run] {
+            run();
+            ScheduleUpdate();
+        });
     }
     if (!it->command.enabled) action->setEnabled(true);
     ApplyCommandRules();
@@ -837,6 +844,10 @@ void TEditorWindow::LayoutToolBars() {
 
 bool TEditorWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == pnlSpacer_ && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) LayoutToolBars();
+    // A click or a key in any of the window's controls may change what the commands can do.
+    if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this) ScheduleUpdate();
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -572,6 +573,31 @@ TEST_F(EditorWindows, HookedCommandsFollowTheirRulesAndThePopupBindsTheCurrentOb
     EXPECT_EQ(fonts, 1);
     form.UpdateActions();
     EXPECT_FALSE(viewSet->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWindows, EnablingFollowsACommandAndAClickInAnyControl) {
+    TLayoutForm form(Services());
+    bool canUndo = false;
+    form.SetCommand("actUndo", {[] {}, [&] { return canUndo; }, {}, {}});
+    form.SetCommand("actFont", {[&] { canUndo = true; }, {}, {}, {}});
+    EXPECT_FALSE(form.Action("actUndo")->isEnabled());
+    // A command that changes what others can do: the rules run once it is over.
+    form.Action("actFont")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.Action("actUndo")->isEnabled());
+    // A click in a control of the window does the same.
+    canUndo = false;
+    auto* viewRect = form.findChild<QWidget*>("cbxViewRect");
+    ASSERT_NE(viewRect, nullptr);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewRect, &release);
+    QApplication::processEvents();
+    EXPECT_FALSE(form.Action("actUndo")->isEnabled());
 }
 
 }  // namespace
