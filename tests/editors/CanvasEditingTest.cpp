@@ -169,6 +169,17 @@ TEST_F(CardEditing, ADragMovesATextByLayoutUnitsAsOneUndoStep) {
     EXPECT_EQ(text->GetLayoutRect(), (TRect{40, 60, 120, 100}));
 }
 
+TEST_F(CardEditing, ShiftPressedDuringADragLocksTheMoveToOneAxis) {
+    TWordRect* text = AddText({40, 60, 120, 100});
+    Move(At(60, 80), Qt::NoButton);
+    Press(At(60, 80));
+    Move(At(60, 80) + QPoint(30, 14));
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(card, &shift);
+    Release(At(60, 80) + QPoint(30, 14));
+    EXPECT_EQ(text->GetLayoutRect(), (TRect{55, 60, 135, 100}));
+}
+
 TEST_F(CardEditing, AClickOnEmptyPaperEmptiesTheSelection) {
     TWordRect* text = AddText({40, 60, 120, 100});
     Click(At(60, 80));
@@ -228,10 +239,14 @@ TEST_F(CardEditing, ABandSelectsTheObjectsItTouches) {
 
 TEST_F(CardEditing, ADoubleClickOpensTheTextSettings) {
     AddText({40, 60, 120, 100});
+    // The second click comes as a press followed by the double click.
     Click(At(60, 80));
+    Press(At(60, 80));
     Mouse(QEvent::MouseButtonDblClick, At(60, 80), Qt::LeftButton, Qt::LeftButton);
+    const auto word = [this] { return std::count(dialogs.made.begin(), dialogs.made.end(), "WordSettingDialog"); };
+    EXPECT_EQ(word(), 0);
     Release(At(60, 80));
-    EXPECT_NE(std::find(dialogs.made.begin(), dialogs.made.end(), "WordSettingDialog"), dialogs.made.end());
+    EXPECT_EQ(word(), 1);
 }
 
 TEST_F(CardEditing, ARightClickPicksAndOpensThePopUpExceptInThePreview) {
