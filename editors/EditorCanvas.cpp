@@ -15,6 +15,7 @@
 
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
+#include "EditGeometry.h"
 #include "EditorActions.h"
 #include "Canvas.h"
 #include "EditorWindow.h"
@@ -252,6 +253,11 @@ void PaintCard(TCanvas& c, PrintDocument& doc, const CardPaint& p) {
         SetPen(c, kSilver, 1, PenStyle::Dot);
         ClearBrush(c);
         Outline(c, p.printableScreen);
+    }
+    if (p.outlines && !preview) {
+        SetPen(c, kWhite, 1, PenStyle::Dot, PenMode::Xor);
+        ClearBrush(c);
+        for (const TRect& r : *p.outlines) Outline(c, Normalized(r));
     }
 }
 
@@ -644,6 +650,19 @@ void TEditorCanvas::RepaintChanged() {
         Render(region);
 }
 
+void TEditorCanvas::SetOutlines(std::vector<TRect> outlines) {
+    // A one-pixel pen draws up to the right and bottom edges.
+    auto mark = [this](const std::vector<TRect>& rects) {
+        for (const TRect& o : rects) {
+            const TRect r = Normalized(o);
+            InvalidateRect(QRect(QPoint(r.Left - 1, r.Top - 1), QPoint(r.Right + 1, r.Bottom + 1)));
+        }
+    };
+    mark(outlines_);
+    outlines_ = std::move(outlines);
+    mark(outlines_);
+}
+
 const QImage& TEditorCanvas::BackBuffer() const { return card_->Image(); }
 
 void TEditorCanvas::Render(const QRegion& region) {
@@ -660,6 +679,7 @@ void TEditorCanvas::Render(const QRegion& region) {
     paint.printRange = PrintRangeShown() && doc_.PrinterInfo != nullptr;
     paint.printableScreen = printableScreen_;
     paint.paperPicture = paperPicture_.isNull() ? nullptr : &paperPicture_;
+    paint.outlines = outlines_.empty() ? nullptr : &outlines_;
     PaintCard(canvas.Canvas(), doc_, paint);
 }
 

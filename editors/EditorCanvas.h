@@ -20,6 +20,8 @@
 //   RepaintChanged()                  repaints the marked rectangles now and only them, selection
 //                                     outlines and handles included.
 //   InvalidateCard()                  the whole card at the next paint.
+//   SetOutlines(rects)                the rubber band or the drag outlines drawn over the card;
+//                                     marks the old and the new ones for repainting.
 //   SyncViewRect()                    after the selection changed: the frame-choice list and the
 //                                     object commands follow the current object.
 //   Card()                            the pnlCard widget, for mouse and key events.
@@ -29,6 +31,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QObject>
@@ -130,10 +133,12 @@ struct CardPaint {
     bool printRange = false;     // the outline is wanted and a printer is installed
     TRect printableScreen;
     const QImage* paperPicture = nullptr;  // the address editor's paper at card size
+    const std::vector<TRect>* outlines = nullptr;  // the rubber band or the drag outlines
 };
 // Paints the card in its order: the print preview's page, or the paper picture (not on the back of
 // an envelope) or the design's background; the border; the objects from the back to the front;
-// the grid; the selection outlines (XOR, on a raster canvas only) and handles; the printable range.
+// the grid; the selection outlines (XOR, on a raster canvas only) and handles; the printable range;
+// last the rubber band or the drag outlines (white dotted XOR), which lie over everything.
 void PaintCard(TCanvas& canvas, PrintDocument& doc, const CardPaint& paint);
 
 // ---- the fixed frames in the drawing order ----
@@ -178,6 +183,7 @@ public:
     void InvalidateObject(const TDrawRect& object);
     void InvalidateCard();
     void RepaintChanged();
+    void SetOutlines(std::vector<TRect> outlines);
 
     // The frame-choice list.
     void RebuildViewRectList();
@@ -236,6 +242,7 @@ private:
     bool syncing_ = false;
     bool refreshQueued_ = false;
     QRegion dirty_;
+    std::vector<TRect> outlines_;
     QImage paperPicture_;
     QSize paperPictureFor_;
 };

@@ -48,6 +48,7 @@
 #include "LytPrt.h"
 #include "PrintCommands.h"
 #include "EditorCanvas.h"
+#include "CanvasEditing.h"
 #include "EditingInstall.h"
 
 namespace qv {
@@ -149,6 +150,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     if (services_.files) services_.files->LoadObjectDefaults(doc_);
     InstallCanvas(*this);
     InstallEditing(*this);
+    InstallCanvasEditing(*this);
     InstallPictureCommands(*this);
 }
 

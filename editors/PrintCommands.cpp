@@ -15,6 +15,7 @@
 #include "AppSubMsgBox.h"
 #include "MessageBoxService.h"
 #include "DsnPrt.h"
+#include "EditorCanvas.h"
 #include "EditorWindow.h"
 #include "LayoutPrintJob.h"
 #include "PrintPreview.h"
@@ -41,6 +42,9 @@ public:
     void Repaint() override { window_.update(); }
 
     void BeginJobWindows() override {
+        // The layout is turned and filled for the printer while the job runs: the card must not
+        // show it (the printer's file choice lets paints through).
+        if (TEditorCanvas* canvas = CanvasOf(window_)) canvas->SetPrinting(true);
         focus_ = QApplication::focusWidget();
         disabled_.clear();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -52,6 +56,10 @@ public:
         window_.activateWindow();
     }
     void EndJobWindows() override {
+        if (TEditorCanvas* canvas = CanvasOf(window_)) {
+            canvas->SetPrinting(false);
+            canvas->InvalidateCard();
+        }
         for (const QPointer<QWidget>& w : disabled_)
             if (w) w->setEnabled(true);
         disabled_.clear();

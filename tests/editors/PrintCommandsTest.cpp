@@ -4,7 +4,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "EditorCanvas.h"
 #include "LayoutForm.h"
+#include "PaintPanel.h"
 #include "PrintJobFixture.h"
 
 namespace {
@@ -53,6 +55,33 @@ TEST_F(PrintCommands, PrintRunsTheJobWithTheOtherWindowsDisabled) {
     EXPECT_EQ(device->jobs[0].pages.size(), 2u);
     EXPECT_EQ(otherEnabled, (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(other.isEnabled());
+}
+
+TEST_F(PrintCommands, TheCardPaintsNothingWhileTheJobRuns) {
+    TLayoutForm form(Services());
+    form.resize(700, 600);
+    form.show();
+    ProbeFigure& probe = Ready(form);
+    form.Document().PaperPixelWidth = 378;
+    form.Document().PaperPixelHeight = 559;
+    TEditorCanvas* canvas = CanvasOf(form);
+    canvas->LayOut();
+    ASSERT_FALSE(canvas->BackBuffer().isNull());
+    ASSERT_NE(form.Document().PrinterInfo, nullptr);
+    const QRegion whole(QRect(QPoint(0, 0), canvas->Card()->size()));
+    auto paintedOver = [&] {
+        canvas->Card()->Image().fill(Qt::red);
+        canvas->Render(whole);
+        return canvas->BackBuffer().pixelColor(1, 1) != QColor(Qt::red);
+    };
+    ASSERT_TRUE(paintedOver());
+    std::vector<bool> painted;
+    probe.onPrint = [&] { painted.push_back(paintedOver()); };
+    host.dialogs.layoutPrint.labelCount = 1;
+    form.Action("actPrint")->trigger();
+    ASSERT_EQ(device->jobs.size(), 1u);
+    EXPECT_EQ(painted, (std::vector<bool>{false}));
+    EXPECT_TRUE(paintedOver());
 }
 
 TEST_F(PrintCommands, ThePreviewTakesOverTheWindowUntilEscReopensTheWizard) {
