@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include <QPainter>
@@ -57,7 +58,7 @@ int PictureFileKind(const std::filesystem::path& file) {
 std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int& dpi) {
     if (PictureFileKind(file) < 0) return nullptr;
     dpi = 72;
-    const std::string bytes = ReadWhole(file);
+    std::string bytes = ReadWhole(file);
     auto graphic = std::make_unique<TGraphic>();
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         dpi = BmpDpi(bytes);
@@ -67,11 +68,11 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int
         graphic->bitmap = To24Bit(*dib);
     } else if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8) {
         dpi = JpegDpi(bytes);
-        const QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
+        QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
         if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
         graphic->kind = TGraphic::Kind::Jpeg;
-        graphic->bitmap = FromQImage(image);
-        graphic->jpeg = bytes;
+        graphic->bitmap = FromQImage(std::move(image));
+        graphic->jpeg = std::move(bytes);
     } else {
         return nullptr;
     }
@@ -97,21 +98,19 @@ QImage ToQImage(const Dib& dib) {
     return image;
 }
 
-Dib FromQImage(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+Dib FromQImage(QImage image) {
+    // Qt's own conversion to blue, green, red bytes is the bitmap's row layout; the detour
+    // through 32 bits keeps the colours other formats get as they always did. An image nobody
+    // else holds is converted where it lies.
+    image.convertTo(QImage::Format_RGB32);
+    image.convertTo(QImage::Format_BGR888);
     Dib dib = Dib::Make(image.width(), image.height(), 24);
     dib.xPelsPerMeter = image.dotsPerMeterX();
     dib.yPelsPerMeter = image.dotsPerMeterY();
     const std::size_t stride = std::size_t(dib.Stride());
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* row = dib.bits.data() + std::size_t(y) * stride;
-        for (int x = 0; x < image.width(); ++x, row += 3) {
-            row[0] = std::uint8_t(line[x]);
-            row[1] = std::uint8_t(line[x] >> 8);
-            row[2] = std::uint8_t(line[x] >> 16);
-        }
-    }
+    const std::size_t length = std::size_t(3) * std::size_t(image.width());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(dib.bits.data() + std::size_t(y) * stride, image.constScanLine(y), length);
     return dib;
 }
 
