@@ -104,11 +104,20 @@ Dib FromQImage(QImage image) {
     // else holds is converted where it lies.
     image.convertTo(QImage::Format_RGB32);
     image.convertTo(QImage::Format_BGR888);
-    Dib dib = Dib::Make(image.width(), image.height(), 24);
+    Dib dib;
+    dib.width = image.width();
+    dib.height = image.height();
+    dib.bitsPerPixel = 24;
     dib.xPelsPerMeter = image.dotsPerMeterX();
     dib.yPelsPerMeter = image.dotsPerMeterY();
     const std::size_t stride = std::size_t(dib.Stride());
     const std::size_t length = std::size_t(3) * std::size_t(image.width());
+    if (std::size_t(image.bytesPerLine()) == stride && length == stride) {
+        // Rows without filler bytes: one copy of the whole block, not a blank bitmap filled in.
+        dib.bits.assign(image.constBits(), image.constBits() + stride * std::size_t(dib.height));
+        return dib;
+    }
+    dib.bits.assign(stride * std::size_t(dib.height), 0);
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(dib.bits.data() + std::size_t(y) * stride, image.constScanLine(y), length);
     return dib;
