@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <unistd.h>
@@ -46,6 +48,47 @@ QSize PhysicalSize(QSize pixels, int dpi, double zoom) {
     return QSize(int(RoundHalfAway(pixels.width() / double(dpi) * 96 * zoom)), int(RoundHalfAway(pixels.height() / double(dpi) * 96 * zoom)));
 }
 
+// A colour JPEG decoded straight into the bitmap's own memory and packed there from 32 to 24
+// bits: a photo of many megapixels then costs one block of fresh memory, not two. None when
+// the decoder would give another format or would not fill the memory offered; the caller then
+// goes the ordinary way.
+std::optional<Dib> DecodeJpegInPlace(const std::string& bytes) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer, "JPEG");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || reader.imageFormat() != QImage::Format_RGB32) return std::nullopt;
+    const std::size_t w = std::size_t(size.width()), h = std::size_t(size.height());
+    Dib dib;
+    dib.width = size.width();
+    dib.height = size.height();
+    dib.bitsPerPixel = 24;
+    const std::size_t stride = std::size_t(dib.Stride()), line = 4 * w;
+    dib.bits.assign(line * h, 0);
+    QImage image(dib.bits.data(), size.width(), size.height(), qsizetype(line), QImage::Format_RGB32);
+    if (!reader.read(&image) || image.constBits() != dib.bits.data() || image.format() != QImage::Format_RGB32 ||
+        image.size() != size)
+        return std::nullopt;
+    dib.xPelsPerMeter = image.dotsPerMeterX();
+    dib.yPelsPerMeter = image.dotsPerMeterY();
+    image = QImage();
+    // Packed forwards: every byte written lies at or before the bytes still to be read.
+    std::uint8_t* bits = dib.bits.data();
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* from = bits + y * line;
+        std::uint8_t* to = bits + y * stride;
+        for (std::size_t x = 0; x < w; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+        std::fill(to, bits + (y + 1) * stride, std::uint8_t(0));
+    }
+    dib.bits.resize(stride * h);
+    return dib;
+}
+
 }  // namespace
 
 int PictureFileKind(const std::filesystem::path& file) {
@@ -68,10 +111,14 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int
         graphic->bitmap = To24Bit(*dib);
     } else if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8) {
         dpi = JpegDpi(bytes);
-        QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
-        if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
+        std::optional<Dib> dib = DecodeJpegInPlace(bytes);
+        if (!dib) {
+            QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
+            if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
+            dib = FromQImage(std::move(image));
+        }
         graphic->kind = TGraphic::Kind::Jpeg;
-        graphic->bitmap = FromQImage(std::move(image));
+        graphic->bitmap = std::move(*dib);
         graphic->jpeg = std::move(bytes);
     } else {
         return nullptr;

@@ -282,6 +282,20 @@ TEST_F(PictureFixture, PictureTakenOverEqualsTheCopiedOneWithAndWithoutRowFiller
     }
 }
 
+TEST_F(PictureFixture, LoadedJpegHasTheDecodersPixelsAndItsOwnBytes) {
+    TempDir dir;
+    for (int w : {3, 4, 7}) {
+        const TGraphic made = Jpeg(Pattern(w, 5));
+        const auto file = dir.WriteFile("photo" + std::to_string(w) + ".jpg", made.jpeg);
+        int dpi = 0;
+        const std::unique_ptr<TGraphic> loaded = LoadPictureFile(file, dpi);
+        ASSERT_TRUE(loaded) << w;
+        EXPECT_EQ(loaded->kind, TGraphic::Kind::Jpeg);
+        EXPECT_EQ(loaded->jpeg, made.jpeg) << w;
+        EXPECT_EQ(loaded->bitmap, made.bitmap) << w;  // filler bytes included
+    }
+}
+
 TEST_F(PictureFixture, PlainScreenDrawingShrinksThePictureBilinearlyForItsSize) {
     const TGraphic picture = Bitmap(Pattern(400, 300));
     TIllustRect r;
