@@ -97,10 +97,10 @@ bool AddIllustFile(PrintDocument& doc, const fs::path& file, TPoint pos, bool as
     if (dpi <= 0) dpi = 72;
     if (asNew) {
         auto picture = std::make_unique<TIllustRect>();
-        picture->SetGraphic(graphic.get());
-        picture->Resolution = dpi;
         int w = Natural(graphic->bitmap.width, dpi);
         int h = Natural(graphic->bitmap.height, dpi);
+        picture->SetGraphic(std::move(*graphic));
+        picture->Resolution = dpi;
         const double aw = std::min(doc.PrintableRect.Right, doc.PaperPixelWidth) - std::max(doc.PrintableRect.Left, 0);
         const double ah = std::min(doc.PrintableRect.Bottom, doc.PaperPixelHeight) - std::max(doc.PrintableRect.Top, 0);
         const double k = std::min(aw / w, ah / h);
@@ -128,7 +128,7 @@ bool AddIllustFile(PrintDocument& doc, const fs::path& file, TPoint pos, bool as
         if (doc.SelectionIndex < 0 || std::size_t(doc.SelectionIndex) >= doc.Selection.size()) return false;
         auto* current = dynamic_cast<TIllustRect*>(doc.Selection[std::size_t(doc.SelectionIndex)]);
         if (!current) return false;
-        current->SetGraphic(graphic.get());
+        current->SetGraphic(std::move(*graphic));
         current->Resolution = dpi;
         if (doc.UndoGroup) doc.UndoGroup->SetObjectState(0, *current, 1);
     }

@@ -29,10 +29,16 @@ TRect InnerOf(const TRectFrame& frame, const TRect& rect, double scale) {
     return frame.DrawFrame(canvas, rect, scale);
 }
 
-Dib Resampled(const Dib& picture, int width, int height) {
-    Dib source = picture;
+// The picture kept by the object is always 24-bit, which the resampler reads without changing:
+// a photo of many megapixels is not copied for it.
+Dib Resampled(const Dib& picture, int width, int height, ResampleMode mode) {
     Dib dest = Dib::Make(width, height, 24);
-    ResampleBitmap(&source, &dest, width, ResampleMode::Area, height);
+    if (picture.bitsPerPixel == 24) {
+        ResampleBitmap(const_cast<Dib*>(&picture), &dest, width, mode, height);
+    } else {
+        Dib source = picture;
+        ResampleBitmap(&source, &dest, width, mode, height);
+    }
     return dest;
 }
 
@@ -120,6 +126,12 @@ void TIllustRect::SetGraphic(const TGraphic* graphic) {
     DropScreenCache();
 }
 
+void TIllustRect::SetGraphic(TGraphic&& graphic) {
+    data_.SetGraphic(std::move(graphic));
+    transparentColor_ = clNone;
+    DropScreenCache();
+}
+
 void TIllustRect::Flip(int direction) {
     if (data_.Flip(direction)) DropScreenCache();
 }
@@ -199,10 +211,14 @@ void TIllustRect::DrawScreen(TCanvas& canvas, int dx, int dy) {
     if (inner.IsEmpty()) return;
     const Dib* picture = &data_.Picture();
     // A resampled picture would blend the transparent colour into its neighbours: that one is
-    // drawn from the picture itself.
-    if (smooth_ && transparentColor_ == clNone) {
+    // drawn from the picture itself. Any other picture is shrunk once for its size on the screen
+    // and kept until the zoom, the size or the picture changes: a photo of many megapixels is
+    // not converted again on every paint. The quick bilinear method makes the editing picture;
+    // the high-quality one is for the preview (smooth drawing).
+    if (transparentColor_ == clNone) {
         if (!screenCache_ || screenCache_->width != inner.Width() || screenCache_->height != inner.Height())
-            screenCache_ = Resampled(data_.Picture(), inner.Width(), inner.Height());
+            screenCache_ = Resampled(data_.Picture(), inner.Width(), inner.Height(),
+                                     smooth_ ? ResampleMode::Area : ResampleMode::Bilinear);
         picture = &*screenCache_;
     }
     const QRect mask = ToQRect(maskScreenRect_).translated(dx - inner.Left, dy - inner.Top);
@@ -222,7 +238,7 @@ void TIllustRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
     // Larger than the printer rectangle both ways: the printer gets it resampled, not thinned out.
     const Dib& picture = data_.Picture();
     if (transparentColor_ == clNone && inner.Width() < picture.width && inner.Height() < picture.height)
-        printPicture_ = Resampled(picture, inner.Width(), inner.Height());
+        printPicture_ = Resampled(picture, inner.Width(), inner.Height(), ResampleMode::Area);
 }
 
 void TIllustRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {

@@ -45,6 +45,8 @@ public:
     // Takes a copy of the picture (none empties it); the transparent colour is cleared and the
     // orientation starts afresh; the mask stays.
     void SetGraphic(const TGraphic* graphic);
+    // The same, taking graphic over instead of copying it.
+    void SetGraphic(TGraphic&& graphic);
     const Dib& GetBitmap() const { return data_.Picture(); }
     const TPictureData& Data() const { return data_; }
     // Direction 0 top to bottom, 1 left to right; kind 0 counter-clockwise, 1 clockwise, 2 half.

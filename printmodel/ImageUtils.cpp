@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <unistd.h>
@@ -45,6 +48,47 @@ QSize PhysicalSize(QSize pixels, int dpi, double zoom) {
     return QSize(int(RoundHalfAway(pixels.width() / double(dpi) * 96 * zoom)), int(RoundHalfAway(pixels.height() / double(dpi) * 96 * zoom)));
 }
 
+// A colour JPEG decoded straight into the bitmap's own memory and packed there from 32 to 24
+// bits: a photo of many megapixels then costs one block of fresh memory, not two. None when
+// the decoder would give another format or would not fill the memory offered; the caller then
+// goes the ordinary way.
+std::optional<Dib> DecodeJpegInPlace(const std::string& bytes) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer, "JPEG");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || reader.imageFormat() != QImage::Format_RGB32) return std::nullopt;
+    const std::size_t w = std::size_t(size.width()), h = std::size_t(size.height());
+    Dib dib;
+    dib.width = size.width();
+    dib.height = size.height();
+    dib.bitsPerPixel = 24;
+    const std::size_t stride = std::size_t(dib.Stride()), line = 4 * w;
+    dib.bits.assign(line * h, 0);
+    QImage image(dib.bits.data(), size.width(), size.height(), qsizetype(line), QImage::Format_RGB32);
+    if (!reader.read(&image) || image.constBits() != dib.bits.data() || image.format() != QImage::Format_RGB32 ||
+        image.size() != size)
+        return std::nullopt;
+    dib.xPelsPerMeter = image.dotsPerMeterX();
+    dib.yPelsPerMeter = image.dotsPerMeterY();
+    image = QImage();
+    // Packed forwards: every byte written lies at or before the bytes still to be read.
+    std::uint8_t* bits = dib.bits.data();
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* from = bits + y * line;
+        std::uint8_t* to = bits + y * stride;
+        for (std::size_t x = 0; x < w; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+        std::fill(to, bits + (y + 1) * stride, std::uint8_t(0));
+    }
+    dib.bits.resize(stride * h);
+    return dib;
+}
+
 }  // namespace
 
 int PictureFileKind(const std::filesystem::path& file) {
@@ -57,7 +101,7 @@ int PictureFileKind(const std::filesystem::path& file) {
 std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int& dpi) {
     if (PictureFileKind(file) < 0) return nullptr;
     dpi = 72;
-    const std::string bytes = ReadWhole(file);
+    std::string bytes = ReadWhole(file);
     auto graphic = std::make_unique<TGraphic>();
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         dpi = BmpDpi(bytes);
@@ -67,11 +111,15 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int
         graphic->bitmap = To24Bit(*dib);
     } else if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8) {
         dpi = JpegDpi(bytes);
-        const QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
-        if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
+        std::optional<Dib> dib = DecodeJpegInPlace(bytes);
+        if (!dib) {
+            QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
+            if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
+            dib = FromQImage(std::move(image));
+        }
         graphic->kind = TGraphic::Kind::Jpeg;
-        graphic->bitmap = FromQImage(image);
-        graphic->jpeg = bytes;
+        graphic->bitmap = std::move(*dib);
+        graphic->jpeg = std::move(bytes);
     } else {
         return nullptr;
     }
@@ -97,21 +145,28 @@ QImage ToQImage(const Dib& dib) {
     return image;
 }
 
-Dib FromQImage(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    Dib dib = Dib::Make(image.width(), image.height(), 24);
+Dib FromQImage(QImage image) {
+    // Qt's own conversion to blue, green, red bytes is the bitmap's row layout; the detour
+    // through 32 bits keeps the colours other formats get as they always did. An image nobody
+    // else holds is converted where it lies.
+    image.convertTo(QImage::Format_RGB32);
+    image.convertTo(QImage::Format_BGR888);
+    Dib dib;
+    dib.width = image.width();
+    dib.height = image.height();
+    dib.bitsPerPixel = 24;
     dib.xPelsPerMeter = image.dotsPerMeterX();
     dib.yPelsPerMeter = image.dotsPerMeterY();
     const std::size_t stride = std::size_t(dib.Stride());
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        std::uint8_t* row = dib.bits.data() + std::size_t(y) * stride;
-        for (int x = 0; x < image.width(); ++x, row += 3) {
-            row[0] = std::uint8_t(line[x]);
-            row[1] = std::uint8_t(line[x] >> 8);
-            row[2] = std::uint8_t(line[x] >> 16);
-        }
+    const std::size_t length = std::size_t(3) * std::size_t(image.width());
+    if (std::size_t(image.bytesPerLine()) == stride && length == stride) {
+        // Rows without filler bytes: one copy of the whole block, not a blank bitmap filled in.
+        dib.bits.assign(image.constBits(), image.constBits() + stride * std::size_t(dib.height));
+        return dib;
     }
+    dib.bits.assign(stride * std::size_t(dib.height), 0);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(dib.bits.data() + std::size_t(y) * stride, image.constScanLine(y), length);
     return dib;
 }
 

@@ -41,7 +41,7 @@ int PictureFileKind(const std::filesystem::path& file);
 std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int& dpi);
 
 QImage ToQImage(const Dib& dib);  // Format_RGB32 (or ARGB32 never: bitmaps have no alpha)
-Dib FromQImage(const QImage& image);  // 24 bits per pixel
+Dib FromQImage(QImage image);  // 24 bits per pixel
 
 // Source drawn at its physical size (RoundHalfAway(pixels / dpi x 96 x zoom)) in the centre of
 // dest, or tiled over it (from its bottom-right corner with fromBottomRight); nearest pixels.

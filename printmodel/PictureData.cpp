@@ -1,5 +1,7 @@
 #include "PictureData.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QImage>
 
@@ -18,6 +20,20 @@ std::uint32_t Le32(const std::string& b, std::size_t at) {
 
 // New rotation by kind (counter-clockwise, clockwise, half) and old rotation.
 constexpr std::uint8_t kRotate[3][4] = {{2, 3, 1, 0}, {3, 2, 0, 1}, {1, 0, 3, 2}};
+
+// A 24-bit bitmap kept as it came, but for the bytes that fill its rows out to whole words:
+// those are zero, as a converted bitmap has them.
+Dib& WithBlankPadding(Dib& dib) {
+    const std::size_t used = std::size_t(3) * std::size_t(dib.width), stride = std::size_t(dib.Stride());
+    if (used < stride)
+        for (int y = 0; y < dib.height; ++y)
+            std::fill_n(dib.bits.begin() + std::ptrdiff_t(std::size_t(y) * stride + used), stride - used, std::uint8_t(0));
+    return dib;
+}
+
+bool Plain24Bit(const Dib& dib) {
+    return dib.bitsPerPixel == 24 && dib.palette.empty() && dib.bits.size() == std::size_t(dib.Stride()) * std::size_t(dib.height);
+}
 
 }  // namespace
 
@@ -53,7 +69,26 @@ void TPictureData::SetGraphic(const TGraphic* graphic) {
     const bool jpeg = graphic->kind == TGraphic::Kind::Jpeg;
     type_ = jpeg ? "jpg" : "bmp";
     jpeg_ = jpeg ? graphic->jpeg : std::string();
-    picture_ = To24Bit(graphic->bitmap);
+    // Pictures mostly come 24-bit already: a plain copy, not one converted pixel by pixel.
+    if (Plain24Bit(graphic->bitmap)) {
+        picture_ = graphic->bitmap;
+        WithBlankPadding(picture_);
+    } else {
+        picture_ = To24Bit(graphic->bitmap);
+    }
+}
+
+void TPictureData::SetGraphic(TGraphic&& graphic) {
+    if (graphic.bitmap.IsEmpty() || !Plain24Bit(graphic.bitmap)) {
+        SetGraphic(&graphic);
+        return;
+    }
+    orientation_ = {};
+    const bool jpeg = graphic.kind == TGraphic::Kind::Jpeg;
+    type_ = jpeg ? "jpg" : "bmp";
+    jpeg_ = jpeg ? std::move(graphic.jpeg) : std::string();
+    picture_ = std::move(graphic.bitmap);
+    WithBlankPadding(picture_);
 }
 
 void TPictureData::Clear() {

@@ -43,6 +43,8 @@ public:
 
     // Takes a copy of graphic (none empties the picture); the orientation state starts afresh.
     void SetGraphic(const TGraphic* graphic);
+    // The same, taking graphic over instead of copying it: a large photo is not copied again.
+    void SetGraphic(TGraphic&& graphic);
     void Clear();
     // False, changing nothing, for a picture the bitmap helpers cannot turn.
     bool Flip(int direction);

@@ -11,6 +11,7 @@
 #include "IllustRect.h"
 #include "MaskShapes.h"
 #include "PrinterMetrics.h"
+#include "Resample.h"
 #include "TempDir.h"
 
 namespace {
@@ -256,6 +257,69 @@ TEST_F(PictureFixture, LargePicturePrintsResampledUnlessItHasATransparentColour)
         r.EndPrint();
         EXPECT_FALSE(r.PrintPicture().has_value());
     }
+}
+
+TEST_F(PictureFixture, PictureTakenOverEqualsTheCopiedOneWithAndWithoutRowFiller) {
+    // Widths 4 and 8 fill their rows exactly; 3, 5 and 7 leave filler bytes.
+    for (int w : {3, 4, 5, 7, 8}) {
+        const QImage image = Pattern(w, 3);
+        const Dib dib = FromQImage(image);
+        ASSERT_EQ(dib.bits.size(), std::size_t(dib.Stride()) * 3u) << w;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < w; ++x) EXPECT_EQ(dib.Rgb(x, y), image.pixel(x, y) & 0xFFFFFFu) << w;
+            for (int b = 3 * w; b < dib.Stride(); ++b) EXPECT_EQ(dib.bits[std::size_t(y * dib.Stride() + b)], 0) << w;
+        }
+        TGraphic graphic = Jpeg(image);
+        for (std::uint8_t& b : graphic.bitmap.bits) b = std::uint8_t(b ^ 0x5A);  // filler bytes too
+        TPictureData copied, taken;
+        copied.SetGraphic(&graphic);
+        TGraphic moved = graphic;
+        taken.SetGraphic(std::move(moved));
+        EXPECT_EQ(taken.Picture(), copied.Picture()) << w;
+        EXPECT_EQ(taken.Picture(), To24Bit(graphic.bitmap)) << w;
+        EXPECT_EQ(taken.JpegData(), graphic.jpeg) << w;
+        EXPECT_EQ(taken.GraphicType(), "jpg") << w;
+    }
+}
+
+TEST_F(PictureFixture, LoadedJpegHasTheDecodersPixelsAndItsOwnBytes) {
+    TempDir dir;
+    for (int w : {3, 4, 7}) {
+        const TGraphic made = Jpeg(Pattern(w, 5));
+        const auto file = dir.WriteFile("photo" + std::to_string(w) + ".jpg", made.jpeg);
+        int dpi = 0;
+        const std::unique_ptr<TGraphic> loaded = LoadPictureFile(file, dpi);
+        ASSERT_TRUE(loaded) << w;
+        EXPECT_EQ(loaded->kind, TGraphic::Kind::Jpeg);
+        EXPECT_EQ(loaded->jpeg, made.jpeg) << w;
+        EXPECT_EQ(loaded->bitmap, made.bitmap) << w;  // filler bytes included
+    }
+}
+
+TEST_F(PictureFixture, PlainScreenDrawingShrinksThePictureBilinearlyForItsSize) {
+    const TGraphic picture = Bitmap(Pattern(400, 300));
+    TIllustRect r;
+    r.SetZoom(1);
+    r.SetLayoutRect({10, 10, 110, 85});
+    r.SetGraphic(&picture);
+    DisplayList screen(QSize(200, 200));
+    TCanvas canvas(screen, metrics);
+    r.DrawScreen(canvas, 0, 0);
+    auto images = Images(screen);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].image.size(), QSize(100, 75));
+    // The bilinear method: each screen pixel blends the four source pixels around its centre.
+    Dib source = picture.bitmap, expected = Dib::Make(100, 75, 24);
+    ResampleBitmap(&source, &expected, 100, ResampleMode::Bilinear, 75);
+    for (int y = 0; y < 75; y += 7)
+        for (int x = 0; x < 100; x += 9) EXPECT_EQ(images[0].image.pixel(x, y) & 0xFFFFFFu, expected.Rgb(x, y)) << x << "," << y;
+    // A second zoom makes it anew for the new size.
+    r.SetZoom(0.5);
+    screen.Clear();
+    r.DrawScreen(canvas, 0, 0);
+    images = Images(screen);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].image.size(), QSize(50, 38));
 }
 
 TEST_F(PictureFixture, ScreenDrawsSmoothPicturesAndTurnedMasks) {
