@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "SjisLiteral.h"
+
 namespace qv {
 
 namespace {
@@ -17,6 +19,12 @@ bool LogHas(const CallLog& log, std::string_view line) {
 }
 
 // ---- ScriptedTable ----
+
+ScriptedTable::Row ScriptedTable::FromUtf8(std::initializer_list<std::pair<const char*, const char*>> fields) {
+    Row row;
+    for (const auto& [k, v] : fields) row[k] = text::Sjis(v);
+    return row;
+}
 
 bool ScriptedTable::Open() {
     log.push_back("Open");

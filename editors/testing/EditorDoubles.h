@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ bool LogHas(const CallLog& log, std::string_view line);
 class ScriptedTable final : public IEditorTable {
 public:
     using Row = std::map<std::string, std::string, std::less<>>;
+    // A row from UTF-8 field values, stored as CP932 as the tables hold them.
+    static Row FromUtf8(std::initializer_list<std::pair<const char*, const char*>> fields);
     std::vector<Row> rows;  // in table order; "RecNo" and "Title" are fields like any other
     bool openResult = true;
     CallLog log;

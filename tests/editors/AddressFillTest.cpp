@@ -30,12 +30,7 @@ std::string S(const char* utf8) { return text::Sjis(utf8); }
 
 using Row = ScriptedTable::Row;
 
-// A row of the address table from UTF-8 fields (stored as CP932).
-Row Entry(std::initializer_list<std::pair<const char*, const char*>> fields) {
-    Row row;
-    for (const auto& [k, v] : fields) row[k] = S(v);
-    return row;
-}
+Row Entry(std::initializer_list<std::pair<const char*, const char*>> fields) { return ScriptedTable::FromUtf8(fields); }
 
 struct Fill : ::testing::Test {
     Fill() {

@@ -32,11 +32,7 @@ std::string U8(const std::u16string& s) { return QString::fromStdU16String(s).to
 std::string S(const char* utf8) { return text::Sjis(utf8); }
 using Row = ScriptedTable::Row;
 
-Row Sender(std::initializer_list<std::pair<const char*, const char*>> fields) {
-    Row row;
-    for (const auto& [k, v] : fields) row[k] = S(v);
-    return row;
-}
+Row Sender(std::initializer_list<std::pair<const char*, const char*>> fields) { return ScriptedTable::FromUtf8(fields); }
 
 std::string Joints(const TNameRect& n) {
     std::string out;

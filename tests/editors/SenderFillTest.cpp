@@ -34,11 +34,7 @@ std::string S(const char* utf8) { return text::Sjis(utf8); }
 
 using Row = ScriptedTable::Row;
 
-Row Sender(std::initializer_list<std::pair<const char*, const char*>> fields) {
-    Row row;
-    for (const auto& [k, v] : fields) row[k] = S(v);
-    return row;
-}
+Row Sender(std::initializer_list<std::pair<const char*, const char*>> fields) { return ScriptedTable::FromUtf8(fields); }
 
 SenderRecord Record(const Row& row) {
     ScriptedTable t;
