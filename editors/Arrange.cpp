@@ -13,13 +13,6 @@ bool IsSelected(const PrintDocument& doc, const TDrawRect* object) {
     return std::find(doc.Selection.begin(), doc.Selection.end(), object) != doc.Selection.end();
 }
 
-TDrawRect* Current(const PrintDocument& doc) {
-    const int i = doc.SelectionIndex;
-    return i >= 0 && i < static_cast<int>(doc.Selection.size()) ? doc.Selection[static_cast<std::size_t>(i)] : nullptr;
-}
-
-bool IsFreeKind(std::uint8_t kind) { return kind >= dkIllust && kind <= dkQRCode; }
-
 // Start, far edge and size of a rectangle on one axis, and the rectangle with another start.
 struct Axis {
     bool horizontal;
@@ -89,7 +82,7 @@ void SpaceEqually(PrintDocument& doc, EqualSpacing how) {
 }
 
 void AlignToCurrent(PrintDocument& doc, AlignTo how) {
-    TDrawRect* current = Current(doc);
+    TDrawRect* current = doc.CurrentObject();
     RectChangeRecording recording(doc);
     if (current) {
         const TRect R = current->GetLayoutRect();
@@ -202,7 +195,7 @@ bool ZOrderBackEnabled(const PrintDocument& doc) {
 
 bool DefaultLayoutEnabled(const PrintDocument& doc) {
     if (doc.Kind() == EditorKind::Design || !doc.LayoutReady) return false;
-    const TDrawRect* current = Current(doc);
+    const TDrawRect* current = doc.CurrentObject();
     return !current || !IsFreeKind(current->GetKind());
 }
 

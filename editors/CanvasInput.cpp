@@ -8,11 +8,6 @@ namespace qv {
 
 namespace {
 
-TDrawRect* Current(const PrintDocument& doc) {
-    const int i = doc.SelectionIndex;
-    return i >= 0 && i < static_cast<int>(doc.Selection.size()) ? doc.Selection[static_cast<std::size_t>(i)] : nullptr;
-}
-
 int SelectedAt(const PrintDocument& doc, const TDrawRect* object) {
     const auto it = std::find(doc.Selection.begin(), doc.Selection.end(), object);
     return it == doc.Selection.end() ? -1 : static_cast<int>(it - doc.Selection.begin());
@@ -68,7 +63,7 @@ void SelectInBand(PrintDocument& doc, TRect band) {
 }
 
 bool StepSelection(PrintDocument& doc, ArrowKey key, bool shift, bool ctrl, int pitch) {
-    TDrawRect* current = Current(doc);
+    TDrawRect* current = doc.CurrentObject();
     if (doc.PreviewMetafile || !current) return false;
     const bool items = SenderItems(doc);
     std::vector<TDrawRect*> objects;
@@ -94,7 +89,7 @@ bool StepSelection(PrintDocument& doc, ArrowKey key, bool shift, bool ctrl, int 
 }
 
 const char* DoubleClickAction(const PrintDocument& doc) {
-    const TDrawRect* current = Current(doc);
+    const TDrawRect* current = doc.CurrentObject();
     if (!current) return doc.Kind() == EditorKind::Design ? "actBackImage" : nullptr;
     switch (current->GetKind()) {
     case dkBarcode: return doc.Kind() == EditorKind::Label ? "actAdditionSet" : "actBarcodeSet";
@@ -225,7 +220,7 @@ void CanvasInput::DragOver(TPoint point) {
     EditOffset d{point.X - origin_.X, point.Y - origin_.Y};
     const int pitch = host_.snapPitch ? host_.snapPitch() : 0;
     if (dragCursor_ == Qt::SizeAllCursor) {
-        const TDrawRect* current = itemDrag_ ? objects.front() : Current(doc_);
+        const TDrawRect* current = itemDrag_ ? objects.front() : doc_.CurrentObject();
         d = DragMoveOffset(current ? current->GetScreenRect() : rects.front(), d, pitch, shiftDown_);
         for (TRect& r : rects) r = Offset(r, d.dx, d.dy);
         outlines_ = std::move(rects);

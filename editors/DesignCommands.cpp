@@ -18,18 +18,6 @@ namespace qv {
 
 namespace {
 
-TDrawRect* CurrentOf(const PrintDocument& doc) {
-    if (doc.SelectionIndex < 0 || doc.SelectionIndex >= static_cast<int>(doc.Selection.size())) return nullptr;
-    return doc.Selection[static_cast<std::size_t>(doc.SelectionIndex)];
-}
-
-template <class T>
-int IndexIn(const std::vector<std::unique_ptr<T>>& list, const TDrawRect* object) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == object) return static_cast<int>(i);
-    return -1;
-}
-
 }  // namespace
 
 DesignCommands::DesignCommands(PrintDocument& doc, IEditorDialogs& dialogs, DesignCommandServices services)
@@ -66,7 +54,7 @@ void DesignCommands::BlockToDefault(const TSenderRect& block) {
 }
 
 bool DesignCommands::SenderCurrent() const {
-    const TDrawRect* current = CurrentOf(doc_);
+    const TDrawRect* current = doc_.CurrentObject();
     return current && doc_.SenderBlock && current == doc_.SenderBlock.get();
 }
 
@@ -243,11 +231,11 @@ void DesignCommands::SenderSet() {
         if (static_cast<int>(i) == doc_.SelectionIndex) continue;
         TDrawRect* object = doc_.Selection[i];
         if (auto* picture = dynamic_cast<TIllustRect*>(object)) {
-            const int item = Record(*picture, IndexIn(doc_.IllustList, picture));
+            const int item = Record(*picture, FreeListIndex(doc_, picture));
             picture->Frame().Assign(block.Frame());
             doc_.UndoGroup->SetObjectState(item, *picture, 1);
         } else if (auto* text = dynamic_cast<TWordRect*>(object)) {
-            const int item = Record(*text, IndexIn(doc_.WordList, text));
+            const int item = Record(*text, FreeListIndex(doc_, text));
             if (text->Horizontal() != block.GetHorizontal()) {
                 text->SetHorizontal(block.GetHorizontal());
                 const TRect r = text->GetLayoutRect();

@@ -260,11 +260,6 @@ const std::vector<EditorActionDef>& EditorActionDefs() { return kDefs; }
 
 bool EditorHasAction(const EditorActionDef& def, EditorIdentity id) { return (def.editors & MaskOf(id)) != 0; }
 
-const EditorActionDef* FindEditorAction(std::string_view name) {
-    for (const EditorActionDef& def : kDefs)
-        if (name == def.name) return &def;
-    return nullptr;
-}
 
 const std::vector<PopupItemDef>& PopupItems(EditorIdentity id) {
     switch (id.kind) {

@@ -43,7 +43,6 @@ struct EditorActionDef {
 
 const std::vector<EditorActionDef>& EditorActionDefs();
 bool EditorHasAction(const EditorActionDef& def, EditorIdentity id);
-const EditorActionDef* FindEditorAction(std::string_view name);
 
 // One item of the card's pop-up menu: the item's own name and the action it stands for (its
 // caption and enabling come from there). A null action marks a separator; an item whose name is

@@ -607,20 +607,8 @@ QPoint TEditorCanvas::LayoutToScreen(TPoint p) const {
     return QPoint(int(RoundHalfAway(p.X * z)), int(RoundHalfAway(p.Y * z)));
 }
 
-TPoint TEditorCanvas::ScreenToLayout(QPoint p) const {
-    if (doc_.Zoom == 0) return {};
-    const long double z = doc_.Zoom;
-    return {std::int32_t(RoundHalfAway(p.x() / z)), std::int32_t(RoundHalfAway(p.y() / z))};
-}
-
 QRect TEditorCanvas::LayoutToScreen(const TRect& r) const {
     return QRect(LayoutToScreen(TPoint{r.Left, r.Top}), LayoutToScreen(TPoint{r.Right, r.Bottom}) - QPoint(1, 1));
-}
-
-TRect TEditorCanvas::ScreenToLayout(const QRect& r) const {
-    const TPoint a = ScreenToLayout(r.topLeft());
-    const TPoint b = ScreenToLayout(r.bottomRight() + QPoint(1, 1));
-    return {a.X, a.Y, b.X, b.Y};
 }
 
 void TEditorCanvas::InvalidateRect(const QRect& screen) {

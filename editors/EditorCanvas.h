@@ -11,7 +11,7 @@
 // rectangle times the document's Zoom.
 //
 // ---- What mouse and keyboard editing use (TEditorCanvas) ----
-//   LayoutToScreen / ScreenToLayout   layout units <-> card pixels at the current zoom, rounded as the
+//   LayoutToScreen                    layout units -> card pixels at the current zoom, rounded as the
 //                                     objects round their own rectangles.
 //   Zoom(), GridPitch(), SnapToGrid() the zoom, the grid spacing in card pixels, and whether moves
 //                                     and resizes snap to the grid.
@@ -175,9 +175,7 @@ public:
 
     double Zoom() const;
     QPoint LayoutToScreen(TPoint p) const;
-    TPoint ScreenToLayout(QPoint p) const;
     QRect LayoutToScreen(const TRect& r) const;
-    TRect ScreenToLayout(const QRect& r) const;
 
     void InvalidateRect(const QRect& screen);
     void InvalidateObject(const TDrawRect& object);

@@ -11,13 +11,6 @@ namespace qv {
 
 namespace {
 
-bool IsFreeKind(std::uint8_t kind) { return kind >= dkIllust && kind <= dkQRCode; }
-
-TDrawRect* Current(const PrintDocument& doc) {
-    const int i = doc.SelectionIndex;
-    return i >= 0 && i < static_cast<int>(doc.Selection.size()) ? doc.Selection[static_cast<std::size_t>(i)] : nullptr;
-}
-
 int FixedIndexOf(const PrintDocument& doc, const TDrawRect* frame) {
     const auto it = std::find(doc.FixedFrames.begin(), doc.FixedFrames.end(), frame);
     return it == doc.FixedFrames.end() ? -1 : static_cast<int>(it - doc.FixedFrames.begin());
@@ -94,7 +87,7 @@ bool PasteObjects(PrintDocument& doc) {
 }
 
 bool DeleteObjects(PrintDocument& doc) {
-    if (doc.PreviewMetafile || !Current(doc)) return false;
+    if (doc.PreviewMetafile || !doc.CurrentObject()) return false;
     auto action = std::make_unique<TUndoDatas>(kUndoDeleted);
     StoreSelection(doc, *action, 0);
     for (int i = static_cast<int>(doc.Selection.size()) - 1; i >= 0; --i) {
@@ -132,14 +125,14 @@ bool DeleteObjects(PrintDocument& doc) {
 }
 
 bool CopyEnabled(const PrintDocument& doc) {
-    const TDrawRect* current = Current(doc);
+    const TDrawRect* current = doc.CurrentObject();
     return doc.LayoutReady && current && IsFreeKind(current->GetKind());
 }
 
 bool PasteEnabled(const PrintDocument& doc) { return doc.LayoutReady && G().gDesignClipboard.has_value(); }
 
 bool DeleteEnabled(const PrintDocument& doc) {
-    const TDrawRect* current = Current(doc);
+    const TDrawRect* current = doc.CurrentObject();
     if (!current) return false;
     const std::uint8_t kind = current->GetKind();
     switch (doc.Kind()) {

@@ -252,9 +252,8 @@ void TEditorWindow::ApplyCommandRules() {
 }
 
 int TEditorWindow::CurrentObjectKind() const {
-    const int i = doc_.SelectionIndex;
-    if (i < 0 || i >= static_cast<int>(doc_.Selection.size()) || !doc_.Selection[i]) return kNoCurrentObject;
-    return doc_.Selection[i]->GetKind();
+    const TDrawRect* current = doc_.CurrentObject();
+    return current ? static_cast<int>(current->GetKind()) : static_cast<int>(kNoCurrentObject);
 }
 
 void TEditorWindow::ApplyFileHints() {
@@ -337,32 +336,30 @@ void TEditorWindow::BuildPopupMenu() {
     popupMenu_ = new QMenu(this);
     popupMenu_->setObjectName("PopupMenu");
     for (const PopupItemDef& def : PopupItems(Identity())) {
+        QAction* item = nullptr;
         if (!def.action) {
-            QAction* sep = popupMenu_->addSeparator();
-            sep->setObjectName(QString::fromLatin1(def.item));
-            continue;
+            item = popupMenu_->addSeparator();
+            item->setObjectName(QString::fromLatin1(def.item));
+        } else if (std::string_view(def.item) == def.action) {
+            item = Action(def.action);
+            if (item) popupMenu_->addAction(item);
+        } else if (auto* sub = findChild<QMenu*>(QString::fromLatin1(def.action) + "Menu")) {
+            // A sub-menu parent brings its sub-menu along.
+            item = popupMenu_->addMenu(sub);
+        } else {
+            // Other items stand for an action: they run it and take its state when the menu opens,
+            // while their visibility is the pop-up's own.
+            item = new QAction(this);
+            item->setObjectName(QString::fromLatin1(def.item));
+            if (def.caption) item->setText(U(def.caption));
+            connect(item, &QAction::triggered, this, [this, item] {
+                const QString target = item->data().toString();
+                if (QAction* a = target.isEmpty() ? nullptr : findChild<QAction*>(target)) a->trigger();
+            });
+            item->setData(QString::fromLatin1(def.action));
+            popupMenu_->addAction(item);
         }
-        if (std::string_view(def.item) == def.action) {
-            if (QAction* a = Action(def.action)) popupMenu_->addAction(a);
-            continue;
-        }
-        // A sub-menu parent brings its sub-menu along.
-        if (auto* sub = findChild<QMenu*>(QString::fromLatin1(def.action) + "Menu")) {
-            QAction* item = popupMenu_->addMenu(sub);
-            Q_UNUSED(item);
-            continue;
-        }
-        // Other items stand for an action: they run it and take its state when the menu opens,
-        // while their visibility is the pop-up's own.
-        auto* item = new QAction(this);
-        item->setObjectName(QString::fromLatin1(def.item));
-        if (def.caption) item->setText(U(def.caption));
-        connect(item, &QAction::triggered, this, [this, item] {
-            const QString target = item->data().toString();
-            if (QAction* a = target.isEmpty() ? nullptr : findChild<QAction*>(target)) a->trigger();
-        });
-        item->setData(QString::fromLatin1(def.action));
-        popupMenu_->addAction(item);
+        if (item) popupItems_.push_back({&def, item});
     }
     connect(popupMenu_, &QMenu::aboutToShow, this, [this] { PreparePopup(); });
 }
@@ -371,26 +368,20 @@ void TEditorWindow::PreparePopup() {
     UpdateActions();
     const EditorIdentity id = Identity();
     const int kind = CurrentObjectKind();
-    for (const PopupItemDef& def : PopupItems(id)) {
-        QAction* item = nullptr;
-        for (QAction* a : popupMenu_->actions())
-            if (a->objectName() == QLatin1String(def.item) ||
-                (a->menu() && def.action && a->menu()->objectName() == QString::fromLatin1(def.action) + "Menu"))
-                item = a;
-        if (!item) continue;
-        const bool shown = PopupItemVisible(id, kind, def.item);
-        if (!def.action || (std::string_view(def.item) == def.action) || item->menu()) {
+    for (const auto& [def, item] : popupItems_) {
+        const bool shown = PopupItemVisible(id, kind, def->item);
+        if (!def->action || (std::string_view(def->item) == def->action) || item->menu()) {
             item->setVisible(shown);
             continue;
         }
-        std::string target = def.action;
-        if (std::string_view(def.item) == "pmiViewSet") {
+        std::string target = def->action;
+        if (std::string_view(def->item) == "pmiViewSet") {
             const char* bound = ViewSetAction(kind);
             target = bound ? bound : "";
         }
         QAction* a = target.empty() ? nullptr : Action(target.c_str());
         item->setData(QString::fromStdString(target));
-        if (!def.caption && a) item->setText(a->text());
+        if (!def->caption && a) item->setText(a->text());
         item->setCheckable(a && a->isCheckable());
         item->setChecked(a && a->isChecked());
         item->setEnabled(a && a->isEnabled());

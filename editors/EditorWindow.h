@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QMainWindow>
@@ -30,6 +31,7 @@ class QToolButton;
 namespace qv {
 
 class IniFile;
+struct PopupItemDef;
 
 // Reading and writing a print-data file into or out of the document.
 class IPrintDataIO {
@@ -179,6 +181,8 @@ private:
     QLabel* statusHint_ = nullptr;
     QLabel* statusZoom_ = nullptr;
     QMenu* popupMenu_ = nullptr;
+    // The pop-up's items with the table entry each stands for.
+    std::vector<std::pair<const PopupItemDef*, QAction*>> popupItems_;
     QToolButton* viewSetButton_ = nullptr;
     struct HookedCommand {
         QAction* action;

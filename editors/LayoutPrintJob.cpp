@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "AppSubMsgBox.h"
@@ -9,6 +10,7 @@
 #include "BarRect.h"
 #include "BackImage.h"
 #include "DsnPrt.h"
+#include "EditGeometry.h"
 #include "FigureRect.h"
 #include "IllustRect.h"
 #include "MessageBoxService.h"
@@ -40,21 +42,11 @@ void Turn(PrintDocument& doc) { Run(doc.Hooks.turnLayout180, doc); }
 bool IsEnvelope(const PrintDocument& doc) { return doc.Kind() == EditorKind::Address && doc.PaperKind() == pkEnvelope; }
 
 TContentRect Union(const FrameRefs& objects) {
-    TContentRect c;
-    bool first = true;
-    for (const TDrawRect* o : objects) {
-        const TRect r = o->GetLayoutRect();
-        if (first) {
-            c = {r.Left, r.Top, r.Right, r.Bottom};
-            first = false;
-            continue;
-        }
-        c.left = std::min(c.left, r.Left);
-        c.top = std::min(c.top, r.Top);
-        c.right = std::max(c.right, r.Right);
-        c.bottom = std::max(c.bottom, r.Bottom);
-    }
-    return c;
+    std::vector<TRect> rects;
+    rects.reserve(objects.size());
+    for (const TDrawRect* o : objects) rects.push_back(o->GetLayoutRect());
+    const TRect r = UnionRect(rects);
+    return {r.Left, r.Top, r.Right, r.Bottom};
 }
 
 // The printer-resolution pictures of a job are released whatever ended it.

@@ -87,18 +87,6 @@ void CopyTextLook(const TWordRect& from, TWordRect& to) {
     to.SetLineSpace(from.LineSpace());
 }
 
-template <class T>
-int IndexIn(const std::vector<std::unique_ptr<T>>& list, const TDrawRect* object) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == object) return static_cast<int>(i);
-    return -1;
-}
-
-int IndexIn(const FrameRefs& list, const TDrawRect* object) {
-    const auto it = std::find(list.begin(), list.end(), object);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
-
 }  // namespace
 
 TRect TurnedRect(const TRect& rect) {
@@ -130,21 +118,21 @@ ObjectCommands::ObjectCommands(PrintDocument& doc, IEditorDialogs& dialogs, Obje
 
 // ---- recording ----
 
-TDrawRect* ObjectCommands::Current() const {
-    if (doc_.SelectionIndex < 0 || doc_.SelectionIndex >= static_cast<int>(doc_.Selection.size())) return nullptr;
-    return doc_.Selection[static_cast<std::size_t>(doc_.SelectionIndex)];
+TDrawRect* ObjectCommands::Current() const { return doc_.CurrentObject(); }
+
+int ObjectCommands::ZIndex(const TDrawRect* object) const { return ZIndexOf(doc_, object); }
+
+int ObjectCommands::FixedIndex(const TDrawRect* object) const {
+    const auto it = std::find(doc_.FixedFrames.begin(), doc_.FixedFrames.end(), object);
+    return it == doc_.FixedFrames.end() ? -1 : static_cast<int>(it - doc_.FixedFrames.begin());
 }
-
-int ObjectCommands::ZIndex(const TDrawRect* object) const { return IndexIn(doc_.ZOrderList, object); }
-
-int ObjectCommands::FixedIndex(const TDrawRect* object) const { return IndexIn(doc_.FixedFrames, object); }
 
 int ObjectCommands::ListIndex(const TDrawRect* object) const {
     switch (object->GetKind() & 0x7F) {
-    case dkIllust: return IndexIn(doc_.IllustList, object);
-    case dkWord: return IndexIn(doc_.WordList, object);
-    case dkFigure: return IndexIn(doc_.FigureList, object);
-    case dkQRCode: return IndexIn(doc_.QRCodeList, object);
+    case dkIllust:
+    case dkWord:
+    case dkFigure:
+    case dkQRCode: return FreeListIndex(doc_, object);
     case dkSender: return -1;
     default: return FixedIndex(object);
     }

@@ -41,12 +41,6 @@ std::unique_ptr<TGraphic> LoadQuietly(const fs::path& file, int& dpi) {
     }
 }
 
-int IllustIndexOf(const PrintDocument& doc, const TDrawRect* object) {
-    for (std::size_t i = 0; i < doc.IllustList.size(); ++i)
-        if (doc.IllustList[i].get() == object) return int(i);
-    return -1;
-}
-
 void Record(PrintDocument& doc) {
     StoreSelection(doc, *doc.UndoGroup, 1);
     doc.UndoHistory.Add(std::move(doc.UndoGroup));
@@ -147,7 +141,7 @@ PictureOutcome ReceiveToolPicture(PrintDocument& doc, const fs::path& picture, c
         doc.UndoGroup = std::make_unique<TUndoDatas>(kUndoAdded);
     } else {
         doc.UndoGroup = std::make_unique<TUndoDatas>(kUndoChanged);
-        doc.UndoGroup->AddDrawRect(*current, ZIndexOf(doc, current), IllustIndexOf(doc, current), 0);
+        doc.UndoGroup->AddDrawRect(*current, ZIndexOf(doc, current), FreeListIndex(doc, current), 0);
         StoreSelection(doc, *doc.UndoGroup, 0);
     }
     const TPoint pos{std::max(doc.PrintableRect.Left, 0), std::max(doc.PrintableRect.Top, 0)};

@@ -27,6 +27,7 @@
 #include "QtText.h"
 #include "Resample.h"
 #include "Settings.h"
+#include "UndoReplay.h"
 #include "SjisLiteral.h"
 #include "TextMetrics.h"
 #include "WaitCursor.h"
@@ -50,15 +51,9 @@ void PutInt32At(std::string& b, std::size_t at, std::int32_t v) {
 
 std::string TitleOfFile(const fs::path& file) { return ToCp932(QString::fromStdString(file.stem().string())); }
 
-// The index of an object in the drawing order; -1 when it is not on the paper.
-std::int32_t PlaceOf(const PrintDocument& doc, const TDrawRect* object) {
-    const auto it = std::find(doc.ZOrderList.begin(), doc.ZOrderList.end(), object);
-    return it == doc.ZOrderList.end() ? -1 : std::int32_t(it - doc.ZOrderList.begin());
-}
-
 void WriteObject(const PrintDocument& doc, TStream& out, const TDrawRect& object) {
     StreamWriter w(out);
-    w.Int32(PlaceOf(doc, &object));
+    w.Int32(ZIndexOf(doc, &object));
     object.SaveToStream(out);
 }
 

@@ -464,4 +464,9 @@ void PrintDocument::CloseDocument() {
     Caption = EditorTitle();
 }
 
+TDrawRect* PrintDocument::CurrentObject() const {
+    if (SelectionIndex < 0 || std::size_t(SelectionIndex) >= Selection.size()) return nullptr;
+    return Selection[std::size_t(SelectionIndex)];
+}
+
 }  // namespace qv

@@ -213,6 +213,8 @@ public:
     // ---- free objects ----
     // Every free object (pictures, texts, figures, QR codes) in list order.
     FrameRefs FreeObjects() const;
+    // The current object of the selection; nullptr when none is current.
+    TDrawRect* CurrentObject() const;
 
     // ---- paper change and print-data files ----
     // Loads the paper picture the paper record names, or frees it, as New does.

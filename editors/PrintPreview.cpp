@@ -7,14 +7,13 @@
 #include "IllustRect.h"
 #include "LayoutPrintJob.h"
 #include "MetaRect.h"
+#include "PaperRecords.h"
 #include "PrtInfo.h"
 #include "UndoReplay.h"
 
 namespace qv {
 
 namespace {
-
-int Px96(int tenthMm) { return int(RoundHalfAway(static_cast<long double>(tenthMm) / 254 * 96)); }
 
 CellWalk PreviewWalk(const PrintDocument& doc) {
     CellWalk w;
@@ -54,7 +53,7 @@ int PreviewHelpContext(const PrintDocument& doc) {
 void StartPreview(PrintDocument& doc) {
     if (doc.PrintUpsideDown && doc.Hooks.turnLayout180) doc.Hooks.turnLayout180(doc);
     DocumentGridToDevice(doc, doc.PrintGrid, 96, 96);
-    const int width = Px96(doc.PaperGrid.SheetWidth), height = Px96(doc.PaperGrid.SheetHeight);
+    const int width = PieceExtent(doc.PaperGrid.SheetWidth), height = PieceExtent(doc.PaperGrid.SheetHeight);
     doc.PreviewMetafile = std::make_unique<TMetafileEx>(width, height);
     doc.PaperPixelWidth = width;
     doc.PaperPixelHeight = height;
@@ -134,8 +133,8 @@ void EndPreview(PrintDocument& doc) {
     doc.PreviewMetafile.reset();
     if (PrintsAddressBookData(doc) && doc.Hooks.fillFrames) doc.Hooks.fillFrames(doc);
     SetSmooth(doc, 0);
-    doc.PaperPixelWidth = Px96(doc.PaperFormat.Width);
-    doc.PaperPixelHeight = Px96(doc.PaperFormat.Height);
+    doc.PaperPixelWidth = PieceExtent(doc.PaperFormat.Width);
+    doc.PaperPixelHeight = PieceExtent(doc.PaperFormat.Height);
     TCellGrid g;
     if (doc.Kind() == EditorKind::Label && DocumentGridToDevice(doc, g, 96, 96)) MoveRect(doc.PrintableRect, -g.Left, -g.Top);
     if (doc.Kind() == EditorKind::Address && doc.PrintUpsideDown && doc.Hooks.turnLayout180) doc.Hooks.turnLayout180(doc);

@@ -41,7 +41,6 @@ void ReplayZOrder(PrintDocument& doc, std::uint8_t direction, const TZOrderUndoD
 }
 
 // Kind codes of the objects a replay handles.
-bool IsFree(std::uint8_t kind) { return kind >= dkIllust && kind <= dkQRCode; }
 bool IsFixed(std::uint8_t kind) { return kind <= dkBarcode; }
 
 void InsertZ(PrintDocument& doc, int z, TDrawRect* object) {
@@ -67,7 +66,7 @@ void Load(PrintDocument& doc, TDrawRect& object, TStream& stream) {
 
 void ComeBack(PrintDocument& doc, std::uint8_t d, TDrawRectUndoData& item, std::uint8_t kind) {
     const int z = item.ListIndex(), index = item.ListIndex2();
-    if (IsFree(kind)) {
+    if (IsFreeKind(kind)) {
         std::unique_ptr<TDrawRect> object = NewFreeObject(kind);
         Load(doc, *object, item.GetStream(d));
         InsertZ(doc, z, InsertFreeObject(doc, std::move(object), index));
@@ -100,7 +99,7 @@ void ComeBack(PrintDocument& doc, std::uint8_t d, TDrawRectUndoData& item, std::
 
 void GoAway(PrintDocument& doc, std::uint8_t d, TDrawRectUndoData& item, std::uint8_t kind) {
     const int z = item.ListIndex(), index = item.ListIndex2();
-    if (IsFree(kind)) {
+    if (IsFreeKind(kind)) {
         EraseZ(doc, z);
         EraseFreeObject(doc, kind, index);
         return;
@@ -132,7 +131,7 @@ void ReplayAddDelete(PrintDocument& doc, std::uint8_t actionKind, std::uint8_t d
     if (!snapshot) return;
     const std::uint8_t kind = snapshot->GetKind(d) & 0x7F;
     const bool design = doc.Kind() == EditorKind::Design;
-    if (design ? !(IsFree(kind) || kind == dkSender) : !(IsFree(kind) || IsFixed(kind))) return;
+    if (design ? !(IsFreeKind(kind) || kind == dkSender) : !(IsFreeKind(kind) || IsFixed(kind))) return;
     const bool back = (actionKind == kUndoAdded) == (d == 1);
     if (back)
         ComeBack(doc, d, *snapshot, kind);
@@ -157,7 +156,7 @@ void ReplayChange(PrintDocument& doc, std::uint8_t d, TUndoData& item) {
         return;
     }
     const std::uint8_t kind = snapshot->GetKind(d) & 0x7F;
-    if (doc.Kind() == EditorKind::Design || IsFree(kind)) {
+    if (doc.Kind() == EditorKind::Design || IsFreeKind(kind)) {
         if (TDrawRect* object = ZAt(doc, snapshot->ListIndex())) Load(doc, *object, snapshot->GetStream(d));
         return;
     }
@@ -328,7 +327,7 @@ bool ItemFits(const PrintDocument& doc, ListsAtReplay& lists, std::uint8_t actio
         const std::uint8_t kind = snapshot->GetKind(d) & 0x7F;
         const int z = snapshot->ListIndex(), index = snapshot->ListIndex2();
         const bool back = (actionKind == kUndoAdded) == (d == 1);
-        if (IsFree(kind)) {
+        if (IsFreeKind(kind)) {
             auto& own = lists.own[kind - dkIllust];
             if (back) {
                 if (!InInsert(z, lists.z.size()) || !InInsert(index, own.size())) return false;
@@ -368,7 +367,7 @@ bool ItemFits(const PrintDocument& doc, ListsAtReplay& lists, std::uint8_t actio
         const auto* snapshot = dynamic_cast<const TDrawRectUndoData*>(&item);
         if (!snapshot) return true;
         const std::uint8_t kind = snapshot->GetKind(d) & 0x7F;
-        if (design || IsFree(kind)) {
+        if (design || IsFreeKind(kind)) {
             // The snapshot is read into the object found there: it must be of the same kind.
             const int z = snapshot->ListIndex();
             return In(z, doc.ZOrderList.size()) && doc.ZOrderList[std::size_t(z)]->GetKind() == kind;
@@ -426,19 +425,19 @@ std::unique_ptr<TDrawRect> NewFreeObject(std::uint8_t kind) {
 }
 
 int FreeListSize(const PrintDocument& doc, std::uint8_t kind) {
-    if (!IsFree(kind)) return 0;
+    if (!IsFreeKind(kind)) return 0;
     return WithFreeList(doc, kind, [](auto& list) { return static_cast<int>(list.size()); });
 }
 
 TDrawRect* FreeListAt(const PrintDocument& doc, std::uint8_t kind, int index) {
-    if (!IsFree(kind)) return nullptr;
+    if (!IsFreeKind(kind)) return nullptr;
     return WithFreeList(doc, kind, [index](auto& list) -> TDrawRect* {
         return index >= 0 && index < static_cast<int>(list.size()) ? list[std::size_t(index)].get() : nullptr;
     });
 }
 
 int FreeListIndex(const PrintDocument& doc, const TDrawRect* object) {
-    if (!object || !IsFree(object->GetKind())) return -1;
+    if (!object || !IsFreeKind(object->GetKind())) return -1;
     return WithFreeList(doc, object->GetKind(), [object](auto& list) {
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i].get() == object) return static_cast<int>(i);
@@ -447,7 +446,7 @@ int FreeListIndex(const PrintDocument& doc, const TDrawRect* object) {
 }
 
 TDrawRect* InsertFreeObject(PrintDocument& doc, std::unique_ptr<TDrawRect> object, int index) {
-    if (!object || !IsFree(object->GetKind())) return nullptr;
+    if (!object || !IsFreeKind(object->GetKind())) return nullptr;
     return WithFreeList(doc, object->GetKind(), [&](auto& list) -> TDrawRect* {
         using T = typename std::remove_reference_t<decltype(list)>::value_type::element_type;
         std::unique_ptr<T> typed(static_cast<T*>(object.release()));
@@ -459,7 +458,7 @@ TDrawRect* InsertFreeObject(PrintDocument& doc, std::unique_ptr<TDrawRect> objec
 }
 
 void EraseFreeObject(PrintDocument& doc, std::uint8_t kind, int index) {
-    if (!IsFree(kind)) return;
+    if (!IsFreeKind(kind)) return;
     WithFreeList(doc, kind, [index](auto& list) {
         if (index >= 0 && index < static_cast<int>(list.size())) list.erase(list.begin() + index);
     });
@@ -498,5 +497,7 @@ void RectChangeRecording::Finish() {
     StoreSelection(doc_, *action_, 1);
     doc_.UndoHistory.Add(std::move(action_));
 }
+
+bool IsFreeKind(std::uint8_t kind) { return kind >= dkIllust && kind <= dkQRCode; }
 
 }  // namespace qv

@@ -44,6 +44,8 @@ bool ReplayFits(const PrintDocument& doc, const TUndoDatas& action, bool redo);
 void ClearUndoHistory(PrintDocument& doc);
 
 // ---- free objects by kind code (10-13) ----
+// Whether kind is a free object's (picture, text, figure, QR code).
+bool IsFreeKind(std::uint8_t kind);
 // A new object of the kind; nullptr for other kinds.
 std::unique_ptr<TDrawRect> NewFreeObject(std::uint8_t kind);
 int FreeListSize(const PrintDocument& doc, std::uint8_t kind);

@@ -84,11 +84,6 @@ void AddFree(PrintDocument& doc, const char* word, const std::vector<std::unique
         doc.ViewRectList.push_back({prefix + std::to_string(i + 1), list[i].get()});
 }
 
-TDrawRect* CurrentObject(const PrintDocument& doc) {
-    if (doc.SelectionIndex < 0 || std::size_t(doc.SelectionIndex) >= doc.Selection.size()) return nullptr;
-    return doc.Selection[std::size_t(doc.SelectionIndex)];
-}
-
 }  // namespace
 
 void RebuildViewRectList(PrintDocument& doc) {
@@ -136,7 +131,7 @@ void RebuildViewRectList(PrintDocument& doc) {
 }
 
 int ViewRectIndexOf(const PrintDocument& doc) {
-    const TDrawRect* current = CurrentObject(doc);
+    const TDrawRect* current = doc.CurrentObject();
     if (!current) return 0;
     for (std::size_t i = 1; i < doc.ViewRectList.size(); ++i)
         if (doc.ViewRectList[i].object == current) return int(i);
@@ -165,7 +160,7 @@ bool ChooseViewRect(PrintDocument& doc, int index) {
 }
 
 std::vector<ObjectActionState> ObjectActionStates(const PrintDocument& doc) {
-    const TDrawRect* current = CurrentObject(doc);
+    const TDrawRect* current = doc.CurrentObject();
     const int kind = current ? (current->GetKind() & 0x7F) : -1;
     std::vector<ObjectActionState> out = {
         {"actIllustSet", kind == dkIllust}, {"actWordEdit", kind == dkWord},   {"actWordSet", kind == dkWord},

@@ -27,11 +27,6 @@ void Say(QWidget* owner, std::string_view utf8, unsigned icon) {
     ShowMsgBoxPos(owner, text::Sjis(utf8), kProductTitle, MB_OK | icon);
 }
 
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder.push_back('/');
-    return folder;
-}
-
 // A number text of a field: the whole trimmed text must be the number.
 template <typename T>
 std::optional<T> FieldNumber(const char* field, std::size_t size, int base) {
@@ -58,13 +53,13 @@ bool FindAtlasMateData(const std::vector<std::string>& drives, const VolumeLabel
     for (const char* key : {kAtlasMate5Key, kAtlasMate4Key}) {
         const std::string exe = RegistryPath(key, "exe");
         if (exe.empty()) continue;
-        gAtlasMateDataPath = WithSlash(std::filesystem::path(exe).parent_path().string()) + "dtmp/";
+        gAtlasMateDataPath = WithTrailingSlash(std::filesystem::path(exe).parent_path().string()) + "dtmp/";
         return true;
     }
     for (const std::string& drive : drives) {
         const std::optional<QString> label = labelOf(drive);
         if (!label || label->trimmed().toLower() != QLatin1String("atlasmate")) continue;
-        gAtlasMateDataPath = WithSlash(drive) + "dtmp/";
+        gAtlasMateDataPath = WithTrailingSlash(drive) + "dtmp/";
         return true;
     }
     return false;

@@ -27,16 +27,6 @@ namespace {
 
 constexpr const char* kScaleNames[12] = {"全国図", "1/320万", "1/160万", "1/80万",  "1/40万", "1/20万",
                                          "1/10万", "1/50000", "1/25000", "1/12500", "1/6250", "詳細図"};
-
-QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, const char* glyph) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setIcon(MapGlyph(glyph));
-    b->setAutoRaise(true);
-    return b;
-}
-
 }  // namespace
 
 bool IsMapFanInstalled() {

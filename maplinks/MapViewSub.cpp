@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QStyle>
+#include <QToolButton>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
@@ -96,6 +97,15 @@ QIcon MapGlyph(const char* resourceName) {
     for (const Glyph& g : glyphs)
         if (name.endsWith(QLatin1String(g.suffix))) return QApplication::style()->standardIcon(g.pixmap);
     return {};
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, const char* glyph) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setIcon(MapGlyph(glyph));
+    b->setAutoRaise(true);
+    return b;
 }
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+class QToolButton;
 class QWidget;
 
 namespace qv {
@@ -38,5 +39,7 @@ bool PrintMapImage(QWidget* owner, const QImage& image, int screenDpiX, int scre
 
 // The glyph of a button by its resource name ("PROATLAS_CLIP", "MAPFAN_PRINT", …).
 QIcon MapGlyph(const char* resourceName);
+// A flat tool button of the map windows with its hint and glyph.
+QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, const char* glyph);
 
 }  // namespace qv

@@ -17,19 +17,6 @@
 
 namespace qv {
 
-namespace {
-
-QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, const char* glyph) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setIcon(MapGlyph(glyph));
-    b->setAutoRaise(true);
-    return b;
-}
-
-}  // namespace
-
 bool IsProAtlasInstalled() {
     for (const char* version : {"Rdw70", "Rdw60", "Rdw50", "Rdw40", "Rdw30"}) {
         const std::string key = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\ALPS\\") + version;

@@ -196,8 +196,6 @@ double IllustZoom(int mode, int boxHeight, int width, int height) {
     return boxHeight * 0.9 / std::max(1, std::max(width, height));
 }
 
-int IllustZoomModeOf(double zoom) { return zoom == 1.0 ? izOne : zoom == 2.0 ? izTwo : izWhole; }
-
 TPoint CenteredInBox(int boxWidth, int boxHeight, int width, int height) {
     return {std::max(0, (boxWidth - width - 4) / 2), std::max(0, (boxHeight - height - 4) / 2)};
 }

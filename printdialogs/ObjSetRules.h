@@ -100,8 +100,6 @@ enum TIllustZoomMode { izWhole = 0, izOne = 1, izTwo = 2 };
 int IllustZoomMode(int stored);
 // The zoom of a mode in a preview box boxHeight high for a working copy of width x height.
 double IllustZoom(int mode, int boxHeight, int width, int height);
-// The zoom mode a working copy at zoom shows.
-int IllustZoomModeOf(double zoom);
 // Where a w x h screen rectangle goes in a box: left and top centred, never below 0.
 TPoint CenteredInBox(int boxWidth, int boxHeight, int width, int height);
 

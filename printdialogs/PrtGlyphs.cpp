@@ -176,8 +176,6 @@ QIcon PrintGlyph(std::string_view name) {
     return QIcon(pixmap);
 }
 
-bool HasPrintGlyph(std::string_view name) { return Find(name) != nullptr; }
-
 void SetPrintGlyph(QAbstractButton* button, std::string_view name) {
     const QIcon icon = PrintGlyph(name);
     if (icon.isNull()) return;

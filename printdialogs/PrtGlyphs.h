@@ -12,8 +12,6 @@ class QAbstractButton;
 namespace qv {
 
 QIcon PrintGlyph(std::string_view name);
-// Whether name is one of the pictures.
-bool HasPrintGlyph(std::string_view name);
 // Puts the picture name on button, beside its caption when it has one.
 void SetPrintGlyph(QAbstractButton* button, std::string_view name);
 

@@ -51,11 +51,9 @@ std::string PubDateText(const std::string& d) {
 }
 
 std::string PostalText(const std::string& p) {
-    if (p.size() == 5) return p.substr(0, 3) + "-" + p.substr(3);
-    if (p.size() == 7) return p.substr(0, 3) + "-" + p.substr(3);
+    if (p.size() == 5 || p.size() == 7) return p.substr(0, 3) + "-" + p.substr(3);
     return p;
 }
-
 
 }  // namespace
 

@@ -112,10 +112,9 @@ std::shared_ptr<const TKeptFile> TKeptFolder::Open(const char* name) {
     TRegistry& registry = TRegistry::Instance();
     if (!checked_) {
         checked_ = true;
-        FileIdentity id;
         struct stat st {};
         trusted_ = !folder_.empty() && ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                   registry.Trusts(folder_, id = IdentityOf(st), WallClockNow());
+                   registry.Trusts(folder_, IdentityOf(st), WallClockNow());
     }
     const std::string path = JoinPath(folder_, name);
     if (path.empty()) return nullptr;
