@@ -7,11 +7,12 @@
 // that), loads Zelmot17.so from its own folder as the program does (kept mapped, so its caches
 // outlive a free), and asks both sides the same questions. SQLite reads its table read-only with
 // memory-mapped I/O and a page cache that holds the whole file. Every library call passes the
-// program's progress callback and interval.
+// program's progress callback and interval. Before a profile's questions, both sides' files are
+// brought into the page cache as a disc's would be (SettleInPageCache).
 //
 // Each question runs once on each side to warm the caches, then 7 pairs, one run of each side in
 // turn (which side goes first alternates). For each side it prints the median wall time and the
-// median process CPU time (the library's read-ahead thread counts), and the median of the per-pair
+// median process CPU time (every thread of the process counts), and the median of the per-pair
 // ratios SQLite / library, of wall and of CPU time. Telephone lookups are timed one by one over
 // 1,000 distinct numbers asked for the first time, then again, then again after the library was
 // freed and loaded again. It stops with status 1 when the two sides count differently. Last, the
@@ -26,6 +27,7 @@
 #include "ZelmotRecords.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -339,7 +341,30 @@ TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv
     return {MedianOf(ms), ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
 }
 
+// Brings the profile's files into the page cache as the directory comes into it on a user's
+// machine: read from the disc or the hard-disk copy in one sequential pass. Files the generator has
+// just written sit there in 4 KiB pieces, which made every pread of them about three times dearer
+// here (SQLite's mapped reads were the same either way); so each file is written back, dropped
+// from the cache and read through once. Both sides' files get the same treatment.
+void SettleInPageCache(const qv::bench::ProfileData& data) {
+    std::vector<fs::path> files{data.database};
+    for (const fs::path& root : {data.dataRoot, data.dicFolder})
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    std::vector<char> buffer(1 << 20);
+    for (const fs::path& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+}
+
 void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& data, const fs::path& folder) {
+    SettleInPageCache(data);
     const auto db = OpenTable(data.database);
     // Other work on the machine slows both sides: the load average says how far to trust a run.
     std::string load;
@@ -393,7 +418,7 @@ void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& da
         }
         const Pairing p = Interleaved(count(request), [&] { return stmt.Run(true); });
         CheckCounts(c.question, p, folder);
-        // The count with cheap filters alone must also win in CPU time (read-ahead thread included).
+        // The count with cheap filters alone must also win in CPU time.
         const bool cpuToo = c.include.empty();
         char target[48];
         std::snprintf(target, sizeof target, cpuToo ? ">= %.0fx, cpu >= %.0fx" : ">= %.0fx", c.minRatio, c.minRatio);

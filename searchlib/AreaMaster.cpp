@@ -15,26 +15,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace zelmot {
 namespace {
 
-// Blocks read by one pread while the scan moves in one direction: 64 KiB, so a whole-country scan
-// makes few system calls, and a page that ends early has read little more than it needed.
-constexpr std::size_t kReadAhead = 32;
-
-// The reader thread starts after this many windows read one right after the other (a page that
-// ends within them starts none), and reads windows of kAheadBlocks blocks into kAheadSlots
-// buffers: large, so that the two threads hand few windows over.
-constexpr int kWindowsBeforeReadAhead = 4;
-constexpr std::size_t kAheadBlocks = 128;
-constexpr std::size_t kAheadSlots = 4;
+// Blocks read by one pread: a scan's first read takes kFirstWindow blocks (64 KiB), so that a page
+// that ends early has read little more than it needed; each read right after the one before takes
+// twice as many, up to kLargestWindow (512 KiB), so that a whole-country count makes few system
+// calls. Larger windows gained nothing measurable.
+constexpr std::size_t kFirstWindow = 32;
+constexpr std::size_t kLargestWindow = 256;
 
 constexpr std::size_t kKeyWords = kAreaBlockSize / 4;
 
@@ -134,30 +127,10 @@ void DescrambleAreaBlock(std::uint8_t* block) { DescrambleInto(block, block); }
 
 namespace {
 
-// Reads the window from block first on: at most the window's size, the end of the file or a read
-// error ending it early.
-void ReadWindow(TAreaFile& file, std::int64_t first, TAreaWindow& window) {
-    bool failed = false;
-    const std::size_t bytes = file.ReadUpTo(first * static_cast<std::int64_t>(kAreaBlockSize), window.bytes.data(),
-                                            window.bytes.size(), failed);
-    window.first = first;
-    window.wholeBlocks = bytes / kAreaBlockSize;
-    // A read error, or the end of the file inside a block, makes the block after the whole ones short.
-    window.cutAfter = failed || bytes % kAreaBlockSize != 0;
-}
-
-// A reader thread's window holds its blocks descrambled, each followed by kAreaBlockSlack zero
-// bytes, so that the scan reads them where they lie.
-constexpr std::size_t kPlainStride = kAreaBlockSize + kAreaBlockSlack;
-
-// The blocks a window's buffer has room for.
-std::size_t BlocksHeld(const TAreaWindow& w) { return w.bytes.size() / (w.plain ? kPlainStride : kAreaBlockSize); }
-
-// The reader threads' buffers (a reader's read buffer and its plain windows), kept for the next
-// scan: fresh ones would be faulted in and cleared on every call. Holds at most one reader's worth.
+// The window buffers of finished scans, kept for the next: a fresh one would be faulted in on every
+// call. Holds at most two; scans beyond them at once take fresh ones.
 class TWindowPool {
 public:
-    explicit TWindowPool(std::size_t bytes) : bytes_(bytes) {}
     std::vector<std::uint8_t> Take() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -167,180 +140,76 @@ public:
                 return bytes;
             }
         }
-        return std::vector<std::uint8_t>(bytes_);
+        return std::vector<std::uint8_t>(kLargestWindow * kAreaBlockSize);
     }
     void Give(std::vector<std::uint8_t> bytes) {
+        if (bytes.size() != kLargestWindow * kAreaBlockSize) return;
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (free_.size() < kAheadSlots) free_.push_back(std::move(bytes));
+        if (free_.size() < 2) free_.push_back(std::move(bytes));
     }
 
 private:
-    const std::size_t bytes_;
     std::mutex mutex_;
     std::vector<std::vector<std::uint8_t>> free_;
 };
 
 TWindowPool& WindowPool() {
-    static TWindowPool pool(kAheadBlocks * kPlainStride);
-    return pool;
-}
-
-TWindowPool& ReadPool() {
-    static TWindowPool pool(kAheadBlocks * kAreaBlockSize);
-    return pool;
+    static TWindowPool* pool = new TWindowPool;  // never destroyed: a scan may end while the process does
+    return *pool;
 }
 
 }  // namespace
 
-// The reader thread of a forward scan: reads the windows from block first on, one after the other,
-// into a ring of slots, and stops after a window that is not full (the end of the data or an error:
-// nothing follows it) or when it is destroyed. The scan takes the windows in order; the window it
-// took last stays untouched until it takes the next.
-class TAreaReadAhead {
-public:
-    TAreaReadAhead(TAreaFile& file, std::int64_t first) : file_(file), first_(first) {
-        read_.bytes = ReadPool().Take();
-        for (auto& slot : slots_) {
-            slot.bytes = WindowPool().Take();
-            slot.plain = true;
-        }
-        try {
-            thread_ = std::thread([this] { Run(); });
-        } catch (...) {
-            GiveBuffers();
-            throw;
-        }
-    }
-    ~TAreaReadAhead() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-        GiveBuffers();
-    }
-    TAreaReadAhead(const TAreaReadAhead&) = delete;
-    TAreaReadAhead& operator=(const TAreaReadAhead&) = delete;
+TAreaMaster::TAreaMaster() : block_(kAreaBlockSize + kAreaBlockSlack) {}
 
-    // The next window; the one taken before is given back. Null when the reader ended before it
-    // (the scan asks for a window only after a full one, after which no reader ends).
-    const TAreaWindow* Next() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const std::uint64_t n = taken_++;
-        changed_.notify_all();  // a slot came free
-        changed_.wait(lock, [&] { return filled_ > n || ended_; });
-        return filled_ > n ? &slots_[n % kAheadSlots] : nullptr;
-    }
-
-private:
-    void GiveBuffers() {
-        ReadPool().Give(std::move(read_.bytes));
-        for (auto& slot : slots_) WindowPool().Give(std::move(slot.bytes));
-    }
-
-    void Run() {
-        for (std::uint64_t n = 0;; ++n) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                // Slot n % kAheadSlots is free once the scan took window n - kAheadSlots + 1, which
-                // gave back the window the slot held.
-                changed_.wait(lock, [&] { return stop_ || n + 1 < taken_ + kAheadSlots; });
-                if (stop_) {
-                    ended_ = true;
-                    return;
-                }
-            }
-            TAreaWindow& window = slots_[n % kAheadSlots];
-            ReadWindow(file_, first_ + static_cast<std::int64_t>(n * kAheadBlocks), read_);
-            // Descrambled here, the blocks cost the scan's thread nothing more.
-            for (std::size_t b = 0; b < read_.wholeBlocks; ++b) {
-                std::uint8_t* plain = window.bytes.data() + b * kPlainStride;
-                DescrambleInto(read_.bytes.data() + b * kAreaBlockSize, plain);
-                std::memset(plain + kAreaBlockSize, 0, kAreaBlockSlack);
-            }
-            window.first = read_.first;
-            window.wholeBlocks = read_.wholeBlocks;
-            window.cutAfter = read_.cutAfter;
-            const bool last = window.wholeBlocks < kAheadBlocks || window.cutAfter;
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                filled_ = n + 1;
-                ended_ = last;
-            }
-            changed_.notify_all();
-            if (last) return;
-        }
-    }
-
-    TAreaFile& file_;
-    const std::int64_t first_;
-    TAreaWindow read_;  // the window as read, before it is descrambled into its slot
-    std::array<TAreaWindow, kAheadSlots> slots_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::uint64_t filled_ = 0;  // windows read
-    std::uint64_t taken_ = 0;   // windows the scan took
-    bool stop_ = false;
-    bool ended_ = false;
-    std::thread thread_;
-};
-
-TAreaMaster::TAreaMaster() : block_(kAreaBlockSize + kAreaBlockSlack) { own_.bytes.resize(kReadAhead * kAreaBlockSize); }
-
-TAreaMaster::~TAreaMaster() = default;
+TAreaMaster::~TAreaMaster() {
+    if (!window_.empty()) WindowPool().Give(std::move(window_));
+}
 
 bool TAreaMaster::Open(std::string_view folder, bool fax) {
-    readAhead_.reset();
-    own_.first = -1;
-    own_.wholeBlocks = 0;
-    window_ = &own_;
-    forwardWindows_ = 0;
+    first_ = -1;
+    wholeBlocks_ = 0;
+    cutAfter_ = false;
     return file_.Open(folder, AreaFiles(fax).master);
+}
+
+void TAreaMaster::ReadWindow(std::int64_t first, std::size_t blocks) {
+    if (window_.empty()) window_ = WindowPool().Take();
+    bool failed = false;
+    const std::size_t bytes =
+        file_.ReadUpTo(first * static_cast<std::int64_t>(kAreaBlockSize), window_.data(), blocks * kAreaBlockSize, failed);
+    first_ = first;
+    windowBlocks_ = blocks;
+    wholeBlocks_ = bytes / kAreaBlockSize;
+    // A read error, or the end of the file inside a block, makes the block after the whole ones short.
+    cutAfter_ = failed || bytes % kAreaBlockSize != 0;
 }
 
 ReadStatus TAreaMaster::ReadBlock(std::int64_t block) {
     current_ = nullptr;
     if (block < 0 || !file_.IsOpen()) return block < 0 ? ReadStatus::EndOfFile : ReadStatus::Short;
-    const TAreaWindow* w = window_;
-    const bool buffered = w->first >= 0 && block >= w->first && block - w->first < static_cast<std::int64_t>(w->wholeBlocks);
+    const bool buffered = first_ >= 0 && block >= first_ && block - first_ < static_cast<std::int64_t>(wholeBlocks_);
     if (!buffered) {
-        const std::int64_t from = w->first;  // w may go with the reader below
-        // The block right after a full window: the scan moves forward.
-        const bool onward = from >= 0 && block == from + static_cast<std::int64_t>(w->wholeBlocks) &&
-                            w->wholeBlocks == BlocksHeld(*w) && !w->cutAfter;
-        forwardWindows_ = onward ? forwardWindows_ + 1 : 0;
-        if (onward && !readAhead_ && forwardWindows_ >= kWindowsBeforeReadAhead) {
-            try {
-                readAhead_ = std::make_unique<TAreaReadAhead>(file_, block);
-            } catch (const std::exception&) {
-                // No thread or buffers to be had: the scan reads on by itself.
-            }
-        }
-        const TAreaWindow* ahead = onward && readAhead_ ? readAhead_->Next() : nullptr;
-        if (ahead && ahead->first == block) {
-            window_ = ahead;
+        // The block right after a full window: the scan moves forward and the window grows.
+        const bool onward = first_ >= 0 && block == first_ + static_cast<std::int64_t>(wholeBlocks_) &&
+                            wholeBlocks_ == windowBlocks_ && !cutAfter_;
+        if (onward) {
+            ReadWindow(block, std::min(2 * windowBlocks_, kLargestWindow));
+        } else if (first_ >= 0 && block < first_) {
+            // Moving backward: the window that ends at the block.
+            const std::int64_t start = std::max<std::int64_t>(0, block - static_cast<std::int64_t>(kFirstWindow) + 1);
+            ReadWindow(start, kFirstWindow);
         } else {
-            readAhead_.reset();
-            // Moving backward, read the window that ends at the block; otherwise the one it begins.
-            std::int64_t start = block;
-            if (from >= 0 && block < from) start = std::max<std::int64_t>(0, block - static_cast<std::int64_t>(kReadAhead) + 1);
-            ReadWindow(file_, start, own_);
-            window_ = &own_;
+            ReadWindow(block, kFirstWindow);
         }
-        w = window_;
     }
-    const std::int64_t index = block - w->first;
-    if (index < static_cast<std::int64_t>(w->wholeBlocks)) {
-        if (w->plain) {
-            current_ = w->bytes.data() + static_cast<std::size_t>(index) * kPlainStride;
-        } else {
-            DescrambleInto(w->bytes.data() + static_cast<std::size_t>(index) * kAreaBlockSize, block_.data());
-            current_ = block_.data();
-        }
+    const std::int64_t index = block - first_;
+    if (index < static_cast<std::int64_t>(wholeBlocks_)) {
+        DescrambleInto(window_.data() + static_cast<std::size_t>(index) * kAreaBlockSize, block_.data());
+        current_ = block_.data();
         return ReadStatus::Whole;
     }
-    if (index == static_cast<std::int64_t>(w->wholeBlocks) && w->cutAfter) return ReadStatus::Short;
+    if (index == static_cast<std::int64_t>(wholeBlocks_) && cutAfter_) return ReadStatus::Short;
     return ReadStatus::EndOfFile;
 }
 

@@ -16,8 +16,11 @@
 namespace zelmot {
 
 // Readable zero bytes after every block that TAreaMaster hands out, so that a scan may read 16
-// bytes at a time up to the end of any text of the block.
-inline constexpr std::size_t kAreaBlockSlack = 32;
+// bytes at a time up to the end of any text of the block, and a count's record walk may read the
+// byte where a new address's name length would stand before it knows that the address is new
+// (DecodeAreaRecord): at most 16 + 2 * 255 bytes into a record that starts a header before the end.
+inline constexpr std::size_t kAreaBlockSlack = 544;
+static_assert(kAreaBlockSize - kAreaRecordHeader + 16 + 2 * 255 < kAreaBlockSize + kAreaBlockSlack);
 
 // A data file opened read-only for positioned reads; closed by its destruction.
 class TAreaFile {
@@ -44,23 +47,11 @@ private:
 // Descrambles one 2048-byte master block in place; the same as DescrambleBlock over the block.
 void DescrambleAreaBlock(std::uint8_t* block);
 
-// Blocks of the master as one pread brought them: where they start and what came back; a reader
-// thread's windows hold them descrambled.
-struct TAreaWindow {
-    std::vector<std::uint8_t> bytes;  // as read, scrambled; or descrambled with slack (plain)
-    bool plain = false;               // each block descrambled and followed by kAreaBlockSlack zero bytes
-    std::int64_t first = -1;          // block number of bytes[0]; -1 before the first read
-    std::size_t wholeBlocks = 0;      // whole blocks read
-    bool cutAfter = false;            // the block after them was cut short or could not be read
-};
-
-class TAreaReadAhead;  // AreaMaster.cpp
-
-// The blocks of corpam or corpfam. Reads a window of blocks at a time, and descrambles a block only
-// when it is asked for. A scan that keeps moving forward past a few windows gets a reader thread
-// that reads the next windows while the scan works through the current one (copying the blocks out
-// of the page cache takes a third of a whole-country count); any other move stops it. The scan's
-// own thread sees every block in the same order and with the same status as without the reader.
+// The blocks of corpam or corpfam. Reads a window of blocks at a time, larger while the scan keeps
+// moving forward, and descrambles a block only when it is asked for.
+//
+// One thread does it all: a reader thread that read the next windows ahead made a count hardly
+// faster and took a third more processor time, its windows going from one core to another.
 class TAreaMaster {
 public:
     TAreaMaster();
@@ -77,13 +68,16 @@ public:
     const std::uint8_t* Block() const { return current_; }
 
 private:
+    void ReadWindow(std::int64_t first, std::size_t blocks);
+
     TAreaFile file_;
-    TAreaWindow own_;                      // windows read by the scan's thread
-    const TAreaWindow* window_ = &own_;    // the window blocks come from
-    int forwardWindows_ = 0;               // windows read one right after the other
-    std::vector<std::uint8_t> block_;      // the block asked for, descrambled, and the slack
+    std::vector<std::uint8_t> window_;      // blocks as read, scrambled; from a pool kept between scans
+    std::int64_t first_ = -1;               // block number of window_[0]; -1 before the first read
+    std::size_t windowBlocks_ = 0;          // blocks the last read asked for
+    std::size_t wholeBlocks_ = 0;           // whole blocks it brought
+    bool cutAfter_ = false;                 // the block after them was cut short or could not be read
+    std::vector<std::uint8_t> block_;       // the block asked for, descrambled, and the slack
     const std::uint8_t* current_ = nullptr;
-    std::unique_ptr<TAreaReadAhead> readAhead_;  // declared last: stops before the file closes
 };
 
 // A decoded record. The name points into the block, the address text into the decoder's buffer;
@@ -113,11 +107,17 @@ struct TAreaAddressText {
     std::size_t Length = 0;  // bytes
 };
 
+// The telephone number a record starts with (its first four bytes, big-endian).
+inline std::uint32_t AreaRecordNumber(const std::uint8_t* record) {
+    return std::uint32_t{record[0]} << 24 | std::uint32_t{record[1]} << 16 | std::uint32_t{record[2]} << 8 | record[3];
+}
+
 // Decodes the record at pos of a block, whose address text builds on previous (updated in place).
 // Gives the record's length, or 0 when the record is damaged (runs past the block, a text beyond
 // its limit, a prefix longer than the previous address). With kAddress false only the address
 // text's length is carried (a count never shows an address): the record is checked the same way,
-// its AdrsText is null and its Ordinal is not set (a count names no record).
+// its AdrsText is null and its Ordinal is not set (a count names no record); and the block must be
+// one that TAreaMaster handed out, as the walk reads into its slack (kAreaBlockSlack).
 template <bool kAddress>
 [[gnu::always_inline]] inline std::size_t DecodeAreaRecord(const std::uint8_t* block, std::size_t pos, TAreaAddressText& previous,
                                     TAreaRecord& record) {
@@ -125,7 +125,7 @@ template <bool kAddress>
     const std::size_t room = kAreaBlockSize - pos;
     if (room < kAreaRecordHeader) return 0;
     const std::uint8_t* p = block + pos;
-    record.Number = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    record.Number = AreaRecordNumber(p);
     record.AreaBytes = p + 4;
     if constexpr (kAddress) record.Ordinal = p[10] >> 4;  // only pages name records
     record.FormCode = p[10] & 0x0F;
@@ -137,10 +137,21 @@ template <bool kAddress>
     const std::size_t fresh = e != kRepeatAddress;  // 1: new address characters follow; 0: E = 255
     const std::size_t all = 0 - fresh;              // all bits set when fresh
     const std::size_t f = p[15] & all;
-    const std::size_t at = 15 + fresh * (1 + 2 * f);
+    std::size_t at;
+    std::size_t nameChars;
+    if constexpr (kAddress) {
+        at = 15 + fresh * (1 + 2 * f);
+    } else {
+        // The count's walk is one chain of loads from record to record, so it reads both places
+        // at once (the slack keeps the new-address one readable) and picks afterwards.
+        const std::size_t freshAt = 16 + 2 * std::size_t{p[15]};
+        const std::size_t freshChars = p[freshAt];
+        at = fresh ? freshAt : 15;
+        nameChars = fresh ? freshChars : p[15];
+    }
     const std::size_t badPrefix = fresh & ((2 * e > previous.Length) | (e + f > kMaxAreaAddressChars));
     if (badPrefix | (at + 1 > room)) return 0;
-    const std::size_t nameChars = p[at];
+    if constexpr (kAddress) nameChars = p[at];
     const std::size_t length = at + 1 + 2 * nameChars;
     if (nameChars > kMaxAreaNameChars || length > room) return 0;
     if constexpr (kAddress) {
@@ -189,5 +200,33 @@ private:
 };
 
 using TAreaBlockDecoder = TAreaRecordWalker<true>;
+
+// Where a record of a block starts and where its name's characters start (the byte before them
+// holds their number), as offsets into the block.
+struct TAreaRecordPlace {
+    std::uint16_t record;
+    std::uint16_t name;
+};
+
+// At most this many records fit in a block: a record takes at least its header.
+inline constexpr std::size_t kMaxBlockRecords = kAreaBlockSize / kAreaRecordHeader;
+
+// The places of every record of a block, checked as the walker checks them, for a scan that then
+// looks at each record on its own: finding a record needs the one before it, testing it does not,
+// so the two run as separate loops and the tests' branches never hold up the walk. The number of
+// records, or -1 when the block is damaged.
+inline int LocateAreaRecords(const std::uint8_t* block, TAreaRecordPlace* places) {
+    TAreaRecordWalker<false> walker;
+    walker.Start(block);
+    TAreaRecord record;
+    int n = 0;
+    for (;;) {
+        const auto step = walker.Next(record);
+        if (step == TAreaRecordWalker<false>::Step::End) return n;
+        if (step == TAreaRecordWalker<false>::Step::Damaged) return -1;
+        places[n++] = {static_cast<std::uint16_t>(record.AreaBytes - 4 - block),
+                       static_cast<std::uint16_t>(reinterpret_cast<const std::uint8_t*>(record.Name) - block)};
+    }
+}
 
 }  // namespace zelmot

@@ -185,9 +185,9 @@ int CompareMonth(const std::uint8_t* bcd, std::string_view bound) {
 // A month's three BCD bytes as one number. Comparing over a bound's length keeps the order of these
 // numbers, so the months that a bound lets through are one range of them.
 // (A record's month is followed by at least one more header byte: one load reads it.)
-std::int32_t RecordMonth(const TAreaRecord& record) {
+std::int32_t RecordMonth(const std::uint8_t* monthBcd) {
     std::uint32_t word;
-    std::memcpy(&word, record.MonthBcd, sizeof word);
+    std::memcpy(&word, monthBcd, sizeof word);
     if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
     return static_cast<std::int32_t>(word >> 8);
 }
@@ -304,14 +304,19 @@ private:
         return observer_ ? 1 : call_.progress ? call_.interval : std::numeric_limits<std::int32_t>::max();
     }
     bool Report(const std::uint8_t* areaBytes);
+    bool CountWholeBlock(const std::uint8_t* block);
     std::int32_t Stopped(Scan scan);
     bool NamedEarlierInBlock(const TAreaRecord& record) const;
     bool NameMayMatch(std::string_view stored) const;
     // Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
     bool Accepts(const TAreaRecord& record, int kind) const {
-        const auto monthOffset = static_cast<std::uint32_t>(RecordMonth(record) - firstMonth_);
-        const std::uint32_t quick = (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
-        return quick != 0 && AcceptsFurther(record.Number, record.FormCode, {record.Name, record.NameLength});
+        return PassesQuick(kind, record.MonthBcd) != 0 &&
+               AcceptsFurther(record.Number, record.FormCode, {record.Name, record.NameLength});
+    }
+    // The kind and period tests: 1 when the record passes them, else 0.
+    std::uint32_t PassesQuick(int kind, const std::uint8_t* monthBcd) const {
+        const auto monthOffset = static_cast<std::uint32_t>(RecordMonth(monthBcd) - firstMonth_);
+        return (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
     }
     // Given the fields it reads, not the record: a count's records then stay in registers.
     bool AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const;
@@ -514,10 +519,14 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
     Walker decoder;
     TAreaRecord record;
     const std::string_view areaCode = areaCode_;  // kept in a register over the records
+    // A whole-country count without a progress window takes a block at a time while no report
+    // falls inside it; a damaged block, or one holding a report, goes record by record below.
+    const bool blockwise = kScan == Scan::Count && areaCode.empty() && !resume && !observer_;
     for (;; ++block) {
         const ReadStatus status = master_.ReadBlock(block);
         if (status == ReadStatus::EndOfFile) break;
         if (status != ReadStatus::Whole) return kAreaMasterError;
+        if (blockwise && CountWholeBlock(master_.Block())) continue;
         decoder.Start(master_.Block());
         for (;;) {
             const auto step = decoder.Next(record);
@@ -574,6 +583,31 @@ std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, boo
     }
     if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
     return rowCount_ > 0 ? kOk : kNotFound;
+}
+
+// Counts the block's matches when it is whole and the next report lies beyond it; false, having
+// counted nothing, otherwise. Same result as the record-by-record loop, in three passes: the walk
+// from record to record, the quick tests of every record without a branch, and the rest of the
+// tests for the few that passed.
+bool TAreaSearchEngine::CountWholeBlock(const std::uint8_t* block) {
+    std::array<TAreaRecordPlace, kMaxBlockRecords> places;
+    const int records = LocateAreaRecords(block, places.data());
+    if (records < 0 || records >= untilReport_) return false;
+    std::array<std::uint16_t, kMaxBlockRecords> passed;
+    std::size_t n = 0;
+    for (int i = 0; i < records; ++i) {
+        const std::uint8_t* p = block + places[static_cast<std::size_t>(i)].record;  // as DecodeAreaRecord reads it
+        passed[n] = static_cast<std::uint16_t>(i);
+        n += PassesQuick(AreaKind(p + 4), p + 11);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const TAreaRecordPlace place = places[passed[k]];
+        const std::uint8_t* p = block + place.record;  // header fields as DecodeAreaRecord reads them
+        const std::string_view name(reinterpret_cast<const char*>(block + place.name), 2 * std::size_t{block[place.name - 1]});
+        rowCount_ += AcceptsFurther(AreaRecordNumber(p), p[10] & 0x0F, name) ? 1 : 0;
+    }
+    untilReport_ -= records;
+    return true;
 }
 
 // Search mode 2: the page before the cursor's page, gathered block by block backward from the

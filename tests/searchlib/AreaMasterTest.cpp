@@ -1,5 +1,5 @@
-// The master's block reads, by the scan's own thread and with the reader thread of a long forward
-// scan: every block comes back whole and descrambled, and the end of the data reads as before.
+// The master's block reads, through windows that grow while a scan moves forward: every block comes
+// back whole and descrambled, and the end of the data reads the same wherever a window ends.
 #include "AreaMaster.h"
 #include "ScratchDir.h"
 
@@ -54,8 +54,9 @@ std::vector<std::int64_t> Range(std::int64_t from, std::int64_t to) {
 }  // namespace
 
 TEST(AreaMaster, ALongForwardScanReadsEveryBlockAndEndsAsTheFileDoes) {
-    // Sizes that end the data inside a reader's window, exactly at its end (the reader's next
-    // window is empty), inside the first windows (no reader), and cut inside a block.
+    // Windows of 32, 64, 128, then 256 blocks: sizes that end the data inside a grown window,
+    // exactly at a window's end (the next read is empty), inside the first window, and cut inside
+    // a block.
     struct Case {
         std::int64_t blocks;
         std::size_t tail;
@@ -63,10 +64,11 @@ TEST(AreaMaster, ALongForwardScanReadsEveryBlockAndEndsAsTheFileDoes) {
     };
     const Case cases[] = {
         {1000, 0, ReadStatus::EndOfFile},
-        {128 + 4 * 128, 0, ReadStatus::EndOfFile},
-        {100, 0, ReadStatus::EndOfFile},
+        {32 + 64 + 128 + 256, 0, ReadStatus::EndOfFile},
+        {20, 0, ReadStatus::EndOfFile},
         {1000, 700, ReadStatus::Short},
-        {128 + 4 * 128, 700, ReadStatus::Short},
+        {32 + 64 + 128 + 256, 700, ReadStatus::Short},
+        {20, 700, ReadStatus::Short},
     };
     for (const Case& c : cases) {
         qv::testing::ScratchDir dir;
@@ -79,15 +81,15 @@ TEST(AreaMaster, ALongForwardScanReadsEveryBlockAndEndsAsTheFileDoes) {
     }
 }
 
-TEST(AreaMaster, MovesOtherThanOnwardLeaveTheReaderBehind) {
+TEST(AreaMaster, MovesOtherThanOnwardReadTheBlocksAskedFor) {
     qv::testing::ScratchDir dir;
     dir.Write("corpam", MasterBytes(1500, 0));
     TAreaMaster master;
     ASSERT_TRUE(master.Open(dir.Folder(), false));
-    std::vector<std::int64_t> order = Range(0, 700);  // far enough for the reader
+    std::vector<std::int64_t> order = Range(0, 700);  // far enough for the largest windows
     for (const std::int64_t b : {699, 650, 10, 11, 1499, 1400}) order.push_back(b);  // back, jumps
     for (std::int64_t b = 1400; b < 1500; ++b) order.push_back(b);
-    for (std::int64_t b = 200; b < 1200; ++b) order.push_back(b);  // onward again, reader again
+    for (std::int64_t b = 200; b < 1200; ++b) order.push_back(b);  // onward again, growing again
     ExpectBlocks(master, order);
     EXPECT_EQ(master.ReadBlock(-1), ReadStatus::EndOfFile);
 

@@ -635,20 +635,26 @@ TEST_F(AreaSearch, ProgressIsReportedEveryIntervalAndStops) {
     call.progress = progress;
     call.interval = 100;
 
-    // A whole-country count examines every record once.
-    calls.clear();
-    stopAt = 0;
+    // A whole-country count examines every record once, and each report carries the matches among
+    // the records examined so far: with reports at block ends, inside blocks and at every record.
     const Condition all{"whole country", "", 0, "", "", 1};
     std::int32_t count = 0;
-    EXPECT_EQ(zelmot::CountArea(dir.Request(all, 0), count, call), zelmot::kOk);
-    ASSERT_EQ(calls.size(), dir.Rows().size() / 100);
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        EXPECT_EQ(calls[i].first, static_cast<std::int32_t>(100 * (i + 1)));
-        EXPECT_LE(calls[i].second, count);
-        if (i > 0) {
-            EXPECT_GE(calls[i].second, calls[i - 1].second);
+    for (const std::int32_t interval : {100, 7, 1}) {
+        call.interval = interval;
+        calls.clear();
+        stopAt = 0;
+        EXPECT_EQ(zelmot::CountArea(dir.Request(all, 0), count, call), zelmot::kOk);
+        EXPECT_EQ(count, static_cast<std::int32_t>(dir.Matching(all).size()));
+        ASSERT_EQ(calls.size(), dir.Rows().size() / static_cast<std::size_t>(interval)) << interval;
+        std::int32_t found = 0;
+        std::size_t examined = 0;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            for (; examined < static_cast<std::size_t>(interval) * (i + 1); ++examined)
+                found += all.Matches(dir.Rows()[examined], dir.Masked()) ? 1 : 0;
+            ASSERT_EQ(calls[i], std::make_pair(static_cast<std::int32_t>(examined), found)) << interval << " call " << i;
         }
     }
+    call.interval = 100;
 
     // Stopped on the first call with interval 1: at most one row, the cursor's next fields and
     // AreaEnded as they came in.
