@@ -42,12 +42,12 @@ int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& ca
 }
 
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file) {
-    const std::string path = ToCp932(QString::fromStdString(file.string()));
+    const std::string path = PathToCp932(file);
     ShowMsgBoxPos(owner, text::Sjis("保存できませんでした  \r\n") + path + "  ", kProductTitle, MB_OK | MB_ICONERROR);
 }
 
 void ShowReadFailed(const std::filesystem::path& file) {
-    const std::string path = ToCp932(QString::fromStdString(file.string()));
+    const std::string path = PathToCp932(file);
     ShowMsgBoxPos(nullptr, path + text::Sjis(" が読み込めません  "), kProductTitle, MB_OK | MB_ICONERROR, kMsgBoxSystem);
 }
 

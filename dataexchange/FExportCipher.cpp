@@ -72,8 +72,6 @@ bool FillCreateParams(std::string_view password, const fs::path& textFile, niras
 
 namespace {
 
-std::string PathSjis(const fs::path& p) { return ToCp932(QString::fromStdString(p.string())); }
-
 // Copies from to a temporary file beside to, then renames it into place.
 bool CopyIntoPlace(const fs::path& from, const fs::path& to) {
     std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
@@ -109,7 +107,7 @@ bool MakeSelfExtractingFile(QWidget* owner, std::string password, const fs::path
     if (result == 0) {
         const fs::path built = fs::path(textFile).replace_extension(".exe");
         if (CopyIntoPlace(built, destination)) return true;
-        ShowMsgBoxPos(owner, Sjis("出力先へコピーできませんでした  \r\n") + PathSjis(destination) + "  ", kProductTitle,
+        ShowMsgBoxPos(owner, Sjis("出力先へコピーできませんでした  \r\n") + PathToCp932(destination) + "  ", kProductTitle,
                       MB_OK | MB_ICONERROR);
         return false;
     }

@@ -24,6 +24,8 @@ std::string ToCp932(const QString& s) {
     return out;
 }
 
+std::string PathToCp932(const std::filesystem::path& p) { return ToCp932(QString::fromStdString(p.string())); }
+
 bool TryToCp932(const QString& s, std::string& out) {
     const QByteArray utf8 = s.toUtf8();
     auto r = cp932::FromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));

@@ -24,7 +24,7 @@ namespace {
 std::string ReadWhole(const std::filesystem::path& file) {
     int fd = -1;
     if (OpenRegularForReading(file, fd) != ReadOpen::Opened)
-        throw std::runtime_error(text::Sjis("ファイルを開けません  \r\n") + ToCp932(QString::fromStdString(file.string())) + "  ");
+        throw std::runtime_error(text::Sjis("ファイルを開けません  \r\n") + PathToCp932(file) + "  ");
     std::string bytes;
     char buffer[65536];
     for (;;) {

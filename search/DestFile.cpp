@@ -15,9 +15,6 @@ using text::Sjis;
 
 namespace {
 
-// A path in a message: characters CP932 lacks show as "?".
-std::string PathSjis(const std::filesystem::path& p) { return ToCp932(QString::fromStdString(p.string())); }
-
 int Ask(QWidget* form, const std::string& text, unsigned flags) { return ShowMsgBoxPos(form, text, "", flags); }
 
 std::filesystem::path WithExtension(std::filesystem::path file, int filterIndex, const DestinationType& type) {
@@ -75,7 +72,7 @@ OutputFileChoice ChooseDestinationFile(QWidget* form, std::filesystem::path& rem
     if (!remembered.empty()) {
         if (std::filesystem::is_directory(remembered.parent_path(), ec)) {
             const int answer = Ask(form,
-                                   PathSjis(remembered) + "  \r\n" + Sjis("へ出力します  ") + "\r\n\r\n" +
+                                   PathToCp932(remembered) + "  \r\n" + Sjis("へ出力します  ") + "\r\n\r\n" +
                                        Sjis("出力先を変更しますか？  "),
                                    MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
             if (answer == IDCANCEL) return choice;

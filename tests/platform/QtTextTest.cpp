@@ -11,6 +11,8 @@ TEST(QtText, RoundTripsJapaneseAndRefusesWhatCp932Lacks) {
     std::string out;
     EXPECT_FALSE(qv::TryToCp932(QString::fromUtf8("😀"), out));
     EXPECT_EQ(qv::ToCp932(QString::fromUtf8("a😀")), "a?");
+    // A path's bytes are UTF-8, whatever the locale.
+    EXPECT_EQ(qv::PathToCp932(std::filesystem::path("/tmp/日本😀.txt")), "/tmp/\x93\xfa\x96\x7b?.txt");
 }
 
 TEST(QtText, CutToCp932BytesNeverSplitsACharacter) {
