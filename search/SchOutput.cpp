@@ -240,18 +240,16 @@ void TSearchResultFileOutput::Close() {
     if (file_.IsOpen()) file_.Abandon();
 }
 
+// The header goes before the first page that has rows.
 bool TSearchResultFileOutput::WriteRows(const std::vector<TAreaSearchRow>& rows, std::int32_t n,
                                         std::int32_t& lines) {
-    if (n > 0 && headerDue_) {
-        if (!file_.WriteLine(ResultHeaderLine(items_))) return false;
-        headerDue_ = false;
-    }
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::string line = ResultRowLine(items_, rows[static_cast<std::size_t>(i)], fetch_);
-        if (line.empty()) continue;
-        if (!file_.WriteLine(line)) return false;
-        ++lines;
-    }
+    if (n <= 0) return true;
+    std::vector<const TAreaSearchRow*> page(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < page.size(); ++i) page[i] = &rows[i];
+    const std::int64_t written = WriteResultRows(file_, headerDue_, items_, page, fetch_);
+    if (written < 0) return false;
+    headerDue_ = false;
+    lines += static_cast<std::int32_t>(written);
     return true;
 }
 
