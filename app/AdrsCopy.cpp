@@ -23,6 +23,7 @@
 
 #include "AdrsList.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "DBInfo.h"
 #include "EnterKey.h"
@@ -56,11 +57,6 @@ std::optional<int> ParseBound(const std::string& text, int low, int high) {
     const int v = std::stoi(text);
     if (v < low || v > high) return std::nullopt;
     return v;
-}
-
-// A chosen radio button or a checked box shows its caption in blue.
-void MarkChosen(QAbstractButton* button) {
-    button->setStyleSheet(button->isChecked() ? QStringLiteral("color: blue;") : QString());
 }
 
 // The list window's rows.
@@ -278,7 +274,7 @@ void TAddressCopy::BuildControls() {
         box->setObjectName(QString::fromLatin1(name));
         kinds->addWidget(box);
         connect(box, &QCheckBox::toggled, this, [this, box] {
-            MarkChosen(box);
+            MarkChecked(*box);
             NumberKindsChanged();
         });
     }
@@ -338,7 +334,7 @@ void TAddressCopy::BuildControls() {
             [this](bool on) { chkSameUpdDateTime->setEnabled(on); });
 
     for (QRadioButton* rb : {rbList, rbRange, rbAll, rbAnd, rbOr, rbNewAdd, rbNotAdd, rbDestUpdate, rbNotUpdate}) {
-        connect(rb, &QRadioButton::toggled, this, [rb] { MarkChosen(rb); });
+        connect(rb, &QRadioButton::toggled, this, [rb] { MarkChecked(*rb); });
         rb->installEventFilter(this);
     }
     for (QWidget* w : {static_cast<QWidget*>(lvAdrs), static_cast<QWidget*>(chkTel), static_cast<QWidget*>(chkFax),

@@ -1,5 +1,6 @@
 #include "AppSubForm.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -56,6 +57,10 @@ void LimitDropDown(QComboBox& combo, int rows) {
 void SetPasswordEcho(QLineEdit& edit) {
     edit.setEchoMode(QLineEdit::Password);
     edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+void MarkChecked(QAbstractButton& button) {
+    button.setStyleSheet(button.isChecked() ? QStringLiteral("color: blue;") : QString());
 }
 
 void LimitTypedBytes(QLineEdit& edit, int maxBytes) {

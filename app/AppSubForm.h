@@ -1,7 +1,8 @@
 // Looks that the program's forms share: the fixed dialog border, drop-down lists of a given number
-// of rows, and the password edits' echo.
+// of rows, the password edits' echo and the blue caption of a checked choice.
 #pragma once
 
+class QAbstractButton;
 class QComboBox;
 class QDialog;
 class QLineEdit;
@@ -19,6 +20,10 @@ void LimitDropDown(QComboBox& combo, int rows);
 
 // The edit hides what is typed, one "*" a character.
 void SetPasswordEcho(QLineEdit& edit);
+
+// A checked box or a chosen radio button shows its caption in blue, any other in the style's
+// colour. Forms call it again whenever the button's state changes.
+void MarkChecked(QAbstractButton& button);
 
 // Typed text beyond maxBytes CP932 bytes is cut as it comes, never splitting a character; the
 // caret stays where it was as far as the text still reaches.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "AdrsList.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "EnterKey.h"
 #include "IniFile.h"
@@ -121,7 +122,7 @@ void TDataSelectPanel::ChoiceChanged() {
     for (QWidget* w : std::initializer_list<QWidget*>{edtRangeBegin, edtRangeEnd, udRangeBegin, udRangeEnd,
                                                       lblRangeBegin, lblRangeEnd})
         w->setEnabled(range);
-    for (QRadioButton* b : {rbList, rbRange, rbAll}) b->setStyleSheet(b->isChecked() ? "color: blue;" : "");
+    for (QRadioButton* b : {rbList, rbRange, rbAll}) MarkChecked(*b);
     Recount();
 }
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "EnterKey.h"
 #include "IniFile.h"
@@ -130,8 +131,7 @@ TFileExportPassword::TFileExportPassword(QWidget* owner) : QDialog(owner) {
     chkSavePassword = new QCheckBox(U("パスワードを保存する （推奨しません）"), this);
     chkSavePassword->setObjectName("chkSavePassword");
     chkSavePassword->installEventFilter(this);
-    connect(chkSavePassword, &QCheckBox::toggled, this,
-            [this](bool on) { chkSavePassword->setStyleSheet(on ? "color: blue;" : ""); });
+    connect(chkSavePassword, &QCheckBox::toggled, this, [this] { MarkChecked(*chkSavePassword); });
     btnSet = new QPushButton(U("設定"), this);
     btnSet->setObjectName("btnSet");
     btnSet->setAutoDefault(false);

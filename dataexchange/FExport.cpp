@@ -22,6 +22,7 @@
 
 #include "AdrsList.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
 #include "DBInfo.h"
@@ -48,8 +49,6 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 int Box(QWidget* owner, const char* utf8, unsigned flags) {
     return ShowMsgBoxPos(owner, Sjis(utf8), kProductTitle, flags);
 }
-
-void MarkChecked(QAbstractButton* b) { b->setStyleSheet(b->isChecked() ? "color: blue;" : ""); }
 
 std::filesystem::path PathOf(const std::string& cp932) {
     const auto utf8 = cp932::ToUtf8(cp932);
@@ -303,7 +302,7 @@ void TFileExport::ShowOptionColours() {
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              chkOutHeader, chkBindDblQuote, chkEditHyphen, chkEditTel, chkEditPortable1, chkEditFax, chkEditPortable2,
              chkEditPos, rbEncrypt, rbNormal})
-        MarkChecked(b);
+        MarkChecked(*b);
 }
 
 void TFileExport::RefreshCaptions() {

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "AdrsList.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "BkupDat.h"
 #include "DBInfo.h"
@@ -255,11 +256,8 @@ void TRepairIndex::ListBooks() {
 }
 
 void TRepairIndex::UpdateChecks() {
-    const auto blueWhen = [](QCheckBox* box) {
-        box->setStyleSheet(box->isChecked() ? QStringLiteral("color: blue") : QString());
-    };
-    blueWhen(chkAdrs);
-    blueWhen(chkSender);
+    MarkChecked(*chkAdrs);
+    MarkChecked(*chkSender);
     lstBooks->setEnabled(chkAdrs->isChecked());
     btnRepair->setEnabled(chkAdrs->isChecked() || chkSender->isChecked());
 }

@@ -17,6 +17,7 @@
 
 #include "AdrsList.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "AppSubSystem.h"
 #include "Cp932.h"
@@ -220,7 +221,6 @@ TRestoreResult RunRestore(const fs::path& source, const fs::path& dest, const st
 namespace {
 
 
-void MarkChosen(QAbstractButton* b) { b->setStyleSheet(b->isChecked() ? QStringLiteral("color: blue;") : QString()); }
 
 }  // namespace
 
@@ -312,8 +312,8 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     layout->addLayout(buttons.row);
 
     const auto destChoice = [this] {
-        MarkChosen(rbCurrent);
-        MarkChosen(rbFolder);
+        MarkChecked(*rbCurrent);
+        MarkChecked(*rbFolder);
         edtDest->setEnabled(rbFolder->isChecked());
         btnDestBrowse->setEnabled(rbFolder->isChecked());
     };
@@ -321,7 +321,7 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     connect(rbFolder, &QRadioButton::toggled, this, destChoice);
     rbCurrent->setChecked(true);
     destChoice();
-    connect(chkChangeDataPath, &QCheckBox::toggled, this, [this] { MarkChosen(chkChangeDataPath); });
+    connect(chkChangeDataPath, &QCheckBox::toggled, this, [this] { MarkChecked(*chkChangeDataPath); });
     connect(btnSourceBrowse, &QPushButton::clicked, this, [this] { BrowseClick(0); });
     connect(btnDestBrowse, &QPushButton::clicked, this, [this] { BrowseClick(1); });
     connect(btnNext, &QPushButton::clicked, this, &TRestoreData::btnNextClick);

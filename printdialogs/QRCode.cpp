@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "DBInfo.h"
@@ -430,9 +431,8 @@ void TQRCodeSettingDialog::KindChanged() {
     lblAu->setEnabled(carriers);
     pages->setCurrentIndex(kind);
     setProperty("helpContext", kind == 2 ? 130 : 129);
-    for (QRadioButton* b : rbKind) b->setStyleSheet(b->isChecked() ? QStringLiteral("color: blue;") : QString());
-    for (QRadioButton* b : rbCarrier)
-        b->setStyleSheet(b->isChecked() ? QStringLiteral("color: blue;") : QString());
+    for (QRadioButton* b : rbKind) MarkChecked(*b);
+    for (QRadioButton* b : rbCarrier) MarkChecked(*b);
 }
 
 TQRContents TQRCodeSettingDialog::Contents() const {

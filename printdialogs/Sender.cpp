@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "DBInfo.h"
@@ -88,11 +89,6 @@ QComboBox* Combo(QWidget* parent, const QString& name, int maxBytes) {
     c->lineEdit()->setMaxLength(maxBytes);
     c->setMinimumContentsLength(14);
     return c;
-}
-
-// A check box caption blue while checked.
-void ColourCheck(QCheckBox* box) {
-    box->setStyleSheet(box->isChecked() ? QStringLiteral("QCheckBox { color: blue; }") : QString());
 }
 
 std::string TelShown(std::string_view digits) { return FormatTelHyphen(digits, ""); }
@@ -412,7 +408,7 @@ void TSenderForm::FillFromRow() {
     {
         const QSignalBlocker block(ckbDefault);
         ckbDefault->setChecked(t_->GetInteger("RecNo") == gDefaultSender);
-        ColourCheck(ckbDefault);
+        MarkChecked(*ckbDefault);
     }
     if (pgcInfo->currentIndex() != kPageContact) pgcInfo->setCurrentIndex(c.PrintCorp ? kPageCorp : kPageJoint);
     ShowCount();
@@ -514,8 +510,8 @@ void TSenderForm::ShowCount() {
 }
 
 void TSenderForm::UpdatePrintChecks() {
-    ColourCheck(ckbJoint);
-    ColourCheck(ckbCorp);
+    MarkChecked(*ckbJoint);
+    MarkChecked(*ckbCorp);
     const bool joint = ckbJoint->isChecked();
     sbtnNamePrint->setEnabled(joint);
     for (QToolButton* b : sbtnJointPrint) b->setEnabled(joint);
@@ -678,7 +674,7 @@ void TSenderForm::DeleteClick() {
 
 void TSenderForm::DefaultClicked(bool checked) {
     if (checked && t_ && !t_->IsEmpty()) gDefaultSender = SenderRecNo;
-    ColourCheck(ckbDefault);
+    MarkChecked(*ckbDefault);
 }
 
 void TSenderForm::SelectClick() {

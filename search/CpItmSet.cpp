@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "AppSubForm.h"
 #include "DBInfo.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -38,7 +39,7 @@ TCopyItemSet::TCopyItemSet(QWidget* owner, std::vector<std::string> captions)
 }
 
 void TCopyItemSet::ShowLastReturnColour() {
-    chkLastReturn->setStyleSheet(chkLastReturn->isChecked() ? "color: blue" : "");
+    MarkChecked(*chkLastReturn);
 }
 
 void TCopyItemSet::SetItems(const TOutputItems& items, bool lastReturn) {

@@ -20,6 +20,7 @@
 
 #include "AdrsList.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "AreaChoiceView.h"
@@ -154,7 +155,7 @@ void TDirectorySearchForm::BuildCommonControls() {
     chkFaxCombi = kind("chkFaxCombi", "FAX兼用", 4);
     chkMainNumber = kind("chkMainNumber", "代表", 8);
     chkNormal->setChecked(true);
-    chkNormal->setStyleSheet("color: blue");
+    MarkChecked(*chkNormal);
     cbxCorpDiv = new QComboBox(this);
     cbxCorpDiv->setObjectName("cbxCorpDiv");
     for (const char* t : kCorpFormTexts) cbxCorpDiv->addItem(U(t));
@@ -370,7 +371,7 @@ void TDirectorySearchForm::TelKindClicked(QCheckBox* box, int) {
 }
 
 void TDirectorySearchForm::PaintTelKinds() {
-    for (QCheckBox* b : {chkNormal, chkFax, chkFaxCombi, chkMainNumber}) b->setStyleSheet(b->isChecked() ? "color: blue" : "");
+    for (QCheckBox* b : {chkNormal, chkFax, chkFaxCombi, chkMainNumber}) MarkChecked(*b);
 }
 
 CategoryConditions TDirectorySearchForm::CommonConditions() const {
