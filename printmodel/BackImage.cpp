@@ -254,7 +254,7 @@ void TBackImage::LoadFromStream(TStream& stream) {
     TColor color1 = color1_, color2 = color2_;
     int angle = angle_;
     if (Picture(kind)) {
-        type = LowerAscii(reader.InvertedString("画像の種類"));
+        type = TPictureData::ReadGraphicType(reader);
         if (!type.empty()) data = TPictureData::Read(reader, type);
         resolution = reader.Int32("解像度");
     }

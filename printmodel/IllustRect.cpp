@@ -255,7 +255,7 @@ void TIllustRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
 void TIllustRect::ReadFields(StreamReader& reader) {
     TDrawRect::ReadFields(reader);
     const int version = LoadedFileVersion;
-    const std::string type = LowerAscii(reader.InvertedString("画像の種類"));
+    const std::string type = TPictureData::ReadGraphicType(reader);
     TPictureData data = TPictureData::Read(reader, type);
     const int resolution = reader.Int32("解像度");
     int maskIndex = reader.Int32("マスク番号");

@@ -35,12 +35,12 @@ bool Plain24Bit(const Dib& dib) {
     return dib.bitsPerPixel == 24 && dib.palette.empty() && dib.bits.size() == std::size_t(dib.Stride()) * std::size_t(dib.height);
 }
 
-}  // namespace
-
 std::string LowerAscii(std::string s) {
     for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return s;
 }
+
+}  // namespace
 
 void TPictureOrientation::Flip(int direction) {
     (direction == 0 ? FlipTopBottom : FlipLeftRight) ^= 1;
@@ -124,6 +124,8 @@ bool TPictureData::TurnBitmap(int kind) {
     picture_ = std::move(*turned);
     return true;
 }
+
+std::string TPictureData::ReadGraphicType(StreamReader& reader) { return LowerAscii(reader.InvertedString("画像の種類")); }
 
 TPictureData TPictureData::Read(StreamReader& reader, const std::string& type) {
     TPictureData d;

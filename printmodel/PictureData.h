@@ -57,6 +57,9 @@ public:
     // is allocated; a picture that cannot be read throws LayoutStreamError(kPictureReadError).
     // Reading returns the picture without storing it, so that the owner stores all it read at once.
     static TPictureData Read(StreamReader& reader, const std::string& type);
+    // The stored type that comes before the picture, lower-cased: the file may hold it in
+    // either case, and Read and IsJpeg compare it in lower case.
+    static std::string ReadGraphicType(StreamReader& reader);
     void Write(StreamWriter& writer) const;
 
 private:
@@ -65,8 +68,5 @@ private:
     std::string jpeg_;
     TPictureOrientation orientation_;
 };
-
-// Lower case, as the stored type is compared.
-std::string LowerAscii(std::string s);
 
 }  // namespace qv

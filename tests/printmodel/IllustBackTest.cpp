@@ -131,6 +131,22 @@ TEST_F(PictureFixture, TurnedJpegComesBackWithItsOwnBytes) {
     EXPECT_EQ(loaded.Data().Orientation(), (TPictureOrientation{0, 1, kTurnRight}));
     EXPECT_EQ(loaded.GetBitmap(), r.GetBitmap());
     EXPECT_EQ(loaded.Resolution, 150);
+
+    // A file that stores the type in capitals reads the same.
+    const auto inverted = [](std::string t) {
+        for (char& c : t) c = char(~c);
+        return t;
+    };
+    std::string bytes = s.Bytes();
+    const std::string length("\x03\0\0\0", 4);
+    const std::size_t at = bytes.find(length + inverted("jpg"));
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 4, 3, inverted("JPG"));
+    TStream capitals(bytes);
+    TIllustRect fromCapitals;
+    fromCapitals.LoadFromStream(capitals);
+    EXPECT_EQ(fromCapitals.Data().GraphicType(), "jpg");
+    EXPECT_EQ(fromCapitals.Data().JpegData(), jpeg.jpeg);
 }
 
 // ---- the picture object's stream ----
