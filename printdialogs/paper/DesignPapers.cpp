@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "PaperRecords.h"
 
@@ -13,12 +11,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 36;
 
-std::int32_t Le32(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
-    return static_cast<std::int32_t>(v);
-}
-
 void Put32(std::string& out, std::int32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
 }
@@ -27,16 +19,11 @@ void Put32(std::string& out, std::int32_t v) {
 
 DesignPapers LoadDesignPapers(const std::filesystem::path& file) {
     DesignPapers out;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return out;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return out;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || bytes.size() < 28) return out;
-    for (std::size_t i = 0; i < kDesignSignature.size(); ++i)
-        if (static_cast<char>(~bytes[i]) != kDesignSignature[i]) return out;
+    std::string bytes;
+    // A file too short to hold the count is not one.
+    if (ReadSignedFile(file, kDesignSignature, bytes) != SignedFileRead::Ok || bytes.size() < 28) return out;
     out.valid = true;
-    const std::int32_t count = Le32(bytes, 24);
+    const std::int32_t count = SignedFileInt(bytes, 24);
     const std::size_t whole = bytes.size() > kHeaderSize ? (bytes.size() - kHeaderSize) / sizeof(TDesignPaper) : 0;
     const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(std::size_t(count), whole);
     out.papers.resize(n);

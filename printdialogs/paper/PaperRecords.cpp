@@ -32,21 +32,6 @@ std::string Inverted(std::string_view s) {
     return out;
 }
 
-enum class Read { Missing, Foreign, Unreadable, Ok };
-
-// The whole file, and whether it begins with the signature.
-Read ReadSigned(const std::filesystem::path& file, std::string_view signature, std::string& bytes) {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return Read::Missing;
-    if (!std::filesystem::is_regular_file(file, ec)) return Read::Unreadable;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Read::Unreadable;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Read::Unreadable;
-    if (bytes.size() < signature.size() || bytes.compare(0, signature.size(), Inverted(signature)) != 0) return Read::Foreign;
-    return Read::Ok;
-}
-
 // Count records of Size from at, zero-filled where the bytes end.
 template <typename Record>
 std::vector<Record> Records(const std::string& bytes, std::size_t& at, std::int32_t count) {
@@ -62,11 +47,24 @@ std::vector<Record> Records(const std::string& bytes, std::size_t& at, std::int3
     return out;
 }
 
-std::int32_t HeaderInt(const std::string& bytes, std::size_t at) { return at + 4 <= bytes.size() ? Le32(bytes, at) : 0; }
-
 int Round(double x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
 
 }  // namespace
+
+SignedFileRead ReadSignedFile(const std::filesystem::path& file, std::string_view signature, std::string& bytes) {
+    using Read = SignedFileRead;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return Read::Missing;
+    if (!std::filesystem::is_regular_file(file, ec)) return Read::Unreadable;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Read::Unreadable;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return Read::Unreadable;
+    if (bytes.size() < signature.size() || bytes.compare(0, signature.size(), Inverted(signature)) != 0) return Read::Foreign;
+    return Read::Ok;
+}
+
+std::int32_t SignedFileInt(const std::string& bytes, std::size_t at) { return at + 4 <= bytes.size() ? Le32(bytes, at) : 0; }
 
 void SetShortString(char* field, std::size_t size, std::string_view text) {
     std::memset(field, 0, size);
@@ -111,27 +109,27 @@ bool CustomPapers::HasKind(std::uint8_t kind) const {
 ShippedPapers LoadShippedPapers(const std::filesystem::path& file) {
     ShippedPapers out;
     std::string bytes;
-    if (ReadSigned(file, kShippedSignature, bytes) != Read::Ok) return out;
+    if (ReadSignedFile(file, kShippedSignature, bytes) != SignedFileRead::Ok) return out;
     std::size_t at = 36;
-    out.formats = Records<TPaperFormat>(bytes, at, HeaderInt(bytes, 24));
-    out.grids = Records<TPaperGrid>(bytes, at, HeaderInt(bytes, 32));
+    out.formats = Records<TPaperFormat>(bytes, at, SignedFileInt(bytes, 24));
+    out.grids = Records<TPaperGrid>(bytes, at, SignedFileInt(bytes, 32));
     return out;
 }
 
 CustomPapers LoadCustomPapers(const std::filesystem::path& file) {
     CustomPapers out;
     std::string bytes;
-    switch (ReadSigned(file, kCustomSignature, bytes)) {
-    case Read::Missing: return out;
-    case Read::Foreign: out.state = CustomFileState::Foreign; return out;
-    case Read::Unreadable: out.state = CustomFileState::Unreadable; return out;
-    case Read::Ok: break;
+    switch (ReadSignedFile(file, kCustomSignature, bytes)) {
+    case SignedFileRead::Missing: return out;
+    case SignedFileRead::Foreign: out.state = CustomFileState::Foreign; return out;
+    case SignedFileRead::Unreadable: out.state = CustomFileState::Unreadable; return out;
+    case SignedFileRead::Ok: break;
     }
     out.state = CustomFileState::Ours;
-    out.lastId = HeaderInt(bytes, 24);
+    out.lastId = SignedFileInt(bytes, 24);
     std::size_t at = 40;
-    out.papers = Records<TCustomPaper>(bytes, at, HeaderInt(bytes, 28));
-    out.grids = Records<TPaperGrid>(bytes, at, HeaderInt(bytes, 36));
+    out.papers = Records<TCustomPaper>(bytes, at, SignedFileInt(bytes, 28));
+    out.grids = Records<TPaperGrid>(bytes, at, SignedFileInt(bytes, 36));
     return out;
 }
 

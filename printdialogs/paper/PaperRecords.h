@@ -74,6 +74,14 @@ void SetShortString(char (&field)[N], std::string_view text) {
 
 // ---- the files ----
 
+// Lyt.fmt, CstmL.fmt and Dsn.fmt begin with their signature, every byte inverted, followed by
+// little-endian 32-bit header values.
+enum class SignedFileRead { Missing, Foreign, Unreadable, Ok };
+// The whole file into bytes, and whether it begins with signature.
+SignedFileRead ReadSignedFile(const std::filesystem::path& file, std::string_view signature, std::string& bytes);
+// The header value at; 0 where the bytes end before it.
+std::int32_t SignedFileInt(const std::string& bytes, std::size_t at);
+
 inline constexpr const char* kShippedPaperFile = "Lyt.fmt";
 inline constexpr const char* kCustomPaperFile = "CstmL.fmt";
 inline constexpr std::string_view kShippedSignature = "Pelmir Layout FormatFile";
