@@ -124,7 +124,6 @@ void TDataInquiry::ConnectInputAids() {
     for (QComboBox* c : cbxKeyword) CutBytesOnLeave(*c->lineEdit(), 100);
     for (QLineEdit* e : edtProtectMemo) CutBytesOnLeave(*e, 60);
     mmoNote->installEventFilter(this);
-    mmoProtectNote->installEventFilter(this);
 
     // External links.
     pmAddExtLink = new QMenu(this);
@@ -475,9 +474,6 @@ bool TDataInquiry::eventFilter(QObject* watched, QEvent* event) {
         if (watched == mmoNote) {
             const QString text = NoteOnLeave(mmoNote->toPlainText());
             if (text != mmoNote->toPlainText()) mmoNote->setPlainText(text);
-        } else if (watched == mmoProtectNote && !mmoProtectNote->isReadOnly()) {
-            const QString cut = CutOnLeave(mmoProtectNote->toPlainText(), 1000);
-            if (cut != mmoProtectNote->toPlainText()) mmoProtectNote->setPlainText(cut);
         }
     }
     if (event->type() == QEvent::Wheel && watched == pgctlData->tabBar()) {

@@ -88,8 +88,6 @@ bool JointPrintAfterClick(const TEntryControls& c, int person, bool down) {
 
 // ----- Fields ----------------------------------------------------------------------------------------
 
-QString CutOnLeave(const QString& text, int maxBytes) { return CutToCp932Bytes(text, std::size_t(maxBytes)); }
-
 QString NoteOnLeave(const QString& text) {
     // The memo keeps its lines apart with "\n"; the stored note is lines, written with "\r\n".
     if (TrimBlanks(text).isEmpty() || text.endsWith(QLatin1Char('\n'))) return text;

@@ -42,9 +42,6 @@ inline bool JointHonorEnabled(const TEntryControls& c, int n) { return !c.Joint[
 
 // ----- Fields ----------------------------------------------------------------------------------------
 
-// Leaving a field of maxBytes: a longer text is cut to maxBytes, or one byte less when the byte at
-// maxBytes begins a double-byte character.
-QString CutOnLeave(const QString& text, int maxBytes);
 // Leaving the note: a non-blank text gets a closing line break.
 QString NoteOnLeave(const QString& text);
 

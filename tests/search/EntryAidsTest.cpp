@@ -90,11 +90,7 @@ TEST(JointNames, PrintButtons) {
 
 // ----- fields ----------------------------------------------------------------------------------------
 
-TEST(EntryFields, CutsOnLeavingAndTheNotesLineBreak) {
-    // A keyword whose 100th byte begins a double-byte character loses that character whole.
-    const QString keyword = QString(99, QLatin1Char('a')) + Q("漢字");
-    EXPECT_EQ(ToCp932(CutOnLeave(keyword, 100)).size(), 99u);
-    EXPECT_EQ(CutOnLeave(Q("abc"), 100), Q("abc"));
+TEST(EntryFields, TheNoteGetsItsLineBreakOnLeaving) {
     EXPECT_EQ(NoteOnLeave(Q("memo")), Q("memo\n"));
     EXPECT_EQ(NoteOnLeave(Q("memo\n")), Q("memo\n"));
     EXPECT_EQ(NoteOnLeave(Q("  ")), Q("  "));
