@@ -59,6 +59,13 @@ void SetPasswordEcho(QLineEdit& edit) {
     edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 }
 
+QLineEdit* NewNamedEdit(QWidget* parent, const char* name, int maxLength) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
 void MarkChecked(QAbstractButton& button) {
     button.setStyleSheet(button.isChecked() ? QStringLiteral("color: blue;") : QString());
 }

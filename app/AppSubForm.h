@@ -6,6 +6,7 @@ class QAbstractButton;
 class QComboBox;
 class QDialog;
 class QLineEdit;
+class QWidget;
 
 namespace qv {
 
@@ -20,6 +21,10 @@ void LimitDropDown(QComboBox& combo, int rows);
 
 // The edit hides what is typed, one "*" a character.
 void SetPasswordEcho(QLineEdit& edit);
+
+// A new edit in parent, named name (its objectName, as tests find it), taking at most maxLength
+// characters.
+QLineEdit* NewNamedEdit(QWidget* parent, const char* name, int maxLength);
 
 // A checked box or a chosen radio button shows its caption in blue, any other in the style's
 // colour. Forms call it again whenever the button's state changes.

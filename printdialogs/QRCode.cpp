@@ -65,13 +65,6 @@ private:
     TQRCodeSettingDialog* dialog_;
 };
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxBytes) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxBytes);
-    return e;
-}
-
 }  // namespace
 
 // ----- rules ---------------------------------------------------------------------------------------
@@ -284,23 +277,23 @@ void TQRCodeSettingDialog::BuildForm() {
     nmedtName->setMaxLength(15);
     pg->addWidget(nmedtName, r++, 1, 1, 2);
     pg->addWidget(new QLabel(U("カナ："), phonePage), r, 0);
-    edtKana = Edit(phonePage, "edtKana", 30);
+    edtKana = NewNamedEdit(phonePage, "edtKana", 30);
     pg->addWidget(edtKana, r++, 1, 1, 2);
     pg->addWidget(new QLabel(U("TEL："), phonePage), r, 0);
     for (int i = 0; i < 2; ++i) {
-        edtTel[std::size_t(i)] = Edit(phonePage, i == 0 ? "edtTel1" : "edtTel2", 13);
+        edtTel[std::size_t(i)] = NewNamedEdit(phonePage, i == 0 ? "edtTel1" : "edtTel2", 13);
         edtTel[std::size_t(i)]->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
         pg->addWidget(edtTel[std::size_t(i)], r, 1 + i);
     }
     ++r;
     pg->addWidget(new QLabel(U("E-Mail："), phonePage), r, 0);
     for (int i = 0; i < 2; ++i) {
-        edtMail[std::size_t(i)] = Edit(phonePage, i == 0 ? "edtMail1" : "edtMail2", 128);
+        edtMail[std::size_t(i)] = NewNamedEdit(phonePage, i == 0 ? "edtMail1" : "edtMail2", 128);
         pg->addWidget(edtMail[std::size_t(i)], r, 1 + i);
     }
     ++r;
     pg->addWidget(new QLabel(U("メモ："), phonePage), r, 0);
-    edtMemo = Edit(phonePage, "edtMemo", 200);
+    edtMemo = NewNamedEdit(phonePage, "edtMemo", 200);
     pg->addWidget(edtMemo, r++, 1, 1, 2);
     cbxSender = new QComboBox(phonePage);
     cbxSender->setObjectName("cbxSender");
@@ -317,13 +310,13 @@ void TQRCodeSettingDialog::BuildForm() {
     auto* mailPage = new QWidget;
     auto* mg = new QGridLayout(mailPage);
     mg->addWidget(new QLabel(U("宛先："), mailPage), 0, 0);
-    edtMailTo = Edit(mailPage, "edtMailTo", 128);
+    edtMailTo = NewNamedEdit(mailPage, "edtMailTo", 128);
     mg->addWidget(edtMailTo, 0, 1);
     mg->addWidget(new QLabel(U("件名："), mailPage), 1, 0);
-    edtSubject = Edit(mailPage, "edtSubject", 100);
+    edtSubject = NewNamedEdit(mailPage, "edtSubject", 100);
     mg->addWidget(edtSubject, 1, 1);
     mg->addWidget(new QLabel(U("本文："), mailPage), 2, 0);
-    edtBody = Edit(mailPage, "edtBody", 200);
+    edtBody = NewNamedEdit(mailPage, "edtBody", 200);
     mg->addWidget(edtBody, 2, 1);
     mg->setRowStretch(3, 1);
     pages->addWidget(mailPage);
@@ -337,7 +330,7 @@ void TQRCodeSettingDialog::BuildForm() {
     vg->addWidget(pnlColor);
     vg->addSpacing(16);
     vg->addWidget(new QLabel(U("サイズ："), viewBox));
-    edtSize = Edit(viewBox, "edtSize", 1);
+    edtSize = NewNamedEdit(viewBox, "edtSize", 1);
     edtSize->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 12);
     vg->addWidget(edtSize);
     udSize = new QSpinBox(viewBox);

@@ -48,13 +48,6 @@ constexpr int kUnsetPosition = 2147483647;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QLineEdit* Edit(QWidget* parent, const char* name, int maxBytes) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxBytes);
-    return e;
-}
-
 QLineEdit* NameEdit(QWidget* parent, NameEditKind kind, const QString& name, int maxChars) {
     QLineEdit* e = MakeNameEdit(kind, parent);
     e->setObjectName(name);
@@ -142,7 +135,7 @@ void TSenderForm::BuildForm() {
     // Title, default and navigation.
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(U("登録名"), this), 0, 0);
-    edtTitle = Edit(this, "edtTitle", 30);
+    edtTitle = NewNamedEdit(this, "edtTitle", 30);
     head->addWidget(edtTitle, 0, 1);
     ckbDefault = new QCheckBox(U("この差出人を標準にする"), this);
     ckbDefault->setObjectName("ckbDefault");
@@ -178,30 +171,30 @@ void TSenderForm::BuildForm() {
     nmedtName = NameEdit(main, NameEditKind::Surname, QStringLiteral("nmedtName"), 15);
     g->addWidget(nmedtName, r++, 1, 1, 2);
     g->addWidget(new QLabel(U("TEL"), main), r, 0);
-    edtTel = Edit(main, "edtTel", 13);
+    edtTel = NewNamedEdit(main, "edtTel", 13);
     g->addWidget(edtTel, r, 1);
     bbtnLookup[0] = AidButton(main, "bbtnTelSearch", "電話番号検索", "TELSCH");
     g->addWidget(bbtnLookup[0], r++, 2);
     g->addWidget(new QLabel(U("FAX"), main), r, 0);
-    edtFax = Edit(main, "edtFax", 13);
+    edtFax = NewNamedEdit(main, "edtFax", 13);
     g->addWidget(edtFax, r++, 1);
     g->addWidget(new QLabel(U("〒"), main), r, 0);
-    edtPos = Edit(main, "edtPos", 8);
+    edtPos = NewNamedEdit(main, "edtPos", 8);
     g->addWidget(edtPos, r, 1);
     bbtnLookup[1] = AidButton(main, "bbtnPosSearch", "郵便番号検索", "POSSCH");
     g->addWidget(bbtnLookup[1], r++, 2);
     g->addWidget(new QLabel(U("住所"), main), r, 0);
-    edtTdfkn = Edit(main, "edtTdfkn", 8);
-    edtAdrs1 = Edit(main, "edtAdrs1", 32);
+    edtTdfkn = NewNamedEdit(main, "edtTdfkn", 8);
+    edtAdrs1 = NewNamedEdit(main, "edtAdrs1", 32);
     auto* adrsRow = new QHBoxLayout;
     adrsRow->addWidget(edtTdfkn, 1);
     adrsRow->addWidget(edtAdrs1, 3);
     g->addLayout(adrsRow, r, 1);
     bbtnLookup[2] = AidButton(main, "bbtnAdrsSearch", "住所検索", "ADRSSCH");
     g->addWidget(bbtnLookup[2], r++, 2);
-    edtAdrs2 = Edit(main, "edtAdrs2", 100);
+    edtAdrs2 = NewNamedEdit(main, "edtAdrs2", 100);
     g->addWidget(edtAdrs2, r++, 1, 1, 2);
-    edtAdrs3 = Edit(main, "edtAdrs3", 100);
+    edtAdrs3 = NewNamedEdit(main, "edtAdrs3", 100);
     g->addWidget(edtAdrs3, r++, 1, 1, 2);
     edtTel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-0000-0000")) + 16);
     top->addWidget(main);
@@ -228,7 +221,7 @@ void TSenderForm::BuildForm() {
         jg->addWidget(new QLabel(QString::number(i + 1), joint), i + 1, 0);
         nmedtJoint[n] = NameEdit(joint, NameEditKind::GivenName, QStringLiteral("nmedtJoint%1").arg(i + 1), 11);
         jg->addWidget(nmedtJoint[n], i + 1, 1);
-        edtNote[n] = Edit(joint, "", 20);
+        edtNote[n] = NewNamedEdit(joint, "", 20);
         edtNote[n]->setObjectName(QStringLiteral("edtNote%1").arg(i + 1));
         jg->addWidget(edtNote[n], i + 1, 2);
     }
@@ -246,7 +239,7 @@ void TSenderForm::BuildForm() {
     auto* corp = new QWidget;
     auto* cg = new QGridLayout(corp);
     cg->addWidget(new QLabel(U("会社名"), corp), 0, 0);
-    edtCorp = Edit(corp, "edtCorp", 100);
+    edtCorp = NewNamedEdit(corp, "edtCorp", 100);
     cg->addWidget(edtCorp, 0, 1, 1, 2);
     cg->addWidget(new QLabel(U("部署"), corp), 1, 0);
     cbxDptmnt = Combo(corp, QStringLiteral("cbxDptmnt"), 100);
@@ -274,7 +267,7 @@ void TSenderForm::BuildForm() {
         for (const char* h : kSenderHeadings) cbxHead[n]->addItem(U(h));
         cbxHead[n]->setCurrentIndex(0);
         kg->addWidget(cbxHead[n], i + 1, 0);
-        edtAddition[n] = Edit(contact, "", 128);
+        edtAddition[n] = NewNamedEdit(contact, "", 128);
         edtAddition[n]->setObjectName(QStringLiteral("edtAddition%1").arg(i + 1));
         kg->addWidget(edtAddition[n], i + 1, 1);
         sbtnAdditionPrint[n] = Toggle(contact, QStringLiteral("sbtnAdditionPrint%1").arg(i + 1), QString::number(i + 1));
