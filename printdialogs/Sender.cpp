@@ -74,12 +74,21 @@ QToolButton* Toggle(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
+// The sender table's texts are CP932 bytes wide and a save cuts what does not fit, so the edits
+// take no more bytes than their field holds (a Japanese character takes two).
+QLineEdit* ByteEdit(QWidget* parent, const char* name, int maxBytes) {
+    QLineEdit* e = NewNamedEdit(parent, name, maxBytes);
+    LimitTypedBytes(*e, maxBytes);
+    return e;
+}
+
 QComboBox* Combo(QWidget* parent, const QString& name, int maxBytes) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->lineEdit()->setMaxLength(maxBytes);
+    LimitTypedBytes(*c->lineEdit(), maxBytes);
     c->setMinimumContentsLength(14);
     return c;
 }
@@ -135,7 +144,7 @@ void TSenderForm::BuildForm() {
     // Title, default and navigation.
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(U("登録名"), this), 0, 0);
-    edtTitle = NewNamedEdit(this, "edtTitle", 30);
+    edtTitle = ByteEdit(this, "edtTitle", 30);
     head->addWidget(edtTitle, 0, 1);
     ckbDefault = new QCheckBox(U("この差出人を標準にする"), this);
     ckbDefault->setObjectName("ckbDefault");
@@ -171,30 +180,30 @@ void TSenderForm::BuildForm() {
     nmedtName = NameEdit(main, NameEditKind::Surname, QStringLiteral("nmedtName"), 15);
     g->addWidget(nmedtName, r++, 1, 1, 2);
     g->addWidget(new QLabel(U("TEL"), main), r, 0);
-    edtTel = NewNamedEdit(main, "edtTel", 13);
+    edtTel = ByteEdit(main, "edtTel", 13);
     g->addWidget(edtTel, r, 1);
     bbtnLookup[0] = AidButton(main, "bbtnTelSearch", "電話番号検索", "TELSCH");
     g->addWidget(bbtnLookup[0], r++, 2);
     g->addWidget(new QLabel(U("FAX"), main), r, 0);
-    edtFax = NewNamedEdit(main, "edtFax", 13);
+    edtFax = ByteEdit(main, "edtFax", 13);
     g->addWidget(edtFax, r++, 1);
     g->addWidget(new QLabel(U("〒"), main), r, 0);
-    edtPos = NewNamedEdit(main, "edtPos", 8);
+    edtPos = ByteEdit(main, "edtPos", 8);
     g->addWidget(edtPos, r, 1);
     bbtnLookup[1] = AidButton(main, "bbtnPosSearch", "郵便番号検索", "POSSCH");
     g->addWidget(bbtnLookup[1], r++, 2);
     g->addWidget(new QLabel(U("住所"), main), r, 0);
-    edtTdfkn = NewNamedEdit(main, "edtTdfkn", 8);
-    edtAdrs1 = NewNamedEdit(main, "edtAdrs1", 32);
+    edtTdfkn = ByteEdit(main, "edtTdfkn", 8);
+    edtAdrs1 = ByteEdit(main, "edtAdrs1", 32);
     auto* adrsRow = new QHBoxLayout;
     adrsRow->addWidget(edtTdfkn, 1);
     adrsRow->addWidget(edtAdrs1, 3);
     g->addLayout(adrsRow, r, 1);
     bbtnLookup[2] = AidButton(main, "bbtnAdrsSearch", "住所検索", "ADRSSCH");
     g->addWidget(bbtnLookup[2], r++, 2);
-    edtAdrs2 = NewNamedEdit(main, "edtAdrs2", 100);
+    edtAdrs2 = ByteEdit(main, "edtAdrs2", 100);
     g->addWidget(edtAdrs2, r++, 1, 1, 2);
-    edtAdrs3 = NewNamedEdit(main, "edtAdrs3", 100);
+    edtAdrs3 = ByteEdit(main, "edtAdrs3", 100);
     g->addWidget(edtAdrs3, r++, 1, 1, 2);
     edtTel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-0000-0000")) + 16);
     top->addWidget(main);
@@ -221,7 +230,7 @@ void TSenderForm::BuildForm() {
         jg->addWidget(new QLabel(QString::number(i + 1), joint), i + 1, 0);
         nmedtJoint[n] = NameEdit(joint, NameEditKind::GivenName, QStringLiteral("nmedtJoint%1").arg(i + 1), 11);
         jg->addWidget(nmedtJoint[n], i + 1, 1);
-        edtNote[n] = NewNamedEdit(joint, "", 20);
+        edtNote[n] = ByteEdit(joint, "", 20);
         edtNote[n]->setObjectName(QStringLiteral("edtNote%1").arg(i + 1));
         jg->addWidget(edtNote[n], i + 1, 2);
     }
@@ -239,7 +248,7 @@ void TSenderForm::BuildForm() {
     auto* corp = new QWidget;
     auto* cg = new QGridLayout(corp);
     cg->addWidget(new QLabel(U("会社名"), corp), 0, 0);
-    edtCorp = NewNamedEdit(corp, "edtCorp", 100);
+    edtCorp = ByteEdit(corp, "edtCorp", 100);
     cg->addWidget(edtCorp, 0, 1, 1, 2);
     cg->addWidget(new QLabel(U("部署"), corp), 1, 0);
     cbxDptmnt = Combo(corp, QStringLiteral("cbxDptmnt"), 100);
@@ -267,7 +276,7 @@ void TSenderForm::BuildForm() {
         for (const char* h : kSenderHeadings) cbxHead[n]->addItem(U(h));
         cbxHead[n]->setCurrentIndex(0);
         kg->addWidget(cbxHead[n], i + 1, 0);
-        edtAddition[n] = NewNamedEdit(contact, "", 128);
+        edtAddition[n] = ByteEdit(contact, "", 128);
         edtAddition[n]->setObjectName(QStringLiteral("edtAddition%1").arg(i + 1));
         kg->addWidget(edtAddition[n], i + 1, 1);
         sbtnAdditionPrint[n] = Toggle(contact, QStringLiteral("sbtnAdditionPrint%1").arg(i + 1), QString::number(i + 1));

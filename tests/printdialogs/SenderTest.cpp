@@ -197,6 +197,44 @@ TEST_F(SenderFixture, NamesOfFullLengthSurviveInWideHex) {
     EXPECT_EQ(ReadSenderRow(T(), nullptr).Joint[4], joint);
 }
 
+// Types text as the keyboard would, a character at a time (textEdited follows each).
+void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+TEST_F(SenderFixture, TypedTextStopsAtTheFieldsBytesAndIsStoredWhole) {
+    Add(1, "本社");
+    TSenderForm form(nullptr, dm.get());
+    form.StartShow();
+    struct Case {
+        const char* edit;   // a line edit, or the edit of a combo box
+        bool combo;
+        const char* field;
+        int bytes;
+    };
+    const Case cases[] = {
+        {"edtTitle", false, "Title", 30},     {"edtAdrs1", false, "Adrs1", 32},
+        {"edtAdrs2", false, "Adrs2", 100},    {"edtCorp", false, "Corp", 100},
+        {"cbxPost", true, "Post", 50},        {"cbxHead1", true, "Head1", 10},
+    };
+    const QString typed = U("東京都千代田区").repeated(20) + U("あ");
+    for (const Case& c : cases) {
+        QLineEdit* edit = c.combo ? Find<QComboBox>(form, c.edit)->lineEdit() : Find<QLineEdit>(form, c.edit);
+        ASSERT_TRUE(edit);
+        edit->clear();
+        Type(edit, typed);
+        EXPECT_EQ(edit->text(), typed.left(c.bytes / 2)) << c.edit;
+    }
+    form.SelectClick();
+    ASSERT_TRUE(T().FindKey({1}));
+    for (const Case& c : cases)
+        EXPECT_EQ(T().GetString(c.field), ToCp932(typed.left(c.bytes / 2))) << c.field << ": nothing typed is lost on saving";
+}
+
 TEST_F(SenderFixture, NumbersAreStoredAsDigitsAndContactsFollowTheTelephone) {
     Add(1, "本社");
     TSenderForm form(nullptr, dm.get());
