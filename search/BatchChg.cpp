@@ -17,6 +17,7 @@
 
 #include "AdrsList.h"
 #include "AppInfo.h"
+#include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "ColorDlg.h"
 #include "DateTime.h"
@@ -286,11 +287,13 @@ TBatchChange::TBatchChange(QWidget* owner, BatchLookupMaker lookupMaker)
             if (k < 5) {
                 auto* e = new QLineEdit(w);
                 e->setMaxLength(kKeywordBytes);
+                LimitTypedBytes(*e, kKeywordBytes);  // the keyword fields hold bytes, not characters
                 edit = e;
             } else {
                 auto* c = new QComboBox(w);
                 c->setEditable(true);
                 c->lineEdit()->setMaxLength(kKeywordBytes);
+                LimitTypedBytes(*c->lineEdit(), kKeywordBytes);
                 if (DMQuvarn215 && DMQuvarn215->KeywordHistory[std::size_t(k - 5)]) {
                     if (const auto& items = DMQuvarn215->KeywordHistory[std::size_t(k - 5)]->Items())
                         for (const THistoryStruct& h : *items) c->addItem(FromCp932(h.Text));

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TypeKeys.h"
+
 #include "AddInfo.h"
 #include "ColorDlg.h"
 #include "DataFrm.h"
@@ -42,15 +44,6 @@ W* Find(QWidget& form, const char* name) {
     W* w = form.findChild<W*>(QString::fromLatin1(name));
     if (!w) ADD_FAILURE() << "no control " << name;
     return w;
-}
-
-// Types text into edit as the keyboard would (textEdited follows).
-void Type(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
 }
 
 // A record whose every byte is set: the patterned bytes stand for what a file brought along.
@@ -142,9 +135,9 @@ TEST_F(LayoutDialogs, HonorificsHoldTenBytes) {
     TDataFormDialog dlg(nullptr);
     dlg.SetDataFormat(d);
     auto* edit = Find<QLineEdit>(dlg, "edCorpHonor");
-    Type(edit, QString::fromUtf8("ご担当者様各位"));  // 14 bytes typed: the sixth character on is refused
+    qv::testing::TypeKeys(edit, QString::fromUtf8("ご担当者様各位"));  // 14 bytes typed: the sixth character on is refused
     EXPECT_EQ(edit->text(), QString::fromUtf8("ご担当者様"));
-    Type(Find<QLineEdit>(dlg, "edPostHonor"), QStringLiteral("abcdefghi") + QString::fromUtf8("様"));  // 11 bytes
+    qv::testing::TypeKeys(Find<QLineEdit>(dlg, "edPostHonor"), QStringLiteral("abcdefghi") + QString::fromUtf8("様"));  // 11 bytes
     TDataFormSetting back;
     dlg.GetDataFormat(back);
     EXPECT_EQ(back.DefHonor(), Sjis("御中御中様"));
@@ -471,7 +464,7 @@ TEST_F(LayoutDialogs, AdditionItemsKindsAndFreeText) {
     dlg.SetItemKind(3, 3);
     auto* edit = Find<QComboBox>(dlg, "cbxItem4")->lineEdit();
     edit->selectAll();
-    Type(edit, QString::fromUtf8("  会員番号 "));
+    qv::testing::TypeKeys(edit, QString::fromUtf8("  会員番号 "));
     EXPECT_EQ(dlg.GetItemKind(3), 0);
     EXPECT_EQ(dlg.GetItemText(3), Sjis("会員番号"));
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TypeKeys.h"
+
 #include "AppSubText.h"
 #include "DBInfo.h"
 #include "IniFile.h"
@@ -197,15 +199,6 @@ TEST_F(SenderFixture, NamesOfFullLengthSurviveInWideHex) {
     EXPECT_EQ(ReadSenderRow(T(), nullptr).Joint[4], joint);
 }
 
-// Types text as the keyboard would, a character at a time (textEdited follows each).
-void Type(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
-}
-
 TEST_F(SenderFixture, TypedTextStopsAtTheFieldsBytesAndIsStoredWhole) {
     Add(1, "本社");
     TSenderForm form(nullptr, dm.get());
@@ -226,7 +219,7 @@ TEST_F(SenderFixture, TypedTextStopsAtTheFieldsBytesAndIsStoredWhole) {
         QLineEdit* edit = c.combo ? Find<QComboBox>(form, c.edit)->lineEdit() : Find<QLineEdit>(form, c.edit);
         ASSERT_TRUE(edit);
         edit->clear();
-        Type(edit, typed);
+        qv::testing::TypeKeys(edit, typed);
         EXPECT_EQ(edit->text(), typed.left(c.bytes / 2)) << c.edit;
     }
     form.SelectClick();

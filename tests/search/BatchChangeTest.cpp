@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "TypeKeys.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "BatchChg.h"
 #include "ListWindowFixture.h"
 #include "MessageBoxService.h"
+#include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "DBInfo.h"
 #include "SjisLiteral.h"
@@ -309,6 +312,16 @@ TEST(BatchChangeDialog, StartNeedsACheckedBoxAndTheControlsGiveTheValues) {
     EXPECT_TRUE(start->isEnabled());
     EXPECT_TRUE(keyword->isEnabled());
     EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    // Typed, a keyword stops at the 100 bytes its field holds, so the value is what the user sees.
+    const QString longKeyword = QString::fromUtf8("顧客").repeated(30);
+    for (QLineEdit* edit : {keyword, dialog.findChild<QComboBox*>("edtKeyword7")->lineEdit()}) {
+        dialog.findChild<QCheckBox*>(QString("chkItem%1").arg(kBatchKeyword1 + (edit == keyword ? 2 : 6)))->setChecked(true);
+        edit->clear();
+        qv::testing::TypeKeys(edit, longKeyword);
+        EXPECT_EQ(edit->text(), longKeyword.left(50));
+    }
+    EXPECT_EQ(dialog.Values().Rec.Keyword[6], ToCp932(longKeyword.left(50)));
+    dialog.findChild<QCheckBox*>(QString("chkItem%1").arg(kBatchKeyword1 + 6))->setChecked(false);
     keyword->setText(QString::fromUtf8("  キー "));
     dialog.findChild<QComboBox*>("cbxGroup")->setCurrentIndex(3);
     dialog.findChild<QComboBox*>("cbxSymbolMark")->setCurrentIndex(6);
