@@ -217,6 +217,12 @@ void TAddressSearch::CreateControls() {
     conditionRow->addWidget(chkNotCondition);
     conditionRow->addStretch();
     grid->addLayout(conditionRow, 2, 1);
+    // The condition row keeps its height while a date item hides its controls, so the dialog
+    // does not shrink and move its buttons as the item changes.
+    grid->setRowMinimumHeight(2, std::max(cbxCondition->sizeHint().height(), chkNotCondition->sizeHint().height()));
+    QSizePolicy keepRow = lblCondition->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    lblCondition->setSizePolicy(keepRow);
     layout->addWidget(gbxItem);
 
     // ---- the condition list ----

@@ -1,11 +1,16 @@
 #include "QtMessageBox.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
 
@@ -92,7 +97,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        if (!event->spontaneous()) Place();
+        if (!event->spontaneous()) {
+            KeepLinesWhole();
+            Place();
+        }
     }
 
     bool event(QEvent* event) override {
@@ -100,10 +108,33 @@ protected:
             activated_ = true;
             Place();
         }
-        return QMessageBox::event(event);
+        const bool handled = QMessageBox::event(event);
+        // QMessageBox sizes itself again on every layout request, wrapping anew.
+        if (event->type() == QEvent::LayoutRequest && isVisible()) KeepLinesWhole();
+        return handled;
     }
 
 private:
+    // The program's messages carry their own line breaks. QMessageBox wraps any line wider than
+    // about 500 pixels, which cuts such a line short and leaves its last characters alone on a
+    // line of their own; the system's box only wraps a line that would not fit in four fifths of
+    // the screen, so the box widens to that before it wraps.
+    void KeepLinesWhole() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !label->wordWrap() || !layout()) return;
+        label->setWordWrap(false);
+        layout()->activate();
+        const QSize whole = layout()->totalMinimumSize();
+        if (whole.width() > MsgBoxLineLimit(screen()->availableGeometry().width())) {
+            label->setWordWrap(true);
+            layout()->activate();
+        } else {
+            setFixedSize(std::max(whole.width(), width()), whole.height());
+        }
+        // The wrap switches above ask for a layout of their own, which would size the box again.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
     void Place() {
         QPoint target;
         switch (request_.placement) {
@@ -153,6 +184,8 @@ int MsgBoxCloseAnswer(unsigned flags) {
             if (b == answer) return answer;
     return IDOK;
 }
+
+int MsgBoxLineLimit(int screenWidth) { return screenWidth * 4 / 5; }
 
 QPoint CenteredOnOwner(const QRect& owner, const QSize& boxSize) {
     // int division truncates toward zero, as the placement rule asks.

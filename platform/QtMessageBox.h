@@ -35,6 +35,10 @@ int MsgBoxCloseAnswer(unsigned flags);
 // owner starts left of and above it.
 QPoint CenteredOnOwner(const QRect& owner, const QSize& boxSize);
 
+// The widest line, in pixels, that a box on a screen of screenWidth pixels shows unbroken: four
+// fifths of the screen, as the system's box allows. Only a longer line is wrapped.
+int MsgBoxLineLimit(int screenWidth);
+
 class QtMessageBox final : public MessageBoxService {
 public:
     int Show(const MsgBoxRequest& request) override;

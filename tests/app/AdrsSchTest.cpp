@@ -220,6 +220,26 @@ TEST_F(AddressSearch, TheEditorFollowsTheItemRow) {
     EXPECT_EQ(dlg.edtContent->text().toStdString(), "0123456789あ");
 }
 
+// Whatever the item, the editor keeps its height: the dialog neither shrinks nor moves its
+// buttons when a date item hides the condition row.
+TEST_F(AddressSearch, TheEditorKeepsItsHeightForEveryItem) {
+    for (int view : {0, 1}) {
+        SCOPED_TRACE(view);
+        tmp.WriteFile("user/Quvarn215.ini", "[ADRS SCH]\r\nViewType=" + std::to_string(view) + "\r\n");
+        TAddressSearch dlg;
+        dlg.show();
+        QApplication::processEvents();
+        const int editor = dlg.gbxItem->height();
+        const int dialog = dlg.height();
+        for (int row : {4, 2, 13, 15, 0, 4}) {  // date, list, history, wide text, text, date again
+            dlg.cbxItem->setCurrentIndex(row);
+            QApplication::processEvents();
+            EXPECT_EQ(dlg.gbxItem->height(), editor) << "row " << row;
+            EXPECT_EQ(dlg.height(), dialog) << "row " << row;
+        }
+    }
+}
+
 TEST_F(AddressSearch, HistoryRowsOfferTheEarlierInputs) {
     TDataModuleSettings settings;
     settings.DataPath = tmp.path() / "data";

@@ -1,11 +1,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -338,6 +341,48 @@ TEST(QtMessageBox, HiddenOwnerCentresOnTheShownWindowAboveIt) {
         box.button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(placed.topLeft(), expected);
+}
+
+// A line the screen has room for stays one line, as the system's box shows it, even where Qt
+// would have wrapped it at half the screen; only a line wider than the limit is wrapped.
+TEST(QtMessageBox, WrapsOnlyLinesWiderThanTheLimit) {
+    const int screenWidth = QApplication::primaryScreen()->availableGeometry().width();
+    const QFontMetrics metrics(QApplication::font());
+    // The number of "あ" whose line is `share` of the screen wide.
+    auto charsFor = [&](double share) {
+        return static_cast<int>(share * screenWidth / metrics.horizontalAdvance(QString::fromUtf8("あ")));
+    };
+    const struct {
+        const char* what;
+        int chars;
+        bool oneLine;
+    } cases[] = {
+        {"short", 5, true},
+        {"past half the screen", charsFor(0.6), true},
+        {"wider than the screen", charsFor(1.2), false},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (int i = 0; i < c.chars; ++i) line += Sjis("あ");
+        MsgBoxRequest request;
+        request.text = line + "  \r\n" + Sjis("二行目  ");
+        request.flags = MB_OK | MB_ICONINFORMATION;
+        request.placement = MsgBoxPlacement::System;
+        bool wrapped = false;
+        int boxWidth = 0, labelHeight = 0, lineHeight = 0;
+        ShowRealBox(request, [&](QMessageBox& box) {
+            auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            wrapped = label->wordWrap();
+            labelHeight = label->height();
+            lineHeight = label->fontMetrics().lineSpacing();
+            boxWidth = box.width();
+            box.button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(!wrapped, c.oneLine) << c.what;
+        if (c.oneLine) EXPECT_LT(labelHeight, 3 * lineHeight) << c.what << ": the two lines, no more";
+        EXPECT_LE(boxWidth, screenWidth) << c.what;
+    }
 }
 
 TEST(QtMessageBox, PutsTheCornerAtTheRequestedPoint) {
