@@ -297,6 +297,9 @@ void TDirectorySearchForm::AssembleWindow(QGridLayout* top) {
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(upper);
     splitter_->addWidget(lower);
+    // The result half takes whatever height the window gains or lacks, so that the condition half
+    // keeps the height it is given (a share by weight would shrink it on every opening).
+    splitter_->setStretchFactor(1, 1);
     auto* all = new QVBoxLayout(this);
     all->addWidget(splitter_, 1);
     all->addWidget(stbarInfo);
