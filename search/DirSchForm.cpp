@@ -1,5 +1,6 @@
 #include "DirSchForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "AreaChoiceView.h"
+#include "ColorDlg.h"
 #include "DicSch.h"
 #include "DirData.h"
 #include "DtInqiry.h"
@@ -409,7 +411,19 @@ void TDirectorySearchForm::EnableSearchButtons(bool enable) {
 
 bool TDirectorySearchForm::IsSearching() const { return !pnlSearch->isHidden(); }
 
-void TDirectorySearchForm::UpdateResultColor() {}
+bool TDirectorySearchForm::ResultsTinted() const {
+    const IEntryEditor* editor = list_ ? list_->Windows().DataInquiry() : nullptr;
+    return editor && editor->SourceMode() == traits_.sourceMode && editor->ViewActive() == 1 && G().gBGPaint;
+}
+
+void TDirectorySearchForm::UpdateResultColor() {
+    // The rows the entry editor steps through share the list window's colour, so that the user sees
+    // which list the editor's arrows move in.
+    QPalette p = lvResult->palette();
+    p.setColor(QPalette::Base,
+               ResultsTinted() ? ColorFromBgr(G().gBGColor) : QApplication::palette(lvResult).color(QPalette::Base));
+    lvResult->setPalette(p);
+}
 
 void TDirectorySearchForm::SetWorker(std::unique_ptr<TSearchWorker> worker) {
     worker_ = std::move(worker);

@@ -19,7 +19,9 @@
 #include "../app/ListWindowFixture.h"
 #include "NmAdSch.h"
 #include "../app/WaitFor.h"
+#include "ColorDlg.h"
 #include "CtgrySch.h"
+#include "DtInqiry.h"
 #include "FakeLibraryLoader.h"
 #include "SchCtgryThred.h"
 #include "ScriptedMessageBox.h"
@@ -261,6 +263,43 @@ TEST_F(BothSearchWindows, WhileOneSearchesTheOthersButtonsWaitAndComeBackAsTheyW
     EXPECT_FALSE(names->bbtnNext->isEnabled());
     // And the category window's own paging is its own again.
     EXPECT_TRUE(category->bbtnNext->isEnabled());
+}
+
+// The result list takes the list colour only while the entry editor steps in that window's rows
+// with its view active and the list colour is switched on.
+TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
+    TAddressList& list = Open();
+    boxes.QueueAnswer(IDOK);  // the test folder has no category file
+    auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+    list.Windows().Set(FormKind::CategorySearch, category);
+    auto* names = new TNameAdrsSearch(&list, std::make_unique<NoAreas>(), std::nullopt, tmp.path() / "NmAd.shc");
+    list.Windows().Set(FormKind::NameAdrsSearch, names);
+    auto* editor = new TDataInquiry(&list);
+    list.Windows().Set(FormKind::DataInquiry, editor);
+    editor->SetSkipSaveCheck(true);
+    const QColor tint = ColorFromBgr(G().gBGColor);
+    ASSERT_NE(tint, names->lvResult->palette().color(QPalette::Base));
+    struct Case {
+        int mode, view;
+        bool paint, categoryColoured, namesColoured;
+    };
+    const Case cases[] = {
+        {IEntryEditor::kSourceCategorySearch, 1, true, true, false},
+        {IEntryEditor::kSourceNameSearch, 1, true, false, true},
+        {IEntryEditor::kSourceNameSearch, 0, true, false, false},  // a new entry is no row of the list
+        {IEntryEditor::kSourceCategorySearch, 1, false, false, false},
+        {IEntryEditor::kSourceAddressList, 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        G().gBGPaint = c.paint;
+        editor->SetSourceMode(c.mode);
+        editor->SetViewActive(c.view);
+        category->UpdateResultColor();
+        names->UpdateResultColor();
+        EXPECT_EQ(category->lvResult->palette().color(QPalette::Base) == tint, c.categoryColoured) << c.mode << c.view;
+        EXPECT_EQ(names->lvResult->palette().color(QPalette::Base) == tint, c.namesColoured) << c.mode << c.view;
+    }
+    G().gBGPaint = true;
 }
 
 }  // namespace
