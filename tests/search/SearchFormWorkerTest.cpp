@@ -1,10 +1,13 @@
 // The search windows' result half driven through the worker over a scripted library: status
 // panels and buttons after a page, a last page, a count, an error and a stop with its repeat;
 // the numbering over pages, Page Down at the end of a page, and the conditions kept after a job.
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -300,6 +303,38 @@ TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
         EXPECT_EQ(names->lvResult->palette().color(QPalette::Base) == tint, c.namesColoured) << c.mode << c.view;
     }
     G().gBGPaint = true;
+}
+
+// An inquiry while the entry editor holds a typed new entry offers it for saving first; after
+// "はい" the list window shows the entry it wrote, selected, even when the result row cannot be read.
+TEST_F(BothSearchWindows, InquiryAfterSavingShowsTheWrittenEntry) {
+    TAddressList& list = Open();
+    boxes.QueueAnswer(IDOK);  // the test folder has no category file
+    auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+    category->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
+    category->SetWorker(std::make_unique<TSearchCategoryThread>("/prog/"));
+    script.worker = category->Worker();
+    list.Windows().Set(FormKind::CategorySearch, category);
+    script.total = 3;
+    category->bbtnSearch->click();
+    ASSERT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+    ASSERT_GT(category->GetResultCount(), 0);
+
+    auto* editor = new TDataInquiry(&list);
+    list.Windows().Set(FormKind::DataInquiry, editor);
+    editor->StartNewEntry();
+    editor->findChild<QLineEdit*>("nmedtCorpKanji")->setText(QString::fromUtf8("新規登録商事"));
+    const int before = list.GetRecordCount();
+    boxes.QueueAnswer(IDYES);
+    category->lvResult->clearSelection();
+    category->lvResult->topLevelItem(0)->setSelected(true);
+    category->sbtnInquiry->click();
+    ASSERT_EQ(list.GetRecordCount(), before + 1);
+    const auto companies = Companies();
+    const auto it = std::find(companies.begin(), companies.end(), "新規登録商事");
+    ASSERT_NE(it, companies.end());
+    EXPECT_TRUE(list.IsSelected(static_cast<int>(it - companies.begin())));
+    editor->SetSkipSaveCheck(true);
 }
 
 }  // namespace
