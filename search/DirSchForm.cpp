@@ -1,5 +1,6 @@
 #include "DirSchForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "AreaChoiceView.h"
+#include "ColorDlg.h"
+#include "DBInfo.h"
 #include "DicSch.h"
 #include "DirData.h"
 #include "DtInqiry.h"
@@ -298,6 +301,9 @@ void TDirectorySearchForm::AssembleWindow(QGridLayout* top) {
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(upper);
     splitter_->addWidget(lower);
+    // The result half takes whatever height the window gains or lacks, so that the condition half
+    // keeps the height it is given (a share by weight would shrink it on every opening).
+    splitter_->setStretchFactor(1, 1);
     auto* all = new QVBoxLayout(this);
     all->addWidget(splitter_, 1);
     all->addWidget(stbarInfo);
@@ -407,7 +413,19 @@ void TDirectorySearchForm::EnableSearchButtons(bool enable) {
 
 bool TDirectorySearchForm::IsSearching() const { return !pnlSearch->isHidden(); }
 
-void TDirectorySearchForm::UpdateResultColor() {}
+bool TDirectorySearchForm::ResultsTinted() const {
+    const IEntryEditor* editor = list_ ? list_->Windows().DataInquiry() : nullptr;
+    return editor && editor->SourceMode() == traits_.sourceMode && editor->ViewActive() == 1 && G().gBGPaint;
+}
+
+void TDirectorySearchForm::UpdateResultColor() {
+    // The rows the entry editor steps through share the list window's colour, so that the user sees
+    // which list the editor's arrows move in.
+    QPalette p = lvResult->palette();
+    p.setColor(QPalette::Base,
+               ResultsTinted() ? ColorFromBgr(G().gBGColor) : QApplication::palette(lvResult).color(QPalette::Base));
+    lvResult->setPalette(p);
+}
 
 void TDirectorySearchForm::SetWorker(std::unique_ptr<TSearchWorker> worker) {
     worker_ = std::move(worker);
@@ -696,30 +714,65 @@ void TDirectorySearchForm::SetCurrentIndex(int index) {
     if (index >= -1 && index < GetResultCount()) current_ = index;
 }
 
+namespace {
+
+// The RecNo of the book's newest row: the row that saving a new entry has just appended.
+int NewestRecNo() {
+    table::Table* t = DMQuvarn215 && DMQuvarn215->AdrsTable ? DMQuvarn215->AdrsTable.get() : nullptr;
+    if (!t || !t->Active()) return -1;
+    try {
+        t->SetIndexName("");
+        t->Last();
+        return t->IsEmpty() ? -1 : t->GetInteger("RecNo");
+    } catch (const table::TableError&) {
+        return -1;
+    }
+}
+
+}  // namespace
+
 void TDirectorySearchForm::InquiryClick() {
     const auto selected = lvResult->selectedItems();
     if (selected.isEmpty() || !list_) return;
     WaitCursor wait;
     auto* editor = dynamic_cast<TDataInquiry*>(list_->Windows().Get(FormKind::DataInquiry));
-    if (editor && editor->SaveIfModified(false, false) == IEntryEditor::kSaveCancelled) return;
+    // What the editor holds unsaved is offered for saving first; the list window then shows the
+    // entry it wrote.
+    bool wrote = false;
+    int writtenRecNo = -1;
+    if (editor) {
+        writtenRecNo = editor->GetRecNo();
+        const int saved = editor->SaveIfModified(false, false);
+        if (saved == IEntryEditor::kSaveCancelled) return;
+        wrote = saved == IEntryEditor::kSaveWritten;
+        if (wrote && writtenRecNo < 0) writtenRecNo = NewestRecNo();
+    }
     int first = GetResultCount();
     for (QTreeWidgetItem* item : selected) first = std::min(first, lvResult->indexOfTopLevelItem(item));
     TTelSearchResult rec{};
-    if (!SelectResult(first, rec)) return;
-    if (!editor) {
-        editor = dynamic_cast<TDataInquiry*>(MakeDataInquiry(list_));
-        if (!editor) return;
-        list_->Windows().Set(FormKind::DataInquiry, editor);
+    if (SelectResult(first, rec)) {
+        if (!editor) {
+            editor = dynamic_cast<TDataInquiry*>(MakeDataInquiry(list_));
+            if (editor) list_->Windows().Set(FormKind::DataInquiry, editor);
+        }
+        if (editor) {
+            if (editor->isMinimized()) editor->showNormal();
+            editor->SetSourceMode(traits_.sourceMode);
+            const TDicSchResult s = ResultFromDirectory(rec);
+            editor->ShowForRegister([&s](TEntryControls& c) {
+                FillFromDicResult(c, ToFillResult(s), IDicSearchDialog::kDirectoryByTel);
+            });
+            editor->show();
+            editor->raise();
+            editor->activateWindow();
+        }
     }
-    if (editor->isMinimized()) editor->showNormal();
-    editor->SetSourceMode(traits_.sourceMode);
-    const TDicSchResult s = ResultFromDirectory(rec);
-    editor->ShowForRegister([&s](TEntryControls& c) {
-        FillFromDicResult(c, ToFillResult(s), IDicSearchDialog::kDirectoryByTel);
-    });
-    editor->show();
-    editor->raise();
-    editor->activateWindow();
+    if (wrote) {
+        list_->RefreshList(false, true, true);
+        const int row = list_->IndexOfRecNo(writtenRecNo);
+        if (row >= 0) list_->SelectRow(row, false, true);
+        else list_->SelectRow(0, false, false);
+    }
 }
 
 bool TDirectorySearchForm::ResultKey(int key, Qt::KeyboardModifiers modifiers) {

@@ -79,6 +79,8 @@ public:
     // ---- IDirectorySearchForm ----
     void ApplyHistoryLimit() override;
     void UpdateResultColor() override;
+    // The entry editor steps in these results with its view active, and the list colour is on.
+    bool ResultsTinted() const;
     void EnableSearchButtons(bool enable);
     bool IsSearching() const;
 

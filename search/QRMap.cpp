@@ -114,6 +114,8 @@ void TQRCodeMap::SetAddress(const QString& address) {
     if (address == address_) return;
     address_ = address.trimmed();
     edtAddress->setText(address_);
+    // The field is narrower than most addresses: show their beginning (the prefecture), not their end.
+    edtAddress->setCursorPosition(0);
     Redraw();
 }
 

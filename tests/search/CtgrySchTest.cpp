@@ -1,6 +1,7 @@
 // The business-category search: the category file, the requests of a job, the result texts, and
 // the window's category lists and telephone kinds.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -207,6 +208,31 @@ TEST_F(CategoryWindow, SavedConditionsChooseTheirCategoryAgain) {
     EXPECT_TRUE(SameConditions(e, now, ShcLayout::Category));
     w.lbxSub->setCurrentRow(0);
     EXPECT_FALSE(SameConditions(e, w.CurrentEntry(), ShcLayout::Category));
+}
+
+// The height of the condition half comes back as it was kept, whatever the window's height: a window
+// opened and closed again must not lose some of it each time.
+TEST_F(CategoryWindow, ConditionHalfKeepsItsHeight) {
+    struct Exposed : TCategorySearch {
+        using TCategorySearch::TCategorySearch;
+        using TDirectorySearchForm::ApplyWindowSettings;
+        using TDirectorySearchForm::CurrentWindowSettings;
+    };
+    struct Case {
+        int height, topHeight;
+    };
+    const Case cases[] = {{727, 357}, {727, 300}, {900, 420}, {600, 330}};
+    for (const Case& c : cases) {
+        if (&c != cases) box.QueueAnswer(1);  // the fixture queued the first window's answer
+        Exposed w(nullptr, std::make_unique<NoAreas>());
+        SearchWindowSettings s;
+        s.height = c.height;
+        s.topHeight = c.topHeight;
+        w.ApplyWindowSettings(s);
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.CurrentWindowSettings().topHeight, c.topHeight) << c.height << " " << c.topHeight;
+    }
 }
 
 TEST(CategorySettings, WindowKeysReadWithTheirDefaults) {

@@ -1,10 +1,13 @@
 // The search windows' result half driven through the worker over a scripted library: status
 // panels and buttons after a page, a last page, a count, an error and a stop with its repeat;
 // the numbering over pages, Page Down at the end of a page, and the conditions kept after a job.
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +22,9 @@
 #include "../app/ListWindowFixture.h"
 #include "NmAdSch.h"
 #include "../app/WaitFor.h"
+#include "ColorDlg.h"
 #include "CtgrySch.h"
+#include "DtInqiry.h"
 #include "FakeLibraryLoader.h"
 #include "SchCtgryThred.h"
 #include "ScriptedMessageBox.h"
@@ -261,6 +266,75 @@ TEST_F(BothSearchWindows, WhileOneSearchesTheOthersButtonsWaitAndComeBackAsTheyW
     EXPECT_FALSE(names->bbtnNext->isEnabled());
     // And the category window's own paging is its own again.
     EXPECT_TRUE(category->bbtnNext->isEnabled());
+}
+
+// The result list takes the list colour only while the entry editor steps in that window's rows
+// with its view active and the list colour is switched on.
+TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
+    TAddressList& list = Open();
+    boxes.QueueAnswer(IDOK);  // the test folder has no category file
+    auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+    list.Windows().Set(FormKind::CategorySearch, category);
+    auto* names = new TNameAdrsSearch(&list, std::make_unique<NoAreas>(), std::nullopt, tmp.path() / "NmAd.shc");
+    list.Windows().Set(FormKind::NameAdrsSearch, names);
+    auto* editor = new TDataInquiry(&list);
+    list.Windows().Set(FormKind::DataInquiry, editor);
+    editor->SetSkipSaveCheck(true);
+    const QColor tint = ColorFromBgr(G().gBGColor);
+    ASSERT_NE(tint, names->lvResult->palette().color(QPalette::Base));
+    struct Case {
+        int mode, view;
+        bool paint, categoryColoured, namesColoured;
+    };
+    const Case cases[] = {
+        {IEntryEditor::kSourceCategorySearch, 1, true, true, false},
+        {IEntryEditor::kSourceNameSearch, 1, true, false, true},
+        {IEntryEditor::kSourceNameSearch, 0, true, false, false},  // a new entry is no row of the list
+        {IEntryEditor::kSourceCategorySearch, 1, false, false, false},
+        {IEntryEditor::kSourceAddressList, 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        G().gBGPaint = c.paint;
+        editor->SetSourceMode(c.mode);
+        editor->SetViewActive(c.view);
+        category->UpdateResultColor();
+        names->UpdateResultColor();
+        EXPECT_EQ(category->lvResult->palette().color(QPalette::Base) == tint, c.categoryColoured) << c.mode << c.view;
+        EXPECT_EQ(names->lvResult->palette().color(QPalette::Base) == tint, c.namesColoured) << c.mode << c.view;
+    }
+    G().gBGPaint = true;
+}
+
+// An inquiry while the entry editor holds a typed new entry offers it for saving first; after
+// "はい" the list window shows the entry it wrote, selected, even when the result row cannot be read.
+TEST_F(BothSearchWindows, InquiryAfterSavingShowsTheWrittenEntry) {
+    TAddressList& list = Open();
+    boxes.QueueAnswer(IDOK);  // the test folder has no category file
+    auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+    category->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
+    category->SetWorker(std::make_unique<TSearchCategoryThread>("/prog/"));
+    script.worker = category->Worker();
+    list.Windows().Set(FormKind::CategorySearch, category);
+    script.total = 3;
+    category->bbtnSearch->click();
+    ASSERT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+    ASSERT_GT(category->GetResultCount(), 0);
+
+    auto* editor = new TDataInquiry(&list);
+    list.Windows().Set(FormKind::DataInquiry, editor);
+    editor->StartNewEntry();
+    editor->findChild<QLineEdit*>("nmedtCorpKanji")->setText(QString::fromUtf8("新規登録商事"));
+    const int before = list.GetRecordCount();
+    boxes.QueueAnswer(IDYES);
+    category->lvResult->clearSelection();
+    category->lvResult->topLevelItem(0)->setSelected(true);
+    category->sbtnInquiry->click();
+    ASSERT_EQ(list.GetRecordCount(), before + 1);
+    const auto companies = Companies();
+    const auto it = std::find(companies.begin(), companies.end(), "新規登録商事");
+    ASSERT_NE(it, companies.end());
+    EXPECT_TRUE(list.IsSelected(static_cast<int>(it - companies.begin())));
+    editor->SetSkipSaveCheck(true);
 }
 
 }  // namespace
