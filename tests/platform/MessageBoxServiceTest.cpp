@@ -380,7 +380,9 @@ TEST(QtMessageBox, WrapsOnlyLinesWiderThanTheLimit) {
             box.button(QMessageBox::Ok)->click();
         });
         EXPECT_EQ(!wrapped, c.oneLine) << c.what;
-        if (c.oneLine) EXPECT_LT(labelHeight, 3 * lineHeight) << c.what << ": the two lines, no more";
+        if (c.oneLine) {
+            EXPECT_LT(labelHeight, 3 * lineHeight) << c.what << ": the two lines, no more";
+        }
         EXPECT_LE(boxWidth, screenWidth) << c.what;
     }
 }
