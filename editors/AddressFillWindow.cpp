@@ -154,7 +154,11 @@ DocumentDataFill& InstallDataFill(TEditorWindow& window, DataFillServices servic
     sender.syncViewRect = [&window] {
         if (TEditorCanvas* canvas = CanvasOf(window)) canvas->SyncViewRect();
     };
-    fill.repaint = [&window] { window.update(); };
+    // The card is a widget of its own: updating the window alone leaves the old entry on it.
+    fill.repaint = [&window] {
+        if (TEditorCanvas* canvas = CanvasOf(window)) canvas->InvalidateCard();
+        window.update();
+    };
     fill.fillSender = [&sender] { sender.Refill(); };
     sender.repaint = fill.repaint;
     sender.rebuildViewRectList = [&doc] {

@@ -156,6 +156,9 @@ void CanvasInput::MouseMove(Qt::MouseButtons buttons, TPoint point, Qt::Keyboard
     if (doc_.PreviewMetafile) return;
     last_ = point;
     const bool left = buttons.testFlag(Qt::LeftButton);
+    // The hand shakes a little during the second click of a double click: that is neither a
+    // band nor a move, the release opens the settings.
+    if (doubleClicked_ && left) return;
     if (dragArmed_ && left) {
         if (!dragging_ && !(point == origin_)) dragging_ = true;
         if (dragging_) DragOver(point);
@@ -208,7 +211,10 @@ void CanvasInput::MouseUp(Qt::MouseButton, TPoint, Qt::KeyboardModifiers) {
 }
 
 void CanvasInput::DoubleClick() {
-    if (!doc_.PreviewMetafile) doubleClicked_ = true;
+    if (doc_.PreviewMetafile) return;
+    doubleClicked_ = true;
+    // A second press that came before the double click armed a drag of its own.
+    if (!dragging_) dragArmed_ = false;
 }
 
 void CanvasInput::DragOver(TPoint point) {

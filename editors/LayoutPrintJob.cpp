@@ -134,7 +134,9 @@ bool HasPaperGrid(const PrintDocument& doc) { return doc.Kind() != EditorKind::D
 
 bool DocumentGridToDevice(const PrintDocument& doc, TCellGrid& grid, int dpiX, int dpiY) {
     if (!HasPaperGrid(doc)) return false;
-    const bool turned = doc.Kind() == EditorKind::Label && doc.Horizontal != 0;
+    // Only a landscape sheet record goes through the printer turned; a portrait card sheet still
+    // writes horizontally in each card.
+    const bool turned = doc.Kind() == EditorKind::Label && doc.PaperFormat.Direction > 0;
     grid = GridToDevice(doc.PaperFormat, doc.PaperGrid, turned, dpiX, dpiY);
     return true;
 }

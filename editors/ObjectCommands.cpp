@@ -947,6 +947,9 @@ void InstallObjectCommands(TEditorWindow& window, IEditorDialogs& dialogs) {
     view.repaint = [w] {
         if (auto* card = w->findChild<QWidget*>("pnlCard")) card->update();
     };
+    view.syncViewRect = [w] {
+        if (TEditorCanvas* canvas = CanvasOf(*w)) canvas->SyncViewRect();
+    };
     view.captionChanged = [w] { w->setWindowTitle(FromCp932(w->Document().Caption)); };
     view.senderBlockWhole = [w] {
         if (QAction* a = w->Action("actSenderLayout")) a->setChecked(false);

@@ -54,7 +54,8 @@ std::vector<QRadioButton*> Radios(QWidget* parent, const QString& prefix, std::i
 // The item boxes' names after their prefix, and their captions, in the record's order of items.
 constexpr const char* kItemNames[8] = {"Pos", "Address1", "Address2", "Address3", "Name", "Corp", "Dptmnt", "Post"};
 constexpr const char* kItemCaptions[8] = {"郵便番号", "住所１", "住所２", "住所３", "名前", "会社名", "部署", "役職"};
-enum { kPos, kAddress1, kName = 4, kCorp, kDptmnt, kPost };
+// Named apart from the dialog's own size indexes, which would win inside its members.
+enum { kItemPos, kItemAddress1, kItemName = 4, kItemCorp, kItemDptmnt, kItemPost };
 
 int Line(int line) { return std::clamp(line, 0, 2); }
 
@@ -304,34 +305,34 @@ void TLayoutDetailDialog::GetLayoutDetail(TDataFormSetting& d) const {
     d.SetCorpBreak(ckbCorpBreak_->isChecked());
 }
 
-bool TLayoutDetailDialog::GetPosVisible() const { return items_[kPos]->isChecked(); }
-void TLayoutDetailDialog::SetPosVisible(bool on) { items_[kPos]->setChecked(on); }
-bool TLayoutDetailDialog::GetAddressVisible(int line) const { return items_[std::size_t(kAddress1 + Line(line))]->isChecked(); }
-void TLayoutDetailDialog::SetAddressVisible(int line, bool on) { items_[std::size_t(kAddress1 + Line(line))]->setChecked(on); }
-bool TLayoutDetailDialog::GetNameVisible() const { return items_[kName]->isChecked(); }
-void TLayoutDetailDialog::SetNameVisible(bool on) { items_[kName]->setChecked(on); }
-bool TLayoutDetailDialog::GetCorpVisible() const { return items_[kCorp]->isChecked(); }
-void TLayoutDetailDialog::SetCorpVisible(bool on) { items_[kCorp]->setChecked(on); }
-bool TLayoutDetailDialog::GetDptmntVisible() const { return items_[kDptmnt]->isChecked(); }
-void TLayoutDetailDialog::SetDptmntVisible(bool on) { items_[kDptmnt]->setChecked(on); }
-bool TLayoutDetailDialog::GetPostVisible() const { return items_[kPost]->isChecked(); }
-void TLayoutDetailDialog::SetPostVisible(bool on) { items_[kPost]->setChecked(on); }
-bool TLayoutDetailDialog::GetSenderPosVisible() const { return senderItems_[kPos]->isChecked(); }
-void TLayoutDetailDialog::SetSenderPosVisible(bool on) { senderItems_[kPos]->setChecked(on); }
+bool TLayoutDetailDialog::GetPosVisible() const { return items_[kItemPos]->isChecked(); }
+void TLayoutDetailDialog::SetPosVisible(bool on) { items_[kItemPos]->setChecked(on); }
+bool TLayoutDetailDialog::GetAddressVisible(int line) const { return items_[std::size_t(kItemAddress1 + Line(line))]->isChecked(); }
+void TLayoutDetailDialog::SetAddressVisible(int line, bool on) { items_[std::size_t(kItemAddress1 + Line(line))]->setChecked(on); }
+bool TLayoutDetailDialog::GetNameVisible() const { return items_[kItemName]->isChecked(); }
+void TLayoutDetailDialog::SetNameVisible(bool on) { items_[kItemName]->setChecked(on); }
+bool TLayoutDetailDialog::GetCorpVisible() const { return items_[kItemCorp]->isChecked(); }
+void TLayoutDetailDialog::SetCorpVisible(bool on) { items_[kItemCorp]->setChecked(on); }
+bool TLayoutDetailDialog::GetDptmntVisible() const { return items_[kItemDptmnt]->isChecked(); }
+void TLayoutDetailDialog::SetDptmntVisible(bool on) { items_[kItemDptmnt]->setChecked(on); }
+bool TLayoutDetailDialog::GetPostVisible() const { return items_[kItemPost]->isChecked(); }
+void TLayoutDetailDialog::SetPostVisible(bool on) { items_[kItemPost]->setChecked(on); }
+bool TLayoutDetailDialog::GetSenderPosVisible() const { return senderItems_[kItemPos]->isChecked(); }
+void TLayoutDetailDialog::SetSenderPosVisible(bool on) { senderItems_[kItemPos]->setChecked(on); }
 bool TLayoutDetailDialog::GetSenderAddressVisible(int line) const {
-    return senderItems_[std::size_t(kAddress1 + Line(line))]->isChecked();
+    return senderItems_[std::size_t(kItemAddress1 + Line(line))]->isChecked();
 }
 void TLayoutDetailDialog::SetSenderAddressVisible(int line, bool on) {
-    senderItems_[std::size_t(kAddress1 + Line(line))]->setChecked(on);
+    senderItems_[std::size_t(kItemAddress1 + Line(line))]->setChecked(on);
 }
-bool TLayoutDetailDialog::GetSenderNameVisible() const { return senderItems_[kName]->isChecked(); }
-void TLayoutDetailDialog::SetSenderNameVisible(bool on) { senderItems_[kName]->setChecked(on); }
-bool TLayoutDetailDialog::GetSenderCorpVisible() const { return senderItems_[kCorp]->isChecked(); }
-void TLayoutDetailDialog::SetSenderCorpVisible(bool on) { senderItems_[kCorp]->setChecked(on); }
-bool TLayoutDetailDialog::GetSenderDptmntVisible() const { return senderItems_[kDptmnt]->isChecked(); }
-void TLayoutDetailDialog::SetSenderDptmntVisible(bool on) { senderItems_[kDptmnt]->setChecked(on); }
-bool TLayoutDetailDialog::GetSenderPostVisible() const { return senderItems_[kPost]->isChecked(); }
-void TLayoutDetailDialog::SetSenderPostVisible(bool on) { senderItems_[kPost]->setChecked(on); }
+bool TLayoutDetailDialog::GetSenderNameVisible() const { return senderItems_[kItemName]->isChecked(); }
+void TLayoutDetailDialog::SetSenderNameVisible(bool on) { senderItems_[kItemName]->setChecked(on); }
+bool TLayoutDetailDialog::GetSenderCorpVisible() const { return senderItems_[kItemCorp]->isChecked(); }
+void TLayoutDetailDialog::SetSenderCorpVisible(bool on) { senderItems_[kItemCorp]->setChecked(on); }
+bool TLayoutDetailDialog::GetSenderDptmntVisible() const { return senderItems_[kItemDptmnt]->isChecked(); }
+void TLayoutDetailDialog::SetSenderDptmntVisible(bool on) { senderItems_[kItemDptmnt]->setChecked(on); }
+bool TLayoutDetailDialog::GetSenderPostVisible() const { return senderItems_[kItemPost]->isChecked(); }
+void TLayoutDetailDialog::SetSenderPostVisible(bool on) { senderItems_[kItemPost]->setChecked(on); }
 bool TLayoutDetailDialog::GetSenderAdditionVisible(int contact) const {
     return additions_[std::size_t(std::clamp(contact, 0, 3))]->isChecked();
 }

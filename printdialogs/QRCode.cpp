@@ -339,6 +339,8 @@ void TQRCodeSettingDialog::BuildForm() {
     udSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     udSize->setFixedWidth(udSize->sizeHint().height());  // arrows alone: the edit shows the value
     udSize->setFocusPolicy(Qt::NoFocus);
+    // Too narrow for its own text, which would show as a clipped sliver beside the arrows.
+    if (auto* own = udSize->findChild<QLineEdit*>()) own->hide();
     connect(udSize, &QSpinBox::valueChanged, this, [this](int v) { edtSize->setText(QString::number(v)); });
     connect(edtSize, &QLineEdit::editingFinished, this, &TQRCodeSettingDialog::SizeEdited);
     vg->addWidget(udSize);

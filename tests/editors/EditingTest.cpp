@@ -284,6 +284,31 @@ TEST_F(Mouse, ADoubleClickOpensTheSettingsOfTheKind) {
     EXPECT_EQ(actions, (std::vector<std::string>{"actFigureSet"}));
 }
 
+TEST_F(Mouse, AShakyDoubleClickStillOpensTheSettingsAndMovesNothing) {
+    // The second press either is swallowed by the double click or comes just before it.
+    struct Case {
+        bool secondPress;
+        TPoint shake;
+    } cases[] = {{false, {112, 111}}, {true, {112, 111}}, {false, {140, 125}}, {true, {110, 110}}};
+    TFigureRect* f = Add({100, 100, 150, 130});
+    for (const Case& c : cases) {
+        actions.clear();
+        input.MouseDown(Qt::LeftButton, {110, 110}, {});
+        input.MouseUp(Qt::LeftButton, {110, 110}, {});
+        if (c.secondPress) input.MouseDown(Qt::LeftButton, {110, 110}, {});
+        input.DoubleClick();
+        input.MouseMove(Qt::LeftButton, c.shake, {});
+        EXPECT_FALSE(input.OutlineShown()) << c.secondPress << " " << c.shake.X;
+        input.MouseUp(Qt::LeftButton, c.shake, {});
+        EXPECT_EQ(actions, (std::vector<std::string>{"actFigureSet"})) << c.secondPress << " " << c.shake.X;
+        EXPECT_EQ(f->GetLayoutRect(), (TRect{100, 100, 150, 130}));
+        EXPECT_EQ(doc.UndoHistory.GetCount(), 0);
+    }
+    // The next gesture is an ordinary drag again.
+    Drag({110, 110}, {115, 110});
+    EXPECT_EQ(f->GetLayoutRect().Left, 105);
+}
+
 TEST_F(Mouse, SmallWheelDeltasAddUp) {
     EXPECT_EQ(input.WheelScroll(60, 3), 0);
     EXPECT_EQ(input.WheelScroll(60, 3), 60);

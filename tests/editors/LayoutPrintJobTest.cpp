@@ -60,6 +60,24 @@ TEST_F(LayoutPrintJob, LabelsFillTheCellsFromTheStartCellAtThePrintersOrigin) {
     EXPECT_EQ(refills, 1);  // back on the list's entry afterwards
 }
 
+TEST_F(LayoutPrintJob, OnlyALandscapeSheetRecordTurnsTheGrid) {
+    struct Case {
+        std::int32_t direction;
+        std::uint8_t horizontal;
+        int columns, rows;
+    } cases[] = {{0, 0, 2, 5}, {0, 1, 2, 5}, {1, 1, 5, 2}};
+    for (const Case& c : cases) {
+        ProbeFigure* probe = nullptr;
+        auto doc = LabelSheet(probe);
+        doc->PaperFormat.Direction = c.direction;
+        doc->Horizontal = c.horizontal;
+        TCellGrid g;
+        ASSERT_TRUE(DocumentGridToDevice(*doc, g, 96, 96));
+        EXPECT_EQ(g.Columns, c.columns) << c.direction << " " << int(c.horizontal);
+        EXPECT_EQ(g.Rows, c.rows) << c.direction << " " << int(c.horizontal);
+    }
+}
+
 TEST_F(LayoutPrintJob, OffsetsAndTheEnvelopeFlapMoveThePrint) {
     struct Case {
         const char* name;

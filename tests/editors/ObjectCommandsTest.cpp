@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QAction>
+#include <QComboBox>
 
 #include "Cp932.h"
 #include "LayoutForm.h"
@@ -861,6 +862,17 @@ TEST_F(Commands, TheWindowsActionsRunTheCommands) {
     form.Action("actAdjustGrid")->setChecked(true);
     word->trigger();
     EXPECT_EQ(Str(d.WordList[1]->GetScreenRect()), "15,15,150,105");
+
+    // A barcode shown by its settings becomes current, and the frame chooser says so.
+    d.Barcode(false)->SetVisible(0);
+    dialogs.additionInfo.barcode = true;
+    dialogs.additionInfo.barcodeSize = 0;
+    form.UpdateActions();
+    ASSERT_TRUE(form.Action("actBarcodeSet")->isEnabled());
+    form.Action("actBarcodeSet")->trigger();
+    auto* chooser = form.findChild<QComboBox*>("cbxViewRect");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->currentText(), QString::fromUtf8("バーコード"));
 }
 
 // ---- the design editor ----

@@ -358,6 +358,39 @@ TEST_F(LayoutDialogs, ItemVisibilityLinesAndContacts) {
     EXPECT_TRUE(dlg.GetSenderAdditionVisible(3));
 }
 
+TEST_F(LayoutDialogs, EachItemSetterAndGetterIsItsOwnBox) {
+    using Set = void (TLayoutDetailDialog::*)(bool);
+    using Get = bool (TLayoutDetailDialog::*)() const;
+    struct Case {
+        const char* box;
+        Set set;
+        Get get;
+    } cases[] = {
+        {"ckbPos", &TLayoutDetailDialog::SetPosVisible, &TLayoutDetailDialog::GetPosVisible},
+        {"ckbName", &TLayoutDetailDialog::SetNameVisible, &TLayoutDetailDialog::GetNameVisible},
+        {"ckbCorp", &TLayoutDetailDialog::SetCorpVisible, &TLayoutDetailDialog::GetCorpVisible},
+        {"ckbDptmnt", &TLayoutDetailDialog::SetDptmntVisible, &TLayoutDetailDialog::GetDptmntVisible},
+        {"ckbPost", &TLayoutDetailDialog::SetPostVisible, &TLayoutDetailDialog::GetPostVisible},
+        {"ckbS_Pos", &TLayoutDetailDialog::SetSenderPosVisible, &TLayoutDetailDialog::GetSenderPosVisible},
+        {"ckbS_Name", &TLayoutDetailDialog::SetSenderNameVisible, &TLayoutDetailDialog::GetSenderNameVisible},
+        {"ckbS_Corp", &TLayoutDetailDialog::SetSenderCorpVisible, &TLayoutDetailDialog::GetSenderCorpVisible},
+        {"ckbS_Dptmnt", &TLayoutDetailDialog::SetSenderDptmntVisible, &TLayoutDetailDialog::GetSenderDptmntVisible},
+        {"ckbS_Post", &TLayoutDetailDialog::SetSenderPostVisible, &TLayoutDetailDialog::GetSenderPostVisible},
+    };
+    for (const Case& c : cases) {
+        TLayoutDetailDialog dlg(nullptr);
+        (dlg.*c.set)(true);
+        for (QCheckBox* box : dlg.findChildren<QCheckBox*>()) {
+            const QString name = box->objectName();
+            if (name == "ckbAuto") continue;
+            EXPECT_EQ(box->isChecked(), name == QLatin1String(c.box)) << c.box << " " << name.toStdString();
+        }
+        EXPECT_TRUE((dlg.*c.get)()) << c.box;
+        Find<QCheckBox>(dlg, c.box)->setChecked(false);
+        EXPECT_FALSE((dlg.*c.get)()) << c.box;
+    }
+}
+
 TEST(ExTrackBar, ClickPositionRule) {
     // x, channel 20..120, steps 1..5
     struct Case { int x, expected; };
