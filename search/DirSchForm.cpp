@@ -252,8 +252,11 @@ void TDirectorySearchForm::BuildCommonControls() {
     lvResult->setRootIsDecorated(false);
     lvResult->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvResult->setHeaderLabels({U("No."), U("電話番号"), U("区分"), U("掲載名"), U("住所"), U("初期掲載年月")});
-    const int widths[6] = {48, 108, 48, 180, 260, 108};
-    for (int i = 0; i < 6; ++i) lvResult->setColumnWidth(i, widths[i]);
+    // Columns keep the widths they are given, as the list window's do: a stretched last column
+    // would be kept at its stretched width and open wider than the list the next time.
+    lvResult->header()->setStretchLastSection(false);
+    const auto widths = SearchWindowSettings{}.headerWidths;
+    for (int i = 0; i < 6; ++i) lvResult->setColumnWidth(i, widths[static_cast<std::size_t>(i)]);
     connect(lvResult, &QTreeWidget::itemDoubleClicked, this, [this] { sbtnInquiry->click(); });
     lvResult->installEventFilter(this);
 

@@ -219,19 +219,24 @@ TEST_F(CategoryWindow, ConditionHalfKeepsItsHeight) {
         using TDirectorySearchForm::CurrentWindowSettings;
     };
     struct Case {
-        int height, topHeight;
+        int width, height, topHeight;
     };
-    const Case cases[] = {{727, 357}, {727, 300}, {900, 420}, {600, 330}};
+    const Case cases[] = {{960, 727, 357}, {960, 727, 300}, {1200, 900, 420}, {960, 600, 330}};
     for (const Case& c : cases) {
         if (&c != cases) box.QueueAnswer(1);  // the fixture queued the first window's answer
         Exposed w(nullptr, std::make_unique<NoAreas>());
         SearchWindowSettings s;
+        s.width = c.width;
         s.height = c.height;
         s.topHeight = c.topHeight;
         w.ApplyWindowSettings(s);
         w.show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(w.CurrentWindowSettings().topHeight, c.topHeight) << c.height << " " << c.topHeight;
+        const SearchWindowSettings kept = w.CurrentWindowSettings();
+        EXPECT_EQ(kept.topHeight, c.topHeight) << c.height << " " << c.topHeight;
+        // The result columns keep their own widths too: the last one is not stretched over the rest
+        // of the list (kept stretched, it would open wider than the list the next time).
+        EXPECT_EQ(kept.headerWidths, s.headerWidths) << c.width;
     }
 }
 
