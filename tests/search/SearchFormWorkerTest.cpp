@@ -227,6 +227,16 @@ protected:
         G().gSearchDrive = tmp.path().string();
         std::filesystem::create_directories(tmp.path() / "Quvarn215");
     }
+    // The category window over the list, with one category and the scripted search worker.
+    TCategorySearch* OpenCategoryWindow(TAddressList& list) {
+        boxes.QueueAnswer(IDOK);  // the test folder has no category file
+        auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
+        category->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
+        category->SetWorker(std::make_unique<TSearchCategoryThread>("/prog/"));
+        script.worker = category->Worker();
+        list.Windows().Set(FormKind::CategorySearch, category);
+        return category;
+    }
     ~BothSearchWindows() override {
         script.hold = false;
         if (window) window->Windows().CloseAllForms();
@@ -239,12 +249,7 @@ protected:
 
 TEST_F(BothSearchWindows, WhileOneSearchesTheOthersButtonsWaitAndComeBackAsTheyWere) {
     TAddressList& list = Open();
-    boxes.QueueAnswer(IDOK);  // the test folder has no category file
-    auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
-    category->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
-    category->SetWorker(std::make_unique<TSearchCategoryThread>("/prog/"));
-    script.worker = category->Worker();
-    list.Windows().Set(FormKind::CategorySearch, category);
+    TCategorySearch* category = OpenCategoryWindow(list);
     auto* names = new TNameAdrsSearch(&list, std::make_unique<NoAreas>(), std::nullopt, tmp.path() / "NmAd.shc");
     list.Windows().Set(FormKind::NameAdrsSearch, names);
     // The name window stands on its second page: back yes, on no.
@@ -309,12 +314,7 @@ TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
 // "はい" the list window shows the entry it wrote, selected, even when the result row cannot be read.
 TEST_F(BothSearchWindows, InquiryAfterSavingShowsTheWrittenEntry) {
     TAddressList& list = Open();
-    boxes.QueueAnswer(IDOK);  // the test folder has no category file
-    auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
-    category->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
-    category->SetWorker(std::make_unique<TSearchCategoryThread>("/prog/"));
-    script.worker = category->Worker();
-    list.Windows().Set(FormKind::CategorySearch, category);
+    TCategorySearch* category = OpenCategoryWindow(list);
     script.total = 3;
     category->bbtnSearch->click();
     ASSERT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
