@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "AdditionRect.h"
+#include "AppSubFont.h"
+#include "Cp932Wide.h"
+#include "DrawRect.h"
 #include "PaperRecords.h"
 #include "PaperTable.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
+#include "TextMetrics.h"
 
 namespace {
 
@@ -255,6 +260,76 @@ TEST(ShippedPapers, TheGeneratedFileHoldsTheTableInItsOrder) {
     // A shipped file with a foreign signature gives nothing.
     dir.WriteFile(kShippedPaperFile, "not a paper file at all, no");
     EXPECT_TRUE(LoadShippedPapers(dir.path() / kShippedPaperFile).formats.empty());
+}
+
+bool Overlap(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Every frame of every shipped paper lies inside its piece (a barcode only where one fits), no two
+// frames of one layout overlap, and no frame of a postcard reaches into the stamp's place. On
+// labels and cards every text frame is at least a readable line thick: a frame of a few pixels
+// draws its text unreadably small and an additional item not at all.
+TEST(ShippedPapers, EveryFrameFitsItsPieceAndIsALineThick) {
+    const int readableLine = PieceExtent(35);  // 3.5 mm
+    const double mm = 96 / 25.4;
+    const TRect stamp{int(papertable::kStamp.left * mm), int(papertable::kStamp.top * mm),
+                      int(papertable::kStamp.right * mm), int(papertable::kStamp.bottom * mm)};
+    const ShippedPapers p = papertable::ShippedPaperTable();
+    for (std::size_t index = 0; index < p.formats.size(); ++index) {
+        const TPaperFormat& f = p.formats[index];
+        const int ex = PieceExtent(f.Width), ey = PieceExtent(f.Height);
+        const bool barcodeFits =
+            !FitBarcode(f.Kind >= pkLabel ? LabelBarcodeLength(f, false) : LayoutBarcodeLength(f)).noBarcode;
+        for (bool manual : {false, true}) {
+            const int count = manual ? f.ManualAreaCount : f.AutoAreaCount;
+            const TRect* areas = manual ? f.ManualAreas : f.AutoAreas;
+            const int barcode = BarcodeAreaIndex(f, manual);
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(testing::Message() << "paper " << index << (manual ? " manual " : " auto ") << i);
+                const TRect& r = areas[i];
+                EXPECT_FALSE(r.IsEmpty());
+                if (i != barcode || barcodeFits) {
+                    EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= ex && r.Bottom <= ey);
+                }
+                if (i != barcode && f.Kind >= pkLabel) {
+                    EXPECT_GE(std::min(r.Width(), r.Height()), readableLine);
+                }
+                if (f.Kind == pkPostcard) {
+                    EXPECT_FALSE(Overlap(r, stamp));
+                }
+                for (int j = 0; j < i; ++j) EXPECT_FALSE(Overlap(r, areas[j])) << "and " << j;
+            }
+        }
+    }
+}
+
+// An additional item placed in a label's or card's own frames draws its line on every paper.
+TEST(ShippedPapers, AdditionsDrawInTheirFrames) {
+    FixedTextMetrics metrics;
+    ScopedMetaRectMetrics useMetrics{metrics};
+    ScopedLayoutGlobals globals{PrintFileVersion, 1480};
+    AppFont font;
+    SetFontAttrs(&font, kShiftJisCharset, cp932::FromWide(u"ＭＳ 明朝"), 12, 0);
+    const ShippedPapers p = papertable::ShippedPaperTable();
+    for (std::size_t index = 0; index < p.formats.size(); ++index) {
+        const TPaperFormat& f = p.formats[index];
+        if (f.Kind < pkLabel) continue;
+        // The four additions follow the postal code, address and name in the automatic layout.
+        for (int i = 3; i < 7; ++i) {
+            TAdditionRect a;
+            a.SetFont(font);
+            a.RecalcFontHeight();
+            a.SetHorizontal(IsHorizontalPaper(f) ? 1 : 0);
+            a.SetLayoutRect(f.AutoAreas[i]);
+            a.SetCaption(u"TEL");
+            a.SetText(u"03-1234-5678");
+            a.Prepare(false);
+            bool drawn = false;
+            for (const DrawOp& op : a.Metafile().List().Ops()) drawn = drawn || std::holds_alternative<TextOp>(op);
+            EXPECT_TRUE(drawn) << "paper " << index << " addition " << i - 2;
+        }
+    }
 }
 
 TEST(PaperDirection, SquarePapersAndBarcodeLengths) {

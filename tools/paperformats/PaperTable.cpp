@@ -47,6 +47,30 @@ std::vector<TRect> Strips(const TRect& r, int n, bool vertical) {
     return out;
 }
 
+// Splits a line into two parts along it, the first taking the given share of its length.
+std::vector<TRect> Along(const TRect& l, bool vertical, double share) {
+    if (vertical) {
+        const int cut = l.Top + int(l.Height() * share);
+        return {{l.Left, l.Top, l.Right, cut}, {l.Left, cut, l.Right, l.Bottom}};
+    }
+    const int cut = l.Left + int(l.Width() * share);
+    return {{l.Left, l.Top, cut, l.Bottom}, {cut, l.Top, l.Right, l.Bottom}};
+}
+
+// Splits r into two lines as Strips does and each line into two parts along it, line by line.
+// Four frames of a small piece stay tall enough to read this way, where four strips would be a
+// few pixels each.
+std::vector<TRect> TwoByTwo(const TRect& r, bool vertical, double firstShare, double secondShare) {
+    const std::vector<TRect> lines = Strips(r, 2, vertical);
+    std::vector<TRect> out = Along(lines[0], vertical, firstShare);
+    for (const TRect& part : Along(lines[1], vertical, secondShare)) out.push_back(part);
+    return out;
+}
+
+// Company and department on the first line, post and name on the second, the name with the
+// larger share.
+std::vector<TRect> NameParts(const TRect& name, bool vertical) { return TwoByTwo(name, vertical, 0.5, 0.35); }
+
 void SetAreas(TPaperFormat& f, const std::vector<TRect>& autoAreas, const std::vector<TRect>& manualAreas) {
     f.AutoAreaCount = int(autoAreas.size());
     for (std::size_t i = 0; i < autoAreas.size(); ++i) f.AutoAreas[i] = autoAreas[i];
@@ -66,19 +90,20 @@ void AddressAreas(TPaperFormat& f, bool vertical, bool sender) {
         name = At({0.40, 0.18, 0.64, 0.88}, ex, ey);
         barcode = BarcodeArea(false, 0.93, 0.18, ex, ey);
         sPos = At({0.05, 0.90, 0.32, 0.94}, ex, ey);
-        sAddress = At({0.24, 0.46, 0.34, 0.88}, ex, ey);
+        sAddress = At({0.23, 0.46, 0.36, 0.88}, ex, ey);
         sName = At({0.12, 0.46, 0.22, 0.88}, ex, ey);
         contact1 = At({0.07, 0.46, 0.11, 0.88}, ex, ey);
         contact2 = At({0.02, 0.46, 0.06, 0.88}, ex, ey);
     } else {
-        address = At({0.10, 0.20, 0.92, 0.42}, ex, ey);
-        name = At({0.10, 0.45, 0.92, 0.60}, ex, ey);
-        barcode = BarcodeArea(true, 0.04, 0.63, ex, ey);
+        // The address starts below the stamp's place in the top-left corner of a postcard.
+        address = At({0.10, 0.26, 0.92, 0.44}, ex, ey);
+        name = At({0.10, 0.47, 0.92, 0.62}, ex, ey);
+        barcode = BarcodeArea(true, 0.04, 0.65, ex, ey);
         sPos = At({0.06, 0.74, 0.40, 0.78}, ex, ey);
         sAddress = At({0.06, 0.79, 0.62, 0.88}, ex, ey);
         sName = At({0.06, 0.89, 0.62, 0.95}, ex, ey);
-        contact1 = At({0.64, 0.84, 0.96, 0.89}, ex, ey);
-        contact2 = At({0.64, 0.90, 0.96, 0.95}, ex, ey);
+        contact1 = At({0.64, 0.79, 0.96, 0.87}, ex, ey);
+        contact2 = At({0.64, 0.87, 0.96, 0.95}, ex, ey);
     }
     std::vector<TRect> autoAreas = {pos, address, name, barcode};
     std::vector<TRect> manual = {pos};
@@ -90,38 +115,50 @@ void AddressAreas(TPaperFormat& f, bool vertical, bool sender) {
         autoAreas.insert(autoAreas.end(), {sPos, sAddress, sName, contact1, contact2});
         manual.push_back(sPos);
         for (const TRect& r : Strips(sAddress, 3, vertical)) manual.push_back(r);
-        const std::vector<TRect> senderParts = Strips(sName, 4, vertical);
+        const std::vector<TRect> senderParts = NameParts(sName, vertical);
         manual.insert(manual.end(), {senderParts[0], senderParts[1], senderParts[2], senderParts[3]});
-        for (const TRect& r : Strips(contact1, 2, vertical)) manual.push_back(r);
-        for (const TRect& r : Strips(contact2, 2, vertical)) manual.push_back(r);
+        // A contact column of vertical writing is one line wide: its two contacts share its length.
+        for (const TRect& contact : {contact1, contact2})
+            for (const TRect& r : vertical ? Along(contact, true, 0.5) : Strips(contact, 2, false)) manual.push_back(r);
     }
     SetAreas(f, autoAreas, manual);
 }
 
 // Labels and cards: postal code, address, name, four additions (and a label's barcode last).
+// The lines share the piece evenly, the company, department, post and name two to a line and the
+// additions likewise, so that even the smallest label gives every line about 3.5 mm.
 void PieceAreas(TPaperFormat& f, bool horizontal) {
     const int ex = PieceExtent(f.Width), ey = PieceExtent(f.Height);
     const bool label = f.Kind == pkLabel;
-    TRect pos, address, name, additions;
+    TRect pos, address, name, additions, barcode;
     if (horizontal) {
-        pos = At({0.05, 0.05, 0.45, 0.17}, ex, ey);
-        address = At({0.05, 0.18, 0.95, 0.45}, ex, ey);
-        name = At({0.05, 0.46, 0.95, 0.66}, ex, ey);
-        additions = At({0.05, 0.67, 0.95, 0.82}, ex, ey);
+        // Eight lines down: the postal code, three address lines, two name lines and two lines of
+        // additions; a label keeps the bottom for the barcode.
+        const double top = 0.02, bottom = label ? 0.90 : 0.97, line = (bottom - top) / 8;
+        auto lines = [&](int first, int count) { return At({0.05, top + first * line, 0.95, top + (first + count) * line}, ex, ey); };
+        pos = At({0.05, top, 0.45, top + line}, ex, ey);
+        address = lines(1, 3);
+        name = lines(4, 2);
+        additions = lines(6, 2);
+        barcode = BarcodeArea(true, 0.05, 0.91, ex, ey);
     } else {
-        pos = At({0.50, 0.03, 0.95, 0.09}, ex, ey);
-        address = At({0.60, 0.10, 0.95, 0.95}, ex, ey);
-        name = At({0.30, 0.10, 0.58, 0.95}, ex, ey);
-        additions = At({0.14, 0.10, 0.28, 0.95}, ex, ey);
+        // The postal code across the top, then seven columns from the right: three address lines,
+        // two name lines and two lines of additions; a label keeps the left edge for the barcode.
+        const double left = label ? 0.11 : 0.03, right = 0.97, line = (right - left) / 7;
+        auto lines = [&](int first, int count) { return At({right - (first + count) * line, 0.10, right - first * line, 0.97}, ex, ey); };
+        pos = At({0.40, 0.02, 0.97, 0.08}, ex, ey);
+        address = lines(0, 3);
+        name = lines(3, 2);
+        additions = lines(5, 2);
+        barcode = BarcodeArea(false, 0.01, 0.10, ex, ey);
     }
-    const std::vector<TRect> adds = Strips(additions, 4, !horizontal);
+    const std::vector<TRect> adds = TwoByTwo(additions, !horizontal, 0.5, 0.5);
     std::vector<TRect> autoAreas = {pos, address, name, adds[0], adds[1], adds[2], adds[3]};
     std::vector<TRect> manual = {pos};
     for (const TRect& r : Strips(address, 3, !horizontal)) manual.push_back(r);
-    for (const TRect& r : Strips(name, 4, !horizontal)) manual.push_back(r);
+    for (const TRect& r : NameParts(name, !horizontal)) manual.push_back(r);
     manual.insert(manual.end(), adds.begin(), adds.end());
     if (label) {
-        const TRect barcode = horizontal ? BarcodeArea(true, 0.05, 0.84, ex, ey) : BarcodeArea(false, 0.03, 0.10, ex, ey);
         autoAreas.push_back(barcode);
         manual.push_back(barcode);
     }
@@ -246,7 +283,7 @@ std::vector<Picture> ShippedPictures() {
             frame(int(x * mm), int(12 * mm), int((x + 5.7) * mm), int(20 * mm), 0xE03030);
             x += pitch;
         }
-        if (b.stamp) frame(int(8 * mm), int(8 * mm), int(30 * mm), int(35 * mm), 0xC0C0C0);
+        if (b.stamp) frame(int(kStamp.left * mm), int(kStamp.top * mm), int(kStamp.right * mm), int(kStamp.bottom * mm), 0xC0C0C0);
         // An envelope fed turned: the same envelope a quarter turn clockwise.
         if (!b.stamp) {
             std::string turned = b.file;

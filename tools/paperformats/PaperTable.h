@@ -15,6 +15,13 @@ namespace qv::papertable {
 
 ShippedPapers ShippedPaperTable();
 
+// The stamp's place on the pictures of postcards, in mm from the top-left corner; no frame of a
+// postcard reaches into it.
+struct MmBox {
+    double left, top, right, bottom;
+};
+inline constexpr MmBox kStamp{8, 8, 30, 35};
+
 struct Picture {
     std::string file;  // in Format/
     Dib bitmap;
