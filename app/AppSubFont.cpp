@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QStringList>
 
 #include "QtText.h"
@@ -72,6 +73,20 @@ std::vector<FontListEntry> ListFontNames(bool fixedPitchOnly, bool withSymbol) {
     }
     std::sort(list.begin(), list.end(), [](const FontListEntry& a, const FontListEntry& b) { return a.name < b.name; });
     return list;
+}
+
+int FontListRowFor(const QStringList& entries, const QString& storedFace) {
+    if (entries.isEmpty()) return -1;
+    const QString face = storedFace.startsWith(QLatin1Char('@')) ? storedFace.mid(1) : storedFace;
+    int row = int(entries.indexOf(face));
+    if (row < 0) row = int(entries.indexOf(DrawFamily(face)));
+    return row < 0 ? 0 : row;
+}
+
+int FontListRowFor(const QListWidget& list, const QString& storedFace) {
+    QStringList entries;
+    for (int i = 0; i < list.count(); ++i) entries << list.item(i)->text();
+    return FontListRowFor(entries, storedFace);
 }
 
 }  // namespace qv

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include <QFont>
+#include <QStringList>
 
 #include "Canvas.h"
 #include "DrawFont.h"
+
+class QListWidget;
 
 namespace qv {
 
@@ -29,5 +32,12 @@ struct FontListEntry {
 // symbol fonts when withSymbol; fixed-pitch ones only when fixedPitchOnly. Faces whose names
 // begin with "@" or cannot be written in CP932 are left out. Sorted by name.
 std::vector<FontListEntry> ListFontNames(bool fixedPitchOnly, bool withSymbol);
+
+// The entry of a font list (as shown, without "@") to mark for a stored face (with or without "@"):
+// the face itself; where this machine lacks it, the installed face that draws it (so a layout in
+// "ＭＳ Ｐゴシック" marks IPA P Gothic, not whatever font sorts first); else the first entry.
+// -1 for an empty list.
+int FontListRowFor(const QStringList& entries, const QString& storedFace);
+int FontListRowFor(const QListWidget& list, const QString& storedFace);
 
 }  // namespace qv

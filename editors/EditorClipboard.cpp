@@ -82,6 +82,8 @@ bool PasteObjects(PrintDocument& doc) {
     StoreSelection(doc, *action, 1);
     doc.UndoHistory.Add(std::move(action));
     if (doc.Hooks.rebuildViewRectList) doc.Hooks.rebuildViewRectList(doc);
+    // The rebuilt frame chooser names the current object again.
+    if (doc.Hooks.updateObjectActions) doc.Hooks.updateObjectActions(doc);
     MarkModified(doc);
     return true;
 }
@@ -120,6 +122,8 @@ bool DeleteObjects(PrintDocument& doc) {
     doc.UndoHistory.Add(std::move(action));
     if (doc.SelectionIndex >= static_cast<int>(doc.Selection.size())) doc.SelectionIndex = static_cast<int>(doc.Selection.size()) - 1;
     if (doc.Hooks.rebuildViewRectList) doc.Hooks.rebuildViewRectList(doc);
+    // The rebuilt frame chooser names the current object again.
+    if (doc.Hooks.updateObjectActions) doc.Hooks.updateObjectActions(doc);
     MarkModified(doc);
     return true;
 }

@@ -246,6 +246,9 @@ void ShowOutcome(TEditorWindow& window, const PictureOutcome& outcome) {
             if (QAction* layout = window.Action("actSenderLayout")) layout->setChecked(false);
         window.setWindowTitle(FromCp932(window.Document().Caption));
         if (auto* card = window.findChild<QWidget*>("pnlCard")) card->update();
+        // The picture arrives outside any command: the settings button, undo and the rest follow
+        // the new current object here.
+        window.UpdateActions();
     }
 }
 

@@ -279,6 +279,8 @@ bool UndoExecute(PrintDocument& doc, bool redo) {
         doc.HistoryClearPending = false;
         history.Clear();
     }
+    // The frame chooser names the current object the replay brought back.
+    if (doc.Hooks.updateObjectActions) doc.Hooks.updateObjectActions(doc);
     MarkModified(doc);
     return true;
 }

@@ -164,8 +164,7 @@ void TLayoutFontDialog::ShowSampleFont() {
     // A vertical face is listed under its horizontal name.
     QString face = FromCp932(FaceName(sample_));
     if (face.startsWith(QLatin1Char('@'))) face.remove(0, 1);
-    const auto found = lbFont_->findItems(face, Qt::MatchExactly);
-    lbFont_->setCurrentItem(found.isEmpty() ? lbFont_->item(0) : found.front());
+    lbFont_->setCurrentRow(FontListRowFor(*lbFont_, face));
     if (QListWidgetItem* it = lbFont_->currentItem()) ShowCharset(it->data(Qt::UserRole).toInt());
     ckbBold_->setChecked(sample_.font.bold());
     ckbItalic_->setChecked(sample_.font.italic());

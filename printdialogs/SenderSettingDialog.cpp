@@ -213,13 +213,8 @@ void TSenderSettingDialog::ShowFont() {
         block_->SetFont(font);
     }
     const QString name = font.font.family();
-    int row = 0;
-    for (int i = 0; i < lstFont_->count(); ++i)
-        if (lstFont_->item(i)->text() == name) {
-            row = i;
-            break;
-        }
-    if (lstFont_->count() > 0) {
+    const int row = FontListRowFor(*lstFont_, name);
+    if (row >= 0) {
         lstFont_->setCurrentRow(row);
         ShowCharset(lblCharset_, lstFont_->item(row)->data(Qt::UserRole).toInt());
     }

@@ -257,12 +257,7 @@ void TWordSettingDialog::ShowFont() {
         f.font.setFamily(face);
         editRect_->SetFont(f);
     }
-    int row = 0;
-    for (int i = 0; i < lbFonts_->count(); ++i)
-        if (lbFonts_->item(i)->text() == face) {
-            row = i;
-            break;
-        }
+    const int row = FontListRowFor(*lbFonts_, face);
     updating_ = true;
     {
         const QSignalBlocker block(lbFonts_);

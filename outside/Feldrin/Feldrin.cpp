@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "ImageToolProtocol.h"
+#include "QvApplication.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ bool AnotherToolRuns(const fs::path& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The file dialog is Qt's own: its buttons and labels speak Japanese like the program's.
+    qv::InstallQtTranslation(app);
     const fs::path path = it::SocketPath();
     if (path.empty() || AnotherToolRuns(path)) return path.empty() ? 1 : 0;
 

@@ -105,4 +105,22 @@ TEST(ListFontNames, ListsJapaneseFacesWithTheirCharset) {
     EXPECT_EQ(find(fixed, "IPAPGothic"), -1);
 }
 
+TEST(FontListRowFor, MarksTheStoredFaceOrTheFaceThatDrawsIt) {
+    if (!HaveIpaFonts()) GTEST_SKIP() << "IPA fonts not installed";
+    const QStringList installed = {"DejaVu Math TeX Gyre", "DejaVu Sans", "IPAGothic", "IPAMincho", "IPAPGothic"};
+    const QStringList latinOnly = {"DejaVu Sans", "Serif"};
+    const struct {
+        const QStringList* entries;
+        const char* face;
+        int row;
+    } cases[] = {
+        {&installed, "DejaVu Sans", 1},      {&installed, "IPAMincho", 3},
+        {&installed, "ＭＳ Ｐゴシック", 4},  // lacking on this machine: its drawing face, not the first entry
+        {&installed, "@ＭＳ 明朝", 3},       {&installed, "ＭＳ ゴシック", 2},
+        {&latinOnly, "ＭＳ 明朝", 0},        {&latinOnly, "Serif", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FontListRowFor(*c.entries, QString::fromUtf8(c.face)), c.row) << c.face;
+    EXPECT_EQ(FontListRowFor(QStringList(), QStringLiteral("IPAGothic")), -1);
+}
+
 }  // namespace

@@ -214,6 +214,33 @@ TEST_F(CardEditing, ArrowKeysMoveTheCurrentObjectAndDeleteRemovesIt) {
     ExpectListFollows();
 }
 
+TEST_F(CardEditing, TheFrameListFollowsPasteDeleteUndoAndRedo) {
+    TWordRect* a = AddText({40, 60, 120, 100});
+    AddText({200, 60, 280, 100});
+    Click(At(60, 80));
+    ASSERT_EQ(Doc().Selection, (FrameRefs{a}));
+    Key(Qt::Key_Right);  // a move: a step that keeps the objects
+    Click(At(300, 500));
+    ASSERT_TRUE(Doc().Selection.empty());
+    Click(At(61, 80));
+    form->Action("actCopy")->trigger();
+    const struct {
+        const char* command;
+        bool somethingCurrent;
+    } steps[] = {
+        // Undoing the paste restores the empty selection it started from.
+        {"actPaste", true}, {"actUndo", false}, {"actRedo", true}, {"actDelete", false},
+        {"actUndo", true},  {"actUndo", false}, {"actUndo", true}, {"actRedo", true},
+    };
+    for (const auto& step : steps) {
+        form->UpdateActions();
+        ASSERT_TRUE(form->Action(step.command)->isEnabled()) << step.command;
+        form->Action(step.command)->trigger();
+        EXPECT_EQ(Doc().CurrentObject() != nullptr, step.somethingCurrent) << step.command;
+        ExpectListFollows();
+    }
+}
+
 TEST_F(CardEditing, ABandSelectsTheObjectsItTouches) {
     // Beside the fixed frames, within the part of the card the window shows.
     TWordRect* a = AddText({130, 150, 170, 170});

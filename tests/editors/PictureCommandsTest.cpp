@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QToolButton>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
@@ -218,6 +219,8 @@ TEST_F(PictureWindow, DroppedFilesCascadeAndMakeOneAction) {
     EXPECT_EQ(doc.UndoHistory.GetItem(0)->GetSelCount(1), 3);
     auto* chooser = form.findChild<QComboBox*>("cbxViewRect");
     EXPECT_EQ(chooser->currentText(), QString::fromUtf8("イラスト3"));
+    for (const char* name : {"actIllustSet", "actUndo", "actDelete"})
+        EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
 }
 
 TEST_F(PictureWindow, ATextFileAndAPngAddNothing) {
@@ -242,6 +245,10 @@ TEST_F(PictureWindow, TheToolsAnswerReachesTheEditorThatAsked) {
     EXPECT_EQ(tool.log, (CallLog{"BringToFront"}));
     tool.Send(Jpeg(folder, "a.jpg", 96, 48, 96));
     ASSERT_EQ(doc.IllustList.size(), 1u);
+    // The commands follow the new current picture without another command running first.
+    for (const char* name : {"actIllustSet", "actUndo", "actDelete"})
+        EXPECT_TRUE(form.Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(form.findChild<QToolButton*>("tbtnViewSet")->isEnabled());
     // In the preview the answer is dropped.
     doc.PreviewMetafile = std::make_unique<TMetafileEx>(10, 10);
     tool.Send(Jpeg(folder, "b.jpg", 96, 48, 96));
