@@ -205,14 +205,34 @@ void ObjectCommands::AfterAdd(TDrawRect& object, int listIndex) {
 
 static GridSnap ObjectCommandsGrid(const ObjectCommandView& view) { return view.grid ? view.grid() : GridSnap{}; }
 
+// The object, just given a copy's size, goes back to old's top-left corner.
+static void KeepCorner(TDrawRect& object, const TRect& old) {
+    const TRect size = object.GetLayoutRect();
+    object.SetLayoutRect({old.Left, old.Top, old.Left + size.Width(), old.Top + size.Height()});
+}
+
+template <class T>
+T* ObjectCommands::StartEdit() {
+    auto* current = dynamic_cast<T*>(Current());
+    if (!current) return nullptr;
+    NewGroup(kUndoChanged);
+    RecordBefore(*current, ListIndex(current));
+    StoreSelection(0);
+    return current;
+}
+
+template <class T>
+void ObjectCommands::AddFree(std::unique_ptr<T> object, std::vector<std::unique_ptr<T>>& list) {
+    T& added = *object;
+    list.push_back(std::move(object));
+    AfterAdd(added, static_cast<int>(list.size()) - 1);
+}
+
 void ObjectCommands::Word(bool edit) {
     TWordRect* current = nullptr;
     if (edit) {
-        current = dynamic_cast<TWordRect*>(Current());
+        current = StartEdit<TWordRect>();
         if (!current) return;
-        NewGroup(kUndoChanged);
-        RecordBefore(*current, ListIndex(current));
-        StoreSelection(0);
     } else {
         NewGroup(kUndoAdded);
     }
@@ -250,9 +270,7 @@ void ObjectCommands::Word(bool edit) {
         takeDirectionAsDefault();
         PlaceNewObject(*text, horizontal ? kNewHorizontalWordRect : kNewVerticalWordRect, doc_.PaperPixelWidth,
                        doc_.PaperPixelHeight, doc_.Zoom, ObjectCommandsGrid(view_));
-        TWordRect& added = *text;
-        doc_.WordList.push_back(std::move(text));
-        AfterAdd(added, static_cast<int>(doc_.WordList.size()) - 1);
+        AddFree(std::move(text), doc_.WordList);
         return;
     }
 
@@ -290,11 +308,8 @@ void ObjectCommands::Figure(bool edit) {
     TFigureRect* current = nullptr;
     std::unique_ptr<TFigureRect> fresh;
     if (edit) {
-        current = dynamic_cast<TFigureRect*>(Current());
+        current = StartEdit<TFigureRect>();
         if (!current) return;
-        NewGroup(kUndoChanged);
-        RecordBefore(*current, ListIndex(current));
-        StoreSelection(0);
     } else {
         fresh = std::make_unique<TFigureRect>();
         fresh->SetLayoutRect(kNewFigureRect);
@@ -312,9 +327,8 @@ void ObjectCommands::Figure(bool edit) {
         fresh->Assign(copy);
     } else {
         const TRect old = current->GetLayoutRect();
-        const TRect size = copy.GetLayoutRect();
         current->Assign(copy);
-        current->SetLayoutRect({old.Left, old.Top, old.Left + size.Width(), old.Top + size.Height()});
+        KeepCorner(*current, old);
     }
     // Every confirmed figure dialog sets the template, also without a change.
     CopyFigureStyle(copy, *doc_.DefaultFigure);
@@ -324,9 +338,7 @@ void ObjectCommands::Figure(bool edit) {
     if (fresh) {
         PlaceNewObject(*fresh, kNewFigureRect, doc_.PaperPixelWidth, doc_.PaperPixelHeight, doc_.Zoom,
                        ObjectCommandsGrid(view_));
-        TFigureRect& added = *fresh;
-        doc_.FigureList.push_back(std::move(fresh));
-        AfterAdd(added, static_cast<int>(doc_.FigureList.size()) - 1);
+        AddFree(std::move(fresh), doc_.FigureList);
         return;
     }
     RecordAfter(0, *current);
@@ -344,11 +356,8 @@ void ObjectCommands::QRCode(bool edit) {
     TQRCodeRect* current = nullptr;
     std::unique_ptr<TQRCodeRect> fresh;
     if (edit) {
-        current = dynamic_cast<TQRCodeRect*>(Current());
+        current = StartEdit<TQRCodeRect>();
         if (!current) return;
-        NewGroup(kUndoChanged);
-        RecordBefore(*current, ListIndex(current));
-        StoreSelection(0);
     } else {
         fresh = std::make_unique<TQRCodeRect>();
         NewGroup(kUndoAdded);
@@ -363,17 +372,13 @@ void ObjectCommands::QRCode(bool edit) {
         fresh->Assign(dialog->EditRect());
         dialog.reset();
         PlaceNewQRCode(*fresh, doc_.PaperPixelWidth, doc_.PaperPixelHeight, doc_.Zoom, ObjectCommandsGrid(view_));
-        TQRCodeRect& added = *fresh;
-        doc_.QRCodeList.push_back(std::move(fresh));
-        AfterAdd(added, static_cast<int>(doc_.QRCodeList.size()) - 1);
+        AddFree(std::move(fresh), doc_.QRCodeList);
         return;
     }
     const TRect old = current->GetLayoutRect();
     current->Assign(dialog->EditRect());
     dialog.reset();
-    // A QR code keeps the size its content gives it: only the corner is put back.
-    const TRect now = current->GetLayoutRect();
-    current->SetLayoutRect({old.Left, old.Top, old.Left + now.Width(), old.Top + now.Height()});
+    KeepCorner(*current, old);  // a QR code keeps the size its content gives it
     RecordAfter(0, *current);
     for (TDrawRect* object : FrameRefs(doc_.Selection)) {
         auto* code = dynamic_cast<TQRCodeRect*>(object);
@@ -796,11 +801,9 @@ void ObjectCommands::DataFormSender() {
 void ObjectCommands::PutBack(TDrawRect& object, const TDrawRect& copy) {
     const TRect old = object.GetLayoutRect();
     object.Assign(copy);
-    const TRect size = object.GetLayoutRect();
-    TRect r{old.Left, old.Top, old.Left + size.Width(), old.Top + size.Height()};
-    object.SetLayoutRect(r);
+    KeepCorner(object, old);
     object.SetZoom(doc_.Zoom);
-    r = object.GetLayoutRect();
+    TRect r = object.GetLayoutRect();
     if (r.Right < 0) r = {0, r.Top, r.Width(), r.Bottom};
     if (r.Bottom < 0) r = {r.Left, 0, r.Right, r.Height()};
     if (!(r == object.GetLayoutRect())) object.SetLayoutRect(r);

@@ -90,6 +90,13 @@ private:
     // A new free object's entry in the frame-choice list: before the first entry of a later kind.
     void InsertViewEntry(const std::string& caption, TDrawRect* object);
     void AfterAdd(TDrawRect& object, int listIndex);
+    // An edit command's start: the current object of kind T (nullptr when it is another), its state
+    // recorded in a new change group, and the selection stored.
+    template <class T>
+    T* StartEdit();
+    // A new free object goes to the end of its kind's list and becomes the selection.
+    template <class T>
+    void AddFree(std::unique_ptr<T> object, std::vector<std::unique_ptr<T>>& list);
     void WholeSenderBlock();
     // The current object takes the dialog's copy and keeps its top-left corner.
     void PutBack(TDrawRect& object, const TDrawRect& copy);
