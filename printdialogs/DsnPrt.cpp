@@ -23,6 +23,7 @@
 #include "IniFile.h"
 #include "MessageBoxService.h"
 #include "PrinterService.h"
+#include "PrtEdits.h"
 #include "PrtUtils.h"
 #include "QtText.h"
 #include "Settings.h"
@@ -288,12 +289,7 @@ void TDesignPrintDialog::CheckPrintArea() {
 }
 
 void TDesignPrintDialog::RefreshPrinter() {
-    std::string name, paper;
-    int orientation = 1;
-    GetPrinterPaperInfo(name, paper, orientation);
-    pnlPrinter_->setText(FromCp932(name));
-    pnlPaperSize_->setText(FromCp932(paper));
-    pnlOriental_->setText(orientation == 2 ? QStringLiteral("横") : QStringLiteral("縦"));
+    ShowPrinterPanels(*pnlPrinter_, *pnlPaperSize_, *pnlOriental_);
 }
 
 void TDesignPrintDialog::bbtnPrintersClick() {

@@ -515,12 +515,7 @@ void TLayoutPrintDialog::CheckPrintableArea() {
 }
 
 void TLayoutPrintDialog::ReadPrinterPanels() {
-    std::string name, paper;
-    int orientation = 1;
-    GetPrinterPaperInfo(name, paper, orientation);
-    pnlPrinter_->setText(FromCp932(name));
-    pnlPaperSize_->setText(FromCp932(paper));
-    pnlOrientation_->setText(orientation == 2 ? QStringLiteral("横") : QStringLiteral("縦"));
+    ShowPrinterPanels(*pnlPrinter_, *pnlPaperSize_, *pnlOrientation_);
 }
 
 void TLayoutPrintDialog::SetupClicked() {

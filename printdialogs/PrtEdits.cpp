@@ -1,10 +1,16 @@
 #include "PrtEdits.h"
 
+#include <string>
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "PrtUtils.h"
+#include "QtText.h"
 
 namespace qv {
 
@@ -108,6 +114,15 @@ void ShowCheckedInBlue(QAbstractButton* button) {
     };
     QObject::connect(button, &QAbstractButton::toggled, button, apply);
     apply(button->isChecked());
+}
+
+void ShowPrinterPanels(QLabel& printer, QLabel& paper, QLabel& orientation) {
+    std::string name, paperName;
+    int kind = 1;
+    GetPrinterPaperInfo(name, paperName, kind);
+    printer.setText(FromCp932(name));
+    paper.setText(FromCp932(paperName));
+    orientation.setText(kind == 2 ? QStringLiteral("横") : QStringLiteral("縦"));
 }
 
 }  // namespace qv

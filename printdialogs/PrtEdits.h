@@ -1,6 +1,6 @@
 // Editors the print dialogs share: a whole-number editor and a 0.1-mm decimal editor, each with an
 // up-down that is the one place a value is committed, and the small conventions of the dialogs
-// (blue captions of chosen boxes).
+// (blue captions of chosen boxes, the current printer's panels).
 #pragma once
 
 #include <QLineEdit>
@@ -9,6 +9,7 @@
 #include "ListPrtSettings.h"
 
 class QAbstractButton;
+class QLabel;
 class QToolButton;
 
 namespace qv {
@@ -54,5 +55,8 @@ private:
 
 // The caption of button shows blue while it is checked.
 void ShowCheckedInBlue(QAbstractButton* button);
+
+// The current printer's name, paper and orientation ("縦" or "横") in the print dialogs' panels.
+void ShowPrinterPanels(QLabel& printer, QLabel& paper, QLabel& orientation);
 
 }  // namespace qv
