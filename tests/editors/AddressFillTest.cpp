@@ -10,6 +10,7 @@
 #include "AddressFill.h"
 #include "AddressFillWindow.h"
 #include "EditorDoubles.h"
+#include "EditorWindowFixture.h"
 #include "LayoutForm.h"
 #include "MetaRect.h"
 #include "PrintDocument.h"
@@ -71,6 +72,8 @@ struct Fill : ::testing::Test {
     ScriptedMessageBox boxes;
     PrintDocument doc{EditorKind::Address};
 };
+
+using AddressFillWindow = editortest::EditorWindowContext;
 
 TEST(AddressFillText, PostalCodeMarks) {
     struct Case {
@@ -493,24 +496,8 @@ TEST_F(Editor, EntryCommandAndWindowSwitching) {
 
 // The address editor's window: a new postcard shows the selected entry, the navigation actions step
 // through the list and the list's notification refills.
-TEST(AddressFillWindow, NewPostcardShowsTheEntryAndTheActionsStep) {
-    ResetGlobals();
-    TempDir folder;
-    SetDataPath(folder.path().string());
-    G().gUserPath = G().gExePath = folder.path().string() + "/";
-    ScopedLayoutGlobals layoutGlobals{0, 0};
-    FixedTextMetrics metrics;
-    ScopedMetaRectMetrics useMetrics{metrics};
-    FixedPrinterMetrics printer;
-    ScopedPrinterMetrics usePrinter{printer};
-    ScriptedMessageBox boxes;
-    ScriptedEditorDialogs dialogs;
-    TPaperFormat paper{};
-    paper.Width = 1000;
-    paper.Height = 1480;
-    paper.AutoAreaCount = 9;
-    dialogs.newLayout.choice.PaperFormat = paper;
-    dialogs.newLayout.choice.FormatId = 1;
+TEST_F(AddressFillWindow, NewPostcardShowsTheEntryAndTheActionsStep) {
+    ChoosePostcard();
 
     ScriptedTable adrs;
     adrs.rows = {Entry({{"RecNo", "1"}, {"NameKanji", "山田 太郎"}, {"PrivCorp", "1"}, {"JointPrint", "1"},

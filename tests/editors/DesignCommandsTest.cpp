@@ -10,6 +10,7 @@
 #include "DesignCommands.h"
 #include "DesignForm.h"
 #include "EditorDoubles.h"
+#include "EditorWindowFixture.h"
 #include "MetaRect.h"
 #include "PrintDocument.h"
 #include "PrinterMetrics.h"
@@ -95,6 +96,8 @@ struct Design : ::testing::Test {
 };
 
 // ---- adding the block ----
+
+using DesignWindow = editortest::EditorWindowContext;
 
 TEST_F(Design, NewBlockPlacement) {
     struct Case {
@@ -443,18 +446,7 @@ TEST_F(Design, BackgroundChosenAndCleared) {
 
 // ---- the window ----
 
-TEST(DesignWindow, ActionsFollowTheBlock) {
-    ResetGlobals();
-    TempDir folder;
-    SetDataPath(folder.path().string());
-    G().gUserPath = G().gExePath = folder.path().string() + "/";
-    ScopedLayoutGlobals layoutGlobals{0, 0};
-    FixedTextMetrics metrics;
-    ScopedMetaRectMetrics useMetrics{metrics};
-    FixedPrinterMetrics printer;
-    ScopedPrinterMetrics usePrinter{printer};
-    ScriptedMessageBox boxes;
-    ScriptedEditorDialogs dialogs;
+TEST_F(DesignWindow, ActionsFollowTheBlock) {
     ScriptedTable senders;
     senders.rows = {Sender({{"RecNo", "1"}, {"Title", "会社"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
                             {"NamePrint", "1"}})};

@@ -14,6 +14,7 @@
 #include "LayoutForm.h"
 
 #include "EditorDoubles.h"
+#include "EditorWindowFixture.h"
 #include "MetaRect.h"
 #include "PrintDocument.h"
 #include "PrinterMetrics.h"
@@ -63,6 +64,8 @@ std::string Joints(const TNameRect& n) {
 }
 
 // ---- the record ----
+
+using SenderFillWindow = editortest::EditorWindowContext;
 
 TEST(SenderChoice, EntryDefaultFirstRowAndTitles) {
     ScriptedTable t;
@@ -500,24 +503,8 @@ TEST(SenderFillLabel, SenderModeRefillAndEditor) {
 
 // The address editor's window: a new postcard shows the default sender; the sender switch and the
 // sender editor run through their actions.
-TEST(SenderFillWindow, NewPostcardShowsTheSenderAndTheActionsWork) {
-    ResetGlobals();
-    TempDir folder;
-    SetDataPath(folder.path().string());
-    G().gUserPath = G().gExePath = folder.path().string() + "/";
-    ScopedLayoutGlobals layoutGlobals{0, 0};
-    FixedTextMetrics metrics;
-    ScopedMetaRectMetrics useMetrics{metrics};
-    FixedPrinterMetrics printer;
-    ScopedPrinterMetrics usePrinter{printer};
-    ScriptedMessageBox boxes;
-    ScriptedEditorDialogs dialogs;
-    TPaperFormat paper{};
-    paper.Width = 1000;
-    paper.Height = 1480;
-    paper.AutoAreaCount = 9;
-    dialogs.newLayout.choice.PaperFormat = paper;
-    dialogs.newLayout.choice.FormatId = 1;
+TEST_F(SenderFillWindow, NewPostcardShowsTheSenderAndTheActionsWork) {
+    ChoosePostcard();
     dialogs.senderForm.chosen = 2;
 
     ScriptedTable adrs, senders;
