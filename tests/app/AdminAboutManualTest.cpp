@@ -9,6 +9,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfSelection>
 #include <QPdfView>
+#include <QScrollBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -239,6 +240,31 @@ TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
     }
     EXPECT_EQ(doc.pageCount(), last + manual::kPageOffset + 1);
     EXPECT_TRUE(doc.getAllText(0).text().contains(QString::fromUtf8("操作ガイド")));
+}
+
+// The first request of a run shows the page as a later request for it does: the page is found
+// once the new window has its size, not before.
+TEST(BuiltManual, TheFirstRequestShowsThePageAsALaterOneDoes) {
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    };
+    const auto scrolled = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("ManualViewer") && w->isVisible())
+                if (auto* view = w->findChild<QPdfView*>(QStringLiteral("pdfView"))) return view->verticalScrollBar()->value();
+        return -1;
+    };
+    const std::unique_ptr<IPdfViewer> viewer = MakeQtPdfViewer();
+    int detail = 0;
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 20, &detail), 0);
+    settle();
+    const int first = scrolled();
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 8, &detail), 0);
+    settle();
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 20, &detail), 0);
+    settle();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, scrolled());
 }
 
 TEST(BuiltManual, TheViewerOpensAtThePageAndIsReused) {
