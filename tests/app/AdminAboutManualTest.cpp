@@ -20,6 +20,7 @@
 #include "MessageBoxService.h"
 #include "PasswordCheck.h"
 #include "PdfHelp.h"
+#include "ProgramIcon.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -140,6 +141,31 @@ TEST(AboutTexts, TheDialogShowsThisProgramAndOpensItsLinks) {
     ASSERT_EQ(launcher.Runs().size(), 1u);
     EXPECT_EQ(launcher.Runs()[0].program, fs::path("xdg-open"));
     EXPECT_EQ(launcher.Runs()[0].args, std::vector<std::string>{kMakerUrl});
+}
+
+// The program has an icon of its own: the about dialog's picture, and every window's once installed.
+TEST(AboutTexts, TheProgramsIconIsTheDialogsPictureAndEveryWindowsIcon) {
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 256}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // Drawn, not blank: the corners are clear and the middle is not.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+        EXPECT_GT(qAlpha(image.pixel(size / 2, size / 2)), 200) << size;
+    }
+    TVersionInfo dialog;
+    const auto* picture = dialog.findChild<QLabel*>(QStringLiteral("imgIcon"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->pixmap().size(), QSize(48, 48));
+
+    const QIcon before = QApplication::windowIcon();
+    InstallProgramIcon();
+    QWidget window;
+    EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
+    EXPECT_EQ(dialog.windowIcon().cacheKey(), icon.cacheKey());
+    QApplication::setWindowIcon(before);
 }
 
 // ----- The manual --------------------------------------------------------------------------------
