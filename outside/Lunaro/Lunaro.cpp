@@ -57,10 +57,10 @@ std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
     for (; n < kTownChunk && s.next + n < c.towns; ++n) {
         const Town& t = d.towns[c.firstTown + s.next + n];
         TKykbnTownItem& item = buffer[n];
-        PutField(item.KanaRow, std::string_view(t.kana).substr(0, 1));
-        PutField(item.Postal, t.postal);
-        PutField(item.Code, std::string(c.jis) + std::string(t.kajo));
-        PutField(item.Name, t.name);
+        PutField(item.KanaRow, std::string_view(t.kana()).substr(0, 1));
+        PutField(item.Postal, t.postal());
+        PutField(item.Code, std::string(c.jis) + std::string(t.kajo()));
+        PutField(item.Name, t.name());
     }
     s.next += n;
     return s.next < c.towns ? kMoreToCome : kFound;

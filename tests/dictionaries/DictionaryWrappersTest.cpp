@@ -246,6 +246,34 @@ TEST_F(DictionaryTest, DamagedDataFilesAreCallErrors) {
     FreeSokelt();
 }
 
+// Records whose fields break the format are refused like any damaged file; the same file with a
+// sound town answers.
+TEST_F(DictionaryTest, DamagedRecordsRefuseTheWholeFile) {
+    const std::string city = Sjis("# Mebrix 1\nP\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\nC\t13101\t千代田区\tﾁﾖﾀﾞｸ\t03\t1\t1\n");
+    const std::string town = Sjis("T\t13101\t001000\t1000005\t丸の内\tﾏﾙﾉｳﾁ\t1\t1\t1\n");
+    const struct {
+        const char* what;
+        std::string extra;
+        int code;
+    } cases[] = {
+        {"a sound town", "", 0},
+        {"a postal code of 6 digits", "T\t13101\t002000\t100001\tx\tx\t1\t1\t1\n", -1},
+        {"an office's postal code of letters", "O\t13101\t10O8111\tx\tx\t001000\n", -1},
+        {"a town name of 300 bytes", "T\t13101\t002000\t1000006\t" + std::string(300, 'x') + "\tx\t1\t1\t1\n", -1},
+        {"a tenth field", "T\t13101\t002000\t1000006\tx\tx\t1\t1\t1\t1\n", -1},
+    };
+    for (const auto& c : cases) {
+        testing::ScratchDir dir;
+        dir.Write("Mebrix.dat", city + town + c.extra);
+        if (c.code == 0)
+            EXPECT_EQ(TPosSearch(bin, dir.Folder()).Search("1000005"), 0) << c.what;
+        else
+            EXPECT_EQ(MessageOf<std::runtime_error>([&] { TPosSearch(bin, dir.Folder()).Search("1000005"); }),
+                      "MEBRIXFirst (Mebrix.so) Call Error\r\nRC = 12")
+                << c.what;
+    }
+}
+
 // ---- telephone prefixes ----
 
 TEST_F(DictionaryTest, TelephoneNumbersFindTheirCityAndItsTownsInChunks) {
