@@ -238,6 +238,14 @@ protected:
         list.Windows().Set(FormKind::CategorySearch, category);
         return category;
     }
+    // The category window with the results of a search of total rows.
+    TCategorySearch* CategoryWithResults(TAddressList& list, int total) {
+        TCategorySearch* category = OpenCategoryWindow(list);
+        script.total = total;
+        category->bbtnSearch->click();
+        EXPECT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+        return category;
+    }
     ~BothSearchWindows() override {
         script.hold = false;
         if (window) window->Windows().CloseAllForms();
@@ -315,10 +323,7 @@ TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
 // "はい" the list window shows the entry it wrote, selected, even when the result row cannot be read.
 TEST_F(BothSearchWindows, InquiryAfterSavingShowsTheWrittenEntry) {
     TAddressList& list = Open();
-    TCategorySearch* category = OpenCategoryWindow(list);
-    script.total = 3;
-    category->bbtnSearch->click();
-    ASSERT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+    TCategorySearch* category = CategoryWithResults(list, 3);
     ASSERT_GT(category->GetResultCount(), 0);
 
     auto* editor = new TDataInquiry(&list);
@@ -343,10 +348,7 @@ TEST_F(BothSearchWindows, InquiryAfterSavingShowsTheWrittenEntry) {
 // offered for registering has 登録 on again.
 TEST_F(BothSearchWindows, ARegisteredResultShowsAsAnEntryAndIsNotAddedTwice) {
     TAddressList& list = Open();
-    TCategorySearch* category = OpenCategoryWindow(list);
-    script.total = 3;
-    category->bbtnSearch->click();
-    ASSERT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+    TCategorySearch* category = CategoryWithResults(list, 3);
     ASSERT_GT(category->GetResultCount(), 1);
 
     auto* editor = new TDataInquiry(&list);
