@@ -1,18 +1,18 @@
 #include "ImportRun.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <charconv>
-#include <fstream>
 #include <ios>
-#include <iterator>
 #include <set>
-#include <sstream>
 
 #include "AppSubText.h"
+#include "Cp932.h"
+#include "FileOpen.h"
 #include "EntrySaving.h"
 #include "HisInfo.h"
 #include "SjisLiteral.h"
@@ -27,31 +27,82 @@ using text::Sjis;
 // ---- the lines ----
 
 ImportLineReader::ImportLineReader(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::ios_base::failure(file.string());
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) throw std::ios_base::failure(file.string());
-    data_ = std::move(all).str();
+    int fd = -1;
+    if (OpenRegularForReading(file, fd) != ReadOpen::Opened) throw std::ios_base::failure(file.string());
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) data_.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (ok) {
+        if (got == data_.size()) data_.resize(got + 65536);  // the file grew meanwhile
+        const ssize_t n = ::read(fd, data_.data() + got, data_.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) throw std::ios_base::failure(file.string());
+    data_.resize(got);
     if (data_.find("\r\n") == std::string::npos) eol_ = "\n";
     for (std::size_t p = 0; p < data_.size();) {
-        const std::size_t e = data_.find(eol_, p);
-        ++lines_;
-        if (e == std::string::npos) break;
+        const std::size_t e = LineEnd(p);
+        lines_.emplace_back(p, e);
         p = e + eol_.size();
     }
 }
 
-bool ImportLineReader::Next(std::string& line) {
-    if (pos_ >= data_.size()) return false;
-    const std::size_t e = data_.find(eol_, pos_);
-    if (e == std::string::npos) {
-        line.assign(data_, pos_);
-        pos_ = data_.size();
-    } else {
-        line.assign(data_, pos_, e - pos_);
-        pos_ = e + eol_.size();
+std::size_t ImportLineReader::LineEnd(std::size_t from) const {
+    const std::size_t size = data_.size();
+    // The characters as SplitImportLine walks them; a line end is never part of one.
+    auto charLength = [&](std::size_t i) {
+        const std::size_t n = cp932::CharLength(data_, i);
+        return n == 2 && (data_[i + 1] == '\r' || data_[i + 1] == '\n') ? 1 : n;
+    };
+    auto plainEnd = [&](std::size_t i) {
+        const std::size_t e = data_.find(eol_, i);
+        return e == std::string::npos ? size : e;
+    };
+    bool fieldStart = true;
+    for (std::size_t i = from; i < size;) {
+        if (EolAt(i)) return i;
+        const char c = data_[i];
+        if (fieldStart && c == '"') {
+            // A quoted field runs to its closing quote, "" standing for one.
+            bool spansLines = false;
+            std::size_t j = i + 1;
+            for (;;) {
+                if (j >= size) return plainEnd(i);  // never closes
+                if (data_[j] == '"') {
+                    if (j + 1 < size && data_[j + 1] == '"') {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                if (EolAt(j)) spansLines = true;
+                j += charLength(j);
+            }
+            // A line end inside the quotes belongs to the field only when the quotes close the
+            // field where a field ends; otherwise the quote was a stray one.
+            if (spansLines && j < size && data_[j] != ',' && !EolAt(j)) return plainEnd(i);
+            i = j;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = c == ',';
+        i += charLength(i);
     }
+    return size;
+}
+
+bool ImportLineReader::Next(std::string& line) {
+    if (next_ >= lines_.size()) return false;
+    const auto [begin, end] = lines_[next_++];
+    line.assign(data_, begin, end - begin);
     return true;
 }
 
@@ -124,17 +175,6 @@ int CheckCustomCode(table::Table& adrs, std::string_view value, std::optional<st
     if (!adrs.FindKey({code})) return 0;
     if (recNo && adrs.GetInteger("RecNo") == *recNo) return 0;
     return -2;
-}
-
-bool IsFieldCheck(const table::TableError& e) {
-    switch (e.Code()) {
-    case table::TableErrorCode::KeyViolation:
-    case table::TableErrorCode::RequiredField:
-    case table::TableErrorCode::InvalidText:
-    case table::TableErrorCode::TypeMismatch:
-    case table::TableErrorCode::RecordDeleted: return true;
-    default: return false;
-    }
 }
 
 namespace {
@@ -274,7 +314,7 @@ int Runner::AddEntry() {
             else t_.SetBoolean(NumberedField("JointPrint", r.JointOwner), true);
             t_.Post();
         } catch (const table::TableError& e) {
-            if (!IsFieldCheck(e)) throw RunAbort{};
+            if (!table::IsFieldCheck(e)) throw RunAbort{};
             Abandon();
             return kImportAddFailed;
         }
@@ -284,7 +324,7 @@ int Runner::AddEntry() {
     } catch (const RunAbort&) {
         throw;
     } catch (const table::TableError& e) {
-        if (!IsFieldCheck(e)) throw RunAbort{};
+        if (!table::IsFieldCheck(e)) throw RunAbort{};
     } catch (const std::exception&) {
     }
     Abandon();
@@ -329,7 +369,7 @@ int Runner::UpdateEntry() {
         try {
             t_.Post();
         } catch (const table::TableError& e) {
-            if (!IsFieldCheck(e)) throw RunAbort{};
+            if (!table::IsFieldCheck(e)) throw RunAbort{};
             Abandon();
             return kImportUpdateFailed;
         }
@@ -338,7 +378,7 @@ int Runner::UpdateEntry() {
     } catch (const RunAbort&) {
         throw;
     } catch (const table::TableError& e) {
-        if (!IsFieldCheck(e)) throw RunAbort{};
+        if (!table::IsFieldCheck(e)) throw RunAbort{};
     } catch (const std::exception&) {
     }
     Abandon();
