@@ -47,11 +47,11 @@ protected:
     ImportLineReader() = default;
 
 private:
-    bool EolAt(std::size_t pos) const { return data_.compare(pos, eol_.size(), eol_) == 0; }
     // The end of the line that begins at `from`: the position of its line end, or the file's size.
     std::size_t LineEnd(std::size_t from) const;
 
-    std::string data_;
+    std::unique_ptr<char[]> buffer_;
+    std::string_view data_;  // the file, in buffer_
     std::string eol_ = "\r\n";
     std::vector<std::pair<std::size_t, std::size_t>> lines_;  // begin and end of each line
     std::size_t next_ = 0;
@@ -61,6 +61,8 @@ private:
 // runs to its closing quote, a doubled quote inside standing for one; the enclosing pair is
 // removed. nullopt when a quote never closes.
 std::optional<std::vector<std::string>> SplitImportLine(std::string_view line);
+// The same into fields, whose strings are reused; false when a quote never closes.
+bool SplitImportLine(std::string_view line, std::vector<std::string>& fields);
 
 // Result codes of one line.
 enum : int {
@@ -110,7 +112,9 @@ struct TImportOutcome {
 };
 
 // Runs the import over the lines of reader (the skipped first line already taken) into adrs,
-// which is open. Failed: nothing of the run is stored.
+// which is open. Failed: nothing of the run is stored. Adding to an empty book, the book's indexes
+// are built once after the last line rather than entry by entry (the rows and the codes refused
+// come out the same).
 TImportOutcome RunImport(ImportLineReader& reader, table::Table& adrs, const TImportJob& job);
 
 // Returns 0, -1 (a character outside the allowed set) or -2 (another entry has the code).

@@ -478,6 +478,19 @@ TEST_F(ImportBook, AReadFailureLeavesTheBookAsItWas) {
     EXPECT_EQ(ReadAll(book), before);
 }
 
+TEST_F(ImportBook, AReadFailureInTheFillOfAnEmptyBookLeavesItAsItWas) {
+    Assign({"code", "name"}, {{2, 0}, {22, 1}});
+    adrs->Close();
+    const std::string before = ReadAll(book);
+    adrs->Open(kBuiltInTablePassword);
+    FailingReader reader(500);
+    EXPECT_EQ(RunImport(reader, *adrs, job).status, TImportOutcome::Failed);
+    EXPECT_FALSE(adrs->InTransaction());
+    EXPECT_FALSE(adrs->IndexesDeferred());
+    adrs->Close();
+    EXPECT_EQ(ReadAll(book), before);
+}
+
 TEST_F(ImportBook, HistoriesAreSavedOnceAfterTheCommit) {
     Assign({"code", "post", "kw6"}, {{22, 1}, {60, 2}});
     THistoryData posts(tmp.path() / "Post.mtd", 50, true);
