@@ -9,13 +9,15 @@
 // characters beginning with "0", and its value is theirs as atol reads them. An invalid number is
 // never masked, whatever the list holds.
 //
-// The list is read once when it is opened and kept sorted, so that a scan over a whole area asks
-// for every record without reading the file again. The sorted list is kept between calls too
-// (FileCache.h says when a file counts as unchanged), so a warm call neither reads nor sorts it.
-// A bitmap of the values' hashes answers most questions about numbers not on the list without
-// the binary search.
+// The list is read once when it is opened and kept in a hash table, so that a scan over a whole
+// area asks for every record without reading the file again. The table is kept between calls too
+// (FileCache.h says when a file counts as unchanged), so a warm call neither reads nor builds it.
+// A scan asks for nearly every record and nearly none is listed: a small filter answers most
+// questions with one word read (a "blocked Bloom filter": three bits of one word per value), and
+// only the few that it lets through look into the table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -44,21 +46,34 @@ public:
     // Opens the folder's list, answers as Contains and closes it again.
     static bool IsMasked(std::string_view number, std::string_view folder);
 
-    // The values of one list as read: ascending, and the bitmap of their hashes.
+    // The values of one list as read: the filter and the table.
     struct Values {
-        static constexpr unsigned kHashBits = 18;
-        static std::uint32_t Hash(std::uint32_t value) { return (value * 0x9E3779B1u) >> (32 - kHashBits); }
-        std::vector<std::uint32_t> sorted;
-        std::vector<std::uint64_t> bitmap;  // bit Hash(v) is set for every listed v
+        explicit Values(const std::vector<std::uint32_t>& values);
+
+        static std::uint64_t Hash(std::uint32_t value) { return value * 0x9E3779B97F4A7C15ull; }
+        // The word of the filter for a hash (its top bits) and the three bits in it (three groups
+        // of six bits below them).
+        std::size_t WordOf(std::uint64_t h) const { return static_cast<std::size_t>(h >> wordShift); }
+        static std::uint64_t BitsOf(std::uint64_t h) {
+            return std::uint64_t{1} << (h >> 20 & 63) | std::uint64_t{1} << (h >> 26 & 63) | std::uint64_t{1} << (h >> 32 & 63);
+        }
+        bool MayHold(std::uint64_t h) const {
+            const std::uint64_t bits = BitsOf(h);
+            return (filter[WordOf(h)] & bits) == bits;
+        }
+        bool Holds(std::uint32_t value, std::uint64_t h) const;
+
+        unsigned wordShift = 64;
+        std::vector<std::uint64_t> filter;  // a power of two of words
+        std::vector<std::uint32_t> table;   // open addressing from the hash's low bits; 0 is a free slot
     };
 
 private:
     bool Holds(std::uint32_t value) const {
         if (!values_) return false;
-        const std::uint32_t h = Values::Hash(value);
-        return (values_->bitmap[h / 64] >> (h % 64) & 1) != 0 && HoldsSorted(value);
+        const std::uint64_t h = Values::Hash(value);
+        return values_->MayHold(h) && values_->Holds(value, h);
     }
-    bool HoldsSorted(std::uint32_t value) const;
 
     std::shared_ptr<const Values> values_;  // null: no list open
 };
