@@ -580,6 +580,33 @@ struct alignas(64) TLaneBlocks {
     std::uint8_t bytes[kAreaLanes * kAreaLaneBytes];
 };
 
+// A condition variable that is told only when someone waits on it: a split scan tells about every
+// chunk, and a wake-up call with nobody to wake still costs a system call.
+class TSignal {
+public:
+    template <typename Ready>
+    void WaitUntil(std::mutex& mutex, Ready ready) {
+        std::unique_lock<std::mutex> lock(mutex);
+        waiting_.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with Tell's: one sees the other
+        condition_.wait(lock, ready);
+        waiting_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    // After the change that may make a waiter ready is stored.
+    void Tell(std::mutex& mutex) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiting_.load(std::memory_order_relaxed) == 0) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);  // the waiter is asleep or has not looked yet
+        }
+        condition_.notify_all();
+    }
+
+private:
+    std::condition_variable condition_;
+    std::atomic<int> waiting_{0};
+};
+
 // A forward scan's blocks from `from` to `end`, cut into chunks that helpers and the caller examine
 // in any order, each into a slot of a ring, while the caller merges the slots in block order. A
 // chunk is taken only while its slot is free (at most kSlots chunks after the last one merged), so
@@ -612,19 +639,15 @@ public:
             }
             // Chunk c is taken (it is the first unmerged one, and there was no room or none was
             // left) and whoever took it fills it.
-            std::unique_lock<std::mutex> lock(mutex_);
-            ready_.wait(lock, [&] { return slot.chunk.load(std::memory_order_acquire) == c; });
+            ready_.WaitUntil(mutex_, [&] { return slot.chunk.load(std::memory_order_acquire) == c; });
         }
         return {slot.verdicts.data(), slot.count};
     }
 
     // Chunk c is merged: its slot may take a later chunk.
     void Merged(std::int64_t c) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            merged_.store(c + 1, std::memory_order_release);
-        }
-        freed_.notify_all();
+        merged_.store(c + 1, std::memory_order_release);
+        freed_.Tell(mutex_);
     }
 
     // No chunk is taken from now on.
@@ -642,15 +665,13 @@ public:
                 break;
             case Claim::None:
                 return;
-            case Claim::Wait: {
-                std::unique_lock<std::mutex> lock(mutex_);
-                freed_.wait(lock, [&] {
-                    const std::int64_t next = next_.load(std::memory_order_relaxed);
-                    return next >= limit_.load(std::memory_order_relaxed) ||
-                           next < merged_.load(std::memory_order_relaxed) + kSlots;
+            case Claim::Wait:
+                freed_.WaitUntil(mutex_, [&] {
+                    const std::int64_t next = next_.load(std::memory_order_acquire);
+                    return next >= limit_.load(std::memory_order_acquire) ||
+                           next < merged_.load(std::memory_order_acquire) + kSlots;
                 });
                 break;
-            }
             }
         }
     }
@@ -691,10 +712,7 @@ private:
         std::int64_t limit = limit_.load(std::memory_order_relaxed);
         while (chunks < limit && !limit_.compare_exchange_weak(limit, chunks, std::memory_order_acq_rel)) {
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);  // a helper about to wait for room sees it
-        }
-        freed_.notify_all();
+        freed_.Tell(mutex_);
     }
 
     void ExamineChunk(std::int64_t c, std::uint8_t* window, TLaneBlocks& lanes) {
@@ -729,11 +747,8 @@ private:
         }
         if (ended) Limit(c + 1);
         slot.count = n;
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            slot.chunk.store(c, std::memory_order_release);
-        }
-        ready_.notify_all();
+        slot.chunk.store(c, std::memory_order_release);
+        ready_.Tell(mutex_);
     }
 
     const TAreaSearchEngine& engine_;
@@ -745,8 +760,8 @@ private:
     std::atomic<std::int64_t> limit_;      // chunks from here on are not taken
     std::atomic<std::int64_t> merged_{0};  // chunks merged
     std::mutex mutex_;
-    std::condition_variable ready_;  // a slot was filled
-    std::condition_variable freed_;  // a slot was freed, or the limit lowered
+    TSignal ready_;  // a slot was filled (the caller waits)
+    TSignal freed_;  // a slot was freed, or the limit lowered (helpers wait)
     std::unique_ptr<Room> room_;
     std::uint8_t* callerWindow_;
 };
@@ -867,7 +882,11 @@ std::int64_t TAreaSearchEngine::SplitEnd(std::int64_t from) {
 template <TAreaSearchEngine::Scan kScan>
 std::optional<std::int32_t> TAreaSearchEngine::ScanSplit(std::int64_t& block, ForwardScan& scan) {
     const std::int64_t end = SplitEnd(block);
-    const std::int64_t chunkBlocks = splitChunkBlocks.load(std::memory_order_relaxed);
+    // A page may end at any block, and the helpers finish the chunks they have taken before the
+    // call returns: its chunks are smaller.
+    constexpr std::int64_t kPageChunkBlocks = 64;
+    std::int64_t chunkBlocks = splitChunkBlocks.load(std::memory_order_relaxed);
+    if constexpr (kScan == Scan::Page) chunkBlocks = std::min(chunkBlocks, kPageChunkBlocks);
     if (end <= block || chunkBlocks <= 0) return std::nullopt;
     TAreaSplit split(*this, master_.File(), master_.Window(), block, end, chunkBlocks, scan.skipBefore);
     const auto helpers = std::min<std::int64_t>(ScanThreads() - 1, split.Chunks() - 1);

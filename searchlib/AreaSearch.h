@@ -52,7 +52,8 @@ HouseKey HouseNumberKey(std::string_view text);
 // (ScanPool.h). Tests set other shapes: chunks of a block or two split a small directory as finely
 // as a large one is split, and no split at all is the scan record by record to compare with.
 struct TScanSplitShape {
-    std::int64_t chunkBlocks = 256;  // blocks one thread reads by one pread and examines, 1-256; 0: no split
+    std::int64_t chunkBlocks = 256;  // blocks one thread reads by one pread and examines, 1-256 (a page
+                                     // scan at most 64); 0: no split
     std::int64_t pageLead = 32;      // blocks a page scan reads by itself before it splits the rest
 };
 void SetScanSplitShape(const TScanSplitShape& shape);

@@ -43,8 +43,9 @@ public:
             ++threads_;
         }
         offers_.push_back(&offer);
+        const int wanted = offer.wanted;  // helpers change it as soon as the lock is free
         lock.unlock();
-        if (offer.wanted == 1) {
+        if (wanted == 1) {
             work_.notify_one();
         } else {
             work_.notify_all();
