@@ -15,7 +15,7 @@
 // median process CPU time (every thread of the process counts), and the median of the per-pair
 // ratios SQLite / library, of wall and of CPU time. Telephone lookups are timed one by one over
 // 1,000 distinct numbers asked for the first time, then again, then again after the library was
-// freed and loaded again. It stops with status 1 when the two sides count differently. Last, the
+// freed and loaded again, and 15 of them each after a pause of 1.2 s. It stops with status 1 when the two sides count differently. Last, the
 // peak memory of a fresh process running one whole-country count on bench and on full. Status 3
 // when a target is missed, else 0.
 //
@@ -318,8 +318,12 @@ struct TelFigures {
     double median = 0, p99 = 0;
 };
 
+// Before each lookup: nothing, a free and load of the library, or a pause longer than the one
+// after which the library once closed its data files (a user types one number at a time).
+enum class Before { Nothing, Reload, Pause };
+
 TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv::bench::ProfileData& data,
-                   bool reloadFirst) {
+                   Before before) {
     TTelSearchRequest request{};
     request.AddAffix = 1;
     Copy(request.DataPath, sizeof request.DataPath, Folder(data.dataRoot));
@@ -328,7 +332,8 @@ TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv
     std::vector<double> ms;
     ms.reserve(numbers.size());
     for (const std::int64_t number : numbers) {
-        if (reloadFirst) z.Reload();
+        if (before == Before::Reload) z.Reload();
+        if (before == Before::Pause) ::usleep(1'200'000);
         Copy(request.Tel, sizeof request.Tel, "0" + std::to_string(number));
         std::int32_t n = 0;
         const double start = WallMs();
@@ -484,17 +489,22 @@ void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& da
         // The very first lookup reads the dictionaries and marks the town blocks: timed by itself.
         const std::vector<std::int64_t> opening(numbers.begin(), numbers.begin() + 1);
         const std::vector<std::int64_t> rest(numbers.begin() + 1, numbers.end());
-        const TelFigures start = TelPass(z, opening, data, false);
-        const TelFigures first = TelPass(z, rest, data, false);
-        const TelFigures again = TelPass(z, numbers, data, false);
-        const TelFigures reloaded = TelPass(z, numbers, data, true);
+        const TelFigures start = TelPass(z, opening, data, Before::Nothing);
+        const TelFigures first = TelPass(z, rest, data, Before::Nothing);
+        const TelFigures again = TelPass(z, numbers, data, Before::Nothing);
+        const TelFigures reloaded = TelPass(z, numbers, data, Before::Reload);
+        const std::vector<std::int64_t> paused(numbers.begin(), numbers.begin() + std::min<std::size_t>(15, numbers.size()));
+        const TelFigures afterPause = TelPass(z, paused, data, Before::Pause);
         const bool met = first.median <= 0.15 && first.p99 <= 0.5;
+        const bool pauseMet = afterPause.median <= 0.15;
         std::printf("corp_search_tel, %zu distinct numbers: first median %.3f ms, p99 %.3f ms (target <= 0.15, <= 0.5) %s\n"
                     "  the process's very first lookup %.3f ms; again: median %.3f ms, p99 %.3f ms; after a free and "
-                    "load: median %.3f ms, p99 %.3f ms; SQLite count by number: median %.3f ms\n",
+                    "load: median %.3f ms, p99 %.3f ms; SQLite count by number: median %.3f ms\n"
+                    "  each after a pause of 1.2 s (%zu numbers): median %.3f ms (target <= 0.15) %s\n",
                     rest.size(), first.median, first.p99, met ? "ok" : "MISSED", start.median, again.median, again.p99,
-                    reloaded.median, reloaded.p99, MedianOf(sqlMs));
-        missed = missed || !met;
+                    reloaded.median, reloaded.p99, MedianOf(sqlMs), paused.size(), afterPause.median,
+                    pauseMet ? "ok" : "MISSED");
+        missed = missed || !met || !pauseMet;
     }
 }
 
