@@ -11,7 +11,7 @@
 namespace zelmot {
 namespace {
 
-static_assert(kAreaBlockSize < 0x1000, "a record's offset leaves bits 12-15 of a place free");
+static_assert(kAreaBlockSize < 0x2000, "a record's offset leaves bits 13-15 of a place free");
 
 void WalkOneLane(const std::uint8_t* block, const TQuickFilter& filter, TAreaLaneRecords& out, std::size_t lane) {
     TAreaRecordWalker<false> walker;
@@ -26,7 +26,9 @@ void WalkOneLane(const std::uint8_t* block, const TQuickFilter& filter, TAreaLan
         const auto at = static_cast<std::uint32_t>(p - block);
         const auto name = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(record.Name) - block);
         out.places[n * kAreaLanes + lane] = at | (filter.Passes(p) ? TAreaLaneRecords::kPassesQuick : 0) |
-                                            (filter.FormPasses(p[10] & 0x0F) ? TAreaLaneRecords::kFormPasses : 0) | name << 16;
+                                            (filter.FormPasses(p[10] & 0x0F) ? TAreaLaneRecords::kFormPasses : 0) |
+                                            (filter.masked.MayHoldStored(record.Number) ? TAreaLaneRecords::kMayBeMasked : 0) |
+                                            name << 16;
         ++n;
     }
     out.counts[lane] = static_cast<int>(n);

@@ -5,12 +5,13 @@
 // on each load. Here kAreaLanes blocks are walked at once, one lane of a vector register each,
 // with the same checks as DecodeAreaRecord: every step takes the next record of every lane, and a
 // lane whose block has ended repeats its last place until the longest walk ends. The tests of the
-// record filter that need no text (telephone kind, period, legal-form code) ride along, since the
-// walk reads those bytes anyway. On a processor without AVX2 the blocks are walked one after another with
+// record filter that need no text (telephone kind, period, legal-form code, and the masked-number
+// list's filter) ride along, since the walk reads those bytes anyway. On a processor without AVX2 the blocks are walked one after another with
 // TAreaRecordWalker, with the same result.
 #pragma once
 
 #include "AreaMaster.h"
+#include "MaskedNumbers.h"
 
 #include <array>
 #include <cstddef>
@@ -24,13 +25,14 @@ inline constexpr std::size_t kAreaLaneBytes = kAreaBlockSize + kAreaBlockSlack;
 
 // The tests of the record filter that need no text, as masks: bit k of kindBits for telephone kind
 // k, the packed months firstMonth + 0 to monthSpan (the month's three BCD bytes read as a
-// big-endian number), and bit c of formBits for the legal-form codes that pass the legal-form
-// test without a look at the name.
+// big-endian number), bit c of formBits for the legal-form codes that pass the legal-form test
+// without a look at the name, and the filter in front of the masked-number list.
 struct TQuickFilter {
     std::uint32_t kindBits = 0;
     std::int32_t firstMonth = 0;
     std::uint32_t monthSpan = 0;
     std::uint32_t formBits = 0xFFFF;
+    TMaskFilter masked;
 
     bool FormPasses(int formCode) const { return (formBits >> formCode & 1u) != 0; }
 
@@ -44,12 +46,14 @@ struct TQuickFilter {
 
 // Where the records of the lanes stand: record k of lane l is places[k * kAreaLanes + l] for
 // k < counts[l]: its low 12 bits the offset of the record in its block, bit 15 set when it passes
-// the kind and period tests (Passes), bit 14 when its legal-form code passes (FormPasses), its high
-// 16 bits the offset of its name's characters (the byte before them holds their number).
-// damaged[l]: the record after the counted ones is damaged.
+// the kind and period tests (Passes), bit 14 when its legal-form code passes (FormPasses), bit 13
+// when its number may be masked (the filter's MayHoldStored), its high 16 bits the offset of its
+// name's characters (the byte before them holds their number). damaged[l]: the record after the
+// counted ones is damaged.
 struct TAreaLaneRecords {
     static constexpr std::uint32_t kPassesQuick = 0x8000;
     static constexpr std::uint32_t kFormPasses = 0x4000;
+    static constexpr std::uint32_t kMayBeMasked = 0x2000;
     std::array<std::uint32_t, (kMaxBlockRecords + 1) * kAreaLanes> places;
     std::array<int, kAreaLanes> counts;
     std::array<bool, kAreaLanes> damaged;

@@ -488,6 +488,7 @@ std::int32_t TAreaSearchEngine::SearchPage(std::span<TAreaSearchRow> rows, std::
     rowCount_ = 0;
     if (ValidateAreaRequest(request_) != kOk) return kInvalidRequest;
     masked_.Open(dicPath_);
+    quick_.masked = masked_.Filter();
     cursor_ = cursor;
     const std::int32_t result = Dispatch();
     count = rowCount_;
@@ -501,6 +502,7 @@ std::int32_t TAreaSearchEngine::Count(std::int32_t& count) {
     rowCount_ = 0;
     if (ValidateAreaRequest(request_) != kOk) return kInvalidRequest;
     masked_.Open(dicPath_);
+    quick_.masked = masked_.Filter();
     const std::int32_t result = StartScan(Scan::Count);
     count = rowCount_;
     return result;
@@ -971,25 +973,28 @@ void TAreaSearchEngine::Examine(const std::uint8_t* lanes, std::size_t blocks, b
         }
         const std::size_t stride = areaCode_.empty() ? kAreaLanes : 1;
         verdict.records = static_cast<std::uint16_t>(examined);
-        // The records that pass by their legal-form code, and those whose name must hold the affix.
-        std::array<std::uint8_t, kMaxBlockRecords> byCode, byName;
-        std::size_t codes = 0, names = 0;
+        // Most records are decided by their place's bits alone: they fail the quick tests, or pass
+        // them and their legal-form code too with a number the masked list's filter lets go, and
+        // no keyword is asked for. The others go through the remaining tests one by one.
+        const std::uint32_t plain = keywords_ == Keywords::None;
+        std::uint64_t matches[2] = {0, 0};
+        std::array<std::uint8_t, kMaxBlockRecords> others;
+        std::size_t otherCount = 0;
         for (std::size_t k = 0; k < examined; ++k) {
             const std::uint32_t place = column[k * stride];
-            byCode[codes] = byName[names] = static_cast<std::uint8_t>(k);
-            const std::uint32_t quick = (place & TAreaLaneRecords::kPassesQuick) != 0;
-            const std::uint32_t form = (place & TAreaLaneRecords::kFormPasses) != 0;
-            codes += quick & form;
-            names += quick & (form ^ 1);
+            const std::uint32_t quick = place >> 15 & 1;
+            const std::uint32_t form = place >> 14 & 1;
+            const std::uint32_t mayBeMasked = place >> 13 & 1;
+            const std::uint32_t decided = quick & form & (mayBeMasked ^ 1) & plain;
+            matches[k / 64] |= std::uint64_t{decided} << (k % 64);
+            others[otherCount] = static_cast<std::uint8_t>(k);
+            otherCount += quick & (decided ^ 1);
         }
-        std::uint64_t matches[2] = {0, 0};
-        for (std::size_t i = 0; i < codes; ++i) {
-            const std::size_t k = byCode[i];
-            matches[k / 64] |= std::uint64_t{Takes(block, found.Place(l, k), false)} << (k % 64);
-        }
-        for (std::size_t i = 0; i < names; ++i) {
-            const std::size_t k = byName[i];
-            matches[k / 64] |= std::uint64_t{Takes(block, found.Place(l, k), true)} << (k % 64);
+        for (std::size_t i = 0; i < otherCount; ++i) {
+            const std::size_t k = others[i];
+            const std::uint32_t place = found.Place(l, k);
+            const bool byName = (place & TAreaLaneRecords::kFormPasses) == 0;
+            matches[k / 64] |= std::uint64_t{Takes(block, place, byName)} << (k % 64);
         }
         verdict.matches = {matches[0], matches[1]};
     }

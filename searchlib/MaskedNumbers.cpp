@@ -44,21 +44,21 @@ void TMaskedNumberList::Open(std::string_view folder) {
     if (!values_) values_ = ReadList(path);
 }
 
-// A word of the filter for every two values (at least 32 KiB, at most 512 KiB): with the ten
-// thousand numbers of a large directory about one question in a thousand passes it in vain.
+// A word of the filter for every value (at least 32 KiB, at most 512 KiB): with the ten thousand
+// numbers of a large directory about one question in a thousand passes it in vain.
 TMaskedNumberList::Values::Values(const std::vector<std::uint32_t>& values) {
-    std::size_t words = 4096;
-    while (words < values.size() / 2 && words < 65536) words *= 2;
-    wordShift = static_cast<unsigned>(64 - std::countr_zero(words));
+    std::size_t words = 8192;
+    while (words < values.size() && words < 131072) words *= 2;
+    wordShift = static_cast<std::uint32_t>(32 - std::countr_zero(words));
     filter.assign(words, 0);
     std::size_t slots = 16;
     while (slots < 2 * values.size()) slots *= 2;
     table.assign(slots, 0);
+    const TMaskFilter view{filter.data(), wordShift};
     for (const std::uint32_t v : values) {
         if (v == 0) continue;  // no stored number has the value 0, and 0 marks a free slot
-        const std::uint64_t h = Hash(v);
-        filter[WordOf(h)] |= BitsOf(h);
-        for (std::size_t at = h & (slots - 1);; at = (at + 1) & (slots - 1)) {
+        filter[view.WordOf(v)] |= TMaskFilter::BitsOf(v);
+        for (std::size_t at = v * TMaskFilter::kWordMultiplier & (slots - 1);; at = (at + 1) & (slots - 1)) {
             if (table[at] == v) break;
             if (table[at] == 0) {
                 table[at] = v;
@@ -68,9 +68,9 @@ TMaskedNumberList::Values::Values(const std::vector<std::uint32_t>& values) {
     }
 }
 
-bool TMaskedNumberList::Values::Holds(std::uint32_t value, std::uint64_t h) const {
+bool TMaskedNumberList::Values::Holds(std::uint32_t value) const {
     const std::size_t mask = table.size() - 1;
-    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = value * TMaskFilter::kWordMultiplier & mask;; at = (at + 1) & mask) {
         if (table[at] == value) return value != 0;
         if (table[at] == 0) return false;
     }
@@ -83,7 +83,8 @@ bool TMaskedNumberList::Contains(std::string_view number) const {
     if ((digits.size() != 9 && digits.size() != 10) || digits[0] != '0') return false;
     // Beginning with "0", the text has no sign or blank for atol to read, so the value is at most
     // 999,999,999 and never negative.
-    return Holds(static_cast<std::uint32_t>(LeadingDecimal(digits)));
+    const auto value = static_cast<std::uint32_t>(LeadingDecimal(digits));
+    return Filter().MayHold(value) && values_->Holds(value);
 }
 
 bool TMaskedNumberList::IsMasked(std::string_view number, std::string_view folder) {

@@ -9,6 +9,7 @@
 #include "AreaLanes.h"
 #include "AreaMaster.h"
 #include "AreaSearch.h"
+#include "MaskedNumbers.h"
 #include "Engine.h"
 #include "ScanPool.h"
 #include "ScratchDir.h"
@@ -384,8 +385,9 @@ TEST(SplitScan, TheBenchDirectoryGivesWhatTheScanRecordByRecordGives) {
     ExpectSameOutcomes({"bench", (bench / "Quvarn215").string() + "/", (bench / "Dic").string() + "/", true}, kSomeShapes);
 }
 
-// The vector walks of the lanes find the places, quick bits and ends that the walk one block after
-// another finds: over every block of the generated directory, and over blocks mutated at random.
+// The vector walks of the lanes find the places, filter bits and ends that the walk one block after
+// another finds: over every block of the generated directory, and over blocks mutated at random,
+// with and without a masked-number list.
 TEST(AreaLanes, EveryWalkFindsWhatTheWalkOneByOneFinds) {
     const std::string master = ReadFile(WholeCountry().Master());
     std::vector<std::uint8_t> blocks(master.begin(), master.end());
@@ -397,10 +399,21 @@ TEST(AreaLanes, EveryWalkFindsWhatTheWalkOneByOneFinds) {
     std::vector<std::uint8_t> mutated = blocks;
     for (std::size_t b = 0; b < count; ++b)
         for (int i = 0; i < 12; ++i) mutated[b * zelmot::kAreaBlockSize + dice() % zelmot::kAreaBlockSize] = static_cast<std::uint8_t>(dice());
+    // Every third number of the written blocks on a masked list, so that the filter's bit varies.
+    std::vector<std::uint32_t> listed;
+    for (std::size_t b = 0; b < count; ++b) {
+        zelmot::TAreaRecordWalker<false> walker;
+        walker.Start(blocks.data() + b * zelmot::kAreaBlockSize);
+        zelmot::TAreaRecord record;
+        for (int i = 0; walker.Next(record) == zelmot::TAreaRecordWalker<false>::Step::Record; ++i)
+            if (i % 3 == 0) listed.push_back(record.Number);
+    }
+    const zelmot::TMaskedNumberList::Values masked(listed);
+    const zelmot::TMaskFilter maskFilter{masked.filter.data(), masked.wordShift};
     const zelmot::TQuickFilter filters[] = {
-        {0xF, 0, 0xFFFFFF, 0xFFFF},
-        {1 | 8, 0x200001, 0x201012 - 0x200001, 1u << 1 | 1u << 2},
-        {0, 0, 0, 0},
+        {0xF, 0, 0xFFFFFF, 0xFFFF, {}},
+        {1 | 8, 0x200001, 0x201012 - 0x200001, 1u << 1 | 1u << 2, maskFilter},
+        {0, 0, 0, 0, maskFilter},
     };
     std::vector<std::uint8_t> lanes(zelmot::kAreaLanes * zelmot::kAreaLaneBytes, 0);
     zelmot::TAreaLaneRecords want, got;
