@@ -18,6 +18,7 @@ void WalkOneLane(const std::uint8_t* block, const TQuickFilter& filter, TAreaLan
     walker.Start(block);
     TAreaRecord record;
     std::size_t n = 0;
+    for (std::size_t w = 0; w < 4; ++w) out.passing[w * kAreaLanes + lane] = out.sure[w * kAreaLanes + lane] = 0;
     for (;;) {
         const auto step = walker.Next(record);
         out.damaged[lane] = step == TAreaRecordWalker<false>::Step::Damaged;
@@ -25,10 +26,15 @@ void WalkOneLane(const std::uint8_t* block, const TQuickFilter& filter, TAreaLan
         const std::uint8_t* p = record.AreaBytes - 4;
         const auto at = static_cast<std::uint32_t>(p - block);
         const auto name = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(record.Name) - block);
-        out.places[n * kAreaLanes + lane] = at | (filter.Passes(p) ? TAreaLaneRecords::kPassesQuick : 0) |
-                                            (filter.FormPasses(p[10] & 0x0F) ? TAreaLaneRecords::kFormPasses : 0) |
-                                            (filter.masked.MayHoldStored(record.Number) ? TAreaLaneRecords::kMayBeMasked : 0) |
-                                            name << 16;
+        const bool quick = filter.Passes(p) != 0;
+        const bool form = filter.FormPasses(p[10] & 0x0F);
+        const bool mayBeMasked = filter.masked.MayHoldStored(record.Number);
+        out.places[n * kAreaLanes + lane] = at | (quick ? TAreaLaneRecords::kPassesQuick : 0) |
+                                            (form ? TAreaLaneRecords::kFormPasses : 0) |
+                                            (mayBeMasked ? TAreaLaneRecords::kMayBeMasked : 0) | name << 16;
+        const std::size_t word = n / 32 * kAreaLanes + lane;
+        out.passing[word] |= std::uint32_t{quick} << (n % 32);
+        out.sure[word] |= std::uint32_t{quick && form && !mayBeMasked} << (n % 32);
         ++n;
     }
     out.counts[lane] = static_cast<int>(n);
@@ -52,8 +58,8 @@ inline void Store(std::uint32_t* to, V v) { _mm256_storeu_si256(reinterpret_cast
 
 void Walk(const std::uint8_t* lanes, const TQuickFilter& filter, TAreaLaneRecords& out) {
     for (std::size_t half = 0; half < kAreaLanes; half += kLanes)
-        WalkVector(lanes + half * kAreaLaneBytes, filter, out.places.data() + half, out.counts.data() + half,
-                   out.damaged.data() + half);
+        WalkVector(lanes + half * kAreaLaneBytes, filter, out.places.data() + half, out.passing.data() + half,
+                   out.sure.data() + half, out.counts.data() + half, out.damaged.data() + half);
 }
 }  // namespace avx2
 #pragma GCC pop_options
@@ -76,7 +82,7 @@ inline void Store(std::uint32_t* to, V v) { _mm512_storeu_si512(to, reinterpret_
 #include "AreaLanesWalk.inc"
 
 void Walk(const std::uint8_t* lanes, const TQuickFilter& filter, TAreaLaneRecords& out) {
-    WalkVector(lanes, filter, out.places.data(), out.counts.data(), out.damaged.data());
+    WalkVector(lanes, filter, out.places.data(), out.passing.data(), out.sure.data(), out.counts.data(), out.damaged.data());
 }
 }  // namespace avx512
 #pragma GCC pop_options

@@ -54,13 +54,23 @@ struct TAreaLaneRecords {
     static constexpr std::uint32_t kPassesQuick = 0x8000;
     static constexpr std::uint32_t kFormPasses = 0x4000;
     static constexpr std::uint32_t kMayBeMasked = 0x2000;
+    using Bits = std::array<std::uint64_t, 2>;  // one bit for each record of a block
+
     std::array<std::uint32_t, (kMaxBlockRecords + 1) * kAreaLanes> places;
     std::array<int, kAreaLanes> counts;
     std::array<bool, kAreaLanes> damaged;
+    // The same bits gathered for each lane, 32 records a word: word w of lane l at [w * kAreaLanes
+    // + l]. passing: the records that pass the quick tests; sure: those that also pass by their
+    // legal-form code with a number the masked list's filter lets go.
+    std::array<std::uint32_t, 4 * kAreaLanes> passing, sure;
 
     std::uint32_t Place(std::size_t lane, std::size_t k) const { return places[k * kAreaLanes + lane]; }
     static std::size_t RecordAt(std::uint32_t place) { return place & 0xFFF; }
     static std::size_t NameAt(std::uint32_t place) { return place >> 16; }
+    static Bits BitsOf(const std::array<std::uint32_t, 4 * kAreaLanes>& words, std::size_t lane) {
+        return {words[lane] | std::uint64_t{words[kAreaLanes + lane]} << 32,
+                words[2 * kAreaLanes + lane] | std::uint64_t{words[3 * kAreaLanes + lane]} << 32};
+    }
 };
 
 // Walks the kAreaLanes blocks at lanes + l x kAreaLaneBytes (each followed by its zero slack); a

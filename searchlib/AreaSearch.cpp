@@ -946,55 +946,47 @@ bool TAreaSearchEngine::PassOver(std::int32_t records, const std::array<std::uin
 // The walk of the blocks side by side with the quick tests (AreaLanes.h), then for each block the
 // area test and the rest of the tests for the few records that passed.
 void TAreaSearchEngine::Examine(const std::uint8_t* lanes, std::size_t blocks, bool skipBefore, TBlockVerdict* verdicts) const {
+    using Bits = TAreaLaneRecords::Bits;
     TAreaLaneRecords found;
     WalkAreaLanes(lanes, quick_, found);
+    const bool plain = keywords_ == Keywords::None;
     for (std::size_t l = 0; l < blocks; ++l) {
         const std::uint8_t* block = lanes + l * kAreaLaneBytes;
         TBlockVerdict& verdict = verdicts[l];
         verdict = TBlockVerdict{};
         verdict.end = found.damaged[l] ? TBlockVerdict::End::Damaged : TBlockVerdict::End::None;
         const auto records = static_cast<std::size_t>(found.counts[l]);
-        const std::uint32_t* column = found.places.data() + l;  // record k at column[k * kAreaLanes]
         std::size_t examined = records;
-        // Places with the quick bits cleared for records that fail the area test.
-        std::array<std::uint32_t, kMaxBlockRecords> inArea;
+        Bits inArea = {~std::uint64_t{0}, ~std::uint64_t{0}};
         if (!areaCode_.empty()) {
             for (std::size_t k = 0; k < records; ++k) {
-                const std::uint32_t place = column[k * kAreaLanes];
-                const int area = CompareAreaCode(areaCode_, block + TAreaLaneRecords::RecordAt(place) + 4);
+                const int area = CompareAreaCode(areaCode_, block + TAreaLaneRecords::RecordAt(found.Place(l, k)) + 4);
                 if (area < 0) {
                     examined = k;
                     verdict.end = TBlockVerdict::End::Area;
                     break;
                 }
-                inArea[k] = area == 0 || !skipBefore ? place : 0;
+                if (area > 0 && skipBefore) inArea[k / 64] &= ~(std::uint64_t{1} << (k % 64));
             }
-            column = inArea.data();
         }
-        const std::size_t stride = areaCode_.empty() ? kAreaLanes : 1;
         verdict.records = static_cast<std::uint16_t>(examined);
-        // Most records are decided by their place's bits alone: they fail the quick tests, or pass
-        // them and their legal-form code too with a number the masked list's filter lets go, and
-        // no keyword is asked for. The others go through the remaining tests one by one.
-        const std::uint32_t plain = keywords_ == Keywords::None;
+        // Most records are decided by the walk's bits alone: they fail the quick tests, or they are
+        // sure to pass when no keyword is asked for. The others go through the remaining tests.
+        const Bits passing = TAreaLaneRecords::BitsOf(found.passing, l);
+        const Bits sure = TAreaLaneRecords::BitsOf(found.sure, l);
         std::uint64_t matches[2] = {0, 0};
-        std::array<std::uint8_t, kMaxBlockRecords> others;
-        std::size_t otherCount = 0;
-        for (std::size_t k = 0; k < examined; ++k) {
-            const std::uint32_t place = column[k * stride];
-            const std::uint32_t quick = place >> 15 & 1;
-            const std::uint32_t form = place >> 14 & 1;
-            const std::uint32_t mayBeMasked = place >> 13 & 1;
-            const std::uint32_t decided = quick & form & (mayBeMasked ^ 1) & plain;
-            matches[k / 64] |= std::uint64_t{decided} << (k % 64);
-            others[otherCount] = static_cast<std::uint8_t>(k);
-            otherCount += quick & (decided ^ 1);
-        }
-        for (std::size_t i = 0; i < otherCount; ++i) {
-            const std::size_t k = others[i];
-            const std::uint32_t place = found.Place(l, k);
-            const bool byName = (place & TAreaLaneRecords::kFormPasses) == 0;
-            matches[k / 64] |= std::uint64_t{Takes(block, place, byName)} << (k % 64);
+        for (std::size_t w = 0; w < 2; ++w) {
+            const std::size_t below = std::min<std::size_t>(examined - std::min(examined, 64 * w), 64);
+            const std::uint64_t examinedBits = below == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << below) - 1;
+            const std::uint64_t candidates = passing[w] & examinedBits & inArea[w];
+            const std::uint64_t decided = plain ? sure[w] & candidates : 0;
+            matches[w] = decided;
+            for (std::uint64_t others = candidates & ~decided; others != 0; others &= others - 1) {
+                const std::size_t k = 64 * w + static_cast<std::size_t>(std::countr_zero(others));
+                const std::uint32_t place = found.Place(l, k);
+                const bool byName = (place & TAreaLaneRecords::kFormPasses) == 0;
+                matches[w] |= std::uint64_t{Takes(block, place, byName)} << (k % 64);
+            }
         }
         verdict.matches = {matches[0], matches[1]};
     }

@@ -436,6 +436,10 @@ TEST(AreaLanes, EveryWalkFindsWhatTheWalkOneByOneFinds) {
                     for (std::size_t l = 0; l < zelmot::kAreaLanes; ++l) {
                         ASSERT_EQ(got.counts[l], want.counts[l]) << "walk " << walk << " block " << first + l;
                         ASSERT_EQ(got.damaged[l], want.damaged[l]) << "walk " << walk << " block " << first + l;
+                        ASSERT_EQ(zelmot::TAreaLaneRecords::BitsOf(got.passing, l), zelmot::TAreaLaneRecords::BitsOf(want.passing, l))
+                            << "walk " << walk << " block " << first + l;
+                        ASSERT_EQ(zelmot::TAreaLaneRecords::BitsOf(got.sure, l), zelmot::TAreaLaneRecords::BitsOf(want.sure, l))
+                            << "walk " << walk << " block " << first + l;
                         for (int k = 0; k < want.counts[l]; ++k)
                             ASSERT_EQ(got.Place(l, static_cast<std::size_t>(k)), want.Place(l, static_cast<std::size_t>(k)))
                                 << "walk " << walk << " block " << first + l << " record " << k;
