@@ -33,6 +33,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -441,7 +442,11 @@ TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv
 // machine: read from the disc or the hard-disk copy in one sequential pass. Files the generator has
 // just written sit there in 4 KiB pieces, which made every pread of them about three times dearer
 // here (SQLite's mapped reads were the same either way); so each file is written back, dropped
-// from the cache and read through once. Both sides' files get the same treatment.
+// from the cache and read through once. A sequential read on a machine with free memory leaves a
+// file in large pieces; where free memory is cut up (as on a machine where other work runs all
+// day) the kernel falls back to 4 KiB pieces (a pread of the full profile's master then moved 3.7
+// GB/s instead of 15), so the file is read in through a mapping advised for huge pages, for which
+// the kernel makes room. Both sides' files get the same treatment.
 void SettleInPageCache(const qv::bench::ProfileData& data) {
     std::vector<fs::path> files{data.database};
     for (const fs::path& root : {data.dataRoot, data.dicFolder})
@@ -453,7 +458,14 @@ void SettleInPageCache(const qv::bench::ProfileData& data) {
         if (fd < 0) continue;
         ::fdatasync(fd);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        const auto size = static_cast<std::size_t>(fs::file_size(file));
+        void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+        const bool populated = mapped != MAP_FAILED && ::madvise(mapped, size, MADV_HUGEPAGE) == 0 &&
+                               ::madvise(mapped, size, MADV_POPULATE_READ) == 0;
+        if (mapped != MAP_FAILED) ::munmap(mapped, size);
+        if (!populated) {
+            while (::read(fd, buffer.data(), buffer.size()) > 0) {
+            }
         }
         ::close(fd);
     }

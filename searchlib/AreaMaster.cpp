@@ -62,13 +62,27 @@ __attribute__((target("avx2"))) void DescrambleAvx2(const std::uint8_t* from, st
     }
 }
 
+// And 64 bytes a step where AVX-512 is there.
+__attribute__((target("avx512f"))) void DescrambleAvx512(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* key) {
+    for (std::size_t i = 0; i < kAreaBlockSize; i += 64) {
+        const __m512i data = _mm512_loadu_si512(from + i);
+        const __m512i mask = _mm512_loadu_si512(key + i);
+        _mm512_storeu_si512(to + i, _mm512_xor_si512(data, mask));
+    }
+}
+
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+const bool kHaveAvx512 = __builtin_cpu_supports("avx512f");
 #endif
 
 // from and to may be the same block.
 void DescrambleInto(const std::uint8_t* from, std::uint8_t* to) {
     const std::uint8_t* key = Keystream().data();
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (kHaveAvx512) {
+        DescrambleAvx512(from, to, key);
+        return;
+    }
     if (kHaveAvx2) {
         DescrambleAvx2(from, to, key);
         return;
