@@ -655,11 +655,16 @@ public:
     // No chunk is taken from now on.
     void Cancel() { Limit(0); }
 
+    void Release() override {
+        released_.store(true, std::memory_order_release);
+        freed_.Tell(mutex_);
+    }
+
     void Help() override {
         // A helper keeps its window for its life: fresh memory would be faulted in at every scan.
         thread_local const std::unique_ptr<TAreaWindow> window(new TAreaWindow);
         thread_local const std::unique_ptr<TLaneBlocks> lanes(new TLaneBlocks);
-        for (;;) {
+        while (!released_.load(std::memory_order_acquire)) {
             std::int64_t c = 0;
             switch (TryClaim(c)) {
             case Claim::Taken:
@@ -671,7 +676,7 @@ public:
                 freed_.WaitUntil(mutex_, [&] {
                     const std::int64_t next = next_.load(std::memory_order_acquire);
                     return next >= limit_.load(std::memory_order_acquire) ||
-                           next < merged_.load(std::memory_order_acquire) + kSlots;
+                           next < merged_.load(std::memory_order_acquire) + kSlots || released_.load(std::memory_order_acquire);
                 });
                 break;
             }
@@ -761,6 +766,7 @@ private:
     std::atomic<std::int64_t> next_{0};    // the next chunk to take
     std::atomic<std::int64_t> limit_;      // chunks from here on are not taken
     std::atomic<std::int64_t> merged_{0};  // chunks merged
+    std::atomic<bool> released_{false};    // helpers leave (Release)
     std::mutex mutex_;
     TSignal ready_;  // a slot was filled (the caller waits)
     TSignal freed_;  // a slot was freed, or the limit lowered (helpers wait)

@@ -62,6 +62,9 @@ public:
     void End() {
         std::unique_lock<std::mutex> lock(mutex_);
         ended_ = true;
+        // A helper may be inside a job whose caller is ending the process right now (from its
+        // progress function): it must not wait for that caller.
+        for (TScanOffer* offer : offers_) offer->job->Release();
         work_.notify_all();
         left_.wait(lock, [&] { return threads_ == 0; });
     }

@@ -29,6 +29,9 @@ public:
     virtual ~TScanJob() = default;
     // Runs on a helper: takes pieces of the work until none is left for it.
     virtual void Help() = 0;
+    // The pool ends: helpers return from Help as soon as the piece in hand is done (without waiting
+    // for the caller), and the caller finishes the work alone.
+    virtual void Release() = 0;
 };
 
 struct TScanOffer;  // ScanPool.cpp

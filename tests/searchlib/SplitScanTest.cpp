@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -455,6 +457,49 @@ TEST(AreaLanes, EveryWalkFindsWhatTheWalkOneByOneFinds) {
     }
     EXPECT_GT(damaged, count / 3) << "the mutations damage many blocks";
     EXPECT_LT(damaged, checked) << "and the written blocks are whole";
+}
+
+}  // namespace
+
+namespace {
+
+// The library object ends the pool when the process ends, which may happen from a scan's own
+// progress function (the host closing while a search runs): the helpers must leave the scan to its
+// caller instead of waiting for it, and the scan still counts what it counts. In a process of its
+// own, since the pool stays ended.
+std::int32_t EndThePoolAtTheThirdReport(std::int32_t processed, std::int32_t found) {
+    if (Record(processed, found) != 0 && reports.size() == 3) {
+        // Time for the helpers to fill the ring of slots and wait for the caller to merge.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        zelmot::EndScanPool();
+    }
+    return 1;
+}
+
+TEST(ScanPoolDeathTest, EndingThePoolDuringAScanLeavesItToItsCaller) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Directory dir = WholeCountry().In("whole country");
+    const Condition all{"whole country", ""};
+    TSearchNameLists lists{};
+    const TAreaSearchRequest request = RequestOf(all, dir.data, dir.dic, 0, lists);
+    std::int32_t expected = 0;
+    {
+        const DefaultShape restore;
+        Use(kRecordByRecord);
+        ASSERT_EQ(zelmot::CountArea(request, expected, CallOf(all, 100)), zelmot::kOk);
+    }
+    EXPECT_EXIT(
+        {
+            Use(kBlockAChunk);
+            zelmot::AreaCall call = CallOf(all, 100);
+            call.progress = EndThePoolAtTheThirdReport;
+            reports.clear();
+            stopAtReport = 0;
+            std::int32_t count = 0;
+            const std::int32_t code = zelmot::CountArea(request, count, call);
+            std::exit(code == zelmot::kOk && count == expected && reports.size() > 3 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
