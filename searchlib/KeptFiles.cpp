@@ -182,18 +182,30 @@ std::shared_ptr<const TKeptFile> TKeptFolder::Open(const char* name) {
 void CloseKeptFiles() { TRegistry::Instance().CloseAll(); }
 
 bool IsOnRemovableMedium(const std::string& folder) {
-    constexpr long kIso9660 = 0x9660;
-    constexpr long kUdf = 0x15013346;
     struct statfs fs {};
-    if (::statfs(folder.c_str(), &fs) != 0) return true;
-    if (fs.f_type == kIso9660 || fs.f_type == kUdf) return true;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return true;
-    const std::string device =
-        "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)) + "/";
-    int flag = RemovableFlag(device + "removable");
-    if (flag < 0) flag = RemovableFlag(device + "../removable");  // a partition: its disc's flag
-    return flag != 0;
+    if (::statfs(folder.c_str(), &fs) != 0 || ::stat(folder.c_str(), &st) != 0) return true;
+    // A disc's file systems.
+    constexpr long kIso9660 = 0x9660, kUdf = 0x15013346;
+    if (fs.f_type == kIso9660 || fs.f_type == kUdf) return true;
+    if (major(st.st_dev) != 0) {
+        // A block device: its flag in sysfs, or for a partition its disc's.
+        const std::string device =
+            "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)) + "/";
+        int flag = RemovableFlag(device + "removable");
+        if (flag < 0) flag = RemovableFlag(device + "../removable");
+        return flag != 0;
+    }
+    // File systems that name no block device in st_dev, of which these keep their files on a local
+    // disc; any other (network, FUSE, kernel pseudo file systems) counts as one that may go.
+    constexpr long kLocal[] = {
+        0x9123683E,  // btrfs
+        0x2FC12FC1,  // zfs
+        0xCA451A4E,  // bcachefs
+        0x794C7630,  // overlayfs
+        0x01021994,  // tmpfs
+    };
+    return std::find(std::begin(kLocal), std::end(kLocal), static_cast<long>(fs.f_type)) == std::end(kLocal);
 }
 
 void SetRemovableRule(TRemovableRule rule) { removableRule.store(rule, std::memory_order_relaxed); }

@@ -67,8 +67,8 @@ private:
 void CloseKeptFiles();
 
 // Whether the folder lies on a medium the user may take out: a disc's file system, a block device
-// the system marks removable (or a partition of one), or anything that is no block device the
-// system knows (a network or memory file system).
+// the system marks removable (or a partition of one), or a file system without a block device that
+// is not one of the local disc's (btrfs, zfs, bcachefs, overlayfs, tmpfs): a network share, FUSE.
 bool IsOnRemovableMedium(const std::string& folder);
 
 // For tests: the rule the kept files follow instead of IsOnRemovableMedium (null: that one again).

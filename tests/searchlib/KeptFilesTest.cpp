@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -136,6 +137,11 @@ TEST_F(KeptFiles, IdleDescriptorsOfAFixedDiscStayOpenWhileTheirFolderStays) {
 }
 
 TEST(KeptFilesMedium, WhatTheSystemCannotTellAboutCountsAsRemovable) {
-    EXPECT_TRUE(IsOnRemovableMedium("/proc/"));          // no block device
+    EXPECT_TRUE(IsOnRemovableMedium("/proc/"));  // no block device, no local disc's file system
     EXPECT_TRUE(IsOnRemovableMedium("/no/such/folder/"));
+    // A memory file system names no block device either, but goes only with the machine.
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == 0x01021994) {
+        EXPECT_FALSE(IsOnRemovableMedium("/dev/shm/"));
+    }
 }
