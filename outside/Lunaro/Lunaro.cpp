@@ -41,7 +41,8 @@ std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number) {
 struct TownSearch {
     std::shared_ptr<const DicData> data;
     std::size_t city = 0;
-    std::size_t next = 0;  // index in the city's towns of the next chunk
+    const CityBlock* block = nullptr;  // the city's towns, kept alive by data
+    std::size_t next = 0;              // index in the city's towns of the next chunk
 };
 HandleTable<TownSearch>& Searches() {
     static HandleTable<TownSearch> table;
@@ -50,12 +51,12 @@ HandleTable<TownSearch>& Searches() {
 
 // Writes the chunk that begins at s.next; 1 when towns remain after it, else 0.
 std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
-    const DicData& d = *s.data;
-    const City& c = d.cities[s.city];
+    const City& c = s.data->cities[s.city];
+    const std::vector<Town>& towns = s.block->towns;
     std::memset(buffer, 0, sizeof(TKykbnTownItem) * kTownChunk);
     std::size_t n = 0;
-    for (; n < kTownChunk && s.next + n < c.towns; ++n) {
-        const Town& t = d.towns[c.firstTown + s.next + n];
+    for (; n < kTownChunk && s.next + n < towns.size(); ++n) {
+        const Town& t = towns[s.next + n];
         TKykbnTownItem& item = buffer[n];
         PutField(item.KanaRow, std::string_view(t.kana()).substr(0, 1));
         PutField(item.Postal, t.postal());
@@ -63,7 +64,7 @@ std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
         PutField(item.Name, t.name());
     }
     s.next += n;
-    return s.next < c.towns ? kMoreToCome : kFound;
+    return s.next < towns.size() ? kMoreToCome : kFound;
 }
 
 }  // namespace
@@ -119,7 +120,12 @@ LUNARO_EXPORT std::int32_t LUNAROTown2First(const char* number, const TKykbnCity
         *code = kNothingFound;
         return 0;
     }
-    TownSearch s{d, it->second, 0};
+    const CityBlock* b = d->Block(d->cities[it->second]);
+    if (!b) {
+        *code = kNoDictionary;
+        return 0;
+    }
+    TownSearch s{d, it->second, b, 0};
     *code = Chunk(s, buffer);
     return Searches().Open(std::move(s));
 }
@@ -128,7 +134,7 @@ LUNARO_EXPORT std::int32_t LUNAROTown2Next(std::int32_t handle, TKykbnTownItem* 
     if (!buffer) return kBadArgument;
     const auto s = Searches().Find(handle);
     if (!s) return kBadHandle;
-    if (s->next >= s->data->cities[s->city].towns) return kNothingFound;
+    if (s->next >= s->block->towns.size()) return kNothingFound;
     return Chunk(*s, buffer);
 }
 

@@ -4,6 +4,7 @@
 
 #include "AddressCodes.h"
 #include "Cp932.h"
+#include "DicData.h"
 
 #include <algorithm>
 #include <fstream>
@@ -113,12 +114,14 @@ std::vector<std::vector<std::string>> ReadRecords(const fs::path& file, const st
     return out;
 }
 
-// Fields of each record kind, the kind included; 0 for a kind that does not exist.
-std::size_t FieldCount(const std::vector<std::string>& f) {
+// Fields of each record kind, the kind included; 0 for a kind that does not exist. A city of a
+// library's file has four more than the master's: its counts, the size of its block and its
+// postal groups.
+std::size_t FieldCount(const std::vector<std::string>& f, bool library = false) {
     if (f.empty() || f[0].size() != 1) return 0;
     switch (f[0][0]) {
     case 'A': return 5;
-    case 'C': return 7;
+    case 'C': return library ? 11 : 7;
     case 'O': return 6;
     case 'P': return 5;
     case 'T': return 9;
@@ -226,7 +229,7 @@ void WriteAllDictionaries(const Master& master, const std::vector<NameEntry>& na
     dictwriter::WriteAddressDictionary(folder / "dbmtad.dat", set.prefectures);
     WriteFileWhole(folder / "Vornek.dic", sampledata::VornekDictionaryText(set.areaCodes, "qv-addressmaster from the address master"));
     for (const StandInFile& f : StandInFiles())
-        WriteFileWhole(folder / f.file, std::string("# ") + f.library + " 1\n" + Records(master, f.records, &set));
+        WriteFileWhole(folder / f.file, dicapi::LayOutFile(f.library, Records(master, f.records, &set)));
     WriteFileWhole(folder / "Tessaly.dat", NameRecords(names));
 }
 
@@ -252,9 +255,9 @@ std::vector<std::string> CheckAgreement(const fs::path& folder) {
         const auto fault = [&](const std::string& f) {
             if (faults.size() < 50) faults.push_back(std::string(file.file) + " line " + std::to_string(n) + ": " + f);
         };
-        for (const auto& f : ReadRecords(path, std::string("# ") + file.library + " 1")) {
+        for (const auto& f : ReadRecords(path, std::string("# ") + file.library + " 2")) {
             ++n;
-            const char kind = FieldCount(f) == f.size() ? f[0][0] : '?';
+            const char kind = FieldCount(f, true) == f.size() ? f[0][0] : '?';
             if (kind == '?' || std::string_view(file.records).find(kind) == std::string_view::npos) {
                 fault("not a record of this file");
                 continue;
