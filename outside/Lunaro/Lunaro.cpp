@@ -1,5 +1,6 @@
 // Lunaro.so: the telephone-prefix dictionary, answering the cities of a number's area code and
-// their towns in chunks of 20 from Dic/Lunaro.dat (the area code of each city is in its C record).
+// their towns in chunks of 20 from Dic/Lunaro.dat (the area codes of each city are in its C
+// record).
 #include "LunaroApi.h"
 
 #include "DicData.h"
@@ -22,19 +23,27 @@ bool Accepted(std::string_view n) {
 
 std::string_view NumberOf(const char* number) { return {number, strnlen(number, 64)}; }
 
-// The cities of a number's area: those whose area code is the longest code of the dictionary
-// that begins the number, in the file's order (prefectures and JIS codes ascending), at most
-// kCityCapacity. Every city of the area is a candidate, whichever exchange the number has: the
-// dictionary tells the area, not the city.
-std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number) {
+// The cities of a number's area: the area of the dictionary with the longest prefix that begins
+// the number, its code into code, and the cities it covers, in the file's order (prefectures and
+// JIS codes ascending), at most kCityCapacity. A city split between areas is a city of each.
+// Every city of the area is a candidate, whichever exchange the number has: the dictionary tells
+// the area, not the city.
+std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number, std::string_view& code) {
+    std::string_view area;
     std::size_t longest = 0;
     for (const City& c : d.cities)
-        if (c.areaCode.size() > longest && number.substr(0, c.areaCode.size()) == c.areaCode) longest = c.areaCode.size();
+        for (const std::string_view a : AreaCodesOf(c))
+            if (const std::string prefix = PrefixOf(a); prefix.size() > longest && number.starts_with(prefix)) {
+                area = a;
+                longest = prefix.size();
+            }
+    code = CodeOf(area);
     std::vector<std::size_t> out;
-    if (longest == 0) return out;
-    const std::string_view code = number.substr(0, longest);
-    for (std::size_t i = 0; i < d.cities.size() && out.size() < static_cast<std::size_t>(kCityCapacity); ++i)
-        if (d.cities[i].areaCode == code) out.push_back(i);
+    if (area.empty()) return out;
+    for (std::size_t i = 0; i < d.cities.size() && out.size() < static_cast<std::size_t>(kCityCapacity); ++i) {
+        const auto areas = AreaCodesOf(d.cities[i]);
+        if (std::find(areas.begin(), areas.end(), area) != areas.end()) out.push_back(i);
+    }
     return out;
 }
 
@@ -76,9 +85,9 @@ LUNARO_EXPORT std::int32_t LUNAROPrefix(const char* number, char* areaCode, std:
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto cities = CitiesOf(*d, n);
+    std::string_view code;
+    const auto cities = CitiesOf(*d, n, code);
     if (cities.empty()) return kNothingFound;
-    const std::string_view code = d->cities[cities.front()].areaCode;
     std::memset(areaCode, 0, kPrefixBuffer);
     std::memcpy(areaCode, code.data(), std::min<std::size_t>(code.size(), kPrefixBuffer - 1));
     *cityCount = static_cast<std::int16_t>(cities.size());
@@ -91,7 +100,8 @@ LUNARO_EXPORT std::int32_t LUNAROCity2(const char* number, TKykbnCityItem* list,
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto cities = CitiesOf(*d, n);
+    std::string_view code;
+    const auto cities = CitiesOf(*d, n, code);
     for (std::size_t i = 0; i < cities.size(); ++i) {
         const City& c = d->cities[cities[i]];
         TKykbnCityItem& item = list[i];

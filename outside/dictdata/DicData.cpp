@@ -65,6 +65,23 @@ bool Digits(std::string_view s, std::size_t n) {
 // A field of at most 255 bytes (every text of the format fits: the widest is 60 bytes).
 bool Small(std::string_view s) { return s.size() <= 255; }
 
+// The items of a field of items separated by commas; none for an empty field.
+std::vector<std::string_view> CommaList(std::string_view s) {
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0; !s.empty() && start <= s.size();) {
+        const std::size_t end = std::min(s.find(',', start), s.size());
+        out.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Areas separated by commas; empty for a city without a telephone area.
+bool AreaCodeList(std::string_view s) {
+    const auto areas = CommaList(s);
+    return std::all_of(areas.begin(), areas.end(), IsArea);
+}
+
 // Postal groups: 3-digit groups, ascending, separated by commas; empty for a city without codes.
 bool PostalGroups(std::string_view s) {
     if (s.empty()) return true;
@@ -149,12 +166,12 @@ bool DicData::ReadDirectory(std::string_view header) {
             p.region = static_cast<int>(r);
             prefectures.push_back(p);
         } else if (line[0] == 'C' && f.size() == 11) {
-            if (prefectures.empty() || !Digits(f[1], 5) || !PostalGroups(f[10])) return false;
+            if (prefectures.empty() || !Digits(f[1], 5) || !AreaCodeList(f[4]) || !PostalGroups(f[10])) return false;
             City c;
             c.jis = f[1];
             c.name = f[2];
             c.kana = f[3];
-            c.areaCode = f[4];
+            c.areaCodes = f[4];
             if (!Int32(f[5], c.latitude) || !Int32(f[6], c.longitude) || !Count(f[7], bytes.size(), c.towns) ||
                 !Count(f[8], bytes.size(), c.offices) || !Count(f[9], bytes.size(), c.blockSize))
                 return false;
@@ -221,6 +238,23 @@ std::unique_ptr<const CityBlock> DicData::ReadBlock(std::size_t index) const {
     for (const std::string_view g : groups) list.append(list.empty() ? "" : ",").append(g);
     if (list != c.postalGroups) return nullptr;
     return block;
+}
+
+std::vector<std::string_view> AreaCodesOf(const City& c) { return CommaList(c.areaCodes); }
+
+bool IsArea(std::string_view area) {
+    const std::string_view code = CodeOf(area), exchange = area.substr(code.size());
+    return code.size() >= 2 && code.size() <= 5 && code[0] == '0' && Digits(code, code.size()) &&
+           (exchange.empty() || (exchange.size() >= 2 && exchange[0] == '-' && Digits(exchange.substr(1), exchange.size() - 1) &&
+                                 code.size() + exchange.size() - 1 <= 6));
+}
+
+std::string_view CodeOf(std::string_view area) { return area.substr(0, area.find('-')); }
+
+std::string PrefixOf(std::string_view area) {
+    std::string digits(area);
+    std::erase(digits, '-');
+    return digits;
 }
 
 const City* DicData::FindCity(std::string_view jis) const {

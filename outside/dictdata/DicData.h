@@ -29,7 +29,8 @@ struct Prefecture {
     int region = 0;
 };
 struct City {
-    std::string_view jis, name, kana, areaCode;
+    std::string_view jis, name, kana;
+    std::string_view areaCodes;         // the areas that cover it, its main area first, comma-separated
     std::int32_t latitude = 0, longitude = 0;
     int prefecture = -1;                // index into prefectures
     std::size_t towns = 0, offices = 0;  // as the directory counts them (the block is checked against it)
@@ -122,6 +123,14 @@ private:
 
     std::unique_ptr<const CityBlock> ReadBlock(std::size_t city) const;
 };
+
+// The areas of a city, its main area first. An area is its code (2 to 5 digits beginning with 0),
+// and after a hyphen the first digits its exchanges share when its numbers begin with the digits of
+// another area's longer code ("04-29": numbers 04-29xx-xxxx, which begin as 042 does).
+std::vector<std::string_view> AreaCodesOf(const City& c);
+bool IsArea(std::string_view area);
+std::string_view CodeOf(std::string_view area);    // the code alone
+std::string PrefixOf(std::string_view area);       // the digits a number of the area begins with
 
 // The data of file (folder + name, folder as the caller gave it with or without its final '/'),
 // whose first line must be "# <library> 2"; nullptr when the file is missing, unreadable or its

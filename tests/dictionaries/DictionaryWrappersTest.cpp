@@ -313,6 +313,11 @@ TEST_F(DictionaryTest, DamagedBlocksRefuseTheFileWhenRead) {
          }()},
         {"a town after the blocks", sound + records.substr(records.find("T\t13101"), records.find("T\t13101\t002000") - records.find("T\t13101"))},
         {"the layout of version 1", "# Mebrix 1\n" + records.substr(0, records.find("C\t13102"))},
+        {"an area code without its leading zero", [&] {
+             std::string s = sound;
+             s.replace(s.find("\t03\t"), 4, "\t3\t");
+             return s;
+         }()},
     };
     for (const auto& c : cases) {
         testing::ScratchDir dir;

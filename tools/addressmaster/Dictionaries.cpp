@@ -39,6 +39,13 @@ int RegionOf(int prefecture) {
     return 5;
 }
 
+// A city's area codes as its C record writes them: separated by commas, the main code first.
+std::string AreaCodeList(const std::vector<std::string>& codes) {
+    std::string out;
+    for (const auto& code : codes) out += (out.empty() ? "" : ",") + code;
+    return out;
+}
+
 std::string Line(std::initializer_list<std::string> fields) {
     std::string out;
     for (const auto& f : fields) {
@@ -56,7 +63,8 @@ std::string Records(const Master& master, std::string_view kinds, const sampleda
         if (has('P')) out += Line({"P", std::to_string(p.number), p.name, p.kana, std::to_string(RegionOf(p.number))});
         for (const auto& c : p.cities) {
             if (has('C'))
-                out += Line({"C", c.jis, c.name, c.kana, c.areaCode, std::to_string(c.latitude), std::to_string(c.longitude)});
+                out += Line({"C", c.jis, c.name, c.kana, AreaCodeList(c.areaCodes), std::to_string(c.latitude),
+                             std::to_string(c.longitude)});
             if (has('T'))
                 for (const auto& t : c.towns)
                     out += Line({"T", c.jis, t.kajo, t.postalCode, t.name, t.kana, t.exactReading ? "1" : "0",
@@ -161,7 +169,11 @@ Master ReadMasterFile(const fs::path& file) {
             c.jis = f[1];
             c.name = f[2];
             c.kana = f[3];
-            c.areaCode = f[4];
+            for (std::size_t start = 0; start <= f[4].size() && !f[4].empty();) {
+                const std::size_t comma = std::min(f[4].find(',', start), f[4].size());
+                c.areaCodes.push_back(f[4].substr(start, comma - start));
+                start = comma + 1;
+            }
             c.latitude = static_cast<std::int32_t>(Number(file, n, f[5]));
             c.longitude = static_cast<std::int32_t>(Number(file, n, f[6]));
             cities.push_back(std::move(c));
