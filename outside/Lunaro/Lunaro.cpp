@@ -28,21 +28,35 @@ std::string_view NumberOf(const char* number) { return {number, strnlen(number, 
 // JIS codes ascending), at most kCityCapacity. A city split between areas is a city of each.
 // Every city of the area is a candidate, whichever exchange the number has: the dictionary tells
 // the area, not the city.
+// The number of digits of an area when the number begins with them (its code and the exchange
+// digits after its hyphen), else 0.
+std::size_t DigitsBeginning(std::string_view number, std::string_view area) {
+    std::size_t n = 0;
+    for (const char ch : area) {
+        if (ch == '-') continue;
+        if (n >= number.size() || number[n] != ch) return 0;
+        ++n;
+    }
+    return n;
+}
+
 std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number, std::string_view& code) {
     std::string_view area;
     std::size_t longest = 0;
     for (const City& c : d.cities)
-        for (const std::string_view a : AreaCodesOf(c))
-            if (const std::string prefix = PrefixOf(a); prefix.size() > longest && number.starts_with(prefix)) {
+        ForEachItem(c.areaCodes, [&](std::string_view a) {
+            if (const std::size_t n = DigitsBeginning(number, a); n > longest) {
                 area = a;
-                longest = prefix.size();
+                longest = n;
             }
+        });
     code = CodeOf(area);
     std::vector<std::size_t> out;
     if (area.empty()) return out;
     for (std::size_t i = 0; i < d.cities.size() && out.size() < static_cast<std::size_t>(kCityCapacity); ++i) {
-        const auto areas = AreaCodesOf(d.cities[i]);
-        if (std::find(areas.begin(), areas.end(), area) != areas.end()) out.push_back(i);
+        bool covered = false;
+        ForEachItem(d.cities[i].areaCodes, [&](std::string_view a) { covered = covered || a == area; });
+        if (covered) out.push_back(i);
     }
     return out;
 }

@@ -65,21 +65,11 @@ bool Digits(std::string_view s, std::size_t n) {
 // A field of at most 255 bytes (every text of the format fits: the widest is 60 bytes).
 bool Small(std::string_view s) { return s.size() <= 255; }
 
-// The items of a field of items separated by commas; none for an empty field.
-std::vector<std::string_view> CommaList(std::string_view s) {
-    std::vector<std::string_view> out;
-    for (std::size_t start = 0; !s.empty() && start <= s.size();) {
-        const std::size_t end = std::min(s.find(',', start), s.size());
-        out.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 // Areas separated by commas; empty for a city without a telephone area.
 bool AreaCodeList(std::string_view s) {
-    const auto areas = CommaList(s);
-    return std::all_of(areas.begin(), areas.end(), IsArea);
+    bool all = true;
+    ForEachItem(s, [&](std::string_view area) { all = all && IsArea(area); });
+    return all;
 }
 
 // Postal groups: 3-digit groups, ascending, separated by commas; empty for a city without codes.
@@ -239,8 +229,6 @@ std::unique_ptr<const CityBlock> DicData::ReadBlock(std::size_t index) const {
     if (list != c.postalGroups) return nullptr;
     return block;
 }
-
-std::vector<std::string_view> AreaCodesOf(const City& c) { return CommaList(c.areaCodes); }
 
 bool IsArea(std::string_view area) {
     const std::string_view code = CodeOf(area), exchange = area.substr(code.size());

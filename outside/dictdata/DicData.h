@@ -10,6 +10,7 @@
 // new file renamed over the old), never write into it, so a mapping stays whole.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <climits>
@@ -124,10 +125,20 @@ private:
     std::unique_ptr<const CityBlock> ReadBlock(std::size_t city) const;
 };
 
-// The areas of a city, its main area first. An area is its code (2 to 5 digits beginning with 0),
-// and after a hyphen the first digits its exchanges share when its numbers begin with the digits of
-// another area's longer code ("04-29": numbers 04-29xx-xxxx, which begin as 042 does).
-std::vector<std::string_view> AreaCodesOf(const City& c);
+// Calls f with each item of a list separated by commas (a city's areas, main area first), without
+// copying; no item for an empty list.
+template <typename F>
+void ForEachItem(std::string_view list, F f) {
+    for (std::size_t start = 0; !list.empty() && start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        f(list.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// An area is its code (2 to 5 digits beginning with 0), and after a hyphen the first digits its
+// exchanges share when its numbers begin with the digits of another area's longer code ("04-29":
+// numbers 04-29xx-xxxx, which begin as 042 does).
 bool IsArea(std::string_view area);
 std::string_view CodeOf(std::string_view area);    // the code alone
 std::string PrefixOf(std::string_view area);       // the digits a number of the area begins with

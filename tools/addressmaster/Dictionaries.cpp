@@ -169,11 +169,7 @@ Master ReadMasterFile(const fs::path& file) {
             c.jis = f[1];
             c.name = f[2];
             c.kana = f[3];
-            for (std::size_t start = 0; start <= f[4].size() && !f[4].empty();) {
-                const std::size_t comma = std::min(f[4].find(',', start), f[4].size());
-                c.areaCodes.push_back(f[4].substr(start, comma - start));
-                start = comma + 1;
-            }
+            dicapi::ForEachItem(f[4], [&](std::string_view area) { c.areaCodes.emplace_back(area); });
             c.latitude = static_cast<std::int32_t>(Number(file, n, f[5]));
             c.longitude = static_cast<std::int32_t>(Number(file, n, f[6]));
             cities.push_back(std::move(c));
