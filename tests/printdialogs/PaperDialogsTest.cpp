@@ -169,6 +169,30 @@ TEST_F(PaperDialogs, RegisteringKeepsThePaperAfterTheDialog) {
     EXPECT_EQ(after.papers[0].Format.Width, 900);
 }
 
+// A custom paper whose base lies outside the shipped papers (a damaged CstmL.fmt) cannot be
+// registered from, as a custom label cannot; nothing is asked and nothing written.
+TEST_F(PaperDialogs, ACustomPaperWithoutItsBaseRegistersNothing) {
+    for (const std::int32_t base : {-1, 100000, INT32_MIN}) {
+        SCOPED_TRACE(base);
+        WriteCustom({{pkPostcard, "私の葉書"}, {pkLabel, "私のラベル"}});
+        CustomPapers custom = LoadCustomPapers(files.custom);
+        for (TCustomPaper& p : custom.papers) p.BaseIndex = base;
+        ASSERT_TRUE(SaveCustomPapers(custom, files.custom));
+        {
+            TNewLayoutDialog layout(nullptr, files);
+            layout.SetFormatId(-1);
+            ASSERT_EQ(layout.FormatId, -1);
+            EXPECT_NO_THROW(layout.Register());
+            TNewLabelDialog label(nullptr, files);
+            label.SetPaperKind(pkLabel);
+            label.SetFormatId(-2);
+            ASSERT_EQ(label.FormatId, -2);
+            EXPECT_NO_THROW(label.Register());
+        }
+        EXPECT_EQ(LoadCustomPapers(files.custom).papers.size(), 2u);
+    }
+}
+
 TEST_F(PaperDialogs, AForeignCustomFileIsLeftAlone) {
     dir.WriteFile(kCustomPaperFile, "not ours");
     {
