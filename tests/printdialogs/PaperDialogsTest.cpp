@@ -1,5 +1,6 @@
 // The paper dialogs offscreen over the generated shipped papers: choosing, the change mode, the
 // custom papers registered and deleted, the refused Cancel, and a foreign custom file left alone.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -190,6 +191,17 @@ TEST_F(PaperDialogs, ACustomPaperWithoutItsBaseRegistersNothing) {
             EXPECT_NO_THROW(label.Register());
         }
         EXPECT_EQ(LoadCustomPapers(files.custom).papers.size(), 2u);
+    }
+}
+
+// Paper pictures are held to the picture size limit: none is shown rather than gigabytes decoded.
+TEST_F(PaperDialogs, APaperPictureAboveTheSizeLimitIsNotShown) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
+    const std::filesystem::path repro = std::filesystem::path(source) / "tests/data/repro";
+    for (const char* name : {"picture-jpeg-60000x60000.jpg", "picture-jpeg-1792x54528.jpg"}) {
+        std::filesystem::copy_file(repro / name, files.pictures / name);
+        EXPECT_TRUE(LoadPaperPicture(files.pictures, name).isNull()) << name;
     }
 }
 
