@@ -1,6 +1,7 @@
 // The paper format files and their rules: the custom file as papers are registered and deleted,
 // a foreign file left alone, deriving a custom paper, the label sheet as shown and its limits,
 // and the shipped papers the paper tool writes.
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "AppSubFont.h"
 #include "Cp932Wide.h"
 #include "DrawRect.h"
+#include "PaperLists.h"
 #include "PaperRecords.h"
 #include "PaperTable.h"
 #include "SjisLiteral.h"
@@ -213,6 +215,86 @@ TEST(LabelSheet, LandscapeCardShownTurnedAndStoredBack) {
     StoreShown(s, f2, g2);
     EXPECT_EQ(std::memcmp(&g2, &g, sizeof g), 0);
     EXPECT_EQ(ShownFromStored(f2, g2), s);
+}
+
+// ---- damaged paper files ----
+
+// Every int of a record and of a grid set to one value, as a damaged file may hold them.
+TCustomPaper Filled(std::int32_t v) {
+    TCustomPaper p = Paper(pkLabel, "壊れた用紙", 1);
+    TPaperFormat& f = p.Format;
+    for (std::int32_t* field : {&f.Direction, &f.Width, &f.Height, &f.AutoAreaCount, &f.ManualAreaCount}) *field = v;
+    for (TRect& r : f.AutoAreas) r = {v, v, v, v};
+    for (TRect& r : f.ManualAreas) r = {v, -v, v, v == INT32_MIN ? 0 : -v};
+    return p;
+}
+
+// Papers and grids read from damaged files keep inside the paper's range, so that deriving,
+// turning, limiting and previewing them stays inside the int range (the sanitizer build checks)
+// and a preview holds no more pieces than the sheet does.
+TEST(DamagedPaperFiles, EveryValueIsKeptInsideThePapersRange) {
+    TempDir dir;
+    const std::int32_t values[] = {INT32_MIN, -1000000, -1, 0, 7, 1000000, INT32_MAX};
+    for (const std::int32_t v : values) {
+        SCOPED_TRACE(v);
+        CustomPapers custom;
+        custom.lastId = 1;
+        custom.papers = {Filled(v)};
+        custom.grids = {TPaperGrid{v, v, v, v, v, v, v, v}};
+        ShippedPapers shipped;
+        shipped.formats = {custom.papers[0].Format};
+        shipped.grids = custom.grids;
+        ASSERT_TRUE(WriteFileWhole(dir.path() / kCustomPaperFile, CustomPaperBytes(custom)));
+        ASSERT_TRUE(WriteFileWhole(dir.path() / kShippedPaperFile, ShippedPaperBytes(shipped)));
+        const CustomPapers readCustom = LoadCustomPapers(dir.path() / kCustomPaperFile);
+        const ShippedPapers readShipped = LoadShippedPapers(dir.path() / kShippedPaperFile);
+        ASSERT_EQ(readCustom.papers.size(), 1u);
+        ASSERT_EQ(readShipped.formats.size(), 1u);
+        for (const auto& [f, g] : {std::pair{readCustom.papers[0].Format, readCustom.grids.at(0)},
+                                   std::pair{readShipped.formats[0], readShipped.grids.at(0)}}) {
+            for (int side : {f.Width, f.Height, g.SheetWidth, g.SheetHeight, g.MarginLeft, g.MarginTop, g.SpacingX, g.SpacingY}) {
+                EXPECT_GE(side, 0);
+                EXPECT_LE(side, kSheetMax);
+            }
+            EXPECT_GE(f.AutoAreaCount, 0);
+            EXPECT_LE(f.AutoAreaCount, 13);
+            EXPECT_GE(f.ManualAreaCount, 0);
+            EXPECT_LE(f.ManualAreaCount, 22);
+            for (const TRect& r : f.ManualAreas)
+                for (std::int32_t c : {r.Left, r.Top, r.Right, r.Bottom}) EXPECT_LE(std::abs(c), kLayoutCoordinateLimit);
+            EXPECT_LE(g.Columns, kSheetMax / kPieceMin);
+            EXPECT_LE(g.Rows, kSheetMax / kPieceMin);
+            if (v >= 0 && v <= kSheetMax) {  // a value of the range is kept as it is
+                EXPECT_EQ(f.Width, v);
+                EXPECT_EQ(g.SheetHeight, v);
+                EXPECT_EQ(f.AutoAreas[2], (TRect{v, v, v, v}));
+            }
+            // What the dialogs and editors compute from a paper.
+            DeriveFormat(f, 1000, 1480);
+            const LabelShown shown = ShownFromStored(f, g);
+            ComputeLabelLimits(shown);
+            ClampShown(shown);
+            const int barcode = BarcodeAreaIndex(f, true);
+            EXPECT_LT(barcode, 22);
+            FitBarcode(LayoutBarcodeLength(f));
+            FitBarcode(LabelBarcodeLength(f, true));
+            for (const PaperPreview& preview : {LayoutPreview(f, &g, QSize(300, 400)), LabelPreview(f, &g, QSize(300, 400))})
+                EXPECT_LE(preview.pieces.size(), std::size_t(kSheetMax / kPieceMin) * (kSheetMax / kPieceMin));
+        }
+    }
+}
+
+// A grid claiming more pieces than its sheet holds shows what the sheet holds, in both previews.
+TEST(PaperPreview, NoMorePiecesThanTheSheetHolds) {
+    TPaperFormat f;
+    std::memset(static_cast<void*>(&f), 0, sizeof f);
+    f.Kind = pkLabel;
+    f.Width = 910;
+    f.Height = 550;
+    for (const TPaperGrid& g : {TPaperGrid{2100, 2970, INT32_MAX, INT32_MAX, 0, 0, 0, 0}, TPaperGrid{2100, 2970, 2, 5, 0, 0, 0, 0}}) {
+        EXPECT_EQ(LayoutPreview(f, &g, QSize(300, 400)).pieces.size(), 10u);
+        EXPECT_EQ(LabelPreview(f, &g, QSize(300, 400)).pieces.size(), 10u);
+    }
 }
 
 TEST(ShippedPapers, TheGeneratedFileHoldsTheTableInItsOrder) {
