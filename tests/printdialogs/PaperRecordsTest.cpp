@@ -34,6 +34,17 @@ std::int32_t Int(const std::string& b, std::size_t at) {
     return v;
 }
 
+// A zeroed record of kind, width x height and direction.
+TPaperFormat Sized(std::uint8_t kind, int width, int height, int direction = 0) {
+    TPaperFormat f;
+    std::memset(static_cast<void*>(&f), 0, sizeof f);
+    f.Kind = kind;
+    f.Direction = direction;
+    f.Width = width;
+    f.Height = height;
+    return f;
+}
+
 TCustomPaper Paper(std::uint8_t kind, const char* name, std::int32_t gridNo = 0) {
     TCustomPaper p;
     std::memset(static_cast<void*>(&p), 0, sizeof p);
@@ -195,12 +206,7 @@ TEST(LabelSheet, LimitsOfA4WithPiecesOf70By30) {
 }
 
 TEST(LabelSheet, LandscapeCardShownTurnedAndStoredBack) {
-    TPaperFormat f;
-    std::memset(static_cast<void*>(&f), 0, sizeof f);
-    f.Kind = pkCard;
-    f.Direction = 1;
-    f.Width = 550;
-    f.Height = 910;
+    const TPaperFormat f = Sized(pkCard, 550, 910, 1);
     const TPaperGrid g{2100, 2970, 2, 5, 130, 110, 10, 0};
     const LabelShown s = ShownFromStored(f, g);
     EXPECT_EQ(s.sheetWidth, 2970);
@@ -286,11 +292,7 @@ TEST(DamagedPaperFiles, EveryValueIsKeptInsideThePapersRange) {
 
 // A grid claiming more pieces than its sheet holds shows what the sheet holds, in both previews.
 TEST(PaperPreview, NoMorePiecesThanTheSheetHolds) {
-    TPaperFormat f;
-    std::memset(static_cast<void*>(&f), 0, sizeof f);
-    f.Kind = pkLabel;
-    f.Width = 910;
-    f.Height = 550;
+    const TPaperFormat f = Sized(pkLabel, 910, 550);
     for (const TPaperGrid& g : {TPaperGrid{2100, 2970, INT32_MAX, INT32_MAX, 0, 0, 0, 0}, TPaperGrid{2100, 2970, 2, 5, 0, 0, 0, 0}}) {
         EXPECT_EQ(LayoutPreview(f, &g, QSize(300, 400)).pieces.size(), 10u);
         EXPECT_EQ(LabelPreview(f, &g, QSize(300, 400)).pieces.size(), 10u);
