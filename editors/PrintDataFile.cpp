@@ -446,7 +446,7 @@ PrintDataRead ReadPrintData(PrintDocument& doc, std::string_view bytes, const Pa
             r.placed.push_back({r.sender.get(), place});
         }
         CheckPlaces(r.placed, doc.AutoFrames.size() + doc.ManualFrames.size());
-    } catch (const LayoutStreamError&) {
+    } catch (const LayoutStreamError& e) {
         ScopedLayoutGlobals own(PrintFileVersion, PaperScale);
         std::size_t i = 0;
         for (const OwnedFrames* set : {&doc.AutoFrames, &doc.ManualFrames})
@@ -457,7 +457,7 @@ PrintDataRead ReadPrintData(PrintDocument& doc, std::string_view bytes, const Pa
         doc.FixedFrames = previousSet;
         doc.ManualLayout = previousManual;
         LoadedFileVersion = previousVersion;
-        return PrintDataRead::Damaged;
+        return dynamic_cast<const PictureTooLargeError*>(&e) ? PrintDataRead::PictureTooLarge : PrintDataRead::Damaged;
     }
 
     // ---- the file is whole: into the document ----
@@ -554,8 +554,10 @@ bool PrintDataIO::LoadFromFile(PrintDocument& doc, const fs::path& file) {
     if (result != PrintDataRead::Ok) {
         doc.ClearLayout();
         doc.LayoutReady = false;
-        ShowMsgBoxPos(doc.MessageOwner, text::Sjis("このファイルは有効な形式ではありません  "), "",
-                      MB_OK | MB_ICONINFORMATION);
+        ShowMsgBoxPos(doc.MessageOwner,
+                      text::Sjis(result == PrintDataRead::PictureTooLarge ? kPictureTooLargeMessage
+                                                                          : "このファイルは有効な形式ではありません  "),
+                      "", MB_OK | MB_ICONINFORMATION);
         return false;
     }
     doc.FileName = file;

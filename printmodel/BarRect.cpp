@@ -467,6 +467,7 @@ void TQRCodeRect::SetKind(std::uint8_t kind) {
 }
 
 void TQRCodeRect::SetSize(int size) {
+    size = std::clamp(size, kQRSizeMin, kQRSizeMax);
     if (size == size_) return;
     size_ = size;
     valid_ = false;
@@ -511,7 +512,7 @@ void TQRCodeRect::ReadFields(StreamReader& reader) {
     std::array<std::string, 11> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = reader.InvertedString(kFields[i]);
     const std::uint8_t upsideDown = LoadedFileVersion > 300 ? reader.Byte("上下反転") : 0;
-    size_ = size;
+    size_ = std::clamp(size, kQRSizeMin, kQRSizeMax);
     color_ = color;
     backColor_ = backColor;
     kind_ = kind;
