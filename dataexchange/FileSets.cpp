@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <random>
 #include <system_error>
 
 #include "AdrsFolders.h"
@@ -17,6 +16,7 @@
 #include "Table.h"
 #include "SjisLiteral.h"
 #include "TableError.h"
+#include "TempFiles.h"
 
 namespace qv {
 
@@ -51,11 +51,6 @@ bool IsTableFile(const fs::path& name) {
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
-}
-
-fs::path TempBeside(const fs::path& target) {
-    static std::random_device random;
-    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(random()) + ".part");
 }
 
 // A plain file into temp, 0600, synced. False on any failure (temp then removed).
@@ -117,7 +112,7 @@ bool CopyAll(const std::vector<std::pair<fs::path, fs::path>>& files, const TCop
         return false;
     };
     for (const auto& [source, target] : files) {
-        const fs::path temp = TempBeside(target);
+        const fs::path temp = tempfiles::Beside(target);
         if (IsTableFile(source)) {
             try {
                 table::Table::CopyFile(source, temp, options.tablePassword);

@@ -19,6 +19,7 @@
 #include "FileLock.h"
 #include "Sql.h"
 #include "TableFile.h"
+#include "TempFiles.h"
 
 namespace qv::table {
 namespace {
@@ -373,17 +374,17 @@ void Table::CopyFile(const std::filesystem::path& file, const std::filesystem::p
 void Table::CopyTo(const std::filesystem::path& dest) const {
     RequireOpen();
     const std::string destSubject = SubjectOf(dest);
-    std::random_device random;
-    const std::filesystem::path temp =
-        dest.parent_path() / ("." + dest.filename().string() + "." + std::to_string(random()) + ".tmp");
+    std::filesystem::path temp;
     const auto fail = [&](const std::string& detail) {
         std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        std::filesystem::remove(temp.string() + "-journal", ec);
+        if (!temp.empty()) {
+            std::filesystem::remove(temp, ec);
+            std::filesystem::remove(temp.string() + "-journal", ec);
+        }
         throw TableError(TableErrorCode::Io, destSubject, detail);
     };
     // The file is made private before the engine writes a byte into it.
-    const int created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int created = tempfiles::CreateBeside(dest, temp, 0600);
     if (created < 0) fail("cannot create the temporary copy");
     ::close(created);
     sqlite3* out = nullptr;

@@ -56,6 +56,7 @@
 #include "PasswordHash.h"
 #include "Sql.h"
 #include "TableError.h"
+#include "TempFiles.h"
 
 namespace qv::table {
 namespace {
@@ -217,10 +218,7 @@ void CreateTableFile(const std::filesystem::path& file, const TableDef& def, std
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) throw TableError(TableErrorCode::AlreadyExists, subject);
 
-    std::random_device rd;
-    const std::filesystem::path tmp =
-        file.parent_path() / ("." + file.filename().string() + ".new" + std::to_string(::getpid()) + "-" +
-                              std::to_string(rd()));
+    const std::filesystem::path tmp = tempfiles::Beside(file);
     Connection c;
     if (sqlite3_open_v2(tmp.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
                         nullptr) != SQLITE_OK) {
