@@ -376,6 +376,50 @@ TEST_F(Restore, LiveDataAreNeverBroken) {
     }
 }
 
+// A live book that no longer opens is what a restore is for: it is replaced, unless another
+// program holds it.
+TEST_F(Restore, ABookThatNoLongerOpensIsReplacedByTheBackupsCopy) {
+    const fs::path book = Adrs() / "b1" / kAdrsTableName;
+    const std::string good = ReadFileBytes(book);
+    std::string damagedHeader = good;
+    std::fill_n(damagedHeader.begin(), 16, 'x');
+    std::string randomBytes(8192, '\0');
+    std::mt19937 random(3);
+    for (char& c : randomBytes) c = static_cast<char>(random());
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool journal;
+    } cases[] = {
+        {"empty", "", false},
+        {"random bytes", randomBytes, false},
+        {"a damaged header", damagedHeader, false},
+        {"a damaged header with the journal of an unfinished write", damagedHeader, true},
+    };
+    const fs::path journal = book.string() + "-journal";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Touch(book, c.bytes);
+        if (c.journal) Touch(journal, std::string(4096, 'J'));
+        TRestorePlan plan;
+        const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
+        ASSERT_FALSE(r.rows.tables.empty());
+        EXPECT_EQ(r.rows.tables[0].code, kCopied);
+        EXPECT_EQ(RowCount(book), 5);
+        EXPECT_FALSE(fs::exists(journal));
+    }
+    {
+        SCOPED_TRACE("another program holds the broken book");
+        Touch(book, damagedHeader);
+        LockHolderProcess other(book);
+        ASSERT_TRUE(other.Holding());
+        TRestorePlan plan;
+        const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
+        EXPECT_EQ(r.rows.tables[0].code, kCopyFailed);
+        EXPECT_EQ(ReadFileBytes(book), damagedHeader);
+    }
+}
+
 // A restore killed at any moment leaves the book old or new, never half of each.
 TEST_F(Restore, KilledAtAnyMomentTheBookIsOldOrNew) {
     MakeBookTable(backup / "Adrs" / "b2", 3000, "new");
