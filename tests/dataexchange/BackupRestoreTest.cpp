@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +197,73 @@ TEST_F(DataFolder, TheBackupLayoutAndItsRows) {
     EXPECT_STREQ(CopyResultMark(kCopied), "○");
     EXPECT_STREQ(CopyResultMark(kPartlyFailed), "△");
     EXPECT_STREQ(CopyResultReason(kFolderFailed), "フォルダーの作成に失敗");
+}
+
+// A backup killed half-way (here by the signal of the file-size limit, in the middle of its second
+// book) leaves its mark saying so: the restore tells and does not take the folder. Finished, the
+// same folder is taken; so is a folder without a mark (a backup made before the mark, a data
+// folder); a mark that cannot be read vouches for nothing.
+TEST_F(DataFolder, AnInterruptedBackupIsToldIncompleteAndNotTaken) {
+    MakeBookTable(Adrs() / "a", 2);
+    MakeBookTable(Adrs() / "b", 3000);
+    G().gAdrsFolders = {{"a", "a", kAdrsNormal}, {"b", "b", kAdrsNormal}};
+    const auto small = fs::file_size(Adrs() / "a" / kAdrsTableName);
+    ASSERT_LT(small * 2, fs::file_size(Adrs() / "b" / kAdrsTableName));
+    const fs::path dest = tmp.path() / "backup";
+    fs::create_directories(dest);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0}, full{static_cast<rlim_t>(small * 2), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &full);  // the default action of SIGXFSZ ends the process
+        RunBackup(dest);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_EQ(RowCount(dest / "Adrs" / "a" / kAdrsTableName), 2) << "the run got past the first book";
+    EXPECT_TRUE(BackupIncomplete(dest));
+
+    FakeSpace space;
+    const auto next = [&](bool taken, const char* message) {
+        TRestoreData wizard(space, nullptr, [] { return true; });
+        wizard.edtSource->setText(QString::fromStdString(dest.string()));
+        ScriptedMessageBox boxes;
+        if (message) boxes.QueueAnswer(IDOK);
+        EXPECT_EQ(wizard.btnNextClick(), taken);
+        if (message) {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_TRUE(boxes.TextIs(0, message));
+            EXPECT_EQ(wizard.pages->currentIndex(), 0);
+        } else {
+            EXPECT_EQ(boxes.Count(), 0u);
+        }
+    };
+    next(false, "復元元フォルダーのバックアップは完了していないため復元できません  ");
+
+    const auto markRows = [](const TCopyRows& rows) {
+        std::vector<int> codes;
+        for (const TCopyRow& r : rows.All())
+            if (r.caption == Sjis("バックアップ完了情報ファイル")) codes.push_back(r.code);
+        return codes;
+    };
+    EXPECT_EQ(markRows(RunBackup(dest)), std::vector<int>{}) << "a mark written has no row of its own";
+    EXPECT_FALSE(BackupIncomplete(dest));
+    next(true, nullptr);
+    fs::remove(dest / kBackupMarkFile);
+    next(true, nullptr);
+    ASSERT_TRUE(WriteBackupMark(dest, true));
+    {
+        FailingFileOpen refused({dest / kBackupMarkFile});
+        EXPECT_TRUE(BackupIncomplete(dest));
+        ASSERT_GT(refused.Refusals(), 0);
+    }
+    fs::remove(dest / kBackupMarkFile);
+    fs::create_directory(dest / kBackupMarkFile);  // the final mark cannot be written
+    EXPECT_EQ(markRows(RunBackup(dest)), std::vector<int>{kCopyFailed});
+    EXPECT_TRUE(BackupIncomplete(dest));
 }
 
 TEST_F(DataFolder, SizesAndTheDestinationCheck) {
