@@ -198,6 +198,9 @@ void BindCell(sqlite3_stmt* s, int param, const Cell& c) {
         case CellKind::Text:
             sqlite3_bind_text(s, param, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
             break;
+        case CellKind::Blob:
+            sqlite3_bind_blob(s, param, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+            break;
     }
 }
 
@@ -211,41 +214,62 @@ struct Value {
 
 Value ValueOf(const Cell& c) { return Value{c.kind, c.i, c.d, c.s}; }
 
-// The value of a column as the field's type keeps it: an empty date-time is NULL.
+// The value of a column as stored. The field's type decides only what a number becomes: a float
+// field's value is a real whatever the engine kept. A storage class the type does not hold (a text
+// in an integer column, written by another program or left by damage) is kept as it is, so that a
+// walk goes on from the row in the engine's order instead of from a made-up value; Readable below
+// turns it into no value for the reads.
 Value ColumnValue(sqlite3_stmt* s, int col, FieldType type) {
     Value v;
-    switch (type) {
-        case FieldType::Text:
-        case FieldType::Memo:
-            v.kind = CellKind::Text;
-            v.s = sql::ColumnText(s, col);
+    switch (sqlite3_column_type(s, col)) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER:
+            if (type == FieldType::Float || type == FieldType::DateTime) {
+                v.kind = CellKind::Real;
+                v.d = sqlite3_column_double(s, col);
+            } else {
+                v.kind = CellKind::Integer;
+                v.i = sqlite3_column_int64(s, col);
+            }
             break;
-        case FieldType::Float:
+        case SQLITE_FLOAT:
             v.kind = CellKind::Real;
             v.d = sqlite3_column_double(s, col);
             break;
-        case FieldType::DateTime:
-            // A value no calendar holds (another program wrote it, or the file is damaged) reads
-            // as no date, so the row is still shown.
-            if (sqlite3_column_type(s, col) != SQLITE_NULL) {
-                const double d = sqlite3_column_double(s, col);
-                if (IsValidDateTime(d)) {
-                    v.kind = CellKind::Real;
-                    v.d = d;
-                }
-            }
+        case SQLITE_TEXT:
+            v.kind = CellKind::Text;
+            v.s = sql::ColumnText(s, col);
             break;
-        default:
-            v.kind = CellKind::Integer;
-            v.i = sqlite3_column_int64(s, col);
+        default: {
+            v.kind = CellKind::Blob;
+            const void* bytes = sqlite3_column_blob(s, col);
+            v.s = std::string_view(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(sqlite3_column_bytes(s, col)) : 0);
             break;
+        }
     }
     return v;
+}
+
+// The value for the reads, nullptr (no value) when the field's type does not hold what is stored:
+// a text field holds texts; an integer, auto-increment or boolean field integers; a float field
+// numbers; a date-time field nothing (the empty date) or a day number that a calendar holds, so
+// that a value another program wrote or damage left still lets the row be shown.
+const Value* Readable(const FieldDef& f, const Value* v) {
+    if (!v) return nullptr;
+    switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: return v->kind == CellKind::Text ? v : nullptr;
+        case FieldType::Float: return v->kind == CellKind::Real || v->kind == CellKind::Integer ? v : nullptr;
+        case FieldType::DateTime:
+            return v->kind == CellKind::Null || (v->kind == CellKind::Real && IsValidDateTime(v->d)) ? v : nullptr;
+        default: return v->kind == CellKind::Integer ? v : nullptr;
+    }
 }
 
 // The reads of a field's value, shared by the cursor's Get* and the bulk reads. A null v means no
 // row: empty values.
 void AppendFieldText(const FieldDef& f, const Value* v, std::string& out) {
+    v = Readable(f, v);
     const Value empty;
     const Value& c = v ? *v : empty;
     switch (f.type) {
@@ -276,6 +300,7 @@ void AppendFieldText(const FieldDef& f, const Value* v, std::string& out) {
 }
 
 std::int32_t IntegerOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     if (!v || v->kind == CellKind::Null) return 0;
     if (IsTextType(f.type)) {
         std::int64_t i = 0;
@@ -288,6 +313,7 @@ std::int32_t IntegerOf(const FieldDef& f, const Value* v) {
 }
 
 bool BooleanOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     if (!v) return false;
     if (IsTextType(f.type)) {
         bool b = false;
@@ -299,9 +325,11 @@ bool BooleanOf(const FieldDef& f, const Value* v) {
 }
 
 double FloatOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     if (!v) return 0;
     switch (v->kind) {
         case CellKind::Unloaded:
+        case CellKind::Blob:
         case CellKind::Null: return 0;
         case CellKind::Integer: return static_cast<double>(v->i);
         case CellKind::Real: return v->d;
@@ -315,7 +343,8 @@ double FloatOf(const FieldDef& f, const Value* v) {
     return 0;
 }
 
-bool NullOf(const Value* v) {
+bool NullOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     return !v || v->kind == CellKind::Null || (v->kind == CellKind::Text && v->s.empty());
 }
 
@@ -575,7 +604,7 @@ void ReadCell(sqlite3_stmt* s, int col, FieldType type, Cell& c) {
     c.kind = v.kind;
     c.i = v.i;
     c.d = v.d;
-    if (v.kind == CellKind::Text) c.s.assign(v.s);
+    if (v.kind == CellKind::Text || v.kind == CellKind::Blob) c.s.assign(v.s);
 }
 
 }  // namespace
@@ -692,10 +721,15 @@ bool Table::ToKey(const Key& key, bool exact, std::vector<Cell>& out) const {
 }
 
 int Table::CompareCells(const Cell& a, const Cell& b, int term) const {
-    if (a.kind == CellKind::Null || b.kind == CellKind::Null)
-        return (a.kind == CellKind::Null ? 0 : 1) - (b.kind == CellKind::Null ? 0 : 1);
-    if (a.kind == CellKind::Text && b.kind == CellKind::Text)
+    // The engine's order of storage classes: nothing, numbers, texts, blobs.
+    const auto rank = [](CellKind k) { return k == CellKind::Null ? 0 : k == CellKind::Text ? 2 : k == CellKind::Blob ? 3 : 1; };
+    if (rank(a.kind) != rank(b.kind)) return rank(a.kind) - rank(b.kind);
+    if (a.kind == CellKind::Null) return 0;
+    const bool textField =
+        IsTextType(def_.fields[static_cast<std::size_t>(termFields_[static_cast<std::size_t>(term)])].type);
+    if (a.kind == CellKind::Text && textField)
         return CompareUtf8AsCp932(a.s, b.s, termNoCase_[static_cast<std::size_t>(term)]);
+    if (a.kind == CellKind::Text || a.kind == CellKind::Blob) return a.s.compare(b.s) < 0 ? -1 : (a.s == b.s ? 0 : 1);
     if (a.kind == CellKind::Integer && b.kind == CellKind::Integer) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
     const double x = a.kind == CellKind::Integer ? static_cast<double>(a.i) : a.d;
     const double y = b.kind == CellKind::Integer ? static_cast<double>(b.i) : b.d;
@@ -1413,7 +1447,7 @@ bool Table::IsNull(int field) const {
     const Row* row = Source(field);
     Value holder;
     const Value* value = FieldValue(row, field, holder);
-    return NullOf(value);
+    return NullOf(def_.fields[static_cast<std::size_t>(field)], value);
 }
 
 void Table::Refuse(const TableError& error) {
@@ -1573,7 +1607,7 @@ std::string_view Table::ColumnRow::Text(std::size_t column) const {
     if (!c.converted) {
         c.converted = true;
         const FieldDef& f = def_->fields[static_cast<std::size_t>(c.field)];
-        if (IsTextType(f.type)) {
+        if (IsTextType(f.type) && sqlite3_column_type(stmt_, static_cast<int>(column)) == SQLITE_TEXT) {
             // ASCII is the same in CP932: the engine's copy of the row serves as it is.
             const std::string_view utf8 = sql::ColumnText(stmt_, static_cast<int>(column));
             if (IsAscii(utf8)) return c.view = utf8;
@@ -1610,7 +1644,7 @@ double Table::ColumnRow::Float(std::size_t column) const {
 bool Table::ColumnRow::IsNull(std::size_t column) const {
     const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
     const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
-    return NullOf(&v);
+    return NullOf(f, &v);
 }
 
 std::optional<Table::ChangeStamp> Table::Stamp() const {

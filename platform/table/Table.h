@@ -277,12 +277,15 @@ public:
     sqlite3* Handle() const { return db_; }
 
     struct Cell {
-        // Unloaded: a walk read the row without this field (see Source).
-        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Unloaded };
+        // Unloaded: a walk read the row without this field (see Source). A value of a storage
+        // class that the field's type does not hold (a text in an integer column, a blob) keeps its
+        // class and bytes, so that walks go on from it in the engine's order; reads take it as no
+        // value.
+        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Unloaded, Blob };
         Kind kind = Kind::Null;
         std::int64_t i = 0;
         double d = 0;
-        std::string s;  // UTF-8
+        std::string s;  // UTF-8 (a blob's bytes)
     };
     using Row = std::vector<Cell>;
 
