@@ -1695,27 +1695,78 @@ void Table::Rollback() {
 void Table::RegenerateIndexes() {
     RequireBrowse();
     if (!exclusive_) Fail(TableErrorCode::NotExclusive);
-    std::vector<std::string> existing;
+    bool hasIndexes = false;
     {
-        sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+        sqlite3_stmt* s = Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
         ResetOnExit reset{s};
         sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+        hasIndexes = sqlite3_step(s) == SQLITE_ROW;
     }
-    std::string ddl;
-    for (const std::string& ix : existing) ddl += "DROP INDEX " + sql::Quote(ix) + ";\n";
-    ddl += CreateIndexStatements(name_, def_);
-    const bool own = !inTransaction_;
-    if (own) StartTransaction();
-    try {
-        sql::Exec(db_, ddl, subject_);
-        if (own) Commit();
-    } catch (...) {
-        if (own) Rollback();
-        throw;
+    if (hasIndexes) {
+        RebuildFromRows();
+    } else {
+        const bool own = !inTransaction_;
+        if (own) StartTransaction();
+        try {
+            sql::Exec(db_, CreateIndexStatements(name_, def_), subject_);
+            if (own) Commit();
+        } catch (...) {
+            if (own) Rollback();
+            throw;
+        }
     }
     // Statements planned against the old indexes are prepared again on their next use.
     Refresh();
+}
+
+void Table::RebuildFromRows() {
+    if (inTransaction_) Fail(TableErrorCode::TransactionState);
+    const std::filesystem::path fresh = tempfiles::Beside(file_);
+    struct Discard {
+        sqlite3* db;
+        const std::filesystem::path& file;
+        bool attached = false;
+        ~Discard() {
+            if (attached) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "DETACH DATABASE qv_fresh", nullptr, nullptr, nullptr);
+            }
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            std::filesystem::remove(file.string() + "-journal", ec);
+        }
+    } discard{db_, fresh};
+    CreateTableFile(fresh, def_, {}, false, name_);
+    {
+        sqlite3_stmt* attach = Prepare("ATTACH DATABASE ?1 AS qv_fresh");
+        ResetOnExit reset{attach};
+        sqlite3_bind_text(attach, 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(attach) != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    }
+    discard.attached = true;
+    // The fresh file is only the source of the copy below: a kill leaves it to the next start.
+    const std::string table = sql::Quote(name_);
+    std::string copy =
+        "PRAGMA qv_fresh.journal_mode=OFF; PRAGMA qv_fresh.synchronous=OFF; BEGIN;"
+        "DELETE FROM qv_fresh.qv_meta; INSERT INTO qv_fresh.qv_meta SELECT key, value FROM main.qv_meta;"
+        "INSERT INTO qv_fresh." + table + " SELECT * FROM main." + table + " NOT INDEXED ORDER BY rowid;";
+    if (def_.fields[static_cast<std::size_t>(keyField_)].type == FieldType::AutoInc)
+        copy += "DELETE FROM qv_fresh.sqlite_sequence;"
+                "INSERT INTO qv_fresh.sqlite_sequence(name, seq) SELECT name, seq FROM main.sqlite_sequence;";
+    copy += CreateIndexStatements(name_, def_, "qv_fresh") + "COMMIT; DETACH DATABASE qv_fresh;";
+    sql::Exec(db_, copy, subject_);
+    discard.attached = false;
+
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(fresh.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(source);
+        Fail(TableErrorCode::Io);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+    const int stepped = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    const int finished = backup ? sqlite3_backup_finish(backup) : SQLITE_ERROR;
+    sqlite3_close(source);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) throw sql::EngineError(db_, subject_);
 }
 
 Transaction::~Transaction() {

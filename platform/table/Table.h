@@ -270,7 +270,13 @@ public:
     // TableError(Io) naming dest when the copy fails; dest is then left as it was.
     void CopyTo(const std::filesystem::path& dest) const;
 
-    // Drops and builds again every secondary index (needs an exclusive open).
+    // Builds every secondary index from the rows (needs an exclusive open, outside a transaction
+    // when the table has indexes). A table without them (a bulk fill) gets them in place. One that
+    // has them may have them damaged, and dropping a damaged index can free pages that the rows
+    // use: its rows are copied into a fresh file beside it (read in key order, no index of the old
+    // file read), the indexes are built there, and the engine's online backup then writes the
+    // fresh file over this one under its journal, so that a kill leaves the old file or the new
+    // one. Every row keeps its bytes. Throws Damaged when the rows themselves cannot be read.
     void RegenerateIndexes();
 
     // The engine connection, for tests and upkeep that the class does not cover.
@@ -352,6 +358,7 @@ private:
     void PositionAfterLoss(const std::vector<Cell>& oldPosition);
     Cell& EditCell(int field);
     [[noreturn]] void Refuse(const TableError& error);
+    void RebuildFromRows();
 
     std::filesystem::path file_;
     bool exclusive_ = false;
