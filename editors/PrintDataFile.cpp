@@ -29,6 +29,7 @@
 #include "Settings.h"
 #include "UndoReplay.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "TextMetrics.h"
 #include "WaitCursor.h"
 
@@ -521,8 +522,8 @@ bool ReplaceFileKeepingBackup(const fs::path& path, std::string_view bytes) {
     if (exists && !S_ISREG(old.st_mode)) return false;
     if (exists) mode = old.st_mode & 07777;
 
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    fs::path temp;
+    const int fd = tempfiles::CreateBeside(target, temp, mode);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -3,6 +3,7 @@
 
 #include "Cp932.h"
 #include "FileOpen.h"
+#include "TempFiles.h"
 #include "TrimBlanks.h"
 
 #include <cerrno>
@@ -154,8 +155,8 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view data) {
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
 
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    fs::path temp;
+    const int fd = tempfiles::CreateBeside(target, temp, mode);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -13,6 +13,7 @@
 #include "BarRect.h"
 #include "Cp932.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 
 namespace qv {
 
@@ -182,25 +183,7 @@ std::string CustomPaperBytes(const CustomPapers& papers) {
 }
 
 bool WriteFileWhole(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
-    const std::filesystem::path temp = file.parent_path() / ("." + file.filename().string() + ".partial-" + std::to_string(::getpid()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, static_cast<mode_t>(mode));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += std::size_t(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return tempfiles::ReplaceFile(file, bytes, static_cast<mode_t>(mode));
 }
 
 bool SaveCustomPapers(const CustomPapers& papers, const std::filesystem::path& file) {
