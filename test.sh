@@ -9,8 +9,9 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
-# The search library, its writer and their tests once more under AddressSanitizer and UBSan:
-# they read files that may be damaged, and must never read past a buffer.
+# The search library, its writer and their tests once more under AddressSanitizer and UBSan, with
+# the fuzz targets' replays (fuzz/README.md): they read files that may be damaged, and must never
+# read past a buffer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 

@@ -51,7 +51,26 @@ std::string OneLine(std::string_view s) {
     return out;
 }
 
-std::string NameOf(std::string_view s) { return std::string(TrimBlanks(OneLine(s))); }
+// The one form of a section or key name, made alike from a file's line, from a name given to a
+// Write* function and from a name looked up, so that what is listed can be read and a name written
+// reads back the same: every control character becomes a blank, then blanks go from both ends.
+// The walk is by characters, as the reading of a section header walks: a byte that a lead byte
+// takes as its second byte stays in that (damaged) character, so a name never ends in half of
+// one and its header still ends in its own "]".
+std::string NameOf(std::string_view s) {
+    std::string out(s);
+    std::size_t begin = std::string::npos, end = 0;
+    for (std::size_t i = 0; i < out.size();) {
+        const std::size_t len = cp932::CharLength(out, i);
+        if (len == 1 && static_cast<unsigned char>(out[i]) < 0x20) out[i] = ' ';
+        if (len != 1 || out[i] != ' ') {
+            if (begin == std::string::npos) begin = i;
+            end = i + len;
+        }
+        i += len;
+    }
+    return begin == std::string::npos ? std::string() : out.substr(begin, end - begin);
+}
 
 // True when the last character of s (walking from the start) is the single byte c: a trail byte
 // of a double-byte character can have the same value.
@@ -277,13 +296,13 @@ struct IniFile::Impl {
             const std::string_view trimmed = TrimBlanks(line);
             if (trimmed.empty() || trimmed.front() == ';') continue;
             if (trimmed.front() == '[' && EndsWithChar(trimmed, ']')) {
-                current = &Get(TrimBlanks(trimmed.substr(1, trimmed.size() - 2)));
+                current = &Get(NameOf(trimmed.substr(1, trimmed.size() - 2)));
                 continue;
             }
             // '=' is below the trail-byte range, so the first one found is a real one.
             const std::size_t eq = line.find('=');
             if (current == nullptr || eq == std::string_view::npos) continue;
-            const std::string_view key = TrimBlanks(line.substr(0, eq));
+            const std::string key = NameOf(line.substr(0, eq));
             if (key.empty()) continue;
             const std::size_t before = current->entries.size();
             Entry& entry = current->Get(key);
