@@ -1,17 +1,13 @@
 #include "PdfHelp.h"
 
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPointer>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <filesystem>
 #include <system_error>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
+#include "ManualViewer.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
@@ -81,46 +77,21 @@ void TPDFHelp::CloseDocument() {
 
 namespace {
 
-class ManualWindow : public QWidget {
-public:
-    ManualWindow() : QWidget(nullptr, Qt::Window) {
-        setObjectName(QStringLiteral("ManualViewer"));
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        document = new QPdfDocument(this);
-        view = new QPdfView(this);
-        view->setObjectName(QStringLiteral("pdfView"));
-        view->setDocument(document);
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        resize(820, 900);
-    }
-    QPdfDocument* document;
-    QPdfView* view;
-    std::string file;
-};
-
 class QtPdfViewer final : public IPdfViewer {
 public:
     ~QtPdfViewer() override { delete window_.data(); }
     int Locate() override { return 0; }
     int Open(const std::string& file, int page, int* detail) override {
-        if (!window_) window_ = new ManualWindow;
-        ManualWindow& w = *window_;
-        if (w.file != file || w.document->status() != QPdfDocument::Status::Ready) {
-            const QPdfDocument::Error error = w.document->load(QString::fromStdString(file));
+        if (!window_) window_ = new TManualViewer;
+        TManualViewer& w = *window_;
+        if (w.File() != file || !w.Ready()) {
+            const QPdfDocument::Error error = w.LoadFile(file);
             if (error != QPdfDocument::Error::None) {
-                w.file.clear();
                 if (detail) *detail = static_cast<int>(error);
                 return 303;
             }
-            w.file = file;
-            w.setWindowTitle(w.document->metaData(QPdfDocument::MetaDataField::Title).toString());
         }
-        const int last = w.document->pageCount() - 1;
-        w.view->pageNavigator()->jump(std::clamp(page, 0, std::max(last, 0)), {}, 0);
+        w.SetPage(page);
         w.show();
         w.raise();
         w.activateWindow();
@@ -129,11 +100,10 @@ public:
     void Close(const std::string&) override {
         if (!window_) return;
         window_->hide();
-        window_->document->close();
-        window_->file.clear();
+        window_->CloseFile();
     }
     // The window, for tests.
-    QPointer<ManualWindow> window_;
+    QPointer<TManualViewer> window_;
 };
 
 }  // namespace
