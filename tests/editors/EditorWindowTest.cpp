@@ -70,6 +70,31 @@ TEST(EditorPlacement, FirstStartSmallWorkAreaAndMinimumSizes) {
     }
 }
 
+// At the first start the window is as wide as its tool rows need, so that no button hides behind
+// the tool bar's arrow; a kept size stays the user's, and the screen bounds the widening.
+TEST(EditorPlacement, FirstStartMakesRoomForTheToolRows) {
+    const EditorIdentity address{EditorKind::Address};
+    StoredGeometry kept;
+    kept.left = 10, kept.top = 20, kept.width = 600, kept.height = 560;
+    const struct {
+        const char* what;
+        StoredGeometry stored;
+        int rows;
+        QRect work;
+        int width;
+    } cases[] = {
+        {"rows narrower than 690", {}, 500, {0, 0, 1366, 728}, 690},
+        {"rows of 820", {}, 820, {0, 0, 1366, 728}, 820},
+        {"rows wider than the screen", {}, 1500, {0, 0, 1366, 728}, 1358},
+        {"a kept size", kept, 820, {0, 0, 1366, 728}, 600},
+    };
+    for (const auto& c : cases) {
+        const WindowPlacement p = PlaceEditorWindow(c.stored, address, c.work, 96.0, c.rows);
+        EXPECT_EQ(p.clientSize.width(), c.width) << c.what;
+        if (c.stored.left == kNotSet) EXPECT_EQ(p.pos.x(), (c.work.width() - c.width) / 2) << c.what;
+    }
+}
+
 struct SettingsFolder : ::testing::Test {
     SettingsFolder() {
         ResetGlobals();
@@ -169,6 +194,7 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 TEST_F(EditorWindows, StartMenuThenNewLayoutThenCloseWithoutSaving) {
     ScriptPapers();
     dialogs.printMenu.choice = 0;
+    int firstWidth = 0;  // 690, or wider for the tool rows
     {
         auto* form = new TLayoutForm(Services());
         form->setAttribute(Qt::WA_DeleteOnClose);
@@ -180,12 +206,14 @@ TEST_F(EditorWindows, StartMenuThenNewLayoutThenCloseWithoutSaving) {
         ASSERT_GE(dialogs.log->size(), 3u);
         EXPECT_EQ((*dialogs.log)[0], "SetKind 0");
         form->move(40, 50);
+        firstWidth = std::max(690, form->ToolRowWidth());
+        EXPECT_EQ(form->width(), firstWidth);
         boxes.QueueAnswers({IDNO, IDYES});
         EXPECT_TRUE(form->close());
     }
     EXPECT_EQ(boxes.Count(), 2u);
     const IniFile ini = Ini();
-    EXPECT_EQ(ini.ReadInteger("LAYOUT", "Width", 0), 690);
+    EXPECT_EQ(ini.ReadInteger("LAYOUT", "Width", 0), firstWidth);
     EXPECT_TRUE(ini.ValueExists("LAYOUT", "Left"));
     EXPECT_TRUE(ini.ReadBool("LAYOUT", "ToolBar", false));
 }
