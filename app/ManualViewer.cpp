@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfLink>
 #include <QPdfPageNavigator>
 #include <QPdfSearchModel>
 #include <QPdfView>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
@@ -122,6 +124,13 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
         if (number - 1 != Page()) SetPage(number - 1);
     });
     connect(pdfView->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &TManualViewer::PageShown);
+    // The user's own scrolling, or a jump elsewhere, ends the wait for the window's size.
+    pdfView->viewport()->installEventFilter(this);
+    pdfView->installEventFilter(this);
+    connect(pdfView->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { pendingPage_ = -1; });
+    connect(pdfView->pageNavigator(), &QPdfPageNavigator::jumped, this, [this](const QPdfLink& link) {
+        if (link.page() != pendingPage_) pendingPage_ = -1;
+    });
     connect(tbtnFitWidth, &QToolButton::clicked, this, &TManualViewer::ZoomToWidth);
     connect(tbtnFitPage, &QToolButton::clicked, this, &TManualViewer::ZoomToPage);
     connect(edtFind, &QLineEdit::returnPressed, this, [this] { Find(edtFind->text()); });
@@ -175,9 +184,41 @@ int TManualViewer::PageCount() const { return Ready() ? document->pageCount() : 
 
 int TManualViewer::Page() const { return pdfView->pageNavigator()->currentPage(); }
 
+void TManualViewer::ShowPage(int page) {
+    show();
+    raise();
+    activateWindow();
+    pendingPage_ = std::clamp(page, 0, std::max(PageCount() - 1, 0));
+    JumpToPending();
+}
+
 void TManualViewer::SetPage(int page) {
-    const int last = std::max(PageCount() - 1, 0);
-    pdfView->pageNavigator()->jump(std::clamp(page, 0, last), {}, 0);
+    pendingPage_ = -1;
+    Jump(std::clamp(page, 0, std::max(PageCount() - 1, 0)));
+}
+
+void TManualViewer::Jump(int page, QPointF location) {
+    QPdfPageNavigator* navigator = pdfView->pageNavigator();
+    navigator->clear();
+    navigator->jump(page, location, 0);
+}
+
+void TManualViewer::JumpToPending() {
+    if (pendingPage_ >= 0) Jump(pendingPage_);
+}
+
+bool TManualViewer::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Resize:
+            if (watched == pdfView->viewport() && pendingPage_ >= 0)
+                QMetaObject::invokeMethod(this, [this] { JumpToPending(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::Wheel:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress: pendingPage_ = -1; break;
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TManualViewer::PriorPage() { SetPage(Page() - 1); }
@@ -231,8 +272,8 @@ bool TManualViewer::Find(const QString& text, bool backwards) {
     }
     match_ = found;
     const QList<QPdfLink> links = search_->resultsOnPage(found.page);
-    const QPdfLink& link = links.at(found.index);
-    pdfView->pageNavigator()->jump(found.page, link.location(), 0);
+    pendingPage_ = -1;
+    Jump(found.page, links.at(found.index).location());
     lblFind->setText(U("「%1」：%2 ページ").arg(wanted).arg(found.page + 1));
     lblFind->show();
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QPdfDocument>
+#include <QPointF>
 #include <QWidget>
 
 class QLabel;
@@ -48,6 +49,10 @@ public:
     void CloseFile();
     bool Ready() const;
 
+    // Shows the window at page (a help request). A page's place depends on the width the pages
+    // are laid out at, which a new window learns only once it is shown and sized (and again when
+    // the desktop gives it another size): until the user moves, every new size goes back to page.
+    void ShowPage(int page);
     // Pages are counted from 0; a page beyond the document goes to its first or last page.
     void SetPage(int page);
     int Page() const;
@@ -78,8 +83,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The view scrolls only when the navigator's page changes: from a fresh history it does.
+    void Jump(int page, QPointF location = {});
+    void JumpToPending();
     void PageShown(int page);
     void UpdateZoomButtons();
 
@@ -88,6 +97,7 @@ private:
     ManualMatch match_;
     QString matchText_;
     bool placed_ = false;
+    int pendingPage_ = -1;  // the help request's page, until the user moves
 };
 
 }  // namespace qv

@@ -91,10 +91,7 @@ public:
                 return 303;
             }
         }
-        w.SetPage(page);
-        w.show();
-        w.raise();
-        w.activateWindow();
+        w.ShowPage(page);
         return 0;
     }
     void Close(const std::string&) override {

@@ -6,8 +6,14 @@
 // Prints the median and 99th percentile of each (target: both <= 5 ms), and the very first call of
 // the process apart, which reads the library's data file once (the libraries stay mapped, so
 // their data are read once per process).
+// Then the first lookup of each dictionary library (Pamuro, Lunaro, Mebrix, Koduna, Tirvane,
+// Sokelt) as a user meets it: in a new process each time, the library loaded, its data file read
+// and one lookup answered; the median of 7 such processes per library beside the target of 30 ms.
 //
 //     dictionary_bench [PROGRAM-FOLDER]     (default: the folder of this program)
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +26,10 @@
 #include "AdrsDicClass.h"
 #include "ConAdrsDicClass.h"
 #include "Folders.h"
+#include "KanaAdrsDic.h"
 #include "KykbnDicClass.h"
 #include "PosDicClass.h"
+#include "Sokelt.h"
 
 namespace {
 
@@ -79,6 +87,43 @@ void Print(const char* what, std::size_t n, const Figures& f) {
                 f.found, f.median, f.p99, met ? "met" : "MISSED", f.first);
 }
 
+// The time of one call of lookup in a new process that has loaded no dictionary yet, in ms; a
+// negative figure when the lookup failed.
+double FirstCallInNewProcess(const std::function<bool()>& lookup) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const auto t0 = Clock::now();
+        const bool ok = lookup();
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (!ok) ms = -1;
+        [[maybe_unused]] const ssize_t n = ::write(pipe[1], &ms, sizeof ms);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    double ms = -1;
+    if (child < 0 || ::read(pipe[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+    ::close(pipe[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return ms;
+}
+
+void PrintFirstCalls(const char* what, const std::function<bool()>& lookup) {
+    constexpr double kTarget = 30;
+    std::vector<double> ms;
+    for (int i = 0; i < 7; ++i) ms.push_back(FirstCallInNewProcess(lookup));
+    std::sort(ms.begin(), ms.end());
+    if (ms.front() < 0) {
+        std::printf("first lookup, %-36s failed\n", what);
+        return;
+    }
+    const double median = ms[ms.size() / 2];
+    std::printf("first lookup, %-36s median %6.1f ms (min %.1f, max %.1f) (target <= %.0f ms) %s\n", what, median, ms.front(),
+                ms.back(), kTarget, median <= kTarget ? "met" : "MISSED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +155,36 @@ int main(int argc, char** argv) {
     // Telephone numbers: one in each city's run of exchanges (Lunaro.dat, A records).
     std::vector<std::string> numbers;
     for (const auto& a : Spread(Records(dic + "Lunaro.dat", 'A'))) numbers.push_back("0" + a[2] + "6789");
+
+    // The first lookups, before this process has loaded any dictionary.
+    const std::string town = towns[towns.size() / 2][1] + towns[towns.size() / 2][2];
+    PrintFirstCalls("kana addresses (Pamuro.so)", [&] {
+        qv::TKanaAdrsSearch s(bin, dic);
+        return s.SearchCities(13, 1000) == 0;
+    });
+    PrintFirstCalls("telephone number (Lunaro.so)", [&] {
+        qv::TKykbnSearch s(bin, dic);
+        return !numbers.empty() && s.Search(numbers[numbers.size() / 2]) == 0 && s.SelectCity(0) == 0;
+    });
+    PrintFirstCalls("postal code (Mebrix.so)", [&] {
+        qv::TPosSearch s(bin, dic);
+        return s.Search(postal[postal.size() / 2]) == 0 && s.SelectCity(0, 0) == 0;
+    });
+    PrintFirstCalls("address text (Koduna.so)", [&] {
+        qv::TAdrsSearch s(bin, dic);
+        return s.Search(address[address.size() / 2]) == 0 && s.SelectCity(0, 0) == 0;
+    });
+    PrintFirstCalls("address continuation (Tirvane.so)", [&] {
+        qv::TContinualAdrsSearch s(bin, dic);
+        return s.Search(address[address.size() / 2]) == 0 && s.GetResult(false) != nullptr;
+    });
+    PrintFirstCalls("address code (Sokelt.so)", [&] {
+        if (qv::LoadSokelt(bin) != qv::kSokeltLoaded) return false;
+        qv::TSokeltRecord rec{};
+        const bool found = qv::SokeltLookup(town, rec, dic) == 0;
+        qv::FreeSokelt();
+        return found;
+    });
 
     Print("postal code (TPosSearch, Mebrix.so)", postal.size(), Measure(postal, [&](const std::string& code) {
               qv::TPosSearch s(bin, dic);

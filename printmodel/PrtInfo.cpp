@@ -51,7 +51,7 @@ TPrinterInfo::TPrinterInfo(std::filesystem::path fileName) : FileName(std::move(
 
 void TPrinterInfo::LoadFromFile() {
     if (!std::filesystem::exists(FileName)) {
-        ReadPrinter(-1);
+        ReadDefaultPrinter();
         return;
     }
     bool loaded = false;
@@ -60,7 +60,27 @@ void TPrinterInfo::LoadFromFile() {
     } catch (const std::exception&) {
         loaded = false;
     }
-    if (!loaded) ReadPrinter(-1);
+    if (!loaded) ReadDefaultPrinter();
+}
+
+void TPrinterInfo::ReadDefaultPrinter() {
+    PrinterService& printer = Printer();
+    printer.SetPrinterIndex(-1);
+    const PrinterService::Selection sel = printer.GetPrinter();
+    // The printer object keeps whatever paper the last job set (a postcard, say): this function
+    // has no settings of its own yet, so it starts from the driver's.
+    printer.SetPrinter(sel.device, sel.driver, sel.port, nullptr);
+    ReadPrinter(printer.PrinterIndex());
+}
+
+void TPrinterInfo::Select() {
+    PrinterService& printer = Printer();
+    printer.SetPrinter(Device, Driver, Port, &DevMode);
+    // A printer that is gone leaves the current one as it is.
+    if (TrimBlanks(printer.GetPrinter().device) != TrimBlanks(Device)) return;
+    printer.Current().Validate(printer.Settings());
+    DevModeHandle = printer.GetPrinter().handle;
+    ReadMetrics();
 }
 
 bool TPrinterInfo::TryLoad() {

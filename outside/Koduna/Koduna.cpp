@@ -58,12 +58,12 @@ std::vector<std::size_t> OfficesOf(const DicData& d, const CityMatch& m) {
     return out;
 }
 
-void FillTown(const Town& t, std::string_view postal, TAdrsTownItem& item) {
+void FillTown(std::string_view postal, std::string_view kana, std::string_view name, std::string_view kajo, TAdrsTownItem& item) {
     std::memset(&item, 0, sizeof item);
     PutField(item.Postal, postal);
-    PutField(item.NameKana, t.kana);
-    PutField(item.Name, t.name);
-    PutField(item.Kajo, t.kajo);
+    PutField(item.NameKana, kana);
+    PutField(item.Name, name);
+    PutField(item.Kajo, kajo);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ KODUNA_EXPORT std::int32_t KODUNATownList(const char* address, const TAdrsCityIt
     const std::size_t n = std::min<std::size_t>(towns.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < n; ++i) {
         const Town& t = call.data->towns[towns[i]];
-        FillTown(t, t.postal, list[i]);
+        FillTown(t.postal(), t.kana(), t.name(), t.kajo(), list[i]);
     }
     return n ? kFound : kNothingFound;
 }
@@ -144,9 +144,7 @@ KODUNA_EXPORT std::int32_t KODUNALargeList(const char* address, const TAdrsCityI
     for (std::size_t i = 0; i < n; ++i) {
         const Office& o = d.offices[list[i]];
         const Town* t = d.FindTown(d.cities[o.city], o.kajo);
-        Town none;
-        none.kajo = o.kajo;
-        FillTown(t ? *t : none, o.postal, towns[i]);
+        FillTown(o.postal, t ? t->kana() : std::string_view(), t ? t->name() : std::string_view(), o.kajo, towns[i]);
         std::memset(&offices[i], 0, sizeof offices[i]);
         PutField(offices[i].NameKana, o.kana);
         PutField(offices[i].Name, o.name);

@@ -1,5 +1,5 @@
-// Lunaro.so: the telephone-prefix dictionary, answering a number's cities and their towns in
-// chunks of 20 from Dic/Lunaro.dat (the A records say which city a run of exchanges belongs to).
+// Lunaro.so: the telephone-prefix dictionary, answering the cities of a number's area code and
+// their towns in chunks of 20 from Dic/Lunaro.dat (the area code of each city is in its C record).
 #include "LunaroApi.h"
 
 #include "DicData.h"
@@ -22,18 +22,19 @@ bool Accepted(std::string_view n) {
 
 std::string_view NumberOf(const char* number) { return {number, strnlen(number, 64)}; }
 
-// The runs a number belongs to, longest area code first, at most kCityCapacity cities.
-std::vector<const AreaRun*> Runs(const DicData& d, std::string_view number) {
-    std::vector<const AreaRun*> out;
-    const std::string_view exchange = number.substr(1, 5);
+// The cities of a number's area: those whose area code is the longest code of the dictionary
+// that begins the number, in the file's order (prefectures and JIS codes ascending), at most
+// kCityCapacity. Every city of the area is a candidate, whichever exchange the number has: the
+// dictionary tells the area, not the city.
+std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number) {
     std::size_t longest = 0;
-    for (const AreaRun& a : d.areas) {
-        if (a.areaCode.size() < longest) break;  // a longer code already answered
-        if (number.substr(0, a.areaCode.size()) != a.areaCode || exchange < a.first || exchange > a.last) continue;
-        longest = a.areaCode.size();
-        if (std::none_of(out.begin(), out.end(), [&](const AreaRun* r) { return r->city == a.city; }) && out.size() < kCityCapacity)
-            out.push_back(&a);
-    }
+    for (const City& c : d.cities)
+        if (c.areaCode.size() > longest && number.substr(0, c.areaCode.size()) == c.areaCode) longest = c.areaCode.size();
+    std::vector<std::size_t> out;
+    if (longest == 0) return out;
+    const std::string_view code = number.substr(0, longest);
+    for (std::size_t i = 0; i < d.cities.size() && out.size() < static_cast<std::size_t>(kCityCapacity); ++i)
+        if (d.cities[i].areaCode == code) out.push_back(i);
     return out;
 }
 
@@ -56,10 +57,10 @@ std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
     for (; n < kTownChunk && s.next + n < c.towns; ++n) {
         const Town& t = d.towns[c.firstTown + s.next + n];
         TKykbnTownItem& item = buffer[n];
-        PutField(item.KanaRow, std::string_view(t.kana).substr(0, 1));
-        PutField(item.Postal, t.postal);
-        PutField(item.Code, std::string(c.jis) + std::string(t.kajo));
-        PutField(item.Name, t.name);
+        PutField(item.KanaRow, std::string_view(t.kana()).substr(0, 1));
+        PutField(item.Postal, t.postal());
+        PutField(item.Code, std::string(c.jis) + std::string(t.kajo()));
+        PutField(item.Name, t.name());
     }
     s.next += n;
     return s.next < c.towns ? kMoreToCome : kFound;
@@ -74,11 +75,12 @@ LUNARO_EXPORT std::int32_t LUNAROPrefix(const char* number, char* areaCode, std:
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto runs = Runs(*d, n);
-    if (runs.empty()) return kNothingFound;
+    const auto cities = CitiesOf(*d, n);
+    if (cities.empty()) return kNothingFound;
+    const std::string_view code = d->cities[cities.front()].areaCode;
     std::memset(areaCode, 0, kPrefixBuffer);
-    std::memcpy(areaCode, runs.front()->areaCode.data(), std::min<std::size_t>(runs.front()->areaCode.size(), kPrefixBuffer - 1));
-    *cityCount = static_cast<std::int16_t>(runs.size());
+    std::memcpy(areaCode, code.data(), std::min<std::size_t>(code.size(), kPrefixBuffer - 1));
+    *cityCount = static_cast<std::int16_t>(cities.size());
     return kFound;
 }
 
@@ -88,16 +90,16 @@ LUNARO_EXPORT std::int32_t LUNAROCity2(const char* number, TKykbnCityItem* list,
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto runs = Runs(*d, n);
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const City& c = d->cities[runs[i]->city];
+    const auto cities = CitiesOf(*d, n);
+    for (std::size_t i = 0; i < cities.size(); ++i) {
+        const City& c = d->cities[cities[i]];
         TKykbnCityItem& item = list[i];
         std::memset(&item, 0, sizeof item);
         PutField(item.Code, c.jis);
         PutField(item.Name, std::string(d->PrefectureOf(c).name) + std::string(c.name));
         item.TownCount = static_cast<std::int32_t>(c.towns);
     }
-    return runs.empty() ? kNothingFound : kFound;
+    return cities.empty() ? kNothingFound : kFound;
 }
 
 LUNARO_EXPORT std::int32_t LUNAROTown2First(const char* number, const TKykbnCityItem* city, TKykbnTownItem* buffer,

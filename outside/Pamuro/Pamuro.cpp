@@ -15,7 +15,7 @@ std::shared_ptr<const DicData> Data(const char* dic) { return LoadDicData(dic, k
 
 int NamedTowns(const DicData& d, const City& c) {
     int n = 0;
-    for (std::size_t i = 0; i < c.towns; ++i) n += !d.towns[c.firstTown + i].name.empty();
+    for (std::size_t i = 0; i < c.towns; ++i) n += !d.towns[c.firstTown + i].name().empty();
     return n;
 }
 
@@ -43,11 +43,11 @@ std::int32_t Districts(const char* cityCode, TKanaOhazaItem* list, std::int32_t 
     std::int32_t n = 0;
     for (std::size_t i = 0; i < c->towns && n < capacity; ++i) {
         const Town& t = d->towns[c->firstTown + i];
-        if (t.name.empty()) continue;
+        if (t.name().empty()) continue;
         TKanaOhazaItem& item = list[n++];
-        PutField(item.Code, std::string(c->jis) + std::string(t.kajo));
-        PutField(item.KanaRow, t.kana.substr(0, 1));
-        PutField(item.Name, t.name);
+        PutField(item.Code, std::string(c->jis) + std::string(t.kajo()));
+        PutField(item.KanaRow, t.kana().substr(0, 1));
+        PutField(item.Name, t.name());
         item.Count = 0;
     }
     return n ? kFound : kNothingFound;

@@ -41,8 +41,8 @@ extern "C" __attribute__((visibility("default"))) bool YAdrsTo(const qv::TYAdrsT
     PutField(output->PrefectureKana, d->PrefectureOf(c).kana);
     PutField(output->MunicipalityKana, c.kana);
     if (t) {
-        PutField(output->RestKana, t->kana);
-        PutField(output->Postal, t->postal);
+        PutField(output->RestKana, t->kana());
+        PutField(output->Postal, t->postal());
     }
     *code = qv::kSelvarnFound;
     return true;

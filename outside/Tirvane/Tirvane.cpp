@@ -35,10 +35,10 @@ extern "C" __attribute__((visibility("default"))) std::int32_t TIRVANEAdrs(const
     PutField(record->CityKana, c.kana);
     PutField(record->City, c.name);
     if (t) {
-        PutField(record->Postal, t->postal);
-        PutField(record->TownKana, t->kana);
-        PutField(record->Town, t->name);
-        PutField(record->Kajo, t->kajo);
+        PutField(record->Postal, t->postal());
+        PutField(record->TownKana, t->kana());
+        PutField(record->Town, t->name());
+        PutField(record->Kajo, t->kajo());
     }
     return whole.size() > 1 ? kMoreToCome : kFound;
 }

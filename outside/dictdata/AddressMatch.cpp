@@ -7,7 +7,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 
 const Town* RestOfCity(const DicData& d, const City& c) {
     for (std::size_t i = 0; i < c.towns; ++i)
-        if (d.towns[c.firstTown + i].name.empty()) return &d.towns[c.firstTown + i];
+        if (d.towns[c.firstTown + i].name().empty()) return &d.towns[c.firstTown + i];
     return nullptr;
 }
 
@@ -38,7 +38,7 @@ std::vector<std::size_t> MatchTowns(const DicData& d, const City& c, std::string
     std::vector<std::size_t> out;
     for (std::size_t i = c.firstTown; i < c.firstTown + c.towns; ++i) {
         const Town& t = d.towns[i];
-        if (rest.empty() || (!t.name.empty() && (StartsWith(rest, t.name) || StartsWith(t.name, rest)))) out.push_back(i);
+        if (rest.empty() || (!t.name().empty() && (StartsWith(rest, t.name()) || StartsWith(t.name(), rest)))) out.push_back(i);
     }
     if (out.empty())
         if (const Town* t = RestOfCity(d, c)) out.push_back(static_cast<std::size_t>(t - d.towns.data()));
@@ -49,7 +49,7 @@ const Town* BestTown(const DicData& d, const City& c, std::string_view rest) {
     const Town* best = nullptr;
     for (std::size_t i = c.firstTown; i < c.firstTown + c.towns; ++i) {
         const Town& t = d.towns[i];
-        if (!t.name.empty() && StartsWith(rest, t.name) && (!best || t.name.size() > best->name.size())) best = &t;
+        if (!t.name().empty() && StartsWith(rest, t.name()) && (!best || t.name().size() > best->name().size())) best = &t;
     }
     return best ? best : RestOfCity(d, c);
 }

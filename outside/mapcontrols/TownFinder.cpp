@@ -44,9 +44,9 @@ std::vector<std::pair<QString, MapPosition>> TownsWithin(MapPosition south, MapP
     for (const dicapi::Town& t : d->towns) {
         const MapPosition at{Ms(t.latitude), Ms(t.longitude)};
         if (at.latitude < south.latitude || at.latitude > north.latitude || at.longitude < south.longitude ||
-            at.longitude > north.longitude || t.name.empty())
+            at.longitude > north.longitude || t.name().empty())
             continue;
-        found.emplace_back(QString::fromStdString(cp932::ToUtf8Lossy(t.name)), at);
+        found.emplace_back(QString::fromStdString(cp932::ToUtf8Lossy(t.name())), at);
         if (found.size() >= limit) break;
     }
     return found;

@@ -26,6 +26,11 @@ namespace {
 using Cell = Table::Cell;
 using CellKind = Table::Cell::Kind;
 
+// The engine's page cache: 16 MiB as a rule, 256 MiB while a bulk fill keeps its rows and index
+// sorts in memory.
+constexpr const char* kNormalCacheSize = "PRAGMA cache_size=-16384;";
+constexpr const char* kBulkCacheSize = "PRAGMA cache_size=-262144;";
+
 constexpr int kFirstBatch = 4;
 constexpr int kMaxBatch = 1024;
 
@@ -449,7 +454,7 @@ void Table::Open(std::string_view password) {
     keyField_ = def_.FieldIndex(def_.indexes[0].fields[0]);
     // A larger page cache than the engine's default, and pages read through a memory map: the
     // address list walks whole books in index order, which visits the rows' pages at random.
-    sql::Exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;", subject_);
+    sql::Exec(db_, std::string(kNormalCacheSize) + " PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;", subject_);
     // An exclusive open already keeps everyone else out, so the engine may keep its file lock
     // between statements instead of taking and dropping it for every one.
     if (exclusive_) sql::Exec(db_, "PRAGMA locking_mode=EXCLUSIVE;", subject_);
@@ -472,6 +477,9 @@ void Table::Close() {
     refused_.reset();
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
+    indexesDeferred_ = false;
+    deferredIndexes_.clear();
+    insert_ = nullptr;
     for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();
     findKeyStatements_.clear();
@@ -1179,7 +1187,8 @@ void Table::Post() {
         throw sql::EngineError(db_, subject_);
     };
     if (state_ == State::Insert) {
-        sqlite3_stmt* s = Prepare(insertSql_);
+        if (!insert_) insert_ = Prepare(insertSql_);
+        sqlite3_stmt* s = insert_;
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < edit_.size(); ++i) BindCell(s, static_cast<int>(i + 1), edit_[i]);
         check(sqlite3_step(s));
@@ -1284,20 +1293,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
         }
 
-        // The secondary indexes the file holds, with their statements of the definition.
-        std::vector<std::pair<std::string, std::string>> indexes;  // SQLite name, CREATE statement
-        {
-            std::vector<std::string> existing;
-            sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
-            ResetOnExit reset{s};
-            sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
-            const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
-            for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
-                const std::string ix = name_ + "." + def_.indexes[i].name;
-                if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
-            }
-        }
+        const std::vector<std::pair<std::string, std::string>> indexes = SecondaryIndexes();
         const bool rebuild = RebuildsIndexesToDelete(doomed.size(), rows, indexes.size());
         const bool all = !doomed.empty() && doomed.size() == rows;
 
@@ -1641,6 +1637,8 @@ void Table::Commit() {
         Rollback();
         throw TableError(TableErrorCode::Io, subject_, "transaction rolled back by the engine");
     }
+    // A failure here leaves the transaction open, for the caller's Rollback.
+    BuildDeferredIndexes();
     sql::Exec(db_, "COMMIT;", subject_);
     inTransaction_ = false;
 }
@@ -1651,10 +1649,61 @@ void Table::Rollback() {
     Cancel();
     if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK;", subject_);
     inTransaction_ = false;
+    // The engine brought the dropped indexes back with everything else.
+    EndDeferredIndexes();
     ClearReadAhead();
     if (!hasCur_) return First();
     const std::vector<Cell> pos = PositionOf(cur_);
     if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) PositionAfterLoss(pos);
+}
+
+std::vector<std::pair<std::string, std::string>> Table::SecondaryIndexes() {
+    std::vector<std::string> existing;
+    sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+    {
+        ResetOnExit reset{s};
+        sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+        if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    }
+    std::vector<std::pair<std::string, std::string>> indexes;
+    const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
+    for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
+        const std::string ix = name_ + "." + def_.indexes[i].name;
+        if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
+    }
+    return indexes;
+}
+
+void Table::DeferIndexes() {
+    RequireBrowse();
+    if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
+    if (indexesDeferred_) return;
+    std::string ddl;
+    for (const auto& [name, create] : SecondaryIndexes()) {
+        ddl += "DROP INDEX " + sql::Quote(name) + ";\n";
+        deferredIndexes_.push_back(create);
+    }
+    indexesDeferred_ = true;
+    // The rows and then each index's sort stay in memory instead of spilling to the file.
+    ddl += kBulkCacheSize;
+    sql::Exec(db_, ddl, subject_);
+}
+
+void Table::BuildDeferredIndexes() {
+    if (!indexesDeferred_) return;
+    std::string ddl;
+    for (const std::string& create : deferredIndexes_) ddl += create + ";\n";
+    sql::Exec(db_, ddl, subject_);
+    EndDeferredIndexes();
+}
+
+void Table::EndDeferredIndexes() {
+    if (!indexesDeferred_) return;
+    indexesDeferred_ = false;
+    deferredIndexes_.clear();
+    sqlite3_exec(db_, kNormalCacheSize, nullptr, nullptr, nullptr);
 }
 
 void Table::RegenerateIndexes() {

@@ -273,6 +273,14 @@ public:
     // Drops and builds again every secondary index (needs an exclusive open).
     void RegenerateIndexes();
 
+    // For a fill of many rows inside the open transaction: drops the secondary indexes and gives
+    // the engine a larger page cache, and Commit builds the indexes again over all the rows first,
+    // which is far faster than an index entry per row. Meanwhile the rows are still read in any
+    // index's order, but by scanning: look nothing up by a secondary index. Rollback (or a Commit
+    // that fails and the Rollback after it) brings the indexes back as they were.
+    void DeferIndexes();
+    bool IndexesDeferred() const { return indexesDeferred_; }
+
     // The engine connection, for tests and upkeep that the class does not cover.
     sqlite3* Handle() const { return db_; }
 
@@ -348,6 +356,10 @@ private:
     void MoveBy(bool forward);
     void PositionAfterLoss(const std::vector<Cell>& oldPosition);
     Cell& EditCell(int field);
+    // The secondary indexes the file holds: SQLite name and CREATE statement of the definition.
+    std::vector<std::pair<std::string, std::string>> SecondaryIndexes();
+    void BuildDeferredIndexes();
+    void EndDeferredIndexes();
     [[noreturn]] void Refuse(const TableError& error);
 
     std::filesystem::path file_;
@@ -367,6 +379,7 @@ private:
     // FindKey's statement for each key length on the current index (no empty key values, no range).
     std::vector<sqlite3_stmt*> findKeyStatements_;
     std::string insertSql_;
+    sqlite3_stmt* insert_ = nullptr;  // insertSql_ prepared, one of statements_
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 
     std::string indexName_;
@@ -397,6 +410,8 @@ private:
     std::vector<bool> modified_;
     std::optional<TableError> refused_;
     bool inTransaction_ = false;
+    bool indexesDeferred_ = false;
+    std::vector<std::string> deferredIndexes_;  // CREATE statements
 };
 
 // StartTransaction on construction; Rollback on destruction unless Commit ran.

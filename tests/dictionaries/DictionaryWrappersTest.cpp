@@ -246,6 +246,34 @@ TEST_F(DictionaryTest, DamagedDataFilesAreCallErrors) {
     FreeSokelt();
 }
 
+// Records whose fields break the format are refused like any damaged file; the same file with a
+// sound town answers.
+TEST_F(DictionaryTest, DamagedRecordsRefuseTheWholeFile) {
+    const std::string city = Sjis("# Mebrix 1\nP\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\nC\t13101\t千代田区\tﾁﾖﾀﾞｸ\t03\t1\t1\n");
+    const std::string town = Sjis("T\t13101\t001000\t1000005\t丸の内\tﾏﾙﾉｳﾁ\t1\t1\t1\n");
+    const struct {
+        const char* what;
+        std::string extra;
+        int code;
+    } cases[] = {
+        {"a sound town", "", 0},
+        {"a postal code of 6 digits", "T\t13101\t002000\t100001\tx\tx\t1\t1\t1\n", -1},
+        {"an office's postal code of letters", "O\t13101\t10O8111\tx\tx\t001000\n", -1},
+        {"a town name of 300 bytes", "T\t13101\t002000\t1000006\t" + std::string(300, 'x') + "\tx\t1\t1\t1\n", -1},
+        {"a tenth field", "T\t13101\t002000\t1000006\tx\tx\t1\t1\t1\t1\n", -1},
+    };
+    for (const auto& c : cases) {
+        testing::ScratchDir dir;
+        dir.Write("Mebrix.dat", city + town + c.extra);
+        if (c.code == 0)
+            EXPECT_EQ(TPosSearch(bin, dir.Folder()).Search("1000005"), 0) << c.what;
+        else
+            EXPECT_EQ(MessageOf<std::runtime_error>([&] { TPosSearch(bin, dir.Folder()).Search("1000005"); }),
+                      "MEBRIXFirst (Mebrix.so) Call Error\r\nRC = 12")
+                << c.what;
+    }
+}
+
 // ---- telephone prefixes ----
 
 TEST_F(DictionaryTest, TelephoneNumbersFindTheirCityAndItsTownsInChunks) {
@@ -261,16 +289,18 @@ TEST_F(DictionaryTest, TelephoneNumbersFindTheirCityAndItsTownsInChunks) {
     std::erase(digits, '-');
     EXPECT_EQ(digits, number);
 
-    ASSERT_EQ(s.GetCityCount(), 1);
-    EXPECT_EQ(F(s.GetCity(0)->Name), Sjis("東京都新宿区"));
-    EXPECT_EQ(s.GetCity(0)->TownCount, 45);
-    ASSERT_EQ(s.SelectCity(0), 0);
+    // Every city of the area code 03, in the dictionary's order.
+    ASSERT_EQ(s.GetCityCount(), 2);
+    EXPECT_EQ(F(s.GetCity(0)->Name), Sjis("東京都千代田区"));
+    EXPECT_EQ(F(s.GetCity(1)->Name), Sjis("東京都新宿区"));
+    EXPECT_EQ(s.GetCity(1)->TownCount, 45);
+    ASSERT_EQ(s.SelectCity(1), 0);
     ASSERT_EQ(s.GetTownCount(), 45);
     // Both sides of each chunk boundary and the last town.
     for (const int i : {0, 19, 20, 39, 40, 44})
         EXPECT_EQ(F(s.GetTown(i)->Name), Sjis("新町") + std::to_string(i + 1)) << i;
     EXPECT_EQ(F(s.GetTown(44)->Code), "13104045000");
-    EXPECT_EQ(s.SelectCity(0), 0);
+    EXPECT_EQ(s.SelectCity(1), 0);
 
     const TKykbnAddressRecord* city = s.GetAddress(-1, true);
     EXPECT_EQ(F(city->Tdfkn), Sjis("東京都"));
@@ -367,7 +397,7 @@ TEST_F(DictionaryTest, TownChunksAndCountsStayWithinTheLists) {
     } cases[] = {
         {"45 towns in three chunks", 1, 45, {1, 1, 0}, 1, 45, 2, "t2-4"},
         {"exactly 20 towns, one chunk", 1, 20, {0}, 1, 20, 0, "t0-19"},
-        {"more cities claimed than the list holds", 25, 3, {0}, 20, 3, 0, "t0-2"},
+        {"more cities claimed than the list holds", static_cast<std::int16_t>(lunaro::kCityCapacity + 5), 3, {0}, lunaro::kCityCapacity, 3, 0, "t0-2"},
         {"a negative count of cities", -3, 3, {0}, 0, 0, 0, ""},
         {"chunks that keep coming past the town count", 1, 30, {1, 1, 1, 1}, 1, 30, 1, "t1-9"},
         {"a last chunk that claims more than is left", 1, 25, {1, 0}, 1, 25, 1, "t1-4"},

@@ -314,6 +314,12 @@ TEST(AddressMaster, CheckFindsEachFault) {
         {"single-byte", [](Master& m) { m.prefectures[0].cities[0].towns[1].name = Sjis("北1条西"); }},
         {"not 7 digits", [](Master& m) { m.prefectures[0].cities[0].towns[0].postalCode = "060001"; }},
         {"area code", [](Master& m) { m.prefectures[0].cities[0].areaCode = "11"; }},
+        // An office in 千代田区's group of old code 10000: that old code would list 札幌市中央区.
+        {"also another city's", [](Master& m) { m.prefectures[0].cities[0].offices[0].postalCode = "1000009"; }},
+        {"more than the", [](Master& m) {
+             auto& cities = m.prefectures[0].cities;
+             cities.resize(300, cities[0]);
+         }},
         {"out of order", [](Master& m) { std::swap(m.prefectures[0], m.prefectures[1]); }},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 
 #include "Facts.h"
 
+#include "LunaroApi.h"
+
 #include "sampledata/Random.h"
 
 #include "Cp932.h"
@@ -89,6 +91,54 @@ std::pair<std::string, std::string> OfficeName(const std::string& name, const st
 
 std::string Cut(const std::string& reading, std::size_t limit) { return reading.substr(0, std::min(reading.size(), limit)); }
 
+// The name of the designated city a ward (JIS city part 100-199) belongs to: its name up to and
+// with the first 市 (大阪市 of 大阪市北区); empty for any other city.
+std::string DesignatedCity(const std::string& jis, const std::string& name) {
+    if (jis.size() != 5 || jis[2] != '1') return {};
+    const std::string shi = Sjis("市");
+    for (std::size_t at = name.find(shi); at != std::string::npos; at = name.find(shi, at + 1))
+        if (cp932::CutLength(name, at) == at) return name.substr(0, at + shi.size());  // on a character boundary
+    return {};
+}
+
+// The fixed-line code of a city: its own in the sample table; else, for a ward, the code a ward of
+// the same designated city has there (the wards of one city share one area, as 川崎市's share
+// 044); else the code of its prefecture's capital.
+std::string AreaCodeOf(const std::string& jis, const PostalTable& postal, const PrefectureFacts& facts) {
+    if (const sampledata::AreaCode* own = sampledata::AreaCodeOfCity(jis)) return own->code;
+    const auto self = postal.cities.find(jis);
+    const std::string city = self == postal.cities.end() ? std::string() : DesignatedCity(jis, ToCp932(self->second.first, "a city"));
+    if (!city.empty())
+        for (auto it = postal.cities.lower_bound(jis.substr(0, 2) + "100"); it != postal.cities.end() && it->first < jis.substr(0, 2) + "200"; ++it)
+            if (const sampledata::AreaCode* sibling = sampledata::AreaCodeOfCity(it->first);
+                sibling && DesignatedCity(it->first, ToCp932(it->second.first, "a city")) == city)
+                return sibling->code;
+    return facts.capitalAreaCode;
+}
+
+// The first digits of a postal code that an old code of five digits gave.
+std::string Group(const std::string& postalCode) { return postalCode.substr(0, 5); }
+
+// A postal code for a large office of a city: one that no town or other office has, in a group of
+// five digits that no other city uses, so that the old 5-digit code of another city's towns never
+// lists this city. The 8xxx and 9xxx codes after the first 3 digits of the city's first code come
+// first, as offices' codes do; then the rest of those 3 digits.
+std::string OfficeCode(const std::string& jis, const std::string& firstCode, std::set<std::string>& usedCodes,
+                       std::map<std::string, std::set<std::string>>& groupCities) {
+    const std::string area = firstCode.substr(0, 3);
+    for (const int d : {8, 9, 0, 1, 2, 3, 4, 5, 6, 7})
+        for (int n = 0; n < 1000; ++n) {
+            const std::string candidate = area + std::to_string(d) + Digits(n, 3);
+            const auto& cities = groupCities[Group(candidate)];
+            if (usedCodes.contains(candidate) || std::any_of(cities.begin(), cities.end(), [&](const std::string& c) { return c != jis; }))
+                continue;
+            usedCodes.insert(candidate);
+            groupCities[Group(candidate)].insert(jis);
+            return candidate;
+        }
+    throw MasterError("no free postal code for the office of city " + jis);
+}
+
 }  // namespace
 
 Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::string>& placeReadings,
@@ -97,10 +147,12 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
     std::map<std::string, std::vector<const PostalRow*>> byCity;
     std::set<std::pair<std::string, std::string>> seen;
     std::set<std::string> usedCodes;
+    std::map<std::string, std::set<std::string>> groupCities;  // 5-digit group → the cities whose codes are in it
     for (const PostalRow& r : postal.rows) {
         if (!seen.insert({r.jis + r.postalCode, r.town}).second) continue;
         byCity[r.jis].push_back(&r);
         usedCodes.insert(r.postalCode);
+        groupCities[Group(r.postalCode)].insert(r.jis);
     }
 
     Master master;
@@ -123,8 +175,7 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
         c.jis = jis;
         c.name = ToCp932(city->second.first, "the name of city " + jis);
         c.kana = Cut(CityReading(city->second.second), std::min(kCityText, kCityPair - c.name.size()));
-        const sampledata::AreaCode* own = sampledata::AreaCodeOfCity(jis);
-        c.areaCode = own ? own->code : facts->capitalAreaCode;
+        c.areaCode = AreaCodeOf(jis, postal, *facts);
         const auto [cityLat, cityLon] = Offset(facts->latitude, facts->longitude, jis, 20.0);
         c.latitude = sampledata::PositionFromDegrees(cityLat);
         c.longitude = sampledata::PositionFromDegrees(cityLon);
@@ -156,7 +207,7 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
             c.towns.push_back(std::move(t));
         }
 
-        // The city office: a postal code of its own in the 8xx range of its city's first code.
+        // The city office, with a postal code of its own.
         const auto site = std::find_if(c.towns.begin(), c.towns.end(), [](const MasterTown& t) { return !t.name.empty(); });
         const MasterTown& at = site != c.towns.end() ? *site : c.towns.front();
         MasterOffice office;
@@ -164,11 +215,7 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
         office.name = name;
         office.kana = Cut(kana, kOfficeText);
         office.kajo = at.kajo;
-        for (int n = 0; n < 1000 && office.postalCode.empty(); ++n) {
-            const std::string candidate = c.towns.front().postalCode.substr(0, 3) + "8" + Digits(n, 3);
-            if (usedCodes.insert(candidate).second) office.postalCode = candidate;
-        }
-        if (office.postalCode.empty()) throw MasterError("no free postal code for the office of city " + jis);
+        office.postalCode = OfficeCode(jis, c.towns.front().postalCode, usedCodes, groupCities);
         c.offices.push_back(std::move(office));
         master.prefectures.back().cities.push_back(std::move(c));
     }
@@ -193,9 +240,22 @@ std::vector<std::string> CheckMaster(const Master& master) {
         if (!IsReading(s)) fault(what + " is not half-width katakana");
     };
     std::set<std::string> townCodes, officeCodes;
+    std::map<std::string, std::set<std::string>> groupCities;  // 5-digit group → cities with a code in it
+    std::map<std::string, std::size_t> areaCities;             // area code → cities it serves
     for (const auto& p : master.prefectures)
-        for (const auto& c : p.cities)
-            for (const auto& t : c.towns) townCodes.insert(t.postalCode);
+        for (const auto& c : p.cities) {
+            ++areaCities[c.areaCode];
+            for (const auto& t : c.towns) {
+                townCodes.insert(t.postalCode);
+                groupCities[Group(t.postalCode)].insert(c.jis);
+            }
+            for (const auto& o : c.offices) groupCities[Group(o.postalCode)].insert(c.jis);
+        }
+    // The telephone-prefix dictionary lists every city of a number's area code in one list.
+    for (const auto& [code, n] : areaCities)
+        if (n > static_cast<std::size_t>(lunaro::kCityCapacity))
+            fault("the area code " + code + " serves " + std::to_string(n) + " cities, more than the " +
+                  std::to_string(lunaro::kCityCapacity) + " a number's list holds");
     int lastPref = 0;
     for (const auto& p : master.prefectures) {
         if (p.number <= lastPref || p.number > 47) fault("prefecture " + std::to_string(p.number) + " is out of order");
@@ -235,6 +295,8 @@ std::vector<std::string> CheckMaster(const Master& master) {
                 if (o.postalCode.size() != 7 || !AllDigits(o.postalCode)) fault(what + ": the postal code is not 7 digits");
                 if (townCodes.contains(o.postalCode)) fault(what + ": the postal code is a town's");
                 if (!officeCodes.insert(o.postalCode).second) fault(what + ": the postal code is another office's");
+                if (groupCities[Group(o.postalCode)].size() > 1)
+                    fault(what + ": the old code " + Group(o.postalCode) + " is also another city's");
                 if (!kajos.contains(o.kajo)) fault(what + ": the town " + o.kajo + " is not in the city");
                 name(o.name, kOfficeText, what + " name");
                 reading(o.kana, kOfficeText, what + " reading");

@@ -1200,6 +1200,67 @@ TEST_F(TableTest, IndexesBuiltAfterABulkFillAndPack) {
     }
 }
 
+TEST_F(TableTest, IndexesDeferredForAFillAreBuiltByTheCommitAndBackAfterARollback) {
+    CreateWith({});
+    auto indexSql = [&] {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(table_.Handle(), "SELECT sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    };
+    const std::vector<std::string> indexes = indexSql();
+    ASSERT_EQ(indexes.size(), 4u);
+    auto fill = [&] {
+        table_.StartTransaction();
+        table_.DeferIndexes();
+        EXPECT_TRUE(table_.IndexesDeferred());
+        EXPECT_TRUE(indexSql().empty());
+        for (int i = 1; i <= 300; ++i) {
+            table_.Append();
+            table_.SetInteger("RecNo", i);
+            table_.SetString("Name", std::to_string(1000 - i));
+            table_.SetString("Code", std::to_string(i % 7));
+            table_.Post();
+        }
+        // Reads in an index's order still work, by scanning.
+        table_.SetIndexName("Name");
+        table_.First();
+        EXPECT_EQ(table_.GetInteger("RecNo"), 300);
+        table_.SetIndexName("");
+    };
+    struct Case {
+        const char* what;
+        bool commit;
+        int rows;
+    } cases[] = {{"rolled back", false, 0}, {"committed", true, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill();
+        if (c.commit) table_.Commit();
+        else table_.Rollback();
+        EXPECT_FALSE(table_.IndexesDeferred());
+        EXPECT_EQ(indexSql(), indexes);
+        EXPECT_EQ(table_.RecordCount(), c.rows);
+    }
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(table_.Handle(), "PRAGMA integrity_check", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
+    sqlite3_finalize(s);
+    table_.SetIndexName("NameCode");
+    ASSERT_TRUE(table_.FindKey({"701", "5"}));
+    EXPECT_EQ(table_.GetInteger("RecNo"), 299);
+    try {
+        table_.DeferIndexes();
+        FAIL() << "outside a transaction";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::TransactionState);
+    }
+}
+
 TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
     CreateWith({{1, "a", ""}});
     table_.Close();
