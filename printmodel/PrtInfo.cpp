@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "FileOpen.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "TrimBlanks.h"
 
 namespace qv {
@@ -146,12 +146,12 @@ void TPrinterInfo::ReadCurrentPrinter() { ReadPrinter(Printer().PrinterIndex());
 
 void TPrinterInfo::Save() const {
     const QString name = QString::fromStdString(FileName.string());
-    QSaveFile file(name);
+    tempfiles::PendingFile file(FileName);
     const std::uint32_t n = std::uint32_t(DevModeSize);
     const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
     const std::size_t size = std::min<std::size_t>(DevMode.size(), std::size_t(std::max(DevModeSize, 0)));
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(head, 4) == 4 &&
-                    file.write(reinterpret_cast<const char*>(DevMode.data()), qint64(size)) == qint64(size) && file.commit();
+    const bool ok = file.Write(std::string_view(head, 4)) &&
+                    file.Write(std::string_view(reinterpret_cast<const char*>(DevMode.data()), size)) && file.Commit();
     if (!ok) throw std::runtime_error(text::Sjis("プリンタ設定ファイルを保存できませんでした  \r\n") + ToCp932(name) + "  ");
 }
 

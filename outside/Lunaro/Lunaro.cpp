@@ -1,5 +1,6 @@
 // Lunaro.so: the telephone-prefix dictionary, answering the cities of a number's area code and
-// their towns in chunks of 20 from Dic/Lunaro.dat (the area code of each city is in its C record).
+// their towns in chunks of 20 from Dic/Lunaro.dat (the area codes of each city are in its C
+// record).
 #include "LunaroApi.h"
 
 #include "DicData.h"
@@ -22,26 +23,49 @@ bool Accepted(std::string_view n) {
 
 std::string_view NumberOf(const char* number) { return {number, strnlen(number, 64)}; }
 
-// The cities of a number's area: those whose area code is the longest code of the dictionary
-// that begins the number, in the file's order (prefectures and JIS codes ascending), at most
-// kCityCapacity. Every city of the area is a candidate, whichever exchange the number has: the
-// dictionary tells the area, not the city.
-std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number) {
+// The cities of a number's area: the area of the dictionary with the longest prefix that begins
+// the number, its code into code, and the cities it covers, in the file's order (prefectures and
+// JIS codes ascending), at most kCityCapacity. A city split between areas is a city of each.
+// Every city of the area is a candidate, whichever exchange the number has: the dictionary tells
+// the area, not the city.
+// The number of digits of an area when the number begins with them (its code and the exchange
+// digits after its hyphen), else 0.
+std::size_t DigitsBeginning(std::string_view number, std::string_view area) {
+    std::size_t n = 0;
+    for (const char ch : area) {
+        if (ch == '-') continue;
+        if (n >= number.size() || number[n] != ch) return 0;
+        ++n;
+    }
+    return n;
+}
+
+std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number, std::string_view& code) {
+    std::string_view area;
     std::size_t longest = 0;
     for (const City& c : d.cities)
-        if (c.areaCode.size() > longest && number.substr(0, c.areaCode.size()) == c.areaCode) longest = c.areaCode.size();
+        ForEachItem(c.areaCodes, [&](std::string_view a) {
+            if (const std::size_t n = DigitsBeginning(number, a); n > longest) {
+                area = a;
+                longest = n;
+            }
+        });
+    code = CodeOf(area);
     std::vector<std::size_t> out;
-    if (longest == 0) return out;
-    const std::string_view code = number.substr(0, longest);
-    for (std::size_t i = 0; i < d.cities.size() && out.size() < static_cast<std::size_t>(kCityCapacity); ++i)
-        if (d.cities[i].areaCode == code) out.push_back(i);
+    if (area.empty()) return out;
+    for (std::size_t i = 0; i < d.cities.size() && out.size() < static_cast<std::size_t>(kCityCapacity); ++i) {
+        bool covered = false;
+        ForEachItem(d.cities[i].areaCodes, [&](std::string_view a) { covered = covered || a == area; });
+        if (covered) out.push_back(i);
+    }
     return out;
 }
 
 struct TownSearch {
     std::shared_ptr<const DicData> data;
     std::size_t city = 0;
-    std::size_t next = 0;  // index in the city's towns of the next chunk
+    const CityBlock* block = nullptr;  // the city's towns, kept alive by data
+    std::size_t next = 0;              // index in the city's towns of the next chunk
 };
 HandleTable<TownSearch>& Searches() {
     static HandleTable<TownSearch> table;
@@ -50,12 +74,12 @@ HandleTable<TownSearch>& Searches() {
 
 // Writes the chunk that begins at s.next; 1 when towns remain after it, else 0.
 std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
-    const DicData& d = *s.data;
-    const City& c = d.cities[s.city];
+    const City& c = s.data->cities[s.city];
+    const std::vector<Town>& towns = s.block->towns;
     std::memset(buffer, 0, sizeof(TKykbnTownItem) * kTownChunk);
     std::size_t n = 0;
-    for (; n < kTownChunk && s.next + n < c.towns; ++n) {
-        const Town& t = d.towns[c.firstTown + s.next + n];
+    for (; n < kTownChunk && s.next + n < towns.size(); ++n) {
+        const Town& t = towns[s.next + n];
         TKykbnTownItem& item = buffer[n];
         PutField(item.KanaRow, std::string_view(t.kana()).substr(0, 1));
         PutField(item.Postal, t.postal());
@@ -63,7 +87,7 @@ std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
         PutField(item.Name, t.name());
     }
     s.next += n;
-    return s.next < c.towns ? kMoreToCome : kFound;
+    return s.next < towns.size() ? kMoreToCome : kFound;
 }
 
 }  // namespace
@@ -75,9 +99,9 @@ LUNARO_EXPORT std::int32_t LUNAROPrefix(const char* number, char* areaCode, std:
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto cities = CitiesOf(*d, n);
+    std::string_view code;
+    const auto cities = CitiesOf(*d, n, code);
     if (cities.empty()) return kNothingFound;
-    const std::string_view code = d->cities[cities.front()].areaCode;
     std::memset(areaCode, 0, kPrefixBuffer);
     std::memcpy(areaCode, code.data(), std::min<std::size_t>(code.size(), kPrefixBuffer - 1));
     *cityCount = static_cast<std::int16_t>(cities.size());
@@ -90,7 +114,8 @@ LUNARO_EXPORT std::int32_t LUNAROCity2(const char* number, TKykbnCityItem* list,
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto cities = CitiesOf(*d, n);
+    std::string_view code;
+    const auto cities = CitiesOf(*d, n, code);
     for (std::size_t i = 0; i < cities.size(); ++i) {
         const City& c = d->cities[cities[i]];
         TKykbnCityItem& item = list[i];
@@ -119,7 +144,12 @@ LUNARO_EXPORT std::int32_t LUNAROTown2First(const char* number, const TKykbnCity
         *code = kNothingFound;
         return 0;
     }
-    TownSearch s{d, it->second, 0};
+    const CityBlock* b = d->Block(d->cities[it->second]);
+    if (!b) {
+        *code = kNoDictionary;
+        return 0;
+    }
+    TownSearch s{d, it->second, b, 0};
     *code = Chunk(s, buffer);
     return Searches().Open(std::move(s));
 }
@@ -128,7 +158,7 @@ LUNARO_EXPORT std::int32_t LUNAROTown2Next(std::int32_t handle, TKykbnTownItem* 
     if (!buffer) return kBadArgument;
     const auto s = Searches().Find(handle);
     if (!s) return kBadHandle;
-    if (s->next >= s->data->cities[s->city].towns) return kNothingFound;
+    if (s->next >= s->block->towns.size()) return kNothingFound;
     return Chunk(*s, buffer);
 }
 

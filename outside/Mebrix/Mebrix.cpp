@@ -20,7 +20,8 @@ bool Accepted(std::string_view p) {
 
 struct CityHits {
     std::size_t city = 0;
-    std::vector<std::size_t> towns, offices;
+    std::vector<const Town*> towns;
+    std::vector<const Office*> offices;
 };
 struct PostalSearch {
     std::shared_ptr<const DicData> data;
@@ -74,13 +75,19 @@ MEBRIX_EXPORT std::int32_t MEBRIXFirst(const char* postal, std::int32_t* cityCou
         *code = kNoDictionary;
         return 0;
     }
+    const auto hits = d->WithPostal(p);
+    if (!hits) {
+        *code = kNoDictionary;
+        return 0;
+    }
     PostalSearch s{d, {}};
-    for (const std::size_t i : d->WithPostal(p)) {
-        const bool town = i < d->towns.size();
-        const std::size_t city = town ? d->towns[i].city : d->offices[i - d->towns.size()].city;
-        auto h = std::find_if(s.cities.begin(), s.cities.end(), [&](const CityHits& x) { return x.city == city; });
-        if (h == s.cities.end()) h = s.cities.insert(s.cities.end(), CityHits{city, {}, {}});
-        (town ? h->towns : h->offices).push_back(town ? i : i - d->towns.size());
+    for (const PostalHit& hit : *hits) {
+        auto h = std::find_if(s.cities.begin(), s.cities.end(), [&](const CityHits& x) { return x.city == hit.city; });
+        if (h == s.cities.end()) h = s.cities.insert(s.cities.end(), CityHits{hit.city, {}, {}});
+        if (hit.town)
+            h->towns.push_back(hit.town);
+        else
+            h->offices.push_back(hit.office);
     }
     if (s.cities.empty()) {
         *code = kNothingFound;
@@ -122,7 +129,7 @@ MEBRIX_EXPORT std::int32_t MEBRIXTownList(std::int32_t handle, const TPosCityIte
     std::size_t from = 0, to = 0;
     if (!Range(first, count, h->towns.size(), from, to)) return kBadArgument;
     for (std::size_t i = from; i < to; ++i) {
-        FillTown(s->data->towns[h->towns[i]], list[i - from]);
+        FillTown(*h->towns[i], list[i - from]);
     }
     return from < to ? kFound : kNothingFound;
 }
@@ -138,7 +145,7 @@ MEBRIX_EXPORT std::int32_t MEBRIXLgTownList(std::int32_t handle, const TPosCityI
     if (!Range(first, count, h->offices.size(), from, to)) return kBadArgument;
     const DicData& d = *s->data;
     for (std::size_t i = from; i < to; ++i) {
-        const Office& o = d.offices[h->offices[i]];
+        const Office& o = *h->offices[i];
         const Town* t = d.FindTown(d.cities[o.city], o.kajo);
         FillTown(o.postal, t ? t->kana() : std::string_view(), t ? t->name() : std::string_view(), o.kajo, towns[i - from]);
         TOfficeItem& item = offices[i - from];
@@ -158,7 +165,8 @@ MEBRIX_EXPORT std::int32_t MEBRIXPost(const char* postal, TPosTownItem* town, co
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
     const auto hits = d->WithPostal(p);
-    if (hits.empty() || hits.front() >= d->towns.size()) return kNothingFound;
-    FillTown(d->towns[hits.front()], *town);
+    if (!hits) return kNoDictionary;
+    if (hits->empty() || !hits->front().town) return kNothingFound;
+    FillTown(*hits->front().town, *town);
     return kFound;
 }

@@ -35,7 +35,12 @@ extern "C" __attribute__((visibility("default"))) bool YAdrsTo(const qv::TYAdrsT
         return false;
     }
     const City& c = d->cities[best->city];
-    const Town* t = BestTown(*d, c, best->rest);
+    const CityBlock* b = d->Block(c);
+    if (!b) {
+        *code = qv::kSelvarnNoData;
+        return false;
+    }
+    const Town* t = BestTown(*b, best->rest);
     std::memset(output, 0, sizeof *output);
     PutField(output->JisCode, c.jis);
     PutField(output->PrefectureKana, d->PrefectureOf(c).kana);

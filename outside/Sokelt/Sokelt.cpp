@@ -16,6 +16,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t SOKELTAdrs(const 
     if (!d) return kNoDictionary;
     const City* c = d->FindCity(key.substr(0, 5));
     if (!c) return kNothingFound;
+    if (!d->Block(*c)) return kNoDictionary;
     const Town* t = d->FindTown(*c, key.substr(5));
     if (!t && key.substr(5) != "000000") return kNothingFound;
     const Prefecture& p = d->PrefectureOf(*c);

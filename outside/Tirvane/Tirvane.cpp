@@ -27,7 +27,9 @@ extern "C" __attribute__((visibility("default"))) std::int32_t TIRVANEAdrs(const
     const CityMatch& m = whole.front();
     const City& c = d->cities[m.city];
     const Prefecture& p = d->PrefectureOf(c);
-    const Town* t = BestTown(*d, c, m.rest);
+    const CityBlock* b = d->Block(c);
+    if (!b) return kNoDictionary;
+    const Town* t = BestTown(*b, m.rest);
     std::memset(record, 0, sizeof *record);
     PutField(record->Jis, c.jis);
     PutField(record->TdfknKana, p.kana);

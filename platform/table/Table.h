@@ -270,7 +270,13 @@ public:
     // TableError(Io) naming dest when the copy fails; dest is then left as it was.
     void CopyTo(const std::filesystem::path& dest) const;
 
-    // Drops and builds again every secondary index (needs an exclusive open).
+    // Builds every secondary index from the rows (needs an exclusive open, outside a transaction
+    // when the table has indexes). A table without them (a bulk fill) gets them in place. One that
+    // has them may have them damaged, and dropping a damaged index can free pages that the rows
+    // use: its rows are copied into a fresh file beside it (read in key order, no index of the old
+    // file read), the indexes are built there, and the engine's online backup then writes the
+    // fresh file over this one under its journal, so that a kill leaves the old file or the new
+    // one. Every row keeps its bytes. Throws Damaged when the rows themselves cannot be read.
     void RegenerateIndexes();
 
     // For a fill of many rows inside the open transaction: drops the secondary indexes and gives
@@ -285,12 +291,15 @@ public:
     sqlite3* Handle() const { return db_; }
 
     struct Cell {
-        // Unloaded: a walk read the row without this field (see Source).
-        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Unloaded };
+        // Unloaded: a walk read the row without this field (see Source). A value of a storage
+        // class that the field's type does not hold (a text in an integer column, a blob) keeps its
+        // class and bytes, so that walks go on from it in the engine's order; reads take it as no
+        // value.
+        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Unloaded, Blob };
         Kind kind = Kind::Null;
         std::int64_t i = 0;
         double d = 0;
-        std::string s;  // UTF-8
+        std::string s;  // UTF-8 (a blob's bytes)
     };
     using Row = std::vector<Cell>;
 
@@ -361,6 +370,7 @@ private:
     void BuildDeferredIndexes();
     void EndDeferredIndexes();
     [[noreturn]] void Refuse(const TableError& error);
+    void RebuildFromRows();
 
     std::filesystem::path file_;
     bool exclusive_ = false;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,18 +54,30 @@ struct TelCase {
     const char* number;
     Codes includes, excludes;
 };
-// Numbers of the two-digit codes and of longer ones, with cities that share a code (the wards of one
-// city) and codes that lie inside others (0721 in 072); the last ones answered right before.
+// Numbers of two- to five-digit codes with the cities of their areas, as the numbering plan gives
+// them: cities that share a code (the wards of one city), codes that lie inside others (0422 in
+// 042, 0721 in 072), cities split between areas, listed under each (調布市: 042, 03 and 0422), and
+// areas whose numbers begin with the digits of a longer code (04-29xx of 所沢市 begins as 042 does).
 const std::vector<TelCase>& TelCases() {
     static const std::vector<TelCase> cases = {
-        {"0312345678", Join(kTokyoWards, {"13219"}), {"13201", "13361", "27127"}},  // 狛江市 is in 03; 八王子市 042, 大島町 04992
+        // 狛江市, and the 03 parts of 三鷹市 and 調布市; not the Tama cities of 042 and 0422.
+        {"0312345678", Join(kTokyoWards, {"13219", "13204", "13208"}), {"13201", "13203", "13209", "13361", "27127"}},
         {"0332345678", kTokyoWards, {"13201"}},
-        {"0662345678", Join(kOsakaWards, {"27209"}), {"27141", "27214", "13101"}},  // 守口市 too; 堺市 072, 富田林市 0721
+        {"0426234567", {"13201", "13209", "13208", "13210", "13219", "13229"}, {"13101", "13203", "11208"}},
+        {"0422345678", {"13203", "13204", "13208", "13210", "13229"}, {"13101", "13201", "13209"}},
+        {"0429981234", {"11208"}, {"13201", "13209"}},  // 所沢市's 04-2998, not 042's Tama cities
+        {"0471631234", {"12217"}, {"13101"}},           // 柏市's 04-7163
+        {"0470921234", {"12223"}, {}},                  // 鴨川市's 04-7092
+        {"0112345678", {"01101", "01102", "01217", "01234", "01423"}, {"01203", "01210", "01235"}},
+        {"0126712345", {"01222", "01210"}, {"01101"}},  // 01267: 三笠市 and a street of 岩見沢市
+        {"0154821234", {"01665"}, {"01206"}},           // 弟子屈町's 015-482, not 釧路市's 0154
+        {"0662345678", Join(kOsakaWards, {"27203", "27209", "27212"}), {"27141", "27214", "13101"}},
         {"0612345678", kOsakaWards, {}},
-        {"0722345678", {"27141", "27142"}, {"27214", "27127"}},  // 堺市's wards share 072
-        {"0442345678", {"14131", "14132", "14133"}, {}},         // 川崎市's wards share 044
-        {"0426234567", {"13201"}, {"13101", "13219"}},
+        {"0722345678", {"27141", "27142", "27212", "27214"}, {"27127", "27209"}},  // 堺市's wards share 072
+        {"0442345678", {"14131", "14132", "14133", "13209"}, {"13101"}},
         {"0721234567", {"27214"}, {"27141"}},
+        {"0522345678", {"23101", "23106", "23222", "23230", "23233"}, {"23204"}},
+        {"0922345678", {"40131", "40133", "40218"}, {"40101", "40220"}},
         {"0499223456", {"13361"}, {"13101"}},
         {"0888234567", {"39201"}, {}},
     };
@@ -87,14 +100,16 @@ const std::vector<PostalCase>& PostalCases() {
     return cases;
 }
 
-// The area code of each city, as the dictionary's C records give it.
-std::map<std::string, std::string> AreaCodes(const fs::path& lunaro) {
-    std::map<std::string, std::string> out;
+// The areas of each city, as the dictionary's C records give them (codes separated by commas, an
+// area perhaps with a hyphen and the first digits of its exchanges).
+std::map<std::string, std::vector<std::string>> AreaCodes(const fs::path& lunaro) {
+    std::map<std::string, std::vector<std::string>> out;
     std::ifstream in(lunaro, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (!line.starts_with("C\t")) continue;
         const std::size_t a = line.find('\t', 2), b = line.find('\t', a + 1), c = line.find('\t', b + 1), d = line.find('\t', c + 1);
-        out[line.substr(2, a - 2)] = line.substr(c + 1, d - c - 1);
+        std::stringstream areas(line.substr(c + 1, d - c - 1));
+        for (std::string area; std::getline(areas, area, ',');) out[line.substr(2, a - 2)].push_back(area);
     }
     return out;
 }
@@ -137,14 +152,22 @@ void CheckAnswers(const std::string& bin, const std::string& dic) {
         const Codes got = CitiesOfNumber(tel, c.number);
         EXPECT_EQ(Missing(c.includes, got), "") << "listed: " << Listed(got);
         for (const auto& jis : c.excludes) EXPECT_FALSE(got.contains(jis)) << jis << " listed";
-        // Every city of the number's area, none of another: the area of its longest code.
-        std::string code;
-        for (const auto& [jis, area] : areas)
-            if (std::string_view(c.number).starts_with(area) && area.size() > code.size()) code = area;
+        // Every city of the number's area, none of another: the area whose digits (its code and
+        // the exchange digits after its hyphen) are the longest to begin the number.
+        std::string longest, prefix;
+        for (const auto& [jis, list] : areas)
+            for (const auto& area : list) {
+                std::string digits = area;
+                std::erase(digits, '-');
+                if (std::string_view(c.number).starts_with(digits) && digits.size() > prefix.size()) {
+                    longest = area;
+                    prefix = digits;
+                }
+            }
         Codes area;
-        for (const auto& [jis, a] : areas)
-            if (a == code) area.insert(jis);
-        EXPECT_EQ(got, area) << "area code " << code;
+        for (const auto& [jis, list] : areas)
+            if (std::find(list.begin(), list.end(), longest) != list.end()) area.insert(jis);
+        EXPECT_EQ(got, area) << "area " << longest;
     }
     // No city has the code 020 or 0120.
     for (const char* none : {"0200000000", "0120123456"}) EXPECT_EQ(tel.Search(none), 8) << none;

@@ -15,6 +15,7 @@
 #include "AppSubText.h"
 #include "../searchlib/ScratchDir.h"
 #include "ConAdrsDicClass.h"
+#include "DicData.h"
 #include "DicFixture.h"
 #include "FakeLibraryLoader.h"
 #include "KanaAdrsDic.h"
@@ -221,10 +222,10 @@ TEST_F(DictionaryTest, DamagedDataFilesAreCallErrors) {
         const char* file;
         std::string bytes;
     } files[] = {
-        {"Mebrix.dat", "# Pamuro 1\n"},                                   // another library's file
-        {"Koduna.dat", "# Koduna 1\nC\t13101\tx\tx\t03\t1\t1\n"},  // a city before its prefecture
-        {"Tirvane.dat", "# Tirvane 1\nP\t99\tx\tx\t0\n"},            // no such prefecture
-        {"Pamuro.dat", "# Pamuro 1\nP\t13\tx\tx\t1\nC\t13101\tx\tx\t03\t1\n"},  // a field short
+        {"Mebrix.dat", "# Pamuro 2\n"},                                                // another library's file
+        {"Koduna.dat", dicapi::LayOutFile("Koduna", "C\t13101\tx\tx\t03\t1\t1\n")},  // a city before its prefecture
+        {"Tirvane.dat", dicapi::LayOutFile("Tirvane", "P\t99\tx\tx\t0\n")},          // no such prefecture
+        {"Pamuro.dat", "# Pamuro 2\nP\t13\tx\tx\t1\nC\t13101\tx\tx\t03\t1\t1\t0\t0\t0\n"},  // a field short
         {"Sokelt.dat", ""},
     };
     for (const auto& f : files) dir.Write(f.file, f.bytes);
@@ -249,7 +250,7 @@ TEST_F(DictionaryTest, DamagedDataFilesAreCallErrors) {
 // Records whose fields break the format are refused like any damaged file; the same file with a
 // sound town answers.
 TEST_F(DictionaryTest, DamagedRecordsRefuseTheWholeFile) {
-    const std::string city = Sjis("# Mebrix 1\nP\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\nC\t13101\t千代田区\tﾁﾖﾀﾞｸ\t03\t1\t1\n");
+    const std::string city = Sjis("P\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\nC\t13101\t千代田区\tﾁﾖﾀﾞｸ\t03\t1\t1\n");
     const std::string town = Sjis("T\t13101\t001000\t1000005\t丸の内\tﾏﾙﾉｳﾁ\t1\t1\t1\n");
     const struct {
         const char* what;
@@ -261,10 +262,12 @@ TEST_F(DictionaryTest, DamagedRecordsRefuseTheWholeFile) {
         {"an office's postal code of letters", "O\t13101\t10O8111\tx\tx\t001000\n", -1},
         {"a town name of 300 bytes", "T\t13101\t002000\t1000006\t" + std::string(300, 'x') + "\tx\t1\t1\t1\n", -1},
         {"a tenth field", "T\t13101\t002000\t1000006\tx\tx\t1\t1\t1\t1\n", -1},
+        {"towns out of kajo order", "T\t13101\t000500\t1000006\tx\tx\t1\t1\t1\n", -1},
+        {"a record of another city in its block", "T\t13102\t002000\t1000006\tx\tx\t1\t1\t1\n", -1},
     };
     for (const auto& c : cases) {
         testing::ScratchDir dir;
-        dir.Write("Mebrix.dat", city + town + c.extra);
+        dir.Write("Mebrix.dat", dicapi::LayOutFile("Mebrix", city + town + c.extra));
         if (c.code == 0)
             EXPECT_EQ(TPosSearch(bin, dir.Folder()).Search("1000005"), 0) << c.what;
         else
@@ -272,6 +275,58 @@ TEST_F(DictionaryTest, DamagedRecordsRefuseTheWholeFile) {
                       "MEBRIXFirst (Mebrix.so) Call Error\r\nRC = 12")
                 << c.what;
     }
+}
+
+// A library reads a city's records when a lookup first needs them: a damaged block is not met
+// by lookups in other cities, and refuses the whole file once it is read. A directory that does not
+// agree with the file is refused at once.
+TEST_F(DictionaryTest, DamagedBlocksRefuseTheFileWhenRead) {
+    const std::string records = Sjis(
+        "P\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\n"
+        "C\t13101\t千代田区\tﾁﾖﾀﾞｸ\t03\t1\t1\nT\t13101\t001000\t1000005\t丸の内\tﾏﾙﾉｳﾁ\t1\t1\t1\n"
+        "T\t13101\t002000\t1010021\t外神田\tｿﾄｶﾝﾀﾞ\t1\t1\t1\n"
+        "C\t13102\t中央区\tﾁﾕｳｵｳｸ\t03\t1\t1\nT\t13102\t00100\t1040061\t銀座\tｷﾞﾝｻﾞ\t1\t1\t1\n");
+    const auto search = [&](const std::string& folder, const char* code) {
+        try {
+            return TPosSearch(bin, folder).Search(code);
+        } catch (const std::runtime_error&) {
+            return -1;  // the library's call error: the file refused
+        }
+    };
+    {
+        testing::ScratchDir dir;
+        dir.Write("Mebrix.dat", dicapi::LayOutFile("Mebrix", records));
+        EXPECT_EQ(search(dir.Folder(), "1000005"), 0);  // 13101's block alone is read
+        EXPECT_EQ(search(dir.Folder(), "1040061"), -1);  // 13102's kajo code of 5 characters
+        EXPECT_EQ(search(dir.Folder(), "1000005"), -1);  // the file is refused from then on
+    }
+    const std::string sound = dicapi::LayOutFile("Mebrix", records.substr(0, records.find("C\t13102")));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"blocks beyond the end of the file", sound.substr(0, sound.size() - 10)},
+        {"postal groups that leave out a code of the block", [&] {
+             std::string s = sound;
+             s.replace(s.find("\t100,101\n"), 9, "\t100\n");
+             return s;
+         }()},
+        {"a town after the blocks", sound + records.substr(records.find("T\t13101"), records.find("T\t13101\t002000") - records.find("T\t13101"))},
+        {"the layout of version 1", "# Mebrix 1\n" + records.substr(0, records.find("C\t13102"))},
+        {"an area code without its leading zero", [&] {
+             std::string s = sound;
+             s.replace(s.find("\t03\t"), 4, "\t3\t");
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        testing::ScratchDir dir;
+        dir.Write("Mebrix.dat", c.bytes);
+        EXPECT_EQ(search(dir.Folder(), "1000005"), -1) << c.what;
+    }
+    testing::ScratchDir dir;
+    dir.Write("Mebrix.dat", sound);
+    EXPECT_EQ(search(dir.Folder(), "1000005"), 0);  // the same file whole
 }
 
 // ---- telephone prefixes ----

@@ -2,6 +2,7 @@
 
 #include "Facts.h"
 
+#include "DicData.h"
 #include "LunaroApi.h"
 
 #include "sampledata/Random.h"
@@ -91,31 +92,6 @@ std::pair<std::string, std::string> OfficeName(const std::string& name, const st
 
 std::string Cut(const std::string& reading, std::size_t limit) { return reading.substr(0, std::min(reading.size(), limit)); }
 
-// The name of the designated city a ward (JIS city part 100-199) belongs to: its name up to and
-// with the first 市 (大阪市 of 大阪市北区); empty for any other city.
-std::string DesignatedCity(const std::string& jis, const std::string& name) {
-    if (jis.size() != 5 || jis[2] != '1') return {};
-    const std::string shi = Sjis("市");
-    for (std::size_t at = name.find(shi); at != std::string::npos; at = name.find(shi, at + 1))
-        if (cp932::CutLength(name, at) == at) return name.substr(0, at + shi.size());  // on a character boundary
-    return {};
-}
-
-// The fixed-line code of a city: its own in the sample table; else, for a ward, the code a ward of
-// the same designated city has there (the wards of one city share one area, as 川崎市's share
-// 044); else the code of its prefecture's capital.
-std::string AreaCodeOf(const std::string& jis, const PostalTable& postal, const PrefectureFacts& facts) {
-    if (const sampledata::AreaCode* own = sampledata::AreaCodeOfCity(jis)) return own->code;
-    const auto self = postal.cities.find(jis);
-    const std::string city = self == postal.cities.end() ? std::string() : DesignatedCity(jis, ToCp932(self->second.first, "a city"));
-    if (!city.empty())
-        for (auto it = postal.cities.lower_bound(jis.substr(0, 2) + "100"); it != postal.cities.end() && it->first < jis.substr(0, 2) + "200"; ++it)
-            if (const sampledata::AreaCode* sibling = sampledata::AreaCodeOfCity(it->first);
-                sibling && DesignatedCity(it->first, ToCp932(it->second.first, "a city")) == city)
-                return sibling->code;
-    return facts.capitalAreaCode;
-}
-
 // The first digits of a postal code that an old code of five digits gave.
 std::string Group(const std::string& postalCode) { return postalCode.substr(0, 5); }
 
@@ -175,7 +151,12 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
         c.jis = jis;
         c.name = ToCp932(city->second.first, "the name of city " + jis);
         c.kana = Cut(CityReading(city->second.second), std::min(kCityText, kCityPair - c.name.size()));
-        c.areaCode = AreaCodeOf(jis, postal, *facts);
+        if (const auto row = AreaCodeTable().find(jis); row != AreaCodeTable().end()) {
+            if (row->second.name != city->second.first)
+                throw MasterError("the area code table names the city " + jis + " " + row->second.name + ", the postal table " +
+                                  city->second.first);
+            c.areaCodes = row->second.codes;
+        }
         const auto [cityLat, cityLon] = Offset(facts->latitude, facts->longitude, jis, 20.0);
         c.latitude = sampledata::PositionFromDegrees(cityLat);
         c.longitude = sampledata::PositionFromDegrees(cityLon);
@@ -244,7 +225,7 @@ std::vector<std::string> CheckMaster(const Master& master) {
     std::map<std::string, std::size_t> areaCities;             // area code → cities it serves
     for (const auto& p : master.prefectures)
         for (const auto& c : p.cities) {
-            ++areaCities[c.areaCode];
+            for (const auto& code : c.areaCodes) ++areaCities[code];
             for (const auto& t : c.towns) {
                 townCodes.insert(t.postalCode);
                 groupCities[Group(t.postalCode)].insert(c.jis);
@@ -272,8 +253,12 @@ std::vector<std::string> CheckMaster(const Master& master) {
             name(c.name, kCityText, where + " name");
             reading(c.kana, kCityText, where + " reading");
             if (c.name.size() + c.kana.size() > kCityPair) fault(where + ": name and reading exceed " + std::to_string(kCityPair) + " bytes");
-            if (c.areaCode.size() < 2 || c.areaCode.size() > 5 || c.areaCode[0] != '0' || !AllDigits(c.areaCode))
-                fault(where + ": the area code \"" + c.areaCode + "\" is not 2 to 5 digits beginning with 0");
+            if (c.areaCodes.empty()) fault(where + " has no area code: the area code table has no row for it");
+            std::set<std::string> codes;
+            for (const auto& code : c.areaCodes) {
+                if (!dicapi::IsArea(code)) fault(where + ": the area code \"" + code + "\" is not 2 to 5 digits beginning with 0");
+                if (!codes.insert(code).second) fault(where + ": the area code " + code + " is given twice");
+            }
             if (c.towns.empty()) fault(where + " has no towns");
             std::string lastKajo;
             std::set<std::string> kajos;
@@ -344,14 +329,19 @@ std::vector<sampledata::AreaCode> MasterAreaCodes(const Master& master) {
         codes[a.code] = std::move(copy);
     }
     for (const auto& p : master.prefectures)
-        for (const auto& c : p.cities) {
-            auto [it, added] = codes.try_emplace(c.areaCode);
-            if (added) {
-                const int len = static_cast<int>(c.areaCode.size());
-                it->second = sampledata::AreaCode{c.areaCode, sampledata::LineKind::Fixed, 10, {len, 6 - len, 4}, {}};
+        for (const auto& c : p.cities)
+            for (const auto& area : c.areaCodes) {
+                // An area whose numbers begin with the digits of a longer code is known by the
+                // digits its numbers begin with (0429 of 04-29xx-xxxx), written in its code's groups.
+                const std::string prefix = dicapi::PrefixOf(area);
+                auto [it, added] = codes.try_emplace(prefix);
+                if (added) {
+                    const int len = static_cast<int>(dicapi::CodeOf(area).size());
+                    it->second = sampledata::AreaCode{prefix, sampledata::LineKind::Fixed, 10, {len, 6 - len, 4}, {}};
+                }
+                // The demo directory gives a city's numbers in its main code only.
+                if (area == c.areaCodes.front()) it->second.cities.push_back(c.jis);
             }
-            it->second.cities.push_back(c.jis);
-        }
     std::vector<sampledata::AreaCode> out;
     for (auto& [code, a] : codes) out.push_back(std::move(a));
     return out;
