@@ -135,9 +135,9 @@ bool IsAcceptablePicturePath(const fs::path& file) {
     do got = ::read(fd, head, sizeof head);
     while (got < 0 && errno == EINTR);
     ::close(fd);
+    // The same first bytes the editors' decoder goes by: a picture it takes, or refuses with its
+    // own message (one too large), is never turned away here unsaid.
     const bool bitmap = got >= 2 && head[0] == 'B' && head[1] == 'M';
-    // A JPEG is known by its start-of-image marker alone: the decoder skips stray bytes before the
-    // next marker, as other readers do, so such a file is the editors' to take or refuse.
     const bool jpeg = got >= 2 && head[0] == 0xFF && head[1] == 0xD8;
     return Lower(file.extension().string()) == ".bmp" ? bitmap : jpeg;
 }
