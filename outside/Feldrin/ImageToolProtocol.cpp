@@ -130,13 +130,15 @@ bool IsAcceptablePicturePath(const fs::path& file) {
     if (!file.is_absolute() || !IsPictureExtension(file)) return false;
     int fd = -1;
     if (OpenRegularForReading(file, fd) != ReadOpen::Opened) return false;
-    unsigned char head[3] = {};
+    unsigned char head[2] = {};
     ssize_t got = 0;
     do got = ::read(fd, head, sizeof head);
     while (got < 0 && errno == EINTR);
     ::close(fd);
     const bool bitmap = got >= 2 && head[0] == 'B' && head[1] == 'M';
-    const bool jpeg = got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    // A JPEG is known by its start-of-image marker alone: the decoder skips stray bytes before the
+    // next marker, as other readers do, so such a file is the editors' to take or refuse.
+    const bool jpeg = got >= 2 && head[0] == 0xFF && head[1] == 0xD8;
     return Lower(file.extension().string()) == ".bmp" ? bitmap : jpeg;
 }
 

@@ -97,6 +97,7 @@ TEST(ImageToolProtocol, OnlyRegularPictureFilesAreTaken) {
     EXPECT_TRUE(it::IsAcceptablePicturePath(jpg));
     EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("b.jpeg", jpeg)));
     EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("d.bmp", bitmap)));
+    EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("stray.jpg", "\xFF\xD8\x2E\xE0"))) << "a stray byte before a marker";
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("c.png", png)));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("png.jpg", png)));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("jpeg.bmp", jpeg)));
