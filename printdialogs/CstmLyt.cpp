@@ -52,13 +52,7 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
     pages->addWidget(pst);
     auto* env = new QWidget(pages);
     auto* envLayout = new QVBoxLayout(env);
-    const EnvelopeChoice envelopes = AddEnvelopeChoice(env, envLayout);
-    cbxEnvCategory = envelopes.category;
-    lbEnvelope = envelopes.list;
-    rbEnvCardV = envelopes.cardV;
-    rbEnvCardH = envelopes.cardH;
-    rbEnvWordV = envelopes.wordV;
-    rbEnvWordH = envelopes.wordH;
+    AddEnvelopeChoice(env, envLayout, cbxEnvCategory, lbEnvelope, rbEnvCardV, rbEnvCardH, rbEnvWordV, rbEnvWordH);
     pages->addWidget(env);
     auto sizeRow = [this, left](const char* caption, const char* editName, const char* udName) {
         auto* row = new QHBoxLayout;

@@ -84,13 +84,7 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
     // The envelope page.
     auto* env = new QWidget(pgcPapers);
     auto* envLayout = new QVBoxLayout(env);
-    const EnvelopeChoice envelopes = AddEnvelopeChoice(env, envLayout);
-    cbxEnvCategory = envelopes.category;
-    lbEnvelope = envelopes.list;
-    rbEnvCardV = envelopes.cardV;
-    rbEnvCardH = envelopes.cardH;
-    rbEnvWordV = envelopes.wordV;
-    rbEnvWordH = envelopes.wordH;
+    AddEnvelopeChoice(env, envLayout, cbxEnvCategory, lbEnvelope, rbEnvCardV, rbEnvCardH, rbEnvWordV, rbEnvWordH);
     rbEnvAdrs = radio(env, "rbEnvAdrs", "宛先");
     rbEnvSender = radio(env, "rbEnvSender", "差出人");
     bbtnEnvAdd = button(env, "bbtnEnvAdd", "登録");

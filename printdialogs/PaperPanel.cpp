@@ -108,20 +108,19 @@ void AddRadioPairs(QWidget* parent, QBoxLayout* layout, std::initializer_list<st
     }
 }
 
-EnvelopeChoice AddEnvelopeChoice(QWidget* page, QBoxLayout* layout) {
-    EnvelopeChoice c;
-    c.category = new QComboBox(page);
-    c.category->setObjectName("cbxEnvCategory");
-    c.list = new QListWidget(page);
-    c.list->setObjectName("lbEnvelope");
-    c.cardV = PaperRadio(page, "rbEnvCardV", "縦");
-    c.cardH = PaperRadio(page, "rbEnvCardH", "横");
-    c.wordV = PaperRadio(page, "rbEnvWordV", "縦書き");
-    c.wordH = PaperRadio(page, "rbEnvWordH", "横書き");
-    layout->addWidget(c.category);
-    layout->addWidget(c.list);
-    AddRadioPairs(page, layout, {{c.cardV, c.cardH}, {c.wordV, c.wordH}});
-    return c;
+void AddEnvelopeChoice(QWidget* page, QBoxLayout* layout, QComboBox*& category, QListWidget*& list, QRadioButton*& cardV,
+                       QRadioButton*& cardH, QRadioButton*& wordV, QRadioButton*& wordH) {
+    category = new QComboBox(page);
+    category->setObjectName("cbxEnvCategory");
+    list = new QListWidget(page);
+    list->setObjectName("lbEnvelope");
+    cardV = PaperRadio(page, "rbEnvCardV", "縦");
+    cardH = PaperRadio(page, "rbEnvCardH", "横");
+    wordV = PaperRadio(page, "rbEnvWordV", "縦書き");
+    wordH = PaperRadio(page, "rbEnvWordH", "横書き");
+    layout->addWidget(category);
+    layout->addWidget(list);
+    AddRadioPairs(page, layout, {{cardV, cardH}, {wordV, wordH}});
 }
 
 QLineEdit* AddPaperNameRow(QWidget* owner, QBoxLayout* layout) {

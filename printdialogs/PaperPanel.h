@@ -58,14 +58,10 @@ void SelectPaperRow(QListWidget* list, const QString& text);
 QRadioButton* PaperRadio(QWidget* parent, const char* name, const char* text);
 void AddRadioPairs(QWidget* parent, QBoxLayout* layout, std::initializer_list<std::pair<QRadioButton*, QRadioButton*>> pairs);
 
-// The envelope choice of the address paper dialogs: the category (cbxEnvCategory), the envelopes
-// (lbEnvelope) and the radio pairs of the paper's direction and of the writing, added to layout.
-struct EnvelopeChoice {
-    QComboBox* category = nullptr;
-    QListWidget* list = nullptr;
-    QRadioButton *cardV = nullptr, *cardH = nullptr, *wordV = nullptr, *wordH = nullptr;
-};
-EnvelopeChoice AddEnvelopeChoice(QWidget* page, QBoxLayout* layout);
+// The envelope choice of the address paper dialogs, added to layout: the category (cbxEnvCategory),
+// the envelopes (lbEnvelope) and the radio pairs of the paper's direction and of the writing.
+void AddEnvelopeChoice(QWidget* page, QBoxLayout* layout, QComboBox*& category, QListWidget*& list, QRadioButton*& cardV,
+                       QRadioButton*& cardH, QRadioButton*& wordV, QRadioButton*& wordH);
 
 // The custom paper dialogs' "用紙名" row (edName, 20 characters at most).
 QLineEdit* AddPaperNameRow(QWidget* owner, QBoxLayout* layout);
