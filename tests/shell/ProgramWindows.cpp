@@ -4,6 +4,7 @@
 #include "BatchChg.h"
 #include "CtgrySch.h"
 #include "DataExchangeForms.h"
+#include "DtInqiry.h"
 #include "ListPrtForm.h"
 #include "ListWindowForms.h"
 #include "NmAdSch.h"
@@ -13,6 +14,7 @@ namespace qv::windowfit {
 void RegisterProgramWindows() {
     RegisterDataExchangeForms();
     RegisterListPrintForms();
+    RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
     RegisterFormMaker(FormKind::CategorySearch, MakeCategorySearch);
     RegisterFormMaker(FormKind::NameAdrsSearch, MakeNameAdrsSearch);
     // Without the address-continuation lookup: nothing here looks an address up.
