@@ -1,13 +1,11 @@
 // Linked into the program itself (not a library), so that its registration always runs before main.
-// The entry editor's maker goes into the list window's registry here: the list window's library
-// sits below the editor and cannot reach it. The batch change gets its address lookup here: the
-// dictionary units sit above the program's core library, which must not depend on them.
+// The batch change gets its address lookup here: the dictionary units sit above the program's core
+// library, which must not depend on them.
 #include <cstring>
 #include <memory>
 
 #include "BatchChg.h"
 #include "ConAdrsDicClass.h"
-#include "DtInqiry.h"
 #include "ListWindowForms.h"
 #include "Settings.h"
 
@@ -37,7 +35,6 @@ BatchCodeLookup ContinualAdrsLookup() {
 }
 
 void RegisterSearchForms() {
-    RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
     RegisterFormMaker(FormKind::BatchChange, [](QWidget* owner) { return MakeBatchChange(owner, ContinualAdrsLookup); });
 }
 

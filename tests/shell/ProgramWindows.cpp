@@ -4,7 +4,6 @@
 #include "BatchChg.h"
 #include "CtgrySch.h"
 #include "DataExchangeForms.h"
-#include "DtInqiry.h"
 #include "ListPrtForm.h"
 #include "ListWindowForms.h"
 #include "NmAdSch.h"
@@ -14,7 +13,6 @@ namespace qv::windowfit {
 void RegisterProgramWindows() {
     RegisterDataExchangeForms();
     RegisterListPrintForms();
-    RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
     RegisterFormMaker(FormKind::CategorySearch, MakeCategorySearch);
     RegisterFormMaker(FormKind::NameAdrsSearch, MakeNameAdrsSearch);
     // Without the address-continuation lookup: nothing here looks an address up.
