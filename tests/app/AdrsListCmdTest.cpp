@@ -2,6 +2,7 @@
 // group names and the delete do to the list.
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -333,6 +334,9 @@ TEST_F(ListCommands, ADamagedBookIsToldOnceAndStaysClosedUntilAnotherIsChosen) {
     ScriptedMessageBox boxes;
     boxes.QueueAnswer(IDOK);
     Open();
+    // The open reads the group index; the rows themselves are read in parts right after it.
+    const QDeadlineTimer deadline(10000);
+    while (boxes.Count() == 0 && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_TRUE(boxes.TextIs(0, "テーブル「Adrs.DB」が壊れています")) << boxes.TextUtf8(0);
     EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
@@ -427,7 +431,9 @@ TEST_F(ListCommands, DialogsOpenCentredOnTheListWindowOnceShown) {
     const QRect work = window->screen()->availableGeometry();
     window->setGeometry(work.x() + 30, work.y() + 20, work.width() - 60, work.height() - 40);
     window->show();
-    QApplication::processEvents();
+    // The start goes on after the window's first paint.
+    const QDeadlineTimer deadline(10000);
+    while (window->GetRecordCount() == 0 && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(window->GetRecordCount(), 6);
     const char* commands[] = {"actOpen",       "actEditGroup",       "actWordSearch", "actDuplicateSearch",
                               "actKeywordEdit", "actProtectMemoEdit", "actViewColumn", "actAdrsSearch"};
