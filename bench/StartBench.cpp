@@ -47,13 +47,6 @@ long long MonotonicNs() {
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-std::string Load() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
 // A port on this machine where nothing listens.
 int RefusingPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -167,7 +160,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> programEnv = PrepareProgramFolder(scratch.path / "program", book);
     const fs::path report = scratch.path / "probe";
 
-    std::printf("load before: %s\n", Load().c_str());
+    std::printf("load before: %s\n", LoadAverage().c_str());
     std::vector<double> bareShown, bareCpu, appShown, appIdle, appCpu, bareIdle, shownRatio, cpuRatio;
     for (int i = 0; i < runs; ++i) {
         // Each pair in turn, the order swapped every time, so that neither side has the warmer cache.
@@ -190,7 +183,7 @@ int main(int argc, char** argv) {
         shownRatio.push_back(a.shown / b.shown);
         cpuRatio.push_back(a.cpu / b.cpu);
     }
-    std::printf("load after:  %s\n", Load().c_str());
+    std::printf("load after:  %s\n", LoadAverage().c_str());
     std::printf("medians of %d runs         bare window      program\n", runs);
     std::printf("  shown (wall, ms)          %8.1f      %8.1f\n", Median(bareShown), Median(appShown));
     std::printf("  idle (wall, ms)           %8.1f      %8.1f\n", Median(bareIdle), Median(appIdle));
