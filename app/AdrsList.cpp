@@ -859,8 +859,13 @@ void TAddressList::BookFailed(const table::TableError& e) {
 }
 
 void TAddressList::ReadBookRows() {
-    // A part at a time, so that the window answers the user meanwhile.
+    // A part at a time, so that the window answers the user meanwhile; never under a modal window
+    // or a command at work, which may be using the table (a damaged page would close it).
     constexpr std::size_t kRowsAtATime = 4000;
+    constexpr int kBusyPauseMs = 100;
+    const bool busy = QApplication::activeModalWidget() || QApplication::overrideCursor();
+    rowReading_->setInterval(busy ? kBusyPauseMs : 0);
+    if (busy) return;
     try {
         if (AdrsTable() && !copy_->ReadRows(kRowsAtATime)) return;
     } catch (const table::TableError& e) {
