@@ -305,7 +305,8 @@ const std::set<std::string> kNotWindows = {
     "TStatusBar", "TUpDown", "TPaintPanel", "TLineTypeGrid", "TMaskThumbBox", "TColorPanel", "TFramePage",
     "TPaperCard", "TPrtNumberEdit", "TQRPreviewBox", "TObjPreview", "LineTypeDelegate", "LineSample",
     // bases
-    "TDirectorySearchForm", "TEditorWindow", "TItemSelectDialog", "TItemNameEdit", "TPrintDataFileDialog",
+    "TDirectorySearchForm", "TEditorWindow", "TItemSelectDialog", "TItemNameEdit", "TPrintDataFileDialog", "TMapWindow",
+    "TRouteMain",
     // the search library's progress window lives in the library; its own test checks its size
     "CTypeMsgDialog",
 };
