@@ -524,7 +524,7 @@ int TDicSearch::DirectoryLookup() {
     if (r != 0) return r;
     matchCount_ = count;
     Label(kPageTel, QStringLiteral("検索する電話番号を入力してください。"), false);
-    edt_[kPageTel]->setText(FromCp932(FieldText(dirResults_[0].Tel)));
+    edt_[kPageTel]->setText(FromCp932(TrimmedField(dirResults_[0].Tel)));
     return 0;
 }
 
@@ -564,7 +564,7 @@ void TDicSearch::ListDirectMatches() {
         auto* item = new QTreeWidgetItem(lvTelList_);
         if (resultKind_ == kKindDirectory) {
             item->setText(0, QStringLiteral("会社"));
-            item->setText(1, FromCp932(FieldText(dirResults_[i].Name)));
+            item->setText(1, FromCp932(TrimmedField(dirResults_[i].Name)));
         } else {
             const TAdrsSchInfo& m = bookMatches_[i];
             item->setText(0, m.PrivCorp ? QStringLiteral("個人") : QStringLiteral("会社"));

@@ -44,7 +44,7 @@ std::string Field(std::string_view s, std::size_t bytes) { return CopyMbcsSafe(T
 
 template <std::size_t N>
 std::string Fld(const char (&f)[N]) {
-    return FieldText(f);
+    return TrimmedField(f);
 }
 
 std::string Expanded(const std::string& cp932) {

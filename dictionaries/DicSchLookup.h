@@ -29,7 +29,7 @@ class TAdrsSearch;
 // A fixed-width field of the dictionaries' and the directory's records as text: up to its first
 // NUL, blanks trimmed.
 template <std::size_t N>
-std::string FieldText(const char (&f)[N]) {
+std::string TrimmedField(const char (&f)[N]) {
     return std::string(TrimBlanks(std::string_view(f, strnlen(f, N))));
 }
 
