@@ -303,7 +303,7 @@ const std::vector<WindowCase>& Cases() {
 const std::set<std::string> kNotWindows = {
     // parts
     "TStatusBar", "TUpDown", "TPaintPanel", "TLineTypeGrid", "TMaskThumbBox", "TColorPanel", "TFramePage",
-    "TPaperCard", "TPrtNumberEdit", "TQRPreviewBox", "TObjPreview", "LineTypeDelegate", "LineSample",
+    "TPaperCard", "TPrtNumberEdit", "TQRPreviewBox", "TObjPreview", "LineSample",
     // bases
     "TDirectorySearchForm", "TEditorWindow", "TItemSelectDialog", "TItemNameEdit", "TPrintDataFileDialog", "TMapWindow",
     "TRouteMain",
