@@ -304,7 +304,7 @@ void TAdrsListView::BuildColumns() {
     applyingWidths_ = false;
     // Clearing the columns emptied Qt's selection without a word: the cache follows.
     selectedCount_ = 0;
-    rowCache_.assign(rowCache_.size(), std::nullopt);
+    rowCache_.clear();
     if (hadSelection && rows_) rows_->SelectItemChanged(-1, false);
 }
 
@@ -316,7 +316,7 @@ void TAdrsListView::MeasureColumns() {
 }
 
 void TAdrsListView::ClearCellTexts() {
-    std::fill(rowCache_.begin(), rowCache_.end(), std::nullopt);
+    rowCache_.clear();
     viewport()->update();
 }
 
@@ -350,11 +350,11 @@ void TAdrsListView::changeEvent(QEvent* event) {
 }
 
 bool TAdrsListView::IsRowCached(int row) const {
-    return row >= 0 && row < static_cast<int>(rowCache_.size()) && rowCache_[static_cast<std::size_t>(row)].has_value();
+    return row >= 0 && row < rowCount_ && rowCache_.contains(row);
 }
 
 void TAdrsListView::FetchRow(int row) {
-    if (row < 0 || row >= static_cast<int>(rowCache_.size()) || IsRowCached(row) || !rows_ || !cellSource_) return;
+    if (row < 0 || row >= rowCount_ || IsRowCached(row) || !rows_ || !cellSource_) return;
     const auto cells = cellSource_(rows_->GetRecNo(row), row, columnIds_);
     if (!cells) return;  // the entry is gone: the row is drawn empty
     std::vector<QString> texts;
@@ -365,13 +365,13 @@ void TAdrsListView::FetchRow(int row) {
         if (w > fitWidths_[col]) fitWidths_[col] = w;
         texts.push_back(std::move(text));
     }
-    rowCache_[static_cast<std::size_t>(row)] = std::move(texts);
+    rowCache_[row] = std::move(texts);
 }
 
 QString TAdrsListView::CellText(int row, int column) {
     FetchRow(row);
     if (!IsRowCached(row)) return {};
-    const auto& texts = *rowCache_[static_cast<std::size_t>(row)];
+    const auto& texts = rowCache_.at(row);
     return column >= 0 && column < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(column)] : QString();
 }
 
@@ -391,7 +391,7 @@ void TAdrsListView::DrawRow(QPainter* painter, const QStyleOptionViewItem& optio
     painter->fillRect(bounds, selected ? pal.color(QPalette::Highlight) : tinted_ ? tint_ : pal.color(QPalette::Base));
 
     if (IsRowCached(row)) {
-        const auto& texts = *rowCache_[static_cast<std::size_t>(row)];
+        const auto& texts = rowCache_.at(row);
         const int margin = Margin();
         for (std::size_t col = 0; col < texts.size(); ++col) {
             const QString& text = texts[col];
@@ -481,7 +481,8 @@ void TAdrsListView::PutRowOnTop(int row) {
 
 void TAdrsListView::ResetRows(int count) {
     selectedCount_ = 0;
-    rowCache_.assign(static_cast<std::size_t>(std::max(0, count)), std::nullopt);
+    rowCache_.clear();
+    rowCount_ = std::max(0, count);
     // A reset of the rows puts the header back to default sizes: the slots' widths come back.
     applyingWidths_ = true;
     SetItemCount(std::max(0, count));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QColor>
@@ -171,7 +172,10 @@ private:
     std::vector<int> columnIds_;
     std::vector<int> alignments_;
     std::vector<int> fitWidths_;
-    std::vector<std::optional<std::vector<QString>>> rowCache_;
+    // The texts of the rows drawn so far, by row; only those rows, since a book of 100,000 rows
+    // would otherwise fill megabytes of fresh memory at every reset that no one looks at.
+    std::unordered_map<int, std::vector<QString>> rowCache_;
+    int rowCount_ = 0;
     QString searchWord_;
     bool tinted_ = false;
     QColor tint_;
