@@ -9,6 +9,7 @@
 
 #include "AppSubForm.h"
 #include "EnterKey.h"
+#include "FormNames.h"
 #include "KeywdEdt.h"
 #include "QtText.h"
 
@@ -16,13 +17,8 @@ namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using forms::Named;
+using forms::U;
 
 }  // namespace
 

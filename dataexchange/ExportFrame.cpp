@@ -126,10 +126,11 @@ void TDataSelectPanel::ChoiceChanged() {
     Recount();
 }
 
-void TDataSelectPanel::ShowRange() {
-    edtRangeBegin->setText(QString::number(range_.begin));
-    edtRangeEnd->setText(QString::number(range_.end));
+TRangeEdits TDataSelectPanel::RangeEdits() {
+    return {range_, edtRangeBegin, edtRangeEnd, [this] { Recount(); }, /*trimTyped=*/true};
 }
+
+void TDataSelectPanel::ShowRange() { RangeEdits().Show(); }
 
 void TDataSelectPanel::Recount() {
     if (rows_->RowCount() != range_.high) {
@@ -143,34 +144,16 @@ void TDataSelectPanel::Recount() {
 
 void TDataSelectPanel::UpdateDataRange() { Recount(); }
 
-void TDataSelectPanel::RangeEdited(QLineEdit* edit) {
-    const std::string text = edit->text().trimmed().toStdString();
-    const bool ok = edit == edtRangeBegin ? range_.SetBegin(text) : range_.SetEnd(text);
-    ShowRange();
-    if (ok) edit->selectAll();
-    Recount();
-}
+void TDataSelectPanel::RangeEdited(QLineEdit* edit) { RangeEdits().Take(edit); }
 
-void TDataSelectPanel::StepRange(QLineEdit* edit, int delta) {
-    RangeEdited(edit);  // a value typed but not yet taken counts first
-    if (edit == edtRangeBegin) range_.StepBegin(delta);
-    else range_.StepEnd(delta);
-    ShowRange();
-    Recount();
-}
+void TDataSelectPanel::StepRange(QLineEdit* edit, int delta) { RangeEdits().Step(edit, delta); }
 
 bool TDataSelectPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QGroupBox::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit) {
-        static const std::array<std::pair<int, int>, 4> kSteps = {
-            {{Qt::Key_Up, 1}, {Qt::Key_PageUp, 10}, {Qt::Key_Down, -1}, {Qt::Key_PageDown, -10}}};
-        for (auto [k, delta] : kSteps)
-            if (key->key() == k) {
-                StepRange(edit, delta);
-                return true;
-            }
+        if (RangeEdits().StepKey(edit, key->key())) return true;
         if (IsEnterKey(event)) {
             const int oldBegin = range_.begin, oldEnd = range_.end;
             RangeEdited(edit);

@@ -9,7 +9,7 @@
 
 #include <QGroupBox>
 
-#include "AdrsCopy.h"
+#include "RecordRange.h"
 
 class QLabel;
 class QLineEdit;
@@ -62,6 +62,8 @@ protected:
 
 private:
     void ChoiceChanged();
+    // The range's two edits, handled as the copy handles its own.
+    TRangeEdits RangeEdits();
     void ShowRange();
 
     std::unique_ptr<IAdrsCopyRows> rows_;

@@ -32,6 +32,7 @@
 #include "AppSubMsgBox.h"
 #include "ConstIn.h"
 #include "EnterKey.h"
+#include "FormNames.h"
 #include "IniFile.h"
 #include "KeywdEdt.h"
 #include "MessageBoxService.h"
@@ -47,13 +48,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using forms::Named;
+using forms::U;
 
 // The part's kind on the item grid's cells, for the drawing.
 constexpr int kKindRole = Qt::UserRole + 1;

@@ -20,6 +20,7 @@
 #include "AppSubForm.h"
 #include "DtInqiry.h"
 #include "EntryLinks.h"
+#include "FormNames.h"
 #include "NameEdit.h"
 #include "NumEdit.h"
 #include "QtText.h"
@@ -29,13 +30,8 @@ namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using forms::Named;
+using forms::U;
 
 void LimitBytes(QLineEdit* edit, int maxBytes) { LimitTypedBytes(*edit, maxBytes); }
 

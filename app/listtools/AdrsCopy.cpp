@@ -47,18 +47,6 @@ int ShowBox(QWidget* owner, std::string_view utf8, unsigned flags) {
     return ShowMsgBoxPos(owner, text::Sjis(utf8), kProductTitle, flags);
 }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A typed bound within [low, high]; nullopt for anything else. Six digits at most fit the edit.
-std::optional<int> ParseBound(const std::string& text, int low, int high) {
-    if (!AllDigits(text) || text.size() > 9) return std::nullopt;
-    const int v = std::stoi(text);
-    if (v < low || v > high) return std::nullopt;
-    return v;
-}
-
 // The list window's rows.
 class ListWindowRows final : public IAdrsCopyRows {
 public:
@@ -75,96 +63,6 @@ private:
 };
 
 }  // namespace
-
-QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(name);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    up = new QToolButton(box);
-    up->setArrowType(Qt::UpArrow);
-    down = new QToolButton(box);
-    down->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {up, down}) {
-        b->setFixedSize(18, 12);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRepeat(true);
-        layout->addWidget(b);
-    }
-    return box;
-}
-
-// ----- Range ------------------------------------------------------------------------------------
-
-void TCopyRange::SetLimits(int rowCount) {
-    low = rowCount > 0 ? 1 : 0;
-    high = std::max(rowCount, 0);
-    begin = low;
-    end = high;
-}
-
-void TCopyRange::Clamp(int storedBegin, int storedEnd) {
-    begin = storedBegin <= 0 || storedBegin > high ? low : storedBegin;
-    end = storedEnd <= 0 || storedEnd > high ? high : storedEnd;
-    if (end < begin) begin = low;
-}
-
-bool TCopyRange::SetBegin(const std::string& text) {
-    const std::optional<int> v = ParseBound(text, low, high);
-    if (!v) return false;
-    begin = *v;
-    if (begin > end) end = begin;
-    return true;
-}
-
-bool TCopyRange::SetEnd(const std::string& text) {
-    const std::optional<int> v = ParseBound(text, low, high);
-    if (!v) return false;
-    end = *v;
-    if (end < begin) begin = end;
-    return true;
-}
-
-void TCopyRange::StepBegin(int delta) {
-    begin = std::clamp(begin + delta, low, high);
-    if (begin > end) end = begin;
-}
-
-void TCopyRange::StepEnd(int delta) {
-    end = std::clamp(end + delta, low, high);
-    if (end < begin) begin = end;
-}
-
-std::vector<int> RowsToCopy(const IAdrsCopyRows& rows, int choice, const TCopyRange& range) {
-    std::vector<int> out;
-    switch (choice) {
-        case 0: {
-            const int first = rows.FirstSelected();
-            const int last = rows.LastSelected();
-            if (first < 0) break;
-            for (int i = first; i <= last; ++i)
-                if (rows.IsSelected(i)) out.push_back(i);
-            break;
-        }
-        case 1:
-            if (range.begin > 0)
-                for (int i = range.begin - 1; i <= range.end - 1; ++i) out.push_back(i);
-            break;
-        default:
-            for (int i = 0; i < rows.RowCount(); ++i) out.push_back(i);
-            break;
-    }
-    return out;
-}
-
-int CopyCount(const IAdrsCopyRows& rows, int choice, const TCopyRange& range) {
-    switch (choice) {
-        case 0: return rows.SelCount();
-        case 1: return range.Count();
-        default: return rows.RowCount();
-    }
-}
 
 // ----- The window -------------------------------------------------------------------------------
 
@@ -456,10 +354,9 @@ void TAddressCopy::DataChoiceChanged() {
     RecountData();
 }
 
-void TAddressCopy::ShowRange() {
-    edtRangeBegin->setText(QString::number(range_.begin));
-    edtRangeEnd->setText(QString::number(range_.end));
-}
+TRangeEdits TAddressCopy::RangeEdits() { return {range_, edtRangeBegin, edtRangeEnd, [this] { RecountData(); }}; }
+
+void TAddressCopy::ShowRange() { RangeEdits().Show(); }
 
 void TAddressCopy::RecountData() {
     dataCount_ = CopyCount(*rows_, DataChoice(), range_);
@@ -476,34 +373,16 @@ void TAddressCopy::UpdateDataRange() {
     RecountData();
 }
 
-void TAddressCopy::RangeEdited(QLineEdit* edit) {
-    const std::string text = edit->text().toStdString();
-    const bool ok = edit == edtRangeBegin ? range_.SetBegin(text) : range_.SetEnd(text);
-    ShowRange();
-    if (ok) edit->selectAll();
-    RecountData();
-}
+void TAddressCopy::RangeEdited(QLineEdit* edit) { RangeEdits().Take(edit); }
 
-void TAddressCopy::StepRange(QLineEdit* edit, int delta) {
-    RangeEdited(edit);  // a value typed but not yet taken counts first
-    if (edit == edtRangeBegin) range_.StepBegin(delta);
-    else range_.StepEnd(delta);
-    ShowRange();
-    RecountData();
-}
+void TAddressCopy::StepRange(QLineEdit* edit, int delta) { RangeEdits().Step(edit, delta); }
 
 bool TAddressCopy::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit && (edit == edtRangeBegin || edit == edtRangeEnd)) {
-        static const std::array<std::pair<int, int>, 4> kSteps = {
-            {{Qt::Key_Up, 1}, {Qt::Key_PageUp, 10}, {Qt::Key_Down, -1}, {Qt::Key_PageDown, -10}}};
-        for (auto [k, delta] : kSteps)
-            if (key->key() == k) {
-                StepRange(edit, delta);
-                return true;
-            }
+        if (RangeEdits().StepKey(edit, key->key())) return true;
         if (IsEnterKey(event)) {
             const QString before = edit->text();
             const int oldBegin = range_.begin, oldEnd = range_.end;

@@ -1,7 +1,7 @@
 // The window "他のアドレス帳にコピー": copies rows of the list window into another address book.
 // One instance at most, modeless, with a task-bar button of its own; the list window makes it and
 // calls UpdateDataRange when its rows or its selection change. The copy itself is TAdrsCopier
-// (AdrsCopyEngine.h); the range arithmetic below is kept apart from the widgets.
+// (AdrsCopyEngine.h); the record range is TCopyRange (RecordRange.h), shared with the export.
 //
 // Settings, section ADRS COPY of the settings file: Left, Top (96-dpi units, written when the window
 // goes), DataSelect 0-2, BeginPos, EndPos, Tel, Fax, Portable1, Portable2, BothType 0-1,
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AdrsCopyEngine.h"
+#include "RecordRange.h"
 #include "ListWindowForms.h"
 
 class QCheckBox;
@@ -31,49 +32,7 @@ class QToolButton;
 
 namespace qv {
 
-// Two small arrow buttons beside an edit (a spin control of its own), named name.
-QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, QWidget* parent);
-
 class TDMQuvarn215;
-
-// The list window's rows as the copy reads them.
-class IAdrsCopyRows {
-public:
-    virtual ~IAdrsCopyRows() = default;
-    virtual int RowCount() const = 0;
-    virtual int SelCount() const = 0;
-    virtual int FirstSelected() const = 0;  // -1 when none
-    virtual int LastSelected() const = 0;   // -1 when none
-    virtual bool IsSelected(int row) const = 0;
-    virtual int RecNo(int row) const = 0;
-};
-
-// The range of row numbers (1-based) and its limits: 1 to the number of rows shown, or 0 to 0 when
-// the list shows none.
-struct TCopyRange {
-    int low = 0, high = 0;
-    int begin = 0, end = 0;
-
-    // New limits for rowCount rows; begin and end become the limits.
-    void SetLimits(int rowCount);
-    // The stored bounds taken into the limits, as the window does when it opens.
-    void Clamp(int storedBegin, int storedEnd);
-    // A typed bound: false (nothing changes) for empty text, any character but 0-9, or a value
-    // outside the limits. A new begin above end drags end along; a new end below begin drags begin.
-    bool SetBegin(const std::string& text);
-    bool SetEnd(const std::string& text);
-    // Steps a bound by delta within the limits, dragging the other one as typing does.
-    void StepBegin(int delta);
-    void StepEnd(int delta);
-    // End - Begin + 1, or 0 when Begin is 0.
-    int Count() const { return begin == 0 ? 0 : end - begin + 1; }
-};
-
-// The rows to copy, as row indexes in the list's order. choice: 0 the selected rows, 1 the range,
-// 2 every row shown.
-std::vector<int> RowsToCopy(const IAdrsCopyRows& rows, int choice, const TCopyRange& range);
-// How many rows RowsToCopy gives, without walking them.
-int CopyCount(const IAdrsCopyRows& rows, int choice, const TCopyRange& range);
 
 class TAddressCopy : public QWidget, public IDataRangeWindow {
     Q_OBJECT
@@ -136,6 +95,8 @@ private:
     void FillDestinations();
     void NumberKindsChanged();
     void DataChoiceChanged();
+    // The range's two edits, handled as the export handles its own.
+    TRangeEdits RangeEdits();
     void ShowRange();
     void RecountData();
     void RangeEdited(QLineEdit* edit);

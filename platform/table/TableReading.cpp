@@ -1,0 +1,153 @@
+// A table's reads: a field's value on the current row, the bulk reads of chosen columns in an
+// index's order.
+#include "Table.h"
+
+#include <sqlite3.h>
+
+#include "TableValues.h"
+
+namespace qv::table {
+
+using namespace detail;
+
+// ----- fields ----------------------------------------------------------------------------------------
+
+namespace {
+// The value a field read sees: the cell of the row it comes from, or none (nullptr).
+const Value* FieldValue(const Table::Row* row, int field, Value& holder) {
+    if (!row) return nullptr;
+    holder = ValueOf((*row)[static_cast<std::size_t>(field)]);
+    return &holder;
+}
+}  // namespace
+
+std::string Table::GetString(int field) const {
+    RequireOpen();
+    const Row* row = Source(field);
+    Value holder;
+    std::string out;
+    AppendFieldText(def_.fields[static_cast<std::size_t>(field)], FieldValue(row, field, holder), out);
+    return out;
+}
+
+std::int32_t Table::GetInteger(int field) const {
+    const Row* row = Source(field);
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return IntegerOf(def_.fields[static_cast<std::size_t>(field)], value);
+}
+
+bool Table::GetBoolean(int field) const {
+    const Row* row = Source(field);
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return BooleanOf(def_.fields[static_cast<std::size_t>(field)], value);
+}
+
+double Table::GetFloat(int field) const {
+    const Row* row = Source(field);
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return FloatOf(def_.fields[static_cast<std::size_t>(field)], value);
+}
+
+bool Table::IsNull(int field) const {
+    const Row* row = Source(field);
+    Value holder;
+    const Value* value = FieldValue(row, field, holder);
+    return NullOf(def_.fields[static_cast<std::size_t>(field)], value);
+}
+
+// ----- bulk reads ------------------------------------------------------------------------------------
+
+void Table::ReadColumns(const std::vector<int>& fields, std::string_view indexName,
+                        const std::function<bool(const ColumnRow&)>& each) {
+    RequireOpen();
+    const IndexDef* index = nullptr;
+    if (!indexName.empty()) {
+        index = def_.FindIndex(indexName);
+        if (!index) throw TableError(TableErrorCode::UnknownIndex, std::string(indexName));
+    }
+    ReadColumnsWhere(fields, index, std::nullopt, each);
+}
+
+void Table::ReadColumnsFrom(const std::vector<int>& fields, std::int64_t fromKey,
+                            const std::function<bool(const ColumnRow&)>& each) {
+    RequireOpen();
+    ReadColumnsWhere(fields, nullptr, fromKey, each);
+}
+
+void Table::ReadColumnsWhere(const std::vector<int>& fields, const IndexDef* index, std::optional<std::int64_t> fromKey,
+                             const std::function<bool(const ColumnRow&)>& each) {
+    ColumnRow row;
+    row.def_ = &def_;
+    row.columns_.reserve(fields.size());
+    std::string text = "SELECT ";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] < 0 || static_cast<std::size_t>(fields[i]) >= def_.fields.size())
+            throw TableError(TableErrorCode::UnknownField, std::to_string(fields[i]));
+        text += (i ? ", " : "") + sql::Quote(def_.fields[static_cast<std::size_t>(fields[i])].name);
+        row.columns_.push_back(ColumnRow::Column{fields[i], {}, {}, false});
+    }
+    if (fields.empty()) text += "1";
+    text += " FROM " + sql::Quote(name_);
+    if (fromKey) text += " WHERE " + sql::Quote(def_.fields[static_cast<std::size_t>(keyField_)].name) + " >= ?1";
+    text += " ORDER BY " + OrderOf(index);
+    sqlite3_stmt* s = Prepare(text);
+    ResetOnExit reset{s};
+    if (fromKey) sqlite3_bind_int64(s, 1, *fromKey);
+    row.stmt_ = s;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (const auto& c : row.columns_) c.converted = false;
+        if (!each(row)) return;
+    }
+    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+}
+
+std::string_view Table::ColumnRow::Text(std::size_t column) const {
+    const Column& c = columns_.at(column);
+    if (!c.converted) {
+        c.converted = true;
+        const FieldDef& f = def_->fields[static_cast<std::size_t>(c.field)];
+        if (IsTextType(f.type) && sqlite3_column_type(stmt_, static_cast<int>(column)) == SQLITE_TEXT) {
+            // ASCII is the same in CP932: the engine's copy of the row serves as it is.
+            const std::string_view utf8 = sql::ColumnText(stmt_, static_cast<int>(column));
+            if (IsAscii(utf8)) return c.view = utf8;
+            c.text.clear();
+            AppendCp932(c.text, utf8);
+        } else {
+            const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+            c.text.clear();
+            AppendFieldText(f, &v, c.text);
+        }
+        c.view = c.text;
+    }
+    return c.view;
+}
+
+std::int32_t Table::ColumnRow::Integer(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return IntegerOf(f, &v);
+}
+
+bool Table::ColumnRow::Boolean(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return BooleanOf(f, &v);
+}
+
+double Table::ColumnRow::Float(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return FloatOf(f, &v);
+}
+
+bool Table::ColumnRow::IsNull(std::size_t column) const {
+    const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
+    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    return NullOf(f, &v);
+}
+
+}  // namespace qv::table

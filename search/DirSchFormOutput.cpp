@@ -1,0 +1,134 @@
+// The directory search windows' file output: the choice of output items, the selected rows, and
+// the whole search written to a CSV file.
+#include "DirSchForm.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+
+#include "AdrsList.h"
+#include "AppInfo.h"
+#include "AppSubForm.h"
+#include "AppSubMsgBox.h"
+#include "AppSubText.h"
+#include "AreaChoiceView.h"
+#include "ColorDlg.h"
+#include "DBInfo.h"
+#include "DicSch.h"
+#include "DirData.h"
+#include "DtInqiry.h"
+#include "EItmSel.h"
+#include "EntryFills.h"
+#include "Folders.h"
+#include "IniFile.h"
+#include "KanaAdrsDic.h"
+#include "MessageBoxService.h"
+#include "QtText.h"
+#include "SaveDialog.h"
+#include "SearchCondBox.h"
+#include "SchOutput.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "TelHyphen.h"
+#include "WaitCursor.h"
+#include "Zelmot17.h"
+
+namespace qv {
+
+using text::Sjis;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void Message(QWidget* owner, const char* utf8, unsigned flags) { ShowMsgBoxPos(owner, Sjis(utf8), "", flags); }
+
+}  // namespace
+
+void TDirectorySearchForm::ExportItemSelectClick() {
+    TExportItemSelect dialog(this, traits_.exportItemHelpContext);
+    dialog.SetItems(outputItems_);
+    CenterFormOnOwner(&dialog, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    dialog.GetItems(outputItems_);
+    IniFile ini(SettingsFilePath());
+    WriteResultOutputItems(ini, traits_.section, outputItems_);
+    if (!ini.UpdateFile()) ShowSaveFailed(this, SettingsFilePath());
+}
+
+void TDirectorySearchForm::SelectedOutputClick() {
+    std::vector<const TAreaSearchRow*> rows;
+    for (int i = 0; i < lvResult->topLevelItemCount() && i < GetResultCount(); ++i)
+        if (lvResult->topLevelItem(i)->isSelected()) rows.push_back(&rows_[static_cast<std::size_t>(i)]);
+    if (rows.empty() || !CheckSearchDataReady()) return;
+    std::unique_ptr<WaitCursor> wait;
+    OutputSelectedRows(
+        this, rows, outputItems_, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+        [this](const TAreaSearchRow& row, TTelSearchResult& rec) {
+            const std::string tel(row.Tel, strnlen(row.Tel, sizeof row.Tel));
+            return FetchResultRecord(tel.substr(0, 14), row.Index, rec) == 0;
+        },
+        [this, &wait] {
+            SetStatus(4, U("ファイル出力"));
+            repaint();
+            wait = std::make_unique<WaitCursor>();
+        },
+        [this, &wait](std::int64_t lines) {
+            SetStatus(5, U(" 件数： ") + QString::number(lines));
+            SetStatus(6, U("出力完了"));
+            wait.reset();
+        });
+}
+
+void TDirectorySearchForm::FileExportClick() {
+    if (!CheckSearchDataReady() || !CheckJob(kOutputJob)) return;
+    if (ShowMsgBoxPos(this,
+                      Sjis("検索条件に該当するデータを  \r\nCSV形式でテキストファイルに出力します  \r\nよろしいですか？  "),
+                      "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    exportFileBefore_ = exportFile_;
+    const OutputFileChoice choice =
+        ChooseOutputFile(this, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog());
+    if (choice.kind == OutputFileChoice::Cancelled) return;
+    if (!PrepareJob(kOutputJob) || job_.requests.empty()) return;
+    ClearResults();
+    SetNextButton(false);
+    EnsureWorker();
+    worker_->SetRequests(job_.requests, job_.include, job_.exclude);
+    worker_->SetJobKind(kOutputJob);
+    worker_->SetPageMove(kNewSearch);
+    worker_->SetOutput(std::make_shared<TSearchResultFileOutput>(
+        choice, outputItems_, LibraryRecordFetch(RecordRoot(), job_.requests[0].DicPath, dicFolder_)));
+    StartJob(U("ファイル出力"));
+}
+
+void TDirectorySearchForm::OutputFinished() {
+    const std::int32_t rc = worker_->ResultCode();
+    const std::int32_t lines = worker_->LinesWritten();
+    EndJob();
+    bbtnPrior->setEnabled(false);
+    bbtnNext->setEnabled(false);
+    if (rc == 0 || rc == 1 || rc == 100) ConditionsUsed();
+    if (rc == 0) {
+        SetStatus(5, U(" 件数： ") + QString::number(lines));
+        SetStatus(6, U("出力完了"));
+        ShowMsgBoxPos(this, std::to_string(lines) + Sjis(" 件のデータを出力しました  "), "", MB_OK | MB_ICONINFORMATION);
+    } else if (rc == 1) {
+        SetStatus(6, U("該当無し"));
+        Message(this, "該当するデータが見つかりませんでした  ", MB_OK | MB_ICONINFORMATION);
+    } else if (rc == 100) {
+        SetStatus(5, U(" 件数： ") + QString::number(lines));
+        SetStatus(6, U("検索中断"));
+        Message(this, "中断しました  ", MB_OK | MB_ICONINFORMATION);
+    } else if (rc == kOutputFileError) {
+        ShowSaveFailed(this, exportFile_);
+    } else {
+        ShowMsgBoxPos(this, Sjis("ファイル出力エラー  \r\nRC = ") + std::to_string(rc) + "  ", "", MB_OK | MB_ICONHAND);
+    }
+    worker_->CloseOutputFile();
+    worker_->SetOutput(nullptr);
+    if (rc != 0 && rc != 1 && rc != 100) exportFile_ = exportFileBefore_;
+    if (auto* o = OtherForm()) o->EnableSearchButtons(true);
+}
+
+}  // namespace qv
