@@ -139,7 +139,20 @@ TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
         EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(ended->exitCode(), 0);
         QProcess& survivor = ended == &a ? b : a;
-        EXPECT_FALSE(survivor.waitForFinished(1500)) << "round " << round << ": the first copy keeps running";
+        // A third copy ends at once only while the survivor holds the instance and answers it, so
+        // waiting for that third copy shows the survivor kept running without a fixed pause.
+        QProcess third;
+        third.setProcessEnvironment(env);
+        third.setProgram(QString::fromUtf8(bin) + "/Quvarn215");
+        third.start();
+        ASSERT_TRUE(third.waitForStarted());
+        EXPECT_TRUE(third.waitForFinished(15000)) << "round " << round << ": a third copy did not end";
+        EXPECT_EQ(third.exitCode(), 0);
+        EXPECT_EQ(survivor.state(), QProcess::Running) << "round " << round << ": the first copy keeps running";
+        if (third.state() != QProcess::NotRunning) {
+            third.kill();
+            third.waitForFinished(5000);
+        }
         survivor.terminate();
         if (!survivor.waitForFinished(5000)) {
             survivor.kill();
