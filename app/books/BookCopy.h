@@ -6,7 +6,8 @@
 //     table (so the order is the index's by construction) the first time it is asked;
 //   - the fields that narrow-down items and the duplicate display read, each read the first time a
 //     condition needs it: every field that one condition lacks comes in one reading of the table.
-//     (Reading every field when the book opens would make the open several times slower.)
+//     (Reading every field when the book opens would make the open several times slower; the list
+//     window reads them ahead in parts instead, once it shows: see ReadAhead.)
 //
 // Whatever the copy holds belongs to one state of the table: before it reads more, it checks that
 // the table has not changed since it was loaded, and when it has, it starts again.

@@ -243,14 +243,11 @@ TWordSearchTexts::Reading& TWordSearchTexts::ReadingFor(table::Table& adrs, cons
     return *reading_;
 }
 
-void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& columnIds,
-                               const std::function<bool(std::size_t, std::size_t)>& step) {
-    Basis basis = BasisOf(adrs, columnIds);
-    if (basis_ && *basis_ == basis && basis.Stamp) return;
-    if (!basis.Stamp) Clear();  // without a stamp no part read before can be trusted
+bool TWordSearchTexts::ReadOn(table::Table& adrs, const std::vector<int>& columnIds, Basis basis, std::size_t maxRows,
+                              const std::function<bool(std::size_t, std::size_t)>& step) {
     try {
         Reading& reading = ReadingFor(adrs, columnIds, std::move(basis));
-        if (ContinueReading(adrs, reading, std::numeric_limits<std::size_t>::max(), step) != Part::Done) return;
+        if (ContinueReading(adrs, reading, maxRows, step) != Part::Done) return false;
     } catch (...) {
         Clear();
         throw;
@@ -258,6 +255,15 @@ void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& colum
     Reading done = std::move(*reading_);
     reading_.reset();
     KeepReading(std::move(done));
+    return true;
+}
+
+void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& columnIds,
+                               const std::function<bool(std::size_t, std::size_t)>& step) {
+    Basis basis = BasisOf(adrs, columnIds);
+    if (basis_ && *basis_ == basis && basis.Stamp) return;
+    if (!basis.Stamp) Clear();  // without a stamp no part read before can be trusted
+    ReadOn(adrs, columnIds, std::move(basis), std::numeric_limits<std::size_t>::max(), step);
 }
 
 bool TWordSearchTexts::ReadAhead(table::Table& adrs, const std::vector<int>& columnIds, std::size_t rows) {
@@ -267,17 +273,7 @@ bool TWordSearchTexts::ReadAhead(table::Table& adrs, const std::vector<int>& col
         return true;  // nothing to read
     }
     if (basis_ && *basis_ == basis) return true;
-    try {
-        Reading& reading = ReadingFor(adrs, columnIds, std::move(basis));
-        if (ContinueReading(adrs, reading, std::max<std::size_t>(rows, 1), {}) != Part::Done) return false;
-    } catch (...) {
-        Clear();
-        throw;
-    }
-    Reading done = std::move(*reading_);
-    reading_.reset();
-    KeepReading(std::move(done));
-    return true;
+    return ReadOn(adrs, columnIds, std::move(basis), std::max<std::size_t>(rows, 1), {});
 }
 
 std::optional<bool> TWordSearchTexts::Contains(std::int32_t recNo, int rowIndex, std::u16string_view word) const {

@@ -129,6 +129,10 @@ private:
     // basis are let go.
     Reading& ReadingFor(table::Table& adrs, const std::vector<int>& columnIds, Basis basis);
 
+    // Reads on up to maxRows entries; true when the texts are then at hand.
+    bool ReadOn(table::Table& adrs, const std::vector<int>& columnIds, Basis basis, std::size_t maxRows,
+                const std::function<bool(std::size_t, std::size_t)>& step);
+
     std::optional<Basis> basis_;
     bool rowNumber_ = false;
     std::vector<std::int32_t> recNo_;   // ascending
