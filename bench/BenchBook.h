@@ -8,7 +8,9 @@
 
 #include "BenchSupport.h"
 #include "DBInfo.h"
+#include "NarrowDown.h"
 #include "SampleBook.h"
+#include "SjisLiteral.h"
 
 namespace qv::bench {
 
@@ -22,6 +24,19 @@ inline std::filesystem::path BenchBookFolder(int argc, char** argv, const Scratc
     qv::samplebook::WriteSampleBook(folder, options);
     std::printf("sample book of %d entries written in %.0f ms\n", options.count, Ms(t));
     return folder;
+}
+
+// A narrow-down of three items over six fields of the sample book: the telephone number begins
+// with "0", the address holds "区", keyword 1 ends in "客".
+inline qv::TNarrowDownCondition ThreeItemCondition() {
+    using qv::text::Sjis;
+    qv::TNarrowDownItem tel, address, keyword;
+    tel.ItemNo = qv::kFieldTel, tel.Text = "0", tel.Match = qv::kMatchPrefix;
+    address.ItemNo = qv::kFieldAddress, address.Text = Sjis("区"), address.Match = qv::kMatchContains;
+    keyword.ItemNo = qv::kFieldKeyword1, keyword.Text = Sjis("客"), keyword.Match = qv::kMatchSuffix;
+    qv::TNarrowDownCondition condition;
+    condition.Items = {tel, address, keyword};
+    return condition;
 }
 
 }  // namespace qv::bench

@@ -98,13 +98,7 @@ int main(int argc, char** argv) {
     std::string what = "re-sort, slowest sort kind (" + std::to_string(worstType) + ")";
     ok &= Report(what.c_str(), sortWorst, 100);
 
-    using qv::text::Sjis;
-    qv::TNarrowDownCondition condition;
-    qv::TNarrowDownItem tel, address, keyword;
-    tel.ItemNo = qv::kFieldTel, tel.Text = "0", tel.Match = qv::kMatchPrefix;
-    address.ItemNo = qv::kFieldAddress, address.Text = Sjis("区"), address.Match = qv::kMatchContains;
-    keyword.ItemNo = qv::kFieldKeyword1, keyword.Text = Sjis("客"), keyword.Match = qv::kMatchSuffix;
-    condition.Items = {tel, address, keyword};
+    qv::TNarrowDownCondition condition = ThreeItemCondition();
     query.NarrowDown = &condition;
     query.SortType = 5;
     query.SortDir = true;

@@ -3,8 +3,11 @@
 //   delete every other entry of the list, and read the list again     printed (as fast as the table
 //     allows; the old way, one FindKey and Delete per row, beside it)
 //   word search (F3) over every row for a word that is nowhere:
-//     the first after opening the book (reads the texts)              <= 500 ms
+//     the first after opening the book, once the list has read ahead  <= 150 ms
 //     again                                                           <= 150 ms
+//   a three-item narrow-down, the first after opening the book        <= 100 ms
+//   (the same the moment the list shows, before it reads ahead, and the parts of that reading
+//   are printed beside them)
 // Prints each figure with its target and ends with 1 when one is missed.
 //
 //   list_work_bench [BOOK_FOLDER]   a folder holding Adrs.DB (left as it is: the deletes work on
@@ -174,20 +177,14 @@ int main(int argc, char** argv) {
     }
     if (!runs("search")) return ok ? 0 : 1;
 
-    // The word search with the list's default columns, for a word that no row holds: every row visited.
+    // The word search with the list's default columns, for a word that no row holds: every row
+    // visited; the narrow-down of three items over six fields, in the order of sort kind 5.
     const qv::TAdrsListSettings settings = qv::DefaultListSettings(96);
-    std::vector<int> columns;
-    for (int slot : qv::ShownColumns(settings)) {
-        const int id = settings.Columns[static_cast<std::size_t>(slot)].Id;
-        if (id != qv::kColSymbol) columns.push_back(id);
-    }
+    const std::vector<int> columns = qv::WordSearchColumns(settings, qv::ShownColumns(settings));
     const std::u16string nowhere = u"見当たらない語";
-    Figure first, again;
-    int shown = 0;
-    for (int run = 0; run < 3; ++run) {
-        OpenBook open(book);
-        shown = open.rows.GetRecordCount();
-        qv::TWordSearchTexts texts;
+    const qv::TNarrowDownCondition condition = ThreeItemCondition();
+    std::printf("load: %s\n", LoadAverage().c_str());
+    auto search = [&](OpenBook& open, qv::TWordSearchTexts& texts) {
         SearchRows rows(open.rows, texts);
         int start = -1;
         bool found = true;
@@ -196,17 +193,56 @@ int main(int argc, char** argv) {
             found = qv::FindWord(rows, nowhere, start, nullptr);
         });
         if (found) std::printf("the word was found: the figures do not visit every row\n");
-        if (f.wall > first.wall) first = f;
-        for (int i = 0; i < 5; ++i) {
-            const Figure g = Time([&] {
-                texts.Prepare(open.adrs, columns);
-                qv::FindWord(rows, nowhere, start, nullptr);
-            });
-            if (g.wall > again.wall) again = g;
+        return f;
+    };
+    auto narrowDown = [&](OpenBook& open) {
+        open.query.SortType = 5;
+        open.rows.Rebuild(open.copy, open.query, -1);  // the list as it shows, before the condition
+        open.query.NarrowDown = &condition;
+        return Time([&] { open.rows.Rebuild(open.copy, open.query, -1); });
+    };
+    auto worse = [](Figure& worst, Figure f) {
+        if (f.wall > worst.wall) worst = f;
+    };
+    Figure searchAtOpen, narrowAtOpen, ahead, longest, first, again, narrowFirst;
+    int shown = 0, kept = 0;
+    std::size_t parts = 0;
+    for (int run = 0; run < 3; ++run) {
+        {
+            OpenBook open(book);
+            qv::TWordSearchTexts texts;
+            worse(searchAtOpen, search(open, texts));
         }
+        {
+            OpenBook open(book);
+            worse(narrowAtOpen, narrowDown(open));
+        }
+        OpenBook open(book);
+        shown = open.rows.GetRecordCount();
+        qv::TWordSearchTexts texts;
+        // What the list window reads between its events once it shows, a longest at a time.
+        Figure total;
+        parts = 0;
+        for (bool done = false; !done; ++parts) {
+            const Figure f = Time([&] { done = qv::ReadListAhead(open.copy, texts, open.adrs, columns, 4000); });
+            worse(longest, f);
+            total.wall += f.wall, total.cpu += f.cpu;
+        }
+        worse(ahead, total);
+        worse(first, search(open, texts));
+        for (int i = 0; i < 5; ++i) worse(again, search(open, texts));
+        worse(narrowFirst, narrowDown(open));
+        kept = open.rows.GetRecordCount();
     }
-    std::printf("word search over %d rows, %zu default columns\n", shown, columns.size());
-    ok &= Report("word search, first after opening the book", first, 500);
+    std::printf("word search over %d rows, %zu default columns; the narrow-down keeps %d rows\n", shown, columns.size(), kept);
+    Report("word search the moment the list shows (reads the texts)", searchAtOpen, 0);
+    Report("narrow-down the moment the list shows (reads 6 fields)", narrowAtOpen, 0);
+    std::printf("read ahead once the list shows: %zu parts of 4,000 rows\n", parts);
+    Report("  all parts", ahead, 0);
+    Report("  the longest part (the window waits that long at most)", longest, 0);
+    ok &= Report("word search, first after opening the book", first, 150);
     ok &= Report("word search, again (F3)", again, 150);
+    ok &= Report("narrow-down, first after opening the book", narrowFirst, 100);
+    std::printf("load: %s\n", LoadAverage().c_str());
     return ok ? 0 : 1;
 }

@@ -45,6 +45,7 @@ void TBookCopy::ClearData() {
     places_.fill(TextPlace{});
     for (auto& o : orders_) o.reset();
     loaded_ = TFieldNeeds{};
+    ahead_.reset();
     stamp_.reset();
 }
 
@@ -125,16 +126,51 @@ std::int64_t TBookCopy::RowOf(std::int32_t recNo) const {
     return it != recNo_.end() && *it == recNo ? it - recNo_.begin() : -1;
 }
 
-TBookCopy::Read TBookCopy::ReadMissing(const TFieldNeeds& needs) {
-    if (!table_) return Read::Done;
+TFieldNeeds TBookCopy::MissingOf(const TFieldNeeds& needs) const {
     TFieldNeeds missing;
     missing.Texts = needs.Texts & ~loaded_.Texts;
     missing.TelDiv = needs.TelDiv && !loaded_.TelDiv;
     missing.PrivCorp = needs.PrivCorp && !loaded_.PrivCorp;
-    if (missing.Texts.none() && !missing.TelDiv && !missing.PrivCorp) return Read::Done;
-    const Read r = LoadFields(missing);
-    if (r == Read::Done) loaded_ |= missing;
-    return r;
+    return missing;
+}
+
+TBookCopy::Read TBookCopy::ReadMissing(const TFieldNeeds& needs) {
+    if (!table_) return Read::Done;
+    TFieldNeeds missing = MissingOf(needs);
+    if (!missing.Any()) return Read::Done;
+    // A reading ahead that holds some of them goes on from where it stands: what it read is not
+    // read again.
+    if (ahead_ && ahead_->fields.Overlaps(missing)) {
+        FieldReading reading = std::move(*ahead_);
+        ahead_.reset();
+        if (ContinueReading(reading, std::numeric_limits<std::size_t>::max()) == Read::Changed) return Read::Changed;
+        KeepReading(std::move(reading));
+        missing = MissingOf(needs);
+        if (!missing.Any()) return Read::Done;
+    }
+    FieldReading reading = StartReading(missing);
+    if (ContinueReading(reading, std::numeric_limits<std::size_t>::max()) == Read::Changed) return Read::Changed;
+    KeepReading(std::move(reading));
+    return Read::Done;
+}
+
+bool TBookCopy::ReadAhead(const TFieldNeeds& needs, std::size_t rows) {
+    if (!table_) return true;
+    Revalidate();  // a change since the last part: the reading starts again on the new rows
+    if (!ahead_) {
+        const TFieldNeeds missing = MissingOf(needs);
+        if (!missing.Any()) return true;
+        ahead_ = StartReading(missing);
+    }
+    if (ContinueReading(*ahead_, std::max<std::size_t>(rows, 1)) == Read::Changed) {
+        LoadBase();
+        return false;
+    }
+    if (ahead_->row < Size()) return false;
+    FieldReading reading = std::move(*ahead_);
+    ahead_.reset();
+    KeepReading(std::move(reading));
+    return !MissingOf(needs).Any();
 }
 
 void TBookCopy::Require(const TFieldNeeds& needs) {
@@ -176,59 +212,76 @@ void TBookCopy::TextPass::Append(std::string_view text) {
 
 // Every field the condition lacks in one reading of the table, in RecNo order: a reading per
 // field would walk the rows' pages once for each.
-TBookCopy::Read TBookCopy::LoadFields(const TFieldNeeds& fields) {
-    table::Table& t = *table_;
-    std::vector<int> columns = {t.FieldNo("RecNo")};
-    const std::size_t telDivColumn = columns.size();
-    if (fields.TelDiv) columns.push_back(t.FieldNo("TelDiv"));
-    const std::size_t privCorpColumn = columns.size();
-    if (fields.PrivCorp) columns.push_back(t.FieldNo("PrivCorp"));
-    const std::size_t firstText = columns.size();
-    std::vector<std::size_t> texts;  // the EntryText of each text column
+TBookCopy::FieldReading TBookCopy::StartReading(const TFieldNeeds& fields) const {
+    const table::Table& t = *table_;
+    if (passes_.size() >= kNotRead) throw std::length_error("too many readings of the address table");
+    FieldReading r;
+    r.fields = fields;
+    r.columns = {t.FieldNo("RecNo")};
+    r.telDivColumn = r.columns.size();
+    if (fields.TelDiv) r.columns.push_back(t.FieldNo("TelDiv"));
+    r.privCorpColumn = r.columns.size();
+    if (fields.PrivCorp) r.columns.push_back(t.FieldNo("PrivCorp"));
+    r.firstText = r.columns.size();
     for (std::size_t i = 0; i < kEntryTextCount; ++i)
         if (fields.Texts.test(i)) {
-            texts.push_back(i);
-            columns.push_back(t.FieldNo(kEntryTextFieldNames[i]));
+            r.texts.push_back(i);
+            r.columns.push_back(t.FieldNo(kEntryTextFieldNames[i]));
         }
-    if (passes_.size() >= kNotRead) throw std::length_error("too many readings of the address table");
-
     const std::size_t n = Size();
-    std::vector<std::int32_t> telDiv;
-    std::vector<std::uint8_t> privCorp;
-    if (fields.TelDiv) telDiv.reserve(n);
-    if (fields.PrivCorp) privCorp.reserve(n);
-    TextPass pass;
-    if (!texts.empty()) pass.starts.reserve(n);
+    if (fields.TelDiv) r.telDiv.reserve(n);
+    if (fields.PrivCorp) r.privCorp.reserve(n);
+    if (!r.texts.empty()) r.pass.starts.reserve(n);
+    return r;
+}
+
+TBookCopy::Read TBookCopy::ContinueReading(FieldReading& reading, std::size_t maxRows) {
+    table::Table& t = *table_;
+    const std::size_t n = Size();
     // The texts' room is guessed from the first rows, so that they are not copied to a larger
     // block again and again while they come in.
     constexpr std::size_t kSampleRows = 1024;
-    std::size_t row = 0;
-    bool same = true;
-    t.ReadColumns(columns, "", [&](const table::Table::ColumnRow& r) {
-        if (row >= n || r.Integer(0) != recNo_[row]) {
+    std::size_t read = 0;
+    bool same = true, more = false;
+    const std::int64_t from = reading.row < n        ? std::int64_t{recNo_[reading.row]}
+                              : recNo_.empty() ? std::numeric_limits<std::int64_t>::min()
+                                               : std::int64_t{recNo_.back()} + 1;
+    t.ReadColumnsFrom(reading.columns, from, [&](const table::Table::ColumnRow& r) {
+        if (read == maxRows && reading.row < n) {
+            more = true;
+            return false;
+        }
+        if (reading.row >= n || r.Integer(0) != recNo_[reading.row]) {
             same = false;
             return false;
         }
-        if (fields.TelDiv) telDiv.push_back(r.Integer(telDivColumn));
-        if (fields.PrivCorp) privCorp.push_back(r.Boolean(privCorpColumn) ? 1 : 0);
-        if (!texts.empty()) {
+        if (reading.fields.TelDiv) reading.telDiv.push_back(r.Integer(reading.telDivColumn));
+        if (reading.fields.PrivCorp) reading.privCorp.push_back(r.Boolean(reading.privCorpColumn) ? 1 : 0);
+        if (!reading.texts.empty()) {
+            TextPass& pass = reading.pass;
             if (pass.bytes.size() > std::numeric_limits<std::uint32_t>::max())
                 throw std::length_error("the address table's texts are too large to keep in memory");
             pass.starts.push_back(static_cast<std::uint32_t>(pass.bytes.size()));
-            for (std::size_t k = 0; k < texts.size(); ++k) pass.Append(r.Text(firstText + k));
+            for (std::size_t k = 0; k < reading.texts.size(); ++k) pass.Append(r.Text(reading.firstText + k));
         }
-        if (++row == kSampleRows && n > kSampleRows) pass.bytes.reserve(pass.bytes.size() / kSampleRows * n * 5 / 4 + 64);
+        ++read;
+        if (++reading.row == kSampleRows && n > kSampleRows)
+            reading.pass.bytes.reserve(reading.pass.bytes.size() / kSampleRows * n * 5 / 4 + 64);
         return true;
     });
-    if (!same || row != n) return Read::Changed;
-    if (fields.TelDiv) telDiv_ = std::move(telDiv);
-    if (fields.PrivCorp) privCorp_ = std::move(privCorp);
-    if (!texts.empty()) {
-        for (std::size_t k = 0; k < texts.size(); ++k)
-            places_[texts[k]] = TextPlace{static_cast<std::uint8_t>(passes_.size()), static_cast<std::uint8_t>(k)};
-        passes_.push_back(std::move(pass));
-    }
+    if (!same || (!more && reading.row != n)) return Read::Changed;
     return Read::Done;
+}
+
+void TBookCopy::KeepReading(FieldReading&& reading) {
+    if (reading.fields.TelDiv) telDiv_ = std::move(reading.telDiv);
+    if (reading.fields.PrivCorp) privCorp_ = std::move(reading.privCorp);
+    if (!reading.texts.empty()) {
+        for (std::size_t k = 0; k < reading.texts.size(); ++k)
+            places_[reading.texts[k]] = TextPlace{static_cast<std::uint8_t>(passes_.size()), static_cast<std::uint8_t>(k)};
+        passes_.push_back(std::move(reading.pass));
+    }
+    loaded_ |= reading.fields;
 }
 
 TBookCopy::Read TBookCopy::LoadOrder(int sortType, std::vector<std::uint32_t>& order) {

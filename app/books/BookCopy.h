@@ -6,7 +6,8 @@
 //     table (so the order is the index's by construction) the first time it is asked;
 //   - the fields that narrow-down items and the duplicate display read, each read the first time a
 //     condition needs it: every field that one condition lacks comes in one reading of the table.
-//     (Reading every field when the book opens would make the open several times slower.)
+//     (Reading every field when the book opens would make the open several times slower; the list
+//     window reads them ahead in parts instead, once it shows: see ReadAhead.)
 //
 // Whatever the copy holds belongs to one state of the table: before it reads more, it checks that
 // the table has not changed since it was loaded, and when it has, it starts again.
@@ -84,6 +85,10 @@ public:
     bool ReadRows(std::size_t rows);
     // Makes sure the copy holds the fields; when the table has changed, loads it again first.
     void Require(const TFieldNeeds& needs);
+    // Reads, up to `rows` entries a call, the fields of needs that the copy lacks, so that a later
+    // Require finds them at hand; a change of the table between calls starts the reading again.
+    // True once they are all at hand. Table errors pass to the caller.
+    bool ReadAhead(const TFieldNeeds& needs, std::size_t rows);
     // Copy rows in the ascending order of a sort kind (0..15), the order of the table's index
     // (ties by RecNo), with the fields of needs at hand; all of one state of the table.
     const std::vector<std::uint32_t>& Prepare(int sortType, const TFieldNeeds& needs);
@@ -126,6 +131,23 @@ private:
 
     enum class Read { Done, Changed };
 
+    // A reading of fields that may go on over several calls, every part one statement of its own.
+    struct FieldReading {
+        TFieldNeeds fields;
+        std::vector<int> columns;        // RecNo, then TelDiv, PrivCorp and the texts asked for
+        std::size_t telDivColumn = 0, privCorpColumn = 0, firstText = 0;
+        std::vector<std::size_t> texts;  // the EntryText of each text column
+        std::vector<std::int32_t> telDiv;
+        std::vector<std::uint8_t> privCorp;
+        TextPass pass;
+        std::size_t row = 0;  // the copy's rows read so far
+    };
+    FieldReading StartReading(const TFieldNeeds& fields) const;
+    // Reads on up to maxRows rows; Changed when the table's rows are not the copy's.
+    Read ContinueReading(FieldReading& reading, std::size_t maxRows);
+    // Takes a finished reading's fields into the copy.
+    void KeepReading(FieldReading&& reading);
+
     // Reads what needs asks and the copy lacks; Changed when the table's rows are not the copy's.
     Read ReadMissing(const TFieldNeeds& needs);
 
@@ -133,8 +155,8 @@ private:
     // Loads again when the table changed since the copy was read.
     void Revalidate();
     void LoadBase();
-    // Reads fields into the copy's rows. Changed: the table's rows are not the copy's any more.
-    Read LoadFields(const TFieldNeeds& fields);
+    // What of needs the copy has not read.
+    TFieldNeeds MissingOf(const TFieldNeeds& needs) const;
     Read LoadOrder(int sortType, std::vector<std::uint32_t>& order);
     // The row of a RecNo; -1 when the copy has none.
     std::int64_t RowOf(std::int32_t recNo) const;
@@ -148,6 +170,7 @@ private:
     std::array<TextPlace, kEntryTextCount> places_{};
     std::array<std::optional<std::vector<std::uint32_t>>, kAdrsListSortCount> orders_;
     TFieldNeeds loaded_;
+    std::optional<FieldReading> ahead_;  // ReadAhead's reading under way
 };
 
 }  // namespace qv

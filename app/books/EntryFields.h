@@ -83,6 +83,10 @@ struct TFieldNeeds {
         Texts.set(static_cast<std::size_t>(field));
         return *this;
     }
+    bool Any() const { return Texts.any() || TelDiv || PrivCorp; }
+    bool Overlaps(const TFieldNeeds& other) const {
+        return (Texts & other.Texts).any() || (TelDiv && other.TelDiv) || (PrivCorp && other.PrivCorp);
+    }
     TFieldNeeds& operator|=(const TFieldNeeds& other) {
         Texts |= other.Texts;
         TelDiv = TelDiv || other.TelDiv;

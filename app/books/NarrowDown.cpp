@@ -332,24 +332,36 @@ TNarrowDownContext MakeNarrowDownContext(int viewGroup, const TNarrowDownConditi
     return c;
 }
 
+namespace {
+
+void AddNeedsOfRow(int itemNo, TFieldNeeds& needs) {
+    if (itemNo < 0 || itemNo >= kAdrsFieldDefCount) return;
+    const FieldRow& row = kFieldRows[static_cast<std::size_t>(itemNo)];
+    switch (row.read) {
+        case Read::Text:
+        case Read::WideText:
+        case Read::MyNumber:
+        case Read::YearMonth:
+        case Read::Symbol: needs.Add(row.field); break;
+        case Read::Address:
+            for (EntryText f : {EntryText::Tdfkn, EntryText::Adrs1, EntryText::Adrs2, EntryText::Adrs3}) needs.Add(f);
+            break;
+        case Read::TelDiv: needs.TelDiv = true; break;
+        case Read::PrivCorp: needs.PrivCorp = true; break;
+    }
+}
+
+}  // namespace
+
 TFieldNeeds NeedsOf(const TNarrowDownCondition& condition) {
     TFieldNeeds needs;
-    for (const auto& item : condition.Items) {
-        if (item.ItemNo < 0 || item.ItemNo >= kAdrsFieldDefCount) continue;
-        const FieldRow& row = kFieldRows[static_cast<std::size_t>(item.ItemNo)];
-        switch (row.read) {
-            case Read::Text:
-            case Read::WideText:
-            case Read::MyNumber:
-            case Read::YearMonth:
-            case Read::Symbol: needs.Add(row.field); break;
-            case Read::Address:
-                for (EntryText f : {EntryText::Tdfkn, EntryText::Adrs1, EntryText::Adrs2, EntryText::Adrs3}) needs.Add(f);
-                break;
-            case Read::TelDiv: needs.TelDiv = true; break;
-            case Read::PrivCorp: needs.PrivCorp = true; break;
-        }
-    }
+    for (const auto& item : condition.Items) AddNeedsOfRow(item.ItemNo, needs);
+    return needs;
+}
+
+TFieldNeeds EveryNarrowDownNeed() {
+    TFieldNeeds needs;
+    for (int row = 0; row < kAdrsFieldDefCount; ++row) AddNeedsOfRow(row, needs);
     return needs;
 }
 

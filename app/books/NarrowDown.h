@@ -116,6 +116,8 @@ TNarrowDownContext MakeNarrowDownContext(int viewGroup, const TNarrowDownConditi
 
 // The fields the condition's items read (none when the condition has no items).
 TFieldNeeds NeedsOf(const TNarrowDownCondition& condition);
+// The fields that some condition may read: every item's.
+TFieldNeeds EveryNarrowDownNeed();
 
 // Tests entries against one context. Items that only a hand-made file can carry (a value kind the
 // dialog never gives the row, an ItemNo outside the table, a text with no match kind) never hold,

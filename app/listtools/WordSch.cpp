@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include "AdrsListDefs.h"
 #include "AppSubForm.h"
@@ -16,6 +17,7 @@
 #include "FieldCipher.h"
 #include "KeywdEdt.h"
 #include "MessageBoxService.h"
+#include "NarrowDown.h"
 #include "QtText.h"
 #include "RecordAccess.h"
 #include "Settings.h"
@@ -116,6 +118,20 @@ std::optional<bool> IWordSearchList::RowContains(int row, std::u16string_view wo
     return false;
 }
 
+std::vector<int> WordSearchColumns(const TAdrsListSettings& settings, const std::vector<int>& shown) {
+    std::vector<int> ids;
+    for (int slot : shown) {
+        const int id = settings.Columns[static_cast<std::size_t>(slot)].Id;
+        if (id != kColSymbol) ids.push_back(id);
+    }
+    return ids;
+}
+
+bool ReadListAhead(TBookCopy& copy, TWordSearchTexts& texts, table::Table& adrs, const std::vector<int>& columnIds,
+                   std::size_t rows) {
+    return copy.ReadRows(rows) && texts.ReadAhead(adrs, columnIds, rows) && copy.ReadAhead(EveryNarrowDownNeed(), rows);
+}
+
 bool IsMyNumberColumn(int id) { return id == 13 || (id >= 29 && id <= 33); }
 
 namespace {
@@ -141,69 +157,123 @@ void TWordSearchTexts::Clear() {
     recNo_.clear();
     start_.clear();
     text_.clear();
+    reading_.reset();
+}
+
+TWordSearchTexts::Reading TWordSearchTexts::StartReading(table::Table& adrs, const std::vector<int>& columnIds,
+                                                         Basis basis) {
+    Reading r;
+    r.basis = std::move(basis);
+    r.fields = CellFieldsOf(adrs);
+    // The columns that come from the entry, and the fields they read in one bulk read.
+    for (int id : columnIds) {
+        if (id == kColSymbol) continue;
+        if (id == kColRowNumber) {
+            r.rowNumber = true;
+            continue;
+        }
+        r.columns.push_back(id);
+    }
+    r.read = {adrs.FieldNo("RecNo")};
+    r.columnOf.assign(adrs.Definition().fields.size(), -1);
+    for (int id : r.columns)
+        for (int field : CellSourceFields(r.fields, id))
+            if (r.columnOf[static_cast<std::size_t>(field)] < 0) {
+                r.columnOf[static_cast<std::size_t>(field)] = static_cast<int>(r.read.size());
+                r.read.push_back(field);
+            }
+    r.total = static_cast<std::size_t>(std::max(adrs.RecordCount(), 0));
+    r.next = std::numeric_limits<std::int64_t>::min();
+    r.recNos.reserve(r.total);
+    r.starts.reserve(r.total + 1);
+    return r;
+}
+
+TWordSearchTexts::Part TWordSearchTexts::ContinueReading(table::Table& adrs, Reading& r, std::size_t maxRows,
+                                                         const std::function<bool(std::size_t, std::size_t)>& step) {
+    constexpr std::size_t kSampleRows = 1024;
+    std::size_t read = 0;
+    bool more = false, stopped = false;
+    adrs.ReadColumnsFrom(r.read, r.next, [&](const table::Table::ColumnRow& row) {
+        if (read == maxRows) {
+            more = true;
+            return false;
+        }
+        const std::int32_t recNo = row.Integer(0);
+        r.recNos.push_back(recNo);
+        r.starts.push_back(r.text.size());
+        for (int id : r.columns) {
+            // A number that cannot be deciphered leaves its cell and the ones after it empty.
+            const auto cell = CellText(row, r.columnOf, r.fields, id, 0);
+            if (!cell) break;
+            // The list shows a masked number as asterisks; the search must not find the number
+            // behind them, nor the asterisks.
+            if (r.basis.Masked && IsMyNumberColumn(id)) continue;
+            r.text += *cell;
+            r.text += u'\0';
+        }
+        ++read;
+        r.next = std::int64_t{recNo} + 1;
+        // The room for the texts is guessed from the first rows, so that they are not copied to
+        // a larger block again and again while they come in.
+        if (r.recNos.size() == kSampleRows && r.total > kSampleRows)
+            r.text.reserve(r.text.size() / kSampleRows * r.total * 5 / 4 + 64);
+        if (step && r.recNos.size() % 1024 == 0 && !step(r.recNos.size(), r.total)) stopped = true;
+        return !stopped;
+    });
+    return stopped ? Part::Stopped : more ? Part::More : Part::Done;
+}
+
+void TWordSearchTexts::KeepReading(Reading&& r) {
+    r.starts.push_back(r.text.size());
+    recNo_ = std::move(r.recNos);
+    start_ = std::move(r.starts);
+    text_ = std::move(r.text);
+    rowNumber_ = r.rowNumber;
+    // The texts belong to the table as it was before the reading; a change meanwhile shows in the
+    // stamp next time.
+    basis_ = std::move(r.basis);
+}
+
+TWordSearchTexts::Reading& TWordSearchTexts::ReadingFor(table::Table& adrs, const std::vector<int>& columnIds,
+                                                        Basis basis) {
+    if (reading_ && reading_->basis == basis) return *reading_;
+    Clear();
+    reading_ = StartReading(adrs, columnIds, std::move(basis));
+    return *reading_;
+}
+
+bool TWordSearchTexts::ReadOn(table::Table& adrs, const std::vector<int>& columnIds, Basis basis, std::size_t maxRows,
+                              const std::function<bool(std::size_t, std::size_t)>& step) {
+    try {
+        Reading& reading = ReadingFor(adrs, columnIds, std::move(basis));
+        if (ContinueReading(adrs, reading, maxRows, step) != Part::Done) return false;
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    Reading done = std::move(*reading_);
+    reading_.reset();
+    KeepReading(std::move(done));
+    return true;
 }
 
 void TWordSearchTexts::Prepare(table::Table& adrs, const std::vector<int>& columnIds,
                                const std::function<bool(std::size_t, std::size_t)>& step) {
     Basis basis = BasisOf(adrs, columnIds);
     if (basis_ && *basis_ == basis && basis.Stamp) return;
-    Clear();
-    const TCellFields fields = CellFieldsOf(adrs);
-    // The columns that come from the entry, and the fields they read in one bulk read.
-    std::vector<int> columns;
-    bool rowNumber = false;
-    for (int id : columnIds) {
-        if (id == kColSymbol) continue;
-        if (id == kColRowNumber) {
-            rowNumber = true;
-            continue;
-        }
-        columns.push_back(id);
+    if (!basis.Stamp) Clear();  // without a stamp no part read before can be trusted
+    ReadOn(adrs, columnIds, std::move(basis), std::numeric_limits<std::size_t>::max(), step);
+}
+
+bool TWordSearchTexts::ReadAhead(table::Table& adrs, const std::vector<int>& columnIds, std::size_t rows) {
+    Basis basis = BasisOf(adrs, columnIds);
+    if (!basis.Stamp) {
+        Clear();
+        return true;  // nothing to read
     }
-    std::vector<int> read = {adrs.FieldNo("RecNo")};
-    std::vector<int> columnOf(adrs.Definition().fields.size(), -1);
-    for (int id : columns)
-        for (int field : CellSourceFields(fields, id))
-            if (columnOf[static_cast<std::size_t>(field)] < 0) {
-                columnOf[static_cast<std::size_t>(field)] = static_cast<int>(read.size());
-                read.push_back(field);
-            }
-    const std::size_t total = static_cast<std::size_t>(std::max(adrs.RecordCount(), 0));
-    std::vector<std::int32_t> recNos;
-    std::vector<std::size_t> starts;
-    TextBlock text;
-    constexpr std::size_t kSampleRows = 1024;
-    recNos.reserve(total);
-    starts.reserve(total + 1);
-    bool stopped = false;
-    adrs.ReadColumns(read, "", [&](const table::Table::ColumnRow& row) {
-        recNos.push_back(row.Integer(0));
-        starts.push_back(text.size());
-        for (int id : columns) {
-            // A number that cannot be deciphered leaves its cell and the ones after it empty.
-            const auto cell = CellText(row, columnOf, fields, id, 0);
-            if (!cell) break;
-            // The list shows a masked number as asterisks; the search must not find the number
-            // behind them, nor the asterisks.
-            if (basis.Masked && IsMyNumberColumn(id)) continue;
-            text += *cell;
-            text += u'\0';
-        }
-        // The room for the texts is guessed from the first rows, so that they are not copied to
-        // a larger block again and again while they come in.
-        if (recNos.size() == kSampleRows && total > kSampleRows) text.reserve(text.size() / kSampleRows * total * 5 / 4 + 64);
-        if (step && recNos.size() % 1024 == 0 && !step(recNos.size(), total)) stopped = true;
-        return !stopped;
-    });
-    if (stopped) return;
-    starts.push_back(text.size());
-    recNo_ = std::move(recNos);
-    start_ = std::move(starts);
-    text_ = std::move(text);
-    rowNumber_ = rowNumber;
-    // The texts belong to the table as it was before the reading; a change meanwhile shows in the
-    // stamp next time.
-    basis_ = std::move(basis);
+    if (basis_ && *basis_ == basis) return true;
+    return ReadOn(adrs, columnIds, std::move(basis), std::max<std::size_t>(rows, 1), {});
 }
 
 std::optional<bool> TWordSearchTexts::Contains(std::int32_t recNo, int rowIndex, std::u16string_view word) const {

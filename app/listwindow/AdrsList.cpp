@@ -819,11 +819,10 @@ void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll
                 copy_->Clear();
                 rows_->Clear();
             } else {
-                if (!copy_->IsCurrent(*adrs)) {
-                    copy_->Load(*adrs);
-                    rowReading_->start();
-                }
+                if (!copy_->IsCurrent(*adrs)) copy_->Load(*adrs);
                 rows_->Rebuild(*copy_, Query(), keep);
+                // What the next search and narrow-down read, read while the window waits.
+                rowReading_->start();
             }
         } else {
             lvAddress->ResetRows(rows_->GetRecordCount());
@@ -867,11 +866,17 @@ void TAddressList::ReadBookRows() {
     rowReading_->setInterval(busy ? kBusyPauseMs : 0);
     if (busy) return;
     try {
-        if (AdrsTable() && !copy_->ReadRows(kRowsAtATime)) return;
+        table::Table* adrs = AdrsTable();
+        if (adrs && !ReadListAhead(*copy_, wordTexts_, *adrs, WordSearchColumns(settings_, lvAddress->ShownColumns()),
+                                   kRowsAtATime))
+            return;
     } catch (const table::TableError& e) {
         BookFailed(e);
         RefreshList(false, true, true);
         return;
+    } catch (const std::exception&) {
+        // Memory, or texts too large to keep: the search and the narrow-down read what they need
+        // when asked, and say so there when they cannot.
     }
     rowReading_->stop();
 }

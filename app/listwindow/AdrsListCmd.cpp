@@ -463,19 +463,6 @@ bool TAddressList::FindWord() {
     return qv::FindWord(rows, word, WordSearchStart, this);
 }
 
-namespace {
-
-std::vector<int> WordSearchColumns(const TAdrsListSettings& settings, const std::vector<int>& shown) {
-    std::vector<int> ids;
-    for (int slot : shown) {
-        const int id = settings.Columns[static_cast<std::size_t>(slot)].Id;
-        if (id != kColSymbol) ids.push_back(id);
-    }
-    return ids;
-}
-
-}  // namespace
-
 bool TAddressList::PrepareWordSearch() {
     table::Table* adrs = AdrsTable();
     if (!adrs) return false;

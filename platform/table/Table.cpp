@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,7 +121,9 @@ void Table::Open(std::string_view password) {
     std::string name;
     sqlite3* db = OpenTableFile(file_, password, def, name);
 
+    static std::atomic<std::uint64_t> openings{0};
     db_ = db;
+    opening_ = ++openings;
     lock_ = std::move(lock);
     def_ = std::move(def);
     name_ = std::move(name);
@@ -216,6 +220,7 @@ std::optional<Table::ChangeStamp> Table::Stamp() const {
     unsigned char counter[4];
     if (!lock_->ReadAt(counter, sizeof counter, 24)) return std::nullopt;
     ChangeStamp stamp;
+    stamp.opening = opening_;
     stamp.fileCounter = (std::uint32_t{counter[0]} << 24) | (std::uint32_t{counter[1]} << 16) |
                         (std::uint32_t{counter[2]} << 8) | counter[3];
     stamp.ownChanges = sqlite3_total_changes64(db_);

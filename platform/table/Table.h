@@ -254,7 +254,11 @@ public:
     // connections move, and the rows this table's own connection has written. Equal stamps mean
     // that nothing was written in between. Read without taking the engine's lock; nullopt when the
     // table is closed or the file cannot be read.
+    //
+    // Every open has a number of its own in the stamp: the file may have been put back from a copy
+    // while the table was closed, and the copy may carry the same counter.
     struct ChangeStamp {
+        std::uint64_t opening = 0;
         std::uint32_t fileCounter = 0;
         std::int64_t ownChanges = 0;
         bool operator==(const ChangeStamp&) const = default;
@@ -381,6 +385,7 @@ private:
     std::filesystem::path file_;
     bool exclusive_ = false;
     sqlite3* db_ = nullptr;
+    std::uint64_t opening_ = 0;  // this open's number among the process's opens
     std::unique_ptr<FileLock> lock_;
     TableDef def_;
     std::string name_;     // the name the rows are kept under

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "AdrsListDefs.h"
 #include "AppSubText.h"
 #include "DeleteEntries.h"
+#include "NarrowDown.h"
+#include "RowIndex.h"
 #include "WordSch.h"
 #include <QPushButton>
 #include <chrono>
@@ -328,6 +331,167 @@ TEST_F(SearchBook, TheWordSearchTextsAreReadAgainWhenWhatTheyShowChanged) {
     EXPECT_FALSE(finds({13}, "123456789012"));
     G().gAdminMode = true;
     EXPECT_TRUE(finds({13}, "123456789012"));
+}
+
+// ---- what the list reads ahead, against every kind of write ----
+
+// Forty entries over a few groups, numbers, addresses and keywords, so that the searches and
+// narrow-downs below keep some rows and leave others.
+class AheadBook : public Book {
+protected:
+    void SetUp() override {
+        Book::SetUp();
+        G().gGroupNames[1] = Sjis("仕入先");
+        G().gGroupNames[2] = Sjis("取引先");
+        table::Transaction tx(adrs_);
+        for (int i = 0; i < 40; ++i) recNos_.push_back(Add([&](table::Table& t) { Fill(t, i); }));
+        tx.Commit();
+        // A copy of the book that parted from it by one commit each: put back, it has the book's
+        // change counter. The book then opens as the list window finds it, with no write of its own.
+        adrs_.Close();
+        fs::copy_file(file_, backup_, fs::copy_options::overwrite_existing);
+        for (const fs::path& file : {file_, backup_}) {
+            table::Table t(file);
+            t.Open(kBuiltInTablePassword);
+            ASSERT_TRUE(t.FindKey({recNos_[6]}));
+            t.Edit();
+            t.SetString("CorpKanji", Sjis(file == backup_ ? "新しい商会" : "元の商会"));
+            t.Post();
+        }
+        adrs_.Open(kBuiltInTablePassword);
+        for (int id = 0; id < kAdrsListColumnCount; ++id)
+            if (id != kColSymbol) columns_.push_back(id);
+        TNarrowDownItem tel, address, keyword;
+        tel.ItemNo = kFieldTel, tel.Text = "03", tel.Match = kMatchPrefix;
+        address.ItemNo = kFieldAddress, address.Text = Sjis("区"), address.Match = kMatchContains;
+        keyword.ItemNo = kFieldKeyword1, keyword.Text = Sjis("客"), keyword.Match = kMatchSuffix;
+        condition_.Items = {tel, address, keyword};
+    }
+    static void Fill(table::Table& t, int i) {
+        t.SetInteger("Group", i % 3);
+        t.SetString("Tel", (i % 2 ? "03" : "06") + std::to_string(1000000 + i * 7));
+        t.SetString("Tdfkn", Sjis(i % 4 ? "東京都" : "大阪府"));
+        t.SetString("Adrs1", Sjis(i % 5 ? "千代田区" : "堺市"));
+        t.SetString("CorpKanji", Sjis(i % 6 ? "山田商事" : "佐藤物産"));
+        t.SetString("Keyword1", Sjis(i % 7 ? "得意客" : "見込み"));
+        t.SetBoolean("PrivCorp", i % 2 == 0);
+    }
+
+    // Every answer of the word search and the narrow-down from what was read ahead, against the
+    // same answers read from the table now.
+    void ExpectAnswersOfTheTable(TBookCopy& copy, TWordSearchTexts& texts) {
+        const std::vector<std::u16string> words = {u"03-", W("取引先"), W("仕入先"), W("山田"), W("物産"), W("堺"),
+                                                   W("得意客"), W("個人"), u"06", W("新しい")};
+        for (const TNarrowDownCondition* condition : {static_cast<const TNarrowDownCondition*>(nullptr), static_cast<const TNarrowDownCondition*>(&condition_)}) {
+            for (int viewGroup : {0, 2}) {
+                SCOPED_TRACE(testing::Message() << (condition ? "narrowed down" : "every entry") << ", view " << viewGroup);
+                TRowQuery query;
+                query.SortType = 2;
+                query.ViewGroup = viewGroup;
+                query.NarrowDown = condition;
+                TBookCopy fresh;
+                fresh.Load(adrs_);
+                TRowIndex expected, rows;
+                expected.Rebuild(fresh, query, -1);
+                if (copy.Size() == 0 || !copy.IsCurrent(adrs_)) copy.Load(adrs_);  // as the list does
+                rows.Rebuild(copy, query, -1);
+                ASSERT_EQ(rows.Rows(), expected.Rows());
+                texts.Prepare(adrs_, columns_);
+                for (int row = 0; row < rows.GetRecordCount(); ++row) {
+                    const auto cells = ReadRowCells(adrs_, rows.GetRecNo(row), row, columns_);
+                    ASSERT_TRUE(cells);
+                    for (const std::u16string& word : words) {
+                        bool found = false;
+                        for (const std::u16string& cell : *cells) found = found || cell.find(word) != std::u16string::npos;
+                        EXPECT_EQ(texts.Contains(rows.GetRecNo(row), row, word), std::optional<bool>(found))
+                            << "row " << row << ", " << QString::fromStdU16String(word).toStdString();
+                    }
+                }
+            }
+        }
+    }
+    // Reads ahead as the list window does, in parts of a few entries; at most `parts` of them.
+    bool ReadAhead(TBookCopy& copy, TWordSearchTexts& texts, int parts = 1000) {
+        for (int i = 0; i < parts; ++i)
+            if (ReadListAhead(copy, texts, adrs_, columns_, 7)) return true;
+        return false;
+    }
+
+    std::vector<std::int32_t> recNos_;
+    std::vector<int> columns_;
+    TNarrowDownCondition condition_;
+    fs::path backup_ = tmp_.path() / "Backup.DB";
+};
+
+TEST_F(AheadBook, WhatIsReadAheadAnswersAsTheTableAfterEveryKindOfWrite) {
+    using Write = std::function<void()>;
+    auto edit = [&](std::int32_t recNo, auto set) {
+        ASSERT_TRUE(adrs_.FindKey({recNo}));
+        adrs_.Edit();
+        set(adrs_);
+        adrs_.Post();
+    };
+    const struct {
+        const char* what;
+        Write write;
+    } writes[] = {
+        {"an entry edited", [&] { edit(recNos_[3], [](table::Table& t) {
+             t.SetString("Tel", "0699999999");
+             t.SetString("CorpKanji", Sjis("新しい会社"));
+         }); }},
+        {"an entry's group moved", [&] { edit(recNos_[4], [](table::Table& t) { t.SetInteger("Group", 2); }); }},
+        {"a new entry", [&] { Add([](table::Table& t) { Fill(t, 1); t.SetString("Keyword1", Sjis("新しい客")); }); }},
+        {"an entry deleted", [&] {
+             ASSERT_TRUE(adrs_.FindKey({recNos_[5]}));
+             adrs_.Delete();
+         }},
+        {"a selection deleted", [&] {
+             DeleteEntries(adrs_, {recNos_[0], recNos_[10], recNos_[39]}, {});
+         }},
+        {"many entries changed in one transaction", [&] {
+             table::Transaction tx(adrs_);
+             for (int i = 0; i < 40; i += 3)
+                 edit(recNos_[static_cast<std::size_t>(i)], [](table::Table& t) { t.SetString("Adrs1", Sjis("堺市")); });
+             for (int i = 0; i < 5; ++i) Add([i](table::Table& t) { Fill(t, i); });
+             tx.Commit();
+         }},
+        {"a change rolled back", [&] {
+             table::Transaction tx(adrs_);
+             edit(recNos_[1], [](table::Table& t) { t.SetString("Tel", "0611111111"); });
+         }},
+        {"another connection's write", [&] {
+             table::Table other(file_);
+             other.Open(kBuiltInTablePassword);
+             ASSERT_TRUE(other.FindKey({recNos_[2]}));
+             other.Edit();
+             other.SetString("CorpKanji", Sjis("新しい商店"));
+             other.Post();
+         }},
+        {"the book put back from a copy while it was closed", [&] {
+             adrs_.Close();
+             fs::copy_file(backup_, file_, fs::copy_options::overwrite_existing);
+             adrs_.Open(kBuiltInTablePassword);
+         }},
+    };
+    for (const auto& w : writes) {
+        for (bool midway : {false, true}) {
+            SCOPED_TRACE(testing::Message() << w.what << (midway ? ", while the list read ahead" : ", after it read ahead"));
+            TearDown();
+            adrs_.Close();
+            fs::remove(file_);
+            recNos_.clear();
+            columns_.clear();
+            SetUp();
+            TBookCopy copy;
+            copy.Load(adrs_);
+            TWordSearchTexts texts;
+            ASSERT_EQ(ReadAhead(copy, texts, midway ? 9 : 1000), !midway);
+            w.write();
+            ExpectAnswersOfTheTable(copy, texts);
+            ASSERT_TRUE(ReadAhead(copy, texts));
+            ExpectAnswersOfTheTable(copy, texts);
+        }
+    }
 }
 
 // ---- deleting entries ----

@@ -911,6 +911,15 @@ TEST_F(TableTest, TheChangeStampMovesWithEveryWriteOfAnyConnection) {
     table_.Close();
     EXPECT_FALSE(table_.Stamp());
 
+    // The file may be put back from a copy while the table is closed: a stamp of one open is
+    // never a stamp of the next, written or not.
+    table_.Open(kPassword);
+    const auto opened = table_.Stamp();
+    table_.Close();
+    table_.Open(kPassword);
+    EXPECT_NE(table_.Stamp(), opened);
+    table_.Close();
+
     // An exclusive open keeps the engine's lock, and the engine then moves its counter only once.
     table_.SetExclusive(true);
     table_.Open(kPassword);
