@@ -9,13 +9,20 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
-# The search library, its writer and their tests once more under AddressSanitizer and UBSan:
-# they read files that may be damaged, and must never read past a buffer.
+# The search library, its writer and their tests once more under AddressSanitizer and UBSan, with
+# the fuzz targets' replays (fuzz/README.md): they read files that may be damaged, and must never
+# read past a buffer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
+
+# The search library and its tests once more under ThreadSanitizer: its area scans run on several
+# threads (about a hundred files to compile; its tests take a minute or two).
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON >/dev/null
+cmake --build build-tsan -j "$jobs"
 
 status=0
 ctest --test-dir build --output-on-failure -j "$jobs" || status=$?
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=$?
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" || status=$?
 exit $status

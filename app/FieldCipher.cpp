@@ -12,12 +12,12 @@
 
 #include <openssl/evp.h>
 
-#include <QSaveFile>
 #include <QString>
 
 #include "AppSubText.h"
 #include "Settings.h"
 #include "SilentAbort.h"
+#include "TempFiles.h"
 #include "TrimBlanks.h"
 
 namespace qv {
@@ -127,14 +127,7 @@ bool SaveMyNumberFile(const std::filesystem::path& file, std::string_view fieldT
         std::filesystem::remove(file, ec);
         return !ec;
     }
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const std::string bytes = ScrambleMyNumberFile(fieldText);
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return tempfiles::ReplaceFile(file, ScrambleMyNumberFile(fieldText));
 }
 
 std::string LoadMyNumberFile(const std::filesystem::path& file) {

@@ -29,6 +29,7 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -36,8 +37,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kPartialFolder = "Dt00.partial";
 
 struct CopyItem {
     fs::path source;
@@ -100,7 +99,8 @@ bool CopyOneFile(const CopyItem& item, std::uint64_t& done, std::uint64_t total,
 InstallCopyResult CopyDirectoryData(const fs::path& discData, const fs::path& userPath,
                                     const std::function<bool(InstallPhase, std::uint64_t, std::uint64_t)>& progress,
                                     std::string* failedFile) {
-    const fs::path partial = userPath / kPartialFolder;
+    // Filled under a temporary name and renamed at the end; a killed copy leaves it to the next start.
+    const fs::path partial = tempfiles::Beside(userPath / kHddDataFolder);
     std::vector<CopyItem> items;
     std::uint64_t total = 0;
     std::error_code ec;
@@ -124,7 +124,6 @@ InstallCopyResult CopyDirectoryData(const fs::path& discData, const fs::path& us
             if (!add(fs::path(folder) / name, InstallPhase::CategoryFiles)) return InstallCopyResult::Failed;
     }
 
-    if (fs::exists(partial, ec)) DeleteFolderTree(partial, false);
     const auto fail = [&](InstallCopyResult result) {
         DeleteFolderTree(partial, false);
         return result;

@@ -1,8 +1,9 @@
 // The hard-disk install of the directory data: the dialog "電話帳データのインストール" and the work
 // behind it, apart from the widgets so that tests run it on folders.
 //
-// The copy goes into gUserPath + "Dt00.partial/" and becomes Dt00/ in one rename once every file
-// arrived, so a cancelled or failed copy never leaves a partial Dt00/. The install record
+// The copy goes into a temporary folder beside gUserPath + "Dt00/" (TempFiles.h: a killed copy's
+// is removed at the next start) and becomes Dt00/ in one rename once every file arrived, so a
+// cancelled or failed copy never leaves a partial Dt00/. The install record
 // (HdiRW.h) is written after the copy; when it cannot be written the copy is taken back again,
 // because a copy without its record would never be used. Uninstall deletes Dt00/ and then the
 // record; a folder that cannot be deleted whole keeps the state "installed".

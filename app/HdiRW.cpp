@@ -9,6 +9,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "TempFiles.h"
+
 namespace qv {
 namespace {
 
@@ -131,8 +133,8 @@ int WriteHdiFile(const THdiRecord& rec, bool mustExist) {
 
     // Written beside the record and put in its place in one step, so that a failure never leaves a
     // record that reads as another.
-    const std::filesystem::path temp = rec.FileName.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::filesystem::path temp;
+    const int fd = tempfiles::CreateBeside(rec.FileName, temp, 0600);
     if (fd < 0) return HdiWriteHeaderLength;
     std::size_t written = 0;
     while (written < p.bytes.size()) {

@@ -30,6 +30,7 @@
 #include "Cp932.h"
 #include "PathText.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "TrimBlanks.h"
 
 namespace qv {
@@ -163,17 +164,17 @@ bool THistoryData::SaveToFile() {
         for (std::size_t k = 0; k < len; ++k) data.push_back(static_cast<char>(~static_cast<unsigned char>(t[k])));
     }
 
-    std::string tmpl = (folder / ("." + fileName_.filename().string() + ".XXXXXX")).string();
-    Fd fd(::mkstemp(tmpl.data()));
+    std::filesystem::path temp;
+    Fd fd(tempfiles::CreateBeside(fileName_, temp, 0600));
     if (fd.get() < 0) return false;
     const bool written = WriteAll(fd.get(), data) && ::fsync(fd.get()) == 0;
     const bool closed = ::close(fd.release()) == 0;
     if (!written || !closed) {
-        ::unlink(tmpl.c_str());
+        ::unlink(temp.c_str());
         throw EHistoryDataError(Message(fileName_, "データが書き込めませんでした"));
     }
-    if (::rename(tmpl.c_str(), fileName_.c_str()) != 0) {
-        ::unlink(tmpl.c_str());
+    if (::rename(temp.c_str(), fileName_.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return false;
     }
     return true;

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "AppInfo.h"
@@ -25,6 +24,7 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "UpdDlg.h"
 #include "WaitCursor.h"
 
@@ -210,13 +210,7 @@ void TInfoDialog::SaveCache() {
     const fs::path file = CacheFile();
     if (!folders::CreatePrivateFolder(file.parent_path())) return;
     const std::string bytes = NewsCacheBytes(newsDate_, ShownText());
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly)) return;
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        return;
-    }
-    out.commit();
+    tempfiles::ReplaceFile(file, bytes);
 }
 
 void TInfoDialog::ShowModalOver(QWidget* owner) {

@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +41,7 @@
 #include "SjisLiteral.h"
 #include "AdminToolLock.h"
 #include "Splash.h"
+#include "TempFiles.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -74,10 +74,8 @@ bool IsFile(const fs::path& path) {
 // Copies a file whole: into a private temporary name beside the target, then renamed over it,
 // so that a target is never left half written. The copy is 0600.
 bool CopyFileWhole(const fs::path& from, const fs::path& to) {
-    static std::atomic<unsigned> counter{0};
     std::error_code ec;
-    const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".tmp" +
-                                              std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const fs::path temp = tempfiles::Beside(to);
     bool copied = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
     // copy_file gives the copy the shipped file's mode, whatever the umask; the copy is the user's.
     if (copied) {
@@ -210,6 +208,21 @@ void ReadHddInstallState() {
     }
 }
 
+std::size_t RemoveStaleTemporaries() {
+    const ProgramGlobals& g = G();
+    // The app-data folder keeps its files at the top and in Category/; the data folder keeps
+    // books three levels down (Adrs/<book>/, and backup.imp/Adrs/<book>/ of the safety copies).
+    std::size_t removed = 0;
+    if (!g.gUserPath.empty()) removed += tempfiles::RemoveStale(g.gUserPath, 1);
+    if (!g.gDataPath.empty()) removed += tempfiles::RemoveStale(g.gDataPath, 3);
+    std::error_code ec;
+    const fs::path systemTemp = fs::temp_directory_path(ec);
+    const fs::path runtime = tempfiles::PrivateWorkParent({});
+    if (!runtime.empty()) removed += tempfiles::RemoveStale(runtime, 0);
+    if (!ec && runtime != systemTemp) removed += tempfiles::RemoveStale(systemTemp, 0);
+    return removed;
+}
+
 int RunMainRoutine(StartupServices& services) {
     // Everything the program creates below the data folder (books, settings, histories, copies)
     // holds one user's data: private whatever the umask the program was started with.
@@ -276,6 +289,7 @@ TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(paren
     applicationHandler_ = std::make_unique<HelpHandler>(*this);
     qApp->installEventFilter(applicationHandler_.get());
 
+    RemoveStaleTemporaries();
     services_.LoadHyphenLibrary();
     services_.CreateDataModule(this);
     CopyCategoryTables();

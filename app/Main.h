@@ -12,6 +12,7 @@
 // form closes and the run ends.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,12 @@ std::string GetAppDataFolder();
 // Reads the install record in gUserPath and sets gHddInstalled and gHddDataPath; tells the user
 // when the record is wrong or the installed data are gone.
 void ReadHddInstallState();
+
+// Removes what killed runs of the program left under temporary names (TempFiles.h): in the
+// app-data folder, the data folder, the user's runtime folder and the system's temporary folder.
+// The main form calls it once the settings are read, while this copy alone holds the instance
+// lock; a temporary whose process still runs stays. The number of files and folders removed.
+std::size_t RemoveStaleTemporaries();
 
 // The whole run; returns the process's exit code (1 when the start stopped because the registry
 // file could not be read).

@@ -35,7 +35,6 @@
 #include <fstream>
 #include <limits>
 
-#include <QSaveFile>
 #include <QString>
 
 #include "AppSubMsgBox.h"
@@ -48,6 +47,7 @@
 #include "Settings.h"
 #include "SilentAbort.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -273,15 +273,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
     return bytes;
 }
 
-bool WriteWholeFile(const fs::path& file, const std::string& bytes) {
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
-}
+bool WriteWholeFile(const fs::path& file, const std::string& bytes) { return tempfiles::ReplaceFile(file, bytes); }
 
 // Writes bytes, or removes the file when there is nothing to keep; the message on failure.
 bool SaveOrRemove(const fs::path& file, bool empty, const std::optional<std::string>& bytes, const char* failure) {

@@ -1,9 +1,12 @@
 #include "PdfHelp.h"
 
+#include <QEvent>
 #include <QPdfDocument>
+#include <QPdfLink>
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -96,10 +99,55 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
         resize(820, 900);
+        view->viewport()->installEventFilter(this);
+        view->installEventFilter(this);
+        // The user's own scrolling, or a jump elsewhere, ends the wait for the window's size.
+        connect(view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { pendingPage_ = -1; });
+        connect(view->pageNavigator(), &QPdfPageNavigator::jumped, this, [this](const QPdfLink& link) {
+            if (link.page() != pendingPage_) pendingPage_ = -1;
+        });
     }
+
+    // Shows the window at page. A page's place depends on the width the pages are laid out at,
+    // which a new window learns only once it is shown and sized (and again when the desktop gives
+    // it another size): until the user moves, every new size goes back to the page.
+    void ShowPage(int page) {
+        show();
+        raise();
+        activateWindow();
+        pendingPage_ = page;
+        JumpToPending();
+    }
+
     QPdfDocument* document;
     QPdfView* view;
     std::string file;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Resize:
+                if (watched == view->viewport() && pendingPage_ >= 0)
+                    QMetaObject::invokeMethod(this, [this] { JumpToPending(); }, Qt::QueuedConnection);
+                break;
+            case QEvent::Wheel:
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress: pendingPage_ = -1; break;
+            default: break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void JumpToPending() {
+        if (pendingPage_ < 0) return;
+        // The view scrolls only when the navigator's page changes: from a fresh history it does.
+        QPdfPageNavigator* navigator = view->pageNavigator();
+        navigator->clear();
+        navigator->jump(pendingPage_, {}, 0);
+    }
+
+    int pendingPage_ = -1;
 };
 
 class QtPdfViewer final : public IPdfViewer {
@@ -120,10 +168,7 @@ public:
             w.setWindowTitle(w.document->metaData(QPdfDocument::MetaDataField::Title).toString());
         }
         const int last = w.document->pageCount() - 1;
-        w.view->pageNavigator()->jump(std::clamp(page, 0, std::max(last, 0)), {}, 0);
-        w.show();
-        w.raise();
-        w.activateWindow();
+        w.ShowPage(std::clamp(page, 0, std::max(last, 0)));
         return 0;
     }
     void Close(const std::string&) override {

@@ -13,7 +13,6 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -29,6 +28,7 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "UpdFiles.h"
 #include "WaitCursor.h"
 
@@ -227,13 +227,7 @@ fs::path LocalFileOf(const TUpdateFileInfo& f) {
 }
 
 bool SaveWhole(const fs::path& file, const QByteArray& bytes) {
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return tempfiles::ReplaceFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void Say(QWidget* owner, const std::string& text, unsigned flags) {

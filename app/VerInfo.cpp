@@ -21,6 +21,7 @@
 #include "AppSubSystem.h"
 #include "AppSubText.h"
 #include "ProcessLauncher.h"
+#include "ProgramIcon.h"
 #include "QtText.h"
 
 namespace qv {
@@ -194,7 +195,8 @@ TVersionInfo::TVersionInfo(QWidget* parent) : QDialog(parent) {
     setProperty("helpContext", kHelpContext);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(QGuiApplication::windowIcon().pixmap(48, 48));
+    icon->setObjectName(QStringLiteral("imgIcon"));
+    icon->setPixmap(ProgramIcon().pixmap(48, 48));
     lblTitle = new QLabel(FromCp932(kProductTitle), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblAppVersion = new QLabel(QString::fromStdString(FormatAppVersion(QV_VERSION_MAJOR, QV_VERSION_MINOR,

@@ -7,12 +7,15 @@
 #include "MapDispatch.h"
 #include "Main.h"
 #include "NameDicEdits.h"
+#include "ProgramIcon.h"
 #include "QvApplication.h"
 #include "RouteForms.h"
 #include "StartupServices.h"
 
 int main(int argc, char** argv) {
     qv::QvApplication app(argc, argv);
+    // Every window of the program shows the program's icon.
+    qv::InstallProgramIcon();
     // The map programs' automation objects are stand-ins in this process; they can be made only
     // where their classes are registered.
     qv::standin::RegisterAutomationStandIns();

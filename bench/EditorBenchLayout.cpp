@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <QImage>
+
+#include "ImageUtils.h"
 #include "PrintDocument.h"
 
 namespace qv {
@@ -46,6 +49,40 @@ void BuildEditorBenchLayout(PrintDocument& doc) {
         place(*code);
         doc.QRCodeList.push_back(std::move(code));
     }
+}
+
+TPaperFormat BenchPostcard() {
+    TPaperFormat paper{};
+    paper.Width = 1000;
+    paper.Height = 1480;
+    paper.AutoAreaCount = 9;
+    for (int i = 0; i < 9; ++i) paper.AutoAreas[i] = {20, 20 + 60 * i, 300, 70 + 60 * i};
+    return paper;
+}
+
+std::unique_ptr<PrintDocument> BenchPostcardLayout(int pictures, int width, int height) {
+    auto doc = std::make_unique<PrintDocument>(EditorKind::Address);
+    doc->PaperFormat = BenchPostcard();
+    doc->Loading = true;
+    doc->SetManualLayout(0);
+    doc->Loading = false;
+    doc->InitNewLayout();
+    BuildEditorBenchLayout(*doc);
+    for (int i = 0; i < pictures; ++i) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) line[x] = qRgb((x + i * 40) & 255, y & 255, (x ^ y) & 255);
+        }
+        TGraphic g;
+        g.bitmap = FromQImage(image);
+        auto picture = std::make_unique<TIllustRect>();
+        picture->SetGraphic(&g);
+        picture->SetLayoutRect({20 + 40 * i, 20 + 60 * i, 170 + 40 * i, 120 + 60 * i});
+        doc->ZOrderList.push_back(picture.get());
+        doc->IllustList.push_back(std::move(picture));
+    }
+    return doc;
 }
 
 }  // namespace qv

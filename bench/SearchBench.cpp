@@ -13,9 +13,13 @@
 // Each question runs once on each side to warm the caches, then 7 pairs, one run of each side in
 // turn (which side goes first alternates). For each side it prints the median wall time and the
 // median process CPU time (every thread of the process counts), and the median of the per-pair
-// ratios SQLite / library, of wall and of CPU time. Telephone lookups are timed one by one over
+// ratios SQLite / library, of wall and of CPU time. The counts are asked with the library's scans
+// on 1, 2, 4 and 8 threads (ZELMOT_SCAN_THREADS, read at every scan), each number of threads
+// against SQLite in its own pairs; before them, the memory-speed floor of the same bytes: the area
+// master read with pread into page-aligned windows (as the library reads it) and summed, and
+// summed from memory, on as many threads. Telephone lookups are timed one by one over
 // 1,000 distinct numbers asked for the first time, then again, then again after the library was
-// freed and loaded again. It stops with status 1 when the two sides count differently. Last, the
+// freed and loaded again, and 15 of them each after a pause of 1.2 s. It stops with status 1 when the two sides count differently. Last, the
 // peak memory of a fresh process running one whole-country count on bench and on full. Status 3
 // when a target is missed, else 0.
 //
@@ -29,6 +33,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -46,6 +51,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -248,16 +254,102 @@ std::string Ratio(double x) {
 }
 
 void PrintHeader() {
-    std::printf("%-46s %9s %9s %9s %9s %9s %7s %7s  %-24s\n", "question", "count", "ours ms", "ours cpu", "SQL ms",
-                "SQL cpu", "ratio", "cpu", "target");
+    std::printf("%-46s %7s %9s %9s %9s %9s %9s %7s %7s  %-30s\n", "question", "threads", "count", "ours ms", "ours cpu",
+                "SQL ms", "SQL cpu", "ratio", "cpu", "target");
 }
 
-void PrintRow(const std::string& question, const Pairing& p, const std::string& target, bool met) {
-    std::printf("%-46s %9lld %9.3f %9.3f %9.3f %9.3f %7s %7s  %-24s %s\n", question.c_str(),
+// threads 0: the library's own choice.
+void PrintRow(const std::string& question, int threads, const Pairing& p, const std::string& target, bool met) {
+    const std::string shown = threads > 0 ? std::to_string(threads) : "";
+    std::printf("%-46s %7s %9lld %9.3f %9.3f %9.3f %9.3f %7s %7s  %-30s %s\n", question.c_str(), shown.c_str(),
                 static_cast<long long>(p.ours.count), p.ours.wall, p.ours.cpu, p.sqlite.wall, p.sqlite.cpu,
                 Ratio(p.wallRatio).c_str(), Ratio(p.cpuRatio).c_str(), target.c_str(), met ? "ok" : "MISSED");
     std::fflush(stdout);
     missed = missed || !met;
+}
+
+constexpr int kThreadCounts[] = {1, 2, 4, 8};
+
+// The library's scans on this many threads from now on (0: its own choice).
+void UseThreads(int threads) {
+    if (threads > 0) {
+        ::setenv("ZELMOT_SCAN_THREADS", std::to_string(threads).c_str(), 1);
+    } else {
+        ::unsetenv("ZELMOT_SCAN_THREADS");
+    }
+}
+
+// Reading the bytes of the area master as fast as this machine moves them: pread into a page-aligned
+// window of 512 KiB per thread and an XOR over every byte (what a scan cannot do with less), and
+// the XOR alone over a copy in memory. The file is cut into one run per thread. Best of 5: wall,
+// process CPU, GB/s.
+struct FloorFigure {
+    double wall = 0, cpu = 0;
+};
+
+std::uint64_t XorOf(const std::uint8_t* bytes, std::size_t n) {
+    std::uint64_t x = 0;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        x ^= w;
+    }
+    return x;
+}
+
+FloorFigure Floor(int threads, const std::function<std::uint64_t(std::size_t from, std::size_t to)>& run, std::size_t size) {
+    FloorFigure best{std::numeric_limits<double>::max(), 0};
+    std::atomic<std::uint64_t> sink{0};
+    for (int r = 0; r < 5; ++r) {
+        const double w = WallMs(), c = CpuMs();
+        std::vector<std::thread> workers;
+        const std::size_t piece = (size / static_cast<std::size_t>(threads) + 4095) / 4096 * 4096;
+        for (int t = 0; t < threads; ++t) {
+            const std::size_t from = std::min(size, piece * static_cast<std::size_t>(t));
+            const std::size_t to = std::min(size, from + piece);
+            workers.emplace_back([&, from, to] { sink ^= run(from, to); });
+        }
+        for (std::thread& worker : workers) worker.join();
+        const double wall = WallMs() - w;
+        if (wall < best.wall) best = {wall, CpuMs() - c};
+    }
+    return best;
+}
+
+void PrintFloor(const fs::path& master) {
+    const int fd = ::open(master.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + master.string());
+    const auto size = static_cast<std::size_t>(fs::file_size(master));
+    const auto fromFile = [fd](std::size_t from, std::size_t to) {
+        constexpr std::size_t kWindow = 512 * 1024;
+        auto* window = static_cast<std::uint8_t*>(std::aligned_alloc(4096, kWindow));
+        std::uint64_t x = 0;
+        for (std::size_t at = from; at < to;) {
+            const ssize_t n = ::pread(fd, window, std::min(kWindow, to - at), static_cast<off_t>(at));
+            if (n <= 0) break;
+            x ^= XorOf(window, static_cast<std::size_t>(n));
+            at += static_cast<std::size_t>(n);
+        }
+        std::free(window);
+        return x;
+    };
+    std::vector<std::uint8_t> copy(size);
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n = ::pread(fd, copy.data() + at, size - at, static_cast<off_t>(at));
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+    }
+    const auto fromMemory = [&copy](std::size_t from, std::size_t to) { return XorOf(copy.data() + from, to - from); };
+    std::printf("memory-speed floor of the area master (%.0f MiB), best of 5:", static_cast<double>(size) / (1 << 20));
+    for (const int threads : kThreadCounts) {
+        const FloorFigure file = Floor(threads, fromFile, size);
+        const FloorFigure memory = Floor(threads, fromMemory, size);
+        std::printf("\n  %d thread%s: read with pread %.1f ms wall, %.1f ms cpu (%.1f GB/s); from memory %.1f ms (%.1f GB/s)",
+                    threads, threads == 1 ? " " : "s", file.wall, file.cpu, static_cast<double>(size) / file.wall / 1e6,
+                    memory.wall, static_cast<double>(size) / memory.wall / 1e6);
+    }
+    std::printf("\n");
+    ::close(fd);
 }
 
 void CheckCounts(const std::string& question, const Pairing& p, const fs::path& folder) {
@@ -318,8 +410,12 @@ struct TelFigures {
     double median = 0, p99 = 0;
 };
 
+// Before each lookup: nothing, a free and load of the library, or a pause longer than the one
+// after which the library once closed its data files (a user types one number at a time).
+enum class Before { Nothing, Reload, Pause };
+
 TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv::bench::ProfileData& data,
-                   bool reloadFirst) {
+                   Before before) {
     TTelSearchRequest request{};
     request.AddAffix = 1;
     Copy(request.DataPath, sizeof request.DataPath, Folder(data.dataRoot));
@@ -328,7 +424,8 @@ TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv
     std::vector<double> ms;
     ms.reserve(numbers.size());
     for (const std::int64_t number : numbers) {
-        if (reloadFirst) z.Reload();
+        if (before == Before::Reload) z.Reload();
+        if (before == Before::Pause) ::usleep(1'200'000);
         Copy(request.Tel, sizeof request.Tel, "0" + std::to_string(number));
         std::int32_t n = 0;
         const double start = WallMs();
@@ -345,7 +442,11 @@ TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv
 // machine: read from the disc or the hard-disk copy in one sequential pass. Files the generator has
 // just written sit there in 4 KiB pieces, which made every pread of them about three times dearer
 // here (SQLite's mapped reads were the same either way); so each file is written back, dropped
-// from the cache and read through once. Both sides' files get the same treatment.
+// from the cache and read through once. A sequential read on a machine with free memory leaves a
+// file in large pieces; where free memory is cut up (as on a machine where other work runs all
+// day) the kernel falls back to 4 KiB pieces (a pread of the full profile's master then moved 3.7
+// GB/s instead of 15), so the file is read in through a mapping advised for huge pages, for which
+// the kernel makes room. Both sides' files get the same treatment.
 void SettleInPageCache(const qv::bench::ProfileData& data) {
     std::vector<fs::path> files{data.database};
     for (const fs::path& root : {data.dataRoot, data.dicFolder})
@@ -357,13 +458,22 @@ void SettleInPageCache(const qv::bench::ProfileData& data) {
         if (fd < 0) continue;
         ::fdatasync(fd);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        const auto size = static_cast<std::size_t>(fs::file_size(file));
+        void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+        const bool populated = mapped != MAP_FAILED && ::madvise(mapped, size, MADV_HUGEPAGE) == 0 &&
+                               ::madvise(mapped, size, MADV_POPULATE_READ) == 0;
+        if (mapped != MAP_FAILED) ::munmap(mapped, size);
+        if (!populated) {
+            while (::read(fd, buffer.data(), buffer.size()) > 0) {
+            }
         }
         ::close(fd);
     }
 }
 
-void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& data, const fs::path& folder) {
+// The targets hold on the full profile (about 6 million entries): full says whether this is
+// it.
+void RunProfile(Zelmot& z, const char* profile, bool full, const qv::bench::ProfileData& data, const fs::path& folder) {
     SettleInPageCache(data);
     const auto db = OpenTable(data.database);
     // Other work on the machine slows both sides: the load average says how far to trust a run.
@@ -371,6 +481,7 @@ void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& da
     std::getline(std::ifstream("/proc/loadavg"), load);
     std::printf("\nSearch library against SQLite: profile %s, data %s, load average %s\n", profile,
                 data.dataRoot.parent_path().string().c_str(), load.substr(0, load.find(' ')).c_str());
+    PrintFloor(data.dataRoot / "corpam");
     PrintHeader();
 
     const auto count = [&z](const TAreaSearchRequest& request) {
@@ -416,13 +527,27 @@ void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& da
                 from = comma + 1;
             }
         }
-        const Pairing p = Interleaved(count(request), [&] { return stmt.Run(true); });
-        CheckCounts(c.question, p, folder);
-        // The count with cheap filters alone must also win in CPU time.
-        const bool cpuToo = c.include.empty();
-        char target[48];
-        std::snprintf(target, sizeof target, cpuToo ? ">= %.0fx, cpu >= %.0fx" : ">= %.0fx", c.minRatio, c.minRatio);
-        PrintRow(c.question, p, target, p.wallRatio >= c.minRatio && (!cpuToo || p.cpuRatio >= c.minRatio));
+        for (const int threads : kThreadCounts) {
+            UseThreads(threads);
+            const Pairing p = Interleaved(count(request), [&] { return stmt.Run(true); });
+            CheckCounts(c.question, p, folder);
+            // The count with cheap filters alone must also win in CPU time; on the full profile it
+            // takes at most 50 ms of CPU on one thread, and on eight at most 25 ms of wall time,
+            // 20 times less than SQLite's.
+            const bool cpuToo = c.include.empty();
+            char target[64];
+            std::snprintf(target, sizeof target, cpuToo ? ">= %.0fx, cpu >= %.0fx" : ">= %.0fx", c.minRatio, c.minRatio);
+            bool met = p.wallRatio >= c.minRatio && (!cpuToo || p.cpuRatio >= c.minRatio);
+            if (full && cpuToo && threads == 1) {
+                std::snprintf(target, sizeof target, ">= %.0fx, cpu <= 50 ms", c.minRatio);
+                met = p.wallRatio >= c.minRatio && p.ours.cpu <= 50;
+            } else if (full && cpuToo && threads == 8) {
+                std::snprintf(target, sizeof target, "<= 25 ms, >= 20x");
+                met = p.ours.wall <= 25 && p.wallRatio >= 20;
+            }
+            PrintRow(threads == 1 ? c.question : "", threads, p, target, met);
+        }
+        UseThreads(0);
     }
 
     // Tokyo: the count against SQLite's covering index on area, the plain first page, and the first
@@ -432,9 +557,15 @@ void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& da
         TSearchNameLists lists{};
         const TAreaSearchRequest request = Request(q, data, lists);
         Statement stmt(db.get(), "SELECT count(*) FROM e WHERE area >= '13' AND area < '14'");
-        const Pairing p = Interleaved(count(request), [&] { return stmt.Run(true); });
-        CheckCounts("Tokyo count", p, folder);
-        PrintRow("Tokyo count (SQLite: covering index)", p, ">= 0.5x", p.wallRatio >= 0.5);
+        for (const int threads : kThreadCounts) {
+            UseThreads(threads);
+            const Pairing p = Interleaved(count(request), [&] { return stmt.Run(true); });
+            CheckCounts("Tokyo count", p, folder);
+            const bool fast = !full || threads != 8 || p.ours.wall <= 5;
+            PrintRow(threads == 1 ? "Tokyo count (SQLite: covering index)" : "", threads, p,
+                     full && threads == 8 ? ">= 0.5x, <= 5 ms" : ">= 0.5x", p.wallRatio >= 0.5 && fast);
+        }
+        UseThreads(0);
     }
     for (const bool keyword : {false, true}) {
         AreaQuestion q{"13", 0, 0, "", "", keyword ? Sjis(std::string(qv::dirgen::kRareWord) + ",") : "", "", 200};
@@ -458,7 +589,7 @@ void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& da
         const double limit = keyword ? 15 : 5;
         char target[32];
         std::snprintf(target, sizeof target, "<= %.0f ms", limit);
-        PrintRow(question, p, target, p.ours.wall <= limit);
+        PrintRow(question, 0, p, target, p.ours.wall <= limit);
     }
 
     // Telephone lookups over 1,000 distinct numbers spread over the data, each asked for the first
@@ -484,17 +615,22 @@ void RunProfile(Zelmot& z, const char* profile, const qv::bench::ProfileData& da
         // The very first lookup reads the dictionaries and marks the town blocks: timed by itself.
         const std::vector<std::int64_t> opening(numbers.begin(), numbers.begin() + 1);
         const std::vector<std::int64_t> rest(numbers.begin() + 1, numbers.end());
-        const TelFigures start = TelPass(z, opening, data, false);
-        const TelFigures first = TelPass(z, rest, data, false);
-        const TelFigures again = TelPass(z, numbers, data, false);
-        const TelFigures reloaded = TelPass(z, numbers, data, true);
+        const TelFigures start = TelPass(z, opening, data, Before::Nothing);
+        const TelFigures first = TelPass(z, rest, data, Before::Nothing);
+        const TelFigures again = TelPass(z, numbers, data, Before::Nothing);
+        const TelFigures reloaded = TelPass(z, numbers, data, Before::Reload);
+        const std::vector<std::int64_t> paused(numbers.begin(), numbers.begin() + std::min<std::size_t>(15, numbers.size()));
+        const TelFigures afterPause = TelPass(z, paused, data, Before::Pause);
         const bool met = first.median <= 0.15 && first.p99 <= 0.5;
+        const bool pauseMet = afterPause.median <= 0.15;
         std::printf("corp_search_tel, %zu distinct numbers: first median %.3f ms, p99 %.3f ms (target <= 0.15, <= 0.5) %s\n"
                     "  the process's very first lookup %.3f ms; again: median %.3f ms, p99 %.3f ms; after a free and "
-                    "load: median %.3f ms, p99 %.3f ms; SQLite count by number: median %.3f ms\n",
+                    "load: median %.3f ms, p99 %.3f ms; SQLite count by number: median %.3f ms\n"
+                    "  each after a pause of 1.2 s (%zu numbers): median %.3f ms (target <= 0.15) %s\n",
                     rest.size(), first.median, first.p99, met ? "ok" : "MISSED", start.median, again.median, again.p99,
-                    reloaded.median, reloaded.p99, MedianOf(sqlMs));
-        missed = missed || !met;
+                    reloaded.median, reloaded.p99, MedianOf(sqlMs), paused.size(), afterPause.median,
+                    pauseMet ? "ok" : "MISSED");
+        missed = missed || !met || !pauseMet;
     }
 }
 
@@ -504,8 +640,8 @@ int Run(const fs::path& folder, bool withFull, bool makeDataOnly) {
     const auto full = withFull ? qv::bench::EnsureProfileData(*FindProfile("full"), folder, true) : qv::bench::ProfileData{};
     if (makeDataOnly) return 0;
     Zelmot z;
-    RunProfile(z, "bench", bench, folder);
-    if (withFull) RunProfile(z, "full", full, folder);
+    RunProfile(z, "bench", false, bench, folder);
+    if (withFull) RunProfile(z, "full", true, full, folder);
 
     // Peak memory of one whole-country count: it must not grow with the size of the data.
     if (withFull) {

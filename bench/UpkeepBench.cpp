@@ -1,5 +1,5 @@
 // The table upkeep on a book of 100,000 generated entries: the safety copy (printed apart), the
-// optimisation (target 2 s), the area-code conversion with 10,000 entries changed (target 2 s) and
+// optimisation (target 2 s), the index repair (no target), the area-code conversion with 10,000 entries changed (target 2 s) and
 // the address conversion through the built conversion libraries over the program folder's Dic/
 // (skipped when the folder has none). Prints its figures; a timed program.
 #include <cstdio>
@@ -60,6 +60,13 @@ int main() {
     qv::table::Table::Pack(bookFile, qv::kBuiltInTablePassword);
     qv::table::Table::Pack(fs::path(g.gOtherPath) / qv::kSenderTableName, qv::kBuiltInTablePassword);
     std::printf("optimisation        : %8.1f ms (target <= 2000 ms)\n", Ms(from));
+    from = Clock::now();
+    {
+        qv::table::Table repair(bookFile, true);
+        repair.Open(qv::kBuiltInTablePassword);
+        repair.RegenerateIndexes();
+    }
+    std::printf("index repair        : %8.1f ms (the rows into a fresh file; no target)\n", Ms(from));
 
     qv::table::Table t(bookFile);
     t.Open(qv::kBuiltInTablePassword);

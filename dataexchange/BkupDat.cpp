@@ -21,6 +21,7 @@
 #include "DirData.h"
 #include "EnterKey.h"
 #include "Folders.h"
+#include "IniFile.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "Settings.h"
@@ -72,9 +73,24 @@ std::uint64_t BackupNeedSize(std::uint32_t cluster) {
     return total;
 }
 
+bool WriteBackupMark(const fs::path& folder, bool complete) {
+    IniFile mark(folder / kBackupMarkFile, std::string_view());
+    mark.WriteBool("BACKUP", "Complete", complete);
+    return mark.UpdateFile();
+}
+
+bool BackupIncomplete(const fs::path& folder) {
+    const fs::path file = FileInFolder(folder, kBackupMarkFile);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return false;
+    const IniFile mark(file, IniFile::ReadReport::ByCaller);
+    return mark.ReadFailed() || mark.ReadInteger("BACKUP", "Complete", 0) != 1;
+}
+
 TCopyRows RunBackup(const fs::path& dest) {
     const ProgramGlobals& g = G();
     TCopyRows rows;
+    WriteBackupMark(dest, false);
     const TCopyOptions options = BackupOptions();
     const fs::path destAdrs = dest / "Adrs";
     for (const TAdrsFolderInfo& book : g.gAdrsFolders) {
@@ -109,6 +125,7 @@ TCopyRows RunBackup(const fs::path& dest) {
     sides.printFrom = PrintFolders();
     for (const std::string& folder : kPrintDataFolders) sides.printTo.push_back(dest / folder);
     CopyDataFolderSets(sides, KeywordHistoryNames(), options, rows);
+    if (!WriteBackupMark(dest, true)) rows.other.push_back({Sjis("バックアップ完了情報ファイル"), kCopyFailed});
     return rows;
 }
 

@@ -9,7 +9,15 @@
 //   Layout/*.gpl, Label/*.gpa, Card/*.gpc, Design/*.gpd
 //   History/*.mtd (the six history files)
 //   Search.ptn, LPCustom.tpl, CstmL.fmt, Sender.ini
+//   Backup.ini                              (the completion mark, below)
 // The restore reads this layout back.
+//
+// The completion mark: Backup.ini in the backup's root, section [BACKUP], key Complete. The run
+// writes it with 0 before its first copy and with 1 after its last, so a run that was killed, or
+// lost its disk, leaves a mark that says 0. Backups made before the mark existed have no such
+// file, and neither has a data folder that is restored from directly: a folder without the file is
+// taken as complete, as it always was. A folder is incomplete exactly when the file is there and
+// does not say 1, or cannot be read.
 #pragma once
 
 #include <QDialog>
@@ -38,9 +46,16 @@ class IDiskSpace;
 std::string DefaultBackupFolder();
 // Bytes the backup of the current data folder takes, each file rounded to clusters.
 std::uint64_t BackupNeedSize(std::uint32_t clusterSize);
-// Backs the current data folder up into dest (made already). Every set gets its row; a failed
-// set never stops the run.
+// Backs the current data folder up into dest (made already), between the two completion marks.
+// Every set gets its row; a failed set never stops the run. A final mark that cannot be written
+// gets the row "バックアップ完了情報ファイル" (kCopyFailed): the restore will not take that backup.
 TCopyRows RunBackup(const std::filesystem::path& dest);
+
+inline constexpr const char* kBackupMarkFile = "Backup.ini";
+// Writes the completion mark of a backup in folder (see above); false when it cannot.
+bool WriteBackupMark(const std::filesystem::path& folder, bool complete);
+// True when folder holds a backup whose run did not finish (see above).
+bool BackupIncomplete(const std::filesystem::path& folder);
 
 // The safety copy: the book's table (and the sender table when withSender) into
 // gDataPath + folderName + "/Adrs/<Name>/" (and ".../Other/"). False when a file could not be

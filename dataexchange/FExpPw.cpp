@@ -1,9 +1,5 @@
 #include "FExpPw.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -25,6 +21,7 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 
 namespace qv {
 using text::Sjis;
@@ -85,19 +82,7 @@ std::optional<std::string> ReadPasswordFile(const fs::path& file) {
 }
 
 bool WritePasswordFile(const fs::path& file, std::string_view password) {
-    const std::string bytes = PasswordFileBytes(password);
-    std::string temp = file.string() + ".XXXXXX";
-    const int fd = mkstemp(temp.data());  // 0600
-    if (fd < 0) return false;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    std::error_code ec;
-    if (ok) fs::rename(temp, file, ec);
-    if (!ok || ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return tempfiles::ReplaceFile(file, PasswordFileBytes(password), 0600);
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "FExportCipher.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,36 +21,15 @@ namespace fs = std::filesystem;
 using text::Sjis;
 
 std::optional<TEncipherWork> TEncipherWork::Make(const fs::path& destination, const fs::path& userFolder) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const fs::path base = runtime && *runtime ? fs::path(runtime) : userFolder;
-    std::string pattern = (base / "Quvarn215-Encrypt-XXXXXX").string();
-    if (base.empty() || !mkdtemp(pattern.data())) return std::nullopt;
-    TEncipherWork work;
-    work.folder_ = pattern;
-    work.textFile_ = work.folder_ / fs::path(destination.filename()).replace_extension(".txt");
+    std::optional<tempfiles::WorkFolder> folder =
+        tempfiles::WorkFolder::Make(tempfiles::PrivateWorkParent(userFolder), "Encrypt");
+    if (!folder) return std::nullopt;
+    TEncipherWork work(std::move(*folder), fs::path());
+    work.textFile_ = work.Folder() / fs::path(destination.filename()).replace_extension(".txt");
     nirasko::TDCSXCreateParams params;
     char name[nirasko::kFileNameBufferSize];
     if (!FillCreateParams("", work.textFile_, params, name)) return std::nullopt;  // the folder goes with work
     return work;
-}
-
-TEncipherWork::TEncipherWork(TEncipherWork&& other) noexcept
-    : folder_(std::move(other.folder_)), textFile_(std::move(other.textFile_)) {
-    other.folder_.clear();
-}
-
-TEncipherWork& TEncipherWork::operator=(TEncipherWork&& other) noexcept {
-    if (this != &other) {
-        std::swap(folder_, other.folder_);
-        std::swap(textFile_, other.textFile_);
-    }
-    return *this;
-}
-
-TEncipherWork::~TEncipherWork() {
-    if (folder_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
 }
 
 bool FillCreateParams(std::string_view password, const fs::path& textFile, nirasko::TDCSXCreateParams& params,
@@ -74,8 +52,8 @@ namespace {
 
 // Copies from to a temporary file beside to, then renames it into place.
 bool CopyIntoPlace(const fs::path& from, const fs::path& to) {
-    std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
+    fs::path temp;
+    const int fd = tempfiles::CreateBeside(to, temp, 0700);
     if (fd < 0) return false;
     ::close(fd);
     std::error_code ec;

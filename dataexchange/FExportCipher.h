@@ -10,13 +10,15 @@
 #include <string_view>
 
 #include "NiraskoApi.h"
+#include "TempFiles.h"
 
 class QWidget;
 
 namespace qv {
 
-// A private folder (0700) with the text file's path in it; removes the folder with everything in
-// it when destroyed.
+// A private working folder (0700) with the text file's path in it; removes the folder with
+// everything in it when destroyed. It holds the entries in the clear until the archive is made, so
+// it is named as the program's temporaries are (TempFiles.h): the start after a killed run removes it.
 class TEncipherWork {
 public:
     // Under $XDG_RUNTIME_DIR, or under userFolder when that is unset; the text file is named as
@@ -24,16 +26,14 @@ public:
     // does not fit the library's block.
     static std::optional<TEncipherWork> Make(const std::filesystem::path& destination,
                                              const std::filesystem::path& userFolder);
-    TEncipherWork(TEncipherWork&& other) noexcept;
-    TEncipherWork& operator=(TEncipherWork&& other) noexcept;
-    ~TEncipherWork();
 
-    const std::filesystem::path& Folder() const { return folder_; }
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
     const std::filesystem::path& TextFile() const { return textFile_; }
 
 private:
-    TEncipherWork() = default;
-    std::filesystem::path folder_;
+    TEncipherWork(tempfiles::WorkFolder folder, std::filesystem::path textFile)
+        : folder_(std::move(folder)), textFile_(std::move(textFile)) {}
+    tempfiles::WorkFolder folder_;
     std::filesystem::path textFile_;
 };
 

@@ -336,7 +336,9 @@ std::string TExportLineBuilder::Line(const table::Table::ColumnRow& row) const {
 }
 
 std::string ExportColumn(std::string_view value, bool quote) {
-    if (!quote && value.find_first_of(",\"") == std::string_view::npos) return std::string(value);
+    // A value with a separator, a quote or a line break of its own is quoted whatever the setting:
+    // bare, it would end its field or its line when the file is read back.
+    if (!quote && value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
     std::string out = "\"";
     for (char ch : value) {
         if (ch == '"') out += '"';

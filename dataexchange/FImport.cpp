@@ -667,6 +667,7 @@ bool TFileImport::LoadSourceFile(const QString& name) {
     case ImportSourceRead::Missing: Message(ImportMsgFileMissing(), MB_OK | MB_ICONINFORMATION); break;
     case ImportSourceRead::Unreadable: ShowReadFailed(FsPath(name)); break;
     case ImportSourceRead::Empty: Message(ImportMsgEmptyFile(), MB_OK | MB_ICONINFORMATION); break;
+    case ImportSourceRead::NotShiftJis: Message(ImportMsgNotShiftJis(), MB_OK | MB_ICONINFORMATION); break;
     case ImportSourceRead::Ok: break;
     }
     if (read.status != ImportSourceRead::Ok) {

@@ -87,6 +87,11 @@ bool RunFileImport(TFileImport& w) {
         }
         lineCount = static_cast<int>(reader->LineCount());
     }
+    // A file saved as UTF-8 would come in as garbled entries and refused lines.
+    if (LooksLikeUtf8(reader->Bytes())) {
+        ShowMsgBoxPos(&w, ImportMsgNotShiftJis(), "", MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
     if (options.skipRecord) {
         --lineCount;
         if (lineCount < 1) {

@@ -7,16 +7,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <random>
+#include <memory>
 #include <system_error>
 
 #include "AdrsFolders.h"
 #include "DBInfo.h"
+#include "FileLock.h"
 #include "FileOpen.h"
 #include "Folders.h"
 #include "Table.h"
 #include "SjisLiteral.h"
 #include "TableError.h"
+#include "TempFiles.h"
 
 namespace qv {
 
@@ -51,11 +53,6 @@ bool IsTableFile(const fs::path& name) {
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
-}
-
-fs::path TempBeside(const fs::path& target) {
-    static std::random_device random;
-    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(random()) + ".part");
 }
 
 // A plain file into temp, 0600, synced. False on any failure (temp then removed).
@@ -94,18 +91,43 @@ bool CopyPlainFile(const fs::path& source, const fs::path& temp) {
     return ok;
 }
 
-// A table can be replaced only when nobody holds it and no unfinished write waits in a journal.
-bool TableCanBeReplaced(const fs::path& target, const std::string& password) {
-    if (!Exists(target)) return !Exists(target.string() + "-journal");
-    try {
-        table::Table t(target, true);
-        t.Open(password);
-        t.Close();
-    } catch (const table::TableError&) {
-        return false;
+// A table about to be replaced, held from the check until the copy is in its place, so that no
+// other program opens it in between. A readable table is opened exclusively, which also rolls back
+// a journal that an unfinished write left. A file that is no readable table (empty, random bytes,
+// a damaged header, another password) is what a restore is for: it is replaced once the file lock
+// (not the engine's open) shows that no other program holds it.
+class TableClaim {
+public:
+    // False when another program holds the table, or when a journal waits beside a missing table.
+    bool Take(const fs::path& target, const std::string& password) {
+        const fs::path journal = target.string() + "-journal";
+        if (!Exists(target)) return !Exists(journal);
+        table_.SetFileName(target);
+        table_.SetExclusive(true);
+        try {
+            table_.Open(password);
+            return !Exists(journal);
+        } catch (const table::TableError& e) {
+            if (e.Code() == table::TableErrorCode::Locked) return false;
+        }
+        switch (table::FileLock::Acquire(target, true, lock_)) {
+            case table::FileLock::Result::Locked:
+            case table::FileLock::Result::NotRegular:  // nothing to lock: the rename settles it
+            case table::FileLock::Result::Missing: break;
+            case table::FileLock::Result::Refused:
+            case table::FileLock::Result::Failed: return false;
+        }
+        // The journal belongs to the damaged file: played into the restored one it would damage
+        // that, so it goes before the copy comes in.
+        std::error_code ec;
+        fs::remove(journal, ec);
+        return !Exists(journal);
     }
-    return !Exists(target.string() + "-journal");
-}
+
+private:
+    table::Table table_;
+    std::unique_ptr<table::FileLock> lock_;
+};
 
 // Copies the files (source, target) as one set: every file to a temporary name first, then every
 // one into place. False when any failed; what this call wrote under temporary names is removed.
@@ -117,7 +139,7 @@ bool CopyAll(const std::vector<std::pair<fs::path, fs::path>>& files, const TCop
         return false;
     };
     for (const auto& [source, target] : files) {
-        const fs::path temp = TempBeside(target);
+        const fs::path temp = tempfiles::Beside(target);
         if (IsTableFile(source)) {
             try {
                 table::Table::CopyFile(source, temp, options.tablePassword);
@@ -129,8 +151,12 @@ bool CopyAll(const std::vector<std::pair<fs::path, fs::path>>& files, const TCop
         }
         temps.emplace_back(temp, target);
     }
-    for (const auto& [temp, target] : temps)
-        if (IsTableFile(target) && !TableCanBeReplaced(target, options.tablePassword)) return undo();
+    std::vector<std::unique_ptr<TableClaim>> claims;  // released once the copies are in place
+    for (const auto& [temp, target] : temps) {
+        if (!IsTableFile(target)) continue;
+        claims.push_back(std::make_unique<TableClaim>());
+        if (!claims.back()->Take(target, options.tablePassword)) return undo();
+    }
     for (std::size_t i = 0; i < temps.size(); ++i) {
         std::error_code ec;
         fs::rename(temps[i].first, temps[i].second, ec);

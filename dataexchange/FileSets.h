@@ -5,9 +5,11 @@
 // temporary name, and only when every file of the set arrived are they renamed into place. A
 // failure removes the temporary files of this call and never a file that was there before, so an
 // earlier copy survives a failed one. Tables (the ".DB" files) are copied through the table layer
-// from an open connection (Table::CopyTo), never read with a descriptor of their own; before a
-// table is replaced it is opened exclusively and closed again, which rolls back a hot journal and
-// fails while another program holds it. A "-journal" is never copied, nor deleted.
+// from an open connection (Table::CopyTo), never read with a descriptor of their own. A table is
+// replaced only while this call holds it: a readable one opened exclusively (which rolls back a hot
+// journal), one that is no readable table (a broken book, what a restore is for) by its file lock,
+// with the broken file's journal removed first. Both fail while another program holds the table.
+// A "-journal" is never copied. Temporary names follow TempFiles.h.
 //
 // Every file written is private to the user (0600), every folder made 0700, whatever the source's mode.
 #pragma once

@@ -175,8 +175,26 @@ std::string ColumnCellText(std::string_view name, int column) {
     return std::string(TrimBlanks(name));
 }
 
+namespace {
+
+// A column name as the file means it: trimmed, and without the double quotes that enclose it in
+// the usual export of other programs ("氏名"), a doubled quote inside standing for one.
+std::string UnquotedName(std::string_view name) {
+    name = TrimBlanks(name);
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"') return std::string(name);
+    std::string out;
+    const std::string_view inner = name.substr(1, name.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        out += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+    }
+    return std::string(TrimBlanks(out));
+}
+
+}  // namespace
+
 bool SameImportName(std::string_view columnName, std::string_view listName) {
-    return EqualIgnoringCase(ToHalfWidth(TrimBlanks(columnName)), ToHalfWidth(listName));
+    return EqualIgnoringCase(ToHalfWidth(UnquotedName(columnName)), ToHalfWidth(listName));
 }
 
 // ---- ImportAssignment ----

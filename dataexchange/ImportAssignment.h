@@ -70,8 +70,8 @@ bool IsUnnamedColumn(std::string_view name);
 // The text a column reference shows: the trimmed name, or "項目" and the 1-based position.
 std::string ColumnCellText(std::string_view name, int column);
 
-// Compares two names as the automatic assignment does: both trimmed and made half-width, then
-// equal ignoring the case of the letters.
+// Compares two names as the automatic assignment does: both trimmed (the column's name also
+// without enclosing double quotes) and made half-width, then equal ignoring the case of the letters.
 bool SameImportName(std::string_view columnName, std::string_view listName);
 
 class ImportAssignment {

@@ -147,6 +147,9 @@ AddressParts SplitAddress(const TImportValues& v) {
         a.step3 = true;
         a.adrs3 = Cut(overflow + v[12], 116);
     }
+    // The split keeps a cut line at its width with a blank where a double-byte character would
+    // have been halved; the stored lines are trimmed as every address line is.
+    for (std::string* line : {&a.adrs1, &a.adrs2, &a.adrs3}) *line = Trim(*line);
     return a;
 }
 

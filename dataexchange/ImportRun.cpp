@@ -1,18 +1,22 @@
 #include "ImportRun.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cstring>
+#include <memory>
 #include <ios>
-#include <iterator>
 #include <set>
-#include <sstream>
+#include <unordered_set>
 
 #include "AppSubText.h"
+#include "Cp932.h"
+#include "FileOpen.h"
 #include "EntrySaving.h"
 #include "HisInfo.h"
 #include "SjisLiteral.h"
@@ -27,72 +31,157 @@ using text::Sjis;
 // ---- the lines ----
 
 ImportLineReader::ImportLineReader(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::ios_base::failure(file.string());
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) throw std::ios_base::failure(file.string());
-    data_ = std::move(all).str();
-    if (data_.find("\r\n") == std::string::npos) eol_ = "\n";
+    int fd = -1;
+    if (OpenRegularForReading(file, fd) != ReadOpen::Opened) throw std::ios_base::failure(file.string());
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    // One byte more than the file holds, so that the end shows without growing the buffer.
+    std::size_t capacity = ok ? static_cast<std::size_t>(st.st_size) + 1 : 0;
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t got = 0;
+    while (ok) {
+        if (got == capacity) {  // the file grew meanwhile
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            std::memcpy(bigger.get(), buffer_.get(), got);
+            buffer_ = std::move(bigger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, buffer_.get() + got, capacity - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) throw std::ios_base::failure(file.string());
+    data_ = std::string_view(buffer_.get(), got);
+    if (data_.find("\r\n") == std::string_view::npos) eol_ = "\n";
     for (std::size_t p = 0; p < data_.size();) {
-        const std::size_t e = data_.find(eol_, p);
-        ++lines_;
-        if (e == std::string::npos) break;
+        const std::size_t e = LineEnd(p);
+        lines_.emplace_back(p, e);
         p = e + eol_.size();
     }
 }
 
-bool ImportLineReader::Next(std::string& line) {
-    if (pos_ >= data_.size()) return false;
-    const std::size_t e = data_.find(eol_, pos_);
-    if (e == std::string::npos) {
-        line.assign(data_, pos_);
-        pos_ = data_.size();
-    } else {
-        line.assign(data_, pos_, e - pos_);
-        pos_ = e + eol_.size();
+std::size_t ImportLineReader::LineEnd(std::size_t from) const {
+    // One pass over the bytes, as SplitImportLine walks the characters: a lead byte takes the
+    // byte after it along (a line end excepted), so a quote or comma there is no separator.
+    const char* const begin = data_.data();
+    const char* const end = begin + data_.size();
+    const bool crlf = eol_.size() == 2;
+    auto eolAt = [&](const char* p) { return crlf ? *p == '\r' && p + 1 < end && p[1] == '\n' : *p == '\n'; };
+    auto next = [&](const char* p) {
+        return cp932::IsLeadByte(*p) && p + 1 < end && p[1] != '\r' && p[1] != '\n' ? p + 2 : p + 1;
+    };
+    auto plainEnd = [&](const char* p) {
+        const std::size_t e = data_.find(eol_, static_cast<std::size_t>(p - begin));
+        return e == std::string_view::npos ? data_.size() : e;
+    };
+    bool fieldStart = true;
+    for (const char* p = begin + from; p < end;) {
+        const char c = *p;
+        if (c == '\r' || c == '\n') {
+            if (eolAt(p)) return static_cast<std::size_t>(p - begin);
+        } else if (fieldStart && c == '"') {
+            // A quoted field runs to its closing quote, "" standing for one.
+            bool spansLines = false;
+            const char* q = p + 1;
+            for (;;) {
+                if (q >= end) return plainEnd(p);  // never closes
+                if (*q == '"') {
+                    if (q + 1 < end && q[1] == '"') {
+                        q += 2;
+                        continue;
+                    }
+                    ++q;
+                    break;
+                }
+                if ((*q == '\r' || *q == '\n') && eolAt(q)) spansLines = true;
+                q = next(q);
+            }
+            // A line end inside the quotes belongs to the field only when the quotes close the
+            // field where a field ends; otherwise the quote was a stray one.
+            if (spansLines && q < end && *q != ',' && !eolAt(q)) return plainEnd(p);
+            p = q;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = c == ',';
+        p = next(p);
     }
+    return data_.size();
+}
+
+bool ImportLineReader::Next(std::string& line) {
+    if (next_ >= lines_.size()) return false;
+    const auto [begin, end] = lines_[next_++];
+    line.assign(data_.substr(begin, end - begin));
     return true;
 }
 
-std::optional<std::vector<std::string>> SplitImportLine(std::string_view line) {
-    std::vector<std::string> fields(1);
-    std::size_t i = 0;
+bool SplitImportLine(std::string_view line, std::vector<std::string>& fields) {
+    std::size_t count = 0;
+    auto field = [&]() -> std::string& {
+        if (count == fields.size()) fields.emplace_back();
+        std::string& f = fields[count++];
+        f.clear();
+        return f;
+    };
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    // The characters up to the next comma (or, inside quotes, quote); a lead byte takes the byte
+    // after it along, whatever it is.
+    auto run = [&](char stop) {
+        const char* q = p;
+        while (q < end && *q != stop) q += cp932::IsLeadByte(*q) && q + 1 < end ? 2 : 1;
+        return q;
+    };
+    std::string* f = &field();
     bool fieldStart = true;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (fieldStart && c == '"') {
-            // A quoted field: to the closing quote, "" standing for one quote.
-            ++i;
+    while (p < end) {
+        if (fieldStart && *p == '"') {
+            // A quoted field: to the closing quote, "" standing for one.
+            ++p;
             for (;;) {
-                if (i >= line.size()) return std::nullopt;
-                if (line[i] == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"') {
-                        fields.back() += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                const char* q = run('"');
+                f->append(p, std::min(q, end));
+                if (q >= end) {
+                    fields.resize(count);
+                    return false;
                 }
-                const std::size_t n = cp932::CharLength(line, i);
-                fields.back().append(line.substr(i, n));
-                i += n;
+                p = q + 1;
+                if (p < end && *p == '"') {
+                    f->push_back('"');
+                    ++p;
+                    continue;
+                }
+                break;
             }
             fieldStart = false;
             continue;
         }
-        if (c == ',') {
-            fields.emplace_back();
+        if (*p == ',') {
+            f = &field();
             fieldStart = true;
-            ++i;
+            ++p;
             continue;
         }
-        const std::size_t n = cp932::CharLength(line, i);
-        fields.back().append(line.substr(i, n));
-        i += n;
+        const char* q = run(',');
+        // A quote inside an unquoted field is kept as it stands; only the field's first
+        // character may open quotes.
+        f->append(p, std::min(q, end));
+        p = std::min(q, end);
         fieldStart = false;
     }
+    fields.resize(count);
+    return true;
+}
+
+std::optional<std::vector<std::string>> SplitImportLine(std::string_view line) {
+    std::vector<std::string> fields;
+    if (!SplitImportLine(line, fields)) return std::nullopt;
     return fields;
 }
 
@@ -111,30 +200,32 @@ std::string ImportResultReason(int code) {
     }
 }
 
-int CheckCustomCode(table::Table& adrs, std::string_view value, std::optional<std::int32_t> recNo) {
-    const std::string code(TrimBlanks(value));
-    if (code.empty()) return 0;
+namespace {
+
+// The width of the CustomCode field; a code is ASCII, so a plain cut.
+constexpr std::size_t kCustomCodeWidth = 20;
+
+// Only blanks, digits, letters, "-" and "/" make a customer code.
+bool CustomCodeChars(std::string_view code) {
     for (char ch : code) {
         const unsigned char c = static_cast<unsigned char>(ch);
         const bool ok = c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                         c == '-' || c == '/';
-        if (!ok) return -1;
+        if (!ok) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+int CheckCustomCode(table::Table& adrs, std::string_view value, std::optional<std::int32_t> recNo) {
+    const std::string code(TrimBlanks(value));
+    if (code.empty()) return 0;
+    if (!CustomCodeChars(code)) return -1;
     adrs.SetIndexName("CustomCode");
     if (!adrs.FindKey({code})) return 0;
     if (recNo && adrs.GetInteger("RecNo") == *recNo) return 0;
     return -2;
-}
-
-bool IsFieldCheck(const table::TableError& e) {
-    switch (e.Code()) {
-    case table::TableErrorCode::KeyViolation:
-    case table::TableErrorCode::RequiredField:
-    case table::TableErrorCode::InvalidText:
-    case table::TableErrorCode::TypeMismatch:
-    case table::TableErrorCode::RecordDeleted: return true;
-    default: return false;
-    }
 }
 
 namespace {
@@ -150,6 +241,7 @@ public:
 
 private:
     int Line(std::string& line);
+    int CheckNewCode();
     int AddEntry();
     int UpdateEntry();
     std::optional<std::int32_t> FindTarget();
@@ -164,11 +256,30 @@ private:
     const TImportJob& job_;
     const ImportAssignment& a_;
     TImportValues values_;
+    std::vector<std::string> lineFields_;  // the current line's, reused from line to line
     std::string matchValue_;
     int readCount_ = 0;
     int recordCount_ = 0;
     bool errorFileWritten_ = false;
     std::set<THistoryData*> changed_;
+    // The fields an added entry writes, by number.
+    struct Fields {
+        explicit Fields(const table::Table& t)
+            : record(t), note(t.FieldNo("Note")), extLink(t.FieldNo("ExtLink")), added(t.FieldNo("AddDateTime")),
+              updated(t.FieldNo("UpdDateTime")) {
+            jointPrint[0] = t.FieldNo("JointPrint");
+            for (int n = 1; n <= 5; ++n) jointPrint[std::size_t(n)] = t.FieldNo(NumberedField("JointPrint", n));
+        }
+        TAdrsFieldWriter record;
+        int note, extLink, added, updated;
+        std::array<int, 6> jointPrint{};  // the owner's flag: JointPrint, JointPrint1-JointPrint5
+    };
+    std::optional<Fields> fields_;
+    TAdrsRecord record_;
+    // Adding to a book that was empty: its indexes are built after the last line, and the codes
+    // of the entries added are kept here instead of being looked up in the table.
+    bool fill_ = false;
+    std::unordered_set<std::string> codes_;
 };
 
 void Runner::Abandon() {
@@ -184,7 +295,10 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
     TImportOutcome out;
     try {
         recordCount_ = t_.RecordCount();
+        fields_.emplace(t_);
         t_.StartTransaction();
+        fill_ = recordCount_ == 0 && !job_.ctx.options.updateMode;
+        if (fill_) t_.DeferIndexes();
         std::string line;
         while (reader.Next(line)) {
             ++readCount_;
@@ -230,21 +344,21 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
 
 int Runner::Line(std::string& line) {
     const std::size_t columns = a_.Columns().size();
-    auto fields = SplitImportLine(line);
-    if (!fields || fields->size() > columns) return kImportFieldCount;
-    if (fields->size() < columns) {
-        line.append(columns - fields->size(), ',');
-        fields->resize(columns);
+    std::vector<std::string>& fields = lineFields_;
+    if (!SplitImportLine(line, fields) || fields.size() > columns) return kImportFieldCount;
+    if (fields.size() < columns) {
+        line.append(columns - fields.size(), ',');
+        fields.resize(columns);
     }
     const std::size_t match = static_cast<std::size_t>(job_.matchColumn);
-    matchValue_ = match < fields->size() ? (*fields)[match] : std::string();
+    matchValue_ = match < fields.size() ? fields[match] : std::string();
     for (int item = 1; item <= kImportItemCount; ++item) {
         std::string& v = values_[std::size_t(item)];
         v.clear();
         for (const ImportPart& p : a_.Parts(item)) {
             if (p.Empty()) break;
             if (p.kind == ImportPartKind::Fixed) v += p.text;
-            else if (p.column >= 0 && std::size_t(p.column) < fields->size()) v += (*fields)[std::size_t(p.column)];
+            else if (p.column >= 0 && std::size_t(p.column) < fields.size()) v += fields[std::size_t(p.column)];
         }
     }
     return job_.ctx.options.updateMode ? UpdateEntry() : AddEntry();
@@ -256,39 +370,50 @@ int Runner::AddEntry() {
         return kImportLimit;
     }
     try {
-        switch (CheckCustomCode(t_, values_[2], std::nullopt)) {
+        switch (CheckNewCode()) {
         case -1: return kImportBadCode;
         case -2: return kImportCodeUsed;
         default: break;
         }
-        TAdrsRecord r;
+        TAdrsRecord& r = record_;
         BuildEntry(values_, job_.ctx, r);
         t_.Append();
         try {
-            PutAdrsFields(t_, r);
-            t_.SetString("Note", ImportMemoText(values_[63]));
-            t_.SetString("ExtLink", ImportMemoText(values_[75]));
-            t_.SetDateTime("AddDateTime", r.AddDateTime);
-            t_.SetDateTime("UpdDateTime", r.UpdDateTime);
-            if (r.JointOwner == 0) t_.SetBoolean("JointPrint", true);
-            else t_.SetBoolean(NumberedField("JointPrint", r.JointOwner), true);
+            const Fields& f = *fields_;
+            f.record.Put(t_, r);
+            t_.SetString(f.note, ImportMemoText(values_[63]));
+            t_.SetString(f.extLink, ImportMemoText(values_[75]));
+            t_.SetDateTime(f.added, r.AddDateTime);
+            t_.SetDateTime(f.updated, r.UpdDateTime);
+            t_.SetBoolean(f.jointPrint[r.JointOwner >= 0 && r.JointOwner <= 5 ? r.JointOwner : 0], true);
             t_.Post();
         } catch (const table::TableError& e) {
-            if (!IsFieldCheck(e)) throw RunAbort{};
+            if (!table::IsFieldCheck(e)) throw RunAbort{};
             Abandon();
             return kImportAddFailed;
         }
         ++recordCount_;
+        if (fill_ && !r.CustomCode.empty()) codes_.insert(r.CustomCode.str());
         AddToHistory();
         return kImportDone;
     } catch (const RunAbort&) {
         throw;
     } catch (const table::TableError& e) {
-        if (!IsFieldCheck(e)) throw RunAbort{};
+        if (!table::IsFieldCheck(e)) throw RunAbort{};
     } catch (const std::exception&) {
     }
     Abandon();
     return kImportOther;
+}
+
+// CheckCustomCode for a new entry. In a fill the table holds only this run's entries, whose codes
+// are kept: the code as the index would be asked for it, trimmed and cut to the field's width.
+int Runner::CheckNewCode() {
+    if (!fill_) return CheckCustomCode(t_, values_[2], std::nullopt);
+    const std::string_view code = TrimBlanks(values_[2]);
+    if (code.empty()) return 0;
+    if (!CustomCodeChars(code)) return -1;
+    return codes_.contains(std::string(code.substr(0, kCustomCodeWidth))) ? -2 : 0;
 }
 
 std::optional<std::int32_t> Runner::FindTarget() {
@@ -329,7 +454,7 @@ int Runner::UpdateEntry() {
         try {
             t_.Post();
         } catch (const table::TableError& e) {
-            if (!IsFieldCheck(e)) throw RunAbort{};
+            if (!table::IsFieldCheck(e)) throw RunAbort{};
             Abandon();
             return kImportUpdateFailed;
         }
@@ -338,7 +463,7 @@ int Runner::UpdateEntry() {
     } catch (const RunAbort&) {
         throw;
     } catch (const table::TableError& e) {
-        if (!IsFieldCheck(e)) throw RunAbort{};
+        if (!table::IsFieldCheck(e)) throw RunAbort{};
     } catch (const std::exception&) {
     }
     Abandon();

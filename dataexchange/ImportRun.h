@@ -25,38 +25,44 @@ class THistoryData;
 
 namespace table {
 class Table;
-class TableError;
 }
 
-// A row that the table's field checks refused (key, required field, text, type, a row gone): the
-// row is left out and a run goes on; any other table error ends the run.
-bool IsFieldCheck(const table::TableError& e);
-
-// The lines of a source file. A line ends at CR LF only, so a lone CR or LF stays inside its field;
-// a file without any CR LF is read with LF as the line end. Throws std::ios_base::failure when the
-// file cannot be read.
+// The lines of a source file, read whole in one go. A line ends at CR LF only, so a lone CR or LF
+// stays inside its field, and a CR LF inside a quoted field (as the export writes a memo of several
+// lines) stays there too; a file without any CR LF is read with LF as the line end. A quote that
+// does not close before a separator leaves its line ending at the next line end, as a line without
+// quotes does. Throws std::ios_base::failure when the file cannot be read: missing, unreadable or
+// not a regular file (never waiting on a named pipe).
 class ImportLineReader {
 public:
     explicit ImportLineReader(const std::filesystem::path& file);
     virtual ~ImportLineReader() = default;
     // The next line without its end; false at the end of the file.
     virtual bool Next(std::string& line);
-    std::size_t LineCount() const { return lines_; }
+    std::size_t LineCount() const { return lines_.size(); }
+    // The file as read.
+    std::string_view Bytes() const { return data_; }
 
 protected:
     ImportLineReader() = default;
 
 private:
-    std::string data_;
-    std::size_t pos_ = 0;
-    std::size_t lines_ = 0;
+    // The end of the line that begins at `from`: the position of its line end, or the file's size.
+    std::size_t LineEnd(std::size_t from) const;
+
+    std::unique_ptr<char[]> buffer_;
+    std::string_view data_;  // the file, in buffer_
     std::string eol_ = "\r\n";
+    std::vector<std::pair<std::size_t, std::size_t>> lines_;  // begin and end of each line
+    std::size_t next_ = 0;
 };
 
 // Splits a data line at the commas outside double quotes. A field that begins with a double quote
 // runs to its closing quote, a doubled quote inside standing for one; the enclosing pair is
 // removed. nullopt when a quote never closes.
 std::optional<std::vector<std::string>> SplitImportLine(std::string_view line);
+// The same into fields, whose strings are reused; false when a quote never closes.
+bool SplitImportLine(std::string_view line, std::vector<std::string>& fields);
 
 // Result codes of one line.
 enum : int {
@@ -106,7 +112,9 @@ struct TImportOutcome {
 };
 
 // Runs the import over the lines of reader (the skipped first line already taken) into adrs,
-// which is open. Failed: nothing of the run is stored.
+// which is open. Failed: nothing of the run is stored. Adding to an empty book, the book's indexes
+// are built once after the last line rather than entry by entry (the rows and the codes refused
+// come out the same).
 TImportOutcome RunImport(ImportLineReader& reader, table::Table& adrs, const TImportJob& job);
 
 // Returns 0, -1 (a character outside the allowed set) or -2 (another entry has the code).

@@ -34,6 +34,26 @@ std::vector<std::string> SplitColumnNames(std::string_view line) {
     return SplitText(line, count, kSplitCsvKeepQuotes, 0, ",");
 }
 
+bool LooksLikeUtf8(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return true;
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        // Shift-JIS text fails here at once: its lead bytes 0x81-0x9F and most of its half-width
+        // kana are never the first byte of a UTF-8 character, so Japanese text in Shift-JIS is
+        // not valid UTF-8. The other way round it often is valid Shift-JIS byte for byte (山田
+        // in UTF-8 reads as three Shift-JIS characters), so that is no sign of Shift-JIS.
+        std::size_t len = 0;
+        if (!cp932::DecodeUtf8At(bytes, i, len)) return false;
+        beyondAscii = true;
+        i += len;
+    }
+    return beyondAscii;
+}
+
 namespace {
 
 std::string FoldAscii(std::string s) {
@@ -97,6 +117,7 @@ ImportSourceRead ReadImportSource(const fs::path& file, const std::string& dataP
     }
     ::close(fd);
     if (!any) return ImportSourceReadFailure(ImportSourceRead::Empty);
+    if (LooksLikeUtf8(line)) return ImportSourceReadFailure(ImportSourceRead::NotShiftJis);
     ImportSourceRead r;
     r.status = ImportSourceRead::Ok;
     r.names = SplitColumnNames(line);
@@ -110,6 +131,11 @@ std::string ImportMsgErrorFile() {
 }
 
 std::string ImportMsgEmptyFile() { return text::Sjis("指定したテキストファイルには内容がありませんでした  "); }
+
+std::string ImportMsgNotShiftJis() {
+    return text::Sjis("指定したテキストファイルはShift-JIS形式ではありません  \r\n"
+                      "Shift-JIS形式で保存したファイルを指定してください  ");
+}
 
 ImportSettings ImportSettings::Load(const IniFile& ini) {
     ImportSettings s;

@@ -25,13 +25,18 @@ std::vector<std::string> SplitColumnNames(std::string_view line);
 // reached by another path.
 bool IsImportErrorFile(const std::filesystem::path& file, const std::string& dataPath);
 
+// True for the bytes of a file written in UTF-8 rather than Shift-JIS: a byte-order mark, or text
+// that is valid UTF-8 and holds characters beyond ASCII (which Shift-JIS text never is).
+bool LooksLikeUtf8(std::string_view bytes);
+
 struct ImportSourceRead {
     enum Status {
         Ok,
-        ErrorFile,   // the data folder's error file
-        Missing,     // no such file
-        Unreadable,  // there but cannot be read (permissions, not a regular file, read error)
-        Empty,       // no line at all
+        ErrorFile,    // the data folder's error file
+        Missing,      // no such file
+        Unreadable,   // there but cannot be read (permissions, not a regular file, read error)
+        Empty,        // no line at all
+        NotShiftJis,  // written in UTF-8
     };
     Status status = Missing;
     std::vector<std::string> names;  // the columns of the first line, when Ok
@@ -44,6 +49,7 @@ ImportSourceRead ReadImportSource(const std::filesystem::path& file, const std::
 std::string ImportMsgFileMissing();
 std::string ImportMsgErrorFile();
 std::string ImportMsgEmptyFile();
+std::string ImportMsgNotShiftJis();
 
 // Section FILE IMPORT of the settings file. Left and Top are kept by the window itself.
 struct ImportSettings {

@@ -1,7 +1,5 @@
 #include "MExport.h"
 
-#include <stdlib.h>
-
 #include <unordered_map>
 
 #include <QEvent>
@@ -28,6 +26,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "Table.h"
+#include "TempFiles.h"
 #include "WaitCursor.h"
 
 namespace qv {
@@ -81,14 +80,14 @@ int WriteMarks(const fs::path& file, bool overwrite, const std::vector<TMark>& m
     fs::path target = file;
     fs::path privateFolder;
     if (overwrite) {
-        std::string pattern = (file.parent_path() / ".Mark-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
+        std::optional<fs::path> folder = tempfiles::CreateFolder(file.parent_path(), "Mark");
+        if (!folder) {
             // Without a private folder nothing is written, so the old file stays.
             for (std::size_t i = 0; i < marks.size(); ++i)
                 if (step) step();
             return 0;
         }
-        privateFolder = pattern;
+        privateFolder = *folder;
         target = privateFolder / file.filename();
     }
     int written = 0;

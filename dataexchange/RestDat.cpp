@@ -383,6 +383,12 @@ bool TRestoreData::btnNextClick() {
         edtSource->setFocus();
         return false;
     }
+    // A backup whose run was cut short holds only part of the data: restoring it would lose the rest.
+    if (BackupIncomplete(source)) {
+        Box("復元元フォルダーのバックアップは完了していないため復元できません  ", MB_ICONINFORMATION);
+        edtSource->setFocus();
+        return false;
+    }
     const fs::path dest =
         rbCurrent->isChecked() ? fs::path(G().gDataPath) : fs::path(WithTrailingSlash(TrimBlanks(edtDest->text()).toStdString()));
     if (SameFolder(source, dest) || InsideBooks(dest)) {

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "ImportRun.h"
 #include "Table.h"
+#include "TableError.h"
 
 namespace qv {
 
@@ -35,7 +35,7 @@ int RewriteRowsInTransaction(table::Table& t, const std::function<bool(table::Ta
                     t.Post();
                     ++changed;
                 } catch (const table::TableError& e) {
-                    if (!IsFieldCheck(e)) throw;
+                    if (!table::IsFieldCheck(e)) throw;
                     t.Cancel();
                     if (sqlite3_get_autocommit(t.Handle()) != 0) throw TransactionLost();
                 }

@@ -62,7 +62,7 @@ int TKykbnSearch::Search(const std::string& tel, char* formatted) {
     towns_.clear();
     cities_.assign(lunaro::kCityCapacity, TKykbnCityItem{});
     Accept(kCity2, Entry<lunaro::City2Fn>(kCity2)(number_.c_str(), cities_.data(), DicFolder().c_str()), {0});
-    // The list holds 20 cities: a larger count is cut there, a negative one is none.
+    // The list holds kCityCapacity cities: a larger count is cut there, a negative one is none.
     cities_.resize(static_cast<std::size_t>(ClampCount(count, lunaro::kCityCapacity)));
     return 0;
 }

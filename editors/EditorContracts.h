@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QRect>
 #include <QStringList>
 
 #include "DataFormSetting.h"
@@ -328,9 +329,10 @@ public:
     virtual void Start() = 0;
     // Whether the tool runs ("画像参照ツール" answers).
     virtual bool WindowShown() const = 0;
-    // Asks the running tool to come to the front and offer a choice; its answer goes to the
-    // answer handler.
-    virtual void BringToFront() = 0;
+    // Asks the running tool to come to the front beside opener (the asking window's frame in
+    // screen pixels; empty: wherever it is) and offer a choice; its answer goes to the answer
+    // handler.
+    virtual void BringToFront(const QRect& opener) = 0;
     // Called with every path the tool sends (UTF-8 path).
     virtual void SetAnswerHandler(std::function<void(const std::filesystem::path&)> handler) = 0;
     // Asks a running tool to end (an editor closing); nothing when none runs.

@@ -60,9 +60,9 @@ void ImageToolBridge::Disconnect() const {
 
 bool ImageToolBridge::WindowShown() const { return Connect(); }
 
-void ImageToolBridge::BringToFront() {
+void ImageToolBridge::BringToFront(const QRect& opener) {
     if (!Connect()) return;
-    const std::string line = it::SelectLine();
+    const std::string line = it::SelectLine(opener);
     socket_->write(line.data(), qint64(line.size()));
     socket_->flush();
 }
@@ -177,6 +177,8 @@ ImageToolRequest::~ImageToolRequest() {
     Stop();
 }
 
+QRect ImageToolRequest::OpenerFrame() const { return owner_ ? owner_->window()->frameGeometry() : QRect(); }
+
 void ImageToolRequest::ReportMissing() {
     ShowMsgBoxPos(owner_, text::Sjis("画像参照ツールがみつかりません  "), "", MB_OK | MB_ICONINFORMATION);
 }
@@ -184,7 +186,7 @@ void ImageToolRequest::ReportMissing() {
 void ImageToolRequest::Run() {
     if (waiting_) return;
     if (tool_.WindowShown()) {
-        tool_.BringToFront();
+        tool_.BringToFront(OpenerFrame());
         return;
     }
     if (!tool_.ProgramExists()) {
@@ -203,7 +205,7 @@ void ImageToolRequest::Tick() {
     if (!waiting_) return;
     if (tool_.WindowShown()) {
         EndWait();
-        tool_.BringToFront();
+        tool_.BringToFront(OpenerFrame());
         return;
     }
     if (std::chrono::steady_clock::now() - started_ >= timing_.limit) {

@@ -39,7 +39,7 @@ public:
     void Start() override;
     // Running when a connection succeeds within 200 ms to a peer of our own uid.
     bool WindowShown() const override;
-    void BringToFront() override;
+    void BringToFront(const QRect& opener) override;
     void SetAnswerHandler(std::function<void(const std::filesystem::path&)> handler) override;
     // Sends CLOSE over the connection of an earlier use; nothing without one.
     void Close() override;
@@ -105,6 +105,8 @@ private:
     void Tick();
     void EndWait();
     void ReportMissing();
+    // The asking window's frame, which the tool's window stands beside.
+    QRect OpenerFrame() const;
 
     QPointer<QWidget> owner_;
     IImageTool& tool_;

@@ -65,12 +65,19 @@ void DrawBackToFront(const FrameRefs& objects, TCanvas& canvas, int x, int y) {
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) (*it)->DrawPrinter(canvas, x, y);
 }
 
+// The editor's own printer and paper become the printer object's again: list printing, open beside
+// the editor, may have chosen another printer or paper meanwhile.
+void SelectOwnPrinter(PrintDocument& doc) {
+    if (doc.PrinterInfo) doc.PrinterInfo->Select();
+}
+
 // A job on the program's printer between the windows' disabling and their return. Begin reports
 // false when the printer could not start (its file choice cancelled, or it refused): the caller
 // then goes straight to the end. End hands the pages over, or drops them after an error.
 class JobScope {
 public:
     JobScope(PrintDocument& doc, IPrintJobHost& host, const std::string& title) : doc_(doc), host_(host), printer_(Printer()) {
+        SelectOwnPrinter(doc_);
         host_.Repaint();
         printer_.Title = title;
         host_.BeginJobWindows();
@@ -167,6 +174,7 @@ void PrintSetExecute(PrintDocument& doc, IPrintJobHost& host) {
         doc.PrintableRect = {0, 0, doc.PaperPixelWidth, doc.PaperPixelHeight};
         return;
     }
+    SelectOwnPrinter(doc);
     if (!host.PrinterSetup()) return;
     {
         WaitCursor wait;
@@ -207,6 +215,7 @@ bool LayoutPrintExecute(PrintDocument& doc, IPrintJobHost& host) {
         return false;
     }
 
+    SelectOwnPrinter(doc);
     const int dpiX = doc.PrinterInfo ? doc.PrinterInfo->DpiX : 0, dpiY = doc.PrinterInfo ? doc.PrinterInfo->DpiY : 0;
     std::unique_ptr<ILayoutPrintDialog> wizard = host.Dialogs().LayoutPrintDialog();
     wizard->SetDataPage(data);
@@ -334,6 +343,7 @@ bool DesignPrintExecute(PrintDocument& doc, IPrintJobHost& host) {
         Tell(doc, kNoPrinter);
         return false;
     }
+    SelectOwnPrinter(doc);
     const int dpiX = doc.PrinterInfo ? doc.PrinterInfo->DpiX : 0, dpiY = doc.PrinterInfo ? doc.PrinterInfo->DpiY : 0;
     std::unique_ptr<IDesignPrintDialog> dialog = host.DesignPrintDialog();
     if (!doc.ZOrderList.empty()) dialog->SetContentRect(Union(doc.ZOrderList));

@@ -1,7 +1,6 @@
 #include "PictureCommands.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include <QAction>
 #include <QApplication>
@@ -29,17 +28,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file's picture; none for a file that holds no picture or cannot be opened (a damaged or
-// vanished file is passed over without a message, as an unknown kind is).
-std::unique_ptr<TGraphic> LoadQuietly(const fs::path& file, int& dpi) {
-    if (!IsPictureCandidate(file)) return nullptr;
-    try {
-        return LoadPictureFile(file, dpi);
-    } catch (const std::runtime_error&) {
-        return nullptr;
-    }
-}
 
 void Record(PrintDocument& doc) {
     StoreSelection(doc, *doc.UndoGroup, 1);
@@ -86,7 +74,7 @@ bool IsPictureCandidate(const fs::path& file) { return imagetool::IsAcceptablePi
 bool AddIllustFile(PrintDocument& doc, const fs::path& file, TPoint pos, bool asNew, const PictureContext& context) {
     WaitCursor wait;
     int dpi = 72;
-    const std::unique_ptr<TGraphic> graphic = LoadQuietly(file, dpi);
+    const std::unique_ptr<TGraphic> graphic = IsPictureCandidate(file) ? LoadChosenPicture(file, dpi, doc.MessageOwner) : nullptr;
     if (!graphic || graphic->bitmap.IsEmpty()) return false;
     if (dpi <= 0) dpi = 72;
     if (asNew) {

@@ -29,6 +29,7 @@
 #include "Settings.h"
 #include "UndoReplay.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "TextMetrics.h"
 #include "WaitCursor.h"
 
@@ -446,7 +447,7 @@ PrintDataRead ReadPrintData(PrintDocument& doc, std::string_view bytes, const Pa
             r.placed.push_back({r.sender.get(), place});
         }
         CheckPlaces(r.placed, doc.AutoFrames.size() + doc.ManualFrames.size());
-    } catch (const LayoutStreamError&) {
+    } catch (const LayoutStreamError& e) {
         ScopedLayoutGlobals own(PrintFileVersion, PaperScale);
         std::size_t i = 0;
         for (const OwnedFrames* set : {&doc.AutoFrames, &doc.ManualFrames})
@@ -457,7 +458,7 @@ PrintDataRead ReadPrintData(PrintDocument& doc, std::string_view bytes, const Pa
         doc.FixedFrames = previousSet;
         doc.ManualLayout = previousManual;
         LoadedFileVersion = previousVersion;
-        return PrintDataRead::Damaged;
+        return dynamic_cast<const PictureTooLargeError*>(&e) ? PrintDataRead::PictureTooLarge : PrintDataRead::Damaged;
     }
 
     // ---- the file is whole: into the document ----
@@ -521,8 +522,8 @@ bool ReplaceFileKeepingBackup(const fs::path& path, std::string_view bytes) {
     if (exists && !S_ISREG(old.st_mode)) return false;
     if (exists) mode = old.st_mode & 07777;
 
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    fs::path temp;
+    const int fd = tempfiles::CreateBeside(target, temp, mode);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -554,8 +555,10 @@ bool PrintDataIO::LoadFromFile(PrintDocument& doc, const fs::path& file) {
     if (result != PrintDataRead::Ok) {
         doc.ClearLayout();
         doc.LayoutReady = false;
-        ShowMsgBoxPos(doc.MessageOwner, text::Sjis("このファイルは有効な形式ではありません  "), "",
-                      MB_OK | MB_ICONINFORMATION);
+        ShowMsgBoxPos(doc.MessageOwner,
+                      text::Sjis(result == PrintDataRead::PictureTooLarge ? kPictureTooLargeMessage
+                                                                          : "このファイルは有効な形式ではありません  "),
+                      "", MB_OK | MB_ICONINFORMATION);
         return false;
     }
     doc.FileName = file;

@@ -44,7 +44,8 @@ std::string ThumbnailJpeg(PrintDocument& doc);
 // objects and sender block, each object after its place in the drawing order.
 std::string PrintDataBytes(const PrintDocument& doc, std::string_view jpeg);
 
-enum class PrintDataRead { Ok, WrongSignature, Damaged };
+// PictureTooLarge: whole but for a picture above the size limit (Dib.h).
+enum class PrintDataRead { Ok, WrongSignature, Damaged, PictureTooLarge };
 // Takes the paper of doc.PaperId into the document's paper members; false when that paper no
 // longer exists.
 using PaperLoader = std::function<bool(PrintDocument&)>;

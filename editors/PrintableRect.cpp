@@ -74,6 +74,8 @@ void UpdatePrintableRect(PrintDocument& doc, IEditorPrinter& printer) {
         doc.PrintableRect = {0, 0, doc.PaperPixelWidth, doc.PaperPixelHeight};
         return;
     }
+    // The paper goes to the editor's own printer, not to whichever another print function chose.
+    doc.PrinterInfo->Select();
     const PrinterPaperRequest paper = PrinterPaperFor(doc);
     printer.SetPrinterPaper(paper.code, paper.orientation, paper.width, paper.length);
     doc.PrinterInfo->ReadCurrentPrinter();

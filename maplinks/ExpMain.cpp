@@ -124,31 +124,38 @@ bool TExpertMain::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-void TExpertMain::Prepare() {
-    prepared_ = true;
-    library_ = MorvaskBinding::Bind(programFolder_, {"StationSearchFromPoint", "LineList"}, this);
+bool TExpertMain::LookForNearStations(QWidget* owner) {
+    searched_ = true;
+    library_ = MorvaskBinding::Bind(programFolder_, {"StationSearchFromPoint", "LineList"}, owner);
     lvNear->clear();
     lvRailway->clear();
-    if (library_ && StartLatitude != 0 && StartLongitude != 0) {
-        std::array<TStationRecord, 4> found{};
-        const std::string dic = dicFolder_.string();
-        const int rc = library_->Function<morvask::StationSearchFromPointFn>("StationSearchFromPoint")(
-            StartLatitude, StartLongitude, found.data(), dic.c_str());
-        if (rc == morvask::kNotFound) {
-            ShowNoStationNear(this);
-        } else if (rc != morvask::kOk) {
-            ShowMorvaskCallError(this, "StationSearchFromPoint", library_->FileName(), rc);
-        } else {
-            near_.SetFound(found);
-            for (int row = 0; row < near_.Rows(); ++row) {
-                const TStationRecord& s = near_.Slot(row);
-                char distance[32];
-                std::snprintf(distance, sizeof distance, "%-8d", s.Distance);
-                AddRouteRow(lvNear, {FieldText(s.Name), FieldText(s.Reading), distance, text::Sjis(DirectionText(s.Direction))});
-            }
-            SelectRow(lvNear, 0);
-        }
+    if (!library_ || StartLatitude == 0 || StartLongitude == 0) return true;
+    std::array<TStationRecord, 4> found{};
+    const std::string dic = dicFolder_.string();
+    const int rc = library_->Function<morvask::StationSearchFromPointFn>("StationSearchFromPoint")(
+        StartLatitude, StartLongitude, found.data(), dic.c_str());
+    if (rc == morvask::kNotFound) {
+        ShowNoStationNear(owner);
+        return false;
     }
+    if (rc != morvask::kOk) {
+        ShowMorvaskCallError(owner, "StationSearchFromPoint", library_->FileName(), rc);
+        return true;
+    }
+    near_.SetFound(found);
+    for (int row = 0; row < near_.Rows(); ++row) {
+        const TStationRecord& s = near_.Slot(row);
+        char distance[32];
+        std::snprintf(distance, sizeof distance, "%-8d", s.Distance);
+        AddRouteRow(lvNear, {FieldText(s.Name), FieldText(s.Reading), distance, text::Sjis(DirectionText(s.Direction))});
+    }
+    SelectRow(lvNear, 0);
+    return true;
+}
+
+void TExpertMain::Prepare() {
+    prepared_ = true;
+    if (!searched_) LookForNearStations(this);
     nearChoice_ = {};
     const IniFile ini(SettingsFilePath());
     conditions_ = ReadExpertConditions(ini, QDate::currentDate());

@@ -41,9 +41,13 @@ public:
     // The map programs' dispatch; tests put their own.
     std::function<bool(int mapSoft, TMapSearchParams&, const MapProgramOptions&)> MapDispatch = ShowMapProgram;
 
-    // What showing the form does: binds the library, finds the nearest stations, reads the settings.
-    // Runs once, at the first show; tests call it directly.
+    // What showing the form does: binds the library, finds the nearest stations (unless the opener
+    // has), reads the settings. Runs once, at the first show; tests call it directly.
     void Prepare();
+    // Binds the library and finds the stations near the start position, telling owner what went
+    // wrong; false when none lies within 10 km, and the form is then not to be shown. The opener
+    // calls it before showing the form.
+    bool LookForNearStations(QWidget* owner);
     // A row of lvNear chosen: its lines.
     void NearRowSelected();
     // What an OK of the station picker does for tag 0 (the nearest list) or 1 (the start station).
@@ -81,6 +85,7 @@ private:
     expmain::TSelectStInfo nearChoice_;
     expmain::TSelectStInfo start_;
     bool prepared_ = false;
+    bool searched_ = false;
     bool activated_ = false;
     bool started_ = false;  // Ekispert was started from this form
 };

@@ -128,13 +128,14 @@ bool TNorikaeMain::event(QEvent* event) {
 
 void TNorikaeMain::Prepare() {
     prepared_ = true;
-    if (StartLatitude != 0 && StartLongitude != 0) FindNearStations();
+    if (StartLatitude != 0 && StartLongitude != 0 && !searched_) FindNearStations(this);
     nearChoice_ = {};
     start_ = ReadNorikaeStartStation(IniFile(SettingsFilePath()));
     FillStartRow();
 }
 
-void TNorikaeMain::FindNearStations() {
+bool TNorikaeMain::FindNearStations(QWidget* owner) {
+    searched_ = true;
     nodes_.clear();
     lvNear->clear();
     if (detector_) {
@@ -158,8 +159,8 @@ void TNorikaeMain::FindNearStations() {
         }
     }
     if (nodes_.empty()) {
-        ShowMsgBoxPos(this, text::Sjis("半径10km以内に駅は見つかりませんでした  "), kProductTitle, MB_OK | MB_ICONINFORMATION);
-        return;
+        ShowMsgBoxPos(owner, text::Sjis("半径10km以内に駅は見つかりませんでした  "), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        return false;
     }
     for (const TNearNode& n : nodes_) {
         char distance[32];
@@ -168,6 +169,7 @@ void TNorikaeMain::FindNearStations() {
     }
     SelectRow(lvNear, 0);
     lvNear->setFocus();
+    return true;
 }
 
 void TNorikaeMain::FillStartRow() {

@@ -42,7 +42,9 @@ public:
 
     // What showing the form does (once, at the first show; tests call it directly).
     void Prepare();
-    void FindNearStations();
+    // The stations near the start position into lvNear, telling owner when there is none within
+    // 10 km (false: the form is then not to be shown). The opener calls it before showing the form.
+    bool FindNearStations(QWidget* owner);
     // What an OK of the station picker does for tag 0 (the nearest list) or 1 (the start station).
     void ApplyStationChoice(int tag, const norisel::TSelectStInfo& chosen);
     void StartUpClick();
@@ -73,6 +75,7 @@ private:
     norisel::TSelectStInfo nearChoice_;
     norisel::TSelectStInfo start_;
     bool prepared_ = false;
+    bool searched_ = false;
     bool activated_ = false;
 };
 

@@ -24,6 +24,8 @@ void ShowExpert(QWidget* owner, std::int32_t latitude, std::int32_t longitude) {
         form.StartLatitude = static_cast<std::int32_t>(MsToSec256(latitude));
         form.StartLongitude = static_cast<std::int32_t>(MsToSec256(longitude));
     }
+    // No station near the entry: said over the entry, and no form of empty lists.
+    if (!form.LookForNearStations(owner)) return;
     form.exec();
 }
 
@@ -36,6 +38,7 @@ void ShowNorikae(QWidget* owner, std::int32_t latitude, std::int32_t longitude) 
     form.HelpContexts = {61, 60, 60};
     form.StartLatitude = latitude;
     form.StartLongitude = longitude;
+    if (latitude != 0 && longitude != 0 && !form.FindNearStations(owner)) return;
     form.exec();
 }
 

@@ -3,6 +3,7 @@
 
 #include "Cp932.h"
 #include "FileOpen.h"
+#include "TempFiles.h"
 #include "TrimBlanks.h"
 
 #include <cerrno>
@@ -50,7 +51,26 @@ std::string OneLine(std::string_view s) {
     return out;
 }
 
-std::string NameOf(std::string_view s) { return std::string(TrimBlanks(OneLine(s))); }
+// The one form of a section or key name, made alike from a file's line, from a name given to a
+// Write* function and from a name looked up, so that what is listed can be read and a name written
+// reads back the same: every control character becomes a blank, then blanks go from both ends.
+// The walk is by characters, as the reading of a section header walks: a byte that a lead byte
+// takes as its second byte stays in that (damaged) character, so a name never ends in half of
+// one and its header still ends in its own "]".
+std::string NameOf(std::string_view s) {
+    std::string out(s);
+    std::size_t begin = std::string::npos, end = 0;
+    for (std::size_t i = 0; i < out.size();) {
+        const std::size_t len = cp932::CharLength(out, i);
+        if (len == 1 && static_cast<unsigned char>(out[i]) < 0x20) out[i] = ' ';
+        if (len != 1 || out[i] != ' ') {
+            if (begin == std::string::npos) begin = i;
+            end = i + len;
+        }
+        i += len;
+    }
+    return begin == std::string::npos ? std::string() : out.substr(begin, end - begin);
+}
 
 // True when the last character of s (walking from the start) is the single byte c: a trail byte
 // of a double-byte character can have the same value.
@@ -154,8 +174,8 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view data) {
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
 
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    fs::path temp;
+    const int fd = tempfiles::CreateBeside(target, temp, mode);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -276,13 +296,13 @@ struct IniFile::Impl {
             const std::string_view trimmed = TrimBlanks(line);
             if (trimmed.empty() || trimmed.front() == ';') continue;
             if (trimmed.front() == '[' && EndsWithChar(trimmed, ']')) {
-                current = &Get(TrimBlanks(trimmed.substr(1, trimmed.size() - 2)));
+                current = &Get(NameOf(trimmed.substr(1, trimmed.size() - 2)));
                 continue;
             }
             // '=' is below the trail-byte range, so the first one found is a real one.
             const std::size_t eq = line.find('=');
             if (current == nullptr || eq == std::string_view::npos) continue;
-            const std::string_view key = TrimBlanks(line.substr(0, eq));
+            const std::string key = NameOf(line.substr(0, eq));
             if (key.empty()) continue;
             const std::size_t before = current->entries.size();
             Entry& entry = current->Get(key);

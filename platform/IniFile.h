@@ -9,12 +9,15 @@
 // keys. Nothing touches the disk until UpdateFile(), which writes the whole file to a temporary
 // file beside it and renames it over the old one.
 //
-// Reading never trusts the file: names are trimmed of blanks, lines that are neither a section
-// header nor "Key=Value" inside a section are dropped, a section named twice is one section, and of
-// a key named twice in a section the first wins (the later ones are dropped). A "]" that is the
-// trail byte of a double-byte character does not close a section header. Names and values given
-// to the Write* functions have their line breaks turned into blanks, so that a value can never
-// start a line of its own; names are trimmed as on reading, and a write to a blank key is ignored.
+// Reading never trusts the file: lines that are neither a section header nor "Key=Value" inside a
+// section are dropped, a section named twice is one section, and of a key named twice in a section
+// the first wins (the later ones are dropped). A "]" that is the trail byte of a double-byte
+// character does not close a section header. A name has one form wherever it comes from (a line of
+// the file, a Write* call, a lookup): its control characters (a bare CR among them) become blanks
+// and blanks are trimmed off both ends, walking by characters, so that every listed name can be
+// read and loading, saving and loading again gives the same file. Values given to the Write*
+// functions have their line breaks turned into blanks, so that a value can never start a line of
+// its own; a write to a blank key is ignored.
 //
 // A file that is there but cannot be read (permissions, not a regular file, a read error) is
 // empty to its readers, and the class remembers it for the rest of the run: it is reported once

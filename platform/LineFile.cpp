@@ -1,13 +1,13 @@
 #include "LineFile.h"
 
 #include <cerrno>
-#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileOpen.h"
+#include "TempFiles.h"
 
 namespace qv {
 namespace {
@@ -72,10 +72,8 @@ bool TLineFile::Open(const std::filesystem::path& file, Mode mode) {
     }
     // A new file, or one written over: a companion in the same folder, so that the rename stays on
     // one file system; it takes the old file's mode, or a new document's.
-    std::random_device random;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        std::filesystem::path temp = file;
-        temp += "." + std::to_string(random() % 1000000) + ".tmp";
+        const std::filesystem::path temp = tempfiles::Beside(file);
         const int fd = FileOpener::Current().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode());

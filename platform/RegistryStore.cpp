@@ -9,9 +9,9 @@
 #include "Cp932.h"
 #include "FileOpen.h"
 #include "Folders.h"
+#include "TempFiles.h"
 
 #include <cerrno>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -107,41 +107,10 @@ bool MakeRegistryFolder(const fs::path& folder) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes the file whole: a new file beside it, given its mode before any byte goes in (so that it
 // is never writable by others, not even for a moment), flushed, then renamed over the old one.
 bool ReplaceFile(const fs::path& file, std::string_view bytes) {
-    std::random_device random;
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path temp = folder / ("." + file.filename().string() + "." + std::to_string(random()) + ".tmp");
-        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.get() < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        const bool written = ::fchmod(fd.get(), kRegistryFileMode) == 0 && WriteAll(fd.get(), bytes) &&
-                             ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0;
-        if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
-            ::unlink(temp.c_str());
-            return false;
-        }
-        Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.get() >= 0) ::fsync(dir.get());
-        return true;
-    }
-    return false;
+    return tempfiles::ReplaceFile(file, bytes, kRegistryFileMode);
 }
 
 }  // namespace

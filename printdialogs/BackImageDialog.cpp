@@ -1,7 +1,6 @@
 #include "BackImageDialog.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include <QFrame>
 #include <QGroupBox>
@@ -430,14 +429,7 @@ void TBackImageDialog::TakePicture(const fs::path& file) {
     {
         WaitCursor wait;
         int dpi = 72;
-        std::unique_ptr<TGraphic> graphic;
-        if (PictureFileKind(file) > 0) {
-            try {
-                graphic = LoadPictureFile(file, dpi);
-            } catch (const std::runtime_error&) {
-                graphic.reset();
-            }
-        }
+        const std::unique_ptr<TGraphic> graphic = LoadChosenPicture(file, dpi, this);
         if (graphic) {
             backImage_->SetGraphic(graphic.get());
             backImage_->SetResolution(dpi > 0 ? dpi : 72);

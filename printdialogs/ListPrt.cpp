@@ -8,6 +8,7 @@
 #include "Cp932.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
+#include "PathText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "TrimBlanks.h"
@@ -32,6 +33,7 @@ constexpr const char* kMsgBadName = "テンプレート名に使用できない�
 constexpr const char* kMsgReservedDelete = "その名称はアプリケーションで使われているため  \r\n削除できません  ";
 constexpr const char* kMsgNotFound = "指定したテンプレート名が見つかりません  ";
 constexpr const char* kMsgAskDelete = "このテンプレートを削除してもよろしいですか？  ";
+constexpr const char* kMsgDamagedTemplates = "テンプレートファイルが壊れているため一部のテンプレートを読み込めませんでした  \r\n";
 
 // Caption, default width, alignment of every item, as the unit keeps them: texts.
 struct ItemRow {
@@ -192,19 +194,25 @@ TColumnLists FormatColumnLists(const TListPrintColumns& columns) {
 std::string LastLayoutName() { return Sjis("前回のレイアウト"); }
 std::string ListLayoutName() { return Sjis("アドレス帳一覧のレイアウト"); }
 
-void ReadTemplateFile(const std::filesystem::path& file, TListTemplateList& list) {
+bool ReadTemplateFile(const std::filesystem::path& file, TListTemplateList& list) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;
+    if (!std::filesystem::exists(file, ec)) return true;
     const IniFile ini(file);
+    bool sound = true;
     for (const std::string& section : ini.ReadSections()) {
         const std::string no = ini.ReadString(section, kKeyItemNo, "");
         const std::string size = ini.ReadString(section, kKeyItemSize, "");
         const std::string align = ini.ReadString(section, kKeyItemAlign, "");
         auto columns = ParseColumnLists(no, size, align);
         if (!columns) continue;
-        if (list.size() >= std::size_t(kListPrintMaxTemplates)) return;
+        if (!IsUsableTemplateName(section)) {
+            sound = false;
+            continue;
+        }
+        if (list.size() >= std::size_t(kListPrintMaxTemplates)) break;
         list.push_back({section, std::move(*columns)});
     }
+    return sound;
 }
 
 bool IsUsableTemplateName(std::string_view name) {
@@ -225,8 +233,12 @@ void TListTemplates::Load(const std::filesystem::path& exeDir, const std::filesy
                           const TItemFormats& formats) {
     Shipped.clear();
     Custom.clear();
-    ReadTemplateFile(exeDir / "Common" / kTemplateFile, Shipped);
-    ReadTemplateFile(dataDir / kCustomFile, Custom);
+    const std::pair<std::filesystem::path, TListTemplateList*> files[] = {
+        {exeDir / "Common" / kTemplateFile, &Shipped}, {dataDir / kCustomFile, &Custom}};
+    for (const auto& [file, list] : files)
+        if (!ReadTemplateFile(file, *list))
+            ShowMsgBoxPos(nullptr, Sjis(kMsgDamagedTemplates) + text::PathText(file) + "  ", std::string(),
+                          MB_OK | MB_ICONWARNING);
     Custom.insert(Custom.begin(), {ListLayoutName(), ListLayout(listPrintItems, formats)});
     HasLastLayout = !lastLayout.empty();
     if (HasLastLayout) Custom.insert(Custom.begin(), {LastLayoutName(), lastLayout});

@@ -84,8 +84,10 @@ std::string LastLayoutName();  // "前回のレイアウト"
 std::string ListLayoutName();  // "アドレス帳一覧のレイアウト"
 
 // Reads a template file into list (up to 10 templates in all); a missing file adds nothing, and
-// sections with missing, unequal or malformed lists are skipped without a word.
-void ReadTemplateFile(const std::filesystem::path& file, TListTemplateList& list);
+// sections with missing, unequal or malformed lists are skipped without a word. A template whose
+// name the program could not have saved (IsUsableTemplateName) is not read either, since the next
+// save would lose it: false then, so that the caller can say the file is damaged.
+bool ReadTemplateFile(const std::filesystem::path& file, TListTemplateList& list);
 
 // Both template lists and their rules. Messages are shown through the message box service.
 class TListTemplates {
@@ -96,7 +98,9 @@ public:
 
     // Reads exeDir/Common/LstPrint.tpl and dataDir/LPCustom.tpl, then puts the address-list layout
     // (one column per shown list column: their print items) and, when lastLayout is not empty, the
-    // last layout in front of the custom list.
+    // last layout in front of the custom list. A file holding a template under a damaged name is
+    // reported ("テンプレートファイルが壊れているため一部のテンプレートを読み込めませんでした", the
+    // file's path; warning icon); its other templates load.
     void Load(const std::filesystem::path& exeDir, const std::filesystem::path& dataDir,
               const std::vector<int>& listPrintItems, const TListPrintColumns& lastLayout, const TItemFormats& formats);
     // The reserved entries at the front of Custom.

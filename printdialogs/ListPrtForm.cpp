@@ -751,7 +751,8 @@ QWidget* TListPrint::BuildRangePage() {
     g->addWidget(prn, 0, 1, 2, 1);
     connect(setup, &QPushButton::clicked, this, [this] {
         printer_->SetCopies(edCopies_->Value());
-        devmode::SetShort(Printer().Settings(), devmode::kCopies, std::int16_t(edCopies_->Value()));
+        // The dialog shows the list's own printer and paper, not what a print editor left there.
+        printer_->Select();
         if (!ExecutePrintSetup(this)) return;
         printer_->ReadCurrentPrinter();
         edCopies_->SetValue(printer_->GetCopies());
@@ -1168,13 +1169,20 @@ int TListPrint::PrintList() {
         case TPrintGate::ProtectedColumn: ShowMessage(ProtectedColumnMessage(), MB_ICONWARNING); return 0;
         case TPrintGate::Ok: break;
     }
-    if (ShowMsgBoxPos(this, PrintQuestion(), "", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+    // The job prints on the list's own printer and paper, whatever a print editor chose meanwhile.
+    CollectLayout();
+    printer_->Select();
+    PrinterListPrintJob job(Printer());
+    const int fit = ColumnsThatFit(layout_, editor_.Columns, job.Device(), job.Metrics());
+    const bool cut = fit < int(editor_.Columns.size());
+    const std::string question =
+        cut ? ColumnsCutQuestion(GetHeading(editor_.Columns[std::size_t(fit)].Item, formats_)) : PrintQuestion();
+    if (ShowMsgBoxPos(this, question, "", MB_YESNO | (cut ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONQUESTION)) != IDYES)
+        return 0;
     int pages = 0;
     {
         WaitCursor wait;
         repaint();
-        CollectLayout();
-        PrinterListPrintJob job(Printer());
         try {
             pages = qv::PrintList(job, layout_, editor_.Columns, formats_, *rows_, range_.BeginPos, range_.EndPos);
         } catch (const SilentAbort&) {
@@ -1186,7 +1194,7 @@ int TListPrint::PrintList() {
         // Settings that could not be written were told about: no completion message then.
         if (!WriteSettings()) return pages;
     }
-    ShowMessage(PrintDoneMessage(), MB_ICONINFORMATION);
+    ShowMessage(cut ? PrintDoneCutMessage() : PrintDoneMessage(), MB_ICONINFORMATION);
     btnClose_->setFocus();
     return pages;
 }

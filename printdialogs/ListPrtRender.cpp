@@ -296,6 +296,14 @@ int MeasuredLineHeight(const AppFont& font, const TListPrintDevice& device, ITex
     return canvas.TextHeight(kMeasureChar);
 }
 
+// The width of one half-width character of font on a canvas of the device: the unit of the columns.
+int MeasuredCharWidth(const AppFont& font, const TListPrintDevice& device, ITextMetrics& metrics) {
+    DisplayList scratch;
+    TCanvas canvas(scratch, metrics, {device.DpiX, device.DpiY});
+    canvas.SetFont(font);
+    return canvas.TextWidth(kMeasureChar);
+}
+
 int ThicknessOf(const TLayoutInfo& layout, const TListPrintDevice& device, int kind) {
     const int type = layout.LineTypes[std::size_t(kind)];
     const int k = type == 1 || type == 4 ? 2 : type == 2 ? 3 : 1;
@@ -345,6 +353,21 @@ TPageCounts CalcRecordsPerPage(const TLayoutInfo& layout, const TListPrintDevice
     if (counts.RecordsPerPage <= 0) return {};
     counts.SheetCount = (std::max(0, recordCount) + counts.RecordsPerPage - 1) / counts.RecordsPerPage;
     return counts;
+}
+
+int ColumnsThatFit(const TLayoutInfo& layout, const TListPrintColumns& columns, const TListPrintDevice& device,
+                   ITextMetrics& metrics) {
+    // The page's own arithmetic: columns one character apart after the left margin and the left
+    // line's room, up to the page's right edge less the right line's room.
+    const int cw = MeasuredCharWidth(PageFont(LayoutFont(layout), device, layout.FontSize, false), device, metrics);
+    const int limit = device.PageWidth - (layout.Lines[kLineRight] ? (cw * 2) / 3 : 0);
+    int left = device.MMToDevice(layout.OffsetX, layout.OffsetY).x() + (layout.Lines[kLineLeft] ? (cw * 2) / 3 : 0);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) left += cw;
+        left += cw * columns[i].Width;
+        if (left > limit) return int(i);
+    }
+    return int(columns.size());
 }
 
 std::string RecordsPerPageText(const TPageCounts& counts) { return std::to_string(counts.RecordsPerPage) + Sjis(" 件"); }

@@ -125,6 +125,10 @@ struct TPageCounts {
 // that the last band never runs past the page.
 TPageCounts CalcRecordsPerPage(const TLayoutInfo& layout, const TListPrintDevice& device, ITextMetrics& metrics,
                                int recordCount);
+// How many of the columns, from the first, the page holds whole; the page drawing cuts the next
+// one at the right edge and leaves out the rest.
+int ColumnsThatFit(const TLayoutInfo& layout, const TListPrintColumns& columns, const TListPrintDevice& device,
+                   ITextMetrics& metrics);
 // "12 件" and "3 枚" of the window's labels (CP932).
 std::string RecordsPerPageText(const TPageCounts& counts);
 std::string SheetCountText(const TPageCounts& counts, int copies);

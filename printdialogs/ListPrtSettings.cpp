@@ -256,5 +256,14 @@ std::string ProtectedColumnMessage() {
 }
 std::string PrintQuestion() { return Sjis("アドレス帳の一覧表を印刷します  \r\nよろしいですか？  "); }
 std::string PrintDoneMessage() { return Sjis("一覧表の印刷が完了しました  "); }
+std::string ColumnsCutQuestion(const std::string& firstCut) {
+    const std::string which = firstCut.empty() ? Sjis("右側の項目は") : Sjis("「") + firstCut + Sjis("」から右の項目は");
+    return Sjis("印刷する項目が用紙の幅に収まりません  \r\n") + which + Sjis("途中で切れるか印刷されません  \r\n\r\n") +
+           Sjis("項目の幅、フォントのサイズ、余白、用紙サイズ  \r\nまたは印刷方向を見直してください  \r\n\r\n") +
+           Sjis("このまま印刷しますか？  ");
+}
+std::string PrintDoneCutMessage() {
+    return Sjis("一覧表の印刷が完了しました  \r\n用紙の幅に収まらない項目は印刷されていません  ");
+}
 
 }  // namespace qv

@@ -92,5 +92,10 @@ std::string NoColumnMessage();
 std::string ProtectedColumnMessage();
 std::string PrintQuestion();
 std::string PrintDoneMessage();
+// Asked instead of PrintQuestion when the page cannot hold every column; firstCut is the heading
+// of the first column the page cuts (empty for a blank column).
+std::string ColumnsCutQuestion(const std::string& firstCut);
+// The completion after such a print: it does not claim the columns it left out.
+std::string PrintDoneCutMessage();
 
 }  // namespace qv

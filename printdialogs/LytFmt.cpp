@@ -381,10 +381,9 @@ void TNewLayoutDialog::Register() {
     } else {
         base = Postcards() ? 0 : (cbxEnvCategory->count() > 0 ? cbxEnvCategory->itemData(0).toInt() : 0);
     }
-    if (FormatId >= 0) {
-        if (std::size_t(base) >= shipped_.formats.size()) return;
-        start = shipped_.formats[std::size_t(base)];
-    }
+    // A custom paper's base comes from its file: one past the shipped papers is not there.
+    if (base < 0 || std::size_t(base) >= shipped_.formats.size()) return;
+    if (FormatId >= 0) start = shipped_.formats[std::size_t(base)];
     TCustomPaper paper{};
     bool ok = false;
     if (runner_) {

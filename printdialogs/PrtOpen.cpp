@@ -1,6 +1,7 @@
 #include "PrtOpen.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "EnterKey.h"
+#include "ImageUtils.h"
 #include "SjisLiteral.h"
 
 namespace qv {
@@ -66,7 +68,11 @@ void TPrintDataOpenDialog::SelectionChanged() {
             FillList();
             return;
         }
-        preview_.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), int(jpeg.size()), "JPG");
+        // A thumbnail too large to take is not shown, as a damaged one is not.
+        try {
+            if (const std::optional<Dib> thumbnail = DecodeJpeg(jpeg)) preview_ = ToQImage(*thumbnail);
+        } catch (const PictureTooLargeError&) {
+        }
     }
     FitPreview();
 }

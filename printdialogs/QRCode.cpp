@@ -100,7 +100,7 @@ TQRContents QRContentsOf(const TQRCodeRect& r) {
 
 void ApplyQRContents(TQRCodeRect& r, const TQRContents& c) {
     r.SetKind(static_cast<std::uint8_t>(c.Kind));
-    r.SetSize(std::clamp(c.Size, 1, 5));
+    r.SetSize(c.Size);
     r.SetColor(c.Color);
     r.SetText(ToCp932(c.Text));
     r.SetName(ToCp932(c.Name));
@@ -154,7 +154,7 @@ int QRSizeAfterEdit(const QString& text, int position) {
     const QString t = text.trimmed();
     const int value = t.toInt(&ok);
     if (!ok || value < 0) return position;
-    return std::clamp(value, 1, 5);
+    return std::clamp(value, kQRSizeMin, kQRSizeMax);
 }
 
 QString InsertAtCaret(const QString& text, int& caret, const QString& prefix) {
@@ -335,7 +335,7 @@ void TQRCodeSettingDialog::BuildForm() {
     vg->addWidget(edtSize);
     udSize = new QSpinBox(viewBox);
     udSize->setObjectName("udSize");
-    udSize->setRange(1, 5);
+    udSize->setRange(kQRSizeMin, kQRSizeMax);
     udSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     udSize->setFixedWidth(udSize->sizeHint().height());  // arrows alone: the edit shows the value
     udSize->setFocusPolicy(Qt::NoFocus);
@@ -408,7 +408,7 @@ void TQRCodeSettingDialog::ShowRect() {
     edtMailTo->setText(c.MailTo);
     edtSubject->setText(c.Subject);
     edtBody->setText(c.Body);
-    udSize->setValue(std::clamp(c.Size, 1, 5));
+    udSize->setValue(std::clamp(c.Size, kQRSizeMin, kQRSizeMax));
     edtSize->setText(QString::number(udSize->value()));
     SetPanelColor(c.Color);
     KindChanged();

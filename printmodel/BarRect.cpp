@@ -9,7 +9,6 @@
 #include <memory>
 
 #include <QRect>
-#include <QTemporaryDir>
 
 #include "AppSubText.h"
 #include "Canvas.h"
@@ -21,6 +20,7 @@
 #include "QRmakerControl.h"
 #include "SjisLiteral.h"
 #include "StrobikaApi.h"
+#include "TempFiles.h"
 
 namespace qv {
 
@@ -50,10 +50,12 @@ TRect CentredOn(const TRect& old, int width, int height) {
     return {left, top, left + width, top + height};
 }
 
-// The process's private folder (0700) for the library's bitmap file, removed when the program ends.
-const QTemporaryDir& BarcodeFolder() {
-    static const QTemporaryDir folder;
-    return folder;
+// The process's private folder (0700) for the library's bitmap file, removed when the program ends
+// (or, after a kill, at the next start). nullptr when it cannot be made.
+const tempfiles::WorkFolder* BarcodeFolder() {
+    static const std::optional<tempfiles::WorkFolder> folder =
+        tempfiles::WorkFolder::Make(tempfiles::PrivateWorkParent(std::filesystem::temp_directory_path()), "Barcode");
+    return folder ? &*folder : nullptr;
 }
 
 // A 1-bit bitmap as a 1-bit image (the PDF keeps it so, a fraction of the colour copy's size);
@@ -229,9 +231,9 @@ void TBarcodeRect::MakeBarcode(const std::string& posCode, const std::string& ad
     bitmap_ = Dib();
     try {
         const std::string cut = CutBarcodeAddress(ToFullWidth(address));
-        const QTemporaryDir& folder = BarcodeFolder();
-        if (!folder.isValid()) return;
-        const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "Barcode.bmp";
+        const tempfiles::WorkFolder* folder = BarcodeFolder();
+        if (!folder) return;
+        const std::filesystem::path file = folder->Path() / "Barcode.bmp";
         const int result = CreateBarcodeFile(posCode, cut, horizontal_ ? 0 : 1, folders.library, folders.dic, file);
         std::string bytes;
         if (result == kBarcodeOk) {
@@ -467,6 +469,7 @@ void TQRCodeRect::SetKind(std::uint8_t kind) {
 }
 
 void TQRCodeRect::SetSize(int size) {
+    size = std::clamp(size, kQRSizeMin, kQRSizeMax);
     if (size == size_) return;
     size_ = size;
     valid_ = false;
@@ -511,7 +514,7 @@ void TQRCodeRect::ReadFields(StreamReader& reader) {
     std::array<std::string, 11> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = reader.InvertedString(kFields[i]);
     const std::uint8_t upsideDown = LoadedFileVersion > 300 ? reader.Byte("上下反転") : 0;
-    size_ = size;
+    size_ = std::clamp(size, kQRSizeMin, kQRSizeMax);
     color_ = color;
     backColor_ = backColor;
     kind_ = kind;

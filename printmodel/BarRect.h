@@ -96,6 +96,10 @@ enum TQRCodeKind : std::uint8_t { qkText = 0, qkMecard = 1, qkMemory = 2, qkMatm
 
 class TQRmakerControl;
 
+// The sizes a QR code takes (the settings dialog's range); a stored size outside them is kept
+// inside, so that a damaged file cannot ask for a symbol of any size.
+inline constexpr int kQRSizeMin = 1, kQRSizeMax = 5;
+
 class TQRCodeRect : public TDrawRect {
 public:
     TQRCodeRect();
@@ -121,7 +125,7 @@ public:
     std::uint8_t Kind() const { return kind_; }
     void SetKind(std::uint8_t kind);
     int Size() const { return size_; }
-    void SetSize(int size);
+    void SetSize(int size);  // kept inside kQRSizeMin to kQRSizeMax
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     TColor BackColor() const { return backColor_; }

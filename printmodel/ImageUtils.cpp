@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include <QBuffer>
@@ -12,9 +13,11 @@
 
 #include <unistd.h>
 
+#include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "Canvas.h"
 #include "FileOpen.h"
+#include "MessageBoxService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
 
@@ -52,13 +55,8 @@ QSize PhysicalSize(QSize pixels, int dpi, double zoom) {
 // bits: a photo of many megapixels then costs one block of fresh memory, not two. None when
 // the decoder would give another format or would not fill the memory offered; the caller then
 // goes the ordinary way.
-std::optional<Dib> DecodeJpegInPlace(const std::string& bytes) {
-    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer, "JPEG");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || reader.imageFormat() != QImage::Format_RGB32) return std::nullopt;
+std::optional<Dib> DecodeJpegInPlace(QImageReader& reader, QSize size) {
+    if (reader.imageFormat() != QImage::Format_RGB32) return std::nullopt;
     const std::size_t w = std::size_t(size.width()), h = std::size_t(size.height());
     Dib dib;
     dib.width = size.width();
@@ -89,7 +87,47 @@ std::optional<Dib> DecodeJpegInPlace(const std::string& bytes) {
     return dib;
 }
 
+// What a decoder does, with a failed allocation counted as a picture too large to take.
+template <class Decode>
+std::optional<Dib> Refusing(Decode decode) {
+    try {
+        return decode();
+    } catch (const std::bad_alloc&) {
+        throw PictureTooLargeError();
+    }
+}
+
 }  // namespace
+
+std::optional<Dib> DecodeJpeg(std::string_view bytes) {
+    return Refusing([bytes]() -> std::optional<Dib> {
+        QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        QBuffer buffer(&data);
+        if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+        QImageReader reader(&buffer, "JPEG");
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty()) return std::nullopt;
+        if (!PictureSizeAllowed(size.width(), size.height())) throw PictureTooLargeError();
+        if (std::optional<Dib> dib = DecodeJpegInPlace(reader, size)) return dib;
+        // Grey and CMYK pictures: decoded afresh the ordinary way.
+        buffer.seek(0);
+        QImageReader again(&buffer, "JPEG");
+        QImage image = again.read();
+        if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
+        return FromQImage(std::move(image));
+    });
+}
+
+std::optional<Dib> DecodeBmp(std::string_view bytes) {
+    return Refusing([bytes]() -> std::optional<Dib> {
+        // A BMP file holds every pixel it claims (ReadBmp checks), so its size is known for sure
+        // only once read; the memory it takes then is no more than the file's.
+        const std::optional<Dib> dib = ReadBmp(bytes);
+        if (!dib || dib->IsEmpty()) return std::nullopt;
+        if (!PictureSizeAllowed(dib->width, dib->height)) throw PictureTooLargeError();
+        return To24Bit(*dib);
+    });
+}
 
 int PictureFileKind(const std::filesystem::path& file) {
     const std::string ext = Upper(file.extension().string());
@@ -105,18 +143,14 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int
     auto graphic = std::make_unique<TGraphic>();
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         dpi = BmpDpi(bytes);
-        const std::optional<Dib> dib = ReadBmp(bytes);
-        if (!dib || dib->IsEmpty()) return nullptr;
+        std::optional<Dib> dib = DecodeBmp(bytes);
+        if (!dib) return nullptr;
         graphic->kind = TGraphic::Kind::Bitmap;
-        graphic->bitmap = To24Bit(*dib);
+        graphic->bitmap = std::move(*dib);
     } else if (bytes.size() >= 2 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8) {
         dpi = JpegDpi(bytes);
-        std::optional<Dib> dib = DecodeJpegInPlace(bytes);
-        if (!dib) {
-            QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
-            if (image.isNull() || image.width() <= 0 || image.height() <= 0) return nullptr;
-            dib = FromQImage(std::move(image));
-        }
+        std::optional<Dib> dib = DecodeJpeg(bytes);
+        if (!dib) return nullptr;
         graphic->kind = TGraphic::Kind::Jpeg;
         graphic->bitmap = std::move(*dib);
         graphic->jpeg = std::move(bytes);
@@ -124,6 +158,16 @@ std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int
         return nullptr;
     }
     return graphic;
+}
+
+std::unique_ptr<TGraphic> LoadChosenPicture(const std::filesystem::path& file, int& dpi, QWidget* owner) {
+    try {
+        return LoadPictureFile(file, dpi);
+    } catch (const PictureTooLargeError&) {
+        ShowMsgBoxPos(owner, text::Sjis(kPictureTooLargeMessage), "", MB_OK | MB_ICONINFORMATION);
+    } catch (const std::runtime_error&) {
+    }
+    return nullptr;
 }
 
 QImage ToQImage(const Dib& dib) {

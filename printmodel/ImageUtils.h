@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QImage>
 #include <QRect>
@@ -18,6 +19,8 @@
 
 #include "Dib.h"
 #include "DrawTypes.h"
+
+class QWidget;
 
 namespace qv {
 
@@ -37,8 +40,20 @@ int PictureFileKind(const std::filesystem::path& file);
 // The picture of file and its resolution (dots per inch, 72 unless the file says otherwise).
 // Among the three extensions the content decides the kind; none (dpi untouched for another
 // extension) for another extension, other content, or picture data that cannot be read or is
-// empty. A file that cannot be opened throws std::runtime_error naming it.
+// empty. A file that cannot be opened throws std::runtime_error naming it; a picture above the
+// size limit (Dib.h) throws PictureTooLargeError.
 std::unique_ptr<TGraphic> LoadPictureFile(const std::filesystem::path& file, int& dpi);
+// LoadPictureFile for a picture the user chose (the picture command, a dropped file, the
+// background): one above the size limit is refused with the program's message over owner; a
+// file that cannot be opened or read gives none without a message, as another kind does.
+std::unique_ptr<TGraphic> LoadChosenPicture(const std::filesystem::path& file, int& dpi, QWidget* owner);
+
+// The 24-bit pixels of a JPEG or of a BMP file image; none for bytes that hold no readable
+// picture. Every picture is decoded through these: one above the size limit is refused from its
+// header before anything is decoded, and one whose memory cannot be had is refused the same way,
+// both by PictureTooLargeError.
+std::optional<Dib> DecodeJpeg(std::string_view bytes);
+std::optional<Dib> DecodeBmp(std::string_view bytes);
 
 QImage ToQImage(const Dib& dib);  // Format_RGB32 (or ARGB32 never: bitmaps have no alpha)
 Dib FromQImage(QImage image);  // 24 bits per pixel

@@ -1,9 +1,7 @@
 #include "PictureData.h"
 
 #include <algorithm>
-
-#include <QByteArray>
-#include <QImage>
+#include <new>
 
 namespace qv {
 
@@ -127,7 +125,7 @@ bool TPictureData::TurnBitmap(int kind) {
 
 std::string TPictureData::ReadGraphicType(StreamReader& reader) { return LowerAscii(reader.InvertedString("画像の種類")); }
 
-TPictureData TPictureData::Read(StreamReader& reader, const std::string& type) {
+TPictureData TPictureData::Read(StreamReader& reader, const std::string& type) try {
     TPictureData d;
     TStream& s = reader.Stream();
     if (type == "jpg" || type == "jpeg") {
@@ -139,11 +137,11 @@ TPictureData TPictureData::Read(StreamReader& reader, const std::string& type) {
         s.Read(bytes.data(), n);
         std::uint8_t state[3];
         s.Read(state, 3);
-        const QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), "JPEG");
-        if (image.isNull() || image.width() <= 0 || image.height() <= 0) Unreadable();
+        std::optional<Dib> picture = DecodeJpeg(bytes);
+        if (!picture) Unreadable();
         d.type_ = type;
         d.jpeg_ = std::move(bytes);
-        d.picture_ = FromQImage(image);
+        d.picture_ = std::move(*picture);
         // Replayed from the JPEG's own orientation, so that the picture and the state agree.
         if (state[0]) d.Flip(0);
         if (state[1]) d.Flip(1);
@@ -158,12 +156,15 @@ TPictureData TPictureData::Read(StreamReader& reader, const std::string& type) {
         s.SetPosition(at);
         std::string file(size, '\0');
         s.Read(file.data(), size);
-        const std::optional<Dib> dib = ReadBmp(file);
-        if (!dib || dib->IsEmpty()) Unreadable();
+        std::optional<Dib> picture = DecodeBmp(file);
+        if (!picture) Unreadable();
         d.type_ = type;
-        d.picture_ = To24Bit(*dib);
+        d.picture_ = std::move(*picture);
     }
     return d;
+} catch (const std::bad_alloc&) {
+    // The turns after decoding take memory too.
+    throw PictureTooLargeError();
 }
 
 void TPictureData::Write(StreamWriter& writer) const {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "FileOpen.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 #include "TrimBlanks.h"
 
 namespace qv {
@@ -51,7 +51,7 @@ TPrinterInfo::TPrinterInfo(std::filesystem::path fileName) : FileName(std::move(
 
 void TPrinterInfo::LoadFromFile() {
     if (!std::filesystem::exists(FileName)) {
-        ReadPrinter(-1);
+        ReadDefaultPrinter();
         return;
     }
     bool loaded = false;
@@ -60,7 +60,27 @@ void TPrinterInfo::LoadFromFile() {
     } catch (const std::exception&) {
         loaded = false;
     }
-    if (!loaded) ReadPrinter(-1);
+    if (!loaded) ReadDefaultPrinter();
+}
+
+void TPrinterInfo::ReadDefaultPrinter() {
+    PrinterService& printer = Printer();
+    printer.SetPrinterIndex(-1);
+    const PrinterService::Selection sel = printer.GetPrinter();
+    // The printer object keeps whatever paper the last job set (a postcard, say): this function
+    // has no settings of its own yet, so it starts from the driver's.
+    printer.SetPrinter(sel.device, sel.driver, sel.port, nullptr);
+    ReadPrinter(printer.PrinterIndex());
+}
+
+void TPrinterInfo::Select() {
+    PrinterService& printer = Printer();
+    printer.SetPrinter(Device, Driver, Port, &DevMode);
+    // A printer that is gone leaves the current one as it is.
+    if (TrimBlanks(printer.GetPrinter().device) != TrimBlanks(Device)) return;
+    printer.Current().Validate(printer.Settings());
+    DevModeHandle = printer.GetPrinter().handle;
+    ReadMetrics();
 }
 
 bool TPrinterInfo::TryLoad() {
@@ -126,12 +146,12 @@ void TPrinterInfo::ReadCurrentPrinter() { ReadPrinter(Printer().PrinterIndex());
 
 void TPrinterInfo::Save() const {
     const QString name = QString::fromStdString(FileName.string());
-    QSaveFile file(name);
+    tempfiles::PendingFile file(FileName);
     const std::uint32_t n = std::uint32_t(DevModeSize);
     const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
     const std::size_t size = std::min<std::size_t>(DevMode.size(), std::size_t(std::max(DevModeSize, 0)));
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(head, 4) == 4 &&
-                    file.write(reinterpret_cast<const char*>(DevMode.data()), qint64(size)) == qint64(size) && file.commit();
+    const bool ok = file.Write(std::string_view(head, 4)) &&
+                    file.Write(std::string_view(reinterpret_cast<const char*>(DevMode.data()), size)) && file.Commit();
     if (!ok) throw std::runtime_error(text::Sjis("プリンタ設定ファイルを保存できませんでした  \r\n") + ToCp932(name) + "  ");
 }
 

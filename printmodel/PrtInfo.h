@@ -39,9 +39,13 @@ public:
     DevModeRecord DevMode;  // our own copy
     std::int32_t DevModeSize = 0;
 
-    // The stored printer with its stored settings; anything wrong with the file or the printer
-    // gives the system's default printer with its current settings, without a word.
+    // The stored printer with its stored settings; a missing file, or anything wrong with the file
+    // or the printer, gives the system's default printer with its driver's own settings, without a
+    // word: never the paper another print function left in the printer object.
     void LoadFromFile();
+    // Makes this object's printer, with its own settings, the printer object's current one, so that
+    // a job prints on the paper of its own print function whatever another one chose meanwhile.
+    void Select();
     // Printer index (-1: the default) becomes current; its state is copied in.
     void ReadPrinter(int index);
     void ReadCurrentPrinter();
@@ -62,6 +66,7 @@ public:
 
 private:
     bool TryLoad();
+    void ReadDefaultPrinter();
 };
 
 }  // namespace qv

@@ -130,9 +130,12 @@ TBatchOutcome RunBatchChange(table::Table& adrs, const TBatchSelection& selectio
                 adrs.SetDateTime("UpdDateTime", now());
                 try {
                     adrs.Post();
-                } catch (const table::TableError&) {
-                    // A row the table refuses stays as it was and counts as unchanged.
-                    if (adrs.GetState() != table::Table::State::Browse) adrs.Cancel();
+                } catch (const table::TableError& e) {
+                    // A failed write (a full disk) may have cost the engine the whole transaction:
+                    // the run ends and rolls back. Only a row the table refuses stays as it was
+                    // and counts as unchanged.
+                    if (!table::IsFieldCheck(e)) throw;
+                    adrs.Cancel();
                     changed = false;
                 }
             } else {
@@ -155,6 +158,10 @@ TBatchOutcome RunBatchChange(table::Table& adrs, const TBatchSelection& selectio
     } catch (const EntryMissing&) {
         out.status = TBatchOutcome::EntryMissing;
         out.message = BatchEntryMissingMessage();
+    } catch (const table::TableError& e) {
+        // The whole run is undone below: the message says so.
+        out.status = TBatchOutcome::Failed;
+        out.message = e.what() + Sjis("  \r\nアドレス帳は一括編集前のままです  ");
     } catch (const std::exception& e) {
         out.status = TBatchOutcome::Failed;
         out.message = e.what();

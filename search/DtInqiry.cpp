@@ -771,17 +771,20 @@ void TDataInquiry::ClearControls() {
 void TDataInquiry::ApplyMode(EntryMode mode) {
     const TModeView& view = ModeView(mode);
     setWindowTitle(U(view.Caption));
+    btnAdd->setEnabled(true);
     btnUpdate->setEnabled(view.UpdateDelete);
     btnDelete->setEnabled(view.UpdateDelete);
     chkContinualAdd->setEnabled(view.ContinualAdd);
     if (view.UntickContinual) chkContinualAdd->setChecked(false);
 }
 
-void TDataInquiry::ShowForInquiry(const TAdrsRecord& rec) {
+void TDataInquiry::ShowForInquiry(const TAdrsRecord& rec) { ShowEntry(rec, false); }
+
+void TDataInquiry::ShowEntry(const TAdrsRecord& rec, bool keepSearchRow) {
     SetViewActive(1);
     if (model_.Baseline()) {
         model_.ReleaseBaseline();
-        ClearSourceRows(true, false);
+        if (!keepSearchRow) ClearSourceRows(true, false);
     }
     ApplyMode(EntryMode::BookEntry);
     TAdrsRecord shown = rec;
@@ -1240,7 +1243,13 @@ void TDataInquiry::AddClick() {
         else CloseUnasked();
         ClearAdrsRecord(rec);
     } else if (SearchHasCurrentRow()) {
-        model_.TakeBaseline(true, Controls(), MappingContext());
+        // The registered record is an entry of the book now: it shows as one (the search keeps its
+        // row, so stepping goes on from there), and 登録 cannot add it a second time.
+        TAdrsRecord rec;
+        if (list_ && row >= 0 && list_->ReadRecord(row, rec)) ShowEntry(rec, true);
+        else model_.TakeBaseline(true, Controls(), MappingContext());
+        ClearAdrsRecord(rec);
+        btnAdd->setEnabled(false);
     } else {
         CloseUnasked();
     }

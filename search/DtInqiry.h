@@ -211,6 +211,9 @@ private:
     void CloseUnasked();
     // A search form whose result list has a current row.
     bool SearchHasCurrentRow() const;
+    // Shows an entry of the book; keepSearchRow: the search result it was registered from stays
+    // the search's current row.
+    void ShowEntry(const TAdrsRecord& rec, bool keepSearchRow);
     friend class TEditorSaver;
 
     // The list window normally closes the editor before it goes; should it not, the editor stops

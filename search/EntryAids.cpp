@@ -144,6 +144,39 @@ int DeleteExtLink(std::vector<QString>& links, int row) {
     return std::min(row, int(links.size()) - 1);
 }
 
+namespace {
+
+// What a link may open: documents, pictures and pages, by their MIME types. Anything else (programs,
+// scripts, installers, archives, shortcuts) a desktop might run rather than show.
+bool IsOpenableType(const QMimeType& type) {
+    static const char* const kDocuments[] = {
+        "text/plain",
+        "text/csv",
+        "text/tab-separated-values",
+        "text/html",
+        "application/xhtml+xml",
+        "application/pdf",
+        "application/rtf",
+        "application/msword",
+        "application/vnd.ms-excel",
+        "application/vnd.ms-powerpoint",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+        "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+        "application/vnd.oasis.opendocument.text",
+        "application/vnd.oasis.opendocument.spreadsheet",
+        "application/vnd.oasis.opendocument.presentation",
+        "application/vnd.oasis.opendocument.graphics",
+    };
+    const QString name = type.name();
+    if (name.startsWith(QLatin1String("image/"))) return true;
+    for (const char* document : kDocuments)
+        if (name == QLatin1String(document)) return true;
+    return false;
+}
+
+}  // namespace
+
 ExtLinkOpen ClassifyExtLink(const QString& link) {
     const QString t = TrimBlanks(link);
     static const char* const kSchemes[] = {"http://", "https://", "mailto:"};
@@ -156,14 +189,17 @@ ExtLinkOpen ClassifyExtLink(const QString& link) {
     if (!info.exists()) return ExtLinkOpen::Refused;
     if (info.isDir()) return ExtLinkOpen::Document;  // a folder opens in the file manager
     if (!info.isFile() || info.isExecutable()) return ExtLinkOpen::Refused;
-    static const char* const kPrograms[] = {
-        "application/x-executable", "application/x-sharedlib",      "application/x-desktop",
-        "application/x-ms-dos-executable", "application/x-msdownload", "application/x-shellscript",
-    };
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    for (const char* program : kPrograms)
-        if (type.inherits(QLatin1String(program))) return ExtLinkOpen::Refused;
-    return ExtLinkOpen::Document;
+    // The name must say a document, and the bytes must not say otherwise: they are of that type,
+    // of the kind it is built on (a word-processor file is a zip archive, a CSV file plain text),
+    // or of no known kind. A Java archive or a script named ".pdf" or ".txt" stays shut.
+    const QMimeDatabase db;
+    const QMimeType byName = db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    if (!IsOpenableType(byName)) return ExtLinkOpen::Refused;
+    const QMimeType byContent = db.mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    if (IsOpenableType(byContent) || byName.inherits(byContent.name()) ||
+        byContent.name() == QLatin1String("application/x-zerosize"))
+        return ExtLinkOpen::Document;
+    return ExtLinkOpen::Refused;
 }
 
 // ----- Item copy -------------------------------------------------------------------------------------

@@ -70,12 +70,14 @@ int AddExtLink(std::vector<QString>& links, const QString& link);
 int DeleteExtLink(std::vector<QString>& links, int row);
 inline bool CanAddExtLink(std::size_t rows) { return rows < std::size_t(kMaxExtLinks); }
 
-// Links come from imported files too, so a link opens only as a page (http, https, mailto) or as
-// an existing document or folder that is not a program.
+// Links come from imported files too, so a link opens only as a page (http, https, mailto), a
+// folder, or an existing file that is not executable and is a document, picture or page both by its
+// name and by its content (MIME types); every other file stays shut.
 enum class ExtLinkOpen { Web, Document, Refused };
 ExtLinkOpen ClassifyExtLink(const QString& link);
 // What the editor says for a refused link (UTF-8).
-inline constexpr const char* kExtLinkRefusedText = "このリンクは開けません  \r\nプログラムやスクリプトは外部リンクから起動できません  ";
+inline constexpr const char* kExtLinkRefusedText =
+    "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  ";
 
 // ----- Item copy -------------------------------------------------------------------------------------
 

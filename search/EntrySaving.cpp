@@ -124,59 +124,90 @@ bool CustomCodeInUse(table::Table& adrs, const std::string& code) {
 
 // ----- Writing -------------------------------------------------------------------------------------
 
-void PutAdrsFields(table::Table& t, const TAdrsRecord& r) {
-    t.SetInteger("Group", r.Group);
-    t.SetString("CustomCode", r.CustomCode.str());
-    t.SetString("Tel", r.Tel.str());
-    t.SetInteger("TelDiv", r.TelDiv);
-    t.SetString("Fax", r.Fax.str());
-    t.SetString("PubDate", r.PubDate.str());
-    t.SetString("Portable1", r.Portable1.str());
-    t.SetString("Portable2", r.Portable2.str());
-    t.SetString("Pos", r.Pos.str());
-    t.SetString("Tdfkn", r.Tdfkn.str());
-    t.SetString("Adrs1", r.Adrs1.str());
-    t.SetString("Adrs2", r.Adrs2.str());
-    t.SetString("Adrs3", r.Adrs3.str());
-    t.SetString("AdrsKana", r.AdrsKana.str());
-    t.SetString("JisCode", r.JisCode.str());
-    t.SetString("KajoCode", r.KajoCode.str());
-    t.SetInteger("Latitude", r.Latitude);
-    t.SetInteger("Longitude", r.Longitude);
-    t.SetBoolean("PrivCorp", r.PrivCorp);
-    t.SetString("MyNumber", r.MyNumber.str());
-    t.SetString("CorpKanji", r.CorpKanji.str());
-    t.SetString("CorpKana", r.CorpKana.str());
-    t.SetString("Dptmnt", r.Dptmnt.str());
-    t.SetString("Post", r.Post.str());
-    t.SetString("EmployeeNo", r.EmployeeNo.str());
-    t.SetString("NameKanji", r.NameKanji.str());
-    t.SetString("NameKana", r.NameKana.str());
-    t.SetString("Honor", r.Honor.str());
-    t.SetBoolean("IgnoreName", r.IgnoreName);
-    t.SetString("URL", r.URL.str());
-    t.SetString("EMail1", r.EMail1.str());
-    t.SetString("EMail2", r.EMail2.str());
-    for (int n = 1; n <= 5; ++n) t.SetString(NumberedField("Joint", n), r.Joint[std::size_t(n - 1)].str());
-    for (int n = 1; n <= 5; ++n) t.SetString(NumberedField("JointHonor", n), r.JointHonor[std::size_t(n - 1)].str());
-    for (int n = 1; n <= 5; ++n)
-        t.SetString(NumberedField("JointMyNumber", n), r.JointMyNumber[std::size_t(n - 1)].str());
-    t.SetInteger("JointOwner", r.JointOwner);
-    t.SetBoolean("JointPrint", r.JointPrint);
-    for (int n = 1; n <= 5; ++n) t.SetBoolean(NumberedField("JointPrint", n), r.JointPrints[std::size_t(n - 1)]);
-    t.SetInteger("PrintTarget", r.PrintTarget);
-    t.SetInteger("Sender", r.Sender);
-    for (int n = 1; n <= 8; ++n) t.SetString(NumberedField("Keyword", n), r.Keyword[std::size_t(n - 1)].str());
-    t.SetString("Note", JoinLines(r.Note));
-    for (int n = 1; n <= 10; ++n) t.SetString(NumberedField("ProtectMemo", n), r.ProtectMemo[std::size_t(n - 1)].str());
-    t.SetString("ProtectNote", r.ProtectNote.str());
-    t.SetString("ExtLink", JoinLines(r.ExtLink));
-    t.SetString("SymbolMark", r.SymbolMark.str());
-    t.SetInteger("SymbolColor", r.SymbolColor);
-    t.SetInteger("CodeMain", r.CodeMain);
-    t.SetInteger("CodeSub", r.CodeSub);
-    t.SetInteger("CodeGenre", r.CodeGenre);
+namespace {
+
+// How each field of the record is written, in table order; a numbered family (Joint1-Joint5) is
+// one row with its count, and `n` is the place in it.
+using PutFn = void (*)(table::Table& t, int field, const TAdrsRecord& r, std::size_t n);
+struct FieldPut {
+    const char* name;
+    int count;  // 0: a field of its own
+    PutFn put;
+};
+
+using T = table::Table;
+using R = TAdrsRecord;
+constexpr FieldPut kFieldPuts[] = {
+    {"Group", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Group); }},
+    {"CustomCode", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.CustomCode.str()); }},
+    {"Tel", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Tel.str()); }},
+    {"TelDiv", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.TelDiv); }},
+    {"Fax", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Fax.str()); }},
+    {"PubDate", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.PubDate.str()); }},
+    {"Portable1", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Portable1.str()); }},
+    {"Portable2", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Portable2.str()); }},
+    {"Pos", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Pos.str()); }},
+    {"Tdfkn", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Tdfkn.str()); }},
+    {"Adrs1", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Adrs1.str()); }},
+    {"Adrs2", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Adrs2.str()); }},
+    {"Adrs3", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Adrs3.str()); }},
+    {"AdrsKana", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.AdrsKana.str()); }},
+    {"JisCode", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.JisCode.str()); }},
+    {"KajoCode", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.KajoCode.str()); }},
+    {"Latitude", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Latitude); }},
+    {"Longitude", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Longitude); }},
+    {"PrivCorp", 0, [](T& t, int f, const R& r, std::size_t) { t.SetBoolean(f, r.PrivCorp); }},
+    {"MyNumber", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.MyNumber.str()); }},
+    {"CorpKanji", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.CorpKanji.str()); }},
+    {"CorpKana", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.CorpKana.str()); }},
+    {"Dptmnt", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Dptmnt.str()); }},
+    {"Post", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Post.str()); }},
+    {"EmployeeNo", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.EmployeeNo.str()); }},
+    {"NameKanji", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.NameKanji.str()); }},
+    {"NameKana", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.NameKana.str()); }},
+    {"Honor", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Honor.str()); }},
+    {"IgnoreName", 0, [](T& t, int f, const R& r, std::size_t) { t.SetBoolean(f, r.IgnoreName); }},
+    {"URL", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.URL.str()); }},
+    {"EMail1", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.EMail1.str()); }},
+    {"EMail2", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.EMail2.str()); }},
+    {"Joint", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.Joint[n].str()); }},
+    {"JointHonor", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.JointHonor[n].str()); }},
+    {"JointMyNumber", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.JointMyNumber[n].str()); }},
+    {"JointOwner", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.JointOwner); }},
+    {"JointPrint", 0, [](T& t, int f, const R& r, std::size_t) { t.SetBoolean(f, r.JointPrint); }},
+    {"JointPrint", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetBoolean(f, r.JointPrints[n]); }},
+    {"PrintTarget", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.PrintTarget); }},
+    {"Sender", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Sender); }},
+    {"Keyword", 8, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.Keyword[n].str()); }},
+    {"Note", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, JoinLines(r.Note)); }},
+    {"ProtectMemo", 10, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.ProtectMemo[n].str()); }},
+    {"ProtectNote", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.ProtectNote.str()); }},
+    {"ExtLink", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, JoinLines(r.ExtLink)); }},
+    {"SymbolMark", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.SymbolMark.str()); }},
+    {"SymbolColor", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.SymbolColor); }},
+    {"CodeMain", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.CodeMain); }},
+    {"CodeSub", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.CodeSub); }},
+    {"CodeGenre", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.CodeGenre); }},
+};
+
+}  // namespace
+
+TAdrsFieldWriter::TAdrsFieldWriter(const table::Table& adrs) {
+    for (const FieldPut& p : kFieldPuts) {
+        if (p.count == 0) fields_.push_back(adrs.FieldNo(p.name));
+        for (int n = 1; n <= p.count; ++n) fields_.push_back(adrs.FieldNo(NumberedField(p.name, n)));
+    }
 }
+
+void TAdrsFieldWriter::Put(table::Table& t, const TAdrsRecord& r) const {
+    std::size_t k = 0;
+    for (const FieldPut& p : kFieldPuts) {
+        if (p.count == 0) p.put(t, fields_[k++], r, 0);
+        for (int n = 0; n < p.count; ++n) p.put(t, fields_[k++], r, static_cast<std::size_t>(n));
+    }
+}
+
+void PutAdrsFields(table::Table& t, const TAdrsRecord& r) { TAdrsFieldWriter(t).Put(t, r); }
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-#include <QSaveFile>
 #include <QString>
 
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "Cp932.h"
 #include "FileOpen.h"
 #include "Settings.h"
+#include "TempFiles.h"
 
 namespace qv {
 namespace {
@@ -221,13 +221,7 @@ bool SearchConditionHistory::Save(QWidget* owner) const {
     for (const auto& e : saved_) entries.push_back(&e);
     if (entries.empty()) entries.push_back(&current_);
     const std::string bytes = WriteShc(entries, layout_);
-    QSaveFile out(QString::fromStdString(file_.string()));
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok && out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        out.cancelWriting();
-        ok = false;
-    }
-    if (ok) ok = out.commit();
+    const bool ok = tempfiles::ReplaceFile(file_, bytes);
     if (!ok) ShowSaveFailed(owner, file_);
     return ok;
 }

@@ -22,6 +22,15 @@ namespace zelmot {
 inline constexpr std::size_t kAreaBlockSlack = 544;
 static_assert(kAreaBlockSize - kAreaRecordHeader + 16 + 2 * 255 < kAreaBlockSize + kAreaBlockSlack);
 
+// The most blocks TAreaMaster reads at once (512 KiB).
+inline constexpr std::size_t kAreaWindowBlocks = 256;
+
+// A window of blocks as read. It begins on a page: the kernel copies a pread into such a buffer
+// faster (the whole master in 512 KiB pieces took 15-20 % less time here than at an offset of 16).
+struct alignas(4096) TAreaWindow {
+    std::uint8_t bytes[kAreaWindowBlocks * kAreaBlockSize];
+};
+
 // A data file opened read-only for positioned reads; closed by its destruction.
 class TAreaFile {
 public:
@@ -33,6 +42,8 @@ public:
     bool Open(std::string_view folder, std::string_view name);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The size in bytes, or -1 when it cannot be told.
+    std::int64_t Size() const;
 
     // Whole: every byte; EndOfFile: none, the position is at or after the end; Short: some but
     // not all, or a read error. A negative position reads as the end of the file.
@@ -46,6 +57,17 @@ private:
 
 // Descrambles one 2048-byte master block in place; the same as DescrambleBlock over the block.
 void DescrambleAreaBlock(std::uint8_t* block);
+// The same from one buffer into another (which may be the same).
+void DescrambleAreaBlockInto(const std::uint8_t* from, std::uint8_t* to);
+
+// Blocks first, first + 1, ... of a master read by one pread into buffer (room for count blocks):
+// how many came whole, and whether the block after them is cut short (the end of the file inside
+// it, or a read error) rather than lying past the end of the file.
+struct TBlockRun {
+    std::size_t whole = 0;
+    bool cutAfter = false;
+};
+TBlockRun ReadBlockRun(TAreaFile& file, std::int64_t first, std::size_t count, std::uint8_t* buffer);
 
 // The blocks of corpam or corpfam. Reads a window of blocks at a time, larger while the scan keeps
 // moving forward, and descrambles a block only when it is asked for.
@@ -65,13 +87,21 @@ public:
     // EndOfFile (b lies after the data; also for a negative b) or Short (a block cut by the end of
     // the file, or a read error).
     ReadStatus ReadBlock(std::int64_t block);
+    // Reads block b by itself, as ReadBlock answers, leaving the window as it was: for a scan that
+    // takes a block here and there while others read the ones between.
+    ReadStatus ReadOne(std::int64_t block);
     const std::uint8_t* Block() const { return current_; }
+    // The open file, for further readers of the same scan (pread leaves no position behind).
+    TAreaFile& File() { return file_; }
+    // The window buffer (kAreaWindowBlocks blocks), lent to a scan that reads runs of blocks itself;
+    // the blocks it held are read again when asked for.
+    std::uint8_t* Window();
 
 private:
     void ReadWindow(std::int64_t first, std::size_t blocks);
 
     TAreaFile file_;
-    std::vector<std::uint8_t> window_;      // blocks as read, scrambled; from a pool kept between scans
+    std::unique_ptr<TAreaWindow> window_;   // blocks as read, scrambled; from a pool kept between scans
     std::int64_t first_ = -1;               // block number of window_[0]; -1 before the first read
     std::size_t windowBlocks_ = 0;          // blocks the last read asked for
     std::size_t wholeBlocks_ = 0;           // whole blocks it brought
@@ -211,22 +241,29 @@ struct TAreaRecordPlace {
 // At most this many records fit in a block: a record takes at least its header.
 inline constexpr std::size_t kMaxBlockRecords = kAreaBlockSize / kAreaRecordHeader;
 
-// The places of every record of a block, checked as the walker checks them, for a scan that then
+// The places of the records of a block, checked as the walker checks them, for a scan that then
 // looks at each record on its own: finding a record needs the one before it, testing it does not,
 // so the two run as separate loops and the tests' branches never hold up the walk. The number of
-// records, or -1 when the block is damaged.
-inline int LocateAreaRecords(const std::uint8_t* block, TAreaRecordPlace* places) {
+// records before the first damaged one; damaged tells whether one stopped the walk.
+inline int LocateAreaRecords(const std::uint8_t* block, TAreaRecordPlace* places, bool& damaged) {
     TAreaRecordWalker<false> walker;
     walker.Start(block);
     TAreaRecord record;
     int n = 0;
     for (;;) {
         const auto step = walker.Next(record);
-        if (step == TAreaRecordWalker<false>::Step::End) return n;
-        if (step == TAreaRecordWalker<false>::Step::Damaged) return -1;
+        damaged = step == TAreaRecordWalker<false>::Step::Damaged;
+        if (step != TAreaRecordWalker<false>::Step::Record) return n;
         places[n++] = {static_cast<std::uint16_t>(record.AreaBytes - 4 - block),
                        static_cast<std::uint16_t>(reinterpret_cast<const std::uint8_t*>(record.Name) - block)};
     }
+}
+
+// The same for a whole block: the number of records, or -1 when the block is damaged.
+inline int LocateAreaRecords(const std::uint8_t* block, TAreaRecordPlace* places) {
+    bool damaged = false;
+    const int n = LocateAreaRecords(block, places, damaged);
+    return damaged ? -1 : n;
 }
 
 }  // namespace zelmot

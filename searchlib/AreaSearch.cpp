@@ -2,12 +2,15 @@
 
 #include "AddressCodes.h"
 #include "AreaIndex.h"
+#include "AreaLanes.h"
 #include "AreaMaster.h"
 #include "CorpAffix.h"
 #include "Cp932.h"
+#include "KeptBuffers.h"
 #include "MaskedNumbers.h"
 #include "MbcsSearch.h"
 #include "RecordFields.h"
+#include "ScanPool.h"
 #include "WidthTable.h"
 
 #if defined(__SSE2__)
@@ -16,10 +19,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
-#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -182,16 +191,9 @@ int CompareMonth(const std::uint8_t* bcd, std::string_view bound) {
     return 0;
 }
 
-// A month's three BCD bytes as one number. Comparing over a bound's length keeps the order of these
-// numbers, so the months that a bound lets through are one range of them.
-// (A record's month is followed by at least one more header byte: one load reads it.)
-std::int32_t RecordMonth(const std::uint8_t* monthBcd) {
-    std::uint32_t word;
-    std::memcpy(&word, monthBcd, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-    return static_cast<std::int32_t>(word >> 8);
-}
-
+// A month's three BCD bytes read as one big-endian number ("packed", as TQuickFilter reads it).
+// Comparing over a bound's length keeps the order of these numbers, so the months that a bound lets
+// through are one range of them.
 constexpr std::int32_t kPackedMonths = 1 << 24;
 
 int CompareMonthWith(std::int32_t packed, std::string_view bound) {
@@ -248,6 +250,35 @@ char HouseChar(std::string_view text, std::size_t pos, std::size_t length) {
     return 0;
 }
 
+// What a split scan found in one block (TAreaSearchEngine::Examine, TAreaSplit).
+struct TBlockVerdict {
+    enum class End : std::uint8_t {
+        None,     // every record examined; the scan goes on with the next block
+        Area,     // the record after the examined ones lies after the area
+        Damaged,  // the record after the examined ones is damaged
+        Short,    // the block could not be read whole
+        File,     // the master ends before the block
+    };
+    std::uint16_t records = 0;  // examined: the block's records, or those before its end
+    End end = End::None;
+    std::array<std::uint64_t, 2> matches{};  // bit i: record i matches
+    bool AnyMatch() const { return (matches[0] | matches[1]) != 0; }
+};
+static_assert(kMaxBlockRecords <= 128, "two words of match bits");
+
+// The matches among records from to to - 1.
+int CountMatches(const std::array<std::uint64_t, 2>& bits, int from, int to) {
+    int n = 0;
+    for (int w = 0; w < 2; ++w) {
+        const int low = std::max(from - 64 * w, 0);
+        const int high = std::min(to - 64 * w, 64);
+        if (low >= high) continue;
+        const std::uint64_t below = high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1;
+        n += std::popcount(bits[static_cast<std::size_t>(w)] & below & ~((std::uint64_t{1} << low) - 1));
+    }
+    return n;
+}
+
 class TAreaSearchEngine {
 public:
     TAreaSearchEngine(const TAreaSearchRequest& request, const AreaCall& call);
@@ -256,6 +287,12 @@ public:
 
     std::int32_t SearchPage(std::span<TAreaSearchRow> rows, std::int32_t& count, TAreaSearchCursor& cursor);
     std::int32_t Count(std::int32_t& count);
+
+    // Examines the records of the first `blocks` lanes of kAreaLanes (AreaLanes.h; the others
+    // begin with a zero byte) as the record-by-record scan past its resume record would: which
+    // match, and where a block ends the scan. Reads only the engine's conditions, so any thread may
+    // call it.
+    void Examine(const std::uint8_t* lanes, std::size_t blocks, bool skipBefore, TBlockVerdict* verdicts) const;
 
 private:
     enum class Keywords { None, Single, Several };
@@ -289,11 +326,29 @@ private:
         TAreaScanObserver* observer_;
     };
 
+    // Where a forward scan stands between blocks.
+    struct ForwardScan {
+        bool resume;      // records are passed over until the one the cursor's Next fields name
+        bool skipBefore;  // records before the area are passed over (not when resuming)
+        bool firstPage;   // the first match starts the search (mode 0)
+        bool firstMatch = true;
+    };
+
     static void LoadKeywords(const char* list, std::vector<Keyword>& keywords);
     std::int32_t Dispatch();
     std::int32_t StartScan(Scan scan);
     template <Scan kScan>
     std::int32_t ScanForward(std::int64_t block, bool resume, bool firstPage);
+    template <Scan kScan>
+    std::optional<std::int32_t> ScanRecords(std::int64_t block, ForwardScan& scan);
+    template <Scan kScan>
+    std::optional<std::int32_t> ScanSplit(std::int64_t& block, ForwardScan& scan);
+    template <Scan kScan>
+    std::optional<std::int32_t> MergeBlock(std::int64_t block, const TBlockVerdict& verdict, ForwardScan& scan);
+    template <Scan kScan>
+    std::int32_t Finish();
+    std::int64_t SplitEnd(std::int64_t from);
+    bool PassOver(std::int32_t records, const std::array<std::uint64_t, 2>* matches);
     std::int32_t ScanBackward();
     std::int32_t PageAtHouseNumber(std::int32_t result);
     // Counts one record examined and reports progress; false when the caller stops the scan.
@@ -304,22 +359,37 @@ private:
         return observer_ ? 1 : call_.progress ? call_.interval : std::numeric_limits<std::int32_t>::max();
     }
     bool Report(const std::uint8_t* areaBytes);
-    bool CountWholeBlock(const std::uint8_t* block);
     std::int32_t Stopped(Scan scan);
     bool NamedEarlierInBlock(const TAreaRecord& record) const;
     bool NameMayMatch(std::string_view stored) const;
     // Tests 2 to 6 of the record filter (the area test comes first, in the scans); cheapest first.
-    bool Accepts(const TAreaRecord& record, int kind) const {
-        return PassesQuick(kind, record.MonthBcd) != 0 &&
+    bool Accepts(const TAreaRecord& record) const {
+        return quick_.Passes(record.AreaBytes - 4) != 0 &&
                AcceptsFurther(record.Number, record.FormCode, {record.Name, record.NameLength});
     }
-    // The kind and period tests: 1 when the record passes them, else 0.
-    std::uint32_t PassesQuick(int kind, const std::uint8_t* monthBcd) const {
-        const auto monthOffset = static_cast<std::uint32_t>(RecordMonth(monthBcd) - firstMonth_);
-        return (kindBits_ >> kind) & static_cast<std::uint32_t>(monthOffset <= monthSpan_);
+    // The tests after telephone kind and period: legal form (it fails more records than the masked
+    // numbers), masked numbers, keywords. Given the fields it reads, not the record: a count's
+    // records then stay in registers.
+    bool AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const {
+        return (quick_.FormPasses(formCode) || NameHoldsAffix(name)) && PassesMaskAndKeywords(number, formCode, name);
     }
-    // Given the fields it reads, not the record: a count's records then stay in registers.
-    bool AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const;
+    // The legal-form test of a record whose code does not pass by itself: the affix in the name as
+    // stored, at a character boundary (it is then also somewhere in the bytes: most names fail
+    // there).
+    bool NameHoldsAffix(std::string_view name) const {
+        return NameContains(name.data(), name.size(), formAffix_) && ContainsAtBoundary(name, formAffix_);
+    }
+    bool PassesMaskAndKeywords(std::uint32_t number, int formCode, std::string_view name) const {
+        return !masked_.ContainsStored(number) && (keywords_ == Keywords::None || KeywordsMatch(formCode, name));
+    }
+    // The tests after the quick ones for the record at a place of a lane block (AreaLanes.h) that
+    // passed them: byName when its legal-form code does not pass by itself.
+    [[gnu::always_inline]] bool Takes(const std::uint8_t* block, std::uint32_t place, bool byName) const {
+        const std::uint8_t* p = block + TAreaLaneRecords::RecordAt(place);
+        const std::size_t nameAt = TAreaLaneRecords::NameAt(place);
+        const std::string_view name(reinterpret_cast<const char*>(block + nameAt), 2 * std::size_t{block[nameAt - 1]});
+        return (!byName || NameHoldsAffix(name)) && PassesMaskAndKeywords(AreaRecordNumber(p), p[10] & 0x0F, name);
+    }
     bool KeywordsMatch(int formCode, std::string_view stored) const;
     void BuildRow(TAreaSearchRow& row, const TAreaRecord& record, int kind) const;
     void ClearRows();
@@ -329,13 +399,8 @@ private:
     std::string_view areaCode_;
     std::string_view pubFrom_;
     std::string_view pubTo_;
-    // The cheap tests of Accepts as masks, so that they take no branch each: bit k of kindBits_
-    // for telephone kind k, the packed months firstMonth_ + 0 to monthSpan_ (RecordMonth), bit c
-    // of formBits_ for legal-form codes that pass without looking at the name.
-    std::uint32_t kindBits_ = 0;
-    std::int32_t firstMonth_ = 0;
-    std::uint32_t monthSpan_ = 0;
-    std::uint32_t formBits_ = 0;
+    // The tests of Accepts that need no text, as masks, so that they take no branch each.
+    TQuickFilter quick_;
     std::string_view formAffix_;   // of a legal form 1-7
     std::string_view dataPath_;
     std::string_view dicPath_;
@@ -363,16 +428,15 @@ TAreaSearchEngine::TAreaSearchEngine(const TAreaSearchRequest& request, const Ar
     pubFrom_ = FieldText(request_.PubFrom);
     pubTo_ = FieldText(request_.PubTo);
     const std::int32_t mask = request_.TelKindMask;
-    kindBits_ = mask == 0 || mask == 15 ? 0xFu : static_cast<std::uint32_t>(mask) & 0xFu;
-    firstMonth_ = FirstMonthFrom(pubFrom_);
+    quick_.kindBits = mask == 0 || mask == 15 ? 0xFu : static_cast<std::uint32_t>(mask) & 0xFu;
+    quick_.firstMonth = FirstMonthFrom(pubFrom_);
     const std::int32_t lastMonth = LastMonthTo(pubTo_);
-    if (lastMonth < firstMonth_) kindBits_ = 0;  // an empty period: nothing passes
-    monthSpan_ = lastMonth < firstMonth_ ? 0 : static_cast<std::uint32_t>(lastMonth - firstMonth_);
+    if (lastMonth < quick_.firstMonth) quick_.kindBits = 0;  // an empty period: nothing passes
+    quick_.monthSpan = lastMonth < quick_.firstMonth ? 0 : static_cast<std::uint32_t>(lastMonth - quick_.firstMonth);
     const std::int32_t form = request_.CorpForm;
-    formBits_ = 0xFFFFu;
     if (form >= 1 && form <= 7) {
         formAffix_ = LegalFormAffix(form);
-        formBits_ = 1u << (2 * form - 1) | 1u << (2 * form);
+        quick_.formBits = 1u << (2 * form - 1) | 1u << (2 * form);
     }
     dataPath_ = FieldText(request_.DataPath);
     dicPath_ = FieldText(request_.DicPath);
@@ -424,6 +488,7 @@ std::int32_t TAreaSearchEngine::SearchPage(std::span<TAreaSearchRow> rows, std::
     rowCount_ = 0;
     if (ValidateAreaRequest(request_) != kOk) return kInvalidRequest;
     masked_.Open(dicPath_);
+    quick_.masked = masked_.Filter();
     cursor_ = cursor;
     const std::int32_t result = Dispatch();
     count = rowCount_;
@@ -437,6 +502,7 @@ std::int32_t TAreaSearchEngine::Count(std::int32_t& count) {
     rowCount_ = 0;
     if (ValidateAreaRequest(request_) != kOk) return kInvalidRequest;
     masked_.Open(dicPath_);
+    quick_.masked = masked_.Filter();
     const std::int32_t result = StartScan(Scan::Count);
     count = rowCount_;
     return result;
@@ -507,107 +573,429 @@ bool TAreaSearchEngine::NamedEarlierInBlock(const TAreaRecord& record) const {
     return false;
 }
 
+std::atomic<std::int64_t> splitChunkBlocks{TScanSplitShape{}.chunkBlocks};
+std::atomic<std::int64_t> splitPageLead{TScanSplitShape{}.pageLead};
+
+// The blocks a thread examines side by side, descrambled, each followed by its zero slack.
+struct alignas(64) TLaneBlocks {
+    TLaneBlocks() { std::memset(bytes, 0, sizeof bytes); }
+    std::uint8_t bytes[kAreaLanes * kAreaLaneBytes];
+};
+
+// A condition variable that is told only when someone waits on it: a split scan tells about every
+// chunk, and a wake-up call with nobody to wake still costs a system call.
+class TSignal {
+public:
+    template <typename Ready>
+    void WaitUntil(std::mutex& mutex, Ready ready) {
+        std::unique_lock<std::mutex> lock(mutex);
+        waiting_.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with Tell's: one sees the other
+        condition_.wait(lock, ready);
+        waiting_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    // After the change that may make a waiter ready is stored.
+    void Tell(std::mutex& mutex) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (waiting_.load(std::memory_order_relaxed) == 0) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);  // the waiter is asleep or has not looked yet
+        }
+        condition_.notify_all();
+    }
+
+private:
+    std::condition_variable condition_;
+    std::atomic<int> waiting_{0};
+};
+
+// A forward scan's blocks from `from` to `end`, cut into chunks that helpers and the caller examine
+// in any order, each into a slot of a ring, while the caller merges the slots in block order. A
+// chunk is taken only while its slot is free (at most kSlots chunks after the last one merged), so
+// the memory stays a window, the lanes and a few verdicts a thread, whatever the area holds.
+class TAreaSplit final : public TScanJob {
+public:
+    static constexpr std::int64_t kSlots = 2 * kMaxScanThreads;
+
+    TAreaSplit(const TAreaSearchEngine& engine, TAreaFile& file, std::uint8_t* callerWindow, std::int64_t from,
+               std::int64_t end, std::int64_t chunkBlocks, bool skipBefore)
+        : engine_(engine), file_(file), from_(from), end_(end), chunkBlocks_(chunkBlocks), skipBefore_(skipBefore),
+          chunks_((end - from + chunkBlocks - 1) / chunkBlocks), limit_(chunks_), room_(Rooms().Take()),
+          callerWindow_(callerWindow) {
+        for (Slot& slot : room_->slots) slot.chunk.store(-1, std::memory_order_relaxed);
+    }
+    ~TAreaSplit() override { Rooms().Give(std::move(room_)); }
+
+    std::int64_t Chunks() const { return chunks_; }
+    std::int64_t FirstBlock(std::int64_t chunk) const { return from_ + chunk * chunkBlocks_; }
+
+    // The verdicts of chunk c in block order, up to the first that ends the scan, once they are
+    // there; the caller examines later chunks itself while it waits. Chunks are awaited in order.
+    std::span<const TBlockVerdict> Await(std::int64_t c) {
+        Slot& slot = SlotOf(c);
+        while (slot.chunk.load(std::memory_order_acquire) != c) {
+            std::int64_t mine = 0;
+            if (TryClaim(mine) == Claim::Taken) {
+                ExamineChunk(mine, callerWindow_, room_->lanes);
+                continue;
+            }
+            // Chunk c is taken (it is the first unmerged one, and there was no room or none was
+            // left) and whoever took it fills it.
+            ready_.WaitUntil(mutex_, [&] { return slot.chunk.load(std::memory_order_acquire) == c; });
+        }
+        return {slot.verdicts.data(), slot.count};
+    }
+
+    // Chunk c is merged: its slot may take a later chunk.
+    void Merged(std::int64_t c) {
+        merged_.store(c + 1, std::memory_order_release);
+        freed_.Tell(mutex_);
+    }
+
+    // No chunk is taken from now on.
+    void Cancel() { Limit(0); }
+
+    void Release() override {
+        released_.store(true, std::memory_order_release);
+        freed_.Tell(mutex_);
+    }
+
+    void Help() override {
+        // A helper keeps its window for its life: fresh memory would be faulted in at every scan.
+        thread_local const std::unique_ptr<TAreaWindow> window(new TAreaWindow);
+        thread_local const std::unique_ptr<TLaneBlocks> lanes(new TLaneBlocks);
+        while (!released_.load(std::memory_order_acquire)) {
+            std::int64_t c = 0;
+            switch (TryClaim(c)) {
+            case Claim::Taken:
+                ExamineChunk(c, window->bytes, *lanes);
+                break;
+            case Claim::None:
+                return;
+            case Claim::Wait:
+                freed_.WaitUntil(mutex_, [&] {
+                    const std::int64_t next = next_.load(std::memory_order_acquire);
+                    return next >= limit_.load(std::memory_order_acquire) ||
+                           next < merged_.load(std::memory_order_acquire) + kSlots || released_.load(std::memory_order_acquire);
+                });
+                break;
+            }
+        }
+    }
+
+private:
+    enum class Claim { Taken, Wait, None };
+
+    struct Slot {
+        std::atomic<std::int64_t> chunk{-1};  // the chunk whose verdicts the slot holds
+        std::size_t count = 0;
+        std::array<TBlockVerdict, kAreaWindowBlocks> verdicts;
+    };
+
+    // What a split needs besides the helpers' own: kept from one scan to the next.
+    struct Room {
+        std::array<Slot, kSlots> slots;
+        TLaneBlocks lanes;  // the caller's
+    };
+
+    static TKeptBuffers<Room>& Rooms() {
+        static auto* rooms = new TKeptBuffers<Room>(2);  // never destroyed: a scan may end while the process does
+        return *rooms;
+    }
+
+    Slot& SlotOf(std::int64_t c) { return room_->slots[static_cast<std::size_t>(c % kSlots)]; }
+
+    Claim TryClaim(std::int64_t& c) {
+        c = next_.load(std::memory_order_relaxed);
+        for (;;) {
+            if (c >= limit_.load(std::memory_order_acquire)) return Claim::None;
+            if (c >= merged_.load(std::memory_order_acquire) + kSlots) return Claim::Wait;
+            if (next_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel)) return Claim::Taken;
+        }
+    }
+
+    // No chunk at or after `chunks` is taken (the scan ends before it).
+    void Limit(std::int64_t chunks) {
+        std::int64_t limit = limit_.load(std::memory_order_relaxed);
+        while (chunks < limit && !limit_.compare_exchange_weak(limit, chunks, std::memory_order_acq_rel)) {
+        }
+        freed_.Tell(mutex_);
+    }
+
+    void ExamineChunk(std::int64_t c, std::uint8_t* window, TLaneBlocks& lanes) {
+        Slot& slot = SlotOf(c);
+        const std::int64_t first = FirstBlock(c);
+        const auto blocks = static_cast<std::size_t>(std::min(chunkBlocks_, end_ - first));
+        const TBlockRun run = ReadBlockRun(file_, first, blocks, window);
+        std::size_t n = 0;
+        bool ended = false;
+        for (std::size_t group = 0; group < run.whole && !ended; group += kAreaLanes) {
+            const std::size_t count = std::min(kAreaLanes, run.whole - group);
+            for (std::size_t l = 0; l < kAreaLanes; ++l) {
+                std::uint8_t* lane = lanes.bytes + l * kAreaLaneBytes;
+                if (l < count) {
+                    DescrambleAreaBlockInto(window + (group + l) * kAreaBlockSize, lane);
+                } else {
+                    lane[0] = 0;
+                }
+            }
+            std::array<TBlockVerdict, kAreaLanes> verdicts;
+            engine_.Examine(lanes.bytes, count, skipBefore_, verdicts.data());
+            for (std::size_t l = 0; l < count && !ended; ++l) {
+                slot.verdicts[n++] = verdicts[l];
+                ended = verdicts[l].end != TBlockVerdict::End::None;
+            }
+        }
+        if (!ended && n < blocks) {
+            TBlockVerdict& v = slot.verdicts[n++];
+            v = TBlockVerdict{};
+            v.end = run.cutAfter ? TBlockVerdict::End::Short : TBlockVerdict::End::File;
+            ended = true;
+        }
+        if (ended) Limit(c + 1);
+        slot.count = n;
+        slot.chunk.store(c, std::memory_order_release);
+        ready_.Tell(mutex_);
+    }
+
+    const TAreaSearchEngine& engine_;
+    TAreaFile& file_;
+    const std::int64_t from_, end_, chunkBlocks_;
+    const bool skipBefore_;
+    const std::int64_t chunks_;
+    std::atomic<std::int64_t> next_{0};    // the next chunk to take
+    std::atomic<std::int64_t> limit_;      // chunks from here on are not taken
+    std::atomic<std::int64_t> merged_{0};  // chunks merged
+    std::atomic<bool> released_{false};    // helpers leave (Release)
+    std::mutex mutex_;
+    TSignal ready_;  // a slot was filled (the caller waits)
+    TSignal freed_;  // a slot was freed, or the limit lowered (helpers wait)
+    std::unique_ptr<Room> room_;
+    std::uint8_t* callerWindow_;
+};
+
 // Forward scan of search modes 0, 1 and 3 and of the count. resume: skip records up to the one the
 // cursor's Next fields name (modes 1 and 3), which also means records before the area are not
 // skipped. firstPage: the first match starts the search (mode 0).
+//
+// Once past its resume record (and, for a page, past its first blocks, within which most pages
+// fill), a scan without
+// a progress window splits the blocks that may still hold its area among the library's threads
+// (ScanSplit); a progress window wants every record on this thread, and a scan that never finds
+// its resume record (a stale cursor) reads on alone.
 template <TAreaSearchEngine::Scan kScan>
 std::int32_t TAreaSearchEngine::ScanForward(std::int64_t block, bool resume, bool firstPage) {
     const ObservedScan observed(observer_);
-    const bool skipBefore = !resume;
-    bool firstMatch = true;
-    using Walker = TAreaRecordWalker<kScan == Scan::Page>;  // a count shows no address
-    Walker decoder;
-    TAreaRecord record;
-    const std::string_view areaCode = areaCode_;  // kept in a register over the records
-    // A whole-country count without a progress window takes a block at a time while no report
-    // falls inside it; a damaged block, or one holding a report, goes record by record below.
-    const bool blockwise = kScan == Scan::Count && areaCode.empty() && !resume && !observer_;
+    ForwardScan scan{resume, !resume, firstPage};
+    bool maySplit = observer_ == nullptr && splitChunkBlocks.load(std::memory_order_relaxed) > 0;
+    std::int64_t lead = kScan == Scan::Page ? splitPageLead.load(std::memory_order_relaxed) : 0;
     for (;; ++block) {
-        const ReadStatus status = master_.ReadBlock(block);
-        if (status == ReadStatus::EndOfFile) break;
-        if (status != ReadStatus::Whole) return kAreaMasterError;
-        if (blockwise && CountWholeBlock(master_.Block())) continue;
-        decoder.Start(master_.Block());
-        for (;;) {
-            const auto step = decoder.Next(record);
-            if (step == Walker::Step::End) break;
-            if (step == Walker::Step::Damaged) return kAreaMasterError;
-            if (resume) {
-                if (record.Number == static_cast<std::uint32_t>(cursor_.NextNumber) && record.Ordinal == cursor_.NextOrdinal) {
-                    resume = false;
-                } else {
-                    if (!Tick(record.AreaBytes)) return Stopped(kScan);
-                    continue;
-                }
-            }
-            const int kind = AreaKind(record.AreaBytes);
-            const int area = areaCode.empty() ? 0 : CompareAreaCode(areaCode, record.AreaBytes);
-            if (area < 0) {
-                if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
-                return rowCount_ > 0 ? kOk : kNotFound;
-            }
-            if ((area == 0 || !skipBefore) && Accepts(record, kind)) {
-                if constexpr (kScan == Scan::Count) {
-                    ++rowCount_;
-                } else {
-                    if (firstMatch) {
-                        firstMatch = false;
-                        if (NamedEarlierInBlock(record)) return kAreaMasterError;
-                        cursor_.PageBlock = static_cast<std::int32_t>(block);
-                        cursor_.PageNumber = static_cast<std::int32_t>(record.Number);
-                        cursor_.PageOrdinal = record.Ordinal;
-                        if (firstPage) {
-                            cursor_.FirstBlock = cursor_.PageBlock;
-                            cursor_.FirstNumber = cursor_.PageNumber;
-                            cursor_.FirstOrdinal = cursor_.PageOrdinal;
-                            cursor_.FirstPage = 1;
-                        } else {
-                            cursor_.FirstPage = 0;
-                        }
-                    }
-                    if (rowCount_ == pageSize_) {
-                        // The page is full: this match begins the next one.
-                        if (NamedEarlierInBlock(record)) return kAreaMasterError;
-                        cursor_.NextBlock = static_cast<std::int32_t>(block);
-                        cursor_.NextNumber = static_cast<std::int32_t>(record.Number);
-                        cursor_.NextOrdinal = record.Ordinal;
-                        cursor_.AreaEnded = 0;
-                        return kOk;
-                    }
-                    BuildRow(rows_[static_cast<std::size_t>(rowCount_)], record, kind);
-                    ++rowCount_;
-                }
-            }
-            if (!Tick(record.AreaBytes)) return Stopped(kScan);
+        if (maySplit && !scan.resume && lead-- <= 0) {
+            maySplit = false;
+            if (const auto code = ScanSplit<kScan>(block, scan)) return *code;
         }
+        const ReadStatus status = master_.ReadBlock(block);
+        if (status == ReadStatus::EndOfFile) return Finish<kScan>();
+        if (status != ReadStatus::Whole) return kAreaMasterError;
+        if (const auto code = ScanRecords<kScan>(block, scan)) return *code;
     }
+}
+
+template <TAreaSearchEngine::Scan kScan>
+std::int32_t TAreaSearchEngine::Finish() {
     if constexpr (kScan == Scan::Page) cursor_.AreaEnded = 1;
     return rowCount_ > 0 ? kOk : kNotFound;
 }
 
-// Counts the block's matches when it is whole and the next report lies beyond it; false, having
-// counted nothing, otherwise. Same result as the record-by-record loop, in three passes: the walk
-// from record to record, the quick tests of every record without a branch, and the rest of the
-// tests for the few that passed.
-bool TAreaSearchEngine::CountWholeBlock(const std::uint8_t* block) {
-    std::array<TAreaRecordPlace, kMaxBlockRecords> places;
-    const int records = LocateAreaRecords(block, places.data());
-    if (records < 0 || records >= untilReport_) return false;
-    std::array<std::uint16_t, kMaxBlockRecords> passed;
-    std::size_t n = 0;
-    for (int i = 0; i < records; ++i) {
-        const std::uint8_t* p = block + places[static_cast<std::size_t>(i)].record;  // as DecodeAreaRecord reads it
-        passed[n] = static_cast<std::uint16_t>(i);
-        n += PassesQuick(AreaKind(p + 4), p + 11);
+// The records of the block in master_, one by one: the code that ends the scan, or none to go on.
+template <TAreaSearchEngine::Scan kScan>
+std::optional<std::int32_t> TAreaSearchEngine::ScanRecords(std::int64_t block, ForwardScan& scan) {
+    using Walker = TAreaRecordWalker<kScan == Scan::Page>;  // a count shows no address
+    Walker decoder;
+    TAreaRecord record;
+    const std::string_view areaCode = areaCode_;  // kept in a register over the records
+    decoder.Start(master_.Block());
+    for (;;) {
+        const auto step = decoder.Next(record);
+        if (step == Walker::Step::End) return std::nullopt;
+        if (step == Walker::Step::Damaged) return kAreaMasterError;
+        if (scan.resume) {
+            if (record.Number == static_cast<std::uint32_t>(cursor_.NextNumber) && record.Ordinal == cursor_.NextOrdinal) {
+                scan.resume = false;
+            } else {
+                if (!Tick(record.AreaBytes)) return Stopped(kScan);
+                continue;
+            }
+        }
+        const int kind = AreaKind(record.AreaBytes);
+        const int area = areaCode.empty() ? 0 : CompareAreaCode(areaCode, record.AreaBytes);
+        if (area < 0) return Finish<kScan>();
+        if ((area == 0 || !scan.skipBefore) && Accepts(record)) {
+            if constexpr (kScan == Scan::Count) {
+                ++rowCount_;
+            } else {
+                if (scan.firstMatch) {
+                    scan.firstMatch = false;
+                    if (NamedEarlierInBlock(record)) return kAreaMasterError;
+                    cursor_.PageBlock = static_cast<std::int32_t>(block);
+                    cursor_.PageNumber = static_cast<std::int32_t>(record.Number);
+                    cursor_.PageOrdinal = record.Ordinal;
+                    if (scan.firstPage) {
+                        cursor_.FirstBlock = cursor_.PageBlock;
+                        cursor_.FirstNumber = cursor_.PageNumber;
+                        cursor_.FirstOrdinal = cursor_.PageOrdinal;
+                        cursor_.FirstPage = 1;
+                    } else {
+                        cursor_.FirstPage = 0;
+                    }
+                }
+                if (rowCount_ == pageSize_) {
+                    // The page is full: this match begins the next one.
+                    if (NamedEarlierInBlock(record)) return kAreaMasterError;
+                    cursor_.NextBlock = static_cast<std::int32_t>(block);
+                    cursor_.NextNumber = static_cast<std::int32_t>(record.Number);
+                    cursor_.NextOrdinal = record.Ordinal;
+                    cursor_.AreaEnded = 0;
+                    return kOk;
+                }
+                BuildRow(rows_[static_cast<std::size_t>(rowCount_)], record, kind);
+                ++rowCount_;
+            }
+        }
+        if (!Tick(record.AreaBytes)) return Stopped(kScan);
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        const TAreaRecordPlace place = places[passed[k]];
-        const std::uint8_t* p = block + place.record;  // header fields as DecodeAreaRecord reads them
-        const std::string_view name(reinterpret_cast<const char*>(block + place.name), 2 * std::size_t{block[place.name - 1]});
-        rowCount_ += AcceptsFurther(AreaRecordNumber(p), p[10] & 0x0F, name) ? 1 : 0;
+}
+
+// The block after the last that may hold records of the area: for an area, the block after the
+// last whose index key lies before the next area; never past the master's last whole block. The
+// index only says how far to split: the scan's own tests decide where the area ends.
+std::int64_t TAreaSearchEngine::SplitEnd(std::int64_t from) {
+    const std::int64_t size = master_.File().Size();
+    if (size < 0) return from;
+    std::int64_t end = size / static_cast<std::int64_t>(kAreaBlockSize);
+    if (!areaCode_.empty() && static_cast<unsigned char>(areaCode_.back()) < 0xFF) {
+        std::string next(areaCode_);
+        next.back() = static_cast<char>(next.back() + 1);
+        std::int64_t last = 0;
+        if (FindStartBlock(dataPath_, next, call_.fax, last) == kOk) end = std::min(end, last + 1);
     }
-    untilReport_ -= records;
+    return end;
+}
+
+// The blocks from `block` to SplitEnd examined by the library's threads and merged here in block
+// order, so that rows, counts, cursor and progress reports are those of the scan record by record:
+// a count takes each block's verdict; a page passes over blocks without a match and reads a block
+// with one (or with the scan's end) again record by record. On going on, `block` is the block after
+// the split ones.
+template <TAreaSearchEngine::Scan kScan>
+std::optional<std::int32_t> TAreaSearchEngine::ScanSplit(std::int64_t& block, ForwardScan& scan) {
+    const std::int64_t end = SplitEnd(block);
+    // A page may end at any block, and the helpers finish the chunks they have taken before the
+    // call returns: its chunks are smaller.
+    constexpr std::int64_t kPageChunkBlocks = 64;
+    std::int64_t chunkBlocks = splitChunkBlocks.load(std::memory_order_relaxed);
+    if constexpr (kScan == Scan::Page) chunkBlocks = std::min(chunkBlocks, kPageChunkBlocks);
+    if (end <= block || chunkBlocks <= 0) return std::nullopt;
+    TAreaSplit split(*this, master_.File(), master_.Window(), block, end, chunkBlocks, scan.skipBefore);
+    const auto helpers = std::min<std::int64_t>(ScanThreads() - 1, split.Chunks() - 1);
+    const TScanHelp help(split, static_cast<int>(helpers));
+    for (std::int64_t c = 0; c < split.Chunks(); ++c) {
+        const std::span<const TBlockVerdict> verdicts = split.Await(c);
+        for (std::size_t i = 0; i < verdicts.size(); ++i) {
+            const std::int64_t at = split.FirstBlock(c) + static_cast<std::int64_t>(i);
+            if (const auto code = MergeBlock<kScan>(at, verdicts[i], scan)) {
+                split.Cancel();
+                return code;
+            }
+        }
+        split.Merged(c);
+    }
+    block = end;
+    return std::nullopt;
+}
+
+template <TAreaSearchEngine::Scan kScan>
+std::optional<std::int32_t> TAreaSearchEngine::MergeBlock(std::int64_t block, const TBlockVerdict& verdict,
+                                                          ForwardScan& scan) {
+    using End = TBlockVerdict::End;
+    if (verdict.end == End::Short) return kAreaMasterError;
+    if (verdict.end == End::File) return Finish<kScan>();
+    if constexpr (kScan == Scan::Page) {
+        if (verdict.end != End::None || verdict.AnyMatch()) {
+            if (master_.ReadOne(block) != ReadStatus::Whole) return kAreaMasterError;
+            return ScanRecords<kScan>(block, scan);
+        }
+        if (!PassOver(verdict.records, nullptr)) return Stopped(kScan);
+    } else {
+        if (!PassOver(verdict.records, &verdict.matches)) return Stopped(kScan);
+        if (verdict.end == End::Area) return Finish<kScan>();
+        if (verdict.end == End::Damaged) return kAreaMasterError;
+    }
+    return std::nullopt;
+}
+
+// Counts records examined elsewhere as Tick counts them one by one, with the matches among them
+// (when given) added before each record's report: false when a report stops the scan.
+bool TAreaSearchEngine::PassOver(std::int32_t records, const std::array<std::uint64_t, 2>* matches) {
+    std::int32_t done = 0;
+    while (records - done >= untilReport_) {
+        const std::int32_t through = done + untilReport_;
+        if (matches) rowCount_ += CountMatches(*matches, done, through);
+        done = through;
+        if (!Report(nullptr)) return false;
+    }
+    if (matches) rowCount_ += CountMatches(*matches, done, records);
+    untilReport_ -= records - done;
     return true;
+}
+
+// The walk of the blocks side by side with the quick tests (AreaLanes.h), then for each block the
+// area test and the rest of the tests for the few records that passed.
+void TAreaSearchEngine::Examine(const std::uint8_t* lanes, std::size_t blocks, bool skipBefore, TBlockVerdict* verdicts) const {
+    using Bits = TAreaLaneRecords::Bits;
+    TAreaLaneRecords found;
+    WalkAreaLanes(lanes, quick_, found);
+    const bool plain = keywords_ == Keywords::None;
+    for (std::size_t l = 0; l < blocks; ++l) {
+        const std::uint8_t* block = lanes + l * kAreaLaneBytes;
+        TBlockVerdict& verdict = verdicts[l];
+        verdict = TBlockVerdict{};
+        verdict.end = found.damaged[l] ? TBlockVerdict::End::Damaged : TBlockVerdict::End::None;
+        const auto records = static_cast<std::size_t>(found.counts[l]);
+        std::size_t examined = records;
+        Bits inArea = {~std::uint64_t{0}, ~std::uint64_t{0}};
+        if (!areaCode_.empty()) {
+            for (std::size_t k = 0; k < records; ++k) {
+                const int area = CompareAreaCode(areaCode_, block + TAreaLaneRecords::RecordAt(found.Place(l, k)) + 4);
+                if (area < 0) {
+                    examined = k;
+                    verdict.end = TBlockVerdict::End::Area;
+                    break;
+                }
+                if (area > 0 && skipBefore) inArea[k / 64] &= ~(std::uint64_t{1} << (k % 64));
+            }
+        }
+        verdict.records = static_cast<std::uint16_t>(examined);
+        // Most records are decided by the walk's bits alone: they fail the quick tests, or they are
+        // sure to pass when no keyword is asked for. The others go through the remaining tests.
+        const Bits passing = TAreaLaneRecords::BitsOf(found.passing, l);
+        const Bits sure = TAreaLaneRecords::BitsOf(found.sure, l);
+        std::uint64_t matches[2] = {0, 0};
+        for (std::size_t w = 0; w < 2; ++w) {
+            const std::size_t below = std::min<std::size_t>(examined - std::min(examined, 64 * w), 64);
+            const std::uint64_t examinedBits = below == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << below) - 1;
+            const std::uint64_t candidates = passing[w] & examinedBits & inArea[w];
+            const std::uint64_t decided = plain ? sure[w] & candidates : 0;
+            matches[w] = decided;
+            for (std::uint64_t others = candidates & ~decided; others != 0; others &= others - 1) {
+                const std::size_t k = 64 * w + static_cast<std::size_t>(std::countr_zero(others));
+                const std::uint32_t place = found.Place(l, k);
+                const bool byName = (place & TAreaLaneRecords::kFormPasses) == 0;
+                matches[w] |= std::uint64_t{Takes(block, place, byName)} << (k % 64);
+            }
+        }
+        verdict.matches = {matches[0], matches[1]};
+    }
 }
 
 // Search mode 2: the page before the cursor's page, gathered block by block backward from the
@@ -634,7 +1022,7 @@ std::int32_t TAreaSearchEngine::ScanBackward() {
                 break;
             if (CompareAreaCode(areaCode_, record.AreaBytes) != 0) continue;
             const int kind = AreaKind(record.AreaBytes);
-            if (!Accepts(record, kind)) continue;
+            if (!Accepts(record)) continue;
             RingEntry& slot = ring[(oldest + kept) % capacity];
             if (kept == capacity) {
                 oldest = (oldest + 1) % capacity;
@@ -697,17 +1085,6 @@ void TAreaSearchEngine::ClearRows() {
     rowCount_ = 0;
 }
 
-// The tests after telephone kind and period: legal form (it fails more records than the masked
-// numbers), masked numbers, keywords.
-bool TAreaSearchEngine::AcceptsFurther(std::uint32_t number, int formCode, std::string_view name) const {
-    if ((formBits_ >> formCode & 1u) == 0) {
-        // The affix at a character boundary is also somewhere in the bytes: most names fail there.
-        if (!NameContains(name.data(), name.size(), formAffix_) || !ContainsAtBoundary(name, formAffix_))
-            return false;
-    }
-    if (masked_.ContainsStored(number)) return false;
-    return keywords_ == Keywords::None || KeywordsMatch(formCode, name);
-}
 
 // False when the stored name cannot match whatever its normalised form: a name of double-byte
 // characters only that holds no keyword's anchor (see KeywordAnchor). Without anchors any name may.
@@ -771,6 +1148,11 @@ void TAreaSearchEngine::BuildRow(TAreaSearchRow& row, const TAreaRecord& record,
 }
 
 }  // namespace
+
+void SetScanSplitShape(const TScanSplitShape& shape) {
+    splitChunkBlocks.store(std::clamp<std::int64_t>(shape.chunkBlocks, 0, kAreaWindowBlocks), std::memory_order_relaxed);
+    splitPageLead.store(std::max<std::int64_t>(shape.pageLead, 0), std::memory_order_relaxed);
+}
 
 void NormaliseKeyword(char* text) {
     char result[kNormaliseLimit + 2];

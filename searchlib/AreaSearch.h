@@ -48,6 +48,16 @@ using HouseKey = std::array<char, 17>;
 // first group and "00000,00000,00000" in the others. Keys compare as 17 bytes.
 HouseKey HouseNumberKey(std::string_view text);
 
+// How a forward scan splits the blocks that may hold its area among the library's threads
+// (ScanPool.h). Tests set other shapes: chunks of a block or two split a small directory as finely
+// as a large one is split, and no split at all is the scan record by record to compare with.
+struct TScanSplitShape {
+    std::int64_t chunkBlocks = 256;  // blocks one thread reads by one pread and examines, 1-256 (a page
+                                     // scan at most 64); 0: no split
+    std::int64_t pageLead = 32;      // blocks a page scan reads by itself before it splits the rest
+};
+void SetScanSplitShape(const TScanSplitShape& shape);
+
 // Result of the validation: 0, or 4 when the area code has not 0, 2, 5, 8 or 11 characters, the
 // marker is not 1, the search mode or match kind is outside 0-3, a month bound has not 0, 4 or 6
 // characters, or the legal form is outside 0-8.

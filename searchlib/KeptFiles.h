@@ -1,9 +1,15 @@
 // Descriptors of the directory's data files kept open from one telephone search to the next.
 //
 // A telephone search reads one page or block from each of about a dozen files. Opening and closing
-// them on every call cost more than the reads themselves, so the descriptors stay open between
-// calls, and are all closed once no call has used them for kIdleCloseMilliseconds: a disc is held
-// only while searches follow one another, and can be ejected a second after the last one.
+// them on every call cost more than the reads themselves (a lookup after a pause, with every file
+// opened again, took three times as long as one right after another), so the descriptors stay open
+// between calls:
+// - on a medium the user may take out (a disc, a USB stick, or one the system cannot tell about),
+//   until no call has used them for kIdleCloseMilliseconds: the medium is held only while searches
+//   follow one another, and can be ejected a second after the last one;
+// - on a fixed disc (the hard-disk copy), for as long as their folder stays where it is: while
+//   they lie idle, the folder is statted now and then (after 1 s, then at doubling intervals up to
+//   a minute), and they are closed once it has changed or gone.
 //
 // Whether a kept descriptor still reads the file its path names: each call stats the data folder
 // once. When the folder is the one the descriptors were opened in (same device, inode, times) and
@@ -24,6 +30,7 @@
 namespace zelmot {
 
 inline constexpr int kIdleCloseMilliseconds = 1000;
+inline constexpr int kLongestRecheckMilliseconds = 60'000;
 
 // One open data file; closed when the last holder lets it go.
 class TKeptFile {
@@ -58,5 +65,14 @@ private:
 
 // Closes every kept descriptor now (tests; a file held by a running call closes when it ends).
 void CloseKeptFiles();
+
+// Whether the folder lies on a medium the user may take out: a disc's file system, a block device
+// the system marks removable (or a partition of one), or a file system without a block device that
+// is not one of the local disc's (btrfs, zfs, bcachefs, overlayfs, tmpfs): a network share, FUSE.
+bool IsOnRemovableMedium(const std::string& folder);
+
+// For tests: the rule the kept files follow instead of IsOnRemovableMedium (null: that one again).
+using TRemovableRule = bool (*)(const std::string& folder);
+void SetRemovableRule(TRemovableRule rule);
 
 }  // namespace zelmot

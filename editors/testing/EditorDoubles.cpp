@@ -343,7 +343,10 @@ void ScriptedImageTool::Start() {
 
 bool ScriptedImageTool::WindowShown() const { return polls_++ >= windowAfterPolls; }
 
-void ScriptedImageTool::BringToFront() { log.push_back("BringToFront"); }
+void ScriptedImageTool::BringToFront(const QRect& opener) {
+    lastOpener = opener;
+    log.push_back("BringToFront");
+}
 
 void ScriptedImageTool::SetAnswerHandler(std::function<void(const std::filesystem::path&)> handler) {
     handler_ = std::move(handler);

@@ -400,7 +400,8 @@ public:
     bool ProgramExists() const override { return programExists; }
     void Start() override;
     bool WindowShown() const override;
-    void BringToFront() override;
+    void BringToFront(const QRect& opener) override;
+    QRect lastOpener;  // what the last BringToFront was given
     void SetAnswerHandler(std::function<void(const std::filesystem::path&)> handler) override;
     // The tool sends a path, as the user's choice would.
     void Send(const std::filesystem::path& picture);

@@ -1,11 +1,13 @@
 // The image-selection tool: a small window in which the user picks a BMP or JPEG picture; the
 // picture's full path goes back to the program that asked for it (ImageToolProtocol.h).
 //
-// Started with "Select" it shows its window and waits for the program's SELECT. While it runs,
-// a SELECT raises the window and offers the choice again; the answer goes on the connection that
-// sent the last SELECT. FELDRIN_TEST_ANSWER names a path that every SELECT is answered with at
+// Started with "Select" it waits for the program's SELECT and then shows its window beside the
+// window that asked. While it runs, a SELECT raises the window there and offers the choice again;
+// the answer goes on the connection that sent the last SELECT. Only pictures the editors can use
+// (BMP and JPEG) are taken: another file is refused with a word, and the choice is offered again. FELDRIN_TEST_ANSWER names a path that every SELECT is answered with at
 // once, without a dialog (the tests of the program's side).
 #include <cstdlib>
+#include <string_view>
 #include <map>
 #include <memory>
 
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,7 +53,10 @@ public:
         if (const char* answer = std::getenv("FELDRIN_TEST_ANSWER"); answer && *answer) testAnswer_ = answer;
     }
 
-    void Show() { window_.show(); }
+    void Show() {
+        PlaceBeside({});
+        window_.show();
+    }
 
 private:
     void Accept() {
@@ -85,6 +92,7 @@ private:
                 if (!testAnswer_.empty()) {
                     Answer(testAnswer_);
                 } else {
+                    PlaceBeside(message.opener);
                     window_.show();
                     window_.raise();
                     window_.activateWindow();
@@ -95,6 +103,15 @@ private:
             default: Drop(socket); return;
             }
         }
+    }
+
+    // Beside the asking window, on its screen; with none, in the middle of the main screen.
+    void PlaceBeside(const QRect& opener) {
+        QScreen* screen = opener.isEmpty() ? nullptr : QGuiApplication::screenAt(opener.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QSize size = window_.isVisible() ? window_.frameGeometry().size() : window_.sizeHint();
+        window_.move(it::PlaceBeside(size, opener, screen->availableGeometry()));
     }
 
     void Drop(QLocalSocket* socket) {
@@ -110,6 +127,12 @@ private:
             dialog_->setOption(QFileDialog::DontUseNativeDialog);
             QObject::connect(dialog_, &QFileDialog::fileSelected, &window_, [this](const QString& file) {
                 const fs::path picture = fs::path(file.toStdString());
+                if (!it::IsAcceptablePicturePath(picture)) {
+                    // Typed by name, or named .jpg without being one: the editors could not use it.
+                    QMessageBox::information(&window_, U(it::kWindowTitle), U(it::kUnusablePictureText));
+                    QMetaObject::invokeMethod(&window_, [this] { OfferChoice(); }, Qt::QueuedConnection);
+                    return;
+                }
                 preview_->setPixmap(QPixmap(file).scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 Answer(picture);
             });
@@ -161,7 +184,9 @@ int main(int argc, char** argv) {
     if (!server.listen(QString::fromStdString(path.string()))) return 1;
 
     ToolWindow window(server);
-    window.Show();
+    // Asked for by the program, the window waits for the SELECT that says where the asker is.
+    const bool asked = argc > 1 && std::string_view(argv[1]) == it::kSelectArgument;
+    if (!asked) window.Show();
     const int result = app.exec();
     server.close();
     return result;

@@ -1,6 +1,9 @@
 #include "ImageToolProtocol.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <sstream>
 
 #include <QLocalSocket>
 
@@ -73,15 +76,28 @@ bool PeerIsOwnUser(const QLocalSocket& socket) { return PeerIsOwnUser(int(socket
 
 Message ParseLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == "SELECT") return {Command::Select, {}};
-    if (line == "CLOSE") return {Command::Close, {}};
+    if (line == "SELECT") return {Command::Select, {}, {}};
+    constexpr std::string_view kSelect = "SELECT ";
+    if (line.size() > kSelect.size() && line.substr(0, kSelect.size()) == kSelect) {
+        // Four whole numbers, the size positive; anything else is not a line of ours.
+        std::istringstream in{std::string(line.substr(kSelect.size()))};
+        int x = 0, y = 0, w = 0, h = 0;
+        std::string rest;
+        if (!(in >> x >> y >> w >> h) || (in >> rest) || w <= 0 || h <= 0) return {};
+        return {Command::Select, {}, QRect(x, y, w, h)};
+    }
+    if (line == "CLOSE") return {Command::Close, {}, {}};
     constexpr std::string_view kPath = "PATH ";
     if (line.size() > kPath.size() && line.substr(0, kPath.size()) == kPath)
-        return {Command::Path, fs::path(std::string(line.substr(kPath.size())))};
+        return {Command::Path, fs::path(std::string(line.substr(kPath.size()))), {}};
     return {};
 }
 
-std::string SelectLine() { return "SELECT\n"; }
+std::string SelectLine(const QRect& opener) {
+    if (opener.isEmpty()) return "SELECT\n";
+    return "SELECT " + std::to_string(opener.x()) + ' ' + std::to_string(opener.y()) + ' ' + std::to_string(opener.width()) +
+           ' ' + std::to_string(opener.height()) + '\n';
+}
 std::string CloseLine() { return "CLOSE\n"; }
 
 std::string PathLine(const fs::path& picture) {
@@ -114,8 +130,32 @@ bool IsAcceptablePicturePath(const fs::path& file) {
     if (!file.is_absolute() || !IsPictureExtension(file)) return false;
     int fd = -1;
     if (OpenRegularForReading(file, fd) != ReadOpen::Opened) return false;
+    unsigned char head[3] = {};
+    ssize_t got = 0;
+    do got = ::read(fd, head, sizeof head);
+    while (got < 0 && errno == EINTR);
     ::close(fd);
-    return true;
+    const bool bitmap = got >= 2 && head[0] == 'B' && head[1] == 'M';
+    const bool jpeg = got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    return Lower(file.extension().string()) == ".bmp" ? bitmap : jpeg;
+}
+
+QPoint PlaceBeside(const QSize& size, const QRect& opener, const QRect& screen) {
+    constexpr int kGap = 8;
+    QPoint at;
+    if (opener.isEmpty()) {
+        at = screen.center() - QPoint(size.width() / 2, size.height() / 2);
+    } else if (opener.right() + kGap + size.width() <= screen.right()) {
+        at = QPoint(opener.right() + 1 + kGap, opener.top());
+    } else if (opener.left() - kGap - size.width() >= screen.left()) {
+        at = QPoint(opener.left() - kGap - size.width(), opener.top());
+    } else {
+        at = opener.center() - QPoint(size.width() / 2, size.height() / 2);
+    }
+    // Kept within the screen: the top-left corner wins when the window is larger than it.
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - size.width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
+    return at;
 }
 
 }  // namespace qv::imagetool

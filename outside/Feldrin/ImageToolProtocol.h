@@ -5,7 +5,8 @@
 // shared folder would let another user put a socket of his own there.
 //
 // Both ends talk in UTF-8 lines of at most kMaxLineBytes bytes (without the line feed):
-//   program -> tool   SELECT          raise the window and offer a choice
+//   program -> tool   SELECT [x y w h]  raise the window beside the asking window (its frame in
+//                                     screen pixels, when given) and offer a choice
 //                     CLOSE           end the tool
 //   tool -> program   PATH <path>     the chosen picture, sent on the connection of the last SELECT
 // A longer line, a line that is not UTF-8 or a line neither side knows closes the connection, and
@@ -17,6 +18,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QLocalSocket;
 
@@ -39,10 +44,12 @@ enum class Command { Select, Close, Path, Unknown };
 struct Message {
     Command command = Command::Unknown;
     std::filesystem::path path;  // Path only
+    QRect opener;                // Select: the asking window's frame; empty when not given
 };
 // One line without its line feed (a trailing carriage return is tolerated).
 Message ParseLine(std::string_view line);
-std::string SelectLine();
+// opener: the frame of the window that asks, in screen pixels (empty: not said).
+std::string SelectLine(const QRect& opener = {});
 std::string CloseLine();
 // Empty when the path would not fit in one line.
 std::string PathLine(const std::filesystem::path& picture);
@@ -58,9 +65,19 @@ private:
     bool broken_ = false;
 };
 
-// The paths the program takes from the tool: absolute, ending .bmp, .jpg or .jpeg (any case), and
-// a regular file that opens for reading without blocking.
+// The pictures the editors can use are BMP and JPEG files. The paths the program takes from the
+// tool, and the files the tool lets the user choose: absolute, ending .bmp, .jpg or .jpeg (any
+// case), a regular file that opens for reading without blocking, and beginning as such a file
+// does ("BM", or the JPEG start of image).
 bool IsPictureExtension(const std::filesystem::path& file);
 bool IsAcceptablePicturePath(const std::filesystem::path& file);
+// The tool's word for a file of another type (UTF-8).
+inline constexpr const char* kUnusablePictureText =
+    "この種類の画像は使用できません  \nBMP または JPEG の画像を選択してください  ";
+
+// Where the tool's window of size goes: beside the opener's frame (right of it, else left of it,
+// else over its middle), top-aligned with it, and wholly within screen (the available area of the
+// opener's screen) as far as it fits. No opener: the middle of screen.
+QPoint PlaceBeside(const QSize& size, const QRect& opener, const QRect& screen);
 
 }  // namespace qv::imagetool

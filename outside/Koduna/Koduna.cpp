@@ -34,6 +34,7 @@ struct CityCall {
     std::shared_ptr<const DicData> data;
     std::vector<CityMatch> matches;
     const CityMatch* match = nullptr;
+    const CityBlock* block = nullptr;  // the chosen city's towns and offices
 };
 std::int32_t Begin(const char* address, const TAdrsCityItem* city, const char* dic, CityCall& call) {
     std::string_view text;
@@ -43,27 +44,28 @@ std::int32_t Begin(const char* address, const TAdrsCityItem* city, const char* d
     if (!call.data) return kNoDictionary;
     call.matches = MatchCities(*call.data, text);
     call.match = Chosen(call.matches, *call.data, *city);
-    return call.match ? kFound : kNothingFound;
+    if (!call.match) return kNothingFound;
+    call.block = call.data->Block(call.data->cities[call.match->city]);
+    return call.block ? kFound : kNoDictionary;
 }
 
-std::vector<std::size_t> OfficesOf(const DicData& d, const CityMatch& m) {
+std::vector<const Office*> OfficesOf(const DicData& d, const CityBlock& b, const CityMatch& m) {
     const City& c = d.cities[m.city];
-    const auto towns = MatchTowns(d, c, m.rest);
-    std::vector<std::size_t> out;
-    for (std::size_t i = c.firstOffice; i < c.firstOffice + c.offices; ++i) {
-        const Town* t = d.FindTown(c, d.offices[i].kajo);
-        if (m.rest.empty() || (t && std::find(towns.begin(), towns.end(), static_cast<std::size_t>(t - d.towns.data())) != towns.end()))
-            out.push_back(i);
+    const auto towns = MatchTowns(b, m.rest);
+    std::vector<const Office*> out;
+    for (const Office& o : b.offices) {
+        const Town* t = d.FindTown(c, o.kajo);
+        if (m.rest.empty() || (t && std::find(towns.begin(), towns.end(), t) != towns.end())) out.push_back(&o);
     }
     return out;
 }
 
-void FillTown(const Town& t, std::string_view postal, TAdrsTownItem& item) {
+void FillTown(std::string_view postal, std::string_view kana, std::string_view name, std::string_view kajo, TAdrsTownItem& item) {
     std::memset(&item, 0, sizeof item);
     PutField(item.Postal, postal);
-    PutField(item.NameKana, t.kana);
-    PutField(item.Name, t.name);
-    PutField(item.Kajo, t.kajo);
+    PutField(item.NameKana, kana);
+    PutField(item.Name, name);
+    PutField(item.Kajo, kajo);
 }
 
 }  // namespace
@@ -106,7 +108,7 @@ KODUNA_EXPORT std::int32_t KODUNATownCount(const char* address, const TAdrsCityI
     *count = 0;
     CityCall call;
     if (const auto rc = Begin(address, city, dic, call); rc != kFound) return rc;
-    *count = static_cast<std::int32_t>(MatchTowns(*call.data, call.data->cities[call.match->city], call.match->rest).size());
+    *count = static_cast<std::int32_t>(MatchTowns(*call.block, call.match->rest).size());
     return *count ? kFound : kNothingFound;
 }
 
@@ -115,11 +117,11 @@ KODUNA_EXPORT std::int32_t KODUNATownList(const char* address, const TAdrsCityIt
     if (!list || count < 0) return kBadArgument;
     CityCall call;
     if (const auto rc = Begin(address, city, dic, call); rc != kFound) return rc;
-    const auto towns = MatchTowns(*call.data, call.data->cities[call.match->city], call.match->rest);
+    const auto towns = MatchTowns(*call.block, call.match->rest);
     const std::size_t n = std::min<std::size_t>(towns.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < n; ++i) {
-        const Town& t = call.data->towns[towns[i]];
-        FillTown(t, t.postal, list[i]);
+        const Town& t = *towns[i];
+        FillTown(t.postal(), t.kana(), t.name(), t.kajo(), list[i]);
     }
     return n ? kFound : kNothingFound;
 }
@@ -129,7 +131,7 @@ KODUNA_EXPORT std::int32_t KODUNALargeCount(const char* address, const TAdrsCity
     *count = 0;
     CityCall call;
     if (const auto rc = Begin(address, city, dic, call); rc != kFound) return rc;
-    *count = static_cast<std::int32_t>(OfficesOf(*call.data, *call.match).size());
+    *count = static_cast<std::int32_t>(OfficesOf(*call.data, *call.block, *call.match).size());
     return *count ? kFound : kNothingFound;
 }
 
@@ -139,14 +141,12 @@ KODUNA_EXPORT std::int32_t KODUNALargeList(const char* address, const TAdrsCityI
     CityCall call;
     if (const auto rc = Begin(address, city, dic, call); rc != kFound) return rc;
     const DicData& d = *call.data;
-    const auto list = OfficesOf(d, *call.match);
+    const auto list = OfficesOf(d, *call.block, *call.match);
     const std::size_t n = std::min<std::size_t>(list.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < n; ++i) {
-        const Office& o = d.offices[list[i]];
+        const Office& o = *list[i];
         const Town* t = d.FindTown(d.cities[o.city], o.kajo);
-        Town none;
-        none.kajo = o.kajo;
-        FillTown(t ? *t : none, o.postal, towns[i]);
+        FillTown(o.postal, t ? t->kana() : std::string_view(), t ? t->name() : std::string_view(), o.kajo, towns[i]);
         std::memset(&offices[i], 0, sizeof offices[i]);
         PutField(offices[i].NameKana, o.kana);
         PutField(offices[i].Name, o.name);

@@ -1,5 +1,6 @@
-// Lunaro.so: the telephone-prefix dictionary, answering a number's cities and their towns in
-// chunks of 20 from Dic/Lunaro.dat (the A records say which city a run of exchanges belongs to).
+// Lunaro.so: the telephone-prefix dictionary, answering the cities of a number's area code and
+// their towns in chunks of 20 from Dic/Lunaro.dat (the area codes of each city are in its C
+// record).
 #include "LunaroApi.h"
 
 #include "DicData.h"
@@ -22,17 +23,40 @@ bool Accepted(std::string_view n) {
 
 std::string_view NumberOf(const char* number) { return {number, strnlen(number, 64)}; }
 
-// The runs a number belongs to, longest area code first, at most kCityCapacity cities.
-std::vector<const AreaRun*> Runs(const DicData& d, std::string_view number) {
-    std::vector<const AreaRun*> out;
-    const std::string_view exchange = number.substr(1, 5);
+// The cities of a number's area: the area of the dictionary with the longest prefix that begins
+// the number, its code into code, and the cities it covers, in the file's order (prefectures and
+// JIS codes ascending), at most kCityCapacity. A city split between areas is a city of each.
+// Every city of the area is a candidate, whichever exchange the number has: the dictionary tells
+// the area, not the city.
+// The number of digits of an area when the number begins with them (its code and the exchange
+// digits after its hyphen), else 0.
+std::size_t DigitsBeginning(std::string_view number, std::string_view area) {
+    std::size_t n = 0;
+    for (const char ch : area) {
+        if (ch == '-') continue;
+        if (n >= number.size() || number[n] != ch) return 0;
+        ++n;
+    }
+    return n;
+}
+
+std::vector<std::size_t> CitiesOf(const DicData& d, std::string_view number, std::string_view& code) {
+    std::string_view area;
     std::size_t longest = 0;
-    for (const AreaRun& a : d.areas) {
-        if (a.areaCode.size() < longest) break;  // a longer code already answered
-        if (number.substr(0, a.areaCode.size()) != a.areaCode || exchange < a.first || exchange > a.last) continue;
-        longest = a.areaCode.size();
-        if (std::none_of(out.begin(), out.end(), [&](const AreaRun* r) { return r->city == a.city; }) && out.size() < kCityCapacity)
-            out.push_back(&a);
+    for (const City& c : d.cities)
+        ForEachItem(c.areaCodes, [&](std::string_view a) {
+            if (const std::size_t n = DigitsBeginning(number, a); n > longest) {
+                area = a;
+                longest = n;
+            }
+        });
+    code = CodeOf(area);
+    std::vector<std::size_t> out;
+    if (area.empty()) return out;
+    for (std::size_t i = 0; i < d.cities.size() && out.size() < static_cast<std::size_t>(kCityCapacity); ++i) {
+        bool covered = false;
+        ForEachItem(d.cities[i].areaCodes, [&](std::string_view a) { covered = covered || a == area; });
+        if (covered) out.push_back(i);
     }
     return out;
 }
@@ -40,7 +64,8 @@ std::vector<const AreaRun*> Runs(const DicData& d, std::string_view number) {
 struct TownSearch {
     std::shared_ptr<const DicData> data;
     std::size_t city = 0;
-    std::size_t next = 0;  // index in the city's towns of the next chunk
+    const CityBlock* block = nullptr;  // the city's towns, kept alive by data
+    std::size_t next = 0;              // index in the city's towns of the next chunk
 };
 HandleTable<TownSearch>& Searches() {
     static HandleTable<TownSearch> table;
@@ -49,20 +74,20 @@ HandleTable<TownSearch>& Searches() {
 
 // Writes the chunk that begins at s.next; 1 when towns remain after it, else 0.
 std::int32_t Chunk(TownSearch& s, TKykbnTownItem* buffer) {
-    const DicData& d = *s.data;
-    const City& c = d.cities[s.city];
+    const City& c = s.data->cities[s.city];
+    const std::vector<Town>& towns = s.block->towns;
     std::memset(buffer, 0, sizeof(TKykbnTownItem) * kTownChunk);
     std::size_t n = 0;
-    for (; n < kTownChunk && s.next + n < c.towns; ++n) {
-        const Town& t = d.towns[c.firstTown + s.next + n];
+    for (; n < kTownChunk && s.next + n < towns.size(); ++n) {
+        const Town& t = towns[s.next + n];
         TKykbnTownItem& item = buffer[n];
-        PutField(item.KanaRow, std::string_view(t.kana).substr(0, 1));
-        PutField(item.Postal, t.postal);
-        PutField(item.Code, std::string(c.jis) + std::string(t.kajo));
-        PutField(item.Name, t.name);
+        PutField(item.KanaRow, std::string_view(t.kana()).substr(0, 1));
+        PutField(item.Postal, t.postal());
+        PutField(item.Code, std::string(c.jis) + std::string(t.kajo()));
+        PutField(item.Name, t.name());
     }
     s.next += n;
-    return s.next < c.towns ? kMoreToCome : kFound;
+    return s.next < towns.size() ? kMoreToCome : kFound;
 }
 
 }  // namespace
@@ -74,11 +99,12 @@ LUNARO_EXPORT std::int32_t LUNAROPrefix(const char* number, char* areaCode, std:
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto runs = Runs(*d, n);
-    if (runs.empty()) return kNothingFound;
+    std::string_view code;
+    const auto cities = CitiesOf(*d, n, code);
+    if (cities.empty()) return kNothingFound;
     std::memset(areaCode, 0, kPrefixBuffer);
-    std::memcpy(areaCode, runs.front()->areaCode.data(), std::min<std::size_t>(runs.front()->areaCode.size(), kPrefixBuffer - 1));
-    *cityCount = static_cast<std::int16_t>(runs.size());
+    std::memcpy(areaCode, code.data(), std::min<std::size_t>(code.size(), kPrefixBuffer - 1));
+    *cityCount = static_cast<std::int16_t>(cities.size());
     return kFound;
 }
 
@@ -88,16 +114,17 @@ LUNARO_EXPORT std::int32_t LUNAROCity2(const char* number, TKykbnCityItem* list,
     if (!Accepted(n)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto runs = Runs(*d, n);
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const City& c = d->cities[runs[i]->city];
+    std::string_view code;
+    const auto cities = CitiesOf(*d, n, code);
+    for (std::size_t i = 0; i < cities.size(); ++i) {
+        const City& c = d->cities[cities[i]];
         TKykbnCityItem& item = list[i];
         std::memset(&item, 0, sizeof item);
         PutField(item.Code, c.jis);
         PutField(item.Name, std::string(d->PrefectureOf(c).name) + std::string(c.name));
         item.TownCount = static_cast<std::int32_t>(c.towns);
     }
-    return runs.empty() ? kNothingFound : kFound;
+    return cities.empty() ? kNothingFound : kFound;
 }
 
 LUNARO_EXPORT std::int32_t LUNAROTown2First(const char* number, const TKykbnCityItem* city, TKykbnTownItem* buffer,
@@ -117,7 +144,12 @@ LUNARO_EXPORT std::int32_t LUNAROTown2First(const char* number, const TKykbnCity
         *code = kNothingFound;
         return 0;
     }
-    TownSearch s{d, it->second, 0};
+    const CityBlock* b = d->Block(d->cities[it->second]);
+    if (!b) {
+        *code = kNoDictionary;
+        return 0;
+    }
+    TownSearch s{d, it->second, b, 0};
     *code = Chunk(s, buffer);
     return Searches().Open(std::move(s));
 }
@@ -126,7 +158,7 @@ LUNARO_EXPORT std::int32_t LUNAROTown2Next(std::int32_t handle, TKykbnTownItem* 
     if (!buffer) return kBadArgument;
     const auto s = Searches().Find(handle);
     if (!s) return kBadHandle;
-    if (s->next >= s->data->cities[s->city].towns) return kNothingFound;
+    if (s->next >= s->block->towns.size()) return kNothingFound;
     return Chunk(*s, buffer);
 }
 

@@ -28,13 +28,16 @@ static_assert(sizeof(TKykbnTownItem) == 96 && offsetof(TKykbnTownItem, Postal) =
               offsetof(TKykbnTownItem, Name) == 22);
 
 inline constexpr int kPrefixBuffer = 14;  // bytes of LUNAROPrefix's area-code buffer
-inline constexpr int kCityCapacity = 20;  // cities LUNAROCity2 may write
+// Cities LUNAROCity2 may write, and the list the program gives it. One area code serves many
+// cities (03: the 23 wards and the cities around them), so the list holds every city of the
+// largest area; the address master refuses an area code that serves more.
+inline constexpr int kCityCapacity = 256;
 inline constexpr int kTownChunk = 20;     // towns per chunk
 
 extern "C" {
 // The area code of number into areaCode[14] and the number of its cities.
 using PrefixFn = std::int32_t (*)(const char* number, char* areaCode, std::int16_t* cityCount, const char* dicFolder);
-// The cities of number into list[20].
+// The cities of number into list[kCityCapacity], as many as LUNAROPrefix counted.
 using City2Fn = std::int32_t (*)(const char* number, TKykbnCityItem* list, const char* dicFolder);
 // Opens a town search of city and writes its first chunk into buffer[20]; *code is 1 when more
 // follow, 0 for the last chunk, 8 when the city has no towns. Answers the handle (0 when none

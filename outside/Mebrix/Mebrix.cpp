@@ -20,7 +20,8 @@ bool Accepted(std::string_view p) {
 
 struct CityHits {
     std::size_t city = 0;
-    std::vector<std::size_t> towns, offices;
+    std::vector<const Town*> towns;
+    std::vector<const Office*> offices;
 };
 struct PostalSearch {
     std::shared_ptr<const DicData> data;
@@ -38,14 +39,14 @@ HandleTable<PostalSearch>& Searches() {
     return table;
 }
 
-void FillTown(const DicData& d, const Town& t, std::string_view postal, TPosTownItem& item) {
+void FillTown(std::string_view postal, std::string_view kana, std::string_view name, std::string_view kajo, TPosTownItem& item) {
     std::memset(&item, 0, sizeof item);
     PutField(item.Postal, postal);
-    PutField(item.NameKana, t.kana);
-    PutField(item.Name, t.name);
-    PutField(item.Kajo, t.kajo);
-    (void)d;
+    PutField(item.NameKana, kana);
+    PutField(item.Name, name);
+    PutField(item.Kajo, kajo);
 }
+void FillTown(const Town& t, TPosTownItem& item) { FillTown(t.postal(), t.kana(), t.name(), t.kajo(), item); }
 
 // first and count within a list of size n: the part of [first, first + count) that exists.
 bool Range(std::int32_t first, std::int32_t count, std::size_t n, std::size_t& from, std::size_t& to) {
@@ -74,15 +75,19 @@ MEBRIX_EXPORT std::int32_t MEBRIXFirst(const char* postal, std::int32_t* cityCou
         *code = kNoDictionary;
         return 0;
     }
+    const auto hits = d->WithPostal(p);
+    if (!hits) {
+        *code = kNoDictionary;
+        return 0;
+    }
     PostalSearch s{d, {}};
-    auto it = std::lower_bound(d->byPostal.begin(), d->byPostal.end(), p,
-                               [](const auto& e, std::string_view key) { return std::string_view(e.first) < key; });
-    for (; it != d->byPostal.end() && std::string_view(it->first).substr(0, p.size()) == p; ++it) {
-        const bool town = it->second < d->towns.size();
-        const std::size_t city = town ? d->towns[it->second].city : d->offices[it->second - d->towns.size()].city;
-        auto h = std::find_if(s.cities.begin(), s.cities.end(), [&](const CityHits& x) { return x.city == city; });
-        if (h == s.cities.end()) h = s.cities.insert(s.cities.end(), CityHits{city, {}, {}});
-        (town ? h->towns : h->offices).push_back(town ? it->second : it->second - d->towns.size());
+    for (const PostalHit& hit : *hits) {
+        auto h = std::find_if(s.cities.begin(), s.cities.end(), [&](const CityHits& x) { return x.city == hit.city; });
+        if (h == s.cities.end()) h = s.cities.insert(s.cities.end(), CityHits{hit.city, {}, {}});
+        if (hit.town)
+            h->towns.push_back(hit.town);
+        else
+            h->offices.push_back(hit.office);
     }
     if (s.cities.empty()) {
         *code = kNothingFound;
@@ -124,8 +129,7 @@ MEBRIX_EXPORT std::int32_t MEBRIXTownList(std::int32_t handle, const TPosCityIte
     std::size_t from = 0, to = 0;
     if (!Range(first, count, h->towns.size(), from, to)) return kBadArgument;
     for (std::size_t i = from; i < to; ++i) {
-        const Town& t = s->data->towns[h->towns[i]];
-        FillTown(*s->data, t, t.postal, list[i - from]);
+        FillTown(*h->towns[i], list[i - from]);
     }
     return from < to ? kFound : kNothingFound;
 }
@@ -141,11 +145,9 @@ MEBRIX_EXPORT std::int32_t MEBRIXLgTownList(std::int32_t handle, const TPosCityI
     if (!Range(first, count, h->offices.size(), from, to)) return kBadArgument;
     const DicData& d = *s->data;
     for (std::size_t i = from; i < to; ++i) {
-        const Office& o = d.offices[h->offices[i]];
+        const Office& o = *h->offices[i];
         const Town* t = d.FindTown(d.cities[o.city], o.kajo);
-        Town none;
-        none.kajo = o.kajo;
-        FillTown(d, t ? *t : none, o.postal, towns[i - from]);
+        FillTown(o.postal, t ? t->kana() : std::string_view(), t ? t->name() : std::string_view(), o.kajo, towns[i - from]);
         TOfficeItem& item = offices[i - from];
         std::memset(&item, 0, sizeof item);
         PutField(item.NameKana, o.kana);
@@ -162,9 +164,9 @@ MEBRIX_EXPORT std::int32_t MEBRIXPost(const char* postal, TPosTownItem* town, co
     if (p.size() != 7 || !Accepted(p)) return kNotAccepted;
     const auto d = Data(dic);
     if (!d) return kNoDictionary;
-    const auto it = std::lower_bound(d->byPostal.begin(), d->byPostal.end(), p,
-                                     [](const auto& e, std::string_view key) { return std::string_view(e.first) < key; });
-    if (it == d->byPostal.end() || it->first != p || it->second >= d->towns.size()) return kNothingFound;
-    FillTown(*d, d->towns[it->second], p, *town);
+    const auto hits = d->WithPostal(p);
+    if (!hits) return kNoDictionary;
+    if (hits->empty() || !hits->front().town) return kNothingFound;
+    FillTown(*hits->front().town, *town);
     return kFound;
 }

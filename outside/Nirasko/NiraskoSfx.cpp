@@ -3,7 +3,7 @@
 // input when that is not a terminal) and writes the text as "<its own base name>.txt" beside
 // itself, never over an existing file. Exit status: 0 restored, 1 wrong password (nothing
 // written), 2 the text file exists already, 3 no enciphered data in the file, 4 the text could
-// not be written.
+// not be written, 5 the enciphered data are damaged (told before a password is asked for).
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +62,10 @@ int main() {
     if (ec || !container) {
         std::cerr << "復元するデータが見つかりません\n";
         return 3;
+    }
+    if (!nirasko::IsSoundContainer(*container)) {
+        std::cerr << "復元するデータが壊れています\n";
+        return 5;
     }
     const fs::path out = self.parent_path() / fs::path(self.filename()).replace_extension(".txt");
     if (fs::exists(fs::symlink_status(out, ec))) {

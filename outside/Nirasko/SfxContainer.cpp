@@ -13,8 +13,6 @@ namespace {
 constexpr std::string_view kMagic = "QVSX1";
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kNonceSize = 12;
-// An iteration count beyond this is taken as damage rather than spent for minutes.
-constexpr std::uint32_t kMaxIterations = 10'000'000;
 
 struct CtxFree {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -27,7 +25,20 @@ bool DeriveKey(std::string_view password, const unsigned char* salt, std::uint32
 
 const unsigned char* U(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
+std::uint32_t IterationsOf(std::string_view container) {
+    std::uint32_t iterations = 0;
+    for (int i = 0; i < 4; ++i)
+        iterations |= static_cast<std::uint32_t>(static_cast<unsigned char>(container[5 + i])) << (8 * i);
+    return iterations;
+}
+
 }  // namespace
+
+bool IsSoundContainer(std::string_view container) {
+    if (container.size() < kHeaderSize + kTagSize || container.substr(0, kMagic.size()) != kMagic) return false;
+    const std::uint32_t iterations = IterationsOf(container);
+    return iterations != 0 && iterations <= kMaxIterations;
+}
 
 std::optional<std::string> Seal(std::string_view plain, std::string_view password, std::uint32_t iterations) {
     // Sized once: the salt and nonce pointers below point into it.
@@ -53,11 +64,8 @@ std::optional<std::string> Seal(std::string_view plain, std::string_view passwor
 }
 
 std::optional<std::string> Open(std::string_view container, std::string_view password) {
-    if (container.size() < kHeaderSize + kTagSize || container.substr(0, kMagic.size()) != kMagic)
-        return std::nullopt;
-    std::uint32_t iterations = 0;
-    for (int i = 0; i < 4; ++i) iterations |= static_cast<std::uint32_t>(static_cast<unsigned char>(container[5 + i])) << (8 * i);
-    if (iterations == 0 || iterations > kMaxIterations) return std::nullopt;
+    if (!IsSoundContainer(container)) return std::nullopt;
+    const std::uint32_t iterations = IterationsOf(container);
     const unsigned char* salt = U(container) + 9;
     const unsigned char* nonce = salt + kSaltSize;
     unsigned char key[32];

@@ -14,6 +14,9 @@
 namespace nirasko {
 
 inline constexpr std::uint32_t kIterations = 600'000;
+// A count above this was not written by us: a crafted file would otherwise make every password try
+// take minutes before it could be told wrong.
+inline constexpr std::uint32_t kMaxIterations = 2'000'000;
 inline constexpr std::size_t kHeaderSize = 5 + 4 + 16 + 12;
 inline constexpr std::size_t kTagSize = 16;
 inline constexpr std::string_view kTrailerMagic = "QVSXEND1";
@@ -22,7 +25,10 @@ inline constexpr std::size_t kTrailerSize = 8 + 8;
 // The container of plain under password; nothing when the cipher library fails.
 std::optional<std::string> Seal(std::string_view plain, std::string_view password,
                                 std::uint32_t iterations = kIterations);
-// The plain text; nothing for a wrong password or a damaged container.
+// Whether the container can be one that Seal wrote: its magic, room for the tag, and an iteration
+// count from 1 to kMaxIterations. Tells a damaged file before any key is derived.
+bool IsSoundContainer(std::string_view container);
+// The plain text; nothing for a wrong password or a damaged container (refused before deriving).
 std::optional<std::string> Open(std::string_view container, std::string_view password);
 
 // The container at the end of a self-extracting file's bytes; nothing when there is none.

@@ -13,9 +13,9 @@ namespace {
 
 std::shared_ptr<const DicData> Data(const char* dic) { return LoadDicData(dic, kDataFile, "Pamuro"); }
 
-int NamedTowns(const DicData& d, const City& c) {
+int NamedTowns(const CityBlock& b) {
     int n = 0;
-    for (std::size_t i = 0; i < c.towns; ++i) n += !d.towns[c.firstTown + i].name.empty();
+    for (const Town& t : b.towns) n += !t.name().empty();
     return n;
 }
 
@@ -40,14 +40,16 @@ std::int32_t Districts(const char* cityCode, TKanaOhazaItem* list, std::int32_t 
     if (!d) return kNoDictionary;
     const City* c = d->FindCity(code);
     if (!c) return kNothingFound;
+    const CityBlock* b = d->Block(*c);
+    if (!b) return kNoDictionary;
     std::int32_t n = 0;
-    for (std::size_t i = 0; i < c->towns && n < capacity; ++i) {
-        const Town& t = d->towns[c->firstTown + i];
-        if (t.name.empty()) continue;
+    for (std::size_t i = 0; i < b->towns.size() && n < capacity; ++i) {
+        const Town& t = b->towns[i];
+        if (t.name().empty()) continue;
         TKanaOhazaItem& item = list[n++];
-        PutField(item.Code, std::string(c->jis) + std::string(t.kajo));
-        PutField(item.KanaRow, t.kana.substr(0, 1));
-        PutField(item.Name, t.name);
+        PutField(item.Code, std::string(c->jis) + std::string(t.kajo()));
+        PutField(item.KanaRow, t.kana().substr(0, 1));
+        PutField(item.Name, t.name());
         item.Count = 0;
     }
     return n ? kFound : kNothingFound;
@@ -85,11 +87,13 @@ PAMURO_EXPORT std::int32_t PAMUROCityAll(std::int32_t prefecture, TKanaCityItem*
     for (const City& c : d->cities) {
         if (n >= capacity) break;
         if (d->PrefectureOf(c).number != prefecture) continue;
+        const CityBlock* b = d->Block(c);
+        if (!b) return kNoDictionary;
         TKanaCityItem& item = list[n++];
         PutField(item.Code, c.jis);
         PutField(item.KanaRow, std::string_view(c.kana).substr(0, 1));
         PutField(item.Name, c.name);
-        item.OhazaCount = static_cast<std::int16_t>(std::min(NamedTowns(*d, c), 32767));
+        item.OhazaCount = static_cast<std::int16_t>(std::min(NamedTowns(*b), 32767));
     }
     return n ? kFound : kNothingFound;
 }

@@ -21,9 +21,10 @@ bool TQRmakerControl::Refresh() {
         dark.assign(code->data, code->data + static_cast<std::size_t>(width) * static_cast<std::size_t>(width));
         QRcode_free(code);
     }
-    const int size = std::max<int>(1, size_), dpi = std::max<int>(1, dpi_);
-    const int pixels = std::max(1, static_cast<int>(std::lround(size * dpi / 96.0)));
     modules_ = width + 2 * kQuietModules;
+    const int largest = std::max(1, kLargestSide / modules_);
+    const int size = std::clamp<int>(size_, 1, largest), dpi = std::max<int>(1, dpi_);
+    const int pixels = std::clamp(static_cast<int>(std::lround(size * dpi / 96.0)), 1, largest);
     mm_ = static_cast<float>(modules_ * size / 96.0 * 25.4);
     picture_ = Dib::Make(modules_ * pixels, modules_ * pixels, 1);
     picture_.palette = {BgrToRgb(back_), BgrToRgb(fore_)};

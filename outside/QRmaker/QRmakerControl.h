@@ -28,6 +28,10 @@ public:
         kDispPicture = 49,
     };
     static constexpr int kQuietModules = 4;
+    // The largest symbol drawn, in pixels a side: the longest side of the largest paper (594 mm)
+    // at 1,200 dpi. A larger size or resolution makes the modules smaller instead, so that no
+    // size asks for more memory than a page can show.
+    static constexpr int kLargestSide = 28063;
 
     void SetData(std::string cp932) { data_ = std::move(cp932); }  // [3]
     void SetSize(std::int16_t size) { size_ = size; }               // [10]

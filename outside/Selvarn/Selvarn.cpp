@@ -35,14 +35,19 @@ extern "C" __attribute__((visibility("default"))) bool YAdrsTo(const qv::TYAdrsT
         return false;
     }
     const City& c = d->cities[best->city];
-    const Town* t = BestTown(*d, c, best->rest);
+    const CityBlock* b = d->Block(c);
+    if (!b) {
+        *code = qv::kSelvarnNoData;
+        return false;
+    }
+    const Town* t = BestTown(*b, best->rest);
     std::memset(output, 0, sizeof *output);
     PutField(output->JisCode, c.jis);
     PutField(output->PrefectureKana, d->PrefectureOf(c).kana);
     PutField(output->MunicipalityKana, c.kana);
     if (t) {
-        PutField(output->RestKana, t->kana);
-        PutField(output->Postal, t->postal);
+        PutField(output->RestKana, t->kana());
+        PutField(output->Postal, t->postal());
     }
     *code = qv::kSelvarnFound;
     return true;

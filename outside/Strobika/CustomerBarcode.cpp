@@ -106,19 +106,15 @@ std::string PostalDigits(std::string_view cp932) {
 std::u16string AfterTown(const dicapi::DicData* data, std::string_view postal7, std::u16string_view address) {
     const std::u16string text = NormalizeAddress(address);
     if (!data) return text;
-    auto lower = std::lower_bound(data->byPostal.begin(), data->byPostal.end(), postal7,
-                                  [](const auto& entry, std::string_view code) { return entry.first < code; });
     // The end of the longest town (or, failing all, city) name found: the city first, the town after it.
     std::size_t best = 0;
     bool found = false;
-    for (auto it = lower; it != data->byPostal.end() && it->first == postal7; ++it) {
-        const bool office = it->second >= data->towns.size();
-        const std::size_t cityIndex = office ? data->offices[it->second - data->towns.size()].city : data->towns[it->second].city;
-        std::string_view townName = office ? std::string_view() : data->towns[it->second].name;
-        if (office) {
-            const dicapi::Office& o = data->offices[it->second - data->towns.size()];
-            if (const dicapi::Town* t = data->FindTown(data->cities[cityIndex], o.kajo)) townName = t->name;
-        }
+    const auto hits = postal7.size() == 7 ? data->WithPostal(postal7) : std::nullopt;
+    for (const dicapi::PostalHit& hit : hits ? *hits : std::vector<dicapi::PostalHit>()) {
+        const std::size_t cityIndex = hit.city;
+        std::string_view townName = hit.town ? hit.town->name() : std::string_view();
+        if (hit.office)
+            if (const dicapi::Town* t = data->FindTown(data->cities[cityIndex], hit.office->kajo)) townName = t->name();
         const std::u16string city = NormalizeAddress(qv::cp932::ToWide(data->cities[cityIndex].name));
         std::size_t from = 0;
         if (const std::size_t at = text.find(city); !city.empty() && at != std::u16string::npos) {

@@ -27,7 +27,9 @@ extern "C" __attribute__((visibility("default"))) std::int32_t TIRVANEAdrs(const
     const CityMatch& m = whole.front();
     const City& c = d->cities[m.city];
     const Prefecture& p = d->PrefectureOf(c);
-    const Town* t = BestTown(*d, c, m.rest);
+    const CityBlock* b = d->Block(c);
+    if (!b) return kNoDictionary;
+    const Town* t = BestTown(*b, m.rest);
     std::memset(record, 0, sizeof *record);
     PutField(record->Jis, c.jis);
     PutField(record->TdfknKana, p.kana);
@@ -35,10 +37,10 @@ extern "C" __attribute__((visibility("default"))) std::int32_t TIRVANEAdrs(const
     PutField(record->CityKana, c.kana);
     PutField(record->City, c.name);
     if (t) {
-        PutField(record->Postal, t->postal);
-        PutField(record->TownKana, t->kana);
-        PutField(record->Town, t->name);
-        PutField(record->Kajo, t->kajo);
+        PutField(record->Postal, t->postal());
+        PutField(record->TownKana, t->kana());
+        PutField(record->Town, t->name());
+        PutField(record->Kajo, t->kajo());
     }
     return whole.size() > 1 ? kMoreToCome : kFound;
 }

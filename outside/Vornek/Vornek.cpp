@@ -6,7 +6,7 @@
 //   ASCII text, at most 64 KiB; lines end with LF (a CR before it is ignored)
 //   empty lines and lines beginning with '#' are ignored; every other line is
 //     code length g1 g2 g3      five fields separated by blanks or tabs
-//   code    1 to 6 digits, the first a '0'          ("03", "0422", "090")
+//   code    1 to 7 digits, the first a '0'          ("03", "0422", "090", "0829652")
 //   length  digits of a whole number with this code, from the length of code up to 13
 //   g1..g3  digits of each written group: g1 at least 1, g1 + g2 + g3 = length; a group of 0
 //           digits is not written, and after one no later group may have digits
@@ -57,7 +57,7 @@ std::optional<Entry> ParseLine(const std::string& line) {
     e.code = code;
     const auto n = SmallNumber(length);
     const auto a = SmallNumber(g1), b = SmallNumber(g2), c = SmallNumber(g3);
-    if (!AllDigits(code) || code.size() > 6 || code[0] != '0' || !n || !a || !b || !c) return std::nullopt;
+    if (!AllDigits(code) || code.size() > 7 || code[0] != '0' || !n || !a || !b || !c) return std::nullopt;
     e.length = *n;
     e.groups[0] = *a;
     e.groups[1] = *b;

@@ -5,9 +5,9 @@ namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-const Town* RestOfCity(const DicData& d, const City& c) {
-    for (std::size_t i = 0; i < c.towns; ++i)
-        if (d.towns[c.firstTown + i].name.empty()) return &d.towns[c.firstTown + i];
+const Town* RestOfCity(const CityBlock& b) {
+    for (const Town& t : b.towns)
+        if (t.name().empty()) return &t;
     return nullptr;
 }
 
@@ -34,24 +34,20 @@ std::vector<CityMatch> MatchCities(const DicData& d, std::string_view text) {
     return out;
 }
 
-std::vector<std::size_t> MatchTowns(const DicData& d, const City& c, std::string_view rest) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = c.firstTown; i < c.firstTown + c.towns; ++i) {
-        const Town& t = d.towns[i];
-        if (rest.empty() || (!t.name.empty() && (StartsWith(rest, t.name) || StartsWith(t.name, rest)))) out.push_back(i);
-    }
+std::vector<const Town*> MatchTowns(const CityBlock& b, std::string_view rest) {
+    std::vector<const Town*> out;
+    for (const Town& t : b.towns)
+        if (rest.empty() || (!t.name().empty() && (StartsWith(rest, t.name()) || StartsWith(t.name(), rest)))) out.push_back(&t);
     if (out.empty())
-        if (const Town* t = RestOfCity(d, c)) out.push_back(static_cast<std::size_t>(t - d.towns.data()));
+        if (const Town* t = RestOfCity(b)) out.push_back(t);
     return out;
 }
 
-const Town* BestTown(const DicData& d, const City& c, std::string_view rest) {
+const Town* BestTown(const CityBlock& b, std::string_view rest) {
     const Town* best = nullptr;
-    for (std::size_t i = c.firstTown; i < c.firstTown + c.towns; ++i) {
-        const Town& t = d.towns[i];
-        if (!t.name.empty() && StartsWith(rest, t.name) && (!best || t.name.size() > best->name.size())) best = &t;
-    }
-    return best ? best : RestOfCity(d, c);
+    for (const Town& t : b.towns)
+        if (!t.name().empty() && StartsWith(rest, t.name()) && (!best || t.name().size() > best->name().size())) best = &t;
+    return best ? best : RestOfCity(b);
 }
 
 }  // namespace dicapi

@@ -21,13 +21,13 @@ struct CityMatch {
 // prefecture name alone means all its cities.
 std::vector<CityMatch> MatchCities(const DicData& d, std::string_view text);
 
-// The towns of a city that rest may mean (indexes into d.towns): every town when rest is empty;
-// else the named towns whose name rest begins with or that begin with rest, and failing those the
-// city's town for the rest of the city.
-std::vector<std::size_t> MatchTowns(const DicData& d, const City& c, std::string_view rest);
+// The towns of a city (its block) that rest may mean, in file order: every town when rest is
+// empty; else the named towns whose name rest begins with or that begin with rest, and failing
+// those the city's town for the rest of the city.
+std::vector<const Town*> MatchTowns(const CityBlock& b, std::string_view rest);
 
-// The one town that rest names: the longest name rest begins with; else the town for the rest of
-// the city; nullptr when neither.
-const Town* BestTown(const DicData& d, const City& c, std::string_view rest);
+// The one town of a city (its block) that rest names: the longest name rest begins with; else the
+// town for the rest of the city; nullptr when neither.
+const Town* BestTown(const CityBlock& b, std::string_view rest);
 
 }  // namespace dicapi

@@ -29,7 +29,9 @@ std::optional<MapPosition> FindAddress(std::string_view address, const std::file
     for (const dicapi::CityMatch& m : dicapi::MatchCities(*d, address)) {
         if (!m.whole) continue;
         const dicapi::City& c = d->cities[m.city];
-        if (const dicapi::Town* t = dicapi::BestTown(*d, c, m.rest); t && t->latitude && t->longitude)
+        const dicapi::CityBlock* b = d->Block(c);
+        if (!b) return std::nullopt;
+        if (const dicapi::Town* t = dicapi::BestTown(*b, m.rest); t && t->latitude && t->longitude)
             return MapPosition{Ms(t->latitude), Ms(t->longitude)};
         if (c.latitude && c.longitude) return MapPosition{Ms(c.latitude), Ms(c.longitude)};
     }
@@ -41,13 +43,17 @@ std::vector<std::pair<QString, MapPosition>> TownsWithin(MapPosition south, MapP
     std::vector<std::pair<QString, MapPosition>> found;
     const auto d = Data(dicFolder);
     if (!d) return found;
-    for (const dicapi::Town& t : d->towns) {
-        const MapPosition at{Ms(t.latitude), Ms(t.longitude)};
-        if (at.latitude < south.latitude || at.latitude > north.latitude || at.longitude < south.longitude ||
-            at.longitude > north.longitude || t.name.empty())
-            continue;
-        found.emplace_back(QString::fromStdString(cp932::ToUtf8Lossy(t.name)), at);
-        if (found.size() >= limit) break;
+    for (const dicapi::City& c : d->cities) {
+        const dicapi::CityBlock* b = d->Block(c);
+        if (!b) return {};
+        for (const dicapi::Town& t : b->towns) {
+            const MapPosition at{Ms(t.latitude), Ms(t.longitude)};
+            if (at.latitude < south.latitude || at.latitude > north.latitude || at.longitude < south.longitude ||
+                at.longitude > north.longitude || t.name().empty())
+                continue;
+            found.emplace_back(QString::fromStdString(cp932::ToUtf8Lossy(t.name())), at);
+            if (found.size() >= limit) return found;
+        }
     }
     return found;
 }

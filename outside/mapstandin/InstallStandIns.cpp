@@ -59,7 +59,8 @@ bool CopyLibrary(const char* name, const fs::path& folder) {
 bool WriteNumberTable(const fs::path& dicFolder, const fs::path& file) {
     const std::string folder = dicFolder.string() + "/";
     const auto d = dicapi::LoadDicData(folder.c_str(), "Lunaro.dat", "Lunaro");
-    if (!d)
+    const std::vector<dicapi::AreaRun>* runs = d ? d->Areas() : nullptr;
+    if (!runs)
         std::fprintf(stderr, "qv-install-standins: no exchange runs in %s/Lunaro.dat: AtlasMate finds no number\n",
                      dicFolder.c_str());
     std::error_code ec;
@@ -68,7 +69,7 @@ bool WriteNumberTable(const fs::path& dicFolder, const fs::path& file) {
     if (!out) return false;
     std::fputs("# DTMap numbers 1\n", out);
     const auto ms = [](std::int32_t sec256) { return static_cast<long long>(sec256) * 1000 / 256; };
-    for (const dicapi::AreaRun& r : d ? d->areas : std::vector<dicapi::AreaRun>()) {
+    for (const dicapi::AreaRun& r : runs ? *runs : std::vector<dicapi::AreaRun>()) {
         const dicapi::City& c = d->cities[r.city];
         std::fprintf(out, "R\t%.*s\t%.*s\t%.*s\t%lld\t%lld\n", int(r.areaCode.size()), r.areaCode.data(),
                      int(r.first.size()), r.first.data(), int(r.last.size()), r.last.data(), ms(c.latitude),

@@ -36,9 +36,9 @@
 #include <QDateTime>
 #include <QString>
 
-#include "Cp932.h"
 #include "FileOpen.h"
 #include "Folders.h"
+#include "HandOver.h"
 #include "IniFile.h"
 #include "ProcessLauncher.h"
 #include "SingleInstance.h"
@@ -52,59 +52,9 @@ enum : int { kDone = 0, kUsage = 1, kBadInfo = 2, kStillRunning = 3, kBadDownloa
 
 constexpr std::chrono::seconds kLockWait{120};
 
-struct Item {
-    QString name;    // checked single name
-    QString folder;  // "" or "a/b/"
-    std::int64_t size = 0;
-    QString sha256;  // lower case
-    QDateTime dateTime;
-    fs::path source;
-    fs::path target;
-    fs::path temp;  // the checked copy beside the target
-};
+using Item = qv::HandOverItem;
 
 void Tell(const std::string& utf8) { std::cerr << "Ostrak: " << utf8 << std::endl; }
-
-// CP932 text of the hand-over file as a QString; nullopt when it is not CP932.
-std::optional<QString> Text(const qv::IniFile& ini, const std::string& section, const char* key) {
-    const std::optional<std::string> utf8 = qv::cp932::ToUtf8(ini.ReadString(section, key, ""));
-    if (!utf8) return std::nullopt;
-    return QString::fromStdString(*utf8);
-}
-
-std::optional<std::vector<Item>> ReadItems(const qv::IniFile& ini, const fs::path& updateFolder,
-                                           const fs::path& programFolder) {
-    std::vector<Item> items;
-    for (int n = 1; ini.SectionExists("FILE" + std::to_string(n)); ++n) {
-        const std::string section = "FILE" + std::to_string(n);
-        Item item;
-        const auto name = Text(ini, section, "Name");
-        const auto path = Text(ini, section, "Path");
-        const auto dlfile = Text(ini, section, "DLFile");
-        const auto sha = Text(ini, section, "SHA256");
-        const auto when = Text(ini, section, "DateTime");
-        if (!name || !path || !dlfile || !sha || !when || !qv::IsSingleFileName(*name) ||
-            !qv::IsRelativeFolder(*path) || !qv::IsSingleFileName(*dlfile) || !qv::IsSha256Text(*sha)) {
-            Tell(section + " の内容が正しくありません");
-            return std::nullopt;
-        }
-        bool sizeOk = false;
-        item.size = QString::fromStdString(ini.ReadString(section, "Size", "")).toLongLong(&sizeOk);
-        if (!sizeOk || item.size < 0) {
-            Tell(section + " のサイズが正しくありません");
-            return std::nullopt;
-        }
-        item.name = *name;
-        item.folder = qv::FolderWithSlashes(*path);
-        item.sha256 = sha->toLower();
-        item.dateTime = QDateTime::fromString(*when, QLatin1String(qv::kUpdateDateTimeFormat));
-        item.source = updateFolder / dlfile->toStdString();
-        item.target = programFolder / (item.folder + item.name).toStdString();
-        item.temp = item.target.parent_path() / ("." + item.name.toStdString() + ".ostrak");
-        items.push_back(std::move(item));
-    }
-    return items;
-}
 
 void RemoveTemps(const std::vector<Item>& items) {
     std::error_code ec;
@@ -189,7 +139,7 @@ bool WaitForProgramEnd(qv::SingleInstance& lock) {
 }
 
 int Update(const fs::path& updateFolder, const fs::path& programFolder, bool run, const qv::IniFile& ini) {
-    const std::optional<std::vector<Item>> items = ReadItems(ini, updateFolder, programFolder);
+    const std::optional<std::vector<Item>> items = qv::ReadHandOverItems(ini, updateFolder, programFolder, Tell);
     if (!items) return kBadInfo;
     qv::SingleInstance lock;
     if (run && !WaitForProgramEnd(lock)) {
@@ -237,7 +187,7 @@ int main(int argc, char** argv) {
     const bool run = ini.ReadString("APP", "Run", "0") == "1";
     const int result = Update(updateFolder, programFolder, run, ini);
     if (run) {
-        const std::optional<QString> exe = Text(ini, "APP", "Exe");
+        const std::optional<QString> exe = qv::HandOverText(ini, "APP", "Exe");
         if (exe && qv::IsSingleFileName(*exe)) {
             const qv::ProcessResult started =
                 qv::ProcessLauncher::Current().Run(programFolder / exe->toStdString(), {}, programFolder);

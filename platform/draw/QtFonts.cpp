@@ -1,5 +1,6 @@
 #include "QtFonts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -16,6 +17,12 @@ namespace qv {
 namespace {
 
 std::mutex gLock;
+
+// Qt's faces end at 65,535 pixels: above that a layout hands back a box font without a family,
+// which ends the program when asked for its name. Half of it leaves room for the faces Qt falls
+// back to and is still taller than the largest paper at 1,200 dpi (594 mm, 28,063 pixels). A font
+// above it is never made: it has no glyphs and draws nothing.
+constexpr int kLargestEm = 32767;
 
 QString StyleKey(const AppFont& font, const QString& family) {
     return family + QLatin1Char('|') + QString::number(font.font.bold()) + QString::number(font.font.italic());
@@ -37,7 +44,7 @@ double CellPerEm(const QFont& font) {
 
 QFont MakeFont(const AppFont& font, int em) {
     QFont f(DrawFamily(font.font.family()));
-    f.setPixelSize(std::max(em, 1));
+    f.setPixelSize(std::clamp(em, 1, kLargestEm));
     f.setBold(font.font.bold());
     f.setItalic(font.font.italic());
     f.setUnderline(font.font.underline());
@@ -72,6 +79,7 @@ std::unordered_map<SizeKey, QHash<char32_t, GlyphInfo>, SizeKeyHash> gGlyphs;
 
 GlyphInfo LookUp(const AppFont& font, int em, char32_t c) {
     GlyphInfo info;
+    if (em > kLargestEm) return info;
     const QString text = QString::fromUcs4(&c, 1);
     QTextLayout layout(text, MakeFont(font, em));
     layout.beginLayout();
@@ -132,10 +140,12 @@ public:
         if (it != metrics_.end()) return it->second;
         FontMetricsInfo m;
         m.em = em;
-        const QFontMetrics fm(MakeFont(font, m.em));
-        m.ascent = fm.ascent();
-        m.descent = fm.descent();
-        m.aveCharWidth = fm.averageCharWidth();
+        if (em <= kLargestEm) {
+            const QFontMetrics fm(MakeFont(font, m.em));
+            m.ascent = fm.ascent();
+            m.descent = fm.descent();
+            m.aveCharWidth = fm.averageCharWidth();
+        }
         metrics_.emplace(key, m);
         return m;
     }

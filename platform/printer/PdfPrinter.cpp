@@ -5,16 +5,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "QtText.h"
 #include "SilentAbort.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 
 namespace qv {
 namespace {
@@ -144,8 +145,10 @@ void WritePdf(const std::filesystem::path& path, const std::vector<DisplayList>&
               bool landscape, int copies, const std::string& titleCp932) {
     const QString name = PathText(path);
     const std::string failed = text::Sjis("PDFファイルを作成できませんでした  \r\n") + ToCp932(name) + "  ";
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) throw PrintError(failed);
+    tempfiles::PendingFile pending(path);
+    QFile file;
+    if (!pending.Opened() || !file.open(pending.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        throw PrintError(failed);
     {
         QPdfWriter writer(&file);
         writer.setTitle(FromCp932(titleCp932));
@@ -157,10 +160,7 @@ void WritePdf(const std::filesystem::path& path, const std::vector<DisplayList>&
         writer.setPageLayout(QPageLayout(QPageSize(points, QString(), QPageSize::ExactMatch),
                                          landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            throw PrintError(failed);
-        }
+        if (!painter.begin(&writer)) throw PrintError(failed);
         bool first = true;
         for (int copy = 0; copy < copies; ++copy)
             for (const DisplayList& page : pages) {
@@ -174,7 +174,8 @@ void WritePdf(const std::filesystem::path& path, const std::vector<DisplayList>&
             }
         painter.end();
     }
-    if (!file.commit()) throw PrintError(failed);
+    file.close();
+    if (file.error() != QFileDevice::NoError || !pending.Commit()) throw PrintError(failed);
 }
 
 }  // namespace qv

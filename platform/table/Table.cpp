@@ -19,12 +19,18 @@
 #include "FileLock.h"
 #include "Sql.h"
 #include "TableFile.h"
+#include "TempFiles.h"
 
 namespace qv::table {
 namespace {
 
 using Cell = Table::Cell;
 using CellKind = Table::Cell::Kind;
+
+// The engine's page cache: 16 MiB as a rule, 256 MiB while a bulk fill keeps its rows and index
+// sorts in memory.
+constexpr const char* kNormalCacheSize = "PRAGMA cache_size=-16384;";
+constexpr const char* kBulkCacheSize = "PRAGMA cache_size=-262144;";
 
 constexpr int kFirstBatch = 4;
 constexpr int kMaxBatch = 1024;
@@ -197,6 +203,9 @@ void BindCell(sqlite3_stmt* s, int param, const Cell& c) {
         case CellKind::Text:
             sqlite3_bind_text(s, param, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
             break;
+        case CellKind::Blob:
+            sqlite3_bind_blob(s, param, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+            break;
     }
 }
 
@@ -210,41 +219,62 @@ struct Value {
 
 Value ValueOf(const Cell& c) { return Value{c.kind, c.i, c.d, c.s}; }
 
-// The value of a column as the field's type keeps it: an empty date-time is NULL.
+// The value of a column as stored. The field's type decides only what a number becomes: a float
+// field's value is a real whatever the engine kept. A storage class the type does not hold (a text
+// in an integer column, written by another program or left by damage) is kept as it is, so that a
+// walk goes on from the row in the engine's order instead of from a made-up value; Readable below
+// turns it into no value for the reads.
 Value ColumnValue(sqlite3_stmt* s, int col, FieldType type) {
     Value v;
-    switch (type) {
-        case FieldType::Text:
-        case FieldType::Memo:
-            v.kind = CellKind::Text;
-            v.s = sql::ColumnText(s, col);
+    switch (sqlite3_column_type(s, col)) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER:
+            if (type == FieldType::Float || type == FieldType::DateTime) {
+                v.kind = CellKind::Real;
+                v.d = sqlite3_column_double(s, col);
+            } else {
+                v.kind = CellKind::Integer;
+                v.i = sqlite3_column_int64(s, col);
+            }
             break;
-        case FieldType::Float:
+        case SQLITE_FLOAT:
             v.kind = CellKind::Real;
             v.d = sqlite3_column_double(s, col);
             break;
-        case FieldType::DateTime:
-            // A value no calendar holds (another program wrote it, or the file is damaged) reads
-            // as no date, so the row is still shown.
-            if (sqlite3_column_type(s, col) != SQLITE_NULL) {
-                const double d = sqlite3_column_double(s, col);
-                if (IsValidDateTime(d)) {
-                    v.kind = CellKind::Real;
-                    v.d = d;
-                }
-            }
+        case SQLITE_TEXT:
+            v.kind = CellKind::Text;
+            v.s = sql::ColumnText(s, col);
             break;
-        default:
-            v.kind = CellKind::Integer;
-            v.i = sqlite3_column_int64(s, col);
+        default: {
+            v.kind = CellKind::Blob;
+            const void* bytes = sqlite3_column_blob(s, col);
+            v.s = std::string_view(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(sqlite3_column_bytes(s, col)) : 0);
             break;
+        }
     }
     return v;
+}
+
+// The value for the reads, nullptr (no value) when the field's type does not hold what is stored:
+// a text field holds texts; an integer, auto-increment or boolean field integers; a float field
+// numbers; a date-time field nothing (the empty date) or a day number that a calendar holds, so
+// that a value another program wrote or damage left still lets the row be shown.
+const Value* Readable(const FieldDef& f, const Value* v) {
+    if (!v) return nullptr;
+    switch (f.type) {
+        case FieldType::Text:
+        case FieldType::Memo: return v->kind == CellKind::Text ? v : nullptr;
+        case FieldType::Float: return v->kind == CellKind::Real || v->kind == CellKind::Integer ? v : nullptr;
+        case FieldType::DateTime:
+            return v->kind == CellKind::Null || (v->kind == CellKind::Real && IsValidDateTime(v->d)) ? v : nullptr;
+        default: return v->kind == CellKind::Integer ? v : nullptr;
+    }
 }
 
 // The reads of a field's value, shared by the cursor's Get* and the bulk reads. A null v means no
 // row: empty values.
 void AppendFieldText(const FieldDef& f, const Value* v, std::string& out) {
+    v = Readable(f, v);
     const Value empty;
     const Value& c = v ? *v : empty;
     switch (f.type) {
@@ -275,6 +305,7 @@ void AppendFieldText(const FieldDef& f, const Value* v, std::string& out) {
 }
 
 std::int32_t IntegerOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     if (!v || v->kind == CellKind::Null) return 0;
     if (IsTextType(f.type)) {
         std::int64_t i = 0;
@@ -287,6 +318,7 @@ std::int32_t IntegerOf(const FieldDef& f, const Value* v) {
 }
 
 bool BooleanOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     if (!v) return false;
     if (IsTextType(f.type)) {
         bool b = false;
@@ -298,9 +330,11 @@ bool BooleanOf(const FieldDef& f, const Value* v) {
 }
 
 double FloatOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     if (!v) return 0;
     switch (v->kind) {
         case CellKind::Unloaded:
+        case CellKind::Blob:
         case CellKind::Null: return 0;
         case CellKind::Integer: return static_cast<double>(v->i);
         case CellKind::Real: return v->d;
@@ -314,7 +348,8 @@ double FloatOf(const FieldDef& f, const Value* v) {
     return 0;
 }
 
-bool NullOf(const Value* v) {
+bool NullOf(const FieldDef& f, const Value* v) {
+    v = Readable(f, v);
     return !v || v->kind == CellKind::Null || (v->kind == CellKind::Text && v->s.empty());
 }
 
@@ -373,17 +408,17 @@ void Table::CopyFile(const std::filesystem::path& file, const std::filesystem::p
 void Table::CopyTo(const std::filesystem::path& dest) const {
     RequireOpen();
     const std::string destSubject = SubjectOf(dest);
-    std::random_device random;
-    const std::filesystem::path temp =
-        dest.parent_path() / ("." + dest.filename().string() + "." + std::to_string(random()) + ".tmp");
+    std::filesystem::path temp;
     const auto fail = [&](const std::string& detail) {
         std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        std::filesystem::remove(temp.string() + "-journal", ec);
+        if (!temp.empty()) {
+            std::filesystem::remove(temp, ec);
+            std::filesystem::remove(temp.string() + "-journal", ec);
+        }
         throw TableError(TableErrorCode::Io, destSubject, detail);
     };
     // The file is made private before the engine writes a byte into it.
-    const int created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int created = tempfiles::CreateBeside(dest, temp, 0600);
     if (created < 0) fail("cannot create the temporary copy");
     ::close(created);
     sqlite3* out = nullptr;
@@ -449,7 +484,7 @@ void Table::Open(std::string_view password) {
     keyField_ = def_.FieldIndex(def_.indexes[0].fields[0]);
     // A larger page cache than the engine's default, and pages read through a memory map: the
     // address list walks whole books in index order, which visits the rows' pages at random.
-    sql::Exec(db_, "PRAGMA cache_size=-16384; PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;", subject_);
+    sql::Exec(db_, std::string(kNormalCacheSize) + " PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;", subject_);
     // An exclusive open already keeps everyone else out, so the engine may keep its file lock
     // between statements instead of taking and dropping it for every one.
     if (exclusive_) sql::Exec(db_, "PRAGMA locking_mode=EXCLUSIVE;", subject_);
@@ -472,6 +507,9 @@ void Table::Close() {
     refused_.reset();
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
+    indexesDeferred_ = false;
+    deferredIndexes_.clear();
+    insert_ = nullptr;
     for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();
     findKeyStatements_.clear();
@@ -574,7 +612,7 @@ void ReadCell(sqlite3_stmt* s, int col, FieldType type, Cell& c) {
     c.kind = v.kind;
     c.i = v.i;
     c.d = v.d;
-    if (v.kind == CellKind::Text) c.s.assign(v.s);
+    if (v.kind == CellKind::Text || v.kind == CellKind::Blob) c.s.assign(v.s);
 }
 
 }  // namespace
@@ -691,10 +729,15 @@ bool Table::ToKey(const Key& key, bool exact, std::vector<Cell>& out) const {
 }
 
 int Table::CompareCells(const Cell& a, const Cell& b, int term) const {
-    if (a.kind == CellKind::Null || b.kind == CellKind::Null)
-        return (a.kind == CellKind::Null ? 0 : 1) - (b.kind == CellKind::Null ? 0 : 1);
-    if (a.kind == CellKind::Text && b.kind == CellKind::Text)
+    // The engine's order of storage classes: nothing, numbers, texts, blobs.
+    const auto rank = [](CellKind k) { return k == CellKind::Null ? 0 : k == CellKind::Text ? 2 : k == CellKind::Blob ? 3 : 1; };
+    if (rank(a.kind) != rank(b.kind)) return rank(a.kind) - rank(b.kind);
+    if (a.kind == CellKind::Null) return 0;
+    const bool textField =
+        IsTextType(def_.fields[static_cast<std::size_t>(termFields_[static_cast<std::size_t>(term)])].type);
+    if (a.kind == CellKind::Text && textField)
         return CompareUtf8AsCp932(a.s, b.s, termNoCase_[static_cast<std::size_t>(term)]);
+    if (a.kind == CellKind::Text || a.kind == CellKind::Blob) return a.s.compare(b.s) < 0 ? -1 : (a.s == b.s ? 0 : 1);
     if (a.kind == CellKind::Integer && b.kind == CellKind::Integer) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
     const double x = a.kind == CellKind::Integer ? static_cast<double>(a.i) : a.d;
     const double y = b.kind == CellKind::Integer ? static_cast<double>(b.i) : b.d;
@@ -1179,7 +1222,8 @@ void Table::Post() {
         throw sql::EngineError(db_, subject_);
     };
     if (state_ == State::Insert) {
-        sqlite3_stmt* s = Prepare(insertSql_);
+        if (!insert_) insert_ = Prepare(insertSql_);
+        sqlite3_stmt* s = insert_;
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < edit_.size(); ++i) BindCell(s, static_cast<int>(i + 1), edit_[i]);
         check(sqlite3_step(s));
@@ -1284,20 +1328,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
         }
 
-        // The secondary indexes the file holds, with their statements of the definition.
-        std::vector<std::pair<std::string, std::string>> indexes;  // SQLite name, CREATE statement
-        {
-            std::vector<std::string> existing;
-            sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
-            ResetOnExit reset{s};
-            sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
-            const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
-            for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
-                const std::string ix = name_ + "." + def_.indexes[i].name;
-                if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
-            }
-        }
+        const std::vector<std::pair<std::string, std::string>> indexes = SecondaryIndexes();
         const bool rebuild = RebuildsIndexesToDelete(doomed.size(), rows, indexes.size());
         const bool all = !doomed.empty() && doomed.size() == rows;
 
@@ -1412,7 +1443,7 @@ bool Table::IsNull(int field) const {
     const Row* row = Source(field);
     Value holder;
     const Value* value = FieldValue(row, field, holder);
-    return NullOf(value);
+    return NullOf(def_.fields[static_cast<std::size_t>(field)], value);
 }
 
 void Table::Refuse(const TableError& error) {
@@ -1572,7 +1603,7 @@ std::string_view Table::ColumnRow::Text(std::size_t column) const {
     if (!c.converted) {
         c.converted = true;
         const FieldDef& f = def_->fields[static_cast<std::size_t>(c.field)];
-        if (IsTextType(f.type)) {
+        if (IsTextType(f.type) && sqlite3_column_type(stmt_, static_cast<int>(column)) == SQLITE_TEXT) {
             // ASCII is the same in CP932: the engine's copy of the row serves as it is.
             const std::string_view utf8 = sql::ColumnText(stmt_, static_cast<int>(column));
             if (IsAscii(utf8)) return c.view = utf8;
@@ -1609,7 +1640,7 @@ double Table::ColumnRow::Float(std::size_t column) const {
 bool Table::ColumnRow::IsNull(std::size_t column) const {
     const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
     const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
-    return NullOf(&v);
+    return NullOf(f, &v);
 }
 
 std::optional<Table::ChangeStamp> Table::Stamp() const {
@@ -1641,6 +1672,8 @@ void Table::Commit() {
         Rollback();
         throw TableError(TableErrorCode::Io, subject_, "transaction rolled back by the engine");
     }
+    // A failure here leaves the transaction open, for the caller's Rollback.
+    BuildDeferredIndexes();
     sql::Exec(db_, "COMMIT;", subject_);
     inTransaction_ = false;
 }
@@ -1651,36 +1684,138 @@ void Table::Rollback() {
     Cancel();
     if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK;", subject_);
     inTransaction_ = false;
+    // The engine brought the dropped indexes back with everything else.
+    EndDeferredIndexes();
     ClearReadAhead();
     if (!hasCur_) return First();
     const std::vector<Cell> pos = PositionOf(cur_);
     if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) PositionAfterLoss(pos);
 }
 
+std::vector<std::pair<std::string, std::string>> Table::SecondaryIndexes() {
+    std::vector<std::string> existing;
+    sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+    {
+        ResetOnExit reset{s};
+        sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+        if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    }
+    std::vector<std::pair<std::string, std::string>> indexes;
+    const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
+    for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
+        const std::string ix = name_ + "." + def_.indexes[i].name;
+        if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
+    }
+    return indexes;
+}
+
+void Table::DeferIndexes() {
+    RequireBrowse();
+    if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
+    if (indexesDeferred_) return;
+    std::string ddl;
+    for (const auto& [name, create] : SecondaryIndexes()) {
+        ddl += "DROP INDEX " + sql::Quote(name) + ";\n";
+        deferredIndexes_.push_back(create);
+    }
+    indexesDeferred_ = true;
+    // The rows and then each index's sort stay in memory instead of spilling to the file.
+    ddl += kBulkCacheSize;
+    sql::Exec(db_, ddl, subject_);
+}
+
+void Table::BuildDeferredIndexes() {
+    if (!indexesDeferred_) return;
+    std::string ddl;
+    for (const std::string& create : deferredIndexes_) ddl += create + ";\n";
+    sql::Exec(db_, ddl, subject_);
+    EndDeferredIndexes();
+}
+
+void Table::EndDeferredIndexes() {
+    if (!indexesDeferred_) return;
+    indexesDeferred_ = false;
+    deferredIndexes_.clear();
+    sqlite3_exec(db_, kNormalCacheSize, nullptr, nullptr, nullptr);
+}
+
 void Table::RegenerateIndexes() {
     RequireBrowse();
     if (!exclusive_) Fail(TableErrorCode::NotExclusive);
-    std::vector<std::string> existing;
+    bool hasIndexes = false;
     {
-        sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+        sqlite3_stmt* s = Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
         ResetOnExit reset{s};
         sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(s) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
+        hasIndexes = sqlite3_step(s) == SQLITE_ROW;
     }
-    std::string ddl;
-    for (const std::string& ix : existing) ddl += "DROP INDEX " + sql::Quote(ix) + ";\n";
-    ddl += CreateIndexStatements(name_, def_);
-    const bool own = !inTransaction_;
-    if (own) StartTransaction();
-    try {
-        sql::Exec(db_, ddl, subject_);
-        if (own) Commit();
-    } catch (...) {
-        if (own) Rollback();
-        throw;
+    if (hasIndexes) {
+        RebuildFromRows();
+    } else {
+        const bool own = !inTransaction_;
+        if (own) StartTransaction();
+        try {
+            sql::Exec(db_, CreateIndexStatements(name_, def_), subject_);
+            if (own) Commit();
+        } catch (...) {
+            if (own) Rollback();
+            throw;
+        }
     }
     // Statements planned against the old indexes are prepared again on their next use.
     Refresh();
+}
+
+void Table::RebuildFromRows() {
+    if (inTransaction_) Fail(TableErrorCode::TransactionState);
+    const std::filesystem::path fresh = tempfiles::Beside(file_);
+    struct Discard {
+        sqlite3* db;
+        const std::filesystem::path& file;
+        bool attached = false;
+        ~Discard() {
+            if (attached) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "DETACH DATABASE qv_fresh", nullptr, nullptr, nullptr);
+            }
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            std::filesystem::remove(file.string() + "-journal", ec);
+        }
+    } discard{db_, fresh};
+    CreateTableFile(fresh, def_, {}, false, name_);
+    {
+        sqlite3_stmt* attach = Prepare("ATTACH DATABASE ?1 AS qv_fresh");
+        ResetOnExit reset{attach};
+        sqlite3_bind_text(attach, 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(attach) != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    }
+    discard.attached = true;
+    // The fresh file is only the source of the copy below: a kill leaves it to the next start.
+    const std::string table = sql::Quote(name_);
+    std::string copy =
+        "PRAGMA qv_fresh.journal_mode=OFF; PRAGMA qv_fresh.synchronous=OFF; BEGIN;"
+        "DELETE FROM qv_fresh.qv_meta; INSERT INTO qv_fresh.qv_meta SELECT key, value FROM main.qv_meta;"
+        "INSERT INTO qv_fresh." + table + " SELECT * FROM main." + table + " NOT INDEXED ORDER BY rowid;";
+    if (def_.fields[static_cast<std::size_t>(keyField_)].type == FieldType::AutoInc)
+        copy += "DELETE FROM qv_fresh.sqlite_sequence;"
+                "INSERT INTO qv_fresh.sqlite_sequence(name, seq) SELECT name, seq FROM main.sqlite_sequence;";
+    copy += CreateIndexStatements(name_, def_, "qv_fresh") + "COMMIT; DETACH DATABASE qv_fresh;";
+    sql::Exec(db_, copy, subject_);
+    discard.attached = false;
+
+    sqlite3* source = nullptr;
+    if (sqlite3_open_v2(fresh.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(source);
+        Fail(TableErrorCode::Io);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+    const int stepped = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    const int finished = backup ? sqlite3_backup_finish(backup) : SQLITE_ERROR;
+    sqlite3_close(source);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) throw sql::EngineError(db_, subject_);
 }
 
 Transaction::~Transaction() {

@@ -270,19 +270,36 @@ public:
     // TableError(Io) naming dest when the copy fails; dest is then left as it was.
     void CopyTo(const std::filesystem::path& dest) const;
 
-    // Drops and builds again every secondary index (needs an exclusive open).
+    // Builds every secondary index from the rows (needs an exclusive open, outside a transaction
+    // when the table has indexes). A table without them (a bulk fill) gets them in place. One that
+    // has them may have them damaged, and dropping a damaged index can free pages that the rows
+    // use: its rows are copied into a fresh file beside it (read in key order, no index of the old
+    // file read), the indexes are built there, and the engine's online backup then writes the
+    // fresh file over this one under its journal, so that a kill leaves the old file or the new
+    // one. Every row keeps its bytes. Throws Damaged when the rows themselves cannot be read.
     void RegenerateIndexes();
+
+    // For a fill of many rows inside the open transaction: drops the secondary indexes and gives
+    // the engine a larger page cache, and Commit builds the indexes again over all the rows first,
+    // which is far faster than an index entry per row. Meanwhile the rows are still read in any
+    // index's order, but by scanning: look nothing up by a secondary index. Rollback (or a Commit
+    // that fails and the Rollback after it) brings the indexes back as they were.
+    void DeferIndexes();
+    bool IndexesDeferred() const { return indexesDeferred_; }
 
     // The engine connection, for tests and upkeep that the class does not cover.
     sqlite3* Handle() const { return db_; }
 
     struct Cell {
-        // Unloaded: a walk read the row without this field (see Source).
-        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Unloaded };
+        // Unloaded: a walk read the row without this field (see Source). A value of a storage
+        // class that the field's type does not hold (a text in an integer column, a blob) keeps its
+        // class and bytes, so that walks go on from it in the engine's order; reads take it as no
+        // value.
+        enum class Kind : std::uint8_t { Null, Integer, Real, Text, Unloaded, Blob };
         Kind kind = Kind::Null;
         std::int64_t i = 0;
         double d = 0;
-        std::string s;  // UTF-8
+        std::string s;  // UTF-8 (a blob's bytes)
     };
     using Row = std::vector<Cell>;
 
@@ -348,7 +365,12 @@ private:
     void MoveBy(bool forward);
     void PositionAfterLoss(const std::vector<Cell>& oldPosition);
     Cell& EditCell(int field);
+    // The secondary indexes the file holds: SQLite name and CREATE statement of the definition.
+    std::vector<std::pair<std::string, std::string>> SecondaryIndexes();
+    void BuildDeferredIndexes();
+    void EndDeferredIndexes();
     [[noreturn]] void Refuse(const TableError& error);
+    void RebuildFromRows();
 
     std::filesystem::path file_;
     bool exclusive_ = false;
@@ -367,6 +389,7 @@ private:
     // FindKey's statement for each key length on the current index (no empty key values, no range).
     std::vector<sqlite3_stmt*> findKeyStatements_;
     std::string insertSql_;
+    sqlite3_stmt* insert_ = nullptr;  // insertSql_ prepared, one of statements_
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 
     std::string indexName_;
@@ -397,6 +420,8 @@ private:
     std::vector<bool> modified_;
     std::optional<TableError> refused_;
     bool inTransaction_ = false;
+    bool indexesDeferred_ = false;
+    std::vector<std::string> deferredIndexes_;  // CREATE statements
 };
 
 // StartTransaction on construction; Rollback on destruction unless Commit ran.

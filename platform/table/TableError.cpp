@@ -54,4 +54,15 @@ std::string Compose(TableErrorCode code, const std::string& subject) {
 TableError::TableError(TableErrorCode code, const std::string& subject, std::string detail)
     : std::runtime_error(Compose(code, subject)), code_(code), subject_(subject), detail_(std::move(detail)) {}
 
+bool IsFieldCheck(const TableError& e) {
+    switch (e.Code()) {
+    case TableErrorCode::KeyViolation:
+    case TableErrorCode::RequiredField:
+    case TableErrorCode::InvalidText:
+    case TableErrorCode::TypeMismatch:
+    case TableErrorCode::RecordDeleted: return true;
+    default: return false;
+    }
+}
+
 }  // namespace qv::table

@@ -47,4 +47,9 @@ private:
     std::string detail_;
 };
 
+// A row that the table's own checks refused (key, required field, text, type, a row gone): the
+// engine wrote nothing for it and a run of many rows may leave it out and go on. Any other error
+// (a failed read or write, a damaged file) ends such a run, which then rolls back whole.
+bool IsFieldCheck(const TableError& e);
+
 }  // namespace qv::table

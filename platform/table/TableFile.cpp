@@ -56,6 +56,7 @@
 #include "PasswordHash.h"
 #include "Sql.h"
 #include "TableError.h"
+#include "TempFiles.h"
 
 namespace qv::table {
 namespace {
@@ -186,11 +187,12 @@ std::string IndexSqlName(const std::string& table, const IndexDef& index) {
     return sql::Quote(table + "." + index.name);
 }
 
-std::vector<std::string> CreateIndexStatementList(const std::string& name, const TableDef& def) {
+std::vector<std::string> CreateIndexStatementList(const std::string& name, const TableDef& def, std::string_view schema) {
     std::vector<std::string> list;
     for (std::size_t i = 1; i < def.indexes.size(); ++i) {
         const IndexDef& ix = def.indexes[i];
         std::string out = (ix.options & ixUnique) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+        if (!schema.empty()) out += sql::Quote(schema) + ".";
         out += IndexSqlName(name, ix) + " ON " + sql::Quote(name) + "(";
         for (std::size_t k = 0; k < ix.fields.size(); ++k) {
             if (k) out += ", ";
@@ -203,24 +205,21 @@ std::vector<std::string> CreateIndexStatementList(const std::string& name, const
     return list;
 }
 
-std::string CreateIndexStatements(const std::string& name, const TableDef& def) {
+std::string CreateIndexStatements(const std::string& name, const TableDef& def, std::string_view schema) {
     std::string out;
-    for (const std::string& statement : CreateIndexStatementList(name, def)) out += statement;
+    for (const std::string& statement : CreateIndexStatementList(name, def, schema)) out += statement;
     return out;
 }
 
 void CreateTableFile(const std::filesystem::path& file, const TableDef& def, std::string_view password,
-                     bool buildIndexes) {
+                     bool buildIndexes, std::string_view tableName) {
     ValidateDefinition(def);
     const std::string subject = SubjectOf(file);
-    const std::string name = TableNameOf(file);
+    const std::string name = tableName.empty() ? TableNameOf(file) : std::string(tableName);
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) throw TableError(TableErrorCode::AlreadyExists, subject);
 
-    std::random_device rd;
-    const std::filesystem::path tmp =
-        file.parent_path() / ("." + file.filename().string() + ".new" + std::to_string(::getpid()) + "-" +
-                              std::to_string(rd()));
+    const std::filesystem::path tmp = tempfiles::Beside(file);
     Connection c;
     if (sqlite3_open_v2(tmp.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
                         nullptr) != SQLITE_OK) {

@@ -21,9 +21,10 @@ std::string SubjectOf(const std::filesystem::path& file);
 
 // Writes a new table file with the definition and the password. Refused (AlreadyExists) when the
 // file exists; the file appears whole or not at all. With buildIndexes false the secondary indexes
-// are described but not built, for a bulk fill followed by RegenerateIndexes.
+// are described but not built, for a bulk fill followed by RegenerateIndexes. The rows are kept
+// under tableName, or under the file's name (TableNameOf) when it is empty.
 void CreateTableFile(const std::filesystem::path& file, const TableDef& def, std::string_view password,
-                     bool buildIndexes);
+                     bool buildIndexes, std::string_view tableName = {});
 
 // Opens the engine connection on an existing table file, reads and checks its description and the
 // password. Throws TableError (NotFound, Damaged, WrongPassword, Io); on success the caller owns the
@@ -32,11 +33,12 @@ void CreateTableFile(const std::filesystem::path& file, const TableDef& def, std
 sqlite3* OpenTableFile(const std::filesystem::path& file, std::string_view password, TableDef& def,
                        std::string& name);
 
-// The statements that build the secondary indexes of def for table `name`, and the one that
-// drops an index by its SQLite name.
-std::string CreateIndexStatements(const std::string& name, const TableDef& def);
+// The statements that build the secondary indexes of def for table `name` (in the attached
+// database `schema` when one is given), and the one that drops an index by its SQLite name.
+std::string CreateIndexStatements(const std::string& name, const TableDef& def, std::string_view schema = {});
 // The same, one statement per index in the order of the definition.
-std::vector<std::string> CreateIndexStatementList(const std::string& name, const TableDef& def);
+std::vector<std::string> CreateIndexStatementList(const std::string& name, const TableDef& def,
+                                                  std::string_view schema = {});
 std::string IndexSqlName(const std::string& table, const IndexDef& index);
 
 }  // namespace qv::table

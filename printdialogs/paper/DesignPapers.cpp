@@ -27,8 +27,13 @@ DesignPapers LoadDesignPapers(const std::filesystem::path& file) {
     const std::size_t whole = bytes.size() > kHeaderSize ? (bytes.size() - kHeaderSize) / sizeof(TDesignPaper) : 0;
     const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(std::size_t(count), whole);
     out.papers.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        std::memcpy(&out.papers[i], bytes.data() + kHeaderSize + i * sizeof(TDesignPaper), sizeof(TDesignPaper));
+    for (std::size_t i = 0; i < n; ++i) {
+        TDesignPaper& p = out.papers[i];
+        std::memcpy(&p, bytes.data() + kHeaderSize + i * sizeof(TDesignPaper), sizeof(TDesignPaper));
+        // Kept inside the paper's range, as the other paper files are.
+        p.Width = std::clamp(p.Width, 0, kSheetMax);
+        p.Height = std::clamp(p.Height, 0, kSheetMax);
+    }
     return out;
 }
 

@@ -22,6 +22,18 @@ QRect Centred(QSize panel, int width, int height) {
     return QRect((panel.width() - width) / 2, (panel.height() - height) / 2 - 1, width, height);
 }
 
+// The pieces a side of a grid shows: the stored count, but no more than the sheet holds.
+int ShownPieces(int count, int sheet, int piece) { return std::min(count, MostPieces(sheet, piece)); }
+
+// The pieces of p.pieceSize row by row from origin, gap apart.
+void AddPieces(PaperPreview& p, QPoint origin, QSize gap, int columns, int rows) {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            p.pieces.push_back(QRect(QPoint(origin.x() + c * (p.pieceSize.width() + gap.width()),
+                                            origin.y() + r * (p.pieceSize.height() + gap.height())),
+                                     p.pieceSize));
+}
+
 }  // namespace
 
 std::vector<ListEntry> CategoryEntries(const ShippedPapers& papers, std::uint8_t kind) {
@@ -153,9 +165,9 @@ PaperPreview LayoutPreview(const TPaperFormat& f, const TPaperGrid* grid, QSize 
         const int pw = Round(p.scale * PieceExtent(f.Width) + 0.5), ph = Round(p.scale * PieceExtent(f.Height) + 0.5);
         origin = QPoint(Round(PieceExtent(grid->MarginLeft) * p.scale), Round(PieceExtent(grid->MarginTop) * p.scale));
         const int gx = Round(PieceExtent(grid->SpacingX) * p.scale), gy = Round(PieceExtent(grid->SpacingY) * p.scale);
-        for (int r = 0; r < grid->Rows; ++r)
-            for (int c = 0; c < grid->Columns; ++c) p.pieces.push_back(QRect(origin.x() + c * (pw + gx), origin.y() + r * (ph + gy), pw, ph));
         p.pieceSize = QSize(pw, ph);
+        AddPieces(p, origin, {gx, gy}, ShownPieces(grid->Columns, grid->SheetWidth, f.Width),
+                  ShownPieces(grid->Rows, grid->SheetHeight, f.Height));
     } else {
         p.pieceSize = p.card.size();
     }
@@ -174,9 +186,8 @@ PaperPreview LabelPreview(const TPaperFormat& f, const TPaperGrid* grid, QSize p
     const int pw = Round(p.scale * PieceExtent(f.Width)), ph = Round(p.scale * PieceExtent(f.Height));
     const QPoint origin(Round(PieceExtent(s.marginLeft) * p.scale), Round(PieceExtent(s.marginTop) * p.scale));
     const int gx = Round(PieceExtent(s.spacingX) * p.scale), gy = Round(PieceExtent(s.spacingY) * p.scale);
-    for (int r = 0; r < s.rows; ++r)
-        for (int c = 0; c < s.columns; ++c) p.pieces.push_back(QRect(origin.x() + c * (pw + gx), origin.y() + r * (ph + gy), pw, ph));
     p.pieceSize = QSize(pw, ph);
+    AddPieces(p, origin, {gx, gy}, ShownPieces(s.columns, s.sheetWidth, s.width), ShownPieces(s.rows, s.sheetHeight, s.height));
     for (int i = 0; i < std::min(f.AutoAreaCount, 13); ++i) p.areas.push_back(Scaled(f.AutoAreas[i], p.scale, origin));
     return p;
 }

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "BarRect.h"
 #include "Cp932.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 
 namespace qv {
 
@@ -50,6 +52,28 @@ std::vector<Record> Records(const std::string& bytes, std::size_t& at, std::int3
 int Round(double x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
 
 }  // namespace
+
+int MostPieces(int sheet, int piece) {
+    return piece > 0 ? std::max(1, std::clamp(sheet, 0, kSheetMax) / std::max(piece, kPieceMin)) : 1;
+}
+
+TPaperFormat InPaperRange(TPaperFormat f) {
+    f.Width = std::clamp(f.Width, 0, kSheetMax);
+    f.Height = std::clamp(f.Height, 0, kSheetMax);
+    f.AutoAreaCount = std::clamp(f.AutoAreaCount, 0, int(std::size(f.AutoAreas)));
+    f.ManualAreaCount = std::clamp(f.ManualAreaCount, 0, int(std::size(f.ManualAreas)));
+    for (TRect& r : f.AutoAreas) r = ClampedToLayout(r);
+    for (TRect& r : f.ManualAreas) r = ClampedToLayout(r);
+    return f;
+}
+
+TPaperGrid InPaperRange(TPaperGrid g) {
+    for (std::int32_t* v : {&g.SheetWidth, &g.SheetHeight, &g.MarginLeft, &g.MarginTop, &g.SpacingX, &g.SpacingY})
+        *v = std::clamp(*v, 0, kSheetMax);
+    g.Columns = std::clamp(g.Columns, 0, MostPieces(g.SheetWidth, kPieceMin));
+    g.Rows = std::clamp(g.Rows, 0, MostPieces(g.SheetHeight, kPieceMin));
+    return g;
+}
 
 SignedFileRead ReadSignedFile(const std::filesystem::path& file, std::string_view signature, std::string& bytes) {
     using Read = SignedFileRead;
@@ -113,6 +137,8 @@ ShippedPapers LoadShippedPapers(const std::filesystem::path& file) {
     std::size_t at = 36;
     out.formats = Records<TPaperFormat>(bytes, at, SignedFileInt(bytes, 24));
     out.grids = Records<TPaperGrid>(bytes, at, SignedFileInt(bytes, 32));
+    for (TPaperFormat& f : out.formats) f = InPaperRange(f);
+    for (TPaperGrid& g : out.grids) g = InPaperRange(g);
     return out;
 }
 
@@ -130,6 +156,8 @@ CustomPapers LoadCustomPapers(const std::filesystem::path& file) {
     std::size_t at = 40;
     out.papers = Records<TCustomPaper>(bytes, at, SignedFileInt(bytes, 28));
     out.grids = Records<TPaperGrid>(bytes, at, SignedFileInt(bytes, 36));
+    for (TCustomPaper& p : out.papers) p.Format = InPaperRange(p.Format);
+    for (TPaperGrid& g : out.grids) g = InPaperRange(g);
     return out;
 }
 
@@ -155,25 +183,7 @@ std::string CustomPaperBytes(const CustomPapers& papers) {
 }
 
 bool WriteFileWhole(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
-    const std::filesystem::path temp = file.parent_path() / ("." + file.filename().string() + ".partial-" + std::to_string(::getpid()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, static_cast<mode_t>(mode));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += std::size_t(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return tempfiles::ReplaceFile(file, bytes, static_cast<mode_t>(mode));
 }
 
 bool SaveCustomPapers(const CustomPapers& papers, const std::filesystem::path& file) {
@@ -364,8 +374,8 @@ LabelLimits ComputeLabelLimits(const LabelShown& s) {
     LabelLimits l;
     l.maxWidth = s.sheetWidth;
     l.maxHeight = s.sheetHeight;
-    l.maxColumns = s.width > 0 ? std::max(1, s.sheetWidth / s.width) : 1;
-    l.maxRows = s.height > 0 ? std::max(1, s.sheetHeight / s.height) : 1;
+    l.maxColumns = MostPieces(s.sheetWidth, s.width);
+    l.maxRows = MostPieces(s.sheetHeight, s.height);
     l.maxMarginLeft = std::max(0, s.sheetWidth - s.width * s.columns);
     l.maxMarginTop = std::max(0, s.sheetHeight - s.height * s.rows);
     l.maxSpacingX = s.columns > 1 ? std::max(0, (s.sheetWidth - s.width * s.columns - s.marginLeft) / (s.columns - 1)) : 0;
@@ -375,11 +385,11 @@ LabelLimits ComputeLabelLimits(const LabelShown& s) {
 
 LabelShown ClampShown(LabelShown s) {
     auto clamp = [](int v, int low, int high) { return std::min(std::max(v, low), std::max(low, high)); };
-    s.sheetWidth = clamp(s.sheetWidth, 500, 5940);
-    s.sheetHeight = clamp(s.sheetHeight, 500, 5940);
+    s.sheetWidth = clamp(s.sheetWidth, kSheetMin, kSheetMax);
+    s.sheetHeight = clamp(s.sheetHeight, kSheetMin, kSheetMax);
     LabelLimits l = ComputeLabelLimits(s);
-    s.width = clamp(s.width, 50, l.maxWidth);
-    s.height = clamp(s.height, 50, l.maxHeight);
+    s.width = clamp(s.width, kPieceMin, l.maxWidth);
+    s.height = clamp(s.height, kPieceMin, l.maxHeight);
     l = ComputeLabelLimits(s);
     s.columns = clamp(s.columns, 1, l.maxColumns);
     s.rows = clamp(s.rows, 1, l.maxRows);

@@ -58,6 +58,21 @@ static_assert(offsetof(TPaperFormat, ManualAreas) == 300 && offsetof(TPaperForma
 static_assert(sizeof(TPaperGrid) == 32);
 static_assert(sizeof(TCustomPaper) == 668 && offsetof(TCustomPaper, Format) == 8 && offsetof(TCustomPaper, Horizontal) == 664);
 
+// ---- the paper's range ----
+
+// Sheets and papers in 0.1 mm: no sheet larger than 594 mm (A2) nor smaller than 50 mm, no piece
+// of a grid smaller than 5 mm.
+inline constexpr int kSheetMin = 500, kSheetMax = 5940, kPieceMin = 50;
+// The most pieces a side of a sheet holds (at least one): no more than fit the sheet, and no
+// more than pieces of kPieceMin would, however small the piece.
+int MostPieces(int sheet, int piece);
+// Records and grids as the files are read: every size, count and area kept inside the paper's
+// range (areas inside kLayoutCoordinateLimit), so that a damaged file cannot make the dialogs
+// and editors compute past the int limits or allocate without bound. A record of the range is
+// kept as it is.
+TPaperFormat InPaperRange(TPaperFormat f);
+TPaperGrid InPaperRange(TPaperGrid g);
+
 // ---- short strings ----
 
 template <std::size_t N>

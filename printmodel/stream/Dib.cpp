@@ -30,6 +30,13 @@ std::uint32_t Expand(std::uint32_t v, int n) { return n >= 8 ? v : (v << (8 - n)
 
 }  // namespace
 
+const char* const kPictureTooLargeMessage = "画像が大きすぎます  ";
+
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kPictureSideLimit && height <= kPictureSideLimit &&
+           width * height <= kPicturePixelLimit;
+}
+
 bool Dib::ValidDepth(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32; }
 
 Dib Dib::Make(int width, int height, int bpp) {

@@ -15,7 +15,26 @@
 #include <string_view>
 #include <vector>
 
+#include "LayoutStream.h"  // LayoutStreamError
+
 namespace qv {
+
+// The largest picture the program takes, wherever it comes from (a picture file, a dropped file,
+// a print-data file, a paper): at most 32,767 pixels a side and 64 Mi pixels in all, the most Qt's
+// image readers allocate by default (256 MB at 4 bytes a pixel). A few hundred bytes of JPEG can
+// claim gigabytes of pixels, so the size is checked before anything is decoded.
+inline constexpr std::int64_t kPictureSideLimit = 32767;
+inline constexpr std::int64_t kPicturePixelLimit = std::int64_t(64) << 20;
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
+
+// The refusal of a larger picture, or of one whose memory cannot be had (UTF-8, like the other
+// messages in the sources; shown through text::Sjis).
+extern const char* const kPictureTooLargeMessage;
+// A damaged stream as far as the layouts go: whoever reads one refuses the whole stream.
+class PictureTooLargeError : public LayoutStreamError {
+public:
+    PictureTooLargeError() : LayoutStreamError(kPictureTooLargeMessage) {}
+};
 
 struct Dib {
     int width = 0, height = 0;

@@ -1,11 +1,17 @@
 #include "LayoutStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 namespace qv {
+
+TRect ClampedToLayout(const TRect& r) {
+    const auto in = [](std::int32_t v) { return std::clamp(v, -kLayoutCoordinateLimit, kLayoutCoordinateLimit); };
+    return {in(r.Left), in(r.Top), in(r.Right), in(r.Bottom)};
+}
 
 std::size_t TStream::Read(void* out, std::size_t n) {
     const std::size_t k = n < Left() ? n : Left();
@@ -61,7 +67,7 @@ TRect StreamReader::Rect(std::string_view field) {
     r.Top = Int32(field);
     r.Right = Int32(field);
     r.Bottom = Int32(field);
-    return r;
+    return ClampedToLayout(r);
 }
 
 std::string StreamReader::Bytes(std::size_t n, std::string_view field) {

@@ -35,6 +35,13 @@ struct TPoint {
     bool operator==(const TPoint&) const = default;
 };
 
+// The farthest a stored coordinate lies from the paper's corner, in 1/96 inch: the longest side
+// of the largest paper (594 mm). An object beyond it in either direction lies off every paper, so
+// every rectangle read from a file is kept inside it, and sizes, scaling to a printer and turning
+// about the paper stay far from the int limits.
+inline constexpr std::int32_t kLayoutCoordinateLimit = 2245;
+TRect ClampedToLayout(const TRect& r);
+
 class LayoutStreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -79,7 +86,7 @@ public:
     std::int32_t Int32(std::string_view field);
     std::uint8_t Byte(std::string_view field);
     TColor Color(std::string_view field) { return static_cast<TColor>(Int32(field)); }
-    TRect Rect(std::string_view field);
+    TRect Rect(std::string_view field);  // kept inside kLayoutCoordinateLimit
     // n raw bytes.
     std::string Bytes(std::size_t n, std::string_view field);
     void Record(void* out, std::size_t n, std::string_view field);

@@ -9,6 +9,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfSelection>
 #include <QPdfView>
+#include <QScrollBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "MessageBoxService.h"
 #include "PasswordCheck.h"
 #include "PdfHelp.h"
+#include "ProgramIcon.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -141,6 +143,31 @@ TEST(AboutTexts, TheDialogShowsThisProgramAndOpensItsLinks) {
     EXPECT_EQ(launcher.Runs()[0].args, std::vector<std::string>{kMakerUrl});
 }
 
+// The program has an icon of its own: the about dialog's picture, and every window's once installed.
+TEST(AboutTexts, TheProgramsIconIsTheDialogsPictureAndEveryWindowsIcon) {
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 256}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // Drawn, not blank: the corners are clear and the middle is not.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+        EXPECT_GT(qAlpha(image.pixel(size / 2, size / 2)), 200) << size;
+    }
+    TVersionInfo dialog;
+    const auto* picture = dialog.findChild<QLabel*>(QStringLiteral("imgIcon"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_EQ(picture->pixmap().size(), QSize(48, 48));
+
+    const QIcon before = QApplication::windowIcon();
+    InstallProgramIcon();
+    QWidget window;
+    EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
+    EXPECT_EQ(dialog.windowIcon().cacheKey(), icon.cacheKey());
+    QApplication::setWindowIcon(before);
+}
+
 // ----- The manual --------------------------------------------------------------------------------
 
 class FakeViewer : public IPdfViewer {
@@ -239,6 +266,31 @@ TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
     }
     EXPECT_EQ(doc.pageCount(), last + manual::kPageOffset + 1);
     EXPECT_TRUE(doc.getAllText(0).text().contains(QString::fromUtf8("操作ガイド")));
+}
+
+// The first request of a run shows the page as a later request for it does: the page is found
+// once the new window has its size, not before.
+TEST(BuiltManual, TheFirstRequestShowsThePageAsALaterOneDoes) {
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    };
+    const auto scrolled = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("ManualViewer") && w->isVisible())
+                if (auto* view = w->findChild<QPdfView*>(QStringLiteral("pdfView"))) return view->verticalScrollBar()->value();
+        return -1;
+    };
+    const std::unique_ptr<IPdfViewer> viewer = MakeQtPdfViewer();
+    int detail = 0;
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 20, &detail), 0);
+    settle();
+    const int first = scrolled();
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 8, &detail), 0);
+    settle();
+    ASSERT_EQ(viewer->Open(BuiltManual().string(), 20, &detail), 0);
+    settle();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, scrolled());
 }
 
 TEST(BuiltManual, TheViewerOpensAtThePageAndIsReused) {

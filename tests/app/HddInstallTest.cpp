@@ -23,6 +23,7 @@
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "TempDir.h"
+#include "TempFiles.h"
 #include "ZelmotRecords.h"
 
 namespace qv {
@@ -77,6 +78,12 @@ protected:
     }
     ~InstallFolders() override { ResetGlobals(); }
     fs::path User() const { return fs::path(G().gUserPath); }
+    // Whether a copy left a folder or file of its own under a temporary name.
+    bool AnyTemporary() const {
+        for (const auto& entry : fs::directory_iterator(User()))
+            if (tempfiles::OwnerOf(entry.path().filename().string())) return true;
+        return false;
+    }
     TempDir tmp;
 };
 
@@ -250,7 +257,7 @@ TEST_F(InstallFolders, TheCopyLandsWholeOrNotAtAll) {
         EXPECT_EQ(CopyDirectoryData(disc, User(), nullptr, &failed), InstallCopyResult::Failed);
         EXPECT_NE(failed.find("18042"), std::string::npos);
         EXPECT_FALSE(fs::exists(User() / "Dt00"));
-        EXPECT_FALSE(fs::exists(User() / "Dt00.partial"));
+        EXPECT_FALSE(AnyTemporary());
         Touch(fs::path(CategoryDataFolder(disc.string(), 18042)) / "corpam", "corpam");
     }
     {
@@ -259,7 +266,7 @@ TEST_F(InstallFolders, TheCopyLandsWholeOrNotAtAll) {
         EXPECT_EQ(CopyDirectoryData(disc, User(), [&](InstallPhase, std::uint64_t, std::uint64_t) { return ++calls < 100; }),
                   InstallCopyResult::Cancelled);
         EXPECT_FALSE(fs::exists(User() / "Dt00"));
-        EXPECT_FALSE(fs::exists(User() / "Dt00.partial"));
+        EXPECT_FALSE(AnyTemporary());
     }
     {
         SCOPED_TRACE("the whole set");
@@ -415,7 +422,7 @@ TEST_F(InstallFolders, InstallRefusalsAndFailuresChangeNothing) {
         EXPECT_TRUE(boxes.TextIs(1, "電話帳データのインストールを中止しました  "));
         EXPECT_FALSE(G().gHddInstalled);
         EXPECT_FALSE(fs::exists(User() / "Dt00"));
-        EXPECT_FALSE(fs::exists(User() / "Dt00.partial"));
+        EXPECT_FALSE(AnyTemporary());
         fs::remove(User() / kHdiFileName);
     }
     {

@@ -18,6 +18,8 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AdminToolLock.h"
 #include "Cp932.h"
@@ -37,6 +39,7 @@
 #include "SingleInstance.h"
 #include "Splash.h"
 #include "TempDir.h"
+#include "TempFiles.h"
 #include "WaitFor.h"
 
 namespace qv {
@@ -351,6 +354,45 @@ TEST_F(StartupTest, FoldersAndFilesMadeBelowTheDataFolderArePrivateWhateverTheUm
     EXPECT_EQ(ModeOf(later), 0700u);
     dir.WriteFile("user/Data/later/file", "x");
     EXPECT_EQ(ModeOf(later / "file"), 0600u);
+}
+
+// A run killed in the middle of a restore, an enciphered export and a settings write left its
+// temporaries; the next start removes them, and keeps those of a process that runs.
+TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndKeepsWhatARunningOneWrites) {
+    const pid_t killed = ::fork();
+    if (killed == 0) ::_exit(0);
+    ASSERT_GT(killed, 0);
+    ::waitpid(killed, nullptr, 0);
+    const auto temporary = [](const std::string& base, pid_t pid) {
+        return "." + base + ".qvtmp-" + tempfiles::HostTag() + "-" + std::to_string(pid) + "-89abcdef";
+    };
+    const fs::path data = dir.path() / "books";
+    const fs::path runtime = dir.path() / "run";
+    fs::create_directories(runtime);
+    EnvGuard env;
+    env.Set("XDG_RUNTIME_DIR", runtime.c_str());
+    dir.WriteFile("user/Quvarn215.ini",
+                  "[OPERATION]\r\nViewSplash=0\r\n[BASE]\r\nDataPath=" + data.string() + "\r\n");
+    const std::vector<fs::path> stale = {
+        dir.WriteFile("user/" + temporary("Quvarn215.ini", killed), "half"),
+        dir.WriteFile("books/Adrs/Book1/" + temporary("Adrs.DB", killed), "half a book"),
+        dir.WriteFile("books/Adrs/Book1/" + temporary("Adrs.DB", killed) + "-journal", "its journal"),
+        dir.WriteFile("books/backup.imp/Adrs/Book1/" + temporary("Adrs.DB", killed), "half a copy"),
+        dir.WriteFile("run/" + temporary("Encrypt", killed) + "/out.txt", "entries in the clear").parent_path(),
+    };
+    const std::vector<fs::path> kept = {
+        dir.WriteFile("books/Adrs/Book1/Adrs.DB", "the book"),
+        dir.WriteFile("books/Adrs/Book1/Adrs.DB-journal", "the book's unfinished write"),
+        dir.WriteFile("books/Adrs/Book1/" + temporary("Adrs.DB", ::getpid()), "a running copy's"),
+        dir.WriteFile("run/" + temporary("Encrypt", ::getpid()) + "/out.txt", "a running export's"),
+    };
+    RecordingServices services(log);
+    services.books = {{"Book1", "Book1", 0}};
+
+    EXPECT_EQ(Run(services), 0);
+
+    for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 // A home folder whose name CP932 lacks: the default data folder cannot be stored. Every start uses

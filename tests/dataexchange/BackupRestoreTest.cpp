@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +199,73 @@ TEST_F(DataFolder, TheBackupLayoutAndItsRows) {
     EXPECT_STREQ(CopyResultReason(kFolderFailed), "フォルダーの作成に失敗");
 }
 
+// A backup killed half-way (here by the signal of the file-size limit, in the middle of its second
+// book) leaves its mark saying so: the restore tells and does not take the folder. Finished, the
+// same folder is taken; so is a folder without a mark (a backup made before the mark, a data
+// folder); a mark that cannot be read vouches for nothing.
+TEST_F(DataFolder, AnInterruptedBackupIsToldIncompleteAndNotTaken) {
+    MakeBookTable(Adrs() / "a", 2);
+    MakeBookTable(Adrs() / "b", 3000);
+    G().gAdrsFolders = {{"a", "a", kAdrsNormal}, {"b", "b", kAdrsNormal}};
+    const auto small = fs::file_size(Adrs() / "a" / kAdrsTableName);
+    ASSERT_LT(small * 2, fs::file_size(Adrs() / "b" / kAdrsTableName));
+    const fs::path dest = tmp.path() / "backup";
+    fs::create_directories(dest);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0}, full{static_cast<rlim_t>(small * 2), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &full);  // the default action of SIGXFSZ ends the process
+        RunBackup(dest);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    ASSERT_EQ(RowCount(dest / "Adrs" / "a" / kAdrsTableName), 2) << "the run got past the first book";
+    EXPECT_TRUE(BackupIncomplete(dest));
+
+    FakeSpace space;
+    const auto next = [&](bool taken, const char* message) {
+        TRestoreData wizard(space, nullptr, [] { return true; });
+        wizard.edtSource->setText(QString::fromStdString(dest.string()));
+        ScriptedMessageBox boxes;
+        if (message) boxes.QueueAnswer(IDOK);
+        EXPECT_EQ(wizard.btnNextClick(), taken);
+        if (message) {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_TRUE(boxes.TextIs(0, message));
+            EXPECT_EQ(wizard.pages->currentIndex(), 0);
+        } else {
+            EXPECT_EQ(boxes.Count(), 0u);
+        }
+    };
+    next(false, "復元元フォルダーのバックアップは完了していないため復元できません  ");
+
+    const auto markRows = [](const TCopyRows& rows) {
+        std::vector<int> codes;
+        for (const TCopyRow& r : rows.All())
+            if (r.caption == Sjis("バックアップ完了情報ファイル")) codes.push_back(r.code);
+        return codes;
+    };
+    EXPECT_EQ(markRows(RunBackup(dest)), std::vector<int>{}) << "a mark written has no row of its own";
+    EXPECT_FALSE(BackupIncomplete(dest));
+    next(true, nullptr);
+    fs::remove(dest / kBackupMarkFile);
+    next(true, nullptr);
+    ASSERT_TRUE(WriteBackupMark(dest, true));
+    {
+        FailingFileOpen refused({dest / kBackupMarkFile});
+        EXPECT_TRUE(BackupIncomplete(dest));
+        ASSERT_GT(refused.Refusals(), 0);
+    }
+    fs::remove(dest / kBackupMarkFile);
+    fs::create_directory(dest / kBackupMarkFile);  // the final mark cannot be written
+    EXPECT_EQ(markRows(RunBackup(dest)), std::vector<int>{kCopyFailed});
+    EXPECT_TRUE(BackupIncomplete(dest));
+}
+
 TEST_F(DataFolder, SizesAndTheDestinationCheck) {
     MakeBookTable(Adrs() / "b1", 1);
     G().gAdrsFolders = {{"b1", "b1", kAdrsNormal}};
@@ -373,6 +442,50 @@ TEST_F(Restore, LiveDataAreNeverBroken) {
         const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
         EXPECT_EQ(r.rows.tables[0].code, kCopyFailed);
         EXPECT_EQ(ReadFileBytes(Adrs() / "b1" / kAdrsTableName), before);
+    }
+}
+
+// A live book that no longer opens is what a restore is for: it is replaced, unless another
+// program holds it.
+TEST_F(Restore, ABookThatNoLongerOpensIsReplacedByTheBackupsCopy) {
+    const fs::path book = Adrs() / "b1" / kAdrsTableName;
+    const std::string good = ReadFileBytes(book);
+    std::string damagedHeader = good;
+    std::fill_n(damagedHeader.begin(), 16, 'x');
+    std::string randomBytes(8192, '\0');
+    std::mt19937 random(3);
+    for (char& c : randomBytes) c = static_cast<char>(random());
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool journal;
+    } cases[] = {
+        {"empty", "", false},
+        {"random bytes", randomBytes, false},
+        {"a damaged header", damagedHeader, false},
+        {"a damaged header with the journal of an unfinished write", damagedHeader, true},
+    };
+    const fs::path journal = book.string() + "-journal";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Touch(book, c.bytes);
+        if (c.journal) Touch(journal, std::string(4096, 'J'));
+        TRestorePlan plan;
+        const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
+        ASSERT_FALSE(r.rows.tables.empty());
+        EXPECT_EQ(r.rows.tables[0].code, kCopied);
+        EXPECT_EQ(RowCount(book), 5);
+        EXPECT_FALSE(fs::exists(journal));
+    }
+    {
+        SCOPED_TRACE("another program holds the broken book");
+        Touch(book, damagedHeader);
+        LockHolderProcess other(book);
+        ASSERT_TRUE(other.Holding());
+        TRestorePlan plan;
+        const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
+        EXPECT_EQ(r.rows.tables[0].code, kCopyFailed);
+        EXPECT_EQ(ReadFileBytes(book), damagedHeader);
     }
 }
 

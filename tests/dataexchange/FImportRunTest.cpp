@@ -132,5 +132,24 @@ TEST_F(ImportButton, ARunCopiesTheBookImportsAndReports) {
     EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
+TEST_F(ImportButton, AUtf8SourceIsRefusedBeforeTheRun) {
+    // Names in ASCII: the file is chosen, and only its lines are UTF-8 (this file's own encoding).
+    Load("code,name\r\nA1,山田\r\nA2,佐藤\r\n");
+    Assign(2, 0);
+    Assign(24, 1);
+    window->chkSkipRecord->setChecked(true);
+    window->chkNotAutoSupplement->setChecked(true);
+    boxes.QueueAnswer(IDOK);
+    window->btnImportClick();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "指定したテキストファイルはShift-JIS形式ではありません  \r\n"
+                                "Shift-JIS形式で保存したファイルを指定してください  "))
+        << boxes.TextUtf8(0);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(BackupTaken());
+    EXPECT_FALSE(fs::exists(fs::path(G().gDataPath) / "InError.txt"));
+    EXPECT_NE(window->result(), QDialog::Accepted);
+}
+
 }  // namespace
 }  // namespace qv

@@ -169,6 +169,24 @@ TEST_F(ImportWindow, RefusedFilesLeaveTheFileReadBefore) {
     EXPECT_EQ(w->ImportFile(), Q(other));
 }
 
+TEST_F(ImportWindow, AUtf8FileIsRefusedAsNotShiftJis) {
+    auto w = Open();
+    ASSERT_TRUE(w->LoadSourceFile(Q(header)));
+    ScriptedMessageBox boxes;
+    const std::string utf8Names = "顧客コード,名前,住所\r\n1,山田,東京\r\n";  // this file's own UTF-8
+    const std::vector<fs::path> files = {tmp.WriteFile("in/bom.csv", "\xEF\xBB\xBF" "code,name\r\n1,a\r\n"),
+                                         tmp.WriteFile("in/utf8.csv", utf8Names)};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        boxes.QueueAnswer(IDOK);
+        EXPECT_FALSE(w->LoadSourceFile(Q(files[i]))) << files[i];
+        EXPECT_TRUE(boxes.TextIs(i, "指定したテキストファイルはShift-JIS形式ではありません  \r\n"
+                                                      "Shift-JIS形式で保存したファイルを指定してください  "))
+            << boxes.TextUtf8(i);
+        EXPECT_EQ(w->ImportFile(), Q(header));
+        EXPECT_EQ(w->sgSrc->rowCount(), 5);
+    }
+}
+
 TEST_F(ImportWindow, AutoAssignmentAsksFirstAndChecksTheSkip) {
     auto w = Open();
     ASSERT_TRUE(w->LoadSourceFile(Q(header)));

@@ -63,7 +63,10 @@ TEST(FileExportRoundTrip, TheImportBringsTheExportedFieldsBack) {
           {"SymbolMark", Sjis("●")}},
          {{"Group", 2}, {"TelDiv", 3}, {"PrivCorp", 0}, {"IgnoreName", 1}, {"JointOwner", 1}, {"JointPrint", 1},
           {"JointPrint1", 1}, {"PrintTarget", 1}, {"Sender", 2}, {"SymbolColor", 255}}},
-        {{{"Tel", "0662223333"}, {"NameKanji", EncodeWideHex(u"鈴木")}, {"Pos", "5300001"}},
+        // Line breaks in a value that the export leaves as they are (a quoted CR LF that an import
+        // kept in a name, a lone LF or CR in the note) stay inside their field when read back.
+        {{{"Tel", "0662223333"}, {"NameKanji", EncodeWideHex(u"鈴木")}, {"Pos", "5300001"},
+          {"CorpKanji", Sjis("鈴木\r\n商店")}, {"Note", Sjis("一行目\n二行目\r三行目\r\n")}},
          // JointPrint on: the export writes an unset joint print as an empty value, which the
          // import reads as its default, set.
          {{"PrivCorp", 1}, {"PrintTarget", 2}, {"SymbolColor", 0}, {"JointPrint", 1}}},

@@ -85,6 +85,23 @@ TEST_F(ImportSourceFile, ReadsOnlyTheFirstLine) {
     EXPECT_EQ(blank.names, SjisList({""}));
 }
 
+TEST(ImportSourceText, Utf8IsToldFromShiftJis) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"a byte-order mark before ASCII", "\xEF\xBB\xBF" "code,name\r\n", true},
+        {"Japanese in UTF-8 that also reads as Shift-JIS", "山田,佐藤", true},  // this file's own bytes
+        {"Japanese in UTF-8", "東京都千代田区丸の内一丁目,ｱｲｳ", true},
+        {"Japanese in Shift-JIS", Sjis("東京都千代田区丸の内一丁目,山田,ｱｲｳ,縺"), false},
+        {"ASCII alone", "code,name\r\n1,a\r\n", false},
+        {"nothing", "", false},
+        {"a broken UTF-8 sequence", "\xE5\xB1,x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LooksLikeUtf8(c.bytes), c.utf8) << c.what;
+}
+
 TEST_F(ImportSourceFile, RefusesTheErrorFileEmptyAndMissingFiles) {
     const fs::path inData = tmp.WriteFile("data/inerror.TXT", "a,b\r\n");
     const fs::path elsewhere = tmp.WriteFile("other/InError.txt", "a,b\r\n");
@@ -284,7 +301,8 @@ TEST(AutoAssignment, MatchesColumnNamesAsTheTableSays) {
         {{"ＴＥＬ"}, {{3, {0}}}},
         {{" 電話番号1 "}, {{3, {0}}}},
         {{"都道府県", "住所", "住所２"}, {{10, {0, 1}}, {11, {2}}}},
-        {{"\"電話\""}, {}},
+        {{"\"電話\""}, {{3, {0}}}},
+        {{"\"氏名\"", "\"郵便番号\"", " \"TEL\" ", "\"\""}, {{3, {2}}, {9, {1}}, {24, {0}}}},
         {{"連名", "連名１"}, {{31, {0}}}},
         {{"連名１", "連名"}, {{31, {0}}}},
         {{"e-mail1", "メール"}, {{29, {0}}}},

@@ -3,7 +3,9 @@
 // conversions, and a failure in the middle that must leave the book as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "FieldCipher.h"
 #include "HisInfo.h"
 #include "ImportRun.h"
+#include "NamedPipeInPlace.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "Table.h"
@@ -90,6 +93,49 @@ TEST(ImportLine, LinesEndAtCrLfOnly) {
     EXPECT_EQ(lf.LineCount(), 3u);
 }
 
+TEST(ImportLine, ALineEndInsideQuotesStaysInItsField) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a memo of two lines, as the export quotes it", Sjis("\"CRLF入り\r\n二行目\",b\r\nc,d\r\n"),
+         {Sjis("\"CRLF入り\r\n二行目\",b"), "c,d"}},
+        {"a doubled quote before the line end", "\"x\"\"\r\ny\",z\r\n", {"\"x\"\"\r\ny\",z"}},
+        {"the last field, closed at the end of the file", "a,\"1\r\n2\"", {"a,\"1\r\n2\""}},
+        {"a file of LF lines", "\"a\nb\",c\nd\n", {"\"a\nb\",c", "d"}},
+        {"a quote that never closes", "a,\"open\r\nb,c\r\n", {"a,\"open", "b,c"}},
+        {"a quote closed inside the next line's field", "a,\"x\r\ny\"z,c\r\n", {"a,\"x", "y\"z,c"}},
+        {"a quote inside a field opens nothing", "a\"b\r\nc\",d\r\n", {"a\"b", "c\",d"}},
+        {"a lone lead byte before the line end", "a\x82\r\nb\r\n", {"a\x82", "b"}},
+    };
+    TempDir tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportLineReader reader(tmp.WriteFile("q.csv", c.bytes));
+        std::vector<std::string> lines;
+        for (std::string line; reader.Next(line);) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(reader.LineCount(), c.lines.size());
+    }
+}
+
+TEST(ImportLine, ANamedPipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    TempDir tmp;
+    NamedPipeInPlace pipe(tmp.path() / "in.csv");
+    bool refused = false;
+    EXPECT_TRUE(pipe.ReturnsWithin(
+        [&] {
+            try {
+                ImportLineReader reader(pipe.path());
+            } catch (const std::ios_base::failure&) {
+                refused = true;
+            }
+        },
+        std::chrono::seconds(10)));
+    EXPECT_TRUE(refused);
+}
+
 // ---- conversions ----
 
 class Convert : public ::testing::Test {
@@ -116,8 +162,7 @@ TEST_F(Convert, AddressSplitsAtByte32WithoutHalfCharacters) {
     v[11] = Sjis("ビル");
     const TAdrsRecord r = Build();
     EXPECT_EQ(r.Tdfkn.str(), Sjis("東京都"));
-    EXPECT_EQ(r.Adrs1.size(), 32u);
-    EXPECT_EQ(r.Adrs1.str(), Sjis("abcde一二三四五六七八九十一二三") + " ");
+    EXPECT_EQ(r.Adrs1.str(), Sjis("abcde一二三四五六七八九十一二三"));  // 31 bytes, no blank kept
     EXPECT_EQ(r.Adrs2.str(), Sjis("四五六七八ビル"));
     EXPECT_TRUE(r.Adrs3.empty());
 }
@@ -320,6 +365,35 @@ TEST_F(ImportBook, ALineTheTableRefusesLeavesNothingAndTheRunGoesOn) {
     EXPECT_EQ(ReadAll(job.errorFile), Sjis("2,アドレス帳登録失敗,A2,bad") + "\x82\r\n");
 }
 
+TEST_F(ImportBook, NoStoredAddressLineEndsInABlank) {
+    // The 32nd byte after the prefecture begins 丁: the split leaves 31 bytes.
+    const std::string single(31, 'x');
+    Assign({"code", "adrs", "adrs2"}, {{2, 0}, {10, 1}, {11, 2}});
+    const std::string line = "A1," + Sjis("東京都") + single + Sjis("丁目ABCDEFG") + ",\r\n";
+    ASSERT_EQ(Run(line).doneCount, 1);
+    EXPECT_EQ(Column("Adrs1"), (std::vector<std::string>{single}));
+    EXPECT_EQ(Column("Adrs2"), (std::vector<std::string>{Sjis("丁目ABCDEFG")}));
+
+    // Update mode splits the same way: a changed address is stored without the blank as well.
+    job.ctx.options.updateMode = true;
+    job.ctx.options.matchByCustomCode = true;
+    const std::string other(31, 'y');
+    Assign({"code", "adrs", "adrs2"}, {{10, 1}, {11, 2}});
+    ASSERT_EQ(Run("A1," + Sjis("東京都") + other + Sjis("丁目") + ",  " + Sjis("ビル") + "  \r\n").doneCount, 1);
+    EXPECT_EQ(Column("Adrs1"), (std::vector<std::string>{other}));
+    EXPECT_EQ(Column("Adrs2"), (std::vector<std::string>{Sjis("丁目  ビル")}));
+}
+
+TEST_F(ImportBook, AQuotedCrLfStaysInItsEntry) {
+    Assign({"name", "company"}, {{24, 0}, {19, 1}});
+    const TImportOutcome out = Run(Sjis("\"CRLF入り\r\n二行目\",\"会社\"\r\n次,社\r\n"));
+    EXPECT_EQ(out.readCount, 2);
+    EXPECT_EQ(out.doneCount, 2);
+    EXPECT_EQ(Column("NameKanji"), (std::vector<std::string>{EncodeWideHex(cp932::ToWide(Sjis("CRLF入り\r\n二行目"))),
+                                                              EncodeWideHex(cp932::ToWide(Sjis("次")))}));
+    EXPECT_EQ(Column("CorpKanji"), (std::vector<std::string>{Sjis("会社"), Sjis("社")}));
+}
+
 TEST_F(ImportBook, ABookOf99999TakesOneMore) {
     adrs->Close();
     fs::remove(book);
@@ -400,6 +474,19 @@ TEST_F(ImportBook, AReadFailureLeavesTheBookAsItWas) {
     EXPECT_EQ(out.status, TImportOutcome::Failed);
     EXPECT_EQ(posts.Count(), 0);
     EXPECT_FALSE(fs::exists(tmp.path() / "Post.mtd"));
+    adrs->Close();
+    EXPECT_EQ(ReadAll(book), before);
+}
+
+TEST_F(ImportBook, AReadFailureInTheFillOfAnEmptyBookLeavesItAsItWas) {
+    Assign({"code", "name"}, {{2, 0}, {22, 1}});
+    adrs->Close();
+    const std::string before = ReadAll(book);
+    adrs->Open(kBuiltInTablePassword);
+    FailingReader reader(500);
+    EXPECT_EQ(RunImport(reader, *adrs, job).status, TImportOutcome::Failed);
+    EXPECT_FALSE(adrs->InTransaction());
+    EXPECT_FALSE(adrs->IndexesDeferred());
     adrs->Close();
     EXPECT_EQ(ReadAll(book), before);
 }

@@ -7,12 +7,16 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
 #include <memory>
 
 #include "AdrsFolders.h"
+#include "Collation.h"
 #include "DBInfo.h"
 #include "MessageBoxService.h"
 #include "OptDat.h"
+#include "SampleBook.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -193,6 +197,109 @@ TEST_F(Upkeep, RepairTellsWhetherTheOpenBookWasRepaired) {
         EXPECT_TRUE(DMQuvarn215->AdrsTable->Active());
         EXPECT_FALSE(DMQuvarn215->AdrsTable->Exclusive());
         EXPECT_EQ(Rows(BookFile(Sjis("顧客"))), 0);
+    }
+}
+
+// Every row of a table file as its bytes: storage class and value, in RowID order, read without
+// any index.
+std::string RowBytes(const fs::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM \"Adrs\" NOT INDEXED ORDER BY rowid", -1, &s, nullptr), SQLITE_OK);
+    std::string out;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            const int type = sqlite3_column_type(s, c);
+            out += static_cast<char>('0' + type);
+            if (type == SQLITE_FLOAT) {
+                const double d = sqlite3_column_double(s, c);
+                out.append(reinterpret_cast<const char*>(&d), sizeof d);
+            } else if (type != SQLITE_NULL) {
+                const void* p = sqlite3_column_blob(s, c);
+                out.append(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+            }
+            out += '\x1f';
+        }
+        out += '\n';
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// The engine's own check of the file, indexes against rows included.
+std::string Integrity(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    table::RegisterCollations(db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+    std::string out;
+    while (sqlite3_step(s) == SQLITE_ROW) out += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// Flips the header bytes of the root pages of `count` of the book's indexes.
+void DamageIndexRoots(const fs::path& file, int count) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr);
+    sqlite3_step(s);
+    const long long pageSize = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    std::vector<long long> roots;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY name", -1, &s,
+                       nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) roots.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    ASSERT_GE(static_cast<int>(roots.size()), count * 5);
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (int i = 0; i < count; ++i) {
+        const long long at = (roots[static_cast<std::size_t>(i * 5)] - 1) * pageSize;
+        char header[8];
+        f.seekg(at);
+        f.read(header, sizeof header);
+        for (char& c : header) c = static_cast<char>(~c);
+        f.seekp(at);
+        f.write(header, sizeof header);
+    }
+}
+
+// Bytes flipped in index root pages, every row still readable: the repair builds the indexes from
+// the rows, and every row keeps its bytes.
+TEST_F(Upkeep, RepairRebuildsDamagedIndexesFromTheRowsKeepingEveryRow) {
+    const fs::path book = BookFile(Sjis("友人"));
+    fs::remove(book);
+    samplebook::SampleBookOptions options;
+    options.count = 3000;
+    samplebook::WriteSampleBook(book.parent_path(), options);
+    const std::string rows = RowBytes(book);
+    DamageIndexRoots(book, 3);
+    ASSERT_NE(Integrity(book), "ok");
+    EXPECT_EQ(RowBytes(book), rows) << "the rows can still be read";
+
+    TRepairIndex w(DMQuvarn215, [] { return true; });
+    w.chkSender->setChecked(false);
+    w.UpdateChecks();
+    w.lstBooks->setCurrentRow(1);
+    boxes.QueueAnswers({IDYES, IDOK});
+    w.btnRepairClick();
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_TRUE(boxes.TextIs(1, "修復が完了しました  "));
+    EXPECT_EQ(Integrity(book), "ok");
+    EXPECT_EQ(RowBytes(book), rows);
+    table::Table t(book);
+    t.Open(kBuiltInTablePassword);
+    for (const table::IndexDef& index : AdrsTableDef().indexes) {
+        t.SetIndexName(index.name);
+        int walked = 0;
+        for (t.First(); !t.Eof() && walked <= 3000; t.Next()) ++walked;
+        EXPECT_EQ(walked, 3000) << index.name;
     }
 }
 

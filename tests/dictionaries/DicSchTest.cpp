@@ -239,6 +239,11 @@ TEST_F(DicSearchTest, TownListFollowsTheFilterAndLabelsOnlyNewRows) {
     TDicSearch d(nullptr, Env());
     d.SetOptions(2, 0, false);
     EXPECT_EQ(d.StartSearch(0, Dictionaries().NumberOf("13104")), 0);
+    // The number lists the cities of its area code 03; 新宿区 comes after 千代田区.
+    auto* cities = Child<QListWidget>(d, "lvTelCity");
+    ASSERT_EQ(cities->count(), 2);
+    EXPECT_EQ(cities->item(1)->text(), U("東京都新宿区"));
+    cities->setCurrentRow(1);
     auto* towns = Child<QTreeWidget>(d, "lvTelTown");
     ASSERT_EQ(towns->topLevelItemCount(), 45);
     QStringList labels = Column(towns, 1);

@@ -15,6 +15,7 @@
 #include "AppSubText.h"
 #include "../searchlib/ScratchDir.h"
 #include "ConAdrsDicClass.h"
+#include "DicData.h"
 #include "DicFixture.h"
 #include "FakeLibraryLoader.h"
 #include "KanaAdrsDic.h"
@@ -221,10 +222,10 @@ TEST_F(DictionaryTest, DamagedDataFilesAreCallErrors) {
         const char* file;
         std::string bytes;
     } files[] = {
-        {"Mebrix.dat", "# Pamuro 1\n"},                                   // another library's file
-        {"Koduna.dat", "# Koduna 1\nC\t13101\tx\tx\t03\t1\t1\n"},  // a city before its prefecture
-        {"Tirvane.dat", "# Tirvane 1\nP\t99\tx\tx\t0\n"},            // no such prefecture
-        {"Pamuro.dat", "# Pamuro 1\nP\t13\tx\tx\t1\nC\t13101\tx\tx\t03\t1\n"},  // a field short
+        {"Mebrix.dat", "# Pamuro 2\n"},                                                // another library's file
+        {"Koduna.dat", dicapi::LayOutFile("Koduna", "C\t13101\tx\tx\t03\t1\t1\n")},  // a city before its prefecture
+        {"Tirvane.dat", dicapi::LayOutFile("Tirvane", "P\t99\tx\tx\t0\n")},          // no such prefecture
+        {"Pamuro.dat", "# Pamuro 2\nP\t13\tx\tx\t1\nC\t13101\tx\tx\t03\t1\t1\t0\t0\t0\n"},  // a field short
         {"Sokelt.dat", ""},
     };
     for (const auto& f : files) dir.Write(f.file, f.bytes);
@@ -246,6 +247,88 @@ TEST_F(DictionaryTest, DamagedDataFilesAreCallErrors) {
     FreeSokelt();
 }
 
+// Records whose fields break the format are refused like any damaged file; the same file with a
+// sound town answers.
+TEST_F(DictionaryTest, DamagedRecordsRefuseTheWholeFile) {
+    const std::string city = Sjis("P\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\nC\t13101\t千代田区\tﾁﾖﾀﾞｸ\t03\t1\t1\n");
+    const std::string town = Sjis("T\t13101\t001000\t1000005\t丸の内\tﾏﾙﾉｳﾁ\t1\t1\t1\n");
+    const struct {
+        const char* what;
+        std::string extra;
+        int code;
+    } cases[] = {
+        {"a sound town", "", 0},
+        {"a postal code of 6 digits", "T\t13101\t002000\t100001\tx\tx\t1\t1\t1\n", -1},
+        {"an office's postal code of letters", "O\t13101\t10O8111\tx\tx\t001000\n", -1},
+        {"a town name of 300 bytes", "T\t13101\t002000\t1000006\t" + std::string(300, 'x') + "\tx\t1\t1\t1\n", -1},
+        {"a tenth field", "T\t13101\t002000\t1000006\tx\tx\t1\t1\t1\t1\n", -1},
+        {"towns out of kajo order", "T\t13101\t000500\t1000006\tx\tx\t1\t1\t1\n", -1},
+        {"a record of another city in its block", "T\t13102\t002000\t1000006\tx\tx\t1\t1\t1\n", -1},
+    };
+    for (const auto& c : cases) {
+        testing::ScratchDir dir;
+        dir.Write("Mebrix.dat", dicapi::LayOutFile("Mebrix", city + town + c.extra));
+        if (c.code == 0)
+            EXPECT_EQ(TPosSearch(bin, dir.Folder()).Search("1000005"), 0) << c.what;
+        else
+            EXPECT_EQ(MessageOf<std::runtime_error>([&] { TPosSearch(bin, dir.Folder()).Search("1000005"); }),
+                      "MEBRIXFirst (Mebrix.so) Call Error\r\nRC = 12")
+                << c.what;
+    }
+}
+
+// A library reads a city's records when a lookup first needs them: a damaged block is not met
+// by lookups in other cities, and refuses the whole file once it is read. A directory that does not
+// agree with the file is refused at once.
+TEST_F(DictionaryTest, DamagedBlocksRefuseTheFileWhenRead) {
+    const std::string records = Sjis(
+        "P\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\n"
+        "C\t13101\t千代田区\tﾁﾖﾀﾞｸ\t03\t1\t1\nT\t13101\t001000\t1000005\t丸の内\tﾏﾙﾉｳﾁ\t1\t1\t1\n"
+        "T\t13101\t002000\t1010021\t外神田\tｿﾄｶﾝﾀﾞ\t1\t1\t1\n"
+        "C\t13102\t中央区\tﾁﾕｳｵｳｸ\t03\t1\t1\nT\t13102\t00100\t1040061\t銀座\tｷﾞﾝｻﾞ\t1\t1\t1\n");
+    const auto search = [&](const std::string& folder, const char* code) {
+        try {
+            return TPosSearch(bin, folder).Search(code);
+        } catch (const std::runtime_error&) {
+            return -1;  // the library's call error: the file refused
+        }
+    };
+    {
+        testing::ScratchDir dir;
+        dir.Write("Mebrix.dat", dicapi::LayOutFile("Mebrix", records));
+        EXPECT_EQ(search(dir.Folder(), "1000005"), 0);  // 13101's block alone is read
+        EXPECT_EQ(search(dir.Folder(), "1040061"), -1);  // 13102's kajo code of 5 characters
+        EXPECT_EQ(search(dir.Folder(), "1000005"), -1);  // the file is refused from then on
+    }
+    const std::string sound = dicapi::LayOutFile("Mebrix", records.substr(0, records.find("C\t13102")));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"blocks beyond the end of the file", sound.substr(0, sound.size() - 10)},
+        {"postal groups that leave out a code of the block", [&] {
+             std::string s = sound;
+             s.replace(s.find("\t100,101\n"), 9, "\t100\n");
+             return s;
+         }()},
+        {"a town after the blocks", sound + records.substr(records.find("T\t13101"), records.find("T\t13101\t002000") - records.find("T\t13101"))},
+        {"the layout of version 1", "# Mebrix 1\n" + records.substr(0, records.find("C\t13102"))},
+        {"an area code without its leading zero", [&] {
+             std::string s = sound;
+             s.replace(s.find("\t03\t"), 4, "\t3\t");
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        testing::ScratchDir dir;
+        dir.Write("Mebrix.dat", c.bytes);
+        EXPECT_EQ(search(dir.Folder(), "1000005"), -1) << c.what;
+    }
+    testing::ScratchDir dir;
+    dir.Write("Mebrix.dat", sound);
+    EXPECT_EQ(search(dir.Folder(), "1000005"), 0);  // the same file whole
+}
+
 // ---- telephone prefixes ----
 
 TEST_F(DictionaryTest, TelephoneNumbersFindTheirCityAndItsTownsInChunks) {
@@ -261,16 +344,18 @@ TEST_F(DictionaryTest, TelephoneNumbersFindTheirCityAndItsTownsInChunks) {
     std::erase(digits, '-');
     EXPECT_EQ(digits, number);
 
-    ASSERT_EQ(s.GetCityCount(), 1);
-    EXPECT_EQ(F(s.GetCity(0)->Name), Sjis("東京都新宿区"));
-    EXPECT_EQ(s.GetCity(0)->TownCount, 45);
-    ASSERT_EQ(s.SelectCity(0), 0);
+    // Every city of the area code 03, in the dictionary's order.
+    ASSERT_EQ(s.GetCityCount(), 2);
+    EXPECT_EQ(F(s.GetCity(0)->Name), Sjis("東京都千代田区"));
+    EXPECT_EQ(F(s.GetCity(1)->Name), Sjis("東京都新宿区"));
+    EXPECT_EQ(s.GetCity(1)->TownCount, 45);
+    ASSERT_EQ(s.SelectCity(1), 0);
     ASSERT_EQ(s.GetTownCount(), 45);
     // Both sides of each chunk boundary and the last town.
     for (const int i : {0, 19, 20, 39, 40, 44})
         EXPECT_EQ(F(s.GetTown(i)->Name), Sjis("新町") + std::to_string(i + 1)) << i;
     EXPECT_EQ(F(s.GetTown(44)->Code), "13104045000");
-    EXPECT_EQ(s.SelectCity(0), 0);
+    EXPECT_EQ(s.SelectCity(1), 0);
 
     const TKykbnAddressRecord* city = s.GetAddress(-1, true);
     EXPECT_EQ(F(city->Tdfkn), Sjis("東京都"));
@@ -367,7 +452,7 @@ TEST_F(DictionaryTest, TownChunksAndCountsStayWithinTheLists) {
     } cases[] = {
         {"45 towns in three chunks", 1, 45, {1, 1, 0}, 1, 45, 2, "t2-4"},
         {"exactly 20 towns, one chunk", 1, 20, {0}, 1, 20, 0, "t0-19"},
-        {"more cities claimed than the list holds", 25, 3, {0}, 20, 3, 0, "t0-2"},
+        {"more cities claimed than the list holds", static_cast<std::int16_t>(lunaro::kCityCapacity + 5), 3, {0}, lunaro::kCityCapacity, 3, 0, "t0-2"},
         {"a negative count of cities", -3, 3, {0}, 0, 0, 0, ""},
         {"chunks that keep coming past the town count", 1, 30, {1, 1, 1, 1}, 1, 30, 1, "t1-9"},
         {"a last chunk that claims more than is left", 1, 25, {1, 0}, 1, 25, 1, "t1-4"},

@@ -46,20 +46,30 @@ TEST(ImageToolProtocol, LinesAndTheirLimit) {
         std::string line;
         it::Command command;
         std::string path;
+        QRect opener;
     };
     const Case cases[] = {
-        {"SELECT", it::Command::Select, ""},
-        {"CLOSE\r", it::Command::Close, ""},
-        {"PATH /home/u/写真/a b.jpg", it::Command::Path, "/home/u/写真/a b.jpg"},
-        {"PATH ", it::Command::Unknown, ""},
-        {"select", it::Command::Unknown, ""},
-        {"QUIT", it::Command::Unknown, ""},
+        {"SELECT", it::Command::Select, "", {}},
+        {"SELECT 10 -20 300 400", it::Command::Select, "", QRect(10, -20, 300, 400)},
+        {"SELECT 10 20 0 400", it::Command::Unknown, "", {}},
+        {"SELECT 10 20 300", it::Command::Unknown, "", {}},
+        {"SELECT 10 20 300 400 5", it::Command::Unknown, "", {}},
+        {"SELECT a b c d", it::Command::Unknown, "", {}},
+        {"CLOSE\r", it::Command::Close, "", {}},
+        {"PATH /home/u/写真/a b.jpg", it::Command::Path, "/home/u/写真/a b.jpg", {}},
+        {"PATH ", it::Command::Unknown, "", {}},
+        {"select", it::Command::Unknown, "", {}},
+        {"QUIT", it::Command::Unknown, "", {}},
     };
     for (const Case& c : cases) {
         const it::Message m = it::ParseLine(c.line);
         EXPECT_EQ(m.command, c.command) << c.line;
         EXPECT_EQ(m.path.string(), c.path) << c.line;
+        EXPECT_EQ(m.opener, c.opener) << c.line;
     }
+    EXPECT_EQ(it::SelectLine(), "SELECT\n");
+    EXPECT_EQ(it::SelectLine(QRect(10, -20, 300, 400)), "SELECT 10 -20 300 400\n");
+    EXPECT_EQ(it::ParseLine("SELECT 10 -20 300 400").opener, QRect(10, -20, 300, 400));
 
     it::LineBuffer ok;
     std::vector<std::string> lines;
@@ -76,18 +86,47 @@ TEST(ImageToolProtocol, LinesAndTheirLimit) {
     EXPECT_EQ(it::PathLine("/a/b.jpg"), "PATH /a/b.jpg\n");
 }
 
+// The pictures the editors can use, and nothing else: BMP and JPEG files by name and by their
+// first bytes (a PNG renamed .jpg would never reach the paper).
 TEST(ImageToolProtocol, OnlyRegularPictureFilesAreTaken) {
     TempDir dir;
-    const fs::path jpg = dir.WriteFile("a.JPG", "x");
+    const std::string jpeg = "\xFF\xD8\xFF\xE0", bitmap = "BM\x36\x00", png = "\x89PNG\r\n";
+    const fs::path jpg = dir.WriteFile("a.JPG", jpeg);
     ASSERT_EQ(::mkfifo((dir.path() / "pipe.jpg").c_str(), 0600), 0);
     fs::create_directory(dir.path() / "folder.bmp");
     EXPECT_TRUE(it::IsAcceptablePicturePath(jpg));
-    EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("b.jpeg", "x")));
-    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("c.png", "x")));
+    EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("b.jpeg", jpeg)));
+    EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("d.bmp", bitmap)));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("c.png", png)));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("png.jpg", png)));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("jpeg.bmp", jpeg)));
+    EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("empty.jpg", "")));
     EXPECT_FALSE(it::IsAcceptablePicturePath("a.jpg"));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.path() / "missing.bmp"));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.path() / "pipe.jpg"));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.path() / "folder.bmp"));
+}
+
+// The tool's window stands beside the window that asked for it, on the screen.
+TEST(ImageToolProtocol, TheToolsWindowStandsBesideItsOpener) {
+    const QRect screen(0, 0, 1366, 728);
+    const QSize tool(300, 260);
+    struct Case {
+        const char* what;
+        QRect opener;
+        QPoint at;
+    } cases[] = {
+        {"right of it", QRect(100, 100, 600, 500), QPoint(708, 100)},
+        {"left of it", QRect(700, 50, 600, 500), QPoint(392, 50)},
+        {"over its middle when neither side has room", QRect(0, 0, 1366, 728), QPoint(532, 233)},
+        {"pulled up onto the screen", QRect(100, 600, 400, 300), QPoint(508, 468)},
+        {"no opener: the screen's middle", QRect(), QPoint(532, 233)},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = it::PlaceBeside(tool, c.opener, screen);
+        EXPECT_EQ(at, c.at) << c.what;
+        EXPECT_TRUE(screen.contains(QRect(at, tool))) << c.what;
+    }
 }
 
 TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
@@ -150,9 +189,11 @@ struct ToolCommand : ::testing::Test {
 
 TEST_F(ToolCommand, ARunningToolIsRaisedAndAskedAgain) {
     auto request = Request();
+    owner.setGeometry(120, 90, 500, 400);
     request->Run();
     request->Run();
     EXPECT_EQ(tool.log, (CallLog{"BringToFront", "BringToFront"}));
+    EXPECT_EQ(tool.lastOpener, owner.frameGeometry());
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -210,7 +251,7 @@ TEST_F(ToolCommand, StoppingEndsTheWaitQuietly) {
 
 TEST(ImageToolAnswers, TheDialogFirstThenTheEditorThenNobody) {
     TempDir dir;
-    const fs::path picture = dir.WriteFile("a.bmp", "x");
+    const fs::path picture = dir.WriteFile("a.bmp", "BM");
     ImageToolAnswers answers;
     std::vector<std::string> got;
     auto editor = std::make_unique<QObject>();
@@ -251,7 +292,7 @@ TEST(ImageToolBridge, TheRealToolAnswersAndCloses) {
     EXPECT_FALSE(bridge.WindowShown());
     bridge.Start();
     EXPECT_TRUE(WaitFor([&] { return bridge.WindowShown(); }, 10000));
-    bridge.BringToFront();
+    bridge.BringToFront(QRect(100, 100, 640, 480));
     EXPECT_TRUE(WaitFor([&] { return !got.empty(); }, 5000));
     EXPECT_EQ(got, (std::vector<fs::path>{picture}));
     bridge.Close();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "Cp932.h"
@@ -147,6 +148,28 @@ TEST_F(PaperContext, ReadBackBarcodesFitAsTheDialogDid) {
     }
     EXPECT_TRUE(FitBarcode(300).noBarcode);
     EXPECT_FALSE(FitBarcode(1480).noBarcode);
+}
+
+// Papers of any size in damaged paper files: the editors take them inside the paper's range, so
+// the font scale and the paper's pixels follow without overflowing.
+TEST_F(PaperContext, PapersOfAnySizeAreTakenInsideThePapersRange) {
+    for (const std::int32_t size : {INT32_MIN, -1, 0, 5940, 5941, INT32_MAX}) {
+        SCOPED_TRACE(size);
+        const std::int32_t kept = std::clamp(size, 0, kSheetMax);
+        ShippedPapers shipped;
+        shipped.formats = {Paper(pkLabel, size, size)};
+        folder.WriteFile("Common/Lyt.fmt", ShippedPaperBytes(shipped));
+        folder.WriteFile("Common/Dsn.fmt", DesignPaperBytes({MakeDesignPaper(kDesignPlain, "A", 0, size, size)}));
+        PrintDocument label(EditorKind::Label);
+        label.PaperId = 0;
+        ASSERT_EQ(LoadPaperFormat(label, files), PaperLoadResult::Loaded);
+        EXPECT_EQ(PaperScale, kept / 2 * 3);
+        PrintDocument design(EditorKind::Design);
+        design.PaperId = 0;
+        ASSERT_EQ(LoadDesignPaper(design, files), PaperLoadResult::Loaded);
+        EXPECT_EQ(PaperScale, kept);
+        EXPECT_EQ(design.PaperPixelWidth, PieceExtent(kept));
+    }
 }
 
 // ---- Lyt.fmt and CstmL.fmt ----

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -284,6 +286,39 @@ TEST_F(PictureWindow, WhileTheBackgroundDialogIsOpenItTakesTheAnswers) {
     doc.LayoutReady = true;
     tool.Send(Jpeg(folder, "c.jpg", 10, 10, 96));
     EXPECT_TRUE(doc.IllustList.empty());
+}
+
+// The crafted pictures (tests/data/repro) claim 14 GB of pixels, or take half a minute to decode:
+// the picture command, a drop and the background dialog refuse each with the message and keep
+// what they had.
+TEST_F(PictureWindow, PicturesAboveTheSizeLimitAreRefusedWithAMessage) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
+    const fs::path repro = fs::path(source) / "tests" / "data" / "repro";
+    const std::vector<fs::path> crafted = {repro / "picture-jpeg-60000x60000.jpg", repro / "picture-jpeg-1792x54528.jpg"};
+    TLayoutForm form(Services());
+    PrintDocument& doc = form.Document();
+    Postcard(doc);
+    form.UpdateActions();
+    boxes.QueueAnswers({IDOK, IDOK, IDOK, IDOK, IDOK});
+    form.Action("actIllust")->trigger();
+    for (const fs::path& file : crafted) tool.Send(file);
+    DropOn(form.findChild<QWidget*>("pnlCard"), crafted, {5, 5});
+    {
+        TBackImageDialog dialog(&form);
+        AttachImageTool(dialog);
+        tool.Send(crafted.front());
+        EXPECT_TRUE(dialog.BackImage().Data().IsEmpty());
+        dialog.done(QDialog::Rejected);
+    }
+    ASSERT_EQ(boxes.Count(), 5u);
+    for (std::size_t i = 0; i < boxes.Count(); ++i) {
+        EXPECT_TRUE(boxes.TextIs(i, "画像が大きすぎます  ")) << i;
+        EXPECT_TRUE(boxes.FlagsAre(i, MB_OK | MB_ICONINFORMATION)) << i;
+    }
+    EXPECT_TRUE(doc.IllustList.empty());
+    EXPECT_EQ(doc.UndoHistory.GetCount(), 0);
+    EXPECT_FALSE(doc.Modified);
 }
 
 }  // namespace

@@ -552,6 +552,27 @@ TEST_F(Saving, UnreadableFilesAndAMissingPaper) {
     EXPECT_TRUE(back->LayoutReady);
 }
 
+// A picture inside a print-data file is held to the same size limit: the file is refused with
+// the message about the picture, and the document stays empty.
+TEST_F(Saving, APictureAboveTheSizeLimitRefusesTheFile) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
+    auto doc = Full(kKinds[0]);
+    TGraphic crafted;
+    crafted.kind = TGraphic::Kind::Jpeg;
+    crafted.bitmap = Dib::Make(4, 3, 24);
+    crafted.jpeg = ReadAll(fs::path(source) / "tests/data/repro/picture-jpeg-60000x60000.jpg");
+    doc->IllustList.front()->SetGraphic(&crafted);
+    ASSERT_TRUE(io.SaveToFile(*doc, Target(), false));
+    boxes.QueueAnswer(IDOK);
+    auto back = Empty(kKinds[0]);
+    EXPECT_FALSE(io.LoadFromFile(*back, Target()));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "画像が大きすぎます  "));
+    EXPECT_FALSE(back->LayoutReady);
+    EXPECT_TRUE(back->FreeObjects().empty());
+}
+
 TEST_F(Saving, SaveAsAddsTheNameToTheRecentFilesAndSaveDoesNot) {
     ScriptedEditorDialogs dialogs;
     EditorServices s;

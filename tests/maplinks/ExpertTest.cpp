@@ -24,8 +24,10 @@
 #include "FakeLibraryLoader.h"
 #include "FakeProcessLauncher.h"
 #include "IniFile.h"
+#include "ModalWatch.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
+#include "RouteForms.h"
 #include "RouteWidgets.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
@@ -293,6 +295,25 @@ TEST_F(ExpertFormTest, BindingAndSearchFailuresShowTheirTexts) {
             EXPECT_EQ(loader.Unloads(Library()), unloadsBefore + 1) << "the library is freed";
         }
     }
+}
+
+// The route button on an entry with no station within 10 km: said every time, over the entry
+// (its owner), and no route form of empty lists opens.
+TEST_F(ExpertFormTest, NoStationNearIsToldOverTheEntryEveryTimeAndNoFormOpens) {
+    script.searchRc = 8;
+    script.found.clear();
+    QWidget editor;
+    editor.setGeometry(200, 150, 640, 480);
+    testing_support::ModalWatch forms;
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDOK, IDOK});
+    for (int press = 0; press < 2; ++press) ShowRouteForm(&editor, 0, 32400000, 502200000);
+    ASSERT_EQ(boxes.Count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(boxes.TextIs(i, "半径 10km 以内に駅は見つかりませんでした  "));
+        EXPECT_EQ(boxes.Requests()[i].owner, &editor);
+    }
+    EXPECT_EQ(forms.opened, 0);
 }
 
 TEST_F(ExpertFormTest, NearestStationsAndTheirLines) {

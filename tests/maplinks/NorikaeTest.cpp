@@ -17,11 +17,13 @@
 #include "Cp932.h"
 #include "IniFile.h"
 #include "MapLinkFixture.h"
+#include "ModalWatch.h"
 #include "MessageBoxService.h"
 #include "NoriMain.h"
 #include "NoriSel.h"
 #include "NoriStation.h"
 #include "RailStandIns.h"
+#include "RouteForms.h"
 #include "RouteWidgets.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
@@ -250,6 +252,24 @@ TEST_F(NorikaeFormTest, NearStationsWithDistanceAndDirection) {
     none->Prepare();
     EXPECT_TRUE(boxes.TextIs(0, "半径10km以内に駅は見つかりませんでした  "));
     EXPECT_EQ(none->lvNear->topLevelItemCount(), 0);
+}
+
+// No station within 10 km: said over the entry every time, and no route form of empty lists.
+TEST_F(NorikaeFormTest, NoStationNearIsToldOverTheEntryEveryTimeAndNoFormOpens) {
+    script.nodes.clear();
+    G().gExePath = Dir().string() + "/";
+    QWidget editor;
+    editor.setGeometry(200, 150, 640, 480);
+    testing_support::ModalWatch forms;
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswers({IDOK, IDOK});
+    for (int press = 0; press < 2; ++press) ShowRouteForm(&editor, 1, kLat, kLon);
+    ASSERT_EQ(boxes.Count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(boxes.TextIs(i, "半径10km以内に駅は見つかりませんでした  "));
+        EXPECT_EQ(boxes.Requests()[i].owner, &editor);
+    }
+    EXPECT_EQ(forms.opened, 0);
 }
 
 TEST_F(NorikaeFormTest, UserStationsTheMapAndTheRouteSearch) {

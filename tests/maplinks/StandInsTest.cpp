@@ -19,6 +19,7 @@
 #include "MapDispatch.h"
 #include "MapLinkFixture.h"
 #include "Mapple.h"
+#include "DicData.h"
 #include "ProAtlsW.h"
 #include "ScriptedMessageBox.h"
 #include "ProcessLauncher.h"
@@ -61,8 +62,8 @@ protected:
         std::filesystem::create_directories(dic);
         const std::string city = text::Sjis("P\t13\t東京都\tﾄｳｷﾖｳﾄ\t1\nC\t13103\t港区\tﾐﾅﾄｸ\t03\t32870000\t128768000\n");
         const std::string town = text::Sjis("T\t13103\t000100\t1070052\t赤坂\tｱｶｻｶ\t1\t32873560\t128768000\n");
-        std::ofstream(dic / "Lunaro.dat") << "# Lunaro 1\n" << city << town << "A\t03\t30000\t39999\t13103\n";
-        std::ofstream(dic / "Tirvane.dat") << "# Tirvane 1\n" << city << town;
+        std::ofstream(dic / "Lunaro.dat") << dicapi::LayOutFile("Lunaro", city + town + "A\t03\t30000\t39999\t13103\n");
+        std::ofstream(dic / "Tirvane.dat") << dicapi::LayOutFile("Tirvane", city + town);
     }
     std::string LogText() const {
         std::ifstream in(Log());

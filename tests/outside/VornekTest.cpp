@@ -65,7 +65,7 @@ TEST_F(VornekTest, HyphenatesByAreaCodeLength) {
         {"03-1234-5678", 0, "03-1234-5678"},  // already hyphenated
         {" 0312345678 ", 0, "03-1234-5678"},
         {"031234567", vornek::kHyphenUnknownCode, ""},    // one digit short
-        {"0999999999", vornek::kHyphenUnknownCode, ""},
+        {"0101234567", vornek::kHyphenUnknownCode, ""},   // no number of the plan
         {"03(1234)5678", vornek::kHyphenNotANumber, ""},
         {"", vornek::kHyphenNotANumber, ""},
     };
@@ -73,6 +73,30 @@ TEST_F(VornekTest, HyphenatesByAreaCodeLength) {
         const auto [r, out] = Call(c.tel, dic);
         EXPECT_EQ(r, c.result) << c.tel;
         EXPECT_EQ(out, c.out) << c.tel;
+    }
+}
+
+// Numbers from anywhere in the country, as a user imports them (the import keeps the digits):
+// every one is written in its groups, those of the sample directory's codes as the search library
+// writes them.
+TEST_F(VornekTest, EveryFixedLineNumberOfTheCountryIsWrittenInItsGroups) {
+    const struct {
+        const char* tel;
+        const char* out;
+    } cases[] = {
+        {"0221112222", "022-111-2222"},  // Sendai, not a code of the sample
+        {"0471234567", "04-7123-4567"},  // a 1-digit area code
+        {"0997123456", "0997-12-3456"},
+        {"0829652123", "0829-65-2123"},  // a range inside a 3-digit code
+        {"0312345678", "03-1234-5678"},
+        {"0428123456", "042-812-3456"},  // inside the sample's 042: as the directory has it
+        {"0120123456", "0120-123456"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Call(c.tel, dic), std::make_pair(0, std::string(c.out))) << c.tel;
+    for (const auto& n : qv::sampledata::NationalPrefixes()) {
+        std::string number = n.prefix;
+        while (number.size() < 10) number.push_back('1');
+        EXPECT_EQ(Call(number.c_str(), dic).first, 0) << number;
     }
 }
 

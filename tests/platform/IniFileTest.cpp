@@ -4,6 +4,7 @@
 #include "FileBytes.h"
 #include "FileSizeLimit.h"
 #include "NamedPipeInPlace.h"
+#include "ReproFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,39 @@ TEST(IniFile, WrittenLineBreaksCannotStartALineOfTheirOwn) {
     EXPECT_EQ(again.ReadString("S", "Name", ""), "a  [Evil] X=1");
     EXPECT_EQ(again.ReadString("S [T]", "K  Y", ""), "v");
     EXPECT_EQ(again.ReadSection("S"), std::vector<std::string>{"Name"});
+}
+
+TEST(IniFile, EveryListedNameReadsBackAndASavedFileLoadsAsItWasSaved) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> sections;  // as listed after loading
+    } const cases[] = {
+        {"a bare CR in a key", ReadFileBytes(qv::ReproFile("ini-bare-cr-key.ini")), {"S"}},
+        // The last section header holds control bytes and ends in a lead byte followed by one.
+        {"control bytes in a section name", ReadFileBytes(qv::ReproFile("ini-not-idempotent.ini")),
+         {"A", "B\x81]  `p  \x94\x04", ""}},
+        {"a CR in a section name", "[a\rb]\r\nk=1\r\n", {"a b"}},
+        {"a tab inside and around names", "[\tT\tab\t]\r\n\tk\tey\t=1\r\n", {"T ab"}},
+        {"a lead byte taking the blank after it", "[x\x94 ]\r\n\x94\x01=1\r\n", {"x\x94 "}},
+        {"a lead byte before the equals sign", "[s]\r\na\x94=b=c\r\n", {"s"}},
+        {"DEL is not a blank", "[s]\r\n\x7f;k=1\r\n", {"s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.text.empty());
+        const IniFile loaded("mem.ini", c.text);
+        EXPECT_EQ(loaded.ReadSections(), c.sections);
+        for (const std::string& section : loaded.ReadSections())
+            for (const std::string& key : loaded.ReadSection(section))
+                EXPECT_TRUE(loaded.ValueExists(section, key)) << key;
+        const std::string saved = loaded.ToText();
+        EXPECT_EQ(IniFile("mem.ini", saved).ToText(), saved);
+    }
+    // The name given to a lookup takes the same form as the name read from the file.
+    const IniFile crKey("mem.ini", ReadFileBytes(qv::ReproFile("ini-bare-cr-key.ini")));
+    EXPECT_EQ(crKey.ReadSection("S"), std::vector<std::string>{"a b"});
+    EXPECT_EQ(crKey.ReadString("S", "a\rb", "-"), "1");
 }
 
 TEST(IniFile, ErasesSectionsAndKeysAndListsThem) {

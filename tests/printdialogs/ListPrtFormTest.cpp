@@ -24,6 +24,7 @@
 
 #include "FakePrinter.h"
 #include "FieldCipher.h"
+#include "FileBytes.h"
 #include "IniFile.h"
 #include "LPPrevw.h"
 #include "ListWindowFixture.h"
@@ -32,6 +33,7 @@
 #include "PdfPrinter.h"
 #include "PrtEdits.h"
 #include "PrtInfo.h"
+#include "PrtUtils.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -43,6 +45,14 @@ using namespace qv;
 using namespace qv::list_print_testing;
 using text::Sjis;
 namespace fs = std::filesystem;
+
+// The paper code a printer-settings file holds.
+std::int16_t PaperCodeOfFile(const fs::path& file) {
+    const std::string bytes = ReadFileBytes(file);
+    if (bytes.size() < 4) return -1;
+    const DevModeRecord dm(bytes.begin() + 4, bytes.end());
+    return devmode::GetShort(dm, devmode::kPaperSize);
+}
 
 // ---- the settings ----
 
@@ -376,6 +386,58 @@ TEST_F(ListPrintWindow, PrintGateMessages) {
     EXPECT_TRUE(box.FlagsAre(4, MB_ICONINFORMATION));
     // Printing wrote the settings.
     EXPECT_FALSE(Ini().ReadString("LIST PRINT LAYOUT", "ItemNo", "").empty());
+}
+
+// On a first start after postcards were printed the list starts from the printer's own paper, and
+// a postcard chosen by a print editor while the window is open does not reach the list's job.
+TEST_F(ListPrintWindow, PrintsOnItsOwnPaperWhateverAPrintEditorLeft) {
+    Settings("[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto postcards = [&] {
+        TPrinterInfo layout(tmp.path() / "user/Layout.pi");
+        SetPrinterPaper(DMPAPER_JAPANESE_POSTCARD, devmode::DMORIENT_PORTRAIT, 1000, 1480);
+        layout.ReadCurrentPrinter();
+        layout.Save();
+    };
+    postcards();
+    auto w = Open(3);
+    EXPECT_EQ(w->findChild<QLabel*>("pnlPaper")->text(), QStringLiteral("A4"));
+    postcards();
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(w->PrintList(), 1);
+    ASSERT_EQ(device->jobs.size(), 1u);
+    EXPECT_EQ(devmode::GetShort(device->jobs[0].settings, devmode::kPaperSize), DMPAPER_A4);
+    const PageGeometry a4 = device->Geometry(device->Defaults());
+    EXPECT_EQ(device->jobs[0].pages[0].Size(), QSize(a4.pageWidth, a4.pageHeight));
+    EXPECT_EQ(PaperCodeOfFile(tmp.path() / "user/LstPrint.pi"), DMPAPER_A4);
+    EXPECT_EQ(PaperCodeOfFile(tmp.path() / "user/Layout.pi"), DMPAPER_JAPANESE_POSTCARD);
+}
+
+// Columns wider than the page: said before printing, naming the first column cut, with "No" the
+// default; printed anyway, the completion does not claim the columns left out.
+TEST_F(ListPrintWindow, ColumnsWiderThanThePageAreToldBeforePrinting) {
+    Settings("[LIST PRINT LAYOUT]\r\nItemNo=1,16,11,21\r\nItemSize=4,20,60,60\r\nItemAlign=0,0,0,0\r\n"
+             "[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto w = Open(3);
+    box.QueueAnswer(IDNO);
+    EXPECT_EQ(w->PrintList(), 0);
+    ASSERT_EQ(box.Count(), 1u);
+    EXPECT_TRUE(box.TextIs(0, "印刷する項目が用紙の幅に収まりません  \r\n「名前」から右の項目は途中で切れるか印刷されません  \r\n\r\n"
+                              "項目の幅、フォントのサイズ、余白、用紙サイズ  \r\nまたは印刷方向を見直してください  \r\n\r\n"
+                              "このまま印刷しますか？  "))
+        << box.TextUtf8(0);
+    EXPECT_TRUE(box.FlagsAre(0, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    EXPECT_TRUE(device->jobs.empty());
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(w->PrintList(), 1);
+    EXPECT_EQ(device->jobs.size(), 1u);
+    EXPECT_TRUE(box.TextIs(2, "一覧表の印刷が完了しました  \r\n用紙の幅に収まらない項目は印刷されていません  "));
+    // Narrowed to fit: the plain question and completion.
+    Settings("[LIST PRINT LAYOUT]\r\nItemNo=1,16,11\r\nItemSize=4,20,40\r\nItemAlign=0,0,0\r\n[LIST PRINT]\r\nDataSelect=2\r\n");
+    auto narrow = Open(3);
+    box.QueueAnswers({IDYES, IDOK});
+    EXPECT_EQ(narrow->PrintList(), 1);
+    EXPECT_TRUE(box.TextIs(3, "アドレス帳の一覧表を印刷します  \r\nよろしいですか？  "));
+    EXPECT_TRUE(box.TextIs(4, "一覧表の印刷が完了しました  "));
 }
 
 // A printer file that cannot be written after printing: its message, and no completion message.

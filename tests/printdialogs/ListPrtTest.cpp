@@ -7,6 +7,7 @@
 
 #include "IniFile.h"
 #include "MessageBoxService.h"
+#include "ReproFiles.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -187,6 +188,47 @@ TEST_F(ListPrtTemplatesFile, LoadPutsTheReservedEntriesFirst) {
     EXPECT_EQ(Names(noLast.Custom), (std::vector<std::string>{ListLayoutName(), "mine"}));
     EXPECT_EQ(noLast.UpdateListLayout({5}, formats), 0);
     EXPECT_EQ(noLast.Custom[0].Columns, (TListPrintColumns{{5, 4, 1}}));
+}
+
+TEST_F(ListPrtTemplatesFile, ATemplateUnderADamagedNameIsRefusedOnReadingWithAMessage) {
+    // The reproducer's first section is named "'y" + a kanji + a lead byte followed by a control
+    // byte; its second has no lists. Before, the name was read cut and lost at the next save.
+    const std::string damaged = ReadAll(qv::ReproFile("listtpl-LPCustom-invalid-name.tpl"));
+    ASSERT_FALSE(damaged.empty());
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> own;
+    } const cases[] = {
+        {"the reproducer", damaged, {}},
+        {"among sound ones", Valid("a") + damaged + "\r\n" + Valid("b"), {"a", "b"}},
+        {"a bracket no save could write", Valid("a") + Section("x]y", "1", "4", "0"), {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.WriteFile("data/LPCustom.tpl", c.file);
+        const std::size_t before = boxes.Count();
+        boxes.QueueAnswer(IDOK);
+        TListTemplates t;
+        t.Load(exe(), data(), {1}, {}, formats);
+        EXPECT_EQ(Names(t.Custom), [&] {
+            std::vector<std::string> names{ListLayoutName()};
+            names.insert(names.end(), c.own.begin(), c.own.end());
+            return names;
+        }());
+        ASSERT_EQ(boxes.Count(), before + 1);
+        EXPECT_TRUE(boxes.TextIs(before, "テンプレートファイルが壊れているため一部のテンプレートを読み込めませんでした  \r\n" +
+                                             custom().string() + "  "));
+        EXPECT_TRUE(boxes.FlagsAre(before, MB_OK | MB_ICONWARNING));
+        // Reading changed nothing on disk.
+        EXPECT_EQ(ReadAll(custom()), c.file);
+    }
+    // A sound file says nothing.
+    dir.WriteFile("data/LPCustom.tpl", Valid("a"));
+    const std::size_t before = boxes.Count();
+    TListTemplates t;
+    t.Load(exe(), data(), {1}, {}, formats);
+    EXPECT_EQ(boxes.Count(), before);
 }
 
 TEST_F(ListPrtTemplatesFile, SavingOverTheSelectedNameAndRefusingAnothers) {

@@ -1,5 +1,6 @@
 // The paper dialogs offscreen over the generated shipped papers: choosing, the change mode, the
 // custom papers registered and deleted, the refused Cancel, and a foreign custom file left alone.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -167,6 +168,41 @@ TEST_F(PaperDialogs, RegisteringKeepsThePaperAfterTheDialog) {
     const CustomPapers after = LoadCustomPapers(files.custom);
     ASSERT_EQ(after.papers.size(), 1u);
     EXPECT_EQ(after.papers[0].Format.Width, 900);
+}
+
+// A custom paper whose base lies outside the shipped papers (a damaged CstmL.fmt) cannot be
+// registered from, as a custom label cannot; nothing is asked and nothing written.
+TEST_F(PaperDialogs, ACustomPaperWithoutItsBaseRegistersNothing) {
+    for (const std::int32_t base : {-1, 100000, INT32_MIN}) {
+        SCOPED_TRACE(base);
+        WriteCustom({{pkPostcard, "私の葉書"}, {pkLabel, "私のラベル"}});
+        CustomPapers custom = LoadCustomPapers(files.custom);
+        for (TCustomPaper& p : custom.papers) p.BaseIndex = base;
+        ASSERT_TRUE(SaveCustomPapers(custom, files.custom));
+        {
+            TNewLayoutDialog layout(nullptr, files);
+            layout.SetFormatId(-1);
+            ASSERT_EQ(layout.FormatId, -1);
+            EXPECT_NO_THROW(layout.Register());
+            TNewLabelDialog label(nullptr, files);
+            label.SetPaperKind(pkLabel);
+            label.SetFormatId(-2);
+            ASSERT_EQ(label.FormatId, -2);
+            EXPECT_NO_THROW(label.Register());
+        }
+        EXPECT_EQ(LoadCustomPapers(files.custom).papers.size(), 2u);
+    }
+}
+
+// Paper pictures are held to the picture size limit: none is shown rather than gigabytes decoded.
+TEST_F(PaperDialogs, APaperPictureAboveTheSizeLimitIsNotShown) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
+    const std::filesystem::path repro = std::filesystem::path(source) / "tests/data/repro";
+    for (const char* name : {"picture-jpeg-60000x60000.jpg", "picture-jpeg-1792x54528.jpg"}) {
+        std::filesystem::copy_file(repro / name, files.pictures / name);
+        EXPECT_TRUE(LoadPaperPicture(files.pictures, name).isNull()) << name;
+    }
 }
 
 TEST_F(PaperDialogs, AForeignCustomFileIsLeftAlone) {

@@ -1,6 +1,7 @@
 // The paper format files and their rules: the custom file as papers are registered and deleted,
 // a foreign file left alone, deriving a custom paper, the label sheet as shown and its limits,
 // and the shipped papers the paper tool writes.
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "AppSubFont.h"
 #include "Cp932Wide.h"
 #include "DrawRect.h"
+#include "PaperLists.h"
 #include "PaperRecords.h"
 #include "PaperTable.h"
 #include "SjisLiteral.h"
@@ -30,6 +32,17 @@ std::int32_t Int(const std::string& b, std::size_t at) {
     std::int32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
+}
+
+// A zeroed record of kind, width x height and direction.
+TPaperFormat Sized(std::uint8_t kind, int width, int height, int direction = 0) {
+    TPaperFormat f;
+    std::memset(static_cast<void*>(&f), 0, sizeof f);
+    f.Kind = kind;
+    f.Direction = direction;
+    f.Width = width;
+    f.Height = height;
+    return f;
 }
 
 TCustomPaper Paper(std::uint8_t kind, const char* name, std::int32_t gridNo = 0) {
@@ -193,12 +206,7 @@ TEST(LabelSheet, LimitsOfA4WithPiecesOf70By30) {
 }
 
 TEST(LabelSheet, LandscapeCardShownTurnedAndStoredBack) {
-    TPaperFormat f;
-    std::memset(static_cast<void*>(&f), 0, sizeof f);
-    f.Kind = pkCard;
-    f.Direction = 1;
-    f.Width = 550;
-    f.Height = 910;
+    const TPaperFormat f = Sized(pkCard, 550, 910, 1);
     const TPaperGrid g{2100, 2970, 2, 5, 130, 110, 10, 0};
     const LabelShown s = ShownFromStored(f, g);
     EXPECT_EQ(s.sheetWidth, 2970);
@@ -213,6 +221,82 @@ TEST(LabelSheet, LandscapeCardShownTurnedAndStoredBack) {
     StoreShown(s, f2, g2);
     EXPECT_EQ(std::memcmp(&g2, &g, sizeof g), 0);
     EXPECT_EQ(ShownFromStored(f2, g2), s);
+}
+
+// ---- damaged paper files ----
+
+// Every int of a record and of a grid set to one value, as a damaged file may hold them.
+TCustomPaper Filled(std::int32_t v) {
+    TCustomPaper p = Paper(pkLabel, "壊れた用紙", 1);
+    TPaperFormat& f = p.Format;
+    for (std::int32_t* field : {&f.Direction, &f.Width, &f.Height, &f.AutoAreaCount, &f.ManualAreaCount}) *field = v;
+    for (TRect& r : f.AutoAreas) r = {v, v, v, v};
+    for (TRect& r : f.ManualAreas) r = {v, -v, v, v == INT32_MIN ? 0 : -v};
+    return p;
+}
+
+// Papers and grids read from damaged files keep inside the paper's range, so that deriving,
+// turning, limiting and previewing them stays inside the int range (the sanitizer build checks)
+// and a preview holds no more pieces than the sheet does.
+TEST(DamagedPaperFiles, EveryValueIsKeptInsideThePapersRange) {
+    TempDir dir;
+    const std::int32_t values[] = {INT32_MIN, -1000000, -1, 0, 7, 1000000, INT32_MAX};
+    for (const std::int32_t v : values) {
+        SCOPED_TRACE(v);
+        CustomPapers custom;
+        custom.lastId = 1;
+        custom.papers = {Filled(v)};
+        custom.grids = {TPaperGrid{v, v, v, v, v, v, v, v}};
+        ShippedPapers shipped;
+        shipped.formats = {custom.papers[0].Format};
+        shipped.grids = custom.grids;
+        ASSERT_TRUE(WriteFileWhole(dir.path() / kCustomPaperFile, CustomPaperBytes(custom)));
+        ASSERT_TRUE(WriteFileWhole(dir.path() / kShippedPaperFile, ShippedPaperBytes(shipped)));
+        const CustomPapers readCustom = LoadCustomPapers(dir.path() / kCustomPaperFile);
+        const ShippedPapers readShipped = LoadShippedPapers(dir.path() / kShippedPaperFile);
+        ASSERT_EQ(readCustom.papers.size(), 1u);
+        ASSERT_EQ(readShipped.formats.size(), 1u);
+        for (const auto& [f, g] : {std::pair{readCustom.papers[0].Format, readCustom.grids.at(0)},
+                                   std::pair{readShipped.formats[0], readShipped.grids.at(0)}}) {
+            for (int side : {f.Width, f.Height, g.SheetWidth, g.SheetHeight, g.MarginLeft, g.MarginTop, g.SpacingX, g.SpacingY}) {
+                EXPECT_GE(side, 0);
+                EXPECT_LE(side, kSheetMax);
+            }
+            EXPECT_GE(f.AutoAreaCount, 0);
+            EXPECT_LE(f.AutoAreaCount, 13);
+            EXPECT_GE(f.ManualAreaCount, 0);
+            EXPECT_LE(f.ManualAreaCount, 22);
+            for (const TRect& r : f.ManualAreas)
+                for (std::int32_t c : {r.Left, r.Top, r.Right, r.Bottom}) EXPECT_LE(std::abs(c), kLayoutCoordinateLimit);
+            EXPECT_LE(g.Columns, kSheetMax / kPieceMin);
+            EXPECT_LE(g.Rows, kSheetMax / kPieceMin);
+            if (v >= 0 && v <= kSheetMax) {  // a value of the range is kept as it is
+                EXPECT_EQ(f.Width, v);
+                EXPECT_EQ(g.SheetHeight, v);
+                EXPECT_EQ(f.AutoAreas[2], (TRect{v, v, v, v}));
+            }
+            // What the dialogs and editors compute from a paper.
+            DeriveFormat(f, 1000, 1480);
+            const LabelShown shown = ShownFromStored(f, g);
+            ComputeLabelLimits(shown);
+            ClampShown(shown);
+            const int barcode = BarcodeAreaIndex(f, true);
+            EXPECT_LT(barcode, 22);
+            FitBarcode(LayoutBarcodeLength(f));
+            FitBarcode(LabelBarcodeLength(f, true));
+            for (const PaperPreview& preview : {LayoutPreview(f, &g, QSize(300, 400)), LabelPreview(f, &g, QSize(300, 400))})
+                EXPECT_LE(preview.pieces.size(), std::size_t(kSheetMax / kPieceMin) * (kSheetMax / kPieceMin));
+        }
+    }
+}
+
+// A grid claiming more pieces than its sheet holds shows what the sheet holds, in both previews.
+TEST(PaperPreview, NoMorePiecesThanTheSheetHolds) {
+    const TPaperFormat f = Sized(pkLabel, 910, 550);
+    for (const TPaperGrid& g : {TPaperGrid{2100, 2970, INT32_MAX, INT32_MAX, 0, 0, 0, 0}, TPaperGrid{2100, 2970, 2, 5, 0, 0, 0, 0}}) {
+        EXPECT_EQ(LayoutPreview(f, &g, QSize(300, 400)).pieces.size(), 10u);
+        EXPECT_EQ(LabelPreview(f, &g, QSize(300, 400)).pieces.size(), 10u);
+    }
 }
 
 TEST(ShippedPapers, TheGeneratedFileHoldsTheTableInItsOrder) {

@@ -1,5 +1,9 @@
 // The print-data files as the print editors' dialogs see them: the head, the listing, deleting and
 // renaming with their refusals, the save dialog's checks and the start menu's captions.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QKeyEvent>
@@ -200,6 +204,23 @@ TEST_F(PrintDataFolder, OpenDialogShowsThumbnailsAndDeletes) {
     EXPECT_TRUE(box.TextIs(1, "ファイルが見つかりません  "));
     EXPECT_EQ(dialog.List()->topLevelItemCount(), 0);
     EXPECT_EQ(dialog.GetTitle(), "");
+}
+
+// A thumbnail claiming more pixels than the program takes is not shown; the next one is.
+TEST_F(PrintDataFolder, OpenDialogLeavesOutAThumbnailAboveTheSizeLimit) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
+    std::ifstream in(fs::path(source) / "tests/data/repro/picture-jpeg-60000x60000.jpg", std::ios::binary);
+    Write("a.gpl", PrintDataKind::Layout, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    Write("b.gpl", PrintDataKind::Layout, Jpeg(40, 20));
+    TPrintDataOpenDialog dialog;
+    dialog.SetFileKind(0);
+    dialog.SetCurrentTitle("a");
+    EXPECT_TRUE(dialog.PreviewImage().isNull());
+    EXPECT_TRUE(dialog.PreviewBox().isEmpty());
+    dialog.SelectIndex(1);
+    EXPECT_EQ(dialog.PreviewImage().size(), QSize(40, 20));
+    EXPECT_EQ(box.Count(), 0u);
 }
 
 TEST_F(PrintDataFolder, SaveDialogChecksTheTitle) {

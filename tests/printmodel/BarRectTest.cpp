@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -299,6 +300,35 @@ TEST(QRCodeRect, StreamAndTheUpsideDownByteAbove300) {
     EXPECT_EQ(read.Kind(), qkText);
 }
 
+// A size from a damaged file or a caller stays in the dialog's range: the symbol is never larger
+// than a size of 5 makes it.
+TEST(QRCodeRect, SizesOutsideTheRangeAreKeptInside) {
+    TQRCodeRect qr;
+    qr.SetText("1");
+    TStream stream;
+    qr.SaveToStream(stream);
+    const std::size_t sizeAt = 16 + 1;  // after the position and the visibility byte
+    const struct {
+        std::int32_t stored;
+        int kept;
+    } cases[] = {{3, 3}, {0, 1}, {-7, 1}, {6, 5}, {22015, 5}, {INT32_MAX, 5}, {INT32_MIN, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::string bytes = stream.Bytes();
+        std::memcpy(bytes.data() + sizeAt, &c.stored, 4);
+        ScopedLayoutGlobals g(PrintFileVersion, 0);
+        TStream s(bytes);
+        TQRCodeRect read;
+        read.LoadFromStream(s);
+        EXPECT_EQ(read.Size(), c.kept);
+        read.Prepare(false);
+        EXPECT_EQ(read.Bitmap().width, 29 * c.kept);
+        TQRCodeRect set;
+        set.SetSize(c.stored);
+        EXPECT_EQ(set.Size(), c.kept);
+    }
+}
+
 using qv::testing_support::ZbarRead;
 
 TEST(QRCodeRect, SymbolReadsBackAndSizesTheObject) {
@@ -370,6 +400,29 @@ TEST(QRCodeRect, PrintedAtThePrintersResolutionReadsBackFromThePdf) {
     ASSERT_EQ(r.error, "");
     QImage pdf = r.pdf.convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(ZbarRead(pdf, dir.path()), "https://example.jp/?q=1");
+}
+
+// However large the size and the resolution, the symbol stays within the largest paper at
+// 1,200 dpi, its modules whole.
+TEST(QRmakerControl, TheSymbolNeverOutgrowsAPage) {
+    const struct {
+        std::int16_t size, dpi;
+        int pixels;  // per module
+    } cases[] = {{3, 96, 3},           {5, 2400, 125},      {22015, 96, 967}, {INT16_MAX, INT16_MAX, 967},
+                 {5, INT16_MAX, 967}, {-3, 96, 1},         {0, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " at " + std::to_string(c.dpi));
+        TQRmakerControl control;
+        control.SetData("1");
+        control.SetSize(c.size);
+        control.SetResolution(c.dpi);
+        ASSERT_TRUE(control.Refresh());
+        EXPECT_EQ(control.Picture().width, 29 * c.pixels);
+        EXPECT_EQ(control.Picture().height, 29 * c.pixels);
+        EXPECT_LE(control.Picture().width, TQRmakerControl::kLargestSide);
+        EXPECT_GT(control.WidthMm(), 0);
+        EXPECT_LE(control.WidthMm(), TQRmakerControl::kLargestSide / 96.0 * 25.4 + 1);
+    }
 }
 
 TEST(QRmakerControl, MillimetresIncludeTheQuietZone) {

@@ -221,6 +221,38 @@ TEST_F(PictureFixture, PictureLengthsBeyondTheStreamAreRefused) {
     }
 }
 
+// A picture of a stream that claims more pixels than the program takes is refused as the stream
+// is read, picture object and background alike, and neither changes.
+TEST_F(PictureFixture, PicturesAboveTheSizeLimitAreRefusedFromTheirStream) {
+    TGraphic crafted = Jpeg(Pattern(4, 4));
+    const std::size_t sof = crafted.jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    crafted.jpeg.replace(sof + 5, 4, std::string("\xEA\x60\xEA\x60", 4));  // 60000 x 60000
+    const TGraphic bmp = Bitmap(Pattern(4, 4));
+    TIllustRect picture;
+    picture.SetLayoutRect({0, 0, 40, 40});
+    picture.SetGraphic(&crafted);
+    TBackImage back;
+    back.SetGraphic(&crafted);
+    for (const IStreamSnapshot* source : {static_cast<const IStreamSnapshot*>(&picture), static_cast<const IStreamSnapshot*>(&back)}) {
+        TStream s;
+        source->SaveToStream(s);
+        TIllustRect targetPicture;
+        targetPicture.SetLayoutRect({5, 5, 9, 9});
+        targetPicture.SetGraphic(&bmp);
+        TBackImage targetBack;
+        TStream in(s.Bytes());
+        if (source == &picture) {
+            EXPECT_THROW(targetPicture.LoadFromStream(in), PictureTooLargeError);
+        } else {
+            EXPECT_THROW(targetBack.LoadFromStream(in), PictureTooLargeError);
+        }
+        EXPECT_EQ(targetPicture.GetBitmap().width, 4);
+        EXPECT_EQ(targetPicture.GetLayoutRect(), (TRect{5, 5, 9, 9}));
+        EXPECT_TRUE(targetBack.Data().IsEmpty());
+    }
+}
+
 // ---- masks and transparency ----
 
 TEST_F(PictureFixture, MaskAndTransparentColourExcludeEachOther) {

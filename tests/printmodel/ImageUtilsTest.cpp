@@ -1,5 +1,7 @@
 // The picture helpers: what a picture file loads as, the gradation, the mask region, centred and
 // tiled pictures, and drawing without a colour.
+#include <cstdlib>
+
 #include <QBuffer>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -91,6 +93,59 @@ TEST(LoadPictureFile, TheContentDecides) {
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("missing.jpg"), std::string::npos);
+    }
+}
+
+// A JPEG whose frame header claims width x height, as a crafted file does: a small picture's
+// bytes with its size written over (the decoder would find data for none of the rest).
+std::string JpegClaiming(int width, int height) {
+    std::string f = Jpeg(72, true);
+    const std::size_t sof = f.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    f[sof + 5] = char(height >> 8), f[sof + 6] = char(height);
+    f[sof + 7] = char(width >> 8), f[sof + 8] = char(width);
+    return f;
+}
+
+// A 1-bit BMP of that size: small files for large pictures.
+std::string MonoBmp(int width, int height) { return WriteBmp(Dib::Make(width, height, 1)); }
+
+// One size limit before any decoding: a side of 32,767 pixels and 64 Mi pixels in all.
+TEST(PictureSizeLimit, RefusedFromTheHeaderByEveryDecoder) {
+    const struct {
+        int width, height;
+        bool allowed;
+    } cases[] = {{8, 6, true},         {32767, 2048, true},   {8192, 8192, true},    {32768, 1, false},
+                 {1, 32768, false},    {8193, 8192, false},   {32767, 2049, false},  {60000, 60000, false},
+                 {1792, 54528, false}, {0, 6, false},         {8, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(PictureSizeAllowed(c.width, c.height), c.allowed);
+        if (c.allowed || c.width <= 0 || c.height <= 0) continue;
+        EXPECT_THROW(DecodeJpeg(JpegClaiming(c.width, c.height)), PictureTooLargeError);
+        if (std::int64_t(c.width) * c.height <= 67'200'000) {
+            EXPECT_THROW(DecodeBmp(MonoBmp(c.width, c.height)), PictureTooLargeError);
+        }
+    }
+    EXPECT_EQ(DecodeJpeg(JpegClaiming(8, 6))->width, 8);
+    EXPECT_EQ(DecodeBmp(MonoBmp(8, 6))->bitsPerPixel, 24);
+    // Through the picture files too; the refusal is a damaged stream to a layout.
+    TempDir dir;
+    int dpi = 0;
+    EXPECT_THROW(LoadPictureFile(dir.WriteFile("a.jpg", JpegClaiming(8193, 8192)), dpi), PictureTooLargeError);
+    EXPECT_THROW(LoadPictureFile(dir.WriteFile("a.bmp", MonoBmp(1, 32768)), dpi), PictureTooLargeError);
+    EXPECT_STREQ(PictureTooLargeError().what(), kPictureTooLargeMessage);
+    EXPECT_THROW(throw PictureTooLargeError(), LayoutStreamError);
+}
+
+// The crafted files of the issue: refused before a pixel is decoded, not after gigabytes.
+TEST(PictureSizeLimit, CraftedPicturesAreRefused) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
+    for (const char* name : {"picture-jpeg-60000x60000.jpg", "picture-jpeg-1792x54528.jpg"}) {
+        SCOPED_TRACE(name);
+        int dpi = 0;
+        EXPECT_THROW(LoadPictureFile(std::filesystem::path(source) / "tests/data/repro" / name, dpi), PictureTooLargeError);
     }
 }
 

@@ -112,6 +112,60 @@ TEST(PrinterInfoFile, WhatAFileGives) {
     }
 }
 
+// A print function that has no settings of its own (no file, or one that cannot be used) starts
+// from the driver's paper, not from the postcard another function left in the printer object; and
+// each function's Select gives the printer object back its own paper.
+TEST(PrinterInfoFile, EachFunctionKeepsItsOwnPaper) {
+    for (const char* listFile : {"", "x"}) {
+        SCOPED_TRACE(*listFile ? "an unusable file" : "no file");
+        TempDir dir;
+        Printers p;
+        ScopedPrinterService scoped(*p.service);
+        TPrinterInfo layout(dir.path() / "Layout.pi");
+        SetPrinterPaper(DMPAPER_JAPANESE_POSTCARD, DMORIENT_PORTRAIT, 1000, 1480);
+        layout.ReadCurrentPrinter();
+        ASSERT_EQ(GetShort(layout.DevMode, kPaperSize), DMPAPER_JAPANESE_POSTCARD);
+
+        if (*listFile) dir.WriteFile("LstPrint.pi", listFile);
+        TPrinterInfo list(dir.path() / "LstPrint.pi");
+        EXPECT_EQ(list.Device, "Printer A");
+        EXPECT_EQ(GetShort(list.DevMode, kPaperSize), DMPAPER_A4);
+        EXPECT_EQ(GetShort(p.service->Settings(), kPaperSize), DMPAPER_A4);
+        int error = -1;
+        std::string paper;
+        list.GetPaperName(error, paper);
+        EXPECT_EQ(paper, "A4");
+
+        layout.Select();
+        EXPECT_EQ(GetShort(p.service->Settings(), kPaperSize), DMPAPER_JAPANESE_POSTCARD);
+        EXPECT_EQ(layout.DevModeHandle, p.service->GetPrinter().handle);
+        list.Select();
+        EXPECT_EQ(GetShort(p.service->Settings(), kPaperSize), DMPAPER_A4);
+        EXPECT_EQ(p.service->PhysicalOffsetX(), list.PhysicalOffsetX);
+        EXPECT_EQ(p.service->Geometry().physicalHeight, list.PhysicalHeight);
+    }
+}
+
+// A function whose printer is on another queue takes that queue back; a printer that is gone
+// leaves the current one.
+TEST(PrinterInfoFile, SelectTakesTheFunctionsOwnPrinter) {
+    TempDir dir;
+    Printers p;
+    ScopedPrinterService scoped(*p.service);
+    const DevModeRecord b = StoredB();
+    dir.WriteFile("Design.pi", PiFile(b, std::int32_t(b.size())));
+    TPrinterInfo design(dir.path() / "Design.pi");
+    TPrinterInfo list(dir.path() / "LstPrint.pi");
+    EXPECT_EQ(p.service->GetPrinter().device, "Printer A");
+    design.Select();
+    EXPECT_EQ(p.service->GetPrinter().device, "Printer B");
+    EXPECT_EQ(p.service->Orientation(), DMORIENT_LANDSCAPE);
+    design.Device = "Printer C";
+    list.Select();
+    design.Select();
+    EXPECT_EQ(p.service->GetPrinter().device, "Printer A");
+}
+
 TEST(PrinterInfoFile, SavedSettingsComeBackAtTheNextStart) {
     TempDir dir;
     const auto file = dir.path() / "LstPrint.pi";

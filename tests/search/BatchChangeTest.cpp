@@ -24,6 +24,7 @@
 #include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "DBInfo.h"
+#include "FileSizeLimit.h"
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "TempDir.h"
@@ -263,6 +264,40 @@ TEST_F(BatchChange, AFailureUndoesTheWholeRun) {
             EXPECT_DOUBLE_EQ(t.GetDateTime("UpdDateTime"), kOldTime) << row;
         }
     }
+}
+
+TEST_F(BatchChange, AFailedWriteOnAFullDiskUndoesTheWholeRun) {
+    // A book large enough that the run's journal outgrows what the disk has left half way.
+    t.StartTransaction();
+    for (int i = 0; i < 3000; ++i) {
+        t.Append();
+        t.SetString("NameKanji", Sjis("追加") + std::to_string(i));
+        t.SetString("Keyword1", "same");
+        t.SetDateTime("UpdDateTime", kOldTime);
+        t.Post();
+        recNos.push_back(t.GetInteger("RecNo"));
+    }
+    t.Commit();
+    selected.assign(recNos.size(), true);
+    TBatchValues v;
+    v.Flags[kBatchKeyword1] = true;
+    v.Rec.Keyword[0] = std::string(90, 'k');
+    TBatchOutcome out;
+    {
+        FileSizeLimit full(std::filesystem::file_size(file) / 2);
+        ASSERT_TRUE(full.Active());
+        out = Run(v);
+    }
+    EXPECT_EQ(out.status, TBatchOutcome::Failed);
+    EXPECT_EQ(out.message, Sjis("テーブル「Adrs.DB」の読み書きに失敗しました  \r\nアドレス帳は一括編集前のままです  "));
+    EXPECT_TRUE(out.changed.empty());
+    EXPECT_FALSE(t.InTransaction());
+    int changed = 0;
+    t.ReadColumns({t.FieldNo("Keyword1"), t.FieldNo("UpdDateTime")}, "", [&](const table::Table::ColumnRow& r) {
+        if (r.Text(0) != "same" || r.DateTime(1) != kOldTime) ++changed;
+        return true;
+    });
+    EXPECT_EQ(changed, 0);
 }
 
 TEST_F(BatchChange, TheCurrentRowHandsOverTheValuesWithItsStoredCodes) {

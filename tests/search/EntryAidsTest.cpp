@@ -169,6 +169,31 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
     const auto program = tmp.WriteFile("tool.bin", "\x7f" "ELF\x02\x01\x01");
     std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     const auto desktop = tmp.WriteFile("app.desktop", "[Desktop Entry]\nExec=sh\n");
+    const std::string zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+    // Files a desktop would run or install rather than show, with the bytes such files begin with.
+    const std::pair<const char*, std::string> shut[] = {
+        {"tool.jar", zip + "META-INF/MANIFEST.MF"},
+        {"run.bat", "@echo off\r\ndel *.*\r\n"},
+        {"run.cmd", "@echo off\r\n"},
+        {"setup.msi", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0')},
+        {"link.lnk", std::string("L\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46", 20)},
+        {"pkg.deb", "!<arch>\ndebian-binary   "},
+        {"site.url", "[InternetShortcut]\r\nURL=file:///usr/bin/xterm\r\n"},
+        {"notes", "no name that says what it is"},
+        // Names that say document over bytes that say program.
+        {"manual.pdf", zip + "META-INF/MANIFEST.MF"},
+        {"readme.txt", "#!/bin/sh\nrm -rf ~\n"},
+        {"photo.jpg", "\x7f" "ELF\x02\x01\x01"},
+    };
+    // Documents, pictures and pages: by name, and by bytes of that kind or the kind it is built on.
+    const std::pair<const char*, std::string> open[] = {
+        {"letter.docx", zip + "[Content_Types].xml"},
+        {"list.csv", "a,b\r\n1,2\r\n"},
+        {"page.html", "<html><body>x</body></html>"},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"REPORT.PDF", "%PDF-1.4\n"},
+        {"empty.txt", ""},
+    };
     struct Case {
         QString link;
         ExtLinkOpen expected;
@@ -186,6 +211,12 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
         {Q(""), ExtLinkOpen::Refused},
     };
     for (const Case& c : cases) EXPECT_EQ(ClassifyExtLink(c.link), c.expected) << c.link.toStdString();
+    for (const auto& [name, bytes] : shut)
+        EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Refused)
+            << name;
+    for (const auto& [name, bytes] : open)
+        EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Document)
+            << name;
 }
 
 // ----- item copy -------------------------------------------------------------------------------------

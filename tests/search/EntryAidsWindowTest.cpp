@@ -14,6 +14,9 @@
 
 #include "DtInqiry.h"
 #include "FakeProcessLauncher.h"
+#include "MessageBoxService.h"
+#include "ScriptedMessageBox.h"
+#include "TempDir.h"
 #include "QtText.h"
 
 namespace {
@@ -100,6 +103,18 @@ TEST_F(EditorAids, TenLinksFillTheListAndTheNextEntryCanAddAgain) {
     editor.OpenExtLinkClick();
     ASSERT_EQ(launcher.Opened().size(), 1u);
     EXPECT_EQ(launcher.Opened()[0], "https://example.jp/0");
+
+    // A file that is not a document is not handed to the desktop, and the editor says why.
+    TempDir tmp;
+    const auto jar = tmp.WriteFile("tool.jar", std::string("PK\x03\x04", 4) + "META-INF/MANIFEST.MF");
+    editor.AddExtLink(QString::fromStdString(jar.string()));
+    list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    editor.OpenExtLinkClick();
+    EXPECT_EQ(launcher.Opened().size(), 1u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  "));
 
     TEntryControls empty = editor.Controls();
     empty.ExtLinks.clear();

@@ -1,6 +1,7 @@
 // The search windows' result half driven through the worker over a scripted library: status
 // panels and buttons after a page, a last page, a count, an error and a stop with its repeat;
 // the numbering over pages, Page Down at the end of a page, and the conditions kept after a job.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -237,6 +238,14 @@ protected:
         list.Windows().Set(FormKind::CategorySearch, category);
         return category;
     }
+    // The category window with the results of a search of total rows.
+    TCategorySearch* CategoryWithResults(TAddressList& list, int total) {
+        TCategorySearch* category = OpenCategoryWindow(list);
+        script.total = total;
+        category->bbtnSearch->click();
+        EXPECT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+        return category;
+    }
     ~BothSearchWindows() override {
         script.hold = false;
         if (window) window->Windows().CloseAllForms();
@@ -314,10 +323,7 @@ TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
 // "はい" the list window shows the entry it wrote, selected, even when the result row cannot be read.
 TEST_F(BothSearchWindows, InquiryAfterSavingShowsTheWrittenEntry) {
     TAddressList& list = Open();
-    TCategorySearch* category = OpenCategoryWindow(list);
-    script.total = 3;
-    category->bbtnSearch->click();
-    ASSERT_TRUE(WaitFor([&] { return !category->IsSearching(); }, 10000));
+    TCategorySearch* category = CategoryWithResults(list, 3);
     ASSERT_GT(category->GetResultCount(), 0);
 
     auto* editor = new TDataInquiry(&list);
@@ -334,6 +340,52 @@ TEST_F(BothSearchWindows, InquiryAfterSavingShowsTheWrittenEntry) {
     const auto it = std::find(companies.begin(), companies.end(), "新規登録商事");
     ASSERT_NE(it, companies.end());
     EXPECT_TRUE(list.IsSelected(static_cast<int>(it - companies.begin())));
+    editor->SetSkipSaveCheck(true);
+}
+
+// 登録 of a search result shows the record as the book's new entry (照会, 変更 and 削除 on) with
+// 登録 off, so that a second press adds nothing; the search keeps its row, and the next result
+// offered for registering has 登録 on again.
+TEST_F(BothSearchWindows, ARegisteredResultShowsAsAnEntryAndIsNotAddedTwice) {
+    TAddressList& list = Open();
+    TCategorySearch* category = CategoryWithResults(list, 3);
+    ASSERT_GT(category->GetResultCount(), 1);
+
+    auto* editor = new TDataInquiry(&list);
+    list.Windows().Set(FormKind::DataInquiry, editor);
+    editor->SetSourceMode(IEntryEditor::kSourceCategorySearch);
+    category->SetCurrentIndex(1);
+    const auto fill = [](TEntryControls& c) {
+        c.Priv = false;
+        c.CorpKanji = QString::fromUtf8("電話帳商事");
+        c.Tel = QStringLiteral("0455551234");
+    };
+    editor->ShowForRegister(fill);
+    auto* add = editor->findChild<QPushButton*>("btnAdd");
+    auto* update = editor->findChild<QPushButton*>("btnUpdate");
+    ASSERT_TRUE(add->isEnabled());
+    EXPECT_FALSE(update->isEnabled());
+    const int before = list.GetRecordCount();
+    const std::size_t boxesBefore = boxes.Count();
+
+    add->click();
+    ASSERT_EQ(list.GetRecordCount(), before + 1);
+    EXPECT_EQ(editor->windowTitle(), QString::fromUtf8("アドレス帳情報照会"));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(update->isEnabled());
+    EXPECT_TRUE(editor->findChild<QPushButton*>("btnDelete")->isEnabled());
+    EXPECT_GE(editor->GetRecNo(), 0);
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(category->CurrentIndex(), 1);
+    EXPECT_EQ(editor->findChild<QLabel*>("lblNowRec")->text(), QStringLiteral("2"));
+
+    add->click();
+    EXPECT_EQ(list.GetRecordCount(), before + 1);
+    EXPECT_EQ(boxes.Count(), boxesBefore);
+
+    editor->ShowForRegister(fill);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(editor->windowTitle(), QString::fromUtf8("アドレス帳情報登録"));
     editor->SetSkipSaveCheck(true);
 }
 

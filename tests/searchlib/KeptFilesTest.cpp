@@ -1,10 +1,12 @@
 // The data files kept open between telephone searches: a kept descriptor reads what its path names
-// now, and all of them are closed once they lie idle.
+// now; on a removable medium all of them are closed once they lie idle, on a fixed one they stay
+// open until their folder changes or goes.
 #include "KeptFiles.h"
 #include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,9 +33,23 @@ std::string Names(int fd) {
 
 class KeptFiles : public ::testing::Test {
 protected:
-    ~KeptFiles() override { CloseKeptFiles(); }
+    ~KeptFiles() override {
+        CloseKeptFiles();
+        SetRemovableRule(nullptr);
+    }
     qv::testing::ScratchDir dir;
 };
+
+bool Removable(const std::string&) { return true; }
+bool Fixed(const std::string&) { return false; }
+
+// Waits until the descriptor no longer names the file; a loaded machine may take its time.
+bool ClosedWithin(int fd, const std::filesystem::path& path, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Names(fd) == path.string() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Names(fd) != path.string();
+}
 
 }  // namespace
 
@@ -80,7 +96,8 @@ TEST_F(KeptFiles, MissingFilesAndFoldersOpenNothing) {
     EXPECT_TRUE(TKeptFolder(dir.Folder()).Open("corptm"));  // a file that appears is found
 }
 
-TEST_F(KeptFiles, IdleDescriptorsAreClosed) {
+TEST_F(KeptFiles, IdleDescriptorsOfARemovableMediumAreClosed) {
+    SetRemovableRule(Removable);
     const auto path = dir.Write("corpbm", "x");
     int fd = -1;
     {
@@ -89,9 +106,42 @@ TEST_F(KeptFiles, IdleDescriptorsAreClosed) {
         fd = file->Descriptor();
     }
     EXPECT_EQ(Names(fd), path.string());
-    // Closed a second after the last use; a loaded machine may take longer to get round to it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Names(fd) == path.string() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(Names(fd), path.string());
+    // Closed a second after the last use.
+    EXPECT_TRUE(ClosedWithin(fd, path, std::chrono::seconds(20)));
+}
+
+// A user types one number at a time: after a pause the files of the hard-disk copy are still open,
+// and closed only once their folder has changed (here a file put into it) or is gone.
+TEST_F(KeptFiles, IdleDescriptorsOfAFixedDiscStayOpenWhileTheirFolderStays) {
+    SetRemovableRule(Fixed);
+    for (const bool removeFolder : {false, true}) {
+        SCOPED_TRACE(removeFolder ? "folder removed" : "folder changed");
+        qv::testing::ScratchDir data;
+        const auto path = data.Write("corptm", "x");
+        int fd = -1;
+        {
+            const auto first = TKeptFolder(data.Folder()).Open("corptm");
+            ASSERT_TRUE(first);
+            fd = first->Descriptor();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleCloseMilliseconds + 500));
+        EXPECT_EQ(Names(fd), path.string()) << "kept over the pause";
+        EXPECT_EQ(TKeptFolder(data.Folder()).Open("corptm")->Descriptor(), fd) << "and handed out again";
+        if (removeFolder) {
+            std::filesystem::remove_all(data.Path());
+        } else {
+            data.Write("corpti1", "new");
+        }
+        EXPECT_TRUE(ClosedWithin(fd, path, std::chrono::seconds(20)));
+    }
+}
+
+TEST(KeptFilesMedium, WhatTheSystemCannotTellAboutCountsAsRemovable) {
+    EXPECT_TRUE(IsOnRemovableMedium("/proc/"));  // no block device, no local disc's file system
+    EXPECT_TRUE(IsOnRemovableMedium("/no/such/folder/"));
+    // A memory file system names no block device either, but goes only with the machine.
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == 0x01021994) {
+        EXPECT_FALSE(IsOnRemovableMedium("/dev/shm/"));
+    }
 }

@@ -1,5 +1,6 @@
 #include "sampledata/AddressSet.h"
 #include "sampledata/AreaCodes.h"
+#include "sampledata/ScaledPlaces.h"
 
 #include "Cp932.h"
 #include "Prefectures.h"
@@ -152,4 +153,24 @@ TEST(SampleAreaCodes, HyphenRunsGiveTheLongestCodeOfEveryPrefix) {
     EXPECT_EQ(lengthAt(12670), 5);
     EXPECT_EQ(lengthAt(12680), 4);
     EXPECT_EQ(lengthAt(56200), 0);
+}
+
+// An area whose numbers begin with the digits of a longer code of another area (04-29xx-xxxx
+// begins as 042 does) is known by those digits, 0429, in the groups of its own code: its numbers
+// are hyphenated 04-2998-1234, and it alone gives them exchanges.
+TEST(SampleAreaCodes, AnAreaKnownByItsExchangeDigitsKeepsItsOwnGroups) {
+    const std::vector<qv::sampledata::AreaCode> codes = {
+        {"042", qv::sampledata::LineKind::Fixed, 10, {3, 3, 4}, {"13201"}},
+        {"0429", qv::sampledata::LineKind::Fixed, 10, {2, 4, 4}, {"11208"}},
+    };
+    const auto lengths = qv::sampledata::CodeLengthTable(codes);
+    EXPECT_EQ(lengths[42899], 3);
+    EXPECT_EQ(lengths[42900], 2);
+    EXPECT_EQ(lengths[42999], 2);
+    EXPECT_EQ(lengths[43000], 0);
+    const auto set = qv::sampledata::PlaceSetOf({}, codes);
+    ASSERT_EQ(set.exchanges.size(), 2u);
+    EXPECT_FALSE(set.exchanges[1].empty());
+    for (const std::uint32_t v : set.exchanges[1]) EXPECT_TRUE(v >= 42900 && v <= 42999) << v;
+    for (const std::uint32_t v : set.exchanges[0]) EXPECT_TRUE(v < 42900 || v > 42999) << v;
 }

@@ -71,13 +71,13 @@ const std::vector<Merger>& Mergers() { return kTable; }
 
 bool WriteAddConv(const std::filesystem::path& dicFolder, const std::filesystem::path& outFolder,
                   const std::vector<Merger>& mergers, std::vector<std::string>& report, std::string* error) {
-    static constexpr std::string_view kTirvaneHeader = "# Tirvane 1\n";
+    static constexpr std::string_view kTirvaneHeader = "# Tirvane 2\n";
     std::string tirvane = ReadFile(dicFolder / "Tirvane.dat");
     if (tirvane.compare(0, kTirvaneHeader.size(), kTirvaneHeader) != 0) {
         if (error) *error = (dicFolder / "Tirvane.dat").string() + " is missing or not a dictionary of towns";
         return false;
     }
-    const std::string selvarn = "# Selvarn 1\n" + tirvane.substr(kTirvaneHeader.size());
+    const std::string selvarn = "# Selvarn 2\n" + tirvane.substr(kTirvaneHeader.size());
 
     std::error_code ec;
     std::filesystem::create_directories(outFolder, ec);

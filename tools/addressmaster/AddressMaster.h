@@ -1,7 +1,7 @@
-// The address master: every postal code of the country with its prefecture, city and town, and
-// what the postal table lacks made deterministically (README.md beside this file says how): the
-// 6-character town code (kajo code) of each town, the telephone area code of each city, one large
-// office per city and the positions of cities and towns. Every dictionary of the program is
+// The address master: every postal code of the country with its prefecture, city and town, the
+// telephone area codes of each city (AreaCodes.txt), and what the postal table lacks made
+// deterministically (README.md beside this file says how): the 6-character town code (kajo code)
+// of each town, one large office per city and the positions of cities and towns. Every dictionary of the program is
 // written from it (Dictionaries.h), so they all agree with one another and with the directory.
 //
 // Texts are CP932; readings half-width katakana with small kana written large (ﾄｳｷﾖｳﾄ) and ASCII
@@ -49,7 +49,9 @@ struct MasterCity {
     std::string jis;   // 5 digits
     std::string name;  // without the prefecture
     std::string kana;
-    std::string areaCode;  // fixed-line code with its leading zero
+    // The fixed-line codes whose areas cover the city, with their leading zero, its main code
+    // first (a city split between areas has several).
+    std::vector<std::string> areaCodes;
     std::int32_t latitude = 0;
     std::int32_t longitude = 0;
     std::vector<MasterTown> towns;  // ascending by kajo
@@ -100,7 +102,9 @@ std::string ReadingForm(const std::string& katakanaUtf8, bool* complete = nullpt
 // True for a reading of the master: half-width katakana and ASCII digits only.
 bool IsReading(const std::string& cp932);
 
-// Builds the master. Throws MasterError when the inputs contradict themselves.
+// Builds the master. Throws MasterError when the inputs contradict themselves (the area code
+// table names a city otherwise than the postal table). A city that the area code table lacks is
+// left without area codes, which CheckMaster reports.
 Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::string>& placeReadings,
                    const ReadingDeriver& derive);
 
@@ -122,8 +126,9 @@ const std::vector<KnownCode>& KnownCodes();
 // required is set.
 std::vector<std::string> CheckKnownCodes(const Master& master, bool required);
 
-// The area-code table of the master: the fixed-line codes with the cities they serve, and the
-// service codes (mobile, free dial...) of the sample table.
+// The area-code table of the master: the fixed-line codes with the cities they are the main code
+// of (every code of a city is in the table, so that numbers of all of them are hyphenated), and
+// the service codes (mobile, free dial...) of the sample table.
 std::vector<qv::sampledata::AreaCode> MasterAreaCodes(const Master& master);
 // The master as the places of the sample writers and of the directory generator.
 // The place set shares each code's exchanges out among its cities, so that a telephone number

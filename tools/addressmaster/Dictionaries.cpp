@@ -4,6 +4,7 @@
 
 #include "AddressCodes.h"
 #include "Cp932.h"
+#include "DicData.h"
 
 #include <algorithm>
 #include <fstream>
@@ -38,6 +39,13 @@ int RegionOf(int prefecture) {
     return 5;
 }
 
+// A city's area codes as its C record writes them: separated by commas, the main code first.
+std::string AreaCodeList(const std::vector<std::string>& codes) {
+    std::string out;
+    for (const auto& code : codes) out += (out.empty() ? "" : ",") + code;
+    return out;
+}
+
 std::string Line(std::initializer_list<std::string> fields) {
     std::string out;
     for (const auto& f : fields) {
@@ -55,7 +63,8 @@ std::string Records(const Master& master, std::string_view kinds, const sampleda
         if (has('P')) out += Line({"P", std::to_string(p.number), p.name, p.kana, std::to_string(RegionOf(p.number))});
         for (const auto& c : p.cities) {
             if (has('C'))
-                out += Line({"C", c.jis, c.name, c.kana, c.areaCode, std::to_string(c.latitude), std::to_string(c.longitude)});
+                out += Line({"C", c.jis, c.name, c.kana, AreaCodeList(c.areaCodes), std::to_string(c.latitude),
+                             std::to_string(c.longitude)});
             if (has('T'))
                 for (const auto& t : c.towns)
                     out += Line({"T", c.jis, t.kajo, t.postalCode, t.name, t.kana, t.exactReading ? "1" : "0",
@@ -113,12 +122,14 @@ std::vector<std::vector<std::string>> ReadRecords(const fs::path& file, const st
     return out;
 }
 
-// Fields of each record kind, the kind included; 0 for a kind that does not exist.
-std::size_t FieldCount(const std::vector<std::string>& f) {
+// Fields of each record kind, the kind included; 0 for a kind that does not exist. A city of a
+// library's file has four more than the master's: its counts, the size of its block and its
+// postal groups.
+std::size_t FieldCount(const std::vector<std::string>& f, bool library = false) {
     if (f.empty() || f[0].size() != 1) return 0;
     switch (f[0][0]) {
     case 'A': return 5;
-    case 'C': return 7;
+    case 'C': return library ? 11 : 7;
     case 'O': return 6;
     case 'P': return 5;
     case 'T': return 9;
@@ -158,7 +169,7 @@ Master ReadMasterFile(const fs::path& file) {
             c.jis = f[1];
             c.name = f[2];
             c.kana = f[3];
-            c.areaCode = f[4];
+            dicapi::ForEachItem(f[4], [&](std::string_view area) { c.areaCodes.emplace_back(area); });
             c.latitude = static_cast<std::int32_t>(Number(file, n, f[5]));
             c.longitude = static_cast<std::int32_t>(Number(file, n, f[6]));
             cities.push_back(std::move(c));
@@ -226,7 +237,7 @@ void WriteAllDictionaries(const Master& master, const std::vector<NameEntry>& na
     dictwriter::WriteAddressDictionary(folder / "dbmtad.dat", set.prefectures);
     WriteFileWhole(folder / "Vornek.dic", sampledata::VornekDictionaryText(set.areaCodes, "qv-addressmaster from the address master"));
     for (const StandInFile& f : StandInFiles())
-        WriteFileWhole(folder / f.file, std::string("# ") + f.library + " 1\n" + Records(master, f.records, &set));
+        WriteFileWhole(folder / f.file, dicapi::LayOutFile(f.library, Records(master, f.records, &set)));
     WriteFileWhole(folder / "Tessaly.dat", NameRecords(names));
 }
 
@@ -252,9 +263,9 @@ std::vector<std::string> CheckAgreement(const fs::path& folder) {
         const auto fault = [&](const std::string& f) {
             if (faults.size() < 50) faults.push_back(std::string(file.file) + " line " + std::to_string(n) + ": " + f);
         };
-        for (const auto& f : ReadRecords(path, std::string("# ") + file.library + " 1")) {
+        for (const auto& f : ReadRecords(path, std::string("# ") + file.library + " 2")) {
             ++n;
-            const char kind = FieldCount(f) == f.size() ? f[0][0] : '?';
+            const char kind = FieldCount(f, true) == f.size() ? f[0][0] : '?';
             if (kind == '?' || std::string_view(file.records).find(kind) == std::string_view::npos) {
                 fault("not a record of this file");
                 continue;

@@ -2,6 +2,9 @@
 
 #include "Facts.h"
 
+#include "DicData.h"
+#include "LunaroApi.h"
+
 #include "sampledata/Random.h"
 
 #include "Cp932.h"
@@ -89,6 +92,29 @@ std::pair<std::string, std::string> OfficeName(const std::string& name, const st
 
 std::string Cut(const std::string& reading, std::size_t limit) { return reading.substr(0, std::min(reading.size(), limit)); }
 
+// The first digits of a postal code that an old code of five digits gave.
+std::string Group(const std::string& postalCode) { return postalCode.substr(0, 5); }
+
+// A postal code for a large office of a city: one that no town or other office has, in a group of
+// five digits that no other city uses, so that the old 5-digit code of another city's towns never
+// lists this city. The 8xxx and 9xxx codes after the first 3 digits of the city's first code come
+// first, as offices' codes do; then the rest of those 3 digits.
+std::string OfficeCode(const std::string& jis, const std::string& firstCode, std::set<std::string>& usedCodes,
+                       std::map<std::string, std::set<std::string>>& groupCities) {
+    const std::string area = firstCode.substr(0, 3);
+    for (const int d : {8, 9, 0, 1, 2, 3, 4, 5, 6, 7})
+        for (int n = 0; n < 1000; ++n) {
+            const std::string candidate = area + std::to_string(d) + Digits(n, 3);
+            const auto& cities = groupCities[Group(candidate)];
+            if (usedCodes.contains(candidate) || std::any_of(cities.begin(), cities.end(), [&](const std::string& c) { return c != jis; }))
+                continue;
+            usedCodes.insert(candidate);
+            groupCities[Group(candidate)].insert(jis);
+            return candidate;
+        }
+    throw MasterError("no free postal code for the office of city " + jis);
+}
+
 }  // namespace
 
 Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::string>& placeReadings,
@@ -97,10 +123,12 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
     std::map<std::string, std::vector<const PostalRow*>> byCity;
     std::set<std::pair<std::string, std::string>> seen;
     std::set<std::string> usedCodes;
+    std::map<std::string, std::set<std::string>> groupCities;  // 5-digit group → the cities whose codes are in it
     for (const PostalRow& r : postal.rows) {
         if (!seen.insert({r.jis + r.postalCode, r.town}).second) continue;
         byCity[r.jis].push_back(&r);
         usedCodes.insert(r.postalCode);
+        groupCities[Group(r.postalCode)].insert(r.jis);
     }
 
     Master master;
@@ -123,8 +151,12 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
         c.jis = jis;
         c.name = ToCp932(city->second.first, "the name of city " + jis);
         c.kana = Cut(CityReading(city->second.second), std::min(kCityText, kCityPair - c.name.size()));
-        const sampledata::AreaCode* own = sampledata::AreaCodeOfCity(jis);
-        c.areaCode = own ? own->code : facts->capitalAreaCode;
+        if (const auto row = AreaCodeTable().find(jis); row != AreaCodeTable().end()) {
+            if (row->second.name != city->second.first)
+                throw MasterError("the area code table names the city " + jis + " " + row->second.name + ", the postal table " +
+                                  city->second.first);
+            c.areaCodes = row->second.codes;
+        }
         const auto [cityLat, cityLon] = Offset(facts->latitude, facts->longitude, jis, 20.0);
         c.latitude = sampledata::PositionFromDegrees(cityLat);
         c.longitude = sampledata::PositionFromDegrees(cityLon);
@@ -156,7 +188,7 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
             c.towns.push_back(std::move(t));
         }
 
-        // The city office: a postal code of its own in the 8xx range of its city's first code.
+        // The city office, with a postal code of its own.
         const auto site = std::find_if(c.towns.begin(), c.towns.end(), [](const MasterTown& t) { return !t.name.empty(); });
         const MasterTown& at = site != c.towns.end() ? *site : c.towns.front();
         MasterOffice office;
@@ -164,11 +196,7 @@ Master BuildMaster(const PostalTable& postal, const std::map<std::string, std::s
         office.name = name;
         office.kana = Cut(kana, kOfficeText);
         office.kajo = at.kajo;
-        for (int n = 0; n < 1000 && office.postalCode.empty(); ++n) {
-            const std::string candidate = c.towns.front().postalCode.substr(0, 3) + "8" + Digits(n, 3);
-            if (usedCodes.insert(candidate).second) office.postalCode = candidate;
-        }
-        if (office.postalCode.empty()) throw MasterError("no free postal code for the office of city " + jis);
+        office.postalCode = OfficeCode(jis, c.towns.front().postalCode, usedCodes, groupCities);
         c.offices.push_back(std::move(office));
         master.prefectures.back().cities.push_back(std::move(c));
     }
@@ -193,9 +221,22 @@ std::vector<std::string> CheckMaster(const Master& master) {
         if (!IsReading(s)) fault(what + " is not half-width katakana");
     };
     std::set<std::string> townCodes, officeCodes;
+    std::map<std::string, std::set<std::string>> groupCities;  // 5-digit group → cities with a code in it
+    std::map<std::string, std::size_t> areaCities;             // area code → cities it serves
     for (const auto& p : master.prefectures)
-        for (const auto& c : p.cities)
-            for (const auto& t : c.towns) townCodes.insert(t.postalCode);
+        for (const auto& c : p.cities) {
+            for (const auto& code : c.areaCodes) ++areaCities[code];
+            for (const auto& t : c.towns) {
+                townCodes.insert(t.postalCode);
+                groupCities[Group(t.postalCode)].insert(c.jis);
+            }
+            for (const auto& o : c.offices) groupCities[Group(o.postalCode)].insert(c.jis);
+        }
+    // The telephone-prefix dictionary lists every city of a number's area code in one list.
+    for (const auto& [code, n] : areaCities)
+        if (n > static_cast<std::size_t>(lunaro::kCityCapacity))
+            fault("the area code " + code + " serves " + std::to_string(n) + " cities, more than the " +
+                  std::to_string(lunaro::kCityCapacity) + " a number's list holds");
     int lastPref = 0;
     for (const auto& p : master.prefectures) {
         if (p.number <= lastPref || p.number > 47) fault("prefecture " + std::to_string(p.number) + " is out of order");
@@ -212,8 +253,12 @@ std::vector<std::string> CheckMaster(const Master& master) {
             name(c.name, kCityText, where + " name");
             reading(c.kana, kCityText, where + " reading");
             if (c.name.size() + c.kana.size() > kCityPair) fault(where + ": name and reading exceed " + std::to_string(kCityPair) + " bytes");
-            if (c.areaCode.size() < 2 || c.areaCode.size() > 5 || c.areaCode[0] != '0' || !AllDigits(c.areaCode))
-                fault(where + ": the area code \"" + c.areaCode + "\" is not 2 to 5 digits beginning with 0");
+            if (c.areaCodes.empty()) fault(where + " has no area code: the area code table has no row for it");
+            std::set<std::string> codes;
+            for (const auto& code : c.areaCodes) {
+                if (!dicapi::IsArea(code)) fault(where + ": the area code \"" + code + "\" is not 2 to 5 digits beginning with 0");
+                if (!codes.insert(code).second) fault(where + ": the area code " + code + " is given twice");
+            }
             if (c.towns.empty()) fault(where + " has no towns");
             std::string lastKajo;
             std::set<std::string> kajos;
@@ -235,6 +280,8 @@ std::vector<std::string> CheckMaster(const Master& master) {
                 if (o.postalCode.size() != 7 || !AllDigits(o.postalCode)) fault(what + ": the postal code is not 7 digits");
                 if (townCodes.contains(o.postalCode)) fault(what + ": the postal code is a town's");
                 if (!officeCodes.insert(o.postalCode).second) fault(what + ": the postal code is another office's");
+                if (groupCities[Group(o.postalCode)].size() > 1)
+                    fault(what + ": the old code " + Group(o.postalCode) + " is also another city's");
                 if (!kajos.contains(o.kajo)) fault(what + ": the town " + o.kajo + " is not in the city");
                 name(o.name, kOfficeText, what + " name");
                 reading(o.kana, kOfficeText, what + " reading");
@@ -282,14 +329,19 @@ std::vector<sampledata::AreaCode> MasterAreaCodes(const Master& master) {
         codes[a.code] = std::move(copy);
     }
     for (const auto& p : master.prefectures)
-        for (const auto& c : p.cities) {
-            auto [it, added] = codes.try_emplace(c.areaCode);
-            if (added) {
-                const int len = static_cast<int>(c.areaCode.size());
-                it->second = sampledata::AreaCode{c.areaCode, sampledata::LineKind::Fixed, 10, {len, 6 - len, 4}, {}};
+        for (const auto& c : p.cities)
+            for (const auto& area : c.areaCodes) {
+                // An area whose numbers begin with the digits of a longer code is known by the
+                // digits its numbers begin with (0429 of 04-29xx-xxxx), written in its code's groups.
+                const std::string prefix = dicapi::PrefixOf(area);
+                auto [it, added] = codes.try_emplace(prefix);
+                if (added) {
+                    const int len = static_cast<int>(dicapi::CodeOf(area).size());
+                    it->second = sampledata::AreaCode{prefix, sampledata::LineKind::Fixed, 10, {len, 6 - len, 4}, {}};
+                }
+                // The demo directory gives a city's numbers in its main code only.
+                if (area == c.areaCodes.front()) it->second.cities.push_back(c.jis);
             }
-            it->second.cities.push_back(c.jis);
-        }
     std::vector<sampledata::AreaCode> out;
     for (auto& [code, a] : codes) out.push_back(std::move(a));
     return out;

@@ -109,13 +109,30 @@ std::string HyphenateNumber(std::string_view digits) {
     return out;
 }
 
+const std::vector<NationalPrefix>& NationalPrefixes() {
+    static const std::vector<NationalPrefix> table = {
+#include "NationalAreaCodes.inc"
+    };
+    return table;
+}
+
 std::string VornekDictionaryText(const std::vector<AreaCode>& codes, std::string_view source) {
     std::string out = "# code length groups - written by ";
     out += source;
     out += "\n";
-    for (const auto& a : codes)
-        out += a.code + ' ' + std::to_string(a.length) + ' ' + std::to_string(a.groups[0]) + ' ' +
-               std::to_string(a.groups[1]) + ' ' + std::to_string(a.groups[2]) + '\n';
+    auto line = [&out](std::string_view code, int length, const std::array<int, 3>& g) {
+        out += std::string(code) + ' ' + std::to_string(length) + ' ' + std::to_string(g[0]) + ' ' +
+               std::to_string(g[1]) + ' ' + std::to_string(g[2]) + '\n';
+    };
+    for (const auto& a : codes) line(a.code, a.length, a.groups);
+    out += "# the national numbering plan outside the codes above\n";
+    for (const NationalPrefix& n : NationalPrefixes()) {
+        const std::string_view prefix = n.prefix;
+        const bool covered = std::any_of(codes.begin(), codes.end(), [&](const AreaCode& a) {
+            return a.kind == LineKind::Fixed && prefix.starts_with(a.code);
+        });
+        if (!covered) line(prefix, 10, n.groups);
+    }
     return out;
 }
 

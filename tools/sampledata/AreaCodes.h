@@ -40,8 +40,20 @@ const AreaCode* AreaCodeOfCity(std::string_view cityCode);
 // The number written in its groups ("03-1234-5678"); empty when no code of the table fits it.
 std::string HyphenateNumber(std::string_view digits);
 
+// The groups of the fixed-line numbers of the whole national numbering plan, as prefixes under
+// longest-prefix matching (a prefix need not be an area code: "0829652" holds the numbers that
+// begin with it). Made by tools/vornekdic/MakeNationalAreaCodes.
+struct NationalPrefix {
+    const char* prefix;  // digits, the leading zero included
+    std::array<int, 3> groups;
+};
+const std::vector<NationalPrefix>& NationalPrefixes();
+
 // The dictionary of the hyphenation library Vornek.so (format in outside/Vornek/Vornek.cpp): one
-// line per code, "code length group group group", after a comment line naming the source.
+// line per code, "code length group group group", after a comment line naming the source; then
+// the national prefixes, so that a number the user keeps from anywhere in the country is written
+// in its groups, except those that lie within a fixed-line code of codes: the numbers of the
+// sample directory keep the groups the search library gives them.
 std::string VornekDictionaryText(const std::vector<AreaCode>& codes, std::string_view source);
 
 // The table as the hyphenation dictionary needs it: for the five digits that follow the leading

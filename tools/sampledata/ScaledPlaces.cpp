@@ -328,17 +328,38 @@ std::vector<std::vector<double>> Shares(const std::vector<SamplePrefecture>& pre
     return out;
 }
 
-// Every exchange of a code that its numbers may use: not shadowed by a longer code, first digit 2-9.
-std::vector<std::uint32_t> Candidates(const AreaCode& code, const std::vector<std::uint8_t>& lengths) {
-    std::vector<std::uint32_t> out;
-    const std::size_t len = code.code.size();
-    if (code.kind != LineKind::Fixed || len < 2 || len > 5) return out;
-    const std::uint32_t width = static_cast<std::uint32_t>(std::pow(10, 6 - len));
-    const std::uint32_t first = static_cast<std::uint32_t>(std::stoul(code.code.substr(1))) * width;
-    for (std::uint32_t v = first; v < first + width; ++v) {
-        const std::uint32_t exchangeFirst = (v / (width / 10)) % 10;
-        if (lengths[v] == len && exchangeFirst >= 2) out.push_back(v);
+// The five-digit values (the digits after the leading zero) that a fixed-line code's numbers begin
+// with; none for a code of another kind. A code is the digits its numbers begin with: the area
+// code, or the area code and the first digits of its exchanges when the area's numbers begin with
+// the digits of another area's longer code (0429 of 04-29xx-xxxx, whose groups[0] is 2).
+std::pair<std::uint32_t, std::uint32_t> ValuesOf(const AreaCode& a) {
+    const std::size_t len = a.code.size();
+    if (a.kind != LineKind::Fixed || len < 2 || len > 6) return {0, 0};
+    const auto width = static_cast<std::uint32_t>(std::pow(10, 6 - len));
+    const std::uint32_t first = static_cast<std::uint32_t>(std::stoul(a.code.substr(1))) * width;
+    return {first, first + width};
+}
+
+// For every five-digit value, the length of the longest code of the table that begins it (0 where
+// none does): the code a number belongs to.
+std::vector<std::uint8_t> PrefixLengthTable(const std::vector<AreaCode>& codes) {
+    std::vector<std::uint8_t> lengths(100'000, 0);
+    for (const auto& a : codes) {
+        const auto [first, last] = ValuesOf(a);
+        for (std::uint32_t v = first; v < last; ++v) lengths[v] = std::max<std::uint8_t>(lengths[v], static_cast<std::uint8_t>(a.code.size()));
     }
+    return lengths;
+}
+
+// Every exchange of a code that its numbers may use: not shadowed by a longer code, first digit 2-9.
+std::vector<std::uint32_t> Candidates(const AreaCode& code, const std::vector<std::uint8_t>& prefixLengths) {
+    std::vector<std::uint32_t> out;
+    if (code.code.size() > 5) return out;
+    const auto [first, last] = ValuesOf(code);
+    // The exchange begins after the area code: its first digit is the number's digit groups[0].
+    const auto exchangeDigit = static_cast<std::uint32_t>(std::pow(10, 5 - code.groups[0]));
+    for (std::uint32_t v = first; v < last; ++v)
+        if (prefixLengths[v] == code.code.size() && (v / exchangeDigit) % 10 >= 2) out.push_back(v);
     return out;
 }
 
@@ -438,7 +459,7 @@ PlaceSet BuildLarge() {
 
     // Exchanges in use: enough for the numbers each code needs, and more chosen at random so that
     // the whole plan has about kTargetExchanges of them, as a national table has.
-    const auto lengths = CodeLengthTable(set.areaCodes);
+    const auto lengths = PrefixLengthTable(set.areaCodes);
     std::vector<std::vector<std::uint32_t>> candidates;
     std::vector<std::size_t> need;
     double totalCandidates = 0, totalNeed = 0;
@@ -476,7 +497,7 @@ PlaceSet PlaceSetOf(std::vector<SamplePrefecture> prefectures, std::vector<AreaC
     set.share = Shares(set.prefectures);
     set.areaCodes = std::move(areaCodes);
     ResolveCityCodes(set);
-    const auto lengths = CodeLengthTable(set.areaCodes);
+    const auto lengths = PrefixLengthTable(set.areaCodes);
     for (const auto& a : set.areaCodes) set.exchanges.push_back(Candidates(a, lengths));
     if (!exchangesByCity) return set;
     for (std::size_t p = 0; p < set.prefectures.size(); ++p) {
@@ -502,14 +523,14 @@ int PrefecturePopulation(int number) {
 }
 
 std::vector<std::uint8_t> CodeLengthTable(const std::vector<AreaCode>& codes) {
+    // The longest code that begins a value decides, the shorter ones first overwritten.
+    std::vector<const AreaCode*> byLength;
+    for (const auto& a : codes) byLength.push_back(&a);
+    std::stable_sort(byLength.begin(), byLength.end(), [](const AreaCode* a, const AreaCode* b) { return a->code.size() < b->code.size(); });
     std::vector<std::uint8_t> lengths(100'000, 0);
-    for (const auto& a : codes) {
-        const std::size_t len = a.code.size();
-        if (a.kind != LineKind::Fixed || len < 2 || len > 6) continue;
-        const auto width = static_cast<std::uint32_t>(std::pow(10, 6 - len));
-        const std::uint32_t first = static_cast<std::uint32_t>(std::stoul(a.code.substr(1))) * width;
-        for (std::uint32_t v = first; v < first + width; ++v)
-            lengths[v] = std::max<std::uint8_t>(lengths[v], static_cast<std::uint8_t>(len));
+    for (const AreaCode* a : byLength) {
+        const auto [first, last] = ValuesOf(*a);
+        for (std::uint32_t v = first; v < last; ++v) lengths[v] = static_cast<std::uint8_t>(a->groups[0]);
     }
     return lengths;
 }

@@ -63,8 +63,10 @@ const PlaceSet& LargePlaceSet();
 int PrefecturePopulation(int number);
 
 // For every five-digit value 0-99999 (the digits after the leading zero of a 10-digit number), the
-// length of the longest fixed-line code of the table that begins it, its leading zero included;
-// 0 where none does.
+// length of the area code of the longest fixed-line code of the table that begins it (its first
+// group), its leading zero included; 0 where none does. A code is the digits its numbers begin
+// with: mostly the area code itself, but 0429 for the numbers 04-29xx-xxxx of an area whose
+// numbers begin with the digits of another area's longer code (042).
 std::vector<std::uint8_t> CodeLengthTable(const std::vector<AreaCode>& codes);
 
 // The hyphenation records of a set: exchanges in use and changes of the code length, ascending.

@@ -45,6 +45,36 @@ TEST(IpaFonts, HeightAndAdvanceAtPrinterResolution) {
     EXPECT_NEAR(canvas.TextHeight(u"一"), 45, 1);
 }
 
+// Qt's faces stop at 65,535 pixels; a text asked for far beyond (a damaged layout, a large
+// paper scaled to the printer) is neither measured nor drawn, horizontal or vertical, and the
+// largest size still drawn keeps its advance.
+TEST(IpaFonts, TextTallerThanAnyFaceDrawsNothing) {
+    RequireIpaFonts();
+    struct Case {
+        int height;
+        bool drawn;
+    };
+    const Case cases[] = {{-32767, true}, {-32768, false}, {-65536, false}, {-7206256, false}, {2147483647, false}};
+    for (const char* face : {"ＭＳ 明朝", "@ＭＳ ゴシック"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(c.height));
+            DisplayList list(QSize(200, 200));
+            TCanvas canvas(list, QtMetrics(), {600, 600});
+            AppFont font = Face(face, c.height);
+            if (face[0] == '@') MakeVerticalFont(font);
+            canvas.SetFont(font);
+            EXPECT_EQ(canvas.TextWidth(u"一ー"), c.drawn ? 2 * 32767 : 0);
+            canvas.TextOut(10, 10, u"一ー");
+            QImage image(200, 200, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            list.Play(painter, QPoint(0, 0));
+            painter.end();
+            if (!c.drawn) EXPECT_FALSE(InkBox(image.convertToFormat(QImage::Format_Grayscale8), image.rect()));
+        }
+    }
+}
+
 // A postcard's address side at 600 dpi (100 x 148 mm): postal code, a vertical address with a
 // short number upright, the name, and a line turned by 180 degrees.
 DisplayList Postcard() {

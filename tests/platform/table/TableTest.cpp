@@ -1200,6 +1200,67 @@ TEST_F(TableTest, IndexesBuiltAfterABulkFillAndPack) {
     }
 }
 
+TEST_F(TableTest, IndexesDeferredForAFillAreBuiltByTheCommitAndBackAfterARollback) {
+    CreateWith({});
+    auto indexSql = [&] {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(table_.Handle(), "SELECT sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL ORDER BY name",
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    };
+    const std::vector<std::string> indexes = indexSql();
+    ASSERT_EQ(indexes.size(), 4u);
+    auto fill = [&] {
+        table_.StartTransaction();
+        table_.DeferIndexes();
+        EXPECT_TRUE(table_.IndexesDeferred());
+        EXPECT_TRUE(indexSql().empty());
+        for (int i = 1; i <= 300; ++i) {
+            table_.Append();
+            table_.SetInteger("RecNo", i);
+            table_.SetString("Name", std::to_string(1000 - i));
+            table_.SetString("Code", std::to_string(i % 7));
+            table_.Post();
+        }
+        // Reads in an index's order still work, by scanning.
+        table_.SetIndexName("Name");
+        table_.First();
+        EXPECT_EQ(table_.GetInteger("RecNo"), 300);
+        table_.SetIndexName("");
+    };
+    struct Case {
+        const char* what;
+        bool commit;
+        int rows;
+    } cases[] = {{"rolled back", false, 0}, {"committed", true, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill();
+        if (c.commit) table_.Commit();
+        else table_.Rollback();
+        EXPECT_FALSE(table_.IndexesDeferred());
+        EXPECT_EQ(indexSql(), indexes);
+        EXPECT_EQ(table_.RecordCount(), c.rows);
+    }
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(table_.Handle(), "PRAGMA integrity_check", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
+    sqlite3_finalize(s);
+    table_.SetIndexName("NameCode");
+    ASSERT_TRUE(table_.FindKey({"701", "5"}));
+    EXPECT_EQ(table_.GetInteger("RecNo"), 299);
+    try {
+        table_.DeferIndexes();
+        FAIL() << "outside a transaction";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::TransactionState);
+    }
+}
+
 TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
     CreateWith({{1, "a", ""}});
     table_.Close();
@@ -1226,3 +1287,94 @@ TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
 }
 
 }  // namespace
+
+// --- values of a type their field does not hold -------------------------------------------------------
+
+// Another program (or damage) can leave a text, a real or a blob in an integer column and a text in
+// a date-time column. Such a value reads as no value, and a walk in the order of an index over the
+// column visits every row once, in the engine's order (numbers, then texts, then blobs), both ways
+// and across the read-ahead batches, however the values fall on their edges.
+TEST_F(TableTest, AValueOfAWrongTypeReadsAsNoValueAndWalksGoOn) {
+    TableDef def;
+    def.Field("RecNo", FieldType::Integer)
+        .Field("Count", FieldType::Integer)
+        .Field("Used", FieldType::DateTime)
+        .Index("", "RecNo", ixPrimary | ixUnique)
+        .Index("Count", "Count")
+        .Index("Used", "Used");
+    Table::Create(File("Counts.DB"), def, kPassword);
+    Table t(File("Counts.DB"));
+    t.Open(kPassword);
+    // RecNo 1-20 integers 10, 20, ... with a real at the fifth place; 21-30 texts; 31-32 blobs.
+    for (int no = 1; no <= 32; ++no) {
+        std::string value = no == 5 ? "45.5" : no <= 20 ? std::to_string(no * 10) : no <= 30 ? "'t" + std::to_string(no) + "'"
+                                                                                               : "x'00ff" + std::to_string(no) + "'";
+        const std::string sql = "INSERT INTO Counts(RecNo, Count, Used) VALUES(" + std::to_string(no) + ", " + value + ", " +
+                                (no == 7 ? "'yesterday'" : "NULL") + ")";
+        ASSERT_EQ(sqlite3_exec(t.Handle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    t.Refresh();
+
+    const auto walk = [&](bool forward) {
+        std::vector<int> seen;
+        if (forward)
+            for (t.First(); !t.Eof() && seen.size() < 100; t.Next()) seen.push_back(t.GetInteger("RecNo"));
+        else
+            for (t.Last(); !t.Bof() && seen.size() < 100; t.Prior()) seen.push_back(t.GetInteger("RecNo"));
+        return seen;
+    };
+    t.SetIndexName("Count");
+    std::vector<int> order = {1, 2, 3, 4, 5};  // 10 ... 40, then 45.5
+    for (int no = 6; no <= 32; ++no) order.push_back(no);
+    EXPECT_EQ(walk(true), order);
+    EXPECT_EQ(walk(false), std::vector<int>(order.rbegin(), order.rend()));
+    t.SetIndexName("Used");
+    std::vector<int> byUsed;  // the empty dates by RecNo, then the text
+    for (int no = 1; no <= 32; ++no)
+        if (no != 7) byUsed.push_back(no);
+    byUsed.push_back(7);
+    EXPECT_EQ(walk(true), byUsed);
+    EXPECT_EQ(walk(false), std::vector<int>(byUsed.rbegin(), byUsed.rend()));
+
+    const struct {
+        int recNo;
+        const char* field;
+        std::string text;
+        std::int32_t integer;
+        bool null;
+    } reads[] = {
+        {4, "Count", "40", 40, false},
+        {5, "Count", "", 0, true},
+        {21, "Count", "", 0, true},
+        {31, "Count", "", 0, true},
+        {7, "Used", "", 0, true},
+    };
+    t.SetIndexName("");
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::to_string(r.recNo) + " " + r.field);
+        ASSERT_TRUE(t.FindKey({r.recNo}));
+        EXPECT_EQ(t.GetString(r.field), r.text);
+        EXPECT_EQ(t.GetInteger(r.field), r.integer);
+        EXPECT_EQ(t.IsNull(r.field), r.null);
+        EXPECT_EQ(t.GetFloat(r.field), r.integer);
+    }
+    std::vector<std::string> texts;
+    t.ReadColumns({t.FieldNo("Count")}, "Count", [&](const Table::ColumnRow& row) {
+        texts.emplace_back(row.Text(0));
+        EXPECT_EQ(row.IsNull(0), texts.back().empty());
+        return true;
+    });
+    ASSERT_EQ(texts.size(), 32u);
+    EXPECT_EQ(texts[0], "10");
+    EXPECT_EQ(texts[4], "");   // the real
+    EXPECT_EQ(texts[25], "");  // a text
+    EXPECT_EQ(texts[31], "");  // a blob
+
+    // Setting the field gives it a value again.
+    ASSERT_TRUE(t.FindKey({21}));
+    t.Edit();
+    t.SetInteger("Count", 210);
+    t.Post();
+    ASSERT_TRUE(t.FindKey({21}));
+    EXPECT_EQ(t.GetInteger("Count"), 210);
+}

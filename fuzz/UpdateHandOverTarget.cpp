@@ -1,0 +1,53 @@
+// The hand-over file updateinfo.dat, read as the updater Ostrak reads it before it copies anything.
+// Whatever the file says, every file it would replace lies inside the program folder and every
+// download inside the update folder.
+#include <cstdlib>
+
+#include "FuzzTarget.h"
+#include "HandOver.h"
+#include "IniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Inside(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fs::path update = qv::fuzz::ScratchDir() / "update";
+    const fs::path program = qv::fuzz::ScratchDir() / "program";
+    const qv::IniFile ini(qv::fuzz::PutFile("update/updateinfo.dat", qv::fuzz::Bytes(data, size)),
+                          qv::IniFile::ReadReport::ByCaller);
+    const auto items = qv::ReadHandOverItems(ini, update, program, [](const std::string&) {});
+    if (!items) return 0;
+    for (const qv::HandOverItem& item : *items)
+        if (!Inside(item.target, program) || !Inside(item.temp, program) || !Inside(item.source, update)) std::abort();
+    (void)qv::HandOverText(ini, "APP", "Exe");
+    return 0;
+}
+
+void qv::fuzz::WriteSeeds(const fs::path& folder) {
+    // As the update client writes it (TUpdateDialog::WriteUpdateInfo) for two downloaded files.
+    IniFile ini(folder / "updateinfo.dat", std::string_view());
+    ini.WriteString("APP", "Name", "Tovana2017 Ver.21.5 Omnar");
+    ini.WriteString("APP", "Exe", "Quvarn215");
+    ini.WriteString("APP", "Ident", "quvarn215");
+    ini.WriteString("APP", "Run", "1");
+    const char* const names[] = {"Zelmot17.so", "Mebrix.dat"};
+    const char* const paths[] = {"", "Dic/"};
+    for (int n = 0; n < 2; ++n) {
+        const std::string section = "FILE" + std::to_string(n + 1);
+        ini.WriteString(section, "Name", names[n]);
+        ini.WriteString(section, "Size", std::to_string(1234 * (n + 1)));
+        ini.WriteString(section, "DateTime", "2026/12/01 10:00:00");
+        ini.WriteString(section, "DLFile", std::string(names[n]) + ".new");
+        ini.WriteString(section, "Path", paths[n]);
+        ini.WriteString(section, "SHA256", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    }
+    WriteSeed(folder, "updateinfo.dat", ini.ToText());
+}

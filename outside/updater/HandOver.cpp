@@ -1,0 +1,52 @@
+#include "HandOver.h"
+
+#include "Cp932.h"
+#include "IniFile.h"
+#include "UpdFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+std::optional<QString> HandOverText(const IniFile& ini, const std::string& section, const char* key) {
+    const std::optional<std::string> utf8 = cp932::ToUtf8(ini.ReadString(section, key, ""));
+    if (!utf8) return std::nullopt;
+    return QString::fromStdString(*utf8);
+}
+
+std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, const fs::path& updateFolder,
+                                                           const fs::path& programFolder,
+                                                           const std::function<void(const std::string&)>& tell) {
+    std::vector<HandOverItem> items;
+    for (int n = 1; ini.SectionExists("FILE" + std::to_string(n)); ++n) {
+        const std::string section = "FILE" + std::to_string(n);
+        HandOverItem item;
+        const auto name = HandOverText(ini, section, "Name");
+        const auto path = HandOverText(ini, section, "Path");
+        const auto dlfile = HandOverText(ini, section, "DLFile");
+        const auto sha = HandOverText(ini, section, "SHA256");
+        const auto when = HandOverText(ini, section, "DateTime");
+        if (!name || !path || !dlfile || !sha || !when || !IsSingleFileName(*name) || !IsRelativeFolder(*path) ||
+            !IsSingleFileName(*dlfile) || !IsSha256Text(*sha)) {
+            tell(section + " の内容が正しくありません");
+            return std::nullopt;
+        }
+        bool sizeOk = false;
+        item.size = QString::fromStdString(ini.ReadString(section, "Size", "")).toLongLong(&sizeOk);
+        if (!sizeOk || item.size < 0) {
+            tell(section + " のサイズが正しくありません");
+            return std::nullopt;
+        }
+        item.name = *name;
+        item.folder = FolderWithSlashes(*path);
+        item.sha256 = sha->toLower();
+        item.dateTime = QDateTime::fromString(*when, QLatin1String(kUpdateDateTimeFormat));
+        item.source = updateFolder / dlfile->toStdString();
+        item.target = programFolder / (item.folder + item.name).toStdString();
+        item.temp = item.target.parent_path() / ("." + item.name.toStdString() + ".ostrak");
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+// The updater's reading of the hand-over file updateinfo.dat (its layout: app/UpdFiles.h): the files
+// it lists, with the download each comes from and the place in the program folder it goes to.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+
+namespace qv {
+
+class IniFile;
+
+struct HandOverItem {
+    QString name;    // checked single name
+    QString folder;  // "" or "a/b/"
+    std::int64_t size = 0;
+    QString sha256;  // lower case
+    QDateTime dateTime;
+    std::filesystem::path source;  // the download in the update folder
+    std::filesystem::path target;  // below the program folder
+    std::filesystem::path temp;    // the checked copy beside the target
+};
+
+// The items of the sections FILE1, FILE2, ... (up to the first gap). A section whose texts are not
+// CP932, whose name, folder or download is not a plain name or relative folder, whose SHA-256 is not
+// 64 hexadecimal digits or whose size is not a number refuses the whole list: nullopt, after tell
+// has been given the reason in Japanese.
+std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, const std::filesystem::path& updateFolder,
+                                                           const std::filesystem::path& programFolder,
+                                                           const std::function<void(const std::string&)>& tell);
+
+// A CP932 text of the hand-over file as a QString; nullopt when it is not CP932.
+std::optional<QString> HandOverText(const IniFile& ini, const std::string& section, const char* key);
+
+}  // namespace qv

@@ -1,0 +1,262 @@
+#include "TempFiles.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace qv::tempfiles {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kMarker = ".qvtmp-";
+constexpr std::string_view kJournal = "-journal";
+constexpr std::size_t kHostChars = 24;
+constexpr int kAttempts = 32;
+
+std::string MakeHostTag() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    std::string tag;
+    for (const char* p = name; *p && tag.size() < kHostChars; ++p) {
+        const char c = *p;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) tag += c;
+    }
+    return tag;
+}
+
+std::string Unique() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    // A counter mixed with a random start: names of one process never repeat, and a name left by
+    // an earlier process of the same number is unlikely to be met (O_EXCL settles it when it is).
+    const unsigned value = (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFFFFFu;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+std::string NameFor(std::string_view base) {
+    return "." + std::string(base) + std::string(kMarker) + HostTag() + "-" + std::to_string(::getpid()) + "-" + Unique();
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path& folder) {
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
+bool AllHex(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
+
+const std::string& HostTag() {
+    static const std::string tag = MakeHostTag();
+    return tag;
+}
+
+fs::path Beside(const fs::path& target) {
+    const fs::path folder = target.parent_path();
+    return folder / NameFor(target.filename().string());
+}
+
+fs::path In(const fs::path& parent, std::string_view purpose) { return parent / NameFor(purpose); }
+
+namespace {
+
+// A new file beside target, created with mode: exactly that mode when exact, else less the umask
+// (as open(2) gives it, without asking for the umask, which other threads would see change).
+int OpenNew(const fs::path& target, fs::path& temp, mode_t mode, bool exact) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const fs::path name = Beside(target);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exact ? 0600 : mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (exact && ::fchmod(fd, mode) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(name.c_str());
+            errno = error;
+            return -1;
+        }
+        temp = name;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+int CreateBeside(const fs::path& target, fs::path& temp, mode_t mode) { return OpenNew(target, temp, mode, true); }
+
+std::optional<fs::path> CreateFolder(const fs::path& parent, std::string_view purpose) {
+    if (parent.empty()) return std::nullopt;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const fs::path name = In(parent, purpose);
+        if (::mkdir(name.c_str(), 0700) == 0) {
+            ::chmod(name.c_str(), 0700);  // whatever the umask
+            return name;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+fs::path PrivateWorkParent(const fs::path& fallback) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (runtime && *runtime && fs::is_directory(runtime, ec)) return runtime;
+    return fallback;
+}
+
+// ----- WorkFolder ----------------------------------------------------------------------------------
+
+std::optional<WorkFolder> WorkFolder::Make(const fs::path& parent, std::string_view purpose) {
+    std::optional<fs::path> folder = CreateFolder(parent, purpose);
+    if (!folder) return std::nullopt;
+    return WorkFolder(std::move(*folder));
+}
+
+WorkFolder::WorkFolder(WorkFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
+    if (this != &other) std::swap(path_, other.path_);
+    return *this;
+}
+
+WorkFolder::~WorkFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+// ----- PendingFile ---------------------------------------------------------------------------------
+
+PendingFile::PendingFile(fs::path target, std::optional<mode_t> mode) : target_(std::move(target)) {
+    struct stat old {};
+    const bool replaces = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (mode) {
+        fd_ = CreateBeside(target_, temp_, *mode);
+    } else if (replaces) {
+        fd_ = CreateBeside(target_, temp_, old.st_mode & 07777);
+    } else {
+        fd_ = OpenNew(target_, temp_, 0666, false);
+    }
+}
+
+PendingFile::~PendingFile() { Discard(); }
+
+void PendingFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool PendingFile::Write(std::string_view bytes) {
+    if (fd_ < 0 || failed_) return false;
+    if (!WriteAll(fd_, bytes)) failed_ = true;
+    return !failed_;
+}
+
+bool PendingFile::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    SyncFolder(target_.parent_path());
+    return true;
+}
+
+bool ReplaceFile(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {
+    PendingFile file(target, mode);
+    return file.Opened() && file.Write(bytes) && file.Commit();
+}
+
+// ----- recognising and removing ---------------------------------------------------------------------
+
+std::optional<Owner> OwnerOf(std::string_view name) {
+    if (name.size() < 2 || name.front() != '.') return std::nullopt;
+    if (name.size() > kJournal.size() && name.substr(name.size() - kJournal.size()) == kJournal)
+        name.remove_suffix(kJournal.size());
+    const std::size_t at = name.rfind(kMarker);
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    std::string_view rest = name.substr(at + kMarker.size());
+    // host-pid-unique; the host has no '-'.
+    const std::size_t first = rest.find('-');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = rest.find('-', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const std::string_view host = rest.substr(0, first);
+    const std::string_view pidText = rest.substr(first + 1, second - first - 1);
+    const std::string_view unique = rest.substr(second + 1);
+    if (host.size() > kHostChars || !AllHex(unique) || unique.size() != 8) return std::nullopt;
+    long long pid = 0;
+    const auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (ec != std::errc() || end != pidText.data() + pidText.size() || pid <= 0 || pid > 0x7FFFFFFF) return std::nullopt;
+    return Owner{std::string(host), static_cast<pid_t>(pid)};
+}
+
+bool ProcessRuns(pid_t pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(pid_t)>& runs) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::vector<fs::path> subfolders;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        std::error_code statusError;
+        const fs::file_status status = fs::symlink_status(path, statusError);
+        if (statusError) continue;
+        const std::optional<Owner> owner = OwnerOf(path.filename().string());
+        if (owner) {
+            if (owner->host != HostTag() || runs(owner->pid)) continue;
+            std::error_code removeError;
+            // remove_all takes a link away, never what it points to.
+            if (fs::remove_all(path, removeError) > 0 && !removeError) ++removed;
+            continue;
+        }
+        if (depth > 0 && fs::is_directory(status)) subfolders.push_back(path);
+    }
+    for (const fs::path& sub : subfolders) removed += RemoveStale(sub, depth - 1, runs);
+    return removed;
+}
+
+}  // namespace qv::tempfiles

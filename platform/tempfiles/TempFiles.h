@@ -1,0 +1,116 @@
+// Temporary files and working folders
+// ===================================
+//
+// Whatever the program writes under a temporary name before it takes its place (a settings file, a
+// table copy, a print-data file), and every private working folder it makes, is named
+//
+//     .<base>.qvtmp-<host>-<pid>-<unique>
+//
+// beside its target (base: the target's file name) or in the folder the caller gives (base: what
+// the folder is for). <host> is this machine's name with everything but ASCII letters and digits
+// left out (at most 24 characters), <pid> the process that writes it, <unique> 8 hex digits that
+// tell one process's temporaries apart. The database engine may add "-journal" to a temporary
+// table file; that name has the same owner.
+//
+// A process killed in the middle of a write leaves its temporaries behind, and the next start
+// removes those of this machine whose process no longer runs (RemoveStale). One whose process runs
+// stays, whichever program that is: a copy of the program running now may be writing it, and a
+// process number taken again by another program only puts the removal off. Temporaries that
+// another machine made (a data folder on a network share) are never removed here.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::tempfiles {
+
+// A fresh temporary name for target, in target's folder; nothing is created.
+std::filesystem::path Beside(const std::filesystem::path& target);
+// A fresh temporary name for a working folder of the given purpose ("Encrypt") in parent.
+std::filesystem::path In(const std::filesystem::path& parent, std::string_view purpose);
+
+// Creates a new file beside target (never one that exists, never through a link) with exactly
+// mode, open for writing and closed on exec. The descriptor, or -1 with errno set; temp gets the
+// file's name.
+int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp, mode_t mode = 0600);
+
+// Creates a private working folder (0700) of the given purpose in parent; nullopt when it cannot.
+std::optional<std::filesystem::path> CreateFolder(const std::filesystem::path& parent, std::string_view purpose);
+
+// The parent of working folders that hold the user's data in the clear: the user's runtime
+// folder ($XDG_RUNTIME_DIR, private, in memory, emptied at log-out) when there is one, else fallback.
+std::filesystem::path PrivateWorkParent(const std::filesystem::path& fallback);
+
+// A private working folder, removed with all it holds when the object goes.
+class WorkFolder {
+public:
+    static std::optional<WorkFolder> Make(const std::filesystem::path& parent, std::string_view purpose);
+    WorkFolder(WorkFolder&& other) noexcept;
+    WorkFolder& operator=(WorkFolder&& other) noexcept;
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    ~WorkFolder();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    explicit WorkFolder(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+// A file written under a temporary name beside its target and put in its place whole by Commit.
+// Without a Commit (a failure, an exception) the temporary goes with the object and the target
+// stays as it was.
+class PendingFile {
+public:
+    // mode: the finished file's mode; nullopt keeps the mode of the file it replaces, and gives a
+    // new file 0666 less the umask.
+    explicit PendingFile(std::filesystem::path target, std::optional<mode_t> mode = std::nullopt);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool Opened() const { return fd_ >= 0; }
+    // The open descriptor, for writers that take one (-1 when the file could not be made).
+    int Descriptor() const { return fd_; }
+    const std::filesystem::path& TempPath() const { return temp_; }
+    bool Write(std::string_view bytes);
+    // Syncs and closes the file, renames it over the target and syncs the folder. False when any
+    // step failed, or a write before it; the temporary is then gone.
+    bool Commit();
+
+private:
+    void Discard();
+    std::filesystem::path target_, temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Writes bytes in place of target through a PendingFile; false (target as it was) on any failure.
+bool ReplaceFile(const std::filesystem::path& target, std::string_view bytes,
+                 std::optional<mode_t> mode = std::nullopt);
+
+// Who made a temporary, as its name tells.
+struct Owner {
+    std::string host;
+    pid_t pid = 0;
+};
+// The owner that a file or folder name tells; nullopt when it is not a temporary's name.
+std::optional<Owner> OwnerOf(std::string_view name);
+// This machine's part of the names.
+const std::string& HostTag();
+// Whether a process of this number runs (as any user).
+bool ProcessRuns(pid_t pid);
+
+// Removes the temporaries of this machine whose process does not run (runs answers that) from
+// folder and its sub-folders down to depth levels below it; links are never followed. The number
+// of files and folders removed.
+std::size_t RemoveStale(const std::filesystem::path& folder, int depth,
+                        const std::function<bool(pid_t)>& runs = ProcessRuns);
+
+}  // namespace qv::tempfiles

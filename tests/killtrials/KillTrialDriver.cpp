@@ -1,0 +1,266 @@
+// The kill trials' driver (kill-trials.sh runs it): it prepares a data folder, runs one of the
+// operations that a kill may cut short, as the program runs it, and checks what the next start
+// finds there.
+//
+//   kill_trial_driver prepare DIR           DIR/user (the app-data folder) with its data folder Data/:
+//                                           the book 顧客 of 3,000 entries, the sender table, a layout;
+//                                           DIR/backup (a backup with 顧客 of 8,000 entries); DIR/in.csv
+//                                           (10,000 lines)
+//   kill_trial_driver import DIR BIN        imports in.csv into 顧客 through the import window's button
+//                                           (safety copy, the run, the error file, the histories)
+//   kill_trial_driver restore DIR BIN       restores DIR/backup into the data folder, over and over
+//   kill_trial_driver save DIR BIN          saves a layout of 200 objects and 3 pictures into Layout/,
+//                                           over and over
+//   kill_trial_driver check DIR BIN OP PID  the next start's removal of temporaries, then: nothing of
+//                                           process PID under a temporary name, no other hidden file in
+//                                           DIR, every table whole with the rows before or after OP
+//
+// check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
+// book (old or new), and ends with 1 on FAIL.
+#include <QApplication>
+#include <QCheckBox>
+
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdrsFolders.h"
+#include "BkupDat.h"
+#include "Cp932.h"
+#include "DBInfo.h"
+#include "EditorBenchLayout.h"
+#include "FImport.h"
+#include "FImportRun.h"
+#include "IniFile.h"
+#include "Main.h"
+#include "MessageBoxService.h"
+#include "PrintDataFile.h"
+#include "PrintDocument.h"
+#include "RestDat.h"
+#include "SampleBook.h"
+#include "Settings.h"
+#include "SjisLiteral.h"
+#include "Table.h"
+#include "TempFiles.h"
+
+namespace fs = std::filesystem;
+using namespace qv;
+using text::Sjis;
+
+namespace {
+
+constexpr int kBookRows = 3000, kBackupRows = 8000, kImportLines = 10000;
+
+// Answers every question with Yes and every notice with OK, and tells what it was asked.
+class Answers final : public MessageBoxService {
+public:
+    int Show(const MsgBoxRequest& request) override {
+        std::cerr << "box: " << cp932::ToUtf8Lossy(request.text) << "\n";
+        return (request.flags & 0xF) == MB_YESNO ? IDYES : IDOK;
+    }
+};
+
+std::string BookName() { return Sjis("顧客"); }
+
+// The program's globals for the app-data folder DIR/user and its data folder.
+void SetFolders(const fs::path& dir, const fs::path& bin) {
+    ResetGlobals();
+    ProgramGlobals& g = G();
+    g.gUserPath = (dir / "user").string() + "/";
+    g.gExePath = bin.string() + "/";
+    g.gTablePassword = kBuiltInTablePassword;
+    SetDataPath((dir / "user" / "Data").string());
+    g.gCategoryPath = g.gUserPath + "Category/";
+    g.gAdrsFolders = {{BookName(), BookName(), kAdrsNormal}};
+    g.gAdrsIndex = 0;
+    g.gAdrsName = BookName();
+}
+
+std::unique_ptr<PrintDocument> Layout() { return BenchPostcardLayout(3, 1500, 1000); }
+
+PrintDataIO LayoutIO() {
+    return PrintDataIO([](PrintDocument& d) {
+        d.PaperFormat = BenchPostcard();
+        return true;
+    });
+}
+
+fs::path LayoutFile() { return fs::path(G().gLayoutPath) / "Layout01.gpl"; }
+fs::path BookFile() { return BookFolderPath(G().gAdrsPath, BookName()) / kAdrsTableName; }
+
+int Prepare(const fs::path& dir) {
+    SetFolders(dir, dir);
+    const ProgramGlobals& g = G();
+    for (const std::string& f : {g.gAdrsPath, g.gOtherPath, g.gHistoryPath, g.gLayoutPath, g.gCategoryPath})
+        fs::create_directories(f);
+    IniFile ini(dir / "user" / "Quvarn215.ini", std::string_view());
+    ini.WriteString("BASE", "DataPath", g.gDataPath);
+    ini.WriteString("BASE", "AdrsName", BookName());
+    ini.WriteBool("OPERATION", "ViewSplash", false);
+    ini.UpdateFile();
+    table::Table::Create(fs::path(g.gOtherPath) / kSenderTableName, SenderTableDef(), kBuiltInTablePassword);
+
+    // The backup first, of a book of kBackupRows; then the book as it is now.
+    samplebook::SampleBookOptions options;
+    options.count = kBackupRows;
+    options.seed = 2;
+    samplebook::WriteSampleBook(BookFile().parent_path(), options);
+    fs::create_directories(dir / "backup");
+    RunBackup(dir / "backup");
+    fs::remove(BookFile());
+    options.count = kBookRows;
+    options.seed = 1;
+    samplebook::WriteSampleBook(BookFile().parent_path(), options);
+
+    auto doc = Layout();
+    if (!LayoutIO().SaveToFile(*doc, LayoutFile(), false)) return 1;
+
+    std::ofstream csv(dir / "in.csv", std::ios::binary);
+    csv << Sjis("顧客コード,会社名,電話番号,住所,部署,役職\r\n");
+    for (int i = 0; i < kImportLines; ++i)
+        csv << "KT" << 100000 + i << "," << Sjis("株式会社テスト") << i << ",03-" << 1000 + i % 9000 << "-" << 1000 + i / 9
+            << "," << Sjis("東京都千代田区丸の内一丁目") << i << "," << Sjis("営業部") << i % 50 << "," << Sjis("課長")
+            << i % 20 << "\r\n";
+    std::printf("prepared\n");
+    return 0;
+}
+
+int Import(const fs::path& dir) {
+    auto* dm = DMQuvarn215 = new TDMQuvarn215(DataModuleSettingsFromGlobals());
+    dm->CreateAdrsTable(BookName());
+    dm->CreateSenderTable();
+    dm->CreateDatabase();
+    dm->Connect();
+    TFileImport window(nullptr);
+    window.SetImportRun(RunFileImport);
+    if (!window.LoadSourceFile(QString::fromStdString((dir / "in.csv").string()))) return 1;
+    for (auto [item, column] : {std::pair{2, 0}, {24, 1}, {3, 2}, {10, 3}, {27, 4}, {28, 5}}) {
+        window.SelectItem(item);
+        window.SelectColumn(column);
+        window.SetOrAddCurrentColumn();
+    }
+    window.chkSkipRecord->setChecked(true);
+    window.chkNotAutoSupplement->setChecked(true);
+    window.btnImportClick();
+    std::printf("imported\n");
+    return 0;
+}
+
+int Restore(const fs::path& dir) {
+    const std::vector<std::string> books = ListSourceBooks(dir / "backup" / "Adrs");
+    for (;;) {
+        TRestorePlan plan = ReadRestorePlan(fs::path(G().gAdrsPath));
+        RunRestore(dir / "backup", G().gDataPath, books, plan, nullptr);
+    }
+}
+
+int Save() {
+    auto doc = Layout();
+    PrintDataIO io = LayoutIO();
+    for (;;) io.SaveToFile(*doc, LayoutFile(), false);
+}
+
+// Files and folders below folder (depth levels down) that fail keep(path).
+void Collect(const fs::path& folder, int depth, const std::function<bool(const fs::path&)>& suspect,
+             std::vector<fs::path>& out) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (suspect(it->path())) out.push_back(it->path());
+        std::error_code typeError;
+        if (depth > 0 && it->is_directory(typeError) && !it->is_symlink(typeError)) Collect(it->path(), depth - 1, suspect, out);
+    }
+}
+
+// The rows of a table file, or -1 (with why) when it is no whole table.
+int WholeRows(const fs::path& file, std::string& why) {
+    try {
+        table::Table t(file);
+        t.Open(kBuiltInTablePassword);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(t.Handle(), "PRAGMA integrity_check", -1, &s, nullptr);
+        std::string result;
+        while (sqlite3_step(s) == SQLITE_ROW) result += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        if (result != "ok") {
+            why = file.filename().string() + ": " + result;
+            return -1;
+        }
+        return t.RecordCount();
+    } catch (const std::exception& e) {
+        why = file.string() + ": " + e.what();
+        return -1;
+    }
+}
+
+int Check(const fs::path& dir, const std::string& op, pid_t killed) {
+    const auto ofKilled = [&](const fs::path& p) {
+        const auto owner = tempfiles::OwnerOf(p.filename().string());
+        return owner && owner->pid == killed;
+    };
+    std::vector<fs::path> before;
+    Collect(dir, 8, ofKilled, before);
+    const std::size_t removed = RemoveStaleTemporaries();
+
+    std::vector<fs::path> left, dollar;
+    // Below DIR nothing is hidden but what a process left. "$$" and the name is the copy of the old
+    // file that the print-data save keeps for a moment (its documented backup): counted apart.
+    Collect(dir, 8, [](const fs::path& p) { return p.filename().string().rfind('.', 0) == 0; }, left);
+    Collect(dir, 8, [](const fs::path& p) { return p.filename().string().rfind("$$", 0) == 0; }, dollar);
+    std::error_code ec;
+    for (const fs::path& shared : {tempfiles::PrivateWorkParent({}), fs::temp_directory_path(ec)})
+        if (!shared.empty()) Collect(shared, 0, ofKilled, left);
+
+    std::vector<std::string> problems;
+    for (const fs::path& p : left) problems.push_back("left " + p.string());
+    std::string why;
+    const int rows = WholeRows(BookFile(), why);
+    const int after = op == "import" ? kBookRows + kImportLines : op == "restore" ? kBackupRows : kBookRows;
+    std::string state = rows == kBookRows ? "old" : rows == after ? "new" : "damaged";
+    if (rows < 0) problems.push_back(why);
+    else if (state == "damaged") problems.push_back("the book has " + std::to_string(rows) + " rows");
+    const fs::path safety = fs::path(G().gDataPath) / "backup.imp" / "Adrs" / "顧客" / kAdrsTableName;
+    if (fs::exists(safety) && WholeRows(safety, why) != kBookRows) problems.push_back("safety copy: " + why);
+    if (WholeRows(fs::path(G().gOtherPath) / kSenderTableName, why) < 0) problems.push_back(why);
+    if (op == "save") {
+        PrintDocument back(EditorKind::Address);
+        if (!LayoutIO().LoadFromFile(back, LayoutFile())) problems.push_back("the layout does not load");
+        state = back.FreeObjects().size() == Layout()->FreeObjects().size() ? "whole" : "damaged";
+        if (state == "damaged") problems.push_back("the layout lost objects");
+    }
+    std::printf("%s %s found=%zu removed=%zu dollar=%zu state=%s", problems.empty() ? "ok" : "FAIL", op.c_str(),
+                before.size(), removed, dollar.size(), state.c_str());
+    for (const fs::path& p : before) std::printf(" %s", p.filename().string().c_str());
+    for (const std::string& p : problems) std::printf(" | %s", p.c_str());
+    std::printf("\n");
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|restore|save|check DIR [BIN [OP PID]]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    Answers answers;
+    MessageBoxService::Install(&answers);
+    const std::string what = argv[1];
+    const fs::path dir = fs::absolute(argv[2]);
+    if (what == "prepare") return Prepare(dir);
+    if (argc < 4) return 2;
+    SetFolders(dir, fs::absolute(argv[3]));
+    if (what == "import") return Import(dir);
+    if (what == "restore") return Restore(dir);
+    if (what == "save") return Save();
+    if (what == "check" && argc >= 6) return Check(dir, argv[4], static_cast<pid_t>(std::stol(argv[5])));
+    return 2;
+}

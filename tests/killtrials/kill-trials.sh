@@ -1,0 +1,62 @@
+#!/bin/sh
+# Kill trials: the text import (10,000 lines into a book of 3,000 entries), the restore (a backup
+# of 8,000 entries over that book, over and over) and the print-data save (a layout of 200 objects
+# and 3 pictures, over and over) are killed with SIGKILL at a random moment, TRIALS times each.
+# After each kill the next start's removal of temporaries runs, and the data folder is checked:
+# nothing left under a temporary name, the book whole and as it was before or after the operation,
+# the safety copy and the sender table whole, the layout loading. One line per trial, then a summary
+# per operation. Slow (a few minutes); not part of test.sh.
+#
+#     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS]]      (build, 30)
+set -eu
+build=$(cd "${1:-build}" && pwd)
+trials=${2:-30}
+driver=$build/tests-bin/kill_trial_driver
+bin=$build/bin
+[ -x "$driver" ] || { echo "no $driver: build the target kill_trial_driver" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/run" "$work/tmp"
+chmod 700 "$work/run"
+export QT_QPA_PLATFORM=offscreen
+# The runtime and temporary folders of these runs alone, so that the start looks at nothing else's.
+export XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
+
+"$driver" prepare "$work/template" >/dev/null 2>&1
+seconds() { date +%s.%N; }
+start=$(seconds)
+cp -a "$work/template" "$work/timed"
+"$driver" import "$work/timed" "$bin" >/dev/null 2>&1
+import_window=$(echo "$(seconds) - $start" | bc)
+rm -rf "$work/timed"
+
+failed=0
+for op in import restore save; do
+    case $op in
+        import) window=$import_window ;;
+        *) window=2.5 ;;  # a second and more of runs after the start of the process
+    esac
+    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0
+    for trial in $(seq "$trials"); do
+        rm -rf "$work/t"
+        cp -a "$work/template" "$work/t"
+        "$driver" "$op" "$work/t" "$bin" >"$work/op.log" 2>&1 &
+        pid=$!
+        delay=$(awk -v n="$(od -An -N2 -tu2 /dev/urandom)" -v w="$window" 'BEGIN { printf "%.3f", n / 65536 * w }')
+        sleep "$delay"
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        line=$("$driver" check "$work/t" "$bin" "$op" "$pid" 2>/dev/null) || true
+        echo "$op $trial after ${delay}s: $line"
+        case $line in ok*) ok=$((ok + 1)) ;; *) bad=$((bad + 1)) ;; esac
+        n=$(echo "$line" | sed -n 's/.* found=\([0-9]*\).*/\1/p'); [ -n "$n" ] && [ "$n" -gt 0 ] && found=$((found + 1))
+        n=$(echo "$line" | sed -n 's/.* removed=\([0-9]*\).*/\1/p'); removed=$((removed + ${n:-0}))
+        n=$(echo "$line" | sed -n 's/.* dollar=\([0-9]*\).*/\1/p'); dollar=$((dollar + ${n:-0}))
+        case $line in *state=old*|*state=whole*) old=$((old + 1)) ;; *state=new*) new=$((new + 1)) ;; esac
+    done
+    echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
+         "book old/whole $old, new $new; \$\$ copies $dollar"
+    failed=$((failed + bad))
+done
+[ "$failed" -eq 0 ]

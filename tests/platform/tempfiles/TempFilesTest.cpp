@@ -1,0 +1,202 @@
+// The temporaries' names, their removal after a killed process (a fake dead process and a live
+// one, and a real process that has ended), and the file put in place whole.
+#include "TempFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FileSizeLimit.h"
+
+namespace fs = std::filesystem;
+using namespace qv::tempfiles;
+
+namespace {
+
+class Folder {
+public:
+    Folder() {
+        std::string tmpl = (fs::temp_directory_path() / "qvtemp-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void Write(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The name a process of this number on host would give a temporary of base.
+std::string NameOf(const std::string& base, pid_t pid, const std::string& host = HostTag()) {
+    return "." + base + ".qvtmp-" + host + "-" + std::to_string(pid) + "-0123abcd";
+}
+
+// Every path below folder, relative, folders with a trailing '/'.
+std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        out.insert(fs::relative(it->path(), folder).string() + (it->is_directory() && !it->is_symlink() ? "/" : ""));
+    return out;
+}
+
+constexpr pid_t kDead = 4000001;  // above any pid_max: never a running process
+constexpr pid_t kLive = 4000002;
+bool FakeRuns(pid_t pid) { return pid == kLive; }
+
+TEST(TempFiles, NamesTellTheirOwnerAndNothingElseDoes) {
+    const fs::path target = "/data/Adrs/顧客/Adrs.DB";
+    const fs::path temp = Beside(target);
+    EXPECT_EQ(temp.parent_path(), target.parent_path());
+    EXPECT_EQ(temp.filename().string().rfind(".Adrs.DB.qvtmp-", 0), 0u) << temp;
+    EXPECT_NE(Beside(target), temp);
+    for (const std::string& name : {temp.filename().string(), temp.filename().string() + "-journal",
+                                   Beside(temp).filename().string(), In("/run/user/1", "Encrypt").filename().string()}) {
+        const auto owner = OwnerOf(name);
+        ASSERT_TRUE(owner) << name;
+        EXPECT_EQ(owner->pid, ::getpid()) << name;
+        EXPECT_EQ(owner->host, HostTag()) << name;
+    }
+    for (const char* name : {"Adrs.DB", ".Adrs.DB", ".Adrs.DB.123.part", "..Adrs.DB.1.part.2.tmp", ".Layout01.gpl.Ab3dEf",
+                             "Adrs.DB.qvtmp-h-12-0123abcd", ".x.qvtmp-h-12-0123abcz", ".x.qvtmp-h-12-0123abc",
+                             ".x.qvtmp-h-0-0123abcd", ".x.qvtmp-h-1a-0123abcd", ".x.qvtmp-h-12-0123abcd-wal",
+                             ".qvtmp-h-12-0123abcd", ".x.qvtmp-h-12"})
+        EXPECT_FALSE(OwnerOf(name)) << name;
+}
+
+TEST(TempFiles, TheStartRemovesWhatADeadProcessLeftAndKeepsTheRest) {
+    Folder dir;
+    const fs::path root = dir.path();
+    const std::vector<std::string> kept = {
+        "Adrs/顧客/Adrs.DB",
+        "Adrs/顧客/Adrs.DB-journal",                            // the engine's own: a book's unfinished write
+        "Adrs/顧客/" + NameOf("Adrs.DB", kLive),                 // a running copy's
+        "Adrs/顧客/" + NameOf("Adrs.DB", kDead, "otherhost"),    // another machine's
+        "Adrs/顧客/.Adrs.DB.12345.part",                         // not of this scheme
+        "a/b/c/d/" + NameOf("deep", kDead),                      // below the depth asked for
+    };
+    const std::vector<std::string> removed = {
+        NameOf("Quvarn215.ini", kDead),
+        "Adrs/顧客/" + NameOf("Adrs.DB", kDead),
+        "Adrs/顧客/" + NameOf("Adrs.DB", kDead) + "-journal",
+        "Adrs/顧客/." + NameOf("Adrs.DB", kDead) + ".qvtmp-" + HostTag() + "-" + std::to_string(kDead) + "-89abcdef",
+        "Layout/" + NameOf("Layout01.gpl", kDead),
+    };
+    for (const auto& f : kept) Write(root / f, "kept");
+    for (const auto& f : removed) Write(root / f, "stale");
+    // A dead process's working folder goes with what it holds; a live one's stays whole.
+    Write(root / NameOf("Encrypt", kDead) / "out.txt", "clear text");
+    Write(root / NameOf("Encrypt", kLive) / "out.txt", "clear text");
+    // A link named as a dead process's temporary goes; what it points to stays.
+    Write(root / "elsewhere" / "keep.txt", "kept");
+    fs::create_directory_symlink(root / "elsewhere", root / NameOf("Barcode", kDead));
+
+    EXPECT_EQ(RemoveStale(root, 3, FakeRuns), removed.size() + 2);
+
+    std::set<std::string> expected;
+    for (const auto& f : kept)
+        for (fs::path p = f; !p.empty(); p = p.parent_path())
+            expected.insert(p.string() + (p == fs::path(f) ? "" : "/"));
+    expected.insert(NameOf("Encrypt", kLive) + "/");
+    expected.insert(NameOf("Encrypt", kLive) + "/out.txt");
+    expected.insert("Layout/");
+    expected.insert("elsewhere/");
+    expected.insert("elsewhere/keep.txt");
+    EXPECT_EQ(Listing(root), expected);
+}
+
+TEST(TempFiles, AProcessThatHasEndedIsDeadAndARunningOneIsNot) {
+    Folder dir;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(ProcessRuns(child));
+    EXPECT_TRUE(ProcessRuns(::getpid()));
+    EXPECT_TRUE(ProcessRuns(1));  // another user's process runs all the same
+
+    Write(dir.path() / NameOf("Sender.DB", child), "stale");
+    fs::path mine;
+    const int fd = CreateBeside(dir.path() / "Sender.DB", mine);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(RemoveStale(dir.path(), 0), 1u);
+    EXPECT_FALSE(fs::exists(dir.path() / NameOf("Sender.DB", child)));
+    EXPECT_TRUE(fs::exists(mine));
+}
+
+TEST(TempFiles, AFileIsPutInPlaceWholeOrNotAtAll) {
+    Folder dir;
+    const fs::path target = dir.path() / "Search.ptn";
+    Write(target, "old");
+    ::chmod(target.c_str(), 0640);
+    {
+        PendingFile file(target);
+        ASSERT_TRUE(file.Opened());
+        EXPECT_TRUE(OwnerOf(file.TempPath().filename().string()));
+        ASSERT_TRUE(file.Write("new"));
+        EXPECT_EQ(Read(target), "old");
+        // Gone without its commit: the old file stays and no temporary is left.
+    }
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(Listing(dir.path()), std::set<std::string>{"Search.ptn"});
+
+    ASSERT_TRUE(ReplaceFile(target, "new"));
+    EXPECT_EQ(Read(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // the mode of the file it replaced
+
+    ASSERT_TRUE(ReplaceFile(dir.path() / "Private.ini", "x", 0600));
+    ASSERT_EQ(::stat((dir.path() / "Private.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    {
+        qv::FileSizeLimit full(4);
+        ASSERT_TRUE(full.Active());
+        EXPECT_FALSE(ReplaceFile(target, "longer than four bytes"));
+    }
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"Private.ini", "Search.ptn"}));
+}
+
+TEST(TempFiles, AWorkFolderIsPrivateAndGoesWithItsObject) {
+    Folder dir;
+    fs::path made;
+    {
+        auto work = WorkFolder::Make(dir.path(), "Encrypt");
+        ASSERT_TRUE(work);
+        made = work->Path();
+        Write(made / "out.txt", "entries in the clear");
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(OwnerOf(made.filename().string())->pid, ::getpid());
+        WorkFolder moved = std::move(*work);
+        EXPECT_TRUE(fs::exists(made));
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_FALSE(WorkFolder::Make(dir.path() / "missing", "Encrypt"));
+}
+
+}  // namespace
