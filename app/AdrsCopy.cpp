@@ -191,14 +191,22 @@ TAddressCopy::~TAddressCopy() {
 }
 
 void TAddressCopy::BuildControls() {
-    auto* top = new QVBoxLayout(this);
+    // Two columns, the books and the rows to copy beside the rules for what is already there: one
+    // column of all the groups would be taller than a small screen.
+    auto* page = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    page->addLayout(columns, 1);
+    auto* top = new QVBoxLayout;
+    auto* rules = new QVBoxLayout;
+    columns->addLayout(top, 1);
+    columns->addLayout(rules);
 
     top->addWidget(new QLabel(U("コピー先のアドレス帳を選択してください："), this));
     lvAdrs = new QListWidget(this);
     lvAdrs->setObjectName(QStringLiteral("lvAdrs"));
     lvAdrs->setSelectionMode(QAbstractItemView::SingleSelection);
     lvAdrs->setMinimumHeight(110);
-    top->addWidget(lvAdrs);
+    top->addWidget(lvAdrs, 1);
 
     // Which rows.
     auto* dataBox = new QGroupBox(U("コピーするデータの選択"), this);
@@ -291,7 +299,7 @@ void TAddressCopy::BuildControls() {
     andOr->addWidget(rbOr);
     andOr->addStretch();
     numberLayout->addLayout(andOr);
-    top->addWidget(numberBox);
+    rules->addWidget(numberBox);
 
     auto* sameBox = new QGroupBox(U("同一番号の登録処理"), this);
     auto* sameLayout = new QHBoxLayout(sameBox);
@@ -305,7 +313,7 @@ void TAddressCopy::BuildControls() {
     sameLayout->addWidget(rbNewAdd);
     sameLayout->addWidget(rbNotAdd);
     sameLayout->addStretch();
-    top->addWidget(sameBox);
+    rules->addWidget(sameBox);
 
     auto* customBox = new QGroupBox(U("同一顧客コードの上書き処理"), this);
     auto* customLayout = new QHBoxLayout(customBox);
@@ -319,7 +327,7 @@ void TAddressCopy::BuildControls() {
     customLayout->addWidget(rbDestUpdate);
     customLayout->addWidget(rbNotUpdate);
     customLayout->addStretch();
-    top->addWidget(customBox);
+    rules->addWidget(customBox);
 
     auto* timeBox = new QGroupBox(U("日時の更新"), this);
     auto* timeLayout = new QVBoxLayout(timeBox);
@@ -329,7 +337,8 @@ void TAddressCopy::BuildControls() {
     chkSameUpdDateTime->setObjectName(QStringLiteral("chkSameUpdDateTime"));
     timeLayout->addWidget(chkSameAddDateTime);
     timeLayout->addWidget(chkSameUpdDateTime);
-    top->addWidget(timeBox);
+    rules->addWidget(timeBox);
+    rules->addStretch();
     connect(chkSameAddDateTime, &QCheckBox::toggled, this,
             [this](bool on) { chkSameUpdDateTime->setEnabled(on); });
 
@@ -346,7 +355,7 @@ void TAddressCopy::BuildControls() {
     pgbarAdrsCopy->setObjectName(QStringLiteral("pgbarAdrsCopy"));
     pgbarAdrsCopy->setTextVisible(false);
     pgbarAdrsCopy->setValue(0);
-    top->addWidget(pgbarAdrsCopy);
+    page->addWidget(pgbarAdrsCopy);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -356,7 +365,7 @@ void TAddressCopy::BuildControls() {
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnCopy);
     buttons->addWidget(btnCancel);
-    top->addLayout(buttons);
+    page->addLayout(buttons);
     connect(btnCopy, &QPushButton::clicked, this, &TAddressCopy::btnCopyClick);
     connect(btnCancel, &QPushButton::clicked, this, &TAddressCopy::CancelClick);
 }

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -234,6 +235,9 @@ TAddressList::TAddressList(QWidget* parent, TFormFactory& factory)
     G().gInfoCheck = ProgramIni().ReadBool("BASE", "Info", true);
     LoadSearchList(DataFile(kSearchListFile), NarrowDown);
     LoadDupliItems();
+    rowReading_ = new QTimer(this);
+    rowReading_->setInterval(0);
+    connect(rowReading_, &QTimer::timeout, this, &TAddressList::ReadBookRows);
     // 8.-10. Sort choice, rows, search word, sort button.
     FillSortCombo();
     rows_->SetView(lvAddress);
@@ -494,8 +498,18 @@ int TAddressList::RunModal(QDialog& dialog) {
 
 void TAddressList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (startPosted_) return;
-    startPosted_ = true;
+    if (startState_ != StartState::NotShown) return;
+    // The continuation connects to the update service, which loads the network and TLS back ends:
+    // it waits for the window's first paint, so that the user sees the window first. A window
+    // that the system does not paint soon (one that starts hidden) goes on all the same.
+    startState_ = StartState::WaitingForPaint;
+    QTimer::singleShot(kStartPaintWaitMs, this, &TAddressList::PostStartup);
+}
+
+void TAddressList::PostStartup() {
+    if (startState_ != StartState::WaitingForPaint) return;
+    startState_ = StartState::Posted;
+    // Posted, so that it runs once the paint has reached the screen.
     QMetaObject::invokeMethod(this, &TAddressList::ContinueStartup, Qt::QueuedConnection);
 }
 
@@ -513,7 +527,9 @@ bool TAddressList::event(QEvent* event) {
         ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
-    return QDialog::event(event);
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::Paint) PostStartup();
+    return handled;
 }
 
 void TAddressList::ShowHint(const QString& longHint) {
@@ -803,19 +819,17 @@ void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll
                 copy_->Clear();
                 rows_->Clear();
             } else {
-                if (!copy_->IsCurrent(*adrs)) copy_->Load(*adrs);
+                if (!copy_->IsCurrent(*adrs)) {
+                    copy_->Load(*adrs);
+                    rowReading_->start();
+                }
                 rows_->Rebuild(*copy_, Query(), keep);
             }
         } else {
             lvAddress->ResetRows(rows_->GetRecordCount());
         }
     } catch (const table::TableError& e) {
-        // The book fails at every reading from now on (a damaged file does not mend itself): it
-        // is told once and closed, and the list stays empty until another book is chosen.
-        copy_->Clear();
-        rows_->Clear();
-        CloseFailedBook();
-        ShowMsgBoxPos(this, e.what(), kProductTitle, MB_ICONERROR);
+        BookFailed(e);
     } catch (const std::exception&) {
         // The copy of the book could not be made (memory, a book that kept changing while it was
         // read): the list is empty, the book stays open for the next refresh.
@@ -832,6 +846,34 @@ void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll
     if (IEntryEditor* editor = windows_.DataInquiry(); editor && editor->SourceMode() == IEntryEditor::kSourceAddressList)
         editor->UpdateNavigation();
     if (count == 0) windows_.UpdateDataRange();
+}
+
+void TAddressList::BookFailed(const table::TableError& e) {
+    // The book fails at every reading from now on (a damaged file does not mend itself): it is
+    // told once and closed, and the list stays empty until another book is chosen.
+    rowReading_->stop();
+    copy_->Clear();
+    rows_->Clear();
+    CloseFailedBook();
+    ShowMsgBoxPos(this, e.what(), kProductTitle, MB_ICONERROR);
+}
+
+void TAddressList::ReadBookRows() {
+    // A part at a time, so that the window answers the user meanwhile; never under a modal window
+    // or a command at work, which may be using the table (a damaged page would close it).
+    constexpr std::size_t kRowsAtATime = 4000;
+    constexpr int kBusyPauseMs = 100;
+    const bool busy = QApplication::activeModalWidget() || QApplication::overrideCursor();
+    rowReading_->setInterval(busy ? kBusyPauseMs : 0);
+    if (busy) return;
+    try {
+        if (AdrsTable() && !copy_->ReadRows(kRowsAtATime)) return;
+    } catch (const table::TableError& e) {
+        BookFailed(e);
+        RefreshList(false, true, true);
+        return;
+    }
+    rowReading_->stop();
 }
 
 void TAddressList::SelectionChanged(bool hasSelection) {

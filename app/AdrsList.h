@@ -42,6 +42,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QToolBar;
+class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -56,6 +57,7 @@ class TStatusBar;
 
 namespace table {
 class Table;
+class TableError;
 }
 
 class TAddressList : public QDialog {
@@ -279,6 +281,11 @@ private:
     // Closes the open book after a reading of it failed: it stays closed, its list empty, until
     // the user chooses a book.
     void CloseFailedBook();
+    // The same, with the copy and the rows emptied and the error told.
+    void BookFailed(const table::TableError& e);
+    // A part of the rows of the open book read after its open (TBookCopy::ReadRows), while the
+    // reading timer runs.
+    void ReadBookRows();
     // The refreshes the commands share. s is a row to select again.
     void ReloadList();
     void ReloadKeepingView(int s, bool makeVisible);
@@ -316,7 +323,12 @@ private:
     std::unique_ptr<TRowIndex> rows_;
     TWordSearchTexts wordTexts_;
     std::vector<TSenderItem> senders_;
-    bool startPosted_ = false;
+    // The start's continuation: posted after the window's first paint, or after this wait.
+    enum class StartState { NotShown, WaitingForPaint, Posted };
+    static constexpr int kStartPaintWaitMs = 1000;
+    void PostStartup();
+    StartState startState_ = StartState::NotShown;
+    QTimer* rowReading_ = nullptr;
 };
 
 // The one list window of the run; nullptr while there is none.

@@ -152,6 +152,14 @@ void CenterFormOnOwner(QWidget* form, const QWidget* owner) {
     form->installEventFilter(new CentreWhenShown(*form, owner));
 }
 
+QSize MaxClientSize(const QWidget* form) {
+    const QScreen* screen = form && form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    return screen->availableGeometry().size() - kWindowFrameAllowance;
+}
+
+QSize FitClientSize(const QSize& wanted, const QWidget* form) { return wanted.boundedTo(MaxClientSize(form)); }
+
 // Rounded half away from zero, as the platform's MulDiv rounds: adding one half and truncating would
 // move negative values (a window on a monitor left of the primary one) a pixel on every round trip.
 int ScaleByDpi(int value, bool toScreen, double screenDpi) {

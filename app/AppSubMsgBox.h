@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -44,6 +45,16 @@ QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& w
 // not shown yet is centred again once shown, when its layout has given it its size, and on its
 // first activation, when it has its frame: call it any time before the form is shown.
 void CenterFormOnOwner(QWidget* form, const QWidget* owner);
+
+// What a window manager adds around a window's client area (its border and title bar), as far as it
+// can be told before the window is mapped: frameGeometry() knows it only afterwards.
+inline constexpr QSize kWindowFrameAllowance{8, 34};
+
+// The largest client area a window can have on the work area of form's screen (the primary screen
+// without a form): the work area less the frame.
+QSize MaxClientSize(const QWidget* form);
+// wanted, cut to MaxClientSize where it is larger.
+QSize FitClientSize(const QSize& wanted, const QWidget* form);
 
 // Design pixels (96 per inch) to screen pixels (toScreen) or back, rounded half away from zero (as
 // MulDiv): at 96 pixels per inch every value comes back unchanged.

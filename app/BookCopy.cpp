@@ -51,11 +51,16 @@ void TBookCopy::ClearData() {
 void TBookCopy::Clear() {
     ClearData();
     table_ = nullptr;
+    rowsFrom_.reset();
 }
 
 void TBookCopy::Load(table::Table& adrs) {
+    // The rows are read once a table: a load again after a change of the same table goes on
+    // where the reading stands.
+    const std::optional<std::int64_t> rowsFrom = table_ == &adrs ? rowsFrom_ : std::numeric_limits<std::int64_t>::min();
     Clear();
     table_ = &adrs;
+    rowsFrom_ = rowsFrom;
     try {
         LoadBase();
         if (!adrs.IndexName().empty()) adrs.SetIndexName("");
@@ -69,18 +74,43 @@ void TBookCopy::LoadBase() {
     ClearData();
     table::Table& t = *table_;
     stamp_ = StampOf(t);
-    // From the rows themselves, in RecNo order: the group index would give the same entries from
-    // fewer pages, but this reading also brings every row's page into the engine's map of the
-    // file, which the first field reading for a condition would otherwise pay for.
-    if (const int count = t.RecordCount(); count > 0) {
-        recNo_.reserve(static_cast<std::size_t>(count));
-        group_.reserve(static_cast<std::size_t>(count));
-    }
-    t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "", [&](const table::Table::ColumnRow& row) {
-        recNo_.push_back(row.Integer(0));
-        group_.push_back(row.Integer(1));
+    // From the group index, which holds every entry's RecNo and group in a few hundred pages: the
+    // rows themselves are the whole file, and reading them all would make the open several times
+    // slower. The index gives them in group order; the copy keeps RecNo order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+    if (const int count = t.RecordCount(); count > 0) entries.reserve(static_cast<std::size_t>(count));
+    t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "Group", [&](const table::Table::ColumnRow& row) {
+        entries.emplace_back(row.Integer(0), row.Integer(1));
         return true;
     });
+    std::sort(entries.begin(), entries.end());
+    recNo_.reserve(entries.size());
+    group_.reserve(entries.size());
+    for (const auto& [recNo, group] : entries) {
+        recNo_.push_back(recNo);
+        group_.push_back(group);
+    }
+}
+
+bool TBookCopy::ReadRows(std::size_t rows) {
+    if (!table_ || !rowsFrom_) return true;
+    table::Table& t = *table_;
+    std::size_t read = 0;
+    std::int64_t next = *rowsFrom_;
+    bool more = false;
+    t.ReadColumnsFrom({t.FieldNo("RecNo"), t.FieldNo("Group")}, next, [&](const table::Table::ColumnRow& row) {
+        if (read == rows) {
+            more = true;
+            return false;
+        }
+        (void)row.Integer(1);  // the row's record itself, not only its key
+        next = std::int64_t{row.Integer(0)} + 1;
+        ++read;
+        return true;
+    });
+    if (more) rowsFrom_ = next;
+    else rowsFrom_.reset();
+    return !more;
 }
 
 void TBookCopy::Revalidate() {

@@ -76,6 +76,12 @@ public:
     void Load(table::Table& adrs);
     // True when the copy was read from this table and the table has not changed since.
     bool IsCurrent(const table::Table& adrs) const;
+    // The load reads the group index alone, not the rows, which are the whole file. This reads
+    // the rows themselves (as the load once did), up to `rows` of them a call, so that a damaged
+    // page is found soon after the load all the same: the table's error passes to the caller.
+    // True once every row of the table has been read (a load again of the same table keeps what
+    // was read; Clear forgets it).
+    bool ReadRows(std::size_t rows);
     // Makes sure the copy holds the fields; when the table has changed, loads it again first.
     void Require(const TFieldNeeds& needs);
     // Copy rows in the ascending order of a sort kind (0..15), the order of the table's index
@@ -135,6 +141,7 @@ private:
 
     table::Table* table_ = nullptr;
     std::optional<TBookStamp> stamp_;
+    std::optional<std::int64_t> rowsFrom_;  // the key at which ReadRows goes on; none: all read
     std::vector<std::int32_t> recNo_, group_, telDiv_;
     std::vector<std::uint8_t> privCorp_;
     std::vector<TextPass> passes_;

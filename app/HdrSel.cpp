@@ -59,6 +59,7 @@ THeaderSelect::THeaderSelect(QWidget* parent) : QDialog(parent) {
     btnResetView = MakeButton(this, "btnResetView", "表示を戻す");
     btnResetOrder = MakeButton(this, "btnResetOrder", "並びを戻す");
     btnOk = MakeButton(this, "btnOk", "OK");
+    btnOk->setDefault(true);
     btnCancel = MakeButton(this, "btnCancel", "キャンセル");
 
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 // The OK and キャンセル buttons that close most of the program's dialogs, side by side at the
-// right of their row.
+// right of their row. OK is the dialog's default button: Enter in a field that does not take Enter
+// for itself presses it.
 #pragma once
 
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@ inline OkCancelRow MakeOkCancelRow(QWidget* dialog) {
                   new QHBoxLayout};
     r.ok->setObjectName(QStringLiteral("btnOk"));
     r.cancel->setObjectName(QStringLiteral("btnCancel"));
+    r.ok->setDefault(true);
     r.row->addStretch();
     r.row->addWidget(r.ok);
     r.row->addWidget(r.cancel);

@@ -1,20 +1,13 @@
 #include "PdfHelp.h"
 
-#include <QEvent>
-#include <QPdfDocument>
-#include <QPdfLink>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPointer>
-#include <QScrollBar>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <filesystem>
 #include <system_error>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
+#include "ManualViewer.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
@@ -84,101 +77,30 @@ void TPDFHelp::CloseDocument() {
 
 namespace {
 
-class ManualWindow : public QWidget {
-public:
-    ManualWindow() : QWidget(nullptr, Qt::Window) {
-        setObjectName(QStringLiteral("ManualViewer"));
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        document = new QPdfDocument(this);
-        view = new QPdfView(this);
-        view->setObjectName(QStringLiteral("pdfView"));
-        view->setDocument(document);
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        resize(820, 900);
-        view->viewport()->installEventFilter(this);
-        view->installEventFilter(this);
-        // The user's own scrolling, or a jump elsewhere, ends the wait for the window's size.
-        connect(view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { pendingPage_ = -1; });
-        connect(view->pageNavigator(), &QPdfPageNavigator::jumped, this, [this](const QPdfLink& link) {
-            if (link.page() != pendingPage_) pendingPage_ = -1;
-        });
-    }
-
-    // Shows the window at page. A page's place depends on the width the pages are laid out at,
-    // which a new window learns only once it is shown and sized (and again when the desktop gives
-    // it another size): until the user moves, every new size goes back to the page.
-    void ShowPage(int page) {
-        show();
-        raise();
-        activateWindow();
-        pendingPage_ = page;
-        JumpToPending();
-    }
-
-    QPdfDocument* document;
-    QPdfView* view;
-    std::string file;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Resize:
-                if (watched == view->viewport() && pendingPage_ >= 0)
-                    QMetaObject::invokeMethod(this, [this] { JumpToPending(); }, Qt::QueuedConnection);
-                break;
-            case QEvent::Wheel:
-            case QEvent::MouseButtonPress:
-            case QEvent::KeyPress: pendingPage_ = -1; break;
-            default: break;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void JumpToPending() {
-        if (pendingPage_ < 0) return;
-        // The view scrolls only when the navigator's page changes: from a fresh history it does.
-        QPdfPageNavigator* navigator = view->pageNavigator();
-        navigator->clear();
-        navigator->jump(pendingPage_, {}, 0);
-    }
-
-    int pendingPage_ = -1;
-};
-
 class QtPdfViewer final : public IPdfViewer {
 public:
     ~QtPdfViewer() override { delete window_.data(); }
     int Locate() override { return 0; }
     int Open(const std::string& file, int page, int* detail) override {
-        if (!window_) window_ = new ManualWindow;
-        ManualWindow& w = *window_;
-        if (w.file != file || w.document->status() != QPdfDocument::Status::Ready) {
-            const QPdfDocument::Error error = w.document->load(QString::fromStdString(file));
+        if (!window_) window_ = new TManualViewer;
+        TManualViewer& w = *window_;
+        if (w.File() != file || !w.Ready()) {
+            const QPdfDocument::Error error = w.LoadFile(file);
             if (error != QPdfDocument::Error::None) {
-                w.file.clear();
                 if (detail) *detail = static_cast<int>(error);
                 return 303;
             }
-            w.file = file;
-            w.setWindowTitle(w.document->metaData(QPdfDocument::MetaDataField::Title).toString());
         }
-        const int last = w.document->pageCount() - 1;
-        w.ShowPage(std::clamp(page, 0, std::max(last, 0)));
+        w.ShowPage(page);
         return 0;
     }
     void Close(const std::string&) override {
         if (!window_) return;
         window_->hide();
-        window_->document->close();
-        window_->file.clear();
+        window_->CloseFile();
     }
     // The window, for tests.
-    QPointer<ManualWindow> window_;
+    QPointer<TManualViewer> window_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -40,6 +41,16 @@ struct Scratch {
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 };
+
+// The machine's load over 1, 5 and 15 minutes, as uptime shows it: the figures of a loaded machine
+// are read beside it.
+inline std::string LoadAverage() {
+    double load[3] = {};
+    if (::getloadavg(load, 3) != 3) return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
 
 struct Figure {
     double wall = 0;  // ms

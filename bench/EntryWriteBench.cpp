@@ -1,14 +1,20 @@
 // The entry editor's row write on a generated book: a new entry with its four same-number searches
 // (target 2 ms) and an edit of a shown entry (target 1 ms), each without the commit (the same calls
-// inside one transaction, rolled back afterwards) and with it (each write durable on its own). The
-// book holds 99,000 entries so that the appends stay below the limit of 100,000. Prints its figures;
-// a timed program.
+// inside one transaction, rolled back afterwards) and with it (each write durable on its own, as the
+// editor writes; the commit stays). The commit waits for the disc: beside those figures stands the
+// disc's own wait, one 4 KiB write and fdatasync of a file in the book's folder. The book holds
+// 99,000 entries so that the appends stay below the limit of 100,000. Prints wall and processor
+// time per write and the machine's load; a timed program.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "BenchSupport.h"
 #include "DBInfo.h"
 #include "EntryEditorModel.h"
 #include "EntrySaving.h"
@@ -55,42 +61,77 @@ qv::TEntryWrite EditedEntry(Table& t, int i) {
     return w;
 }
 
-double MeanMs(Table& t, bool edit, bool commit) {
+// Mean wall and processor time of one write.
+qv::bench::Figure MeanWrite(Table& t, bool edit, bool commit) {
     if (!commit) t.StartTransaction();
-    double ms = 0;
+    qv::bench::Figure sum;
     for (int i = 0; i < kCalls; ++i) {
         const qv::TEntryWrite w = edit ? EditedEntry(t, i) : NewEntry(i);
-        const auto t0 = std::chrono::steady_clock::now();
-        if (qv::WriteEntryRow(t, w, nullptr) != qv::kWriteDone) {
-            std::fprintf(stderr, "a write failed\n");
-            std::exit(1);
-        }
-        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const qv::bench::Figure f = qv::bench::Time([&] {
+            if (qv::WriteEntryRow(t, w, nullptr) != qv::kWriteDone) {
+                std::fprintf(stderr, "a write failed\n");
+                std::exit(1);
+            }
+        });
+        sum.wall += f.wall;
+        sum.cpu += f.cpu;
     }
     if (!commit) t.Rollback();
-    return ms / kCalls;
+    return {sum.wall / kCalls, sum.cpu / kCalls};
+}
+
+// The disc's own wait for a durable write: 4 KiB written and synced, in the folder of the book.
+qv::bench::Figure MeanSync(const fs::path& folder) {
+    const fs::path file = folder / "sync-probe";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    const std::string block(4096, 'x');
+    qv::bench::Figure sum;
+    constexpr int kSyncs = 50;
+    for (int i = 0; i < kSyncs; ++i) {
+        const qv::bench::Figure f = qv::bench::Time([&] {
+            if (::pwrite(fd, block.data(), block.size(), 0) < 0 || ::fdatasync(fd) != 0) std::perror("sync-probe");
+        });
+        sum.wall += f.wall;
+        sum.cpu += f.cpu;
+    }
+    ::close(fd);
+    fs::remove(file);
+    return {sum.wall / kSyncs, sum.cpu / kSyncs};
+}
+
+void Print(const char* what, qv::bench::Figure f, double target) {
+    if (target > 0)
+        std::printf("%-54s %7.3f ms (cpu %7.3f)  target <= %.0f ms %s\n", what, f.wall, f.cpu, target,
+                    f.wall <= target ? "ok" : "OVER");
+    else
+        std::printf("%-54s %7.3f ms (cpu %7.3f)\n", what, f.wall, f.cpu);
 }
 
 }  // namespace
 
 int main() {
-    std::string tmpl = (fs::temp_directory_path() / "qventrybench-XXXXXX").string();
-    const fs::path root = ::mkdtemp(tmpl.data());
+    qv::bench::Scratch scratch("qventrybench");
+    const fs::path& root = scratch.path;
     std::printf("writing a book of %d entries ...\n", kBookSize);
     qv::samplebook::SampleBookOptions options;
     options.count = kBookSize;
     qv::samplebook::WriteSampleBook(root, options);
+    std::printf("load before: %s\n", qv::bench::LoadAverage().c_str());
     Table t(root / qv::kAdrsTableName);
     t.Open(qv::kBuiltInTablePassword);
-    const double appendNoCommit = MeanMs(t, false, false);
-    const double editNoCommit = MeanMs(t, true, false);
-    const double appendCommit = MeanMs(t, false, true);
-    const double editCommit = MeanMs(t, true, true);
+    const qv::bench::Figure appendNoCommit = MeanWrite(t, false, false);
+    const qv::bench::Figure editNoCommit = MeanWrite(t, true, false);
+    const qv::bench::Figure appendCommit = MeanWrite(t, false, true);
+    const qv::bench::Figure editCommit = MeanWrite(t, true, true);
     t.Close();
-    fs::remove_all(root);
-    std::printf("new entry, four same-number searches, without commit: %.3f ms (target <= 2 ms)\n", appendNoCommit);
-    std::printf("edit of an entry, without commit:                     %.3f ms (target <= 1 ms)\n", editNoCommit);
-    std::printf("new entry, with its commit:                           %.3f ms\n", appendCommit);
-    std::printf("edit of an entry, with its commit:                    %.3f ms\n", editCommit);
-    return appendNoCommit <= 2.0 && editNoCommit <= 1.0 ? 0 : 1;
+    const qv::bench::Figure sync = MeanSync(root);
+    std::printf("load after:  %s\n", qv::bench::LoadAverage().c_str());
+    std::printf("mean of %d writes each\n", kCalls);
+    Print("new entry, four same-number searches, without commit:", appendNoCommit, 2);
+    Print("edit of an entry, without commit:", editNoCommit, 1);
+    Print("new entry, with its commit:", appendCommit, 0);
+    Print("edit of an entry, with its commit:", editCommit, 0);
+    Print("  the disc alone: 4 KiB written and fdatasync'd:", sync, 0);
+    return appendNoCommit.wall <= 2.0 && editNoCommit.wall <= 1.0 ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 // The address list's row index on a book of 100,000 generated entries, against its targets:
-//   open the book and build the row index with its in-memory copy   <= 400 ms
+//   open the book and build the row index with its in-memory copy   <= 60 ms
+//     (28-53 ms when the copy was first made on the first table layer, which read the same
+//     group index)
+//   the rows read after the open in parts, as the list window does once it shows   printed
 //   re-sort by any sortable item (either direction)                 <= 100 ms
 //   apply a three-item narrow-down                                  <= 100 ms
 //     (first: the copy reads the condition's fields; again: they are at hand)
@@ -72,8 +75,14 @@ int main(int argc, char** argv) {
         copy.Load(adrs);
         rows.Rebuild(copy, query, -1);
     });
+    std::printf("load: %s\n", LoadAverage().c_str());
     std::printf("%zu entries, %d rows shown\n", copy.Size(), rows.GetRecordCount());
-    ok &= Report("open the book, read its copy, build the row index", openBuild, 400);
+    ok &= Report("open the book, read its copy, build the row index", openBuild, 60);
+    const Figure rowReading = Time([&] {
+        while (!copy.ReadRows(4000)) {
+        }
+    });
+    std::printf("%-52s %8.2f ms (cpu %8.2f)\n", "the rows read after the open, 4,000 at a time", rowReading.wall, rowReading.cpu);
 
     Figure sortWorst;
     int worstType = 0;
@@ -124,5 +133,6 @@ int main(int argc, char** argv) {
         }
     });
     ok &= Report("cell texts of 100 visible rows, default columns", visible, 5);
+    std::printf("load: %s\n", LoadAverage().c_str());
     return ok ? 0 : 1;
 }

@@ -19,7 +19,10 @@
 // master read with pread into page-aligned windows (as the library reads it) and summed, and
 // summed from memory, on as many threads. Telephone lookups are timed one by one over
 // 1,000 distinct numbers asked for the first time, then again, then again after the library was
-// freed and loaded again, and 15 of them each after a pause of 1.2 s. It stops with status 1 when the two sides count differently. Last, the
+// freed and loaded again, and 15 of them each after a pause of 1.2 s; beside those, the same reads
+// and file checks each of them made (recorded through the bench's own pread and stat) made again
+// without the library, after the same pause and right after it: what the machine takes for them.
+// It stops with status 1 when the two sides count differently. Last, the
 // peak memory of a fresh process running one whole-country count on bench and on full. Status 3
 // when a target is missed, else 0.
 //
@@ -34,6 +37,8 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -405,14 +410,60 @@ long PeakMemory(const qv::bench::ProfileData& data, std::int32_t& count) {
     return kb;
 }
 
+// The reads and file checks of the telephone lookups, recorded while `recording` points somewhere,
+// so that the same system calls can be made again without the library: what a lookup after a
+// pause costs the machine before the library does anything of its own. The bench defines pread
+// and stat itself (and exports them), so the library's calls come here.
+struct SystemCall {
+    int fd = -1;       // pread's; -1 for a stat
+    std::size_t size = 0;
+    off_t offset = 0;
+    std::string path;  // stat's
+};
+std::vector<SystemCall>* recording = nullptr;
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) {
+    if (recording) recording->push_back({fd, size, offset, {}});
+    return ::syscall(SYS_pread64, fd, buffer, size, offset);
+}
+
+extern "C" int stat(const char* path, struct stat* st) {
+    if (recording) recording->push_back({-1, 0, 0, path});
+    return static_cast<int>(::syscall(SYS_newfstatat, AT_FDCWD, path, st, 0));
+}
+
+namespace {
+
+// The recorded calls made again: wall time in ms.
+double Replay(const std::vector<SystemCall>& calls) {
+    static std::array<char, 64 * 1024> buffer;
+    const double start = WallMs();
+    for (const SystemCall& call : calls) {
+        struct stat st {};
+        if (call.fd >= 0) {
+            ::syscall(SYS_pread64, call.fd, buffer.data(), std::min(call.size, buffer.size()), call.offset);
+        } else {
+            ::syscall(SYS_newfstatat, AT_FDCWD, call.path.c_str(), &st, 0);
+        }
+    }
+    return WallMs() - start;
+}
+
 // The telephone lookups of one pass over the numbers, one by one: median and 99th percentile in ms.
 struct TelFigures {
     double median = 0, p99 = 0;
+    // Pauses only: the lookup's own reads and checks made again without the library, after the
+    // same pause and right after that.
+    double bareMedian = 0, bareInARowMedian = 0;
+    std::size_t calls = 0;  // a lookup's reads and checks (the last one's)
 };
 
 // Before each lookup: nothing, a free and load of the library, or a pause longer than the one
 // after which the library once closed its data files (a user types one number at a time).
 enum class Before { Nothing, Reload, Pause };
+constexpr useconds_t kPauseMicroseconds = 1'200'000;
 
 TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv::bench::ProfileData& data,
                    Before before) {
@@ -421,21 +472,31 @@ TelFigures TelPass(Zelmot& z, const std::vector<std::int64_t>& numbers, const qv
     Copy(request.DataPath, sizeof request.DataPath, Folder(data.dataRoot));
     Copy(request.DicPath, sizeof request.DicPath, Folder(data.dicFolder));
     std::array<TTelSearchResult, kTelResultSlots> results{};
-    std::vector<double> ms;
+    std::vector<double> ms, bare, bareInARow;
     ms.reserve(numbers.size());
+    std::vector<SystemCall> calls;
     for (const std::int64_t number : numbers) {
         if (before == Before::Reload) z.Reload();
-        if (before == Before::Pause) ::usleep(1'200'000);
+        if (before == Before::Pause) ::usleep(kPauseMicroseconds);
         Copy(request.Tel, sizeof request.Tel, "0" + std::to_string(number));
         std::int32_t n = 0;
+        calls.clear();
+        if (before == Before::Pause) recording = &calls;
         const double start = WallMs();
         const std::int32_t rc = z.tel(&request, results.data(), &n);
         ms.push_back(WallMs() - start);
+        recording = nullptr;
         if (rc != 0 || n < 1)
             throw std::runtime_error("corp_search_tel 0" + std::to_string(number) + " returned " + std::to_string(rc));
+        if (before == Before::Pause) {
+            ::usleep(kPauseMicroseconds);
+            bare.push_back(Replay(calls));
+            bareInARow.push_back(Replay(calls));
+        }
     }
     std::sort(ms.begin(), ms.end());
-    return {MedianOf(ms), ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+    return {MedianOf(ms), ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], MedianOf(bare), MedianOf(bareInARow),
+            calls.size()};
 }
 
 // Brings the profile's files into the page cache as the directory comes into it on a user's
@@ -626,10 +687,12 @@ void RunProfile(Zelmot& z, const char* profile, bool full, const qv::bench::Prof
         std::printf("corp_search_tel, %zu distinct numbers: first median %.3f ms, p99 %.3f ms (target <= 0.15, <= 0.5) %s\n"
                     "  the process's very first lookup %.3f ms; again: median %.3f ms, p99 %.3f ms; after a free and "
                     "load: median %.3f ms, p99 %.3f ms; SQLite count by number: median %.3f ms\n"
-                    "  each after a pause of 1.2 s (%zu numbers): median %.3f ms (target <= 0.15) %s\n",
+                    "  each after a pause of 1.2 s (%zu numbers): median %.3f ms (target <= 0.15) %s\n"
+                    "    its %zu reads and file checks made again without the library: after the same pause median "
+                    "%.3f ms, right after that %.3f ms\n",
                     rest.size(), first.median, first.p99, met ? "ok" : "MISSED", start.median, again.median, again.p99,
                     reloaded.median, reloaded.p99, MedianOf(sqlMs), paused.size(), afterPause.median,
-                    pauseMet ? "ok" : "MISSED");
+                    pauseMet ? "ok" : "MISSED", afterPause.calls, afterPause.bareMedian, afterPause.bareInARowMedian);
         missed = missed || !met || !pauseMet;
     }
 }

@@ -51,6 +51,7 @@ TConstantInput::TConstantInput(QWidget* owner, int maxBytes) : QDialog(owner), m
     btnCancel = Named(new QPushButton(U("キャンセル"), this), "btnCancel");
     btnOk->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
+    btnOk->setDefault(true);
     row->addWidget(btnOk);
     row->addWidget(btnCancel);
     top->addLayout(row);

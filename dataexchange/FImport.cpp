@@ -316,7 +316,7 @@ void TFileImport::BuildControls() {
     sgDest->setMinimumWidth(ScaleByDpi(114, true) + 4 * ScaleByDpi(136, true) + sgDest->verticalScrollBar()->sizeHint().width() +
                             2 * sgDest->frameWidth());
     sgDest->setMinimumHeight(16 * (sgDest->fontMetrics().height() + 4));
-    itemGrid->addWidget(sgDest, 0, 0, 3, 1);
+    itemGrid->addWidget(sgDest, 0, 0, 4, 1);
 
     auto* cmds = new QVBoxLayout;
     bbtnSet = MakeButton(gbxItem, "bbtnSet", "セット");
@@ -335,7 +335,7 @@ void TFileImport::BuildControls() {
     for (QPushButton* b : {bbtnSet, bbtnAdd, bbtnConst, bbtnDelete, bbtnRowClear, bbtnAllClear, bbtnUp, bbtnDown, bbtnAllSet})
         cmds->addWidget(b);
     cmds->addStretch();
-    itemGrid->addLayout(cmds, 0, 1, 3, 1);
+    itemGrid->addLayout(cmds, 0, 1, 4, 1);
     itemGrid->addWidget(sgSrc, 0, 2);
 
     auto* matching = new QHBoxLayout;
@@ -351,6 +351,8 @@ void TFileImport::BuildControls() {
     itemGrid->addWidget(cbxMatchingFileItem, 2, 2);
     top->addWidget(gbxItem, 1);
 
+    // The options stand beside the destination grid, under the file's items: below the grid the
+    // window would not fit a small screen.
     auto* gbxOption = Named(new QGroupBox(U("オプション"), this), "gbxOption");
     auto* opts = new QVBoxLayout(gbxOption);
     chkSkipRecord = Named(new QCheckBox(U("取り込むテキストファイルの１件目は取り込まない"), gbxOption), "chkSkipRecord");
@@ -368,7 +370,8 @@ void TFileImport::BuildControls() {
     corp->addWidget(rbNoName);
     corp->addWidget(chkPriorityClass);
     opts->addLayout(corp);
-    top->addWidget(gbxOption);
+    itemGrid->addWidget(gbxOption, 3, 2);
+    itemGrid->setRowStretch(0, 1);
 
     // The three pairs of radio buttons are separate choices.
     for (auto pair : {std::pair{rbImportUpdate, rbImportAdd}, std::pair{rbCustomCode, rbRecNo}, std::pair{rbAll, rbNoName}}) {

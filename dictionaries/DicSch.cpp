@@ -18,211 +18,34 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <cstring>
-
-#include "AdrsDicClass.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "DBInfo.h"
 #include "DirData.h"
-#include "IniFile.h"
-#include "KykbnDicClass.h"
 #include "MessageBoxService.h"
-#include "PosDicClass.h"
 #include "QtText.h"
 #include "Settings.h"
 #include "TelHyphen.h"
 #include "WaitCursor.h"
-#include "Zelmot17.h"
 #include "table/Table.h"
 
 namespace qv {
 
-TDicFillResult ToFillResult(const TDicSchResult& s) {
-    TDicFillResult r;
-    r.Private = s.Private;
-    r.Tel = s.Tel;
-    r.TelKind = s.TelKind;
-    r.Pos = s.Pos;
-    r.Tdfkn = s.Tdfkn;
-    r.Adrs1 = s.Adrs1;
-    r.Adrs2 = s.Adrs2;
-    r.Adrs3 = s.Adrs3;
-    r.AdrsKana = s.AdrsKana;
-    r.JisCode = s.JisCode;
-    r.KajoCode = s.KajoCode;
-    r.Name = s.Name;
-    r.NameKana = s.NameKana;
-    r.PubDate = s.PubDate;
-    r.Latitude = s.Latitude;
-    r.Longitude = s.Longitude;
-    return r;
-}
 namespace {
 
 const QColor kMaroon(0x80, 0, 0);
 const QColor kBlue(0, 0, 0xFF);
 
-std::string Trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-// Trimmed and cut to the field's width, never splitting a character.
-std::string Field(std::string_view s, std::size_t bytes) { return CopyMbcsSafe(Trim(s), bytes); }
-
-template <std::size_t N>
-std::string Fld(const char (&f)[N]) {
-    return Trim(std::string_view(f, strnlen(f, N)));
-}
-
-std::string Expanded(const std::string& cp932) {
-    const std::u16string w = ExpandCorpType(FromCp932(cp932).toStdU16String());
-    return ToCp932(QString::fromStdU16String(w));
-}
+std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 std::string Sjis(const char* utf8) { return ToCp932(QString::fromUtf8(utf8)); }
-
-const char* const kKanaInitials = "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
-const char* const kHiraInitials = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
-
-constexpr std::array<std::pair<unsigned char, unsigned char>, 10> kRowRanges = {{
-    {0xB1, 0xB6}, {0xB6, 0xBB}, {0xBB, 0xC0}, {0xC0, 0xC5}, {0xC5, 0xCA},
-    {0xCA, 0xCF}, {0xCF, 0xD4}, {0xD4, 0xD7}, {0xD7, 0xDC}, {0xDC, 0xDD},
-}};
 
 const char* const kBookQuestion =
     "アドレス帳の中に該当するデータが見つかりました  \r\nこのデータを照会しますか？  \r\n\r\n"
     "照会しない場合はCDを検索します  \r\n\r\nキャンセルすると検索を中止します  ";
 
 }  // namespace
-
-// ----- Rules ---------------------------------------------------------------------------------------
-
-const std::array<const char*, 11>& KanaRowFilterNames() {
-    static const std::array<const char*, 11> names = {"すべて", "あ行", "か行", "さ行", "た行", "な行",
-                                                       "は行",   "ま行", "や行", "ら行", "わ行"};
-    return names;
-}
-
-bool KanaRowPasses(int entry, unsigned char b) {
-    if (entry <= 0 || entry > static_cast<int>(kRowRanges.size())) return true;
-    const auto& [from, to] = kRowRanges[entry - 1];
-    return b >= from && b < to;
-}
-
-std::string KanaRowLabel(unsigned char b) {
-    static const std::string kana = Sjis(kKanaInitials);  // one byte a character
-    static const QString hira = QString::fromUtf8(kHiraInitials);
-    const std::size_t p = kana.find(static_cast<char>(b));
-    if (p == std::string::npos) return std::string(1, static_cast<char>(b));
-    return ToCp932(hira.mid(static_cast<int>(p), 1));
-}
-
-TInputCheck CheckNumberInput(const std::string& trimmed, const char* emptyPrompt) {
-    TInputCheck c;
-    if (trimmed.empty()) {
-        c.message = emptyPrompt;
-    } else if (trimmed != ExtractNumChars(trimmed, kNumDigits | kNumHyphen)) {
-        c.message = "半角の数字とハイフン以外は無効です。";
-        c.error = true;
-    } else if (ExtractNumChars(trimmed, kNumDigits).empty()) {
-        c.message = "ハイフンのみは無効です。";
-        c.error = true;
-    } else {
-        c.ok = true;
-    }
-    return c;
-}
-
-TDicSchResult ResultFromDirectory(const TTelSearchResult& r) {
-    TDicSchResult d;
-    d.Tel = Field(Fld(r.Tel), 13);
-    d.TelKind = r.TelKind;
-    std::string pos = Fld(r.Pos);
-    if (pos.size() == 5 || pos.size() == 7) pos = pos.substr(0, 3) + "-" + pos.substr(3);
-    d.Pos = Field(pos, 8);
-    d.Tdfkn = Field(Fld(r.Tdfkn), 8);
-    d.Adrs1 = Field(Fld(r.City), 32);
-    d.Adrs2 = Field(Fld(r.Town) + Fld(r.Chome) + Fld(r.AdrsDetail), 100);
-    d.AdrsKana = Field(Fld(r.TdfknKana) + Fld(r.CityKana) + Fld(r.TownKana) + Fld(r.ChomeKana) + Fld(r.DetailKana), 146);
-    const std::string code = Fld(r.AdrsCode);
-    d.JisCode = Field(code.substr(0, std::min<std::size_t>(5, code.size())), 5);
-    d.KajoCode = code.size() > 5 ? Field(code.substr(5, 6), 6) : std::string();
-    d.Name = Field(Expanded(Fld(r.Name)), 120);
-    d.NameKana = Field(Fld(r.NameKana), 62);
-    d.PubDate = Field(Fld(r.PubDate), 6);
-    d.Latitude = static_cast<std::int32_t>(RoundHalfAway(static_cast<long double>(r.Latitude) * 1000 / 256));
-    d.Longitude = static_cast<std::int32_t>(RoundHalfAway(static_cast<long double>(r.Longitude) * 1000 / 256));
-    return d;
-}
-
-void FindBookTelMatches(table::Table& book, const std::string& digits, std::vector<TAdrsSchInfo>& matches,
-                        std::vector<int>& recNos, std::string& label) {
-    matches.clear();
-    recNos.clear();
-    label.clear();
-    static const std::array<const char*, 4> fields = {"Tel", "Fax", "Portable1", "Portable2"};
-    static const std::array<const char*, 4> labels = {"TEL", "FAX", "携帯１", "携帯２"};
-    std::vector<int> cols;
-    for (const char* f : fields) cols.push_back(book.FieldNo(f));
-    cols.push_back(book.FieldNo("PrivCorp"));
-    cols.push_back(book.FieldNo("CorpKanji"));
-    cols.push_back(book.FieldNo("NameKanji"));
-    cols.push_back(book.FieldNo("RecNo"));
-    // One pass in row-number order; each field keeps its own matches, and the first field that has
-    // any wins (rows of equal key come in row-number order on that field's index too).
-    std::array<std::vector<std::pair<TAdrsSchInfo, int>>, 4> found;
-    book.ReadColumns(cols, "", [&](const table::Table::ColumnRow& r) {
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (Trim(r.Text(f)) != digits) continue;
-            TAdrsSchInfo info;
-            info.PrivCorp = r.Boolean(4);
-            if (info.PrivCorp) {
-                info.Name = Trim(r.Text(6));
-            } else {
-                info.Name = Trim(r.Text(5));
-                info.Person = Trim(r.Text(6));
-            }
-            found[f].emplace_back(std::move(info), r.Integer(7));
-        }
-        return true;
-    });
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (found[f].empty()) continue;
-        for (auto& [info, recNo] : found[f]) {
-            matches.push_back(std::move(info));
-            recNos.push_back(recNo);
-        }
-        label = Sjis(labels[f]);
-        return;
-    }
-}
-
-TKykbnSetting LoadKykbnSetting(const std::filesystem::path& file) {
-    IniFile ini(file);
-    TKykbnSetting s;
-    s.Save = ini.ReadBool("KYKBN", "Save", false);
-    s.Tel = ini.ReadString("KYKBN", "Tel", "");
-    return s;
-}
-
-bool SaveKykbnSetting(const std::filesystem::path& file, const TKykbnSetting& setting) {
-    IniFile ini(file);
-    ini.WriteBool("KYKBN", "Save", setting.Save);
-    ini.WriteString("KYKBN", "Tel", setting.Tel);
-    return ini.UpdateFile();
-}
-
-std::string AreaCodeToStore(bool checked, const std::string& hyphenated, bool hyphenOk) {
-    if (!checked || !hyphenOk) return {};
-    const std::size_t p = hyphenated.find('-');
-    if (p == std::string::npos || p == 0) return hyphenated;
-    return hyphenated.substr(0, p);
-}
 
 // ----- The dialog ----------------------------------------------------------------------------------
 
@@ -236,7 +59,8 @@ TDicSearch::Environment TDicSearch::ProgramEnvironment() {
     return env;
 }
 
-TDicSearch::TDicSearch(QWidget* owner, Environment env) : QDialog(owner), env_(std::move(env)) {
+TDicSearch::TDicSearch(QWidget* owner, Environment env)
+    : QDialog(owner), env_(std::move(env)), lookup_(env_.exeFolder, env_.dicFolder) {
     setObjectName(QStringLiteral("DicSearch"));
     setWindowTitle(QStringLiteral("検索"));
     BuildForm();
@@ -485,25 +309,7 @@ void TDicSearch::PosSearchClick() {
         edt_[kPagePos]->setFocus();
         return;
     }
-    WaitCursor wait;
-    int r = 9;
-    try {
-        if (!pos_) pos_ = std::make_unique<TPosSearch>(env_.exeFolder, env_.dicFolder);
-        char formatted[TPosSearch::kFormattedPostalSize] = {};
-        r = pos_->Search(ExtractNumChars(text, kNumDigits), formatted);
-        if (r == 0) edt_[kPagePos]->setText(FromCp932(Fld(formatted)));
-    } catch (const std::exception& e) {
-        ShowLibraryError(e.what());
-        r = 9;
-    }
-    if (r == 4) Label(kPagePos, QStringLiteral("入力した郵便番号に誤りがあります。"), true);
-    if (r == 8) Label(kPagePos, QStringLiteral("該当する住所は見つかりませんでした。"), true);
-    if (r != 0) {
-        ClearLists(kPagePos);
-        return;
-    }
-    lastCity_[kPagePos] = -1;
-    FillCities(kPagePos);
+    PageSearch(kPagePos, ExtractNumChars(text, kNumDigits));
 }
 
 void TDicSearch::AdrsSearchClick() {
@@ -513,23 +319,29 @@ void TDicSearch::AdrsSearchClick() {
         edt_[kPageAdrs]->setFocus();
         return;
     }
+    PageSearch(kPageAdrs, text);
+}
+
+int TDicSearch::PageSearch(int page, const std::string& key) {
     WaitCursor wait;
     int r = 9;
     try {
-        if (!adrs_) adrs_ = std::make_unique<TAdrsSearch>(env_.exeFolder, env_.dicFolder);
-        r = adrs_->Search(text);
+        std::string formatted;
+        r = lookup_.Search(page, key, formatted);
+        if (r == 0 && page != kPageAdrs) edt_[page]->setText(FromCp932(formatted));
     } catch (const std::exception& e) {
         ShowLibraryError(e.what());
-        r = 9;
+        ClearLists(page);
+        return 9;
     }
-    if (r == 4) Label(kPageAdrs, QStringLiteral("入力した住所に誤りがあります。"), true);
-    if (r == 8) Label(kPageAdrs, QStringLiteral("該当する住所は見つかりませんでした。"), true);
+    if (const char* failure = SearchFailureText(page, r)) Label(page, QString::fromUtf8(failure), true);
     if (r != 0) {
-        ClearLists(kPageAdrs);
-        return;
+        ClearLists(page);
+        return r;
     }
-    lastCity_[kPageAdrs] = -1;
-    FillCities(kPageAdrs);
+    lastCity_[page] = -1;
+    FillCities(page);
+    return 0;
 }
 
 void TDicSearch::FillCities(int page) {
@@ -537,16 +349,7 @@ void TDicSearch::FillCities(int page) {
     const QSignalBlocker block(list);
     list->clear();
     lvTown_[page]->clear();
-    if (page == kPageTel && kykbn_) {
-        for (int i = 0; i < kykbn_->GetCityCount(); ++i) list->addItem(FromCp932(Fld(kykbn_->GetCity(i)->Name)));
-    } else if (page == kPagePos && pos_) {
-        for (int i = 0; i < pos_->GetCityCount(); ++i) list->addItem(FromCp932(Fld(pos_->GetCity(i)->Name)));
-    } else if (page == kPageAdrs && adrs_) {
-        for (int i = 0; i < adrs_->GetCityCount(); ++i) {
-            const TAdrsCityItem* c = adrs_->GetCity(i);
-            list->addItem(FromCp932(Fld(c->Tdfkn) + Fld(c->City)));
-        }
-    }
+    for (const std::string& city : lookup_.Cities(page)) list->addItem(FromCp932(city));
     if (list->count() > 0) {
         list->setCurrentRow(0);
         if (isVisible()) list->setFocus();
@@ -567,64 +370,26 @@ void TDicSearch::FillTowns(int page) {
     const int city = lvCity_[page]->currentRow();
     if (city < 0) return;
     const bool offices = page != kPageTel && rbOhguchi_[page]->isChecked();
-    struct Row {
-        std::string postal, kana, name, office;
-    };
-    std::vector<Row> rows;
+    std::vector<TDicTownRow> rows;
     try {
-        if (page == kPageTel) {
-            kykbn_->SelectCity(city);
-            for (int i = 0; i < kykbn_->GetTownCount(); ++i) {
-                const TKykbnTownItem* t = kykbn_->GetTown(i);
-                rows.push_back({Fld(t->Postal), std::string(t->KanaRow, strnlen(t->KanaRow, 1)), Fld(t->Name), {}});
-            }
-        } else if (page == kPagePos) {
-            pos_->SelectCity(city, offices ? 1 : 0);
-            for (int i = 0; i < pos_->GetTownCount(); ++i) {
-                const TPosTownItem* t = pos_->GetTown(i);
-                rows.push_back({Fld(t->Postal), Fld(t->NameKana), Fld(t->Name),
-                                offices && i < pos_->GetOfficeCount() ? Fld(pos_->GetOffice(i)->Name) : std::string()});
-            }
-        } else {
-            adrs_->SelectCity(city, offices ? 1 : 0);
-            for (int i = 0; i < adrs_->GetTownCount(); ++i) {
-                const TAdrsTownItem* t = adrs_->GetTown(i);
-                rows.push_back({Fld(t->Postal), Fld(t->NameKana), Fld(t->Name),
-                                offices && i < adrs_->GetOfficeCount() ? Fld(adrs_->GetOffice(i)->Name) : std::string()});
-            }
-        }
+        rows = lookup_.Towns(page, city, offices);
     } catch (const std::exception& e) {
         ShowLibraryError(e.what());
         return;
     }
-    std::string prevLabel;
-    bool first = true;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        if (r.kana.empty() && r.name.empty()) continue;
-        const unsigned char b = r.kana.empty() ? ' ' : static_cast<unsigned char>(r.kana[0]);
-        if (!KanaRowPasses(kanaFilter_[page], b)) continue;
-        const std::string label = r.kana.empty() ? std::string() : KanaRowLabel(b);
+    for (const TListedTown& t : ListedTowns(rows, kanaFilter_[page])) {
         auto* item = new QTreeWidgetItem(towns);
-        item->setText(0, FromCp932(FormatPostalCode(r.postal)));
-        if (first || label != prevLabel) item->setText(1, FromCp932(label));
-        item->setText(2, FromCp932(r.name));
-        if (offices) item->setText(3, FromCp932(r.office));
-        item->setData(0, Qt::UserRole, static_cast<int>(i));
-        prevLabel = label;
-        first = false;
+        item->setText(0, FromCp932(t.Postal));
+        item->setText(1, FromCp932(t.Label));
+        item->setText(2, FromCp932(t.Name));
+        if (offices) item->setText(3, FromCp932(t.Office));
+        item->setData(0, Qt::UserRole, t.Row);
     }
     if (towns->topLevelItemCount() == 0) {
         Label(page, QStringLiteral("該当する住所は見つかりませんでした。"), true);
         return;
     }
-    if (page == kPageTel) {
-        QString prefix;
-        if (lookInDirectory_) prefix = directoryMasked_ ? QStringLiteral("該当するデータは表示できません。") : QStringLiteral("該当するデータは見つかりませんでした。");
-        Label(page, prefix + QStringLiteral("局番検索結果から住所を選択してください。"), false);
-    } else {
-        Label(page, page == kPagePos ? QStringLiteral("郵便番号検索結果から住所を選択してください。") : QStringLiteral("住所検索結果から住所を選択してください。"), false);
-    }
+    Label(page, QString::fromStdString(TownListPrompt(page, lookInDirectory_, directoryMasked_)), false);
     towns->setCurrentItem(towns->topLevelItem(0));
 }
 
@@ -671,32 +436,7 @@ bool TDicSearch::BuildResult() {
     QTreeWidgetItem* item = lvTown_[page]->currentItem();
     const int town = item ? item->data(0, Qt::UserRole).toInt() : -1;
     try {
-        if (page == kPageTel) {
-            const TKykbnAddressRecord* a = kykbn_->GetAddress(town, true);
-            result_.Tel = Field(Fld(a->Tel), 13);
-            result_.Pos = Field(Fld(a->Pos), 8);
-            result_.Tdfkn = Field(Fld(a->Tdfkn), 8);
-            result_.Adrs1 = Field(Fld(a->City), 32);
-            result_.Adrs2 = Field(Fld(a->Town), 100);
-            result_.AdrsKana = Field(Fld(a->TdfknKana) + Fld(a->CityKana) + Fld(a->TownKana), 146);
-            result_.JisCode = Field(Fld(a->JisCode), 5);
-            result_.KajoCode = Field(Fld(a->KajoCode), 6);
-            result_.Latitude = a->Latitude;
-            result_.Longitude = a->Longitude;
-        } else {
-            const TDicAddressRecord* a = page == kPagePos ? pos_->GetAddress(town, true) : adrs_->GetAddress(town, true);
-            result_.Pos = Field(Fld(a->Pos), 8);
-            result_.Tdfkn = Field(Fld(a->Tdfkn), 8);
-            result_.Adrs1 = Field(Fld(a->City), 32);
-            result_.Adrs2 = Field(Fld(a->Town), 100);
-            result_.AdrsKana = Field(Fld(a->TdfknKana) + Fld(a->CityKana) + Fld(a->TownKana), 146);
-            result_.JisCode = Field(Fld(a->JisCode), 5);
-            result_.KajoCode = Field(Fld(a->KajoCode), 6);
-            result_.Latitude = a->Latitude;
-            result_.Longitude = a->Longitude;
-            result_.Name = Field(Expanded(Fld(a->Name)), 120);
-            result_.NameKana = Field(Fld(a->NameKana), 62);
-        }
+        result_ = lookup_.Address(page, town);
     } catch (const std::exception& e) {
         ShowLibraryError(e.what());
         return false;
@@ -779,57 +519,17 @@ int TDicSearch::DirectoryLookup() {
     const std::string digits = ExtractNumChars(ToCp932(edt_[kPageTel]->text()), kNumDigits);
     if (digits.size() < 2) return 1;
     WaitCursor wait;
-    std::int32_t r = 1;
-    std::int32_t count = 0;
-    dirResults_ = {};
-    if (LoadZelmot17(env_.exeFolder) == kZelmotLoaded) {
-        TTelSearchRequest req{};
-        std::strncpy(req.Tel, digits.c_str(), sizeof req.Tel - 1);
-        req.AddAffix = 1;
-        std::strncpy(req.DataPath, env_.dataFolder.c_str(), sizeof req.DataPath - 1);
-        std::strncpy(req.DicPath, env_.dicFolder.c_str(), sizeof req.DicPath - 1);
-        r = CorpSearchTel(req, dirResults_.data(), count);
-        if (r == 0) {
-            for (TTelSearchResult& res : dirResults_) {
-                std::string tel = Fld(res.Tel);
-                if (tel.empty()) continue;
-                GetTelHyphen(tel, env_.dicFolder);
-                std::memset(res.Tel, 0, sizeof res.Tel);
-                std::strncpy(res.Tel, tel.c_str(), sizeof res.Tel - 1);
-            }
-        }
-    }
-    FreeZelmot17();
-    if (r == 0 && count > 0) {
-        matchCount_ = std::min<int>(count, kTelResultSlots);
-        Label(kPageTel, QStringLiteral("検索する電話番号を入力してください。"), false);
-        edt_[kPageTel]->setText(FromCp932(Fld(dirResults_[0].Tel)));
-        return 0;
-    }
-    return r == 0 ? 1 : r;
+    int count = 0;
+    const int r = SearchDirectoryTel({env_.exeFolder, env_.dataFolder, env_.dicFolder}, digits, dirResults_, count);
+    if (r != 0) return r;
+    matchCount_ = count;
+    Label(kPageTel, QStringLiteral("検索する電話番号を入力してください。"), false);
+    edt_[kPageTel]->setText(FromCp932(TrimmedField(dirResults_[0].Tel)));
+    return 0;
 }
 
 int TDicSearch::AreaCodeSearch() {
-    WaitCursor wait;
-    const std::string digits = ExtractNumChars(ToCp932(edt_[kPageTel]->text()), kNumDigits);
-    int r = 9;
-    try {
-        if (!kykbn_) kykbn_ = std::make_unique<TKykbnSearch>(env_.exeFolder, env_.dicFolder);
-        char formatted[TKykbnSearch::kFormattedTelSize] = {};
-        r = kykbn_->Search(digits, formatted);
-        if (r == 0) edt_[kPageTel]->setText(FromCp932(Fld(formatted)));
-    } catch (const std::exception& e) {
-        ShowLibraryError(e.what());
-        ClearLists(kPageTel);
-        return 9;
-    }
-    if (r == 4) Label(kPageTel, QStringLiteral("入力した局番に誤りがあります。"), true);
-    if (r == 8) Label(kPageTel, QStringLiteral("該当する局番は見つかりませんでした。"), true);
-    if (r == 0) {
-        lastCity_[kPageTel] = -1;
-        FillCities(kPageTel);
-    }
-    return r;
+    return PageSearch(kPageTel, ExtractNumChars(ToCp932(edt_[kPageTel]->text()), kNumDigits));
 }
 
 void TDicSearch::ConfirmOrList() {
@@ -864,7 +564,7 @@ void TDicSearch::ListDirectMatches() {
         auto* item = new QTreeWidgetItem(lvTelList_);
         if (resultKind_ == kKindDirectory) {
             item->setText(0, QStringLiteral("会社"));
-            item->setText(1, FromCp932(Fld(dirResults_[i].Name)));
+            item->setText(1, FromCp932(TrimmedField(dirResults_[i].Name)));
         } else {
             const TAdrsSchInfo& m = bookMatches_[i];
             item->setText(0, m.PrivCorp ? QStringLiteral("個人") : QStringLiteral("会社"));

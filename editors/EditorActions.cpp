@@ -1,5 +1,7 @@
 #include "EditorActions.h"
 
+#include <initializer_list>
+
 namespace qv {
 
 namespace {
@@ -143,99 +145,92 @@ const std::vector<EditorActionDef> kDefs = {
      nullptr, 0},
 };
 
-const std::vector<PopupItemDef> kAddressPopup = {
+template <class T>
+std::vector<T> Joined(std::initializer_list<std::initializer_list<T>> parts) {
+    std::vector<T> all;
+    for (const auto& part : parts) all.insert(all.end(), part);
+    return all;
+}
+
+// The pop-up menus and button bars of the address and label editors differ only in their frame
+// items (the sender and the barcode; the additional items); the design editor's shares their end.
+const std::initializer_list<PopupItemDef> kSetupPopupItems = {
     {"pmiFont", "actFont"},
     {"pmiDetail", "actDetail"},
     {"pmiDataForm", "actDataForm", "書式の設定(&F)..."},
     {"pmiBorder1", nullptr},
     {"pmiEditData", "actEditData"},
     {"pmiSenderEdit", "actSenderEdit"},
-    {"pmiSender", "actSender"},
-    {"pmiBarcode", "actBarcodeSet"},
+};
+const std::initializer_list<PopupItemDef> kObjectPopupItems = {
     {"pmiBorder2", nullptr},
     {"pmiIllust", "actIllust"},
     {"pmiIllustDef", "pmiIllustDef"},
     {"pmiViewSet", "", "表示の設定"},
     {"pmiWordEdit", "actWordEdit"},
+};
+const std::initializer_list<PopupItemDef> kArrangePopupItems = {
     {"pmiBorder3", nullptr},
     {"pmiRectMove", "actRectPos"},
     {"pmiRectPos", "actRectUnite"},
     {"pmiZOrder", "actZOrder"},
-    {"pmiDefaultLayout", "actDefaultLayout"},
+};
+const std::initializer_list<PopupItemDef> kClipboardPopupItems = {
     {"pmiBorder4", nullptr},
     {"pmiCopy", "actCopy"},
     {"pmiPaste", "actPaste"},
     {"pmiDelete", "actDelete"},
 };
 
-const std::vector<PopupItemDef> kLabelPopup = {
-    {"pmiFont", "actFont"},
-    {"pmiDetail", "actDetail"},
-    {"pmiDataForm", "actDataForm", "書式の設定(&F)..."},
-    {"pmiBorder1", nullptr},
-    {"pmiEditData", "actEditData"},
-    {"pmiSenderEdit", "actSenderEdit"},
-    {"pmiAddition", "actAdditionSet"},
-    {"pmiBorder2", nullptr},
-    {"pmiIllust", "actIllust"},
-    {"pmiIllustDef", "pmiIllustDef"},
-    {"pmiViewSet", "", "表示の設定"},
-    {"pmiWordEdit", "actWordEdit"},
-    {"pmiBorder3", nullptr},
-    {"pmiRectMove", "actRectPos"},
-    {"pmiRectPos", "actRectUnite"},
-    {"pmiZOrder", "actZOrder"},
-    {"pmiDefaultLayout", "actDefaultLayout"},
-    {"pmiBorder4", nullptr},
-    {"pmiCopy", "actCopy"},
-    {"pmiPaste", "actPaste"},
-    {"pmiDelete", "actDelete"},
+const std::vector<PopupItemDef> kAddressPopup =
+    Joined<PopupItemDef>({kSetupPopupItems,
+                          {{"pmiSender", "actSender"}, {"pmiBarcode", "actBarcodeSet"}},
+                          kObjectPopupItems,
+                          kArrangePopupItems,
+                          {{"pmiDefaultLayout", "actDefaultLayout"}},
+                          kClipboardPopupItems});
+
+const std::vector<PopupItemDef> kLabelPopup = Joined<PopupItemDef>({kSetupPopupItems,
+                                                                    {{"pmiAddition", "actAdditionSet"}},
+                                                                    kObjectPopupItems,
+                                                                    kArrangePopupItems,
+                                                                    {{"pmiDefaultLayout", "actDefaultLayout"}},
+                                                                    kClipboardPopupItems});
+
+const std::vector<PopupItemDef> kDesignPopup = Joined<PopupItemDef>({{
+                                                                         {"pmiBackImage", "actBackImage"},
+                                                                         {"pmiBackClear", "pmiBackClear"},
+                                                                         {"pmiBackBorder", nullptr},
+                                                                         {"pmiIllust", "actIllust"},
+                                                                         {"pmiWord", "actWord"},
+                                                                         {"pmiFigure", "actFigure"},
+                                                                         {"pmiQRCode", "actQRCode"},
+                                                                         {"pmiSender", "actSender"},
+                                                                         {"pmiViewSet", "", "表示の設定"},
+                                                                         {"pmiIllustDef", "pmiIllustDef"},
+                                                                         {"pmiWordEdit", "actWordEdit"},
+                                                                         {"pmiSenderLayout", "actSenderLayout"},
+                                                                         {"pmiSenderDef", "pmiSenderDef"},
+                                                                         {"pmiDetail", "actDetail"},
+                                                                         {"pmiDataForm", "actDataForm", "書式の設定(&F)..."},
+                                                                         {"pmiSenderEdit", "actSenderEdit"},
+                                                                     },
+                                                                     kArrangePopupItems,
+                                                                     kClipboardPopupItems});
+
+const std::initializer_list<CommandButtonDef> kDataButtons = {
+    {"actFormat", "用紙"}, {"actUndo", "↶"},      {"actRedo", "↷"},          {"actFirst", "|◀"},         {"actPrior", "◀"},
+    {"actNext", "▶"},     {"actLast", "▶|"},      {"actEditData", "データ"}, {"actSenderEdit", "差出人"},
+};
+const std::initializer_list<CommandButtonDef> kSettingButtons = {
+    {nullptr, nullptr}, {"pmiViewSet", "設定"}, {"actFont", "フォント"}, {"actDetail", "詳細"}, {"actDataForm", "書式"}, {"actDelete", "✕"},
 };
 
-const std::vector<PopupItemDef> kDesignPopup = {
-    {"pmiBackImage", "actBackImage"},
-    {"pmiBackClear", "pmiBackClear"},
-    {"pmiBackBorder", nullptr},
-    {"pmiIllust", "actIllust"},
-    {"pmiWord", "actWord"},
-    {"pmiFigure", "actFigure"},
-    {"pmiQRCode", "actQRCode"},
-    {"pmiSender", "actSender"},
-    {"pmiViewSet", "", "表示の設定"},
-    {"pmiIllustDef", "pmiIllustDef"},
-    {"pmiWordEdit", "actWordEdit"},
-    {"pmiSenderLayout", "actSenderLayout"},
-    {"pmiSenderDef", "pmiSenderDef"},
-    {"pmiDetail", "actDetail"},
-    {"pmiDataForm", "actDataForm", "書式の設定(&F)..."},
-    {"pmiSenderEdit", "actSenderEdit"},
-    {"pmiBorder3", nullptr},
-    {"pmiRectMove", "actRectPos"},
-    {"pmiRectPos", "actRectUnite"},
-    {"pmiZOrder", "actZOrder"},
-    {"pmiBorder4", nullptr},
-    {"pmiCopy", "actCopy"},
-    {"pmiPaste", "actPaste"},
-    {"pmiDelete", "actDelete"},
-};
+const std::vector<CommandButtonDef> kAddressButtons = Joined<CommandButtonDef>(
+    {kDataButtons, {{"actSender", "差出表示"}, {"actBarcodeSet", "バーコード"}}, kSettingButtons});
 
-const std::vector<CommandButtonDef> kAddressButtons = {
-    {"actFormat", "用紙"},        {"actUndo", "↶"},          {"actRedo", "↷"},
-    {"actFirst", "|◀"},         {"actPrior", "◀"},               {"actNext", "▶"},
-    {"actLast", "▶|"},          {"actEditData", "データ"},    {"actSenderEdit", "差出人"},
-    {"actSender", "差出表示"},  {"actBarcodeSet", "バーコード"},  {nullptr, nullptr},
-    {"pmiViewSet", "設定"},   {"actFont", "フォント"},          {"actDetail", "詳細"},
-    {"actDataForm", "書式"},      {"actDelete", "✕"},
-};
-
-const std::vector<CommandButtonDef> kLabelButtons = {
-    {"actFormat", "用紙"},       {"actUndo", "↶"},         {"actRedo", "↷"},
-    {"actFirst", "|◀"},        {"actPrior", "◀"},              {"actNext", "▶"},
-    {"actLast", "▶|"},         {"actEditData", "データ"},   {"actSenderEdit", "差出人"},
-    {"actAdditionSet", "追加情報"}, {nullptr, nullptr},           {"pmiViewSet", "設定"},
-    {"actFont", "フォント"},     {"actDetail", "詳細"},           {"actDataForm", "書式"},
-    {"actDelete", "✕"},
-};
+const std::vector<CommandButtonDef> kLabelButtons =
+    Joined<CommandButtonDef>({kDataButtons, {{"actAdditionSet", "追加情報"}}, kSettingButtons});
 
 const std::vector<CommandButtonDef> kDesignButtons = {
     {"actFormat", "用紙"},          {"actUndo", "↶"},       {"actRedo", "↷"},

@@ -81,12 +81,16 @@ void WriteGeometry(IniFile& ini, const char* section, QPoint pos, QSize clientSi
     ini.WriteBool(section, "Max", max);
 }
 
-WindowPlacement PlaceEditorWindow(const StoredGeometry& s, EditorIdentity id, const QRect& workArea, double dpi) {
+WindowPlacement PlaceEditorWindow(const StoredGeometry& s, EditorIdentity id, const QRect& workArea, double dpi,
+                                  int toolRowWidth) {
     WindowPlacement p;
     if (s.left == kNotSet || s.top == kNotSet || s.width == kNotSet || s.height == kNotSet) {
         QSize size(ScaleByDpi(690, true, dpi), ScaleByDpi(680, true, dpi));
         if (size.width() > workArea.width() || size.height() > workArea.height())
             size.setHeight(ScaleByDpi(550, true, dpi));
+        // The tool rows show every button at the first start, where the screen is wide enough.
+        const int roomForRows = workArea.width() - kWindowFrameAllowance.width();
+        size.setWidth(std::max(size.width(), std::min(toolRowWidth, roomForRows)));
         p.clientSize = size;
         p.pos = CenteredFormPos(size, nullptr, workArea);
         return p;

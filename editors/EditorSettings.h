@@ -46,14 +46,16 @@ StoredGeometry ReadGeometry(const IniFile& ini, const char* section);
 void WriteGeometry(IniFile& ini, const char* section, QPoint pos, QSize clientSize, bool max, double screenDpi);
 
 // Where the window opens: the frame's top-left corner and the client size in screen pixels. With
-// any value missing: 690 x 680 when that fits in the work area, else 690 x 550, centred on it.
+// any value missing: 690 x 680 when that fits in the work area, else 690 x 550, centred on it; wider
+// when the tool rows need toolRowWidth pixels to show all their buttons, as far as the work area
+// allows.
 // Otherwise the stored position and the stored size, no smaller than the minimum.
 struct WindowPlacement {
     QPoint pos;
     QSize clientSize;
 };
 WindowPlacement PlaceEditorWindow(const StoredGeometry& stored, EditorIdentity id, const QRect& workArea,
-                                  double screenDpi);
+                                  double screenDpi, int toolRowWidth = 0);
 
 // The recent files kept under History1 .. History5: read up to the first empty value, keeping those
 // whose folder is folder (compared without regard to case).

@@ -572,7 +572,7 @@ void TEditorWindow::LoadSettings() {
     const QRect work = services_.workArea ? services_.workArea()
                                           : (screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    const WindowPlacement place = PlaceEditorWindow(ReadGeometry(ini, section), id, work, dpi);
+    const WindowPlacement place = PlaceEditorWindow(ReadGeometry(ini, section), id, work, dpi, ToolRowWidth());
     resize(place.clientSize);
     move(place.pos);
     if (ini.ReadBool(section, "Max", false)) setWindowState(windowState() | Qt::WindowMaximized);
@@ -824,6 +824,12 @@ void TEditorWindow::ScheduleUpdate() {
         updateQueued_ = false;
         UpdateActions();
     });
+}
+
+int TEditorWindow::ToolRowWidth() const {
+    // The main row holds the view tool bar in its spacer; the command row its small buttons.
+    const int mainRow = mainToolBar_->sizeHint().width() + viewToolBar_->sizeHint().width();
+    return std::max(mainRow, commandToolBar_->sizeHint().width());
 }
 
 void TEditorWindow::LayoutToolBars() {

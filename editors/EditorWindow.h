@@ -97,6 +97,8 @@ public:
     void UpdateActions();
     // The view tool bar shows only when the spacer is wide enough for it.
     void LayoutToolBars();
+    // The client width at which both tool rows show all their buttons.
+    int ToolRowWidth() const;
 
     QAction* Action(const char* name) const;
 

@@ -1,3 +1,5 @@
+// The object commands' recording, the free objects (texts, figures, QR codes), the display settings
+// and natural size, and the window's hook-up; the fixed frames' commands are in FrameCommands.cpp.
 #include "ObjectCommands.h"
 
 #include <algorithm>
@@ -19,32 +21,6 @@
 namespace qv {
 
 namespace {
-
-// Byte ranges of the data-format record that a command takes from its dialog.
-struct FieldSpan {
-    std::size_t offset, width;
-};
-using Spans = std::vector<FieldSpan>;
-
-const Spans kDetailAddress = {{60, 41}};
-const Spans kDetailLabel = {{60, 4}, {64, 4}, {68, 4}, {84, 4}, {88, 4}, {92, 4}, {96, 1}, {97, 1}, {99, 1}, {100, 1}};
-const Spans kDetailDesign = {{60, 4}, {64, 4}, {72, 4}, {76, 4}, {80, 4}, {84, 4},
-                             {88, 4}, {92, 4}, {96, 1}, {98, 1}, {99, 1}, {100, 1}};
-const Spans kFormatAddress = {{0, 4}, {4, 4}, {8, 4}, {12, 4}};
-const Spans kFormatLabel = {{0, 4}, {4, 4}, {8, 4}};
-
-void TakeSpans(TDataFormSetting& to, const TDataFormSetting& from, const Spans& spans) {
-    for (const FieldSpan& s : spans)
-        std::copy_n(from.Bytes().begin() + s.offset, s.width, to.Bytes().begin() + s.offset);
-}
-
-void TakeHonorifics(TDataFormSetting& to, const TDataFormSetting& from) {
-    // Each is cut to its 10 bytes without splitting a double-byte character.
-    to.SetDefHonor(from.DefHonor());
-    to.SetCorpHonor(from.CorpHonor());
-    to.SetPostHonor(from.PostHonor());
-    to.SetSenderHonor(from.SenderHonor());
-}
 
 // The place of a kind in the frame-choice list: fixed frames, pictures, texts, figures, QR codes,
 // the sender block.
@@ -92,6 +68,29 @@ void CopyTextLook(const TWordRect& from, TWordRect& to) {
 TRect TurnedRect(const TRect& rect) {
     return {rect.Left, rect.Top, rect.Left + rect.Height(), rect.Top + rect.Width()};
 }
+
+namespace {
+
+// A rectangle wholly left of or above the paper moved onto its edge.
+TRect OnPaper(TRect r) {
+    if (r.Right < 0) r = {0, r.Top, r.Width(), r.Bottom};
+    if (r.Bottom < 0) r = {r.Left, 0, r.Right, r.Height()};
+    return r;
+}
+
+// A text or the sender block turned to horizontal (1) or vertical (0) writing about its corner.
+void Turn(TWordRect& text, std::uint8_t horizontal) {
+    text.SetHorizontal(horizontal);
+    text.SetLayoutRect(TurnedRect(text.GetLayoutRect()));
+}
+
+void Turn(TSenderRect& block, std::uint8_t horizontal) {
+    block.SetHorizontal(horizontal);
+    block.SetLayoutRect(TurnedRect(block.GetBlockLayoutRect()));
+    block.ResetItemRect(-1);
+}
+
+}  // namespace
 
 TRect NaturalPictureRect(const TRect& old, int pixelWidth, int pixelHeight, int resolution, const TRect& printable,
                          int paperWidth, int paperHeight) {
@@ -169,6 +168,12 @@ void ObjectCommands::RefillFrames() {
     if (doc_.Hooks.fillFrames) doc_.Hooks.fillFrames(doc_);
 }
 
+void ObjectCommands::FramesChanged() {
+    RefillFrames();
+    MarkModified();
+    Repaint();
+}
+
 // ---- free objects ----
 
 void ObjectCommands::InsertViewEntry(const std::string& caption, TDrawRect* object) {
@@ -222,6 +227,31 @@ T* ObjectCommands::StartEdit() {
 }
 
 template <class T>
+bool ObjectCommands::StartCommand(bool edit, T*& current) {
+    if (!edit) {
+        NewGroup(kUndoAdded);
+        return true;
+    }
+    current = StartEdit<T>();
+    return current != nullptr;
+}
+
+template <class Dialog>
+bool ObjectCommands::Confirmed(Dialog& dialog) {
+    if (dialog.Execute() == kModalOk) return true;
+    doc_.UndoGroup.reset();
+    return false;
+}
+
+template <class T, class F>
+void ObjectCommands::ForOthersSelected(const T* current, F&& change) {
+    for (TDrawRect* object : FrameRefs(doc_.Selection)) {
+        auto* other = dynamic_cast<T*>(object);
+        if (other && other != current) Change(*other, ListIndex(other), [&] { change(*other); });
+    }
+}
+
+template <class T>
 void ObjectCommands::AddFree(std::unique_ptr<T> object, std::vector<std::unique_ptr<T>>& list) {
     T& added = *object;
     list.push_back(std::move(object));
@@ -230,12 +260,7 @@ void ObjectCommands::AddFree(std::unique_ptr<T> object, std::vector<std::unique_
 
 void ObjectCommands::Word(bool edit) {
     TWordRect* current = nullptr;
-    if (edit) {
-        current = StartEdit<TWordRect>();
-        if (!current) return;
-    } else {
-        NewGroup(kUndoAdded);
-    }
+    if (!StartCommand(edit, current)) return;
     auto dialog = dialogs_.WordEditDialog();
     if (current) {
         QStringList lines;
@@ -244,10 +269,7 @@ void ObjectCommands::Word(bool edit) {
         dialog->SetTextFont(current->Font());
     }
     dialog->SetDirection(current ? current->Horizontal() : doc_.DefaultWord->Horizontal());
-    if (dialog->Execute() != kModalOk) {
-        doc_.UndoGroup.reset();
-        return;
-    }
+    if (!Confirmed(*dialog)) return;
     const QStringList lines = dialog->GetLines();
     const std::uint8_t horizontal = dialog->IsHorizontal() ? 1 : 0;
     dialog.reset();
@@ -277,28 +299,16 @@ void ObjectCommands::Word(bool edit) {
     setLines(*current);
     if (current->Horizontal() != horizontal) {
         current->SetHorizontal(horizontal);
-        TRect r = TurnedRect(current->GetLayoutRect());
-        if (r.Right < 0) r = {0, r.Top, r.Width(), r.Bottom};
-        if (r.Bottom < 0) r = {r.Left, 0, r.Right, r.Height()};
-        current->SetLayoutRect(r);
+        current->SetLayoutRect(OnPaper(TurnedRect(current->GetLayoutRect())));
     }
     takeDirectionAsDefault();
     RecordAfter(0, *current);
     for (TDrawRect* object : FrameRefs(doc_.Selection)) {
         if (object == current) continue;
         if (auto* text = dynamic_cast<TWordRect*>(object)) {
-            if (text->Horizontal() == horizontal) continue;
-            const int item = RecordBefore(*text, ListIndex(text));
-            text->SetHorizontal(horizontal);
-            text->SetLayoutRect(TurnedRect(text->GetLayoutRect()));
-            RecordAfter(item, *text);
+            if (text->Horizontal() != horizontal) Change(*text, ListIndex(text), [&] { Turn(*text, horizontal); });
         } else if (auto* block = dynamic_cast<TSenderRect*>(object)) {
-            if (block->GetHorizontal() == horizontal) continue;
-            const int item = RecordBefore(*block, -1);
-            block->SetHorizontal(horizontal);
-            block->SetLayoutRect(TurnedRect(block->GetBlockLayoutRect()));
-            block->ResetItemRect(-1);
-            RecordAfter(item, *block);
+            if (block->GetHorizontal() != horizontal) Change(*block, -1, [&] { Turn(*block, horizontal); });
         }
     }
     Finish();
@@ -307,21 +317,15 @@ void ObjectCommands::Word(bool edit) {
 void ObjectCommands::Figure(bool edit) {
     TFigureRect* current = nullptr;
     std::unique_ptr<TFigureRect> fresh;
-    if (edit) {
-        current = StartEdit<TFigureRect>();
-        if (!current) return;
-    } else {
+    if (!StartCommand(edit, current)) return;
+    if (!edit) {
         fresh = std::make_unique<TFigureRect>();
         fresh->SetLayoutRect(kNewFigureRect);
         CopyFigureStyle(*doc_.DefaultFigure, *fresh);
-        NewGroup(kUndoAdded);
     }
     auto dialog = dialogs_.FigureSettingDialog();
     dialog->LoadFromRect(current ? *current : *fresh);
-    if (dialog->Execute() != kModalOk) {
-        doc_.UndoGroup.reset();
-        return;
-    }
+    if (!Confirmed(*dialog)) return;
     const TFigureRect& copy = dialog->EditRect();
     if (fresh) {
         fresh->Assign(copy);
@@ -342,32 +346,18 @@ void ObjectCommands::Figure(bool edit) {
         return;
     }
     RecordAfter(0, *current);
-    for (TDrawRect* object : FrameRefs(doc_.Selection)) {
-        auto* figure = dynamic_cast<TFigureRect*>(object);
-        if (!figure || figure == current) continue;
-        const int item = RecordBefore(*figure, ListIndex(figure));
-        CopyFigureStyle(*current, *figure);
-        RecordAfter(item, *figure);
-    }
+    ForOthersSelected<TFigureRect>(current, [&](TFigureRect& figure) { CopyFigureStyle(*current, figure); });
     Finish();
 }
 
 void ObjectCommands::QRCode(bool edit) {
     TQRCodeRect* current = nullptr;
     std::unique_ptr<TQRCodeRect> fresh;
-    if (edit) {
-        current = StartEdit<TQRCodeRect>();
-        if (!current) return;
-    } else {
-        fresh = std::make_unique<TQRCodeRect>();
-        NewGroup(kUndoAdded);
-    }
+    if (!StartCommand(edit, current)) return;
+    if (!edit) fresh = std::make_unique<TQRCodeRect>();
     auto dialog = dialogs_.QRCodeSettingDialog();
     dialog->LoadFromRect(current ? *current : *fresh);
-    if (dialog->Execute() != kModalOk) {
-        doc_.UndoGroup.reset();
-        return;
-    }
+    if (!Confirmed(*dialog)) return;
     if (fresh) {
         fresh->Assign(dialog->EditRect());
         dialog.reset();
@@ -380,420 +370,12 @@ void ObjectCommands::QRCode(bool edit) {
     dialog.reset();
     KeepCorner(*current, old);  // a QR code keeps the size its content gives it
     RecordAfter(0, *current);
-    for (TDrawRect* object : FrameRefs(doc_.Selection)) {
-        auto* code = dynamic_cast<TQRCodeRect*>(object);
-        if (!code || code == current) continue;
-        const int item = RecordBefore(*code, ListIndex(code));
-        code->SetSize(current->Size());
-        code->SetColor(current->Color());
-        code->SetBackColor(current->BackColor());
-        RecordAfter(item, *code);
-    }
+    ForOthersSelected<TQRCodeRect>(current, [&](TQRCodeRect& code) {
+        code.SetSize(current->Size());
+        code.SetColor(current->Color());
+        code.SetBackColor(current->BackColor());
+    });
     Finish();
-}
-
-// ---- fixed frames ----
-
-void ObjectCommands::UpdateFramePlacement(TDrawRect& frame, bool shown, bool wasShown) {
-    if (shown == wasShown) return;
-    auto& z = doc_.ZOrderList;
-    auto& sel = doc_.Selection;
-    if (shown) {
-        z.insert(z.begin(), &frame);
-        frame.SetZoom(doc_.Zoom);
-        if (!placedFirst_) {
-            sel.clear();
-            doc_.SelectionIndex = 0;
-            placedFirst_ = true;
-        } else {
-            ++doc_.SelectionIndex;
-        }
-        sel.push_back(&frame);
-        return;
-    }
-    z.erase(std::remove(z.begin(), z.end(), &frame), z.end());
-    const auto it = std::find(sel.begin(), sel.end(), &frame);
-    if (it == sel.end()) return;
-    const int index = static_cast<int>(it - sel.begin());
-    sel.erase(it);
-    if (index == doc_.SelectionIndex)
-        doc_.SelectionIndex = -1;
-    else if (index < doc_.SelectionIndex)
-        --doc_.SelectionIndex;
-}
-
-bool ObjectCommands::SyncFramePlacement(TDrawRect& frame) {
-    const bool placed = ZIndex(&frame) >= 0;
-    const bool shown = frame.Visible() != 0;
-    if (shown == placed) return false;
-    UpdateFramePlacement(frame, shown, placed);
-    return true;
-}
-
-bool ObjectCommands::ApplyBarcodeSetting(TBarcodeRect& frame, bool shown, int sizeIndex) {
-    const bool was = frame.Visible() != 0;
-    if (was == shown && frame.SizeIndex() == sizeIndex) return false;
-    if (!doc_.UndoGroup) NewGroup(kUndoChanged);
-    doc_.UndoGroup->AddDrawRect(frame, shown && !was ? 0 : ZIndex(&frame), FixedIndex(&frame), 0);
-    const int item = doc_.UndoGroup->GetCount() - 1;
-    UpdateFramePlacement(frame, shown, was);
-    frame.SetVisible(shown ? 1 : 0);
-    frame.SetSizeIndex(static_cast<std::uint8_t>(std::clamp(sizeIndex, 0, 3)));
-    RecordAfter(item, frame);
-    return true;
-}
-
-bool ObjectCommands::ApplyAdditionItem(TAdditionRect& item, bool shown, int kind, const std::string& text) {
-    const bool was = item.Visible() != 0;
-    if (was == shown && kind == item.ItemCode && (kind != kAdditionFixedText || cp932::FromWide(item.Text()) == text))
-        return false;
-    if (!doc_.UndoGroup) NewGroup(kUndoChanged);
-    doc_.UndoGroup->AddDrawRect(item, shown && !was ? 0 : ZIndex(&item), FixedIndex(&item), 0);
-    const int index = doc_.UndoGroup->GetCount() - 1;
-    UpdateFramePlacement(item, shown, was);
-    item.SetVisible(shown ? 1 : 0);
-    item.ItemCode = static_cast<std::uint8_t>(kind);
-    if (kind == kAdditionFixedText) {
-        item.SetCaption(u"");
-        item.SetText(cp932::ToWide(text));
-    }
-    RecordAfter(index, item);
-    return true;
-}
-
-bool ObjectCommands::BarcodeSetEnabled() const {
-    return doc_.Kind() == EditorKind::Address && doc_.LayoutReady && doc_.DisplaySides != 2 && !doc_.NoBarcode;
-}
-
-void ObjectCommands::BarcodeSet() {
-    if (!BarcodeSetEnabled()) return;
-    TBarcodeRect* barcode = doc_.Barcode(doc_.ManualLayout != 0);
-    if (!barcode) return;
-    auto dialog = dialogs_.AdditionInfoDialog();
-    dialog->SetPaperKind(doc_.PaperFormat.Kind);
-    dialog->SetBarcode(barcode->Visible() != 0);
-    dialog->SetBarcodeSize(barcode->SizeIndex());
-    dialog->SetMaxBarcodeSize(doc_.BarcodeSize);
-    if (dialog->Execute() != kModalOk) return;
-    const bool shown = dialog->GetBarcode();
-    const int size = dialog->GetBarcodeSize();
-    dialog.reset();
-
-    NewGroup(kUndoChanged);
-    StoreSelection(0);
-    BeginPlacement();
-    if (!ApplyBarcodeSetting(*barcode, shown, size)) {
-        doc_.UndoGroup.reset();
-        return;
-    }
-    RefillFrames();
-    if (doc_.Hooks.rebuildViewRectList) doc_.Hooks.rebuildViewRectList(doc_);
-    if (view_.syncViewRect) view_.syncViewRect();
-    Finish();
-}
-
-void ObjectCommands::AdditionSet() {
-    if (doc_.Kind() != EditorKind::Label || !doc_.LayoutReady) return;
-    std::vector<TAdditionRect*> items;
-    for (TDrawRect* f : doc_.FixedFrames)
-        if (auto* a = dynamic_cast<TAdditionRect*>(f)) items.push_back(a);
-    if (items.size() > 4) items.resize(4);
-    TBarcodeRect* barcode = doc_.LabelMode == kLabelModeLabel ? doc_.Barcode(doc_.ManualLayout != 0) : nullptr;
-
-    auto dialog = dialogs_.AdditionInfoDialog();
-    const std::uint8_t paperKind = doc_.PaperKind();
-    dialog->SetPaperKind(paperKind);
-    dialog->SetDataSource(doc_.DisplaySides);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const int n = static_cast<int>(i);
-        dialog->SetItemChecked(n, items[i]->Visible() != 0);
-        dialog->SetItemKind(n, items[i]->ItemCode);
-        if (items[i]->ItemCode == kAdditionFixedText) dialog->SetItemText(n, cp932::FromWide(items[i]->Text()));
-    }
-    if (barcode) {
-        dialog->SetBarcode(barcode->Visible() != 0);
-        dialog->SetBarcodeSize(barcode->SizeIndex());
-    }
-    if (paperKind == 2) {
-        dialog->DisableBarcode(doc_.NoBarcode != 0);
-        dialog->SetMaxBarcodeSize(doc_.BarcodeSize);
-    } else {
-        dialog->DisableBarcode(true);
-    }
-    if (dialog->Execute() != kModalOk) return;
-
-    NewGroup(kUndoChanged);
-    StoreSelection(0);
-    BeginPlacement();
-    bool changed = false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const int n = static_cast<int>(i);
-        changed |= ApplyAdditionItem(*items[i], dialog->GetItemChecked(n), dialog->GetItemKind(n), dialog->GetItemText(n));
-    }
-    if (barcode) changed |= ApplyBarcodeSetting(*barcode, dialog->GetBarcode(), dialog->GetBarcodeSize());
-    dialog.reset();
-    if (!changed) {
-        doc_.UndoGroup.reset();
-        return;
-    }
-    RefillFrames();
-    if (doc_.Hooks.rebuildViewRectList) doc_.Hooks.rebuildViewRectList(doc_);
-    if (view_.syncViewRect) view_.syncViewRect();
-    Finish();
-}
-
-// ---- font ----
-
-bool ObjectCommands::FontEnabled() const { return dynamic_cast<TMetaRect*>(Current()) != nullptr; }
-
-void ObjectCommands::Font() {
-    TDrawRect* current = Current();
-    auto* meta = dynamic_cast<TMetaRect*>(current);
-    if (!meta) return;
-    auto dialog = dialogs_.LayoutFontDialog();
-    dialog->SetSampleFont(meta->Font());
-    if (dialog->Execute() != kModalOk) return;
-    const AppFont font = dialog->GetSampleFont();
-    const bool all = dialog->GetChangeAll();
-    dialog.reset();
-
-    NewGroup(kUndoChanged);
-    StoreSelection(0);
-    auto apply = [&](TMetaRect& object) {
-        const int item = RecordBefore(object, FixedIndex(&object));
-        object.SetFont(font);
-        RecordAfter(item, object);
-    };
-    apply(*meta);
-    const auto& sel = doc_.Selection;
-    auto selected = [&](const TDrawRect* o) { return std::find(sel.begin(), sel.end(), o) != sel.end(); };
-    for (TDrawRect* frame : doc_.FixedFrames) {
-        auto* m = dynamic_cast<TMetaRect*>(frame);
-        if (m && frame != current && (all || selected(frame))) apply(*m);
-    }
-    for (const auto& text : doc_.WordList)
-        if (text.get() != current && (all || selected(text.get()))) apply(*text);
-    Finish();
-}
-
-// ---- layout details ----
-
-namespace {
-
-// The manual set's frames the detail dialog shows by index: postal code, address lines 1-3,
-// company, department, post, name; the address editor's sender frames from 9 on.
-enum : std::size_t { kMPos = 0, kMAddress1 = 1, kMCorp = 4, kMDptmnt = 5, kMPost = 6, kMName = 7 };
-enum : std::size_t { kMSenderPos = 9, kMSenderAddress1 = 10, kMSenderCorp = 13, kMSenderDptmnt = 14, kMSenderPost = 15,
-                     kMSenderName = 16, kMSenderContact1 = 17 };
-
-bool FlagOf(const OwnedFrames& set, std::size_t i) { return i < set.size() && set[i]->Visible() != 0; }
-void SetFlag(const OwnedFrames& set, std::size_t i, bool on) {
-    if (i < set.size()) set[i]->SetVisible(on ? 1 : 0);
-}
-
-}  // namespace
-
-void ObjectCommands::RelayoutAfterPlacement() {
-    doc_.Selection.clear();
-    doc_.SelectionIndex = -1;
-    if (doc_.Hooks.rebuildViewRectList) doc_.Hooks.rebuildViewRectList(doc_);
-    doc_.Zoom = 0;
-    if (doc_.Hooks.layoutView) doc_.Hooks.layoutView(doc_);
-}
-
-void ObjectCommands::Detail() {
-    if (!doc_.LayoutReady) return;
-    if (doc_.Kind() == EditorKind::Design) {
-        DetailSender();
-        return;
-    }
-    const bool label = doc_.Kind() == EditorKind::Label;
-    const bool fewAreas = doc_.PaperFormat.AutoAreaCount < 5;
-    const bool senderFrames = !label && !fewAreas;
-    const OwnedFrames& m = doc_.ManualFrames;
-
-    auto dialog = dialogs_.LayoutDetailDialog();
-    dialog->SetPaperKind(doc_.PaperKind());
-    dialog->SetManualLayout(doc_.ManualLayout);
-    dialog->SetSides(label || fewAreas ? 1 : 0);
-    dialog->SetPosVisible(FlagOf(m, kMPos));
-    for (int i = 0; i < 3; ++i) dialog->SetAddressVisible(i, FlagOf(m, kMAddress1 + std::size_t(i)));
-    dialog->SetNameVisible(FlagOf(m, kMName));
-    dialog->SetCorpVisible(FlagOf(m, kMCorp));
-    dialog->SetDptmntVisible(FlagOf(m, kMDptmnt));
-    dialog->SetPostVisible(FlagOf(m, kMPost));
-    if (senderFrames) {
-        dialog->SetSenderPosVisible(FlagOf(m, kMSenderPos));
-        for (int i = 0; i < 3; ++i) dialog->SetSenderAddressVisible(i, FlagOf(m, kMSenderAddress1 + std::size_t(i)));
-        dialog->SetSenderNameVisible(FlagOf(m, kMSenderName));
-        dialog->SetSenderCorpVisible(FlagOf(m, kMSenderCorp));
-        dialog->SetSenderDptmntVisible(FlagOf(m, kMSenderDptmnt));
-        dialog->SetSenderPostVisible(FlagOf(m, kMSenderPost));
-        for (int i = 0; i < 4; ++i) dialog->SetSenderAdditionVisible(i, FlagOf(m, kMSenderContact1 + std::size_t(i)));
-    }
-    dialog->SetLayoutDetail(doc_.DataFormSetting);
-    if (dialog->Execute() != kModalOk) return;
-
-    TDataFormSetting answer = doc_.DataFormSetting;
-    dialog->GetLayoutDetail(answer);
-    TakeSpans(doc_.DataFormSetting, answer, label ? kDetailLabel : kDetailAddress);
-    doc_.ApplyDataFormToFrames();
-
-    SetFlag(m, kMPos, dialog->GetPosVisible());
-    for (int i = 0; i < 3; ++i) SetFlag(m, kMAddress1 + std::size_t(i), dialog->GetAddressVisible(i));
-    SetFlag(m, kMName, dialog->GetNameVisible());
-    SetFlag(m, kMCorp, dialog->GetCorpVisible());
-    SetFlag(m, kMDptmnt, dialog->GetDptmntVisible());
-    SetFlag(m, kMPost, dialog->GetPostVisible());
-    if (senderFrames) {
-        SetFlag(m, kMSenderPos, dialog->GetSenderPosVisible());
-        for (int i = 0; i < 3; ++i) SetFlag(m, kMSenderAddress1 + std::size_t(i), dialog->GetSenderAddressVisible(i));
-        SetFlag(m, kMSenderName, dialog->GetSenderNameVisible());
-        SetFlag(m, kMSenderCorp, dialog->GetSenderCorpVisible());
-        SetFlag(m, kMSenderDptmnt, dialog->GetSenderDptmntVisible());
-        SetFlag(m, kMSenderPost, dialog->GetSenderPostVisible());
-        for (int i = 0; i < 4; ++i) SetFlag(m, kMSenderContact1 + std::size_t(i), dialog->GetSenderAdditionVisible(i));
-    }
-    const std::uint8_t choice = dialog->ManualLayout() ? 1 : 0;
-    dialog.reset();
-
-    if (choice == doc_.ManualLayout) {
-        for (TDrawRect* f : doc_.FixedFrames)
-            if (auto* meta = dynamic_cast<TMetaRect*>(f)) meta->RecalcFontHeight();
-        bool placementChanged = false;
-        if (doc_.ManualLayout) {
-            BeginPlacement();
-            const std::size_t n = m.size();
-            std::size_t from = 0, to = n;
-            if (!label) {
-                // The first nine frames are the addressee's and the barcode, the rest the sender's.
-                const bool addressee = doc_.DisplaySides == 0 || doc_.DisplaySides == 1;
-                const bool sender = doc_.DisplaySides == 0 || doc_.DisplaySides == 2;
-                from = addressee ? 0 : std::min<std::size_t>(9, n);
-                to = sender ? n : std::min<std::size_t>(9, n);
-            }
-            for (std::size_t i = from; i < to; ++i) placementChanged |= SyncFramePlacement(*m[i]);
-        }
-        if (placementChanged) {
-            RelayoutAfterPlacement();
-            // Frames came onto or left the paper: older steps would replay at stale drawing-order
-            // indexes.
-            doc_.UndoHistory.Clear();
-        }
-        RefillFrames();
-    } else {
-        doc_.SetManualLayout(choice);
-        RefillFrames();
-        doc_.UndoHistory.Clear();
-        RelayoutAfterPlacement();
-    }
-    MarkModified();
-    Repaint();
-}
-
-void ObjectCommands::DetailSender() {
-    TSenderRect* block = doc_.SenderBlock.get();
-    if (!block) return;
-    auto dialog = dialogs_.LayoutDetailDialog();
-    dialog->SetDesignMode(true);
-    dialog->SetManualLayout(block->Compact() ? 0 : 1);
-    dialog->SetSides(2);
-    dialog->SetSenderPosVisible(block->GetPosVisible() != 0);
-    for (int i = 0; i < 3; ++i) dialog->SetSenderAddressVisible(i, block->GetAddressVisible(i) != 0);
-    dialog->SetSenderNameVisible(block->GetNameVisible() != 0);
-    dialog->SetSenderCorpVisible(block->GetCorpVisible() != 0);
-    dialog->SetSenderDptmntVisible(block->GetDptmntVisible(0) != 0);
-    dialog->SetSenderPostVisible(block->GetPostVisible() != 0);
-    for (int i = 0; i < 4; ++i) dialog->SetSenderAdditionVisible(i, block->GetContactVisible(i) != 0);
-    dialog->SetLayoutDetail(doc_.DataFormSetting);
-    if (dialog->Execute() != kModalOk) return;
-
-    TDataFormSetting answer = doc_.DataFormSetting;
-    dialog->GetLayoutDetail(answer);
-    TDataFormSetting& d = doc_.DataFormSetting;
-    TakeSpans(d, answer, kDetailDesign);
-
-    const int nameSize = d.SendNameSize();
-    block->CompactName().SizeStep = nameSize;
-    block->DetailName().SizeStep = nameSize;
-    block->DetailCompany().SizeStep = nameSize;
-    for (int i = 0; i < 2; ++i) block->GetDptmnt(i)->SizeStep = nameSize;
-    block->DetailPost().SizeStep = nameSize;
-    block->CompactAddress().SizeStep = d.SendAddressSize();
-    for (int i = 0; i < 3; ++i) block->GetAddress(i)->SizeStep = d.SendAddressSize();
-    for (int i = 0; i < 2; ++i) block->GetAddition(i)->SizeStep = d.SendAdditionSize();
-    for (int i = 0; i < 4; ++i) block->GetContact(i)->SizeStep = d.SendAdditionSize();
-    block->CompactName().SetCorpRatio((10 - d.CorpRatio()) / 10.0);
-    block->CompactName().SetDptmntRatio((10 - d.DptmntRatio()) / 10.0);
-    block->CompactName().SetPostRatio((10 - d.PostRatio()) / 10.0);
-
-    const bool wasManual = block->Compact() == 0;
-    block->SetCompact(0);
-    block->SetPosVisible(dialog->GetSenderPosVisible() ? 1 : 0);
-    for (int i = 0; i < 3; ++i) block->SetAddressVisible(i, dialog->GetSenderAddressVisible(i) ? 1 : 0);
-    block->SetNameVisible(dialog->GetSenderNameVisible() ? 1 : 0);
-    block->SetCorpVisible(dialog->GetSenderCorpVisible() ? 1 : 0);
-    block->SetDptmntVisible(0, dialog->GetSenderDptmntVisible() ? 1 : 0);
-    block->SetPostVisible(dialog->GetSenderPostVisible() ? 1 : 0);
-    for (int i = 0; i < 4; ++i) block->SetContactVisible(i, dialog->GetSenderAdditionVisible(i) ? 1 : 0);
-    const bool manual = dialog->ManualLayout() != 0;
-    dialog.reset();
-    if (manual != wasManual || !manual) {
-        block->SetCompact(manual ? 0 : 1);
-        block->SetSelectedItem(nullptr);
-    }
-    block->RecalcFontHeights();
-    doc_.DefaultSender->Assign(*block);
-    doc_.DefaultSender->Frame().Reset();
-    doc_.DefaultsChanged = true;
-    if (!block->SenderTitle.empty()) RefillFrames();
-    MarkModified();
-    Repaint();
-}
-
-// ---- data format ----
-
-void ObjectCommands::DataForm() {
-    if (!doc_.LayoutReady) return;
-    if (doc_.Kind() == EditorKind::Design) {
-        DataFormSender();
-        return;
-    }
-    auto dialog = dialogs_.DataFormDialog();
-    dialog->SetDataFormat(doc_.DataFormSetting);
-    dialog->SetPaperKind(doc_.PaperKind());
-    if (dialog->Execute() != kModalOk) return;
-    TDataFormSetting answer = doc_.DataFormSetting;
-    dialog->GetDataFormat(answer);
-    dialog.reset();
-    TDataFormSetting& d = doc_.DataFormSetting;
-    TakeSpans(d, answer, doc_.Kind() == EditorKind::Label ? kFormatLabel : kFormatAddress);
-    TakeHonorifics(d, answer);
-    for (OwnedFrames* set : {&doc_.AutoFrames, &doc_.ManualFrames})
-        for (auto& f : *set)
-            if (auto* a = dynamic_cast<TAddressRect*>(f.get())) a->SetVertNumeral(d.VertNumeral());
-    RefillFrames();
-    MarkModified();
-    Repaint();
-}
-
-void ObjectCommands::DataFormSender() {
-    TSenderRect* block = doc_.SenderBlock.get();
-    if (!block || Current() != block) return;
-    auto dialog = dialogs_.DataFormDialog();
-    dialog->SetDataFormat(doc_.DataFormSetting);
-    dialog->SetDesignMode(true);
-    if (dialog->Execute() != kModalOk) return;
-    TDataFormSetting answer = doc_.DataFormSetting;
-    dialog->GetDataFormat(answer);
-    dialog.reset();
-    TDataFormSetting& d = doc_.DataFormSetting;
-    TakeSpans(d, answer, kFormatAddress);
-    block->CompactAddress().SetVertNumeral(d.VertNumeral());
-    for (int i = 0; i < 3; ++i) block->GetAddress(i)->SetVertNumeral(d.VertNumeral());
-    RefillFrames();
-    MarkModified();
-    Repaint();
 }
 
 // ---- display settings ----
@@ -803,9 +385,7 @@ void ObjectCommands::PutBack(TDrawRect& object, const TDrawRect& copy) {
     object.Assign(copy);
     KeepCorner(object, old);
     object.SetZoom(doc_.Zoom);
-    TRect r = object.GetLayoutRect();
-    if (r.Right < 0) r = {0, r.Top, r.Width(), r.Bottom};
-    if (r.Bottom < 0) r = {r.Left, 0, r.Right, r.Height()};
+    const TRect r = OnPaper(object.GetLayoutRect());
     if (!(r == object.GetLayoutRect())) object.SetLayoutRect(r);
 }
 
@@ -825,18 +405,14 @@ void ObjectCommands::IllustSet() {
     for (TDrawRect* object : FrameRefs(doc_.Selection)) {
         if (object == picture) continue;
         if (auto* other = dynamic_cast<TIllustRect*>(object)) {
-            const int item = RecordBefore(*other, ListIndex(other));
-            other->SetMaskIndex(picture->MaskIndex());
-            other->Frame().Assign(picture->Frame());
-            RecordAfter(item, *other);
+            Change(*other, ListIndex(other), [&] {
+                other->SetMaskIndex(picture->MaskIndex());
+                other->Frame().Assign(picture->Frame());
+            });
         } else if (auto* text = dynamic_cast<TWordRect*>(object)) {
-            const int item = RecordBefore(*text, ListIndex(text));
-            text->Frame().Assign(picture->Frame());
-            RecordAfter(item, *text);
+            Change(*text, ListIndex(text), [&] { text->Frame().Assign(picture->Frame()); });
         } else if (auto* block = dynamic_cast<TSenderRect*>(object)) {
-            const int item = RecordBefore(*block, -1);
-            block->Frame().Assign(picture->Frame());
-            RecordAfter(item, *block);
+            Change(*block, -1, [&] { block->Frame().Assign(picture->Frame()); });
         }
     }
     Finish();
@@ -870,32 +446,21 @@ void ObjectCommands::WordSet() {
     for (TDrawRect* object : FrameRefs(doc_.Selection)) {
         if (object == text) continue;
         if (auto* other = dynamic_cast<TWordRect*>(object)) {
-            const int item = RecordBefore(*other, ListIndex(other));
-            if (other->Horizontal() != text->Horizontal()) {
-                other->SetHorizontal(text->Horizontal());
-                other->SetLayoutRect(TurnedRect(other->GetLayoutRect()));
-            }
-            CopyTextLook(*text, *other);
-            other->Frame().Assign(text->Frame());
-            RecordAfter(item, *other);
+            Change(*other, ListIndex(other), [&] {
+                if (other->Horizontal() != text->Horizontal()) Turn(*other, text->Horizontal());
+                CopyTextLook(*text, *other);
+                other->Frame().Assign(text->Frame());
+            });
         } else if (auto* picture = dynamic_cast<TIllustRect*>(object)) {
-            const int item = RecordBefore(*picture, ListIndex(picture));
-            picture->Frame().Assign(text->Frame());
-            RecordAfter(item, *picture);
+            Change(*picture, ListIndex(picture), [&] { picture->Frame().Assign(text->Frame()); });
         } else if (auto* block = dynamic_cast<TSenderRect*>(object)) {
-            const int item = RecordBefore(*block, -1);
-            if (block->GetHorizontal() != text->Horizontal()) {
-                block->SetHorizontal(text->Horizontal());
-                block->SetLayoutRect(TurnedRect(block->GetBlockLayoutRect()));
-                block->ResetItemRect(-1);
-            }
-            block->SetFont(text->Font());
-            block->Frame().Assign(text->Frame());
-            RecordAfter(item, *block);
+            Change(*block, -1, [&] {
+                if (block->GetHorizontal() != text->Horizontal()) Turn(*block, text->Horizontal());
+                block->SetFont(text->Font());
+                block->Frame().Assign(text->Frame());
+            });
         } else if (auto* frame = dynamic_cast<TMetaRect*>(object); frame && FixedIndex(object) >= 0) {
-            const int item = RecordBefore(*frame, FixedIndex(frame));
-            frame->SetFont(text->Font());
-            RecordAfter(item, *frame);
+            Change(*frame, FixedIndex(frame), [&] { frame->SetFont(text->Font()); });
         }
     }
     Finish();
@@ -924,12 +489,6 @@ void ObjectCommands::IllustNaturalSize() {
 }
 
 // ---- the window ----
-
-namespace {
-
-// Screen pixels between grid points by grid kind; the grid does not scale with the zoom.
-
-}  // namespace
 
 void InstallObjectCommands(TEditorWindow& window, IEditorDialogs& dialogs) {
     TEditorWindow* w = &window;

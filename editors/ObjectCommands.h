@@ -77,10 +77,19 @@ private:
     // Records object's state before into UndoGroup; returns the item's index.
     int RecordBefore(const TDrawRect& object, int listIndex);
     void RecordAfter(int item, const TDrawRect& object);
+    // change applied to object, its states before and after recorded into UndoGroup.
+    template <class F>
+    void Change(TDrawRect& object, int listIndex, F&& change) {
+        const int item = RecordBefore(object, listIndex);
+        change();
+        RecordAfter(item, object);
+    }
     // Selection after, history, modified, caption, repaint.
     void Finish();
     void MarkModified();
     void Repaint();
+    // The frames filled again, the document modified and repainted (no history step).
+    void FramesChanged();
 
     int ZIndex(const TDrawRect* object) const;
     int FixedIndex(const TDrawRect* object) const;
@@ -94,6 +103,16 @@ private:
     // recorded in a new change group, and the selection stored.
     template <class T>
     T* StartEdit();
+    // A command that adds (edit false: a new change group) or edits the current object of kind T
+    // (current; false when the current object is of another kind).
+    template <class T>
+    bool StartCommand(bool edit, T*& current);
+    // The dialog's answer: false, and the change group dropped, when it was cancelled.
+    template <class Dialog>
+    bool Confirmed(Dialog& dialog);
+    // change applied to every other selected object of kind T, each recorded.
+    template <class T, class F>
+    void ForOthersSelected(const T* current, F&& change);
     // A new free object goes to the end of its kind's list and becomes the selection.
     template <class T>
     void AddFree(std::unique_ptr<T> object, std::vector<std::unique_ptr<T>>& list);
@@ -101,6 +120,11 @@ private:
     // The current object takes the dialog's copy and keeps its top-left corner.
     void PutBack(TDrawRect& object, const TDrawRect& copy);
     void RefillFrames();
+    // A fixed frame's change begun: its state recorded (into a new change group when none is open),
+    // its placement and print flag set; returns the record's index.
+    int BeginFrameChange(TDrawRect& frame, bool shown, bool wasShown);
+    // After fixed frames came or went: frames, frame-choice list, history step.
+    void FinishFrames();
     void RelayoutAfterPlacement();
     void DetailSender();
     void DataFormSender();

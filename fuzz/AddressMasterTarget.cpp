@@ -25,12 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::fuzz::PutFile(std::string("Dic/") + f.file, bytes);
         const auto dic = dicapi::LoadDicData(folder.c_str(), f.file, f.library);
         if (!dic) continue;
+        // A city's block is read when first asked for, as a lookup of a town or a postal code does.
         for (const dicapi::City& city : dic->cities) {
             (void)dic->PrefectureOf(city);
             if (dic->FindCity(city.jis) == nullptr) std::abort();
-            for (std::size_t t = city.firstTown; t < city.firstTown + city.towns; ++t)
-                (void)dic->FindTown(city, dic->towns[t].kajo);
+            if (const dicapi::CityBlock* block = dic->Block(city))
+                for (const dicapi::Town& town : block->towns) (void)dic->FindTown(city, town.kajo());
+            dicapi::ForEachItem(city.postalGroups, [&](std::string_view group) { (void)dic->WithPostal(group); });
         }
+        (void)dic->Areas();
     }
     return 0;
 }

@@ -9,6 +9,10 @@
 #include "MessageBoxService.h"
 #include "QtWalk.h"
 
+// Fontconfig keeps its font patterns to the end of the process (Qt's font database holds them); the
+// leak check at exit would report them in every target that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace qv::fuzz {
 namespace {
 

@@ -135,6 +135,13 @@ const Directory& TheDirectory() {
 
 }  // namespace
 
+// libFuzzer calls this before the first input: the directory is written once, outside the time
+// limit of any input (the replay writes it on its first input).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)TheDirectory();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const Directory& d = TheDirectory();

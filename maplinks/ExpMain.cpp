@@ -1,13 +1,7 @@
 #include "ExpMain.h"
 
-#include <QApplication>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
@@ -22,70 +16,21 @@
 #include "WaitCursor.h"
 
 namespace qv {
-namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QGroupBox* Group(QWidget* parent, const char* caption) { return new QGroupBox(U(caption), parent); }
-
-}  // namespace
-
-TExpertMain::TExpertMain(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("ExpertMain"));
-    setWindowTitle(U(" 駅すぱあと"));
+TExpertMain::TExpertMain(QWidget* owner)
+    : TRouteMain(owner, {"ExpertMain",
+                         " 駅すぱあと",
+                         {{"駅名", 120}, {"カナ", 110}, {"距離（ｍ）", 70}, {"方角", 45}},
+                         {{"駅名", 120}, {"カナ", 110}},
+                         true,
+                         true,
+                         "駅すぱあとが起動できませんでした  ",
+                         MB_ICONWARNING}) {
     const QColor text = palette().color(QPalette::WindowText);
     CheckedColor = UncheckedColor = text;
 
-    auto* nearGroup = Group(this, " 最寄駅情報： ");
-    lvNear = MakeRouteList(nearGroup, "lvNear", {{"駅名", 120}, {"カナ", 110}, {"距離（ｍ）", 70}, {"方角", 45}});
-    lvRailway = MakeRouteList(nearGroup, "lvRailway", {{"路線", 200}}, false);
-    bbtnNear = new QPushButton(U("駅選択"), nearGroup);
-    bbtnNear->setObjectName(QStringLiteral("bbtnNear"));
-    bbtnMap = new QPushButton(U("地図"), nearGroup);
-    bbtnMap->setObjectName(QStringLiteral("bbtnMap"));
-    bbtnMap->setToolTip(U("地図表示"));
-    auto* ng = new QGridLayout(nearGroup);
-    ng->addWidget(new QLabel(U("最寄駅："), nearGroup), 0, 0);
-    ng->addWidget(lvNear, 1, 0, 2, 1);
-    ng->addWidget(new QLabel(U("路線："), nearGroup), 0, 1);
-    ng->addWidget(lvRailway, 1, 1, 2, 1);
-    auto* nearButtons = new QVBoxLayout;
-    nearButtons->addWidget(bbtnNear);
-    nearButtons->addWidget(bbtnMap);
-    nearButtons->addStretch();
-    ng->addLayout(nearButtons, 1, 2, 2, 1);
-
-    auto* startGroup = Group(this, " 出発駅情報： ");
-    lvStart = MakeRouteList(startGroup, "lvStart", {{"駅名", 120}, {"カナ", 110}});
-    lvStart->setMaximumHeight(lvStart->fontMetrics().height() * 4);
-    bbtnStart = new QPushButton(U("駅選択"), startGroup);
-    bbtnStart->setObjectName(QStringLiteral("bbtnStart"));
-    auto* sg = new QHBoxLayout(startGroup);
-    sg->addWidget(lvStart);
-    sg->addWidget(bbtnStart, 0, Qt::AlignTop);
-
-    btnCondition = new QPushButton(U("探索条件設定"), this);
-    btnCondition->setObjectName(QStringLiteral("btnCondition"));
-    btnStartUp = new QPushButton(U("起動"), this);
-    btnStartUp->setObjectName(QStringLiteral("btnStartUp"));
-    btnCancel = new QPushButton(U("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnCondition);
-    buttons->addStretch();
-    buttons->addWidget(btnStartUp);
-    buttons->addWidget(btnCancel);
-
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(nearGroup);
-    main->addWidget(startGroup);
-    main->addLayout(buttons);
-
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnStartUp, &QPushButton::clicked, this, &TExpertMain::StartUpClick);
     connect(btnCondition, &QPushButton::clicked, this, &TExpertMain::ConditionClick);
-    connect(bbtnNear, &QPushButton::clicked, this, [this] { ChooseStation(0); });
-    connect(bbtnStart, &QPushButton::clicked, this, [this] { ChooseStation(1); });
     connect(bbtnMap, &QPushButton::clicked, this, &TExpertMain::MapClick);
     connect(lvNear, &QTreeWidget::itemSelectionChanged, this, &TExpertMain::NearRowSelected);
     OnEnterKey(lvNear, [this] { lvRailway->setFocus(); });
@@ -104,24 +49,6 @@ TExpertMain::~TExpertMain() = default;
 void TExpertMain::SetPaths(const std::filesystem::path& programFolder, const std::filesystem::path& dicFolder) {
     programFolder_ = programFolder;
     dicFolder_ = dicFolder;
-}
-
-void TExpertMain::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!prepared_) Prepare();
-}
-
-bool TExpertMain::event(QEvent* event) {
-    // The first activation only: later ones come back from the form's own dialogs, which have
-    // put the focus where their choice belongs.
-    if (event->type() == QEvent::WindowActivate && !activated_) {
-        activated_ = true;
-        if (lvNear->topLevelItemCount() > 0)
-            lvNear->setFocus();
-        else
-            btnCancel->setFocus();
-    }
-    return QDialog::event(event);
 }
 
 bool TExpertMain::LookForNearStations(QWidget* owner) {
@@ -209,15 +136,12 @@ void TExpertMain::ChooseStation(int tag) {
     {
         WaitCursor hourglass;
         picker = std::make_unique<TExpertSelectStation>(this);
-        CenterFormOnOwner(picker.get(), this);
-        picker->setProperty("helpContext", HelpContexts[0]);
         picker->SetPaths(programFolder_, dicFolder_);
         picker->CheckedColor = CheckedColor;
         picker->UncheckedColor = UncheckedColor;
         picker->Info = tag == 1 ? start_ : nearChoice_;
     }
-    if (picker->exec() == QDialog::Accepted) ApplyStationChoice(tag, picker->Info);
-    else (tag == 1 ? lvStart : lvNear)->setFocus();
+    RunPicker(*picker, tag, HelpContexts[0], [&] { ApplyStationChoice(tag, picker->Info); });
 }
 
 void TExpertMain::ApplyStationChoice(int tag, const expmain::TSelectStInfo& chosen) {
@@ -233,7 +157,7 @@ void TExpertMain::ApplyStationChoice(int tag, const expmain::TSelectStInfo& chos
         SelectRow(lvNear, row);
     }
     UpdateStartUp();
-    (tag == 1 ? lvStart : lvNear)->setFocus();
+    StationList(tag)->setFocus();
 }
 
 void TExpertMain::ConditionClick() {
@@ -258,43 +182,22 @@ void TExpertMain::MapClick() {
     const int row = SelectedRow(lvNear);
     if (row < 0 || row >= near_.Rows()) return;
     const TStationRecord& s = near_.Slot(row);
-    TMapSearchParams params;
-    params.Mode = 0;
-    params.Latitude = static_cast<std::uint32_t>(Sec256ToMs(s.Latitude));
-    params.Longitude = static_cast<std::uint32_t>(Sec256ToMs(s.Longitude));
-    MapProgramOptions options;
-    options.owner = this;
-    options.programFolder = programFolder_;
-    options.proAtlasHelpContext = HelpContexts[2];
-    options.mapFanHelpContext = HelpContexts[3];
-    MapDispatch(G().gMapSoft, params, options);
+    ShowStationMap(static_cast<std::uint32_t>(Sec256ToMs(s.Latitude)), static_cast<std::uint32_t>(Sec256ToMs(s.Longitude)),
+                   HelpContexts[2], HelpContexts[3]);
 }
 
 void TExpertMain::StartUpClick() {
     const int row = SelectedRow(lvNear);
     if (row < 0 || row >= near_.Rows()) return;
-    bool ok = false;
-    std::optional<std::filesystem::path> unsaved;
-    {
-        WaitCursor hourglass;
+    const auto start = [&] {
         const auto args = ExpertStartArguments(conditions_, FieldText(start_.Station.KickCode),
                                                FieldText(near_.Slot(row).KickCode), QDate::currentDate());
-        if (args) {
-            const ProcessResult r = ProcessLauncher::Current().Run(programFolder_ / kExpertStarter, *args, programFolder_);
-            ok = r.started;
-        }
-        if (ok) {
-            started_ = true;
-            IniFile ini(SettingsFilePath());
-            WriteExpertStartStation(ini, start_);
-            if (!ini.UpdateFile()) unsaved = ini.FileName();
-        }
-    }
-    if (unsaved) ShowSaveFailed(this, *unsaved);
-    if (!ok) {
-        ShowMsgBoxPos(this, text::Sjis("駅すぱあとが起動できませんでした  "), kProductTitle, MB_OK | MB_ICONWARNING);
-        started_ = false;
-    }
+        if (!args || !ProcessLauncher::Current().Run(programFolder_ / kExpertStarter, *args, programFolder_).started)
+            return false;
+        started_ = true;
+        return true;
+    };
+    if (!StartProgram(start, [this](IniFile& ini) { WriteExpertStartStation(ini, start_); })) started_ = false;
 }
 
 void TExpertMain::StopEkispert() {

@@ -11,19 +11,15 @@
 #include <optional>
 
 #include <QColor>
-#include <QDialog>
 
 #include "ExpStation.h"
-#include "MapDispatch.h"
-
-class QPushButton;
-class QTreeWidget;
+#include "RouteMain.h"
 
 namespace qv {
 
 inline constexpr const char* kExpertStarter = "Exp_kick";
 
-class TExpertMain : public QDialog {
+class TExpertMain : public TRouteMain {
     Q_OBJECT
 public:
     explicit TExpertMain(QWidget* owner);
@@ -38,12 +34,9 @@ public:
     QColor CheckedColor;
     QColor UncheckedColor;
 
-    // The map programs' dispatch; tests put their own.
-    std::function<bool(int mapSoft, TMapSearchParams&, const MapProgramOptions&)> MapDispatch = ShowMapProgram;
-
     // What showing the form does: binds the library, finds the nearest stations (unless the opener
-    // has), reads the settings. Runs once, at the first show; tests call it directly.
-    void Prepare();
+    // has), reads the settings.
+    void Prepare() override;
     // Binds the library and finds the stations near the start position, telling owner what went
     // wrong; false when none lies within 10 km, and the form is then not to be shown. The opener
     // calls it before showing the form.
@@ -62,31 +55,22 @@ public:
     const TExpertNearList& NearList() const { return near_; }
     bool Started() const { return started_; }
 
-    QTreeWidget *lvNear = nullptr, *lvRailway = nullptr, *lvStart = nullptr;
-    QPushButton *btnCondition = nullptr, *btnStartUp = nullptr, *btnCancel = nullptr;
-    QPushButton *bbtnNear = nullptr, *bbtnMap = nullptr, *bbtnStart = nullptr;
-
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    bool event(QEvent* event) override;
+    void ChooseStation(int tag) override;
 
 private:
-    void ChooseStation(int tag);
     void ConditionClick();
     void FillStartRow();
     void StopEkispert();
 
-    std::filesystem::path programFolder_;
     std::filesystem::path dicFolder_;
     std::unique_ptr<MorvaskBinding> library_;
     TExpertNearList near_;
     TExpertConditions conditions_;
     expmain::TSelectStInfo nearChoice_;
     expmain::TSelectStInfo start_;
-    bool prepared_ = false;
     bool searched_ = false;
-    bool activated_ = false;
     bool started_ = false;  // Ekispert was started from this form
 };
 

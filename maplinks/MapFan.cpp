@@ -11,9 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRubberBand>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "MapViewSub.h"
 #include "RegistryStore.h"
@@ -42,36 +40,13 @@ bool IsMapFanInstalled() {
     return false;
 }
 
-TMapFanView::TMapFanView(QWidget* owner) : QDialog(owner) {
-    setObjectName("MapFanView");
-    setWindowTitle(QStringLiteral("MapFan"));
-    setSizeGripEnabled(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QWidget(this);
-    top->setObjectName("pnlTop");
-    auto* row = new QHBoxLayout(top);
-    row->addWidget(new QLabel(QStringLiteral("地図縮尺"), top));
-    cbxScale = new QComboBox(top);
+TMapFanView::TMapFanView(QWidget* owner) : TMapWindow(owner, "MapFanView", QStringLiteral("MapFan")) {
+    ToolRow()->addWidget(new QLabel(QStringLiteral("地図縮尺"), ToolPanel()));
+    cbxScale = new QComboBox(ToolPanel());
     cbxScale->setObjectName("cbxScale");
     cbxScale->setMinimumContentsLength(8);
-    row->addWidget(cbxScale);
-    sbtnClip = SpeedButton(top, "sbtnClip", "範囲選択", "MAPFAN_CLIP");
-    sbtnClip->setCheckable(true);
-    sbtnCopy = SpeedButton(top, "sbtnCopy", "コピー", "MAPFAN_COPY");
-    sbtnPrint = SpeedButton(top, "sbtnPrint", "印刷", "MAPFAN_PRINT");
-    sbtnExit = SpeedButton(top, "sbtnExit", "閉じる", "MAPFAN_EXIT");
-    for (QToolButton* b : {sbtnClip, sbtnCopy, sbtnPrint, sbtnExit}) row->addWidget(b);
-    row->addStretch(1);
-    layout->addWidget(top);
-
-    actCopy = new QAction(QStringLiteral("コピー"), this);
-    actCopy->setObjectName("actCopy");
-    actCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    addAction(actCopy);
-    sbtnCopy->setDefaultAction(actCopy);
-    sbtnCopy->setIcon(MapGlyph("MAPFAN_COPY"));
-    sbtnCopy->setToolTip(QStringLiteral("コピー"));
+    ToolRow()->addWidget(cbxScale);
+    AddButtons("MAPFAN");
 
     pmMapFan = new QMenu(this);
     pmMapFan->setObjectName("pmMapFan");
@@ -95,10 +70,8 @@ TMapFanView::TMapFanView(QWidget* owner) : QDialog(owner) {
 
     map_ = AutomationFactory::Create<IMapFanControl>(kMapFanMapClass);
     adrs_ = AutomationFactory::Create<IMapFanAdrs>(kMapFanAdrsClass);
+    PlaceMap(MapWidget());
     if (map_) {
-        QWidget* w = map_->Widget();
-        w->setParent(this);
-        layout->addWidget(w, 1);
         map_->Prepare();
         map_->SetContainerMenu(true);
         map_->SetLineColor(QColor(0, 0, 255));
@@ -115,9 +88,6 @@ TMapFanView::TMapFanView(QWidget* owner) : QDialog(owner) {
             PrepareMenu();
             pmMapFan->popup(map_->Widget()->mapToGlobal(at));
         };
-        band_ = new QRubberBand(QRubberBand::Rectangle, w);
-    } else {
-        layout->addStretch(1);
     }
     connect(pmiCentering, &QAction::triggered, this, [this] {
         if (map_) map_->MoveCenter(static_cast<int>(markLongitude_), static_cast<int>(markLatitude_));
@@ -126,11 +96,6 @@ TMapFanView::TMapFanView(QWidget* owner) : QDialog(owner) {
         if (map_) map_->MoveCenter(mouseLongitude_, mouseLatitude_);
     });
     connect(cbxScale, qOverload<int>(&QComboBox::activated), this, [this](int i) { SetScale(i); });
-    connect(sbtnClip, &QToolButton::clicked, this, [this] { ClipClicked(); });
-    connect(actCopy, &QAction::triggered, this, [this] { Copy(); });
-    connect(sbtnPrint, &QToolButton::clicked, this, [this] { Print(); });
-    connect(sbtnExit, &QToolButton::clicked, this, &QDialog::reject);
-    resize(640, 520);
 }
 
 TMapFanView::~TMapFanView() {
@@ -138,31 +103,15 @@ TMapFanView::~TMapFanView() {
 }
 
 int TMapFanView::SetSearchParams(const TMapSearchParams& params) {
-    mode_ = params.Mode;
-    latitude_ = params.Latitude;
-    longitude_ = params.Longitude;
-    address_ = params.Address;
+    const int shown = TakeSearchParams(params);
     markLatitude_ = MsToSec256(latitude_);
     markLongitude_ = MsToSec256(longitude_);
-    return ResolveLinkMode(mode_, HasPosition(), address_);
+    return shown;
 }
 
 void TMapFanView::GetMapPosition(std::uint32_t& latitude, std::uint32_t& longitude) const {
     latitude = static_cast<std::uint32_t>(Sec256ToMs(markLatitude_));
     longitude = static_cast<std::uint32_t>(Sec256ToMs(markLongitude_));
-}
-
-void TMapFanView::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!positioned_) {
-        positioned_ = true;
-        InitialPositioning();
-    }
-}
-
-void TMapFanView::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    if (isVisible()) ClearSelection();
 }
 
 void TMapFanView::InitialPositioning() {
@@ -231,18 +180,10 @@ void TMapFanView::MapDoubleClicked() {
     map_->Refresh();
 }
 
-void TMapFanView::ClipClicked() {
-    if (!map_) return;
-    const bool pressed = sbtnClip->isChecked();
-    map_->SetNoMove(pressed);
-    map_->Widget()->setCursor(pressed ? Qt::CrossCursor : Qt::ArrowCursor);
-    ClearSelection();
-}
-
 void TMapFanView::ClearSelection() {
     if (!map_) return;
     selected_ = dragging_ = false;
-    if (band_) band_->hide();
+    HideBand();
     map_->ClearFigures();
     map_->Refresh();
 }
@@ -253,40 +194,27 @@ void TMapFanView::MouseDown(QMouseEvent* e) {
         if (selected_) ClearSelection();
         return;
     }
-    selected_ = dragging_ = true;
     startLatitude_ = endLatitude_ = mouseLatitude_;
     startLongitude_ = endLongitude_ = mouseLongitude_;
-    start_ = end_ = e->position().toPoint();
-    if (band_) {
-        band_->setGeometry(QRect(start_, QSize()));
-        band_->show();
-    }
+    BeginDrag(e->position().toPoint());
 }
 
 void TMapFanView::MouseMove(QMouseEvent* e) {
     if (!dragging_) return;
     endLatitude_ = mouseLatitude_;
     endLongitude_ = mouseLongitude_;
-    end_ = ClampToClient(e->position().toPoint(), map_->Widget()->size());
-    if (band_) band_->setGeometry(QRect(start_, end_).normalized());
+    DragTo(e->position().toPoint());
 }
 
 void TMapFanView::MouseUp(QMouseEvent* e) {
     if (!dragging_ || e->button() != Qt::LeftButton) return;
-    dragging_ = false;
-    if (band_) band_->hide();
-    if (end_ == start_) {
-        selected_ = false;
-    } else {
+    if (EndDrag())
         map_->DrawFigure({{startLongitude_, startLatitude_},
                           {endLongitude_, startLatitude_},
                           {endLongitude_, endLatitude_},
                           {startLongitude_, endLatitude_}},
                          true);
-    }
-    map_->Widget()->setCursor(Qt::ArrowCursor);
-    sbtnClip->setChecked(false);
-    map_->SetNoMove(false);
+    FinishClip();
     cbxScale->setFocus();
 }
 
@@ -295,7 +223,7 @@ QImage TMapFanView::MapImage() {
     if (selected_) {
         map_->SetDispSpot(false);
         map_->Refresh();
-        image = map_->Grab(SelectionRect(true, start_, end_, map_->Widget()->size()));
+        image = map_->Grab(SelectionRectangle());
         map_->SetDispSpot(true);
         map_->Refresh();
     } else {

@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <memory>
 
-#include <QDialog>
-#include <QPointer>
-
 #include "IMapFanControl.h"
 #include "MapCmn.h"
+#include "MapViewSub.h"
 
 class QAction;
 class QComboBox;
 class QMenu;
-class QRubberBand;
-class QToolButton;
 
 namespace qv {
 
@@ -29,67 +25,49 @@ bool IsMapFanInstalled();
 // The bit by which the control knows scale index n (0-11).
 constexpr std::uint32_t MapFanScaleBit(int n) { return 0x40000u << n; }
 
-class TMapFanView : public QDialog {
+class TMapFanView : public TMapWindow {
 public:
     explicit TMapFanView(QWidget* owner);
     ~TMapFanView() override;
 
-    bool HasControl() const { return map_ != nullptr; }
     int SetSearchParams(const TMapSearchParams& params);
     void GetMapPosition(std::uint32_t& latitude, std::uint32_t& longitude) const;
 
     // What the window does, open to tests.
-    void InitialPositioning();
+    void InitialPositioning() override;
     void SetScale(int index);
     int Scale() const { return scale_; }
     void PrepareMenu();  // before the pop-up menu shows
     void MapDoubleClicked();
-    void ClipClicked();
     QImage MapImage();   // the selection or the whole map with the copyright text
-    void Copy();
-    void Print();
-    bool HasSelection() const { return selected_; }
+    void Copy() override;
+    void Print() override;
     std::int64_t MarkLatitude() const { return markLatitude_; }  // 1/256 s
     std::int64_t MarkLongitude() const { return markLongitude_; }
 
     QComboBox* cbxScale = nullptr;
-    QToolButton* sbtnClip = nullptr;
-    QToolButton* sbtnCopy = nullptr;
-    QToolButton* sbtnPrint = nullptr;
-    QToolButton* sbtnExit = nullptr;
-    QAction* actCopy = nullptr;
     QMenu* pmMapFan = nullptr;
     QAction* pmiCentering = nullptr;
     QAction* pmiMousePosCenter = nullptr;
     std::array<QAction*, 12> pmiScale{};
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
+    QWidget* MapWidget() const override { return map_ ? map_->Widget() : nullptr; }
+    void SetMapNoMove(bool noMove) override { map_->SetNoMove(noMove); }
+    void ClearSelection() override;
 
 private:
     void ShowMark();
     void MouseDown(QMouseEvent* e);
     void MouseMove(QMouseEvent* e);
     void MouseUp(QMouseEvent* e);
-    void ClearSelection();
-    bool HasPosition() const { return qv::HasPosition(latitude_, longitude_); }
 
     std::unique_ptr<IMapFanControl> map_;
     std::unique_ptr<IMapFanAdrs> adrs_;
-    std::int32_t mode_ = 0;
-    std::uint32_t latitude_ = 0;
-    std::uint32_t longitude_ = 0;
-    std::string address_;
     std::int64_t markLatitude_ = 0, markLongitude_ = 0;
     int mouseLatitude_ = 0, mouseLongitude_ = 0;
     int scale_ = -1;
-    bool positioned_ = false;
-    bool selected_ = false;
-    bool dragging_ = false;
-    QPoint start_, end_;
     int startLatitude_ = 0, startLongitude_ = 0, endLatitude_ = 0, endLongitude_ = 0;
-    QPointer<QRubberBand> band_;
 };
 
 }  // namespace qv

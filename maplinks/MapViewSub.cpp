@@ -1,10 +1,14 @@
 #include "MapViewSub.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QMimeData>
+#include <QRubberBand>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
@@ -106,6 +110,119 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, const char* hint, co
     b->setIcon(MapGlyph(glyph));
     b->setAutoRaise(true);
     return b;
+}
+
+TMapWindow::TMapWindow(QWidget* owner, const char* name, const QString& title) : QDialog(owner) {
+    setObjectName(name);
+    setWindowTitle(title);
+    setSizeGripEnabled(true);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    top_ = new QWidget(this);
+    top_->setObjectName("pnlTop");
+    row_ = new QHBoxLayout(top_);
+}
+
+void TMapWindow::AddButtons(const char* glyphPrefix) {
+    const auto glyph = [glyphPrefix](const char* suffix) { return std::string(glyphPrefix) + suffix; };
+    sbtnClip = SpeedButton(top_, "sbtnClip", "範囲選択", glyph("_CLIP").c_str());
+    sbtnClip->setCheckable(true);
+    sbtnCopy = SpeedButton(top_, "sbtnCopy", "コピー", glyph("_COPY").c_str());
+    sbtnPrint = SpeedButton(top_, "sbtnPrint", "印刷", glyph("_PRINT").c_str());
+    sbtnExit = SpeedButton(top_, "sbtnExit", "閉じる", glyph("_EXIT").c_str());
+    for (QToolButton* b : {sbtnClip, sbtnCopy, sbtnPrint, sbtnExit}) row_->addWidget(b);
+    row_->addStretch(1);
+    layout_->addWidget(top_);
+
+    actCopy = new QAction(QStringLiteral("コピー"), this);
+    actCopy->setObjectName("actCopy");
+    actCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addAction(actCopy);
+    sbtnCopy->setDefaultAction(actCopy);
+    sbtnCopy->setIcon(MapGlyph(glyph("_COPY").c_str()));
+    sbtnCopy->setToolTip(QStringLiteral("コピー"));
+}
+
+void TMapWindow::PlaceMap(QWidget* map) {
+    if (map) {
+        map->setParent(this);
+        layout_->addWidget(map, 1);
+        band_ = new QRubberBand(QRubberBand::Rectangle, map);
+    } else {
+        layout_->addStretch(1);
+    }
+    connect(sbtnClip, &QToolButton::clicked, this, [this] { ClipClicked(); });
+    connect(actCopy, &QAction::triggered, this, [this] { Copy(); });
+    connect(sbtnPrint, &QToolButton::clicked, this, [this] { Print(); });
+    connect(sbtnExit, &QToolButton::clicked, this, &QDialog::reject);
+    resize(640, 520);
+}
+
+int TMapWindow::TakeSearchParams(const TMapSearchParams& params) {
+    mode_ = params.Mode;
+    latitude_ = params.Latitude;
+    longitude_ = params.Longitude;
+    address_ = params.Address;
+    return ResolveLinkMode(mode_, HasPosition(), address_);
+}
+
+void TMapWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!positioned_) {
+        positioned_ = true;
+        InitialPositioning();
+    }
+}
+
+void TMapWindow::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (isVisible()) ClearSelection();
+}
+
+void TMapWindow::ClipClicked() {
+    QWidget* map = MapWidget();
+    if (!map) return;
+    const bool pressed = sbtnClip->isChecked();
+    SetMapNoMove(pressed);
+    map->setCursor(pressed ? Qt::CrossCursor : Qt::ArrowCursor);
+    ClearSelection();
+}
+
+void TMapWindow::BeginDrag(QPoint at) {
+    selected_ = dragging_ = true;
+    start_ = end_ = at;
+    if (band_) {
+        band_->setGeometry(QRect(start_, QSize()));
+        band_->show();
+    }
+}
+
+void TMapWindow::DragTo(QPoint at) {
+    end_ = ClampToClient(at, MapWidget()->size());
+    if (band_) band_->setGeometry(QRect(start_, end_).normalized());
+}
+
+bool TMapWindow::EndDrag() {
+    dragging_ = false;
+    HideBand();
+    if (end_ != start_) return true;
+    selected_ = false;
+    return false;
+}
+
+void TMapWindow::FinishClip() {
+    MapWidget()->setCursor(Qt::ArrowCursor);
+    sbtnClip->setChecked(false);
+    SetMapNoMove(false);
+}
+
+void TMapWindow::HideBand() {
+    if (band_) band_->hide();
+}
+
+QRect TMapWindow::SelectionRectangle() const {
+    const QWidget* map = MapWidget();
+    return SelectionRect(selected_, start_, end_, map ? map->size() : QSize());
 }
 
 }  // namespace qv

@@ -2,13 +2,8 @@
 
 #include <cstring>
 
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
@@ -27,58 +22,20 @@
 namespace qv {
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 constexpr int kRouteSlots = 6;
 
 }  // namespace
 
-TNorikaeMain::TNorikaeMain(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("NorikaeMain"));
-    setWindowTitle(U("乗換案内"));
-
-    auto* nearGroup = new QGroupBox(U(" 最寄駅情報： "), this);
-    lvNear = MakeRouteList(nearGroup, "lvNear", {{"駅名", 160}, {"距離（ｍ）", 70}, {"方角", 45}});
-    bbtnNear = new QPushButton(U("駅選択"), nearGroup);
-    bbtnNear->setObjectName(QStringLiteral("bbtnNear"));
-    bbtnMap = new QPushButton(U("地図"), nearGroup);
-    bbtnMap->setObjectName(QStringLiteral("bbtnMap"));
-    bbtnMap->setToolTip(U("地図表示"));
-    auto* ng = new QGridLayout(nearGroup);
-    ng->addWidget(new QLabel(U("最寄駅："), nearGroup), 0, 0);
-    ng->addWidget(lvNear, 1, 0);
-    auto* nearButtons = new QVBoxLayout;
-    nearButtons->addWidget(bbtnNear);
-    nearButtons->addWidget(bbtnMap);
-    nearButtons->addStretch();
-    ng->addLayout(nearButtons, 1, 1);
-
-    auto* startGroup = new QGroupBox(U(" 出発駅情報： "), this);
-    lvStart = MakeRouteList(startGroup, "lvStart", {{"駅名", 160}});
-    lvStart->setMaximumHeight(lvStart->fontMetrics().height() * 4);
-    bbtnStart = new QPushButton(U("駅選択"), startGroup);
-    bbtnStart->setObjectName(QStringLiteral("bbtnStart"));
-    auto* sg = new QHBoxLayout(startGroup);
-    sg->addWidget(lvStart);
-    sg->addWidget(bbtnStart, 0, Qt::AlignTop);
-
-    btnStartUp = new QPushButton(U("起動"), this);
-    btnStartUp->setObjectName(QStringLiteral("btnStartUp"));
-    btnCancel = new QPushButton(U("キャンセル"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnStartUp);
-    buttons->addWidget(btnCancel);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(nearGroup);
-    main->addWidget(startGroup);
-    main->addLayout(buttons);
-
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+TNorikaeMain::TNorikaeMain(QWidget* owner)
+    : TRouteMain(owner, {"NorikaeMain",
+                         "乗換案内",
+                         {{"駅名", 160}, {"距離（ｍ）", 70}, {"方角", 45}},
+                         {{"駅名", 160}},
+                         false,
+                         false,
+                         "乗換案内が起動できませんでした  ",
+                         MB_ICONERROR}) {
     connect(btnStartUp, &QPushButton::clicked, this, &TNorikaeMain::StartUpClick);
-    connect(bbtnNear, &QPushButton::clicked, this, [this] { ChooseStation(0); });
-    connect(bbtnStart, &QPushButton::clicked, this, [this] { ChooseStation(1); });
     connect(bbtnMap, &QPushButton::clicked, this, &TNorikaeMain::MapClick);
     OnEnterKey(lvNear, [this] { lvStart->setFocus(); });
     OnEnterKey(lvStart, [this] {
@@ -106,24 +63,6 @@ bool TNorikaeMain::ConnectRailServ() {
     // The form is not shown yet: the message stands over its opener.
     ShowMsgBoxPos(parentWidget(), text::Sjis("乗換案内がインストールされていません  "), kProductTitle, MB_OK | MB_ICONINFORMATION);
     return false;
-}
-
-void TNorikaeMain::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!prepared_) Prepare();
-}
-
-bool TNorikaeMain::event(QEvent* event) {
-    // The first activation only: later ones come back from the form's own dialogs, which have
-    // put the focus where their choice belongs.
-    if (event->type() == QEvent::WindowActivate && !activated_) {
-        activated_ = true;
-        if (lvNear->topLevelItemCount() > 0)
-            lvNear->setFocus();
-        else
-            btnCancel->setFocus();
-    }
-    return QDialog::event(event);
 }
 
 void TNorikaeMain::Prepare() {
@@ -187,11 +126,8 @@ void TNorikaeMain::ChooseStation(int tag) {
         picker = std::make_unique<TNorikaeSelectStation>(this);
     }
     if (!picker->ConnectNorikae()) return;
-    CenterFormOnOwner(picker.get(), this);
-    picker->setProperty("helpContext", HelpContexts[0]);
     picker->Info = tag == 1 ? start_ : nearChoice_;
-    if (picker->exec() == QDialog::Accepted) ApplyStationChoice(tag, picker->Info);
-    else (tag == 1 ? lvStart : lvNear)->setFocus();
+    RunPicker(*picker, tag, HelpContexts[0], [&] { ApplyStationChoice(tag, picker->Info); });
 }
 
 void TNorikaeMain::ApplyStationChoice(int tag, const norisel::TSelectStInfo& chosen) {
@@ -205,23 +141,15 @@ void TNorikaeMain::ApplyStationChoice(int tag, const norisel::TSelectStInfo& cho
         const int row = AddRouteRow(lvNear, {TrimBlanks(chosen.Station)});
         SelectRow(lvNear, row);
     }
-    (tag == 1 ? lvStart : lvNear)->setFocus();
+    StationList(tag)->setFocus();
 }
 
 void TNorikaeMain::MapClick() {
     const int row = SelectedRow(lvNear);
     if (row < 0 || row >= static_cast<int>(nodes_.size())) return;  // a station the user chose has no position
     const TNearNode& n = nodes_[static_cast<std::size_t>(row)];
-    TMapSearchParams params;
-    params.Mode = 0;
-    params.Latitude = static_cast<std::uint32_t>(n.Latitude);
-    params.Longitude = static_cast<std::uint32_t>(n.Longitude);
-    MapProgramOptions options;
-    options.owner = this;
-    options.programFolder = programFolder_;
-    options.proAtlasHelpContext = HelpContexts[1];
-    options.mapFanHelpContext = HelpContexts[2];
-    MapDispatch(G().gMapSoft, params, options);
+    ShowStationMap(static_cast<std::uint32_t>(n.Latitude), static_cast<std::uint32_t>(n.Longitude), HelpContexts[1],
+                   HelpContexts[2]);
 }
 
 bool TNorikaeMain::SearchRoute(const std::string& destination) {
@@ -235,21 +163,11 @@ bool TNorikaeMain::SearchRoute(const std::string& destination) {
 void TNorikaeMain::StartUpClick() {
     const int row = SelectedRow(lvNear);
     if (row < 0 || SelectedRow(lvStart) < 0) return;
-    bool ok = false;
-    std::optional<std::filesystem::path> unsaved;
-    {
-        WaitCursor hourglass;
+    const auto start = [&] {
         const bool found = row < static_cast<int>(nodes_.size());
-        const std::string destination = found ? ShownNodeName(nodes_[static_cast<std::size_t>(row)]) : nearChoice_.Station;
-        ok = SearchRoute(destination);
-        if (ok) {
-            IniFile ini(SettingsFilePath());
-            WriteNorikaeStartStation(ini, start_);
-            if (!ini.UpdateFile()) unsaved = ini.FileName();
-        }
-    }
-    if (!ok) ShowMsgBoxPos(this, text::Sjis("乗換案内が起動できませんでした  "), kProductTitle, MB_OK | MB_ICONERROR);
-    if (unsaved) ShowSaveFailed(this, *unsaved);
+        return SearchRoute(found ? ShownNodeName(nodes_[static_cast<std::size_t>(row)]) : nearChoice_.Station);
+    };
+    StartProgram(start, [this](IniFile& ini) { WriteNorikaeStartStation(ini, start_); });
 }
 
 }  // namespace qv

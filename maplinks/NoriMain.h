@@ -10,19 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include <QDialog>
-
 #include "INodeDetector.h"
 #include "IRailServControl.h"
-#include "MapDispatch.h"
 #include "NoriStation.h"
-
-class QPushButton;
-class QTreeWidget;
+#include "RouteMain.h"
 
 namespace qv {
 
-class TNorikaeMain : public QDialog {
+class TNorikaeMain : public TRouteMain {
     Q_OBJECT
 public:
     explicit TNorikaeMain(QWidget* owner);
@@ -37,11 +32,7 @@ public:
     std::int32_t StartLatitude = 0;     // ms; 0 = none
     std::int32_t StartLongitude = 0;
 
-    // The map programs' dispatch; tests put their own.
-    std::function<bool(int mapSoft, TMapSearchParams&, const MapProgramOptions&)> MapDispatch = ShowMapProgram;
-
-    // What showing the form does (once, at the first show; tests call it directly).
-    void Prepare();
+    void Prepare() override;
     // The stations near the start position into lvNear, telling owner when there is none within
     // 10 km (false: the form is then not to be shown). The opener calls it before showing the form.
     bool FindNearStations(QWidget* owner);
@@ -54,29 +45,20 @@ public:
     const std::filesystem::path& RouteProgramFolder() const { return routeFolder_; }
     const norisel::TSelectStInfo& StartStation() const { return start_; }
 
-    QTreeWidget *lvNear = nullptr, *lvStart = nullptr;
-    QPushButton *btnStartUp = nullptr, *btnCancel = nullptr;
-    QPushButton *bbtnNear = nullptr, *bbtnMap = nullptr, *bbtnStart = nullptr;
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
+    void ChooseStation(int tag) override;
 
 private:
-    void ChooseStation(int tag);
     void FillStartRow();
     bool SearchRoute(const std::string& destination);
 
-    std::filesystem::path programFolder_;
     std::filesystem::path routeFolder_;
     std::unique_ptr<IRailServControl> railServ_;
     std::unique_ptr<INodeDetector> detector_;
     std::vector<TNearNode> nodes_;
     norisel::TSelectStInfo nearChoice_;
     norisel::TSelectStInfo start_;
-    bool prepared_ = false;
     bool searched_ = false;
-    bool activated_ = false;
 };
 
 }  // namespace qv

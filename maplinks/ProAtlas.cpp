@@ -1,14 +1,11 @@
 #include "ProAtlas.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRubberBand>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "MapViewSub.h"
 #include "RegistryStore.h"
@@ -26,15 +23,9 @@ bool IsProAtlasInstalled() {
     return false;
 }
 
-TProAtlasView::TProAtlasView(QWidget* owner) : QDialog(owner) {
-    setObjectName("ProAtlasView");
-    setWindowTitle(QStringLiteral("ProAtlasView"));
-    setSizeGripEnabled(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QWidget(this);
-    top->setObjectName("pnlTop");
-    auto* row = new QHBoxLayout(top);
+TProAtlasView::TProAtlasView(QWidget* owner) : TMapWindow(owner, "ProAtlasView", QStringLiteral("ProAtlasView")) {
+    QWidget* top = ToolPanel();
+    QHBoxLayout* row = ToolRow();
     row->addWidget(new QLabel(QStringLiteral("地域"), top));
     cbxArea = new QComboBox(top);
     cbxArea->setObjectName("cbxArea");
@@ -45,28 +36,11 @@ TProAtlasView::TProAtlasView(QWidget* owner) : QDialog(owner) {
     cbxLayer->setObjectName("cbxLayer");
     cbxLayer->setMinimumContentsLength(8);
     row->addWidget(cbxLayer);
-    sbtnClip = SpeedButton(top, "sbtnClip", "範囲選択", "PROATLAS_CLIP");
-    sbtnClip->setCheckable(true);
-    sbtnCopy = SpeedButton(top, "sbtnCopy", "コピー", "PROATLAS_COPY");
-    sbtnPrint = SpeedButton(top, "sbtnPrint", "印刷", "PROATLAS_PRINT");
-    sbtnExit = SpeedButton(top, "sbtnExit", "閉じる", "PROATLAS_EXIT");
-    for (QToolButton* b : {sbtnClip, sbtnCopy, sbtnPrint, sbtnExit}) row->addWidget(b);
-    row->addStretch(1);
-    layout->addWidget(top);
-
-    actCopy = new QAction(QStringLiteral("コピー"), this);
-    actCopy->setObjectName("actCopy");
-    actCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    addAction(actCopy);
-    sbtnCopy->setDefaultAction(actCopy);
-    sbtnCopy->setIcon(MapGlyph("PROATLAS_COPY"));
-    sbtnCopy->setToolTip(QStringLiteral("コピー"));
+    AddButtons("PROATLAS");
 
     map_ = AutomationFactory::Create<IProAtlasControl>(kProAtlasControlClass);
+    PlaceMap(MapWidget());
     if (map_) {
-        QWidget* w = map_->Widget();
-        w->setParent(this);
-        layout->addWidget(w, 1);
         for (int i = 0; i < map_->AreaCount(); ++i) {
             cbxArea->addItem(map_->AreaTitle(i));
             areaCodes_.push_back(map_->AreaCodeOf(i));
@@ -89,17 +63,9 @@ TProAtlasView::TProAtlasView(QWidget* owner) : QDialog(owner) {
             map_->PositionAt({w->width() / 2, w->height() / 2}, latitude, longitude);
             if (latitude != selCentreLatitude_ || longitude != selCentreLongitude_) ClearSelection();
         };
-        band_ = new QRubberBand(QRubberBand::Rectangle, w);
-    } else {
-        layout->addStretch(1);
     }
     connect(cbxArea, qOverload<int>(&QComboBox::activated), this, [this](int i) { AreaChosen(i); });
     connect(cbxLayer, qOverload<int>(&QComboBox::activated), this, [this](int i) { LayerChosen(i); });
-    connect(sbtnClip, &QToolButton::clicked, this, [this] { ClipClicked(); });
-    connect(actCopy, &QAction::triggered, this, [this] { Copy(); });
-    connect(sbtnPrint, &QToolButton::clicked, this, [this] { Print(); });
-    connect(sbtnExit, &QToolButton::clicked, this, &QDialog::reject);
-    resize(640, 520);
 }
 
 TProAtlasView::~TProAtlasView() {
@@ -112,26 +78,10 @@ TProAtlasView::~TProAtlasView() {
 }
 
 int TProAtlasView::SetSearchParams(const TMapSearchParams& params) {
-    mode_ = params.Mode;
-    latitude_ = params.Latitude;
-    longitude_ = params.Longitude;
-    address_ = params.Address;
+    const int shown = TakeSearchParams(params);
     MapLatitude = latitude_;
     MapLongitude = longitude_;
-    return ResolveLinkMode(mode_, HasPosition(), address_);
-}
-
-void TProAtlasView::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!positioned_) {
-        positioned_ = true;
-        InitialPositioning();
-    }
-}
-
-void TProAtlasView::resizeEvent(QResizeEvent* e) {
-    QDialog::resizeEvent(e);
-    if (isVisible()) ClearSelection();
+    return shown;
 }
 
 void TProAtlasView::InitialPositioning() {
@@ -252,24 +202,11 @@ void TProAtlasView::MapDoubleClicked() {
     map_->Repaint();
 }
 
-void TProAtlasView::ClipClicked() {
-    if (!map_) return;
-    const bool pressed = sbtnClip->isChecked();
-    map_->SetMouseScroll(!pressed);
-    map_->Widget()->setCursor(pressed ? Qt::CrossCursor : Qt::ArrowCursor);
-    ClearSelection();
-}
-
 void TProAtlasView::ClearSelection() {
     if (!selected_ && !dragging_) return;
     selected_ = dragging_ = false;
-    if (band_) band_->hide();
+    HideBand();
     if (map_) map_->Repaint();
-}
-
-QRect TProAtlasView::SelectionRectangle() const {
-    const QWidget* w = map_ ? map_->Widget() : nullptr;
-    return SelectionRect(selected_, start_, end_, w ? w->size() : QSize());
 }
 
 void TProAtlasView::MouseDown(QMouseEvent* e) {
@@ -278,34 +215,22 @@ void TProAtlasView::MouseDown(QMouseEvent* e) {
         ClearSelection();
         return;
     }
-    selected_ = dragging_ = true;
-    start_ = end_ = map_->MousePoint();
-    if (band_) {
-        band_->setGeometry(QRect(start_, QSize()));
-        band_->show();
-    }
+    BeginDrag(map_->MousePoint());
 }
 
 void TProAtlasView::MouseMove(QMouseEvent*) {
     if (!dragging_) return;
-    end_ = ClampToClient(map_->MousePoint(), map_->Widget()->size());
-    if (band_) band_->setGeometry(QRect(start_, end_).normalized());
+    DragTo(map_->MousePoint());
 }
 
 void TProAtlasView::MouseUp(QMouseEvent* e) {
     if (!dragging_ || e->button() != Qt::LeftButton) return;
-    dragging_ = false;
-    if (band_) band_->hide();
-    end_ = ClampToClient(map_->MousePoint(), map_->Widget()->size());
-    if (end_ == start_) {
-        selected_ = false;
-    } else {
+    DragTo(map_->MousePoint());
+    if (EndDrag()) {
         const QWidget* w = map_->Widget();
         map_->PositionAt({w->width() / 2, w->height() / 2}, selCentreLatitude_, selCentreLongitude_);
     }
-    map_->Widget()->setCursor(Qt::ArrowCursor);
-    sbtnClip->setChecked(false);
-    map_->SetMouseScroll(true);
+    FinishClip();
     map_->Repaint();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -118,19 +119,25 @@ private:
     // The program's messages carry their own line breaks. QMessageBox wraps any line wider than
     // about 500 pixels, which cuts such a line short and leaves its last characters alone on a
     // line of their own; the system's box only wraps a line that would not fit in four fifths of
-    // the screen, so the box widens to that before it wraps.
+    // the screen, so the box widens to that before it wraps. A box is never narrower than its
+    // title needs: the product title over a short message was cut in the title bar.
     void KeepLinesWhole() {
         auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (!label || !label->wordWrap() || !layout()) return;
-        label->setWordWrap(false);
-        layout()->activate();
-        const QSize whole = layout()->totalMinimumSize();
-        if (whole.width() > MsgBoxLineLimit(screen()->availableGeometry().width())) {
-            label->setWordWrap(true);
+        if (!label || !layout()) return;
+        const int limit = MsgBoxLineLimit(screen()->availableGeometry().width());
+        if (label->wordWrap()) {
+            label->setWordWrap(false);
             layout()->activate();
-        } else {
-            setFixedSize(std::max(whole.width(), width()), whole.height());
+            const QSize whole = layout()->totalMinimumSize();
+            if (whole.width() > limit) {
+                label->setWordWrap(true);
+                layout()->activate();
+            } else {
+                setFixedSize(std::max(whole.width(), width()), whole.height());
+            }
         }
+        const int title = std::min(MsgBoxTitleWidth(windowTitle(), font()), limit);
+        if (width() < title) setFixedWidth(title);
         // The wrap switches above ask for a layout of their own, which would size the box again.
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
@@ -183,6 +190,14 @@ int MsgBoxCloseAnswer(unsigned flags) {
         for (int b : buttons)
             if (b == answer) return answer;
     return IDOK;
+}
+
+int MsgBoxTitleWidth(const QString& title, const QFont& font) {
+    // The window icon and three title-bar buttons with their spacing, and the bar's margins.
+    constexpr int kTitleBarExtras = 24 + 3 * 32 + 2 * 16;
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtras;
 }
 
 int MsgBoxLineLimit(int screenWidth) { return screenWidth * 4 / 5; }

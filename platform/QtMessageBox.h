@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QRect>
@@ -38,6 +39,11 @@ QPoint CenteredOnOwner(const QRect& owner, const QSize& boxSize);
 // The widest line, in pixels, that a box on a screen of screenWidth pixels shows unbroken: four
 // fifths of the screen, as the system's box allows. Only a longer line is wrapped.
 int MsgBoxLineLimit(int screenWidth);
+
+// The narrowest box whose title bar shows title whole: the title in the title bar's bold face of
+// font, with the window icon before it and the minimise, maximise and close buttons after it, as
+// window managers draw them.
+int MsgBoxTitleWidth(const QString& title, const QFont& font);
 
 class QtMessageBox final : public MessageBoxService {
 public:

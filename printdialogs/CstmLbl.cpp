@@ -34,37 +34,18 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     top->addLayout(left);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(U("用紙名"), this));
-    edName = new QLineEdit(this);
-    edName->setObjectName("edName");
-    edName->setMaxLength(20);
-    nameRow->addWidget(edName);
-    left->addLayout(nameRow);
+    edName = AddPaperNameRow(this, left);
     cbxCategory = new QComboBox(this);
     cbxCategory->setObjectName("cbxCategory");
     lbPaper = new QListWidget(this);
     lbPaper->setObjectName("lbPaper");
     left->addWidget(cbxCategory);
     left->addWidget(lbPaper);
-    auto radio = [this](const char* name, const char* text) {
-        auto* r = new QRadioButton(U(text), this);
-        r->setObjectName(name);
-        return r;
-    };
-    rbV = radio("rbV", "縦");
-    rbH = radio("rbH", "横");
-    rbWordH = radio("rbWordH", "横書き");
-    rbWordV = radio("rbWordV", "縦書き");
-    for (auto [a, b] : {std::pair{rbV, rbH}, std::pair{rbWordH, rbWordV}}) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(a);
-        row->addWidget(b);
-        left->addLayout(row);
-        auto* group = new QButtonGroup(this);
-        group->addButton(a);
-        group->addButton(b);
-    }
+    rbV = PaperRadio(this, "rbV", "縦");
+    rbH = PaperRadio(this, "rbH", "横");
+    rbWordH = PaperRadio(this, "rbWordH", "横書き");
+    rbWordV = PaperRadio(this, "rbWordV", "縦書き");
+    AddRadioPairs(this, left, {{rbV, rbH}, {rbWordH, rbWordV}});
     auto* grid = new QGridLayout;
     left->addLayout(grid);
     struct FieldRow {
@@ -96,18 +77,9 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
         ++row;
         fields_.push_back({edit, s.member});
     }
-    auto* right = new QVBoxLayout;
-    top->addLayout(right, 1);
-    pnlPreview = new QWidget(this);
-    pnlPreview->setObjectName("pnlPreview");
-    pnlPreview->setMinimumSize(240, 300);
-    pnlCard = new TPaperCard(pnlPreview);
-    right->addWidget(pnlPreview, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
-    right->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TCustomLabelDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const PaperPreviewPane pane = AddPaperPreviewPane(this, top, false);
+    pnlPreview = pane.panel;
+    pnlCard = pane.card;
 
     for (const Field& f : fields_)
         connect(f.edit, &TPrtNumberEdit::valueChanged, this, [this, f](int value) {
@@ -120,11 +92,7 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
     connect(cbxCategory, &QComboBox::currentIndexChanged, this, [this] {
         if (updating_) return;
         updating_ = true;
-        lbPaper->clear();
-        for (const ListEntry& e : LabelPaperEntries(shipped_, cbxCategory->currentData().toInt())) {
-            auto* item = new QListWidgetItem(FromCp932(e.text), lbPaper);
-            item->setData(Qt::UserRole, e.value);
-        }
+        FillPaperList(lbPaper, LabelPaperEntries(shipped_, cbxCategory->currentData().toInt()));
         lbPaper->setCurrentRow(0);
         updating_ = false;
         ChooseBase();
@@ -156,16 +124,10 @@ void TCustomLabelDialog::Start(const TPaperFormat& start, const TPaperGrid& grid
     const TPaperFormat& base = shipped_.formats.at(std::size_t(baseIndex));
     kind_ = base.Kind;
     helpContext_ = kind_ == pkCard ? 98 : 90;
-    cbxCategory->clear();
-    for (const ListEntry& e : CategoryEntries(shipped_, kind_)) cbxCategory->addItem(FromCp932(e.text), e.value);
+    FillPaperBox(cbxCategory, CategoryEntries(shipped_, kind_));
     cbxCategory->setCurrentIndex(cbxCategory->findText(FromCp932(ShortString(base.Category))));
-    lbPaper->clear();
-    for (const ListEntry& e : LabelPaperEntries(shipped_, cbxCategory->currentData().toInt())) {
-        auto* item = new QListWidgetItem(FromCp932(e.text), lbPaper);
-        item->setData(Qt::UserRole, e.value);
-    }
-    for (int i = 0; i < lbPaper->count(); ++i)
-        if (lbPaper->item(i)->text() == FromCp932(ShortString(base.Name))) lbPaper->setCurrentRow(i);
+    FillPaperList(lbPaper, LabelPaperEntries(shipped_, cbxCategory->currentData().toInt()));
+    SelectPaperRow(lbPaper, FromCp932(ShortString(base.Name)));
     (base.Direction == 0 ? rbV : rbH)->setChecked(true);
     rbWordH->setVisible(kind_ == pkCard);
     rbWordV->setVisible(kind_ == pkCard);

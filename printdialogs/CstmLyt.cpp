@@ -26,19 +26,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void Fill(QListWidget* list, const std::vector<ListEntry>& entries) {
-    list->clear();
-    for (const ListEntry& e : entries) {
-        auto* item = new QListWidgetItem(FromCp932(e.text), list);
-        item->setData(Qt::UserRole, e.value);
-    }
-}
-
-void SelectText(QListWidget* list, const QString& text) {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == text) list->setCurrentRow(i);
-}
-
 }  // namespace
 
 TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const ShippedPapers& shipped, const CustomPapers& custom,
@@ -49,20 +36,10 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     top->addLayout(left);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(U("用紙名"), this));
-    edName = new QLineEdit(this);
-    edName->setObjectName("edName");
-    edName->setMaxLength(20);
-    nameRow->addWidget(edName);
-    left->addLayout(nameRow);
+    edName = AddPaperNameRow(this, left);
     pages = new QStackedWidget(this);
     left->addWidget(pages);
-    auto radio = [](QWidget* parent, const char* name, const char* text) {
-        auto* r = new QRadioButton(U(text), parent);
-        r->setObjectName(name);
-        return r;
-    };
+    const auto radio = PaperRadio;
     auto* pst = new QWidget(pages);
     auto* pstLayout = new QVBoxLayout(pst);
     lbPostcard = new QListWidget(pst);
@@ -75,25 +52,7 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
     pages->addWidget(pst);
     auto* env = new QWidget(pages);
     auto* envLayout = new QVBoxLayout(env);
-    cbxEnvCategory = new QComboBox(env);
-    cbxEnvCategory->setObjectName("cbxEnvCategory");
-    lbEnvelope = new QListWidget(env);
-    lbEnvelope->setObjectName("lbEnvelope");
-    rbEnvCardV = radio(env, "rbEnvCardV", "縦");
-    rbEnvCardH = radio(env, "rbEnvCardH", "横");
-    rbEnvWordV = radio(env, "rbEnvWordV", "縦書き");
-    rbEnvWordH = radio(env, "rbEnvWordH", "横書き");
-    envLayout->addWidget(cbxEnvCategory);
-    envLayout->addWidget(lbEnvelope);
-    for (auto [a, b] : {std::pair{rbEnvCardV, rbEnvCardH}, std::pair{rbEnvWordV, rbEnvWordH}}) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(a);
-        row->addWidget(b);
-        envLayout->addLayout(row);
-        auto* group = new QButtonGroup(env);
-        group->addButton(a);
-        group->addButton(b);
-    }
+    AddEnvelopeChoice(env, envLayout, cbxEnvCategory, lbEnvelope, rbEnvCardV, rbEnvCardH, rbEnvWordV, rbEnvWordH);
     pages->addWidget(env);
     auto sizeRow = [this, left](const char* caption, const char* editName, const char* udName) {
         auto* row = new QHBoxLayout;
@@ -110,18 +69,9 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
     };
     udPaperWidth = sizeRow("幅", "edPaperWidth", "udPaperWidth");
     udPaperHeight = sizeRow("高さ", "edPaperHeight", "udPaperHeight");
-    auto* right = new QVBoxLayout;
-    top->addLayout(right, 1);
-    pnlPreview = new QWidget(this);
-    pnlPreview->setObjectName("pnlPreview");
-    pnlPreview->setMinimumSize(240, 300);
-    pnlCard = new TPaperCard(pnlPreview);
-    right->addWidget(pnlPreview, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
-    right->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TCustomLayoutFormatDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const PaperPreviewPane pane = AddPaperPreviewPane(this, top, false);
+    pnlPreview = pane.panel;
+    pnlCard = pane.card;
 
     for (QListWidget* list : {lbPostcard, lbEnvelope}) connect(list, &QListWidget::currentRowChanged, this, [this] { ChooseBase(); });
     for (QRadioButton* r : {rbPostCardV, rbPostCardH, rbEnvWordV, rbEnvWordH, rbEnvCardV})
@@ -142,7 +92,7 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
     connect(cbxEnvCategory, &QComboBox::currentIndexChanged, this, [this] {
         if (updating_) return;
         updating_ = true;
-        Fill(lbEnvelope, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
+        FillPaperList(lbEnvelope, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
         lbEnvelope->setCurrentRow(0);
         updating_ = false;
         ChooseBase();
@@ -161,15 +111,14 @@ void TCustomLayoutFormatDialog::Start(const TPaperFormat& start, int baseIndex) 
     pages->setCurrentIndex(postcard ? 0 : 1);
     helpContext_ = postcard ? 77 : 83;
     if (postcard) {
-        Fill(lbPostcard, BasePostcardEntries(shipped_));
-        SelectText(lbPostcard, FromCp932(ShortString(base.Name)));
+        FillPaperList(lbPostcard, BasePostcardEntries(shipped_));
+        SelectPaperRow(lbPostcard, FromCp932(ShortString(base.Name)));
         (base.Direction == 0 ? rbPostCardV : rbPostCardH)->setChecked(true);
     } else {
-        cbxEnvCategory->clear();
-        for (const ListEntry& e : CategoryEntries(shipped_, pkEnvelope)) cbxEnvCategory->addItem(FromCp932(e.text), e.value);
+        FillPaperBox(cbxEnvCategory, CategoryEntries(shipped_, pkEnvelope));
         cbxEnvCategory->setCurrentIndex(cbxEnvCategory->findText(FromCp932(ShortString(base.Category))));
-        Fill(lbEnvelope, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
-        SelectText(lbEnvelope, FromCp932(ShortString(base.Name)));
+        FillPaperList(lbEnvelope, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
+        SelectPaperRow(lbEnvelope, FromCp932(ShortString(base.Name)));
         (base.Direction == 2 ? rbEnvCardH : rbEnvCardV)->setChecked(true);
         (base.Direction == 0 ? rbEnvWordV : rbEnvWordH)->setChecked(true);
         rbEnvWordV->setEnabled(base.Direction != 2);

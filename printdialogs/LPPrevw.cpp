@@ -224,7 +224,7 @@ void TListPrintPreview::ReadSettings() {
     const IniFile ini(SettingsFilePath());
     const int w = ScaleByDpi(ini.ReadInteger(kSection, "Width", 960), true);
     const int h = ScaleByDpi(ini.ReadInteger(kSection, "Height", 720), true);
-    resize(std::max(w, 520), std::max(h, 260));
+    resize(FitClientSize(QSize(std::max(w, 520), std::max(h, 260)), this));
     const int left = ini.ReadInteger(kSection, "Left", kUnset), topPos = ini.ReadInteger(kSection, "Top", kUnset);
     if (left != kUnset && topPos != kUnset) move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
     else CenterFormOnOwner(this, nullptr);

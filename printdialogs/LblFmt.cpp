@@ -23,20 +23,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void Fill(QListWidget* list, const std::vector<ListEntry>& entries) {
-    list->clear();
-    for (const ListEntry& e : entries) {
-        auto* item = new QListWidgetItem(FromCp932(e.text), list);
-        item->setData(Qt::UserRole, e.value);
-    }
-}
-
-int FindText(const QListWidget* list, const QString& text) {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == text) return i;
-    return -1;
-}
-
 }  // namespace
 
 TNewLabelDialog::Page TNewLabelDialog::MakePage(QWidget* parent, std::uint8_t kind) {
@@ -50,32 +36,19 @@ TNewLabelDialog::Page TNewLabelDialog::MakePage(QWidget* parent, std::uint8_t ki
     p.category->setObjectName("cbx" + name("Category"));
     p.list = new QListWidget(parent);
     p.list->setObjectName(card ? "lbCard" : "lbLabel");
-    auto radio = [&](const QString& object, const char* text) {
-        auto* r = new QRadioButton(U(text), parent);
-        r->setObjectName(object);
-        return r;
-    };
+    auto radio = [&](const QString& object, const char* text) { return PaperRadio(parent, object.toLatin1().constData(), text); };
     p.paperV = radio("rb" + name("V"), "縦");
     p.paperH = radio("rb" + name("H"), "横");
     p.adrs = radio("rb" + name("Adrs"), "宛先");
     p.sender = radio("rb" + name("Sender"), "差出人");
     layout->addWidget(p.category);
     layout->addWidget(p.list);
-    std::vector<std::pair<QRadioButton*, QRadioButton*>> rows = {{p.paperV, p.paperH}};
     if (card) {
         p.wordH = radio("rbCrdWordH", "横書き");
         p.wordV = radio("rbCrdWordV", "縦書き");
-        rows.push_back({p.wordH, p.wordV});
-    }
-    rows.push_back({p.adrs, p.sender});
-    for (auto [a, b] : rows) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(a);
-        row->addWidget(b);
-        layout->addLayout(row);
-        auto* group = new QButtonGroup(parent);
-        group->addButton(a);
-        group->addButton(b);
+        AddRadioPairs(parent, layout, {{p.paperV, p.paperH}, {p.wordH, p.wordV}, {p.adrs, p.sender}});
+    } else {
+        AddRadioPairs(parent, layout, {{p.paperV, p.paperH}, {p.adrs, p.sender}});
     }
     p.add = new QPushButton(U("登録"), parent);
     p.add->setObjectName("bbtn" + name("Add"));
@@ -116,22 +89,10 @@ TNewLabelDialog::TNewLabelDialog(QWidget* owner, PaperFiles files) : QDialog(own
     lblPaperSize = new QLabel(this);
     left->addWidget(lblPieceSize);
     left->addWidget(lblPaperSize);
-    auto* right = new QVBoxLayout;
-    top->addLayout(right, 1);
-    pnlPreview = new QWidget(this);
-    pnlPreview->setObjectName("pnlPreview");
-    pnlPreview->setMinimumSize(240, 300);
-    pnlCard = new TPaperCard(pnlPreview);
-    right->addWidget(pnlPreview, 1);
-    lblNoBarcode = new QLabel(U("※バーコードは印刷できません"), this);
-    lblNoBarcode->setObjectName("lblNoBarcode");
-    lblNoBarcode->hide();
-    right->addWidget(lblNoBarcode);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
-    right->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TNewLabelDialog::reject);
+    const PaperPreviewPane pane = AddPaperPreviewPane(this, top, true);
+    pnlPreview = pane.panel;
+    pnlCard = pane.card;
+    lblNoBarcode = pane.noBarcode;
 
     shipped_ = LoadShippedPapers(files_.shipped);
     for (Page* p : {&label_, &card_}) {
@@ -179,8 +140,7 @@ void TNewLabelDialog::SetPaperKind(std::uint8_t kind) {
     custom_ = LoadCustomPapers(files_.custom);
     customLoaded_ = true;
     for (Page* p : {&label_, &card_}) {
-        p->category->clear();
-        for (const ListEntry& e : CategoryEntries(shipped_, p->kind)) p->category->addItem(FromCp932(e.text), e.value);
+        FillPaperBox(p->category, CategoryEntries(shipped_, p->kind));
         if (custom_.HasKind(p->kind)) p->category->addItem(U("カスタム"), 0);
         p->category->setCurrentIndex(p->category->count() > 0 ? 0 : -1);
         p->count->setText(p->kind == pkCard ? U("カード数：") : U("ラベル数："));
@@ -205,9 +165,9 @@ bool TNewLabelDialog::CustomCategory(const Page& p) const {
 
 void TNewLabelDialog::FillPaperList(Page& p) {
     if (CustomCategory(p))
-        Fill(p.list, CustomPaperEntries(custom_, p.kind));
+        qv::FillPaperList(p.list, CustomPaperEntries(custom_, p.kind));
     else
-        Fill(p.list, p.category->currentIndex() >= 0 ? LabelPaperEntries(shipped_, p.category->currentData().toInt()) : std::vector<ListEntry>{});
+        qv::FillPaperList(p.list, p.category->currentIndex() >= 0 ? LabelPaperEntries(shipped_, p.category->currentData().toInt()) : std::vector<ListEntry>{});
 }
 
 void TNewLabelDialog::Choose() {
@@ -220,25 +180,15 @@ void TNewLabelDialog::Choose() {
                                  : LabelFormatId(custom, value, p.paperH->isChecked()));
 }
 
+TPaperGrid TNewLabelDialog::GridOf(const TPaperFormat& f, const TCustomPaper* custom) const {
+    return custom ? custom_.GridOf(*custom) : shipped_.GridOf(f);
+}
+
+int TNewLabelDialog::BarcodeLength(const TPaperFormat& f, bool custom) const { return LabelBarcodeLength(f, custom); }
+
 void TNewLabelDialog::ApplyChoice(std::int32_t id) {
-    int length = 0;
-    if (id < 0) {
-        const TCustomPaper* c = custom_.Find(-id);
-        if (!c) return;
-        PaperFormat = c->Format;
-        PaperGrid = custom_.GridOf(*c);
-        length = LabelBarcodeLength(PaperFormat, true);
-    } else {
-        if (std::size_t(id) >= shipped_.formats.size()) return;
-        PaperFormat = shipped_.formats[std::size_t(id)];
-        PaperGrid = shipped_.GridOf(PaperFormat);
-        length = LabelBarcodeLength(PaperFormat, false);
-    }
-    FormatId = id;
+    if (!TakePaper(id)) return;
     SetRadios(PaperFormat, id < 0);
-    const BarcodeFit fit = FitBarcode(length);
-    NoBarcode = fit.noBarcode;
-    BarcodeSize = fit.size;
     UpdatePreview();
 }
 
@@ -313,7 +263,7 @@ void TNewLabelDialog::SetFormatId(std::int32_t id) {
     Page& p = Current();
     p.category->setCurrentIndex(p.category->findText(FromCp932(ShortString(f.Category))));
     FillPaperList(p);
-    p.list->setCurrentRow(FindText(p.list, FromCp932(ShortString(f.Name))));
+    p.list->setCurrentRow(FindPaperRow(p.list, FromCp932(ShortString(f.Name))));
     p.remove->setEnabled(c != nullptr && custom_.Writable());
     if (!c) EnableShippedRadios(p);
     updating_ = false;
@@ -338,12 +288,6 @@ bool TNewLabelDialog::IsHorizontal() const {
         if (c && std::size_t(c->BaseIndex) < shipped_.formats.size()) return IsHorizontalPaper(shipped_.formats[std::size_t(c->BaseIndex)]);
     }
     return IsHorizontalPaper(PaperFormat);
-}
-
-bool TNewLabelDialog::GetPaper(int index, TPaperFormat& out) const {
-    if (index < 0 || index >= PaperCount()) return false;
-    out = shipped_.formats[std::size_t(index)];
-    return true;
 }
 
 bool TNewLabelDialog::GetGrid(int index, TPaperGrid& out) const {
@@ -397,14 +341,12 @@ void TNewLabelDialog::Delete() {
     Page& p = Current();
     if (!CustomCategory(p) || !p.list->currentItem() || !custom_.Writable()) return;
     const int id = p.list->currentItem()->data(Qt::UserRole).toInt();
-    if (openId_ == -id) {
-        ShowMsgBoxPos(this, text::Sjis("使用中の用紙は削除できません  "), "", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    const int index = custom_.IndexOf(id);
-    if (index < 0) return;
     const int row = p.list->currentRow();
-    DeleteCustomPaper(custom_, std::size_t(index));
+    switch (DeleteCustom(id)) {
+    case CustomDeletion::InUse: ShowPaperInUse(this); return;
+    case CustomDeletion::Missing: return;
+    case CustomDeletion::Deleted: break;
+    }
     updating_ = true;
     FillPaperList(p);
     if (p.list->count() > 0) {
@@ -422,9 +364,8 @@ void TNewLabelDialog::Delete() {
 }
 
 void TNewLabelDialog::reject() {
-    if (openId_ < 0 && !custom_.Find(-openId_)) {
-        ShowMsgBoxPos(this, text::Sjis("選択した用紙は削除されています  \r\n新しい用紙を設定してください"), "",
-                      MB_OK | MB_ICONINFORMATION);
+    if (OpenPaperDeleted()) {
+        ShowOpenPaperDeleted(this);
         return;
     }
     QDialog::reject();

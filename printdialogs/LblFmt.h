@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include "EditorContracts.h"
+#include "PaperFormatModel.h"
 #include "PaperPanel.h"
 #include "PaperRecords.h"
 
@@ -21,7 +22,7 @@ class QStackedWidget;
 
 namespace qv {
 
-class TNewLabelDialog : public QDialog, public INewLabelDialog {
+class TNewLabelDialog : public QDialog, public TPaperFormatModel, public INewLabelDialog {
     Q_OBJECT
 public:
     // Shown modally (the editors' contract).
@@ -36,18 +37,9 @@ public:
     bool IsSenderData() const;
     void SetChangeMode(bool change);
     bool IsHorizontal() const;
-    int PaperCount() const { return int(shipped_.formats.size()); }
-    bool GetPaper(int index, TPaperFormat& out) const;
     bool GetGrid(int index, TPaperGrid& out) const;
 
-    std::int32_t FormatId = 0;
-    TPaperFormat PaperFormat{};
-    TPaperGrid PaperGrid{};
-    bool NoBarcode = false;
-    std::uint8_t BarcodeSize = 0;
-
     int HelpContext() const { return helpContext_; }
-    const CustomPapers& Customs() const { return custom_; }
     const PaperPreview& Preview() const { return preview_; }
 
     void Register();
@@ -57,6 +49,10 @@ public:
     using CustomRunner = std::function<bool(const TPaperFormat& start, const TPaperGrid& grid, int baseIndex,
                                             TCustomPaper& paper, TPaperGrid& paperGrid)>;
     void SetCustomRunner(CustomRunner runner) { runner_ = std::move(runner); }
+
+protected:
+    TPaperGrid GridOf(const TPaperFormat& f, const TCustomPaper* custom) const override;
+    int BarcodeLength(const TPaperFormat& f, bool custom) const override;
 
 private:
     struct Page {
@@ -82,10 +78,7 @@ private:
     void EnableShippedRadios(Page& p);
 
     PaperFiles files_;
-    ShippedPapers shipped_;
-    CustomPapers custom_;
     bool customLoaded_ = false;
-    std::int32_t openId_ = 0;
     int helpContext_ = 89;
     bool updating_ = false;
     int pgcPapers_ = 0;

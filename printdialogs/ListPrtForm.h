@@ -1,7 +1,8 @@
 // The list printing window: the columns, title, date and page number, font, margins, ruled lines
 // and colours, which records, copies and printer of a printed list of the open address book; it
-// opens the preview and prints. The rules live in ListPrt, ListPrtRender and ListPrtSettings; this
-// class shows them and passes the user's actions on.
+// opens the preview and prints. The rules live in ListPrt, ListPrtRender and ListPrtSettings, and
+// what the window shows and changes in ListPrtModel; this class shows them and passes the user's
+// actions on. Its pages are built in ListPrtPages.cpp.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "LPPrevw.h"
+#include "ListPrtModel.h"
 #include "ListPrtSettings.h"
 #include "ListWindowForms.h"
 
@@ -48,16 +50,18 @@ public:
     void UpdateListLayoutTemplate() override;
 
     // The window's state as tests and the preview read it.
-    const TLayoutInfo& Layout() const { return layout_; }
-    const TListPrintColumns& Columns() const { return editor_.Columns; }
-    const TDataRange& Range() const { return range_; }
-    int RecordCount() const { return recordCount_; }
-    int RecordsPerPage() const { return recordsPerPage_; }
-    int SheetCount() const { return sheetCount_; }
+    const TLayoutInfo& Layout() const { return model_->Layout(); }
+    const TListPrintColumns& Columns() const { return model_->Columns(); }
+    const TDataRange& Range() const { return model_->Range(); }
+    int RecordCount() const { return model_->RecordCount(); }
+    int RecordsPerPage() const { return model_->RecordsPerPage(); }
+    int SheetCount() const { return model_->SheetCount(); }
     TListPrintPreview* Preview() const { return preview_; }
 
     void ShowPage(int page);
     void CollectLayout();
+    // The layout the controls show, with the parts the model keeps.
+    TLayoutInfo ControlsLayout() const;
     // False after a message when a file could not be written.
     bool WriteSettings();
     void UpdateCount();
@@ -68,16 +72,21 @@ public:
     // Chooses a template by its entry in the template-name box (of the chosen type).
     void SelectTemplate(int index);
 
+    // The alignments as the column list and the position boxes name them.
+    static constexpr const char* kAlignNames[] = {"左", "中央", "右"};
+    // What the item list hands to the chosen list when an item is dragged: its item number.
+    static constexpr const char* kItemMime = "application/x-quvarn-listprint-item";
+
     // IListPreviewSource
-    const TLayoutInfo& PreviewLayout() const override { return layout_; }
-    const TListPrintColumns& PreviewColumns() const override { return editor_.Columns; }
-    const TItemFormats& PreviewFormats() const override { return formats_; }
-    IListPrintRows& PreviewRows() override { return *rows_; }
-    int PreviewBeginPos() const override { return range_.BeginPos; }
-    int PreviewEndPos() const override { return range_.EndPos; }
+    const TLayoutInfo& PreviewLayout() const override { return model_->Layout(); }
+    const TListPrintColumns& PreviewColumns() const override { return model_->Columns(); }
+    const TItemFormats& PreviewFormats() const override { return model_->Formats(); }
+    IListPrintRows& PreviewRows() override { return model_->Rows(); }
+    int PreviewBeginPos() const override { return model_->Range().BeginPos; }
+    int PreviewEndPos() const override { return model_->Range().EndPos; }
     const TPrinterInfo& PreviewPrinter() const override { return *printer_; }
-    int PreviewRecordCount() const override { return recordCount_; }
-    int PreviewRecordsPerPage() const override { return recordsPerPage_; }
+    int PreviewRecordCount() const override { return model_->RecordCount(); }
+    int PreviewRecordsPerPage() const override { return model_->RecordsPerPage(); }
     bool PreviewMasksProtected() const override;
     void PreviewShown(bool shown) override;
 
@@ -107,6 +116,8 @@ private:
     void UpdateLineButtons();
     void PressLine(TLineButton button);
     void DataSelectChosen(int option);
+    // The range's bounds and positions into its editors.
+    void ShowRange();
     void RangeTyped(bool begin, int value);
     // A setting changed: written into the layout and shown when the preview is open.
     void SettingChanged();
@@ -118,16 +129,8 @@ private:
     // Enter in the controls whose Enter goes elsewhere than the next control; true when handled.
     bool EnterMovesSpecially(QWidget* w);
 
-    std::unique_ptr<IListPrintRows> rows_;
-    std::vector<int> listItems_;
+    std::unique_ptr<TListPrintModel> model_;
     std::unique_ptr<TPrinterInfo> printer_;
-    TItemFormats formats_;
-    TListTemplates templates_;
-    TColumnEditor editor_;
-    TLayoutInfo layout_;
-    TRuledLines lines_;
-    TDataRange range_;
-    int recordsPerPage_ = 0, recordCount_ = 0, sheetCount_ = 0;
     int page_ = 0;
     QPointer<TListPrintPreview> preview_;
     bool filling_ = false;

@@ -24,25 +24,9 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void Fill(QComboBox* box, const std::vector<ListEntry>& entries) {
-    box->clear();
-    for (const ListEntry& e : entries) box->addItem(FromCp932(e.text), e.value);
-}
-void Fill(QListWidget* list, const std::vector<ListEntry>& entries) {
-    list->clear();
-    for (const ListEntry& e : entries) {
-        auto* item = new QListWidgetItem(FromCp932(e.text), list);
-        item->setData(Qt::UserRole, e.value);
-    }
-}
 int ValueOf(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();
     return item ? item->data(Qt::UserRole).toInt() : 0;
-}
-int FindText(const QListWidget* list, const QString& text) {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == text) return i;
-    return -1;
 }
 
 }  // namespace
@@ -62,11 +46,7 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
     pgcPapers->setObjectName("pgcPapers");
     left->addWidget(pgcPapers);
 
-    auto radio = [this](QWidget* parent, const char* name, const char* text) {
-        auto* r = new QRadioButton(U(text), parent);
-        r->setObjectName(name);
-        return r;
-    };
+    const auto radio = PaperRadio;
     auto button = [this](QWidget* parent, const char* name, const char* text) {
         auto* b = new QPushButton(U(text), parent);
         b->setObjectName(name);
@@ -104,30 +84,13 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
     // The envelope page.
     auto* env = new QWidget(pgcPapers);
     auto* envLayout = new QVBoxLayout(env);
-    cbxEnvCategory = new QComboBox(env);
-    cbxEnvCategory->setObjectName("cbxEnvCategory");
-    lbEnvelope = new QListWidget(env);
-    lbEnvelope->setObjectName("lbEnvelope");
-    rbEnvCardV = radio(env, "rbEnvCardV", "縦");
-    rbEnvCardH = radio(env, "rbEnvCardH", "横");
-    rbEnvWordV = radio(env, "rbEnvWordV", "縦書き");
-    rbEnvWordH = radio(env, "rbEnvWordH", "横書き");
+    AddEnvelopeChoice(env, envLayout, cbxEnvCategory, lbEnvelope, rbEnvCardV, rbEnvCardH, rbEnvWordV, rbEnvWordH);
     rbEnvAdrs = radio(env, "rbEnvAdrs", "宛先");
     rbEnvSender = radio(env, "rbEnvSender", "差出人");
     bbtnEnvAdd = button(env, "bbtnEnvAdd", "登録");
     bbtnEnvDelete = button(env, "bbtnEnvDelete", "削除");
     lblEnvSize = new QLabel(env);
-    envLayout->addWidget(cbxEnvCategory);
-    envLayout->addWidget(lbEnvelope);
-    for (auto [a, b] : {std::pair{rbEnvCardV, rbEnvCardH}, std::pair{rbEnvWordV, rbEnvWordH}, std::pair{rbEnvAdrs, rbEnvSender}}) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(a);
-        row->addWidget(b);
-        envLayout->addLayout(row);
-        auto* group = new QButtonGroup(env);
-        group->addButton(a);
-        group->addButton(b);
-    }
+    AddRadioPairs(env, envLayout, {{rbEnvAdrs, rbEnvSender}});
     auto* envButtons = new QHBoxLayout;
     envButtons->addWidget(bbtnEnvAdd);
     envButtons->addWidget(bbtnEnvDelete);
@@ -135,29 +98,17 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
     envLayout->addWidget(lblEnvSize);
     pgcPapers->addWidget(env);
 
-    auto* right = new QVBoxLayout;
-    top->addLayout(right, 1);
-    pnlPreview = new QWidget(this);
-    pnlPreview->setObjectName("pnlPreview");
-    pnlPreview->setMinimumSize(240, 300);
-    pnlCard = new TPaperCard(pnlPreview);
-    right->addWidget(pnlPreview, 1);
-    lblNoBarcode = new QLabel(U("※バーコードは印刷できません"), this);
-    lblNoBarcode->setObjectName("lblNoBarcode");
-    lblNoBarcode->hide();
-    right->addWidget(lblNoBarcode);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(U("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(U("キャンセル"));
-    right->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TNewLayoutDialog::reject);
+    const PaperPreviewPane pane = AddPaperPreviewPane(this, top, true);
+    pnlPreview = pane.panel;
+    pnlCard = pane.card;
+    lblNoBarcode = pane.noBarcode;
+    pane.buttons->button(QDialogButtonBox::Ok)->setText(U("OK"));
 
     // The papers.
     shipped_ = LoadShippedPapers(files_.shipped);
     custom_ = LoadCustomPapers(files_.custom);
-    Fill(cbxPstCategory, CategoryEntries(shipped_, pkPostcard));
-    Fill(cbxEnvCategory, CategoryEntries(shipped_, pkEnvelope));
+    FillPaperBox(cbxPstCategory, CategoryEntries(shipped_, pkPostcard));
+    FillPaperBox(cbxEnvCategory, CategoryEntries(shipped_, pkEnvelope));
     if (custom_.HasKind(pkPostcard)) cbxPstCategory->addItem(U("カスタム"), 0);
     if (custom_.HasKind(pkEnvelope)) cbxEnvCategory->addItem(U("カスタム"), 0);
     rbPostCardV->setChecked(true);
@@ -223,12 +174,6 @@ void TNewLayoutDialog::SetSenderSide(bool sender) { (sender ? rbEnvSender : rbEn
 
 bool TNewLayoutDialog::IsSenderSide() const { return !rbEnvAdrs->isChecked(); }
 
-bool TNewLayoutDialog::GetPaper(int index, TPaperFormat& out) const {
-    if (index < 0 || index >= PaperCount()) return false;
-    out = shipped_.formats[std::size_t(index)];
-    return true;
-}
-
 bool TNewLayoutDialog::Postcards() const { return pgcPapers->currentIndex() == 0; }
 
 bool TNewLayoutDialog::CustomCategory() const {
@@ -241,11 +186,11 @@ void TNewLayoutDialog::FillPaperList() {
     QListWidget* list = Postcards() ? lbPostcard : lbEnvelope;
     const std::uint8_t kind = Postcards() ? pkPostcard : pkEnvelope;
     if (CustomCategory())
-        Fill(list, CustomPaperEntries(custom_, kind));
+        qv::FillPaperList(list, CustomPaperEntries(custom_, kind));
     else if (Postcards())
-        Fill(list, shipped_.formats.empty() ? std::vector<ListEntry>{} : LayoutPaperEntries(shipped_, 0));
+        qv::FillPaperList(list, shipped_.formats.empty() ? std::vector<ListEntry>{} : LayoutPaperEntries(shipped_, 0));
     else
-        Fill(list, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
+        qv::FillPaperList(list, LayoutPaperEntries(shipped_, cbxEnvCategory->currentData().toInt()));
 }
 
 void TNewLayoutDialog::Choose() {
@@ -258,22 +203,15 @@ void TNewLayoutDialog::Choose() {
                             : EnvelopeFormatId(custom, value, rbEnvWordH->isChecked(), rbEnvCardH->isChecked()));
 }
 
+TPaperGrid TNewLayoutDialog::GridOf(const TPaperFormat& f, const TCustomPaper*) const {
+    return f.GridNo > 0 ? shipped_.GridOf(f) : TPaperGrid{};
+}
+
+int TNewLayoutDialog::BarcodeLength(const TPaperFormat& f, bool) const { return LayoutBarcodeLength(f); }
+
 void TNewLayoutDialog::ApplyChoice(std::int32_t id) {
-    const bool custom = id < 0;
-    if (custom) {
-        const TCustomPaper* p = custom_.Find(-id);
-        if (!p) return;
-        PaperFormat = p->Format;
-    } else {
-        if (std::size_t(id) >= shipped_.formats.size()) return;
-        PaperFormat = shipped_.formats[std::size_t(id)];
-    }
-    FormatId = id;
-    SetRadios(PaperFormat, custom);
-    PaperGrid = PaperFormat.GridNo > 0 ? shipped_.GridOf(PaperFormat) : TPaperGrid{};
-    const BarcodeFit fit = FitBarcode(LayoutBarcodeLength(PaperFormat));
-    NoBarcode = fit.noBarcode;
-    BarcodeSize = fit.size;
+    if (!TakePaper(id)) return;
+    SetRadios(PaperFormat, id < 0);
     picture_ = LoadPaperPicture(files_.pictures, ShortString(PaperFormat.Picture));
     UpdatePreview();
 }
@@ -355,7 +293,7 @@ void TNewLayoutDialog::SetFormatId(std::int32_t id) {
     category->setCurrentIndex(category->findText(FromCp932(ShortString(f.Category))));
     FillPaperList();
     QListWidget* list = Postcards() ? lbPostcard : lbEnvelope;
-    list->setCurrentRow(FindText(list, FromCp932(ShortString(f.Name))));
+    list->setCurrentRow(FindPaperRow(list, FromCp932(ShortString(f.Name))));
     if (customPaper) (Postcards() ? bbtnPstDelete : bbtnEnvDelete)->setEnabled(custom_.Writable());
     updating_ = false;
     ApplyChoice(id);
@@ -410,15 +348,12 @@ void TNewLayoutDialog::Register() {
 void TNewLayoutDialog::Delete() {
     QListWidget* list = Postcards() ? lbPostcard : lbEnvelope;
     if (!CustomCategory() || !list->currentItem() || !custom_.Writable()) return;
-    const int id = ValueOf(list);
-    if (openId_ == -id) {
-        ShowMsgBoxPos(this, text::Sjis("使用中の用紙は削除できません  "), "", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    const int index = custom_.IndexOf(id);
-    if (index < 0) return;
     const int row = list->currentRow();
-    DeleteCustomPaper(custom_, std::size_t(index));
+    switch (DeleteCustom(ValueOf(list))) {
+    case CustomDeletion::InUse: ShowPaperInUse(this); return;
+    case CustomDeletion::Missing: return;
+    case CustomDeletion::Deleted: break;
+    }
     updating_ = true;
     FillPaperList();
     QComboBox* category = Postcards() ? cbxPstCategory : cbxEnvCategory;
@@ -439,9 +374,8 @@ void TNewLayoutDialog::Delete() {
 }
 
 void TNewLayoutDialog::reject() {
-    if (openId_ < 0 && !custom_.Find(-openId_)) {
-        ShowMsgBoxPos(this, text::Sjis("選択した用紙は削除されています  \r\n新しい用紙を設定してください"), "",
-                      MB_OK | MB_ICONINFORMATION);
+    if (OpenPaperDeleted()) {
+        ShowOpenPaperDeleted(this);
         return;
     }
     QDialog::reject();

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include "EditorContracts.h"
+#include "PaperFormatModel.h"
 #include "PaperPanel.h"
 #include "PaperRecords.h"
 
@@ -21,7 +22,7 @@ class QStackedWidget;
 
 namespace qv {
 
-class TNewLayoutDialog : public QDialog, public INewLayoutDialog {
+class TNewLayoutDialog : public QDialog, public TPaperFormatModel, public INewLayoutDialog {
     Q_OBJECT
 public:
     // Shown modally (the editors' contract).
@@ -34,17 +35,8 @@ public:
     void SetFormatId(std::int32_t id);
     void SetSenderSide(bool sender);
     bool IsSenderSide() const;
-    int PaperCount() const { return int(shipped_.formats.size()); }
-    bool GetPaper(int index, TPaperFormat& out) const;
-
-    std::int32_t FormatId = 0;
-    TPaperFormat PaperFormat{};
-    TPaperGrid PaperGrid{};
-    bool NoBarcode = false;
-    std::uint8_t BarcodeSize = 0;
 
     int HelpContext() const { return helpContext_; }
-    const CustomPapers& Customs() const { return custom_; }
     const PaperPreview& Preview() const { return preview_; }
 
     // The buttons' work, for the form and for tests. Register takes the custom paper dialog's
@@ -56,6 +48,10 @@ public:
     // Replaces the custom paper dialog (tests): returns false for Cancel, else fills paper.
     using CustomRunner = std::function<bool(const TPaperFormat& start, int baseIndex, TCustomPaper& paper)>;
     void SetCustomRunner(CustomRunner runner) { runner_ = std::move(runner); }
+
+protected:
+    TPaperGrid GridOf(const TPaperFormat& f, const TCustomPaper* custom) const override;
+    int BarcodeLength(const TPaperFormat& f, bool custom) const override;
 
 private:
     bool Postcards() const;
@@ -70,9 +66,6 @@ private:
     void AddCustomCategory();
 
     PaperFiles files_;
-    ShippedPapers shipped_;
-    CustomPapers custom_;
-    std::int32_t openId_ = 0;
     int helpContext_ = 76;
     bool updating_ = false;
     CustomRunner runner_;

@@ -367,6 +367,7 @@ void TQRCodeSettingDialog::BuildForm() {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    ok->setDefault(true);
     right->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TQRCodeSettingDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &TQRCodeSettingDialog::reject);

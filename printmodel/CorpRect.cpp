@@ -113,7 +113,8 @@ void TCorpRect::Render(TCanvas& canvas, TPoint size) {
 
     const int lineHeight = th();
     // Along and across the line into the frame's x and y.
-    auto draw = [&](int alongPos, int acrossPos, const std::u16string& text) {
+    // Copied in: clang before 16 cannot capture a structured binding.
+    auto draw = [&, horizontal = horizontal](int alongPos, int acrossPos, const std::u16string& text) {
         if (horizontal) DrawTextAt(canvas, size, alongPos, acrossPos, text);
         else DrawTextAt(canvas, size, acrossPos, alongPos, text);
     };

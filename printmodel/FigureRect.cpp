@@ -27,6 +27,18 @@ QSize CornerOf(int w, int h, const std::array<std::uint8_t, 4>& diameter) {
     return QSize(Round(shorter * CornerShare(diameter[0])), Round(shorter * CornerShare(diameter[1])));
 }
 
+// A gradation has at most 256 steps a colour: a picture longer than this shows nothing more, and it
+// is stretched to the shape anyway. Keeps a figure as large as the paper allows, or zoomed in, from
+// holding pictures of tens of megabytes.
+constexpr int kMaxGradientSide = 1024;
+
+QSize GradientPictureSize(QSize size) {
+    const int side = std::max(size.width(), size.height());
+    if (side <= kMaxGradientSide) return size;
+    const long double scale = static_cast<long double>(kMaxGradientSide) / side;
+    return QSize(std::max(1, Round(size.width() * scale)), std::max(1, Round(size.height() * scale)));
+}
+
 std::vector<QPoint> RhombusCorners(int w, int h) { return {{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}}; }
 
 QRegion RegionOf(const QPainterPath& path) {
@@ -322,7 +334,8 @@ void TFigureRect::Prepare(bool force) {
     if (!gradientValid_) {
         screenGradient_.reset();
         if (GradientBack() && !screen.IsEmpty()) {
-            screenGradient_ = std::make_unique<Dib>(Dib::Make(screen.Width(), screen.Height(), 24));
+            const QSize size = GradientPictureSize(QSize(screen.Width(), screen.Height()));
+            screenGradient_ = std::make_unique<Dib>(Dib::Make(size.width(), size.height(), 24));
             FillGradient(*screenGradient_, angle_, color1_, color2_);
         }
         gradientValid_ = true;
@@ -364,8 +377,8 @@ void TFigureRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
     const long double dpiX = printer.DpiX(), dpiY = printer.DpiY();
     // Up to 200 dpi the gradation is made at the screen's size; above it at 48 % of the printer's
     // pixels, which the printer stretches smoothly enough.
-    const QSize size = dpiY <= 200 ? QSize(Round(96 / dpiX * r.Width()), Round(96 / dpiY * r.Height()))
-                                   : QSize(Round(r.Width() * 0.48L), Round(r.Height() * 0.48L));
+    const QSize size = GradientPictureSize(dpiY <= 200 ? QSize(Round(96 / dpiX * r.Width()), Round(96 / dpiY * r.Height()))
+                                                       : QSize(Round(r.Width() * 0.48L), Round(r.Height() * 0.48L)));
     printGradient_.reset();
     if (!size.isEmpty()) {
         printGradient_ = std::make_unique<Dib>(Dib::Make(size.width(), size.height(), 24));

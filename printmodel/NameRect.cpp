@@ -186,7 +186,8 @@ void TNameRect::RenderPersonal(TCanvas& canvas, TPoint size) {
         }
     }
     const int start = horizontal ? mx : my;
-    auto draw = [&](int alongPos, int acrossPos, std::u16string_view text, const int* advances) {
+    // Copied in: clang before 16 cannot capture a structured binding.
+    auto draw = [&, horizontal = horizontal](int alongPos, int acrossPos, std::u16string_view text, const int* advances) {
         if (horizontal) DrawTextAt(canvas, size, alongPos, acrossPos, text, advances);
         else DrawTextAt(canvas, size, acrossPos, alongPos, text, advances);
     };
@@ -403,7 +404,8 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
     const int dir = horizontal ? 1 : -1;
     int u = horizontal ? (across - hb) / 2 + my : mx + across - (across - hb) / 2;
     const int start = horizontal ? mx : my;
-    auto draw = [&](int alongPos, int acrossPos, std::u16string_view text, const int* advances) {
+    // Copied in: clang before 16 cannot capture a structured binding.
+    auto draw = [&, horizontal = horizontal](int alongPos, int acrossPos, std::u16string_view text, const int* advances) {
         if (horizontal) DrawTextAt(canvas, size, alongPos, acrossPos, text, advances);
         else DrawTextAt(canvas, size, acrossPos, alongPos, text, advances);
     };

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -86,12 +85,7 @@ void TCategorySearch::BuildControls() {
     top->addWidget(lbxCity, r, 5, 3, 1);
     top->addWidget(lbxOhaza, r, 6, 3, 1);
     r += 3;
-    auto* kinds = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{chkNormal, chkFax, chkFaxCombi, chkMainNumber, cbxCorpDiv,
-                                                      cbxPubFromYear, cbxPubFromMonth, cbxPubToYear, cbxPubToMonth,
-                                                      chkOmissionAdrs})
-        kinds->addWidget(w);
-    top->addLayout(kinds, r, 0, 1, 7);
+    top->addLayout(ConditionRows(), r, 0, 1, 7);
     AssembleWindow(top);
 }
 

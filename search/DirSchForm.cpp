@@ -186,6 +186,12 @@ void TDirectorySearchForm::BuildCommonControls() {
     };
     connect(cbxPubFromYear, &QComboBox::currentIndexChanged, this, period);
     period();
+    lblCorpDiv = new QLabel(U("法人格："), this);
+    lblCorpDiv->setObjectName("lblCorpDiv");
+    lblCorpDiv->setBuddy(cbxCorpDiv);
+    lblPubDate = new QLabel(U("初期掲載年月："), this);
+    lblPubDate->setObjectName("lblPubDate");
+    lblPubDate->setBuddy(cbxPubFromYear);
     cbxArea = combo("cbxArea");
     lbxTdfkn = new QListWidget(this);
     lbxTdfkn->setObjectName("lbxTdfkn");
@@ -274,6 +280,28 @@ void TDirectorySearchForm::BuildCommonControls() {
     }
 }
 
+QLayout* TDirectorySearchForm::ConditionRows() {
+    auto* kinds = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{chkNormal, chkFax, chkFaxCombi, chkMainNumber}) kinds->addWidget(w);
+    kinds->addSpacing(16);
+    kinds->addWidget(lblCorpDiv);
+    kinds->addWidget(cbxCorpDiv);
+    kinds->addStretch();
+    auto* period = new QHBoxLayout;
+    period->addWidget(lblPubDate);
+    period->addWidget(cbxPubFromYear);
+    period->addWidget(cbxPubFromMonth);
+    period->addWidget(new QLabel(U("～"), this));
+    period->addWidget(cbxPubToYear);
+    period->addWidget(cbxPubToMonth);
+    period->addStretch();
+    period->addWidget(chkOmissionAdrs);
+    auto* rows = new QVBoxLayout;
+    rows->addLayout(kinds);
+    rows->addLayout(period);
+    return rows;
+}
+
 void TDirectorySearchForm::AssembleWindow(QGridLayout* top) {
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{bbtnCount, bbtnFileExport, bbtnSearch, bbtnPrior, bbtnNext,
@@ -330,13 +358,15 @@ SearchWindowSettings TDirectorySearchForm::CurrentWindowSettings() const {
 }
 
 void TDirectorySearchForm::ApplyWindowSettings(const SearchWindowSettings& s) {
-    resize(ScaleByDpi(s.width, true), ScaleByDpi(s.height, true));
+    // A size larger than the screen (the first start on a small one) is cut to it.
+    resize(FitClientSize(QSize(ScaleByDpi(s.width, true), ScaleByDpi(s.height, true)), this));
     // Without a kept position the window opens centred on the list window.
     if (s.left && s.top) move(ScaleByDpi(*s.left, true), ScaleByDpi(*s.top, true));
     else CenterFormOnOwner(this, list_);
     if (splitter_) {
+        const int lower = ScaleByDpi(160, true);
         const int top = ScaleByDpi(s.topHeight, true);
-        splitter_->setSizes({top, std::max(ScaleByDpi(160, true), height() - top)});
+        splitter_->setSizes({top, std::max(lower, height() - top)});
     }
     lbxCity->setMinimumWidth(ScaleByDpi(std::max(140, s.cityWidth), true));
     chkOmissionAdrs->setChecked(s.omissionAdrs);

@@ -167,6 +167,9 @@ protected:
     // The extra panel's text when a job's results are shown (empty: cleared).
     virtual QString ExtraPanelText() const { return {}; }
 
+    // The telephone kinds, the legal form and the first-publication period with their labels, and
+    // the address omission: the rows under the area lists of both windows.
+    QLayout* ConditionRows();
     // Puts the common condition controls into top (rows from row on) and assembles the window.
     void AssembleWindow(QGridLayout* top);
     void FinishConstruction();
@@ -229,6 +232,8 @@ public:
     QComboBox* nmcbxName = nullptr;
     QComboBox *cbxGetCount = nullptr, *cbxCorpDiv = nullptr;
     QComboBox *cbxPubFromYear = nullptr, *cbxPubFromMonth = nullptr, *cbxPubToYear = nullptr, *cbxPubToMonth = nullptr;
+    // The captions of the legal form and the period, which both start at 「指定しない」.
+    QLabel *lblCorpDiv = nullptr, *lblPubDate = nullptr;
     QCheckBox *chkNormal = nullptr, *chkFax = nullptr, *chkFaxCombi = nullptr, *chkMainNumber = nullptr;
     QComboBox* cbxArea = nullptr;
     QListWidget *lbxTdfkn = nullptr, *lbxCity = nullptr, *lbxOhaza = nullptr;

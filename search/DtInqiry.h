@@ -3,7 +3,9 @@
 // registration. One instance at most, modeless, with a task-bar button of its own; the list
 // window makes it (MakeDataInquiry) and talks to it through IEntryEditor.
 //
-// The rules live in EntryEditorModel.h; this class moves values between them and the widgets.
+// The rules live in EntryEditorModel.h, EntryFills.h, EntrySaving.h, EntryLinks.h and EntryAids.h;
+// this class moves values between them and the widgets. Its pages are built in DtInqiryPages.cpp,
+// its input aids wired in DtInqiryAids.cpp.
 //
 // Settings, section DATA INQUIRY of the settings file: Left, Top (96-dpi units; default centred on
 // the screen) and ContinualAdd, written when the window goes.
@@ -163,6 +165,8 @@ public:
     void ShowControls(const TEntryControls& c);
     const TEntryEditorModel& Model() const { return model_; }
     TMappingContext MappingContext() const;
+    // The sender RecNo each cbxSender item carries.
+    std::vector<std::int32_t> SenderItems() const;
     bool IsModified() const { return model_.IsModified(Controls(), MappingContext()); }
 
 protected:

@@ -345,6 +345,22 @@ const std::vector<MappingRow>& Mapping() {
 
 bool ProtectedFieldsClosed() { return !G().gAdminPassword.empty() && !G().gAdminMode; }
 
+int SenderItemIndex(const std::vector<std::int32_t>& senderItems, std::int32_t senderNo) {
+    for (std::size_t i = 1; i < senderItems.size(); ++i)
+        if (senderItems[i] == senderNo) return int(i);
+    return 0;
+}
+
+QString CommonMyNumberShown(const std::string& stored, bool closed) {
+    QString plain;
+    try {
+        plain = FromCp932(DecryptStr(stored, ProtectKey()));
+    } catch (const SilentAbort&) {
+    } catch (const EAESError&) {
+    }
+    return closed ? QString(plain.size(), QLatin1Char('*')) : plain;
+}
+
 TMappingContext ProgramMappingContext(std::vector<std::int32_t> senderItems) {
     TMappingContext ctx;
     ctx.SenderItems = std::move(senderItems);

@@ -82,6 +82,12 @@ struct TMappingContext {
 TMappingContext ProgramMappingContext(std::vector<std::int32_t> senderItems);
 bool ProtectedFieldsClosed();
 
+// The cbxSender item that carries sender RecNo senderNo; 0 ("標準") when no other item does.
+int SenderItemIndex(const std::vector<std::int32_t>& senderItems, std::int32_t senderNo);
+// The common My Number of the settings (enciphered) as the editor shows it: deciphered, or one '*'
+// a character while the protected fields are closed; empty when it cannot be deciphered.
+QString CommonMyNumberShown(const std::string& stored, bool closed);
+
 // The persons cbxJointOwner offers: "本人" (0), then each joint with a name, in joint order.
 struct TJointOwnerItem {
     int Person;

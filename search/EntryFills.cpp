@@ -86,6 +86,16 @@ QString AddressForCode(const TEntryControls& c) {
     return TrimBlanks(c.Tdfkn) + TrimBlanks(c.Adrs1) + TrimBlanks(c.Adrs2) + TrimBlanks(c.Adrs3);
 }
 
+std::optional<TAdrsCodes> FindAdrsCodes(const TAdrsCodeSearchMaker& maker, const std::filesystem::path& exeDir,
+                                        const QString& address) {
+    if (!maker) return std::nullopt;
+    std::unique_ptr<IAdrsCodeSearch> search = maker(exeDir, exeDir / "Dic");
+    if (!search) return std::nullopt;
+    std::string jis, kajo;
+    if (search->Search(ToCp932(address), jis, kajo) != 0) return std::nullopt;
+    return TAdrsCodes{TrimBlanks(FromCp932(jis)), TrimBlanks(FromCp932(kajo))};
+}
+
 void ApplyBatchItems(TEntryControls& c, TAdrsRecord& shown, const TAdrsRecord& e, const TBatchFlags& flags,
                      const TMappingContext& ctx) {
     if (flags[kBatchGroup]) {

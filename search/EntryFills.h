@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DBInfo.h"
@@ -102,6 +103,14 @@ TAdrsCodeSearchMaker& ProgramAdrsCodeSearchMaker();
 
 // The address the search takes: the four address fields trimmed and joined.
 QString AddressForCode(const TEntryControls& c);
+
+// The codes of an address (trimmed): the search made over exeDir's library and its Dic folder;
+// nullopt when none could be made or the address is not known. The library's errors pass on.
+struct TAdrsCodes {
+    QString Jis, Kajo;
+};
+std::optional<TAdrsCodes> FindAdrsCodes(const TAdrsCodeSearchMaker& maker, const std::filesystem::path& exeDir,
+                                        const QString& address);
 
 // ----- A batch change of the shown entry -----------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "DateTime.h"
+#include "MapSoftNames.h"
 #include "QtText.h"
 #include "Table.h"
 
@@ -105,6 +106,17 @@ const char* RouteNotInstalledMessage(int rootSoft) {
         return "";
     }
 }
+
+namespace {
+template <std::size_t N>
+QString ProgramName(const std::array<const char*, N>& names, int index) {
+    return index >= 0 && std::size_t(index) < N ? QString::fromUtf8(names[std::size_t(index)]) : QString();
+}
+}  // namespace
+
+QString MapButtonHint(int mapSoft) { return QString::fromUtf8("地図表示\n") + ProgramName(gMapSoftNames, mapSoft); }
+
+QString RouteButtonHint(int rootSoft) { return QString::fromUtf8("路線検索\n") + ProgramName(gRootSoftNames, rootSoft); }
 
 namespace {
 TEntryRouteDispatch& RouteDispatchSlot() {

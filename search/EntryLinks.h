@@ -62,6 +62,11 @@ bool WriteEntryPosition(table::Table& adrs, std::int32_t recNo, std::int32_t lat
 // rootSoft (0 駅すぱあと, 1 乗換案内), UTF-8; empty outside 0-1.
 const char* RouteNotInstalledMessage(int rootSoft);
 
+// The hints of the map and route buttons: what they do and the chosen program's name (none for a
+// number outside the programs).
+QString MapButtonHint(int mapSoft);
+QString RouteButtonHint(int rootSoft);
+
 // One call of the route forms: route program rootSoft for the entry's position (ms, 0 = none).
 struct TEntryRouteRequest {
     int RootSoft = 0;

@@ -122,6 +122,17 @@ bool CustomCodeInUse(table::Table& adrs, const std::string& code) {
     return adrs.FindKey({code});
 }
 
+TCodeInUse BookCodeInUse(table::Table* adrs) {
+    return [adrs](const std::string& code) {
+        if (!adrs) return false;
+        try {
+            return CustomCodeInUse(*adrs, code);
+        } catch (const table::TableError&) {
+            return false;
+        }
+    };
+}
+
 // ----- Writing -------------------------------------------------------------------------------------
 
 namespace {

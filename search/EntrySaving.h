@@ -42,6 +42,9 @@ std::optional<TEntryRefusal> CheckEntry(const TEntryControls& c, bool isNew, con
 
 // A key search on the CustomCode index.
 bool CustomCodeInUse(table::Table& adrs, const std::string& code);
+// The look-up CheckEntry takes for the book's table: no code is in use without a table or in a
+// table that cannot be searched.
+TCodeInUse BookCodeInUse(table::Table* adrs);
 
 // ----- Writing -------------------------------------------------------------------------------------
 

@@ -242,6 +242,7 @@ TInputList::TInputList(QWidget* owner, std::array<THistoryData*, kInputListKinds
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOk->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
+    btnOk->setDefault(true);
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(tabList);

@@ -144,13 +144,12 @@ void TNameAdrsSearch::BuildControls() {
     ++r;
     top->addWidget(lbxTarget, r, 0, 2, 2);
     top->addWidget(lbxException, r, 2, 2, 2);
+    // The lists take the height the area lists beside them have to spare, not the captions' row
+    // above them, which stays as high as its text.
+    top->setRowStretch(r, 1);
+    top->setRowStretch(r + 1, 1);
     r += 2;
-    auto* conds = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{chkNormal, chkFax, chkFaxCombi, chkMainNumber, cbxCorpDiv,
-                                                      cbxPubFromYear, cbxPubFromMonth, cbxPubToYear, cbxPubToMonth,
-                                                      chkOmissionAdrs})
-        conds->addWidget(w);
-    top->addLayout(conds, r, 0, 1, 7);
+    top->addLayout(ConditionRows(), r, 0, 1, 7);
     AssembleWindow(top);
 }
 

@@ -3,6 +3,15 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define ZELMOT_VECTOR_LANES 1
+// The walks of one instruction set are compiled for it alone; clang knows no GCC target regions.
+#if defined(__clang__)
+#define ZELMOT_TARGET_BEGIN(set) _Pragma(ZELMOT_STRING(clang attribute push(__attribute__((target(set))), apply_to = function)))
+#define ZELMOT_TARGET_END _Pragma("clang attribute pop")
+#else
+#define ZELMOT_TARGET_BEGIN(set) _Pragma("GCC push_options") _Pragma(ZELMOT_STRING(GCC target(set)))
+#define ZELMOT_TARGET_END _Pragma("GCC pop_options")
+#endif
+#define ZELMOT_STRING(x) #x
 #endif
 
 #include <algorithm>
@@ -42,8 +51,7 @@ void WalkOneLane(const std::uint8_t* block, const TQuickFilter& filter, TAreaLan
 
 #if defined(ZELMOT_VECTOR_LANES)
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+ZELMOT_TARGET_BEGIN("avx2")
 namespace avx2 {
 constexpr int kLanes = 8;
 typedef int V __attribute__((vector_size(32)));
@@ -62,10 +70,9 @@ void Walk(const std::uint8_t* lanes, const TQuickFilter& filter, TAreaLaneRecord
                    out.sure.data() + half, out.counts.data() + half, out.damaged.data() + half);
 }
 }  // namespace avx2
-#pragma GCC pop_options
+ZELMOT_TARGET_END
 
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f")
+ZELMOT_TARGET_BEGIN("avx2,avx512f")
 namespace avx512 {
 constexpr int kLanes = 16;
 static_assert(kLanes == kAreaLanes);
@@ -85,7 +92,7 @@ void Walk(const std::uint8_t* lanes, const TQuickFilter& filter, TAreaLaneRecord
     WalkVector(lanes, filter, out.places.data(), out.passing.data(), out.sure.data(), out.counts.data(), out.damaged.data());
 }
 }  // namespace avx512
-#pragma GCC pop_options
+ZELMOT_TARGET_END
 
 int Available() {
     static const int walks = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") ? 3

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <initializer_list>
@@ -583,11 +584,16 @@ struct alignas(64) TLaneBlocks {
 };
 
 // A condition variable that is told only when someone waits on it: a split scan tells about every
-// chunk, and a wake-up call with nobody to wake still costs a system call.
+// chunk, and a wake-up call with nobody to wake still costs a system call. A waiter looks for a
+// while before it sleeps: most waits here are shorter than a chunk's examination (about 0.1 ms),
+// and on a virtual machine waking a sleeper costs the waker some 15 microseconds and the sleeper
+// several times that, and the woken threads then queue for the mutex one after another (a split
+// over eight threads once spent most of its time so).
 class TSignal {
 public:
     template <typename Ready>
     void WaitUntil(std::mutex& mutex, Ready ready) {
+        if (SpinUntil(ready)) return;
         std::unique_lock<std::mutex> lock(mutex);
         waiting_.fetch_add(1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with Tell's: one sees the other
@@ -605,6 +611,23 @@ public:
     }
 
 private:
+    static constexpr auto kLooking = std::chrono::microseconds(50);
+
+    // Whether ready() came true within kLooking.
+    template <typename Ready>
+    static bool SpinUntil(Ready ready) {
+        const auto until = std::chrono::steady_clock::now() + kLooking;
+        for (;;) {
+            for (int i = 0; i < 64; ++i) {
+                if (ready()) return true;
+#if defined(__SSE2__)
+                _mm_pause();
+#endif
+            }
+            if (std::chrono::steady_clock::now() >= until) return false;
+        }
+    }
+
     std::condition_variable condition_;
     std::atomic<int> waiting_{0};
 };
@@ -615,7 +638,10 @@ private:
 // the memory stays a window, the lanes and a few verdicts a thread, whatever the area holds.
 class TAreaSplit final : public TScanJob {
 public:
-    static constexpr std::int64_t kSlots = 2 * kMaxScanThreads;
+    // Eight chunks a thread ahead of the merge, so that helpers seldom find the ring full while the
+    // caller examines a chunk of its own or a thread is held up (with two a thread, eight threads
+    // spent most of a scan waiting for room).
+    static constexpr std::int64_t kSlots = 8 * kMaxScanThreads;
 
     TAreaSplit(const TAreaSearchEngine& engine, TAreaFile& file, std::uint8_t* callerWindow, std::int64_t from,
                std::int64_t end, std::int64_t chunkBlocks, bool skipBefore)

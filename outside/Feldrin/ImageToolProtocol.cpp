@@ -130,13 +130,15 @@ bool IsAcceptablePicturePath(const fs::path& file) {
     if (!file.is_absolute() || !IsPictureExtension(file)) return false;
     int fd = -1;
     if (OpenRegularForReading(file, fd) != ReadOpen::Opened) return false;
-    unsigned char head[3] = {};
+    unsigned char head[2] = {};
     ssize_t got = 0;
     do got = ::read(fd, head, sizeof head);
     while (got < 0 && errno == EINTR);
     ::close(fd);
+    // The same first bytes the editors' decoder goes by: a picture it takes, or refuses with its
+    // own message (one too large), is never turned away here unsaid.
     const bool bitmap = got >= 2 && head[0] == 'B' && head[1] == 'M';
-    const bool jpeg = got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    const bool jpeg = got >= 2 && head[0] == 0xFF && head[1] == 0xD8;
     return Lower(file.extension().string()) == ".bmp" ? bitmap : jpeg;
 }
 

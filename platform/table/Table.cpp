@@ -1575,6 +1575,17 @@ void Table::ReadColumns(const std::vector<int>& fields, std::string_view indexNa
         index = def_.FindIndex(indexName);
         if (!index) throw TableError(TableErrorCode::UnknownIndex, std::string(indexName));
     }
+    ReadColumnsWhere(fields, index, std::nullopt, each);
+}
+
+void Table::ReadColumnsFrom(const std::vector<int>& fields, std::int64_t fromKey,
+                            const std::function<bool(const ColumnRow&)>& each) {
+    RequireOpen();
+    ReadColumnsWhere(fields, nullptr, fromKey, each);
+}
+
+void Table::ReadColumnsWhere(const std::vector<int>& fields, const IndexDef* index, std::optional<std::int64_t> fromKey,
+                             const std::function<bool(const ColumnRow&)>& each) {
     ColumnRow row;
     row.def_ = &def_;
     row.columns_.reserve(fields.size());
@@ -1586,9 +1597,12 @@ void Table::ReadColumns(const std::vector<int>& fields, std::string_view indexNa
         row.columns_.push_back(ColumnRow::Column{fields[i], {}, {}, false});
     }
     if (fields.empty()) text += "1";
-    text += " FROM " + sql::Quote(name_) + " ORDER BY " + OrderOf(index);
+    text += " FROM " + sql::Quote(name_);
+    if (fromKey) text += " WHERE " + sql::Quote(def_.fields[static_cast<std::size_t>(keyField_)].name) + " >= ?1";
+    text += " ORDER BY " + OrderOf(index);
     sqlite3_stmt* s = Prepare(text);
     ResetOnExit reset{s};
+    if (fromKey) sqlite3_bind_int64(s, 1, *fromKey);
     row.stmt_ = s;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {

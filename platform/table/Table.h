@@ -245,6 +245,10 @@ public:
     // Io when the file cannot be read.
     void ReadColumns(const std::vector<int>& fields, std::string_view indexName,
                      const std::function<bool(const ColumnRow&)>& each);
+    // The same in the order of the primary index, from the first row whose key is at or after
+    // fromKey: a reading of the whole table in parts, each part one statement of its own.
+    void ReadColumnsFrom(const std::vector<int>& fields, std::int64_t fromKey,
+                         const std::function<bool(const ColumnRow&)>& each);
 
     // What tells whether the rows changed: the file's change counter, which the commits of other
     // connections move, and the rows this table's own connection has written. Equal stamps mean
@@ -336,6 +340,8 @@ private:
     [[noreturn]] void Fail(TableErrorCode code, const std::string& subject = {}) const;
 
     void ReadRow(sqlite3_stmt* s, Row& row) const;
+    void ReadColumnsWhere(const std::vector<int>& fields, const IndexDef* index, std::optional<std::int64_t> fromKey,
+                          const std::function<bool(const ColumnRow&)>& each);
     // The row a field read comes from (nullptr: none), with the field loaded; notes the field as
     // one the caller reads.
     const Row* Source(int field) const;

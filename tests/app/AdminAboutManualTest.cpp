@@ -10,6 +10,8 @@
 #include <QPdfSelection>
 #include <QPdfView>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "FakeProcessLauncher.h"
 #include "ManualPages.h"
+#include "ManualViewer.h"
 #include "MessageBoxService.h"
 #include "PasswordCheck.h"
 #include "PdfHelp.h"
@@ -312,6 +315,97 @@ TEST(BuiltManual, TheViewerOpensAtThePageAndIsReused) {
     const fs::path damaged = tmp.WriteFile("broken.pdf", "%PDF-1.4\nnot really a pdf");
     EXPECT_EQ(viewer->Open(damaged.string(), 0, &detail), 303);
     EXPECT_NE(detail, 0);
+}
+
+// The search goes from the match it showed to the next one, page after page, round the end of
+// the document and back to where it started.
+TEST(ManualSearch, TheNextMatchGoesRoundTheDocument) {
+    const std::vector<int> counts = {0, 2, 0, 1, 0};  // matches per page
+    auto on = [&](int page) { return counts[static_cast<std::size_t>(page)]; };
+    const struct {
+        const char* what;
+        ManualMatch from;
+        bool backwards;
+        ManualMatch next;
+    } cases[] = {
+        {"from before the first page", {-1, 0}, false, {1, 0}},
+        {"the second match of a page", {1, 0}, false, {1, 1}},
+        {"on to the next page", {1, 1}, false, {3, 0}},
+        {"round the end", {3, 0}, false, {1, 0}},
+        {"a page without matches", {2, -1}, false, {3, 0}},
+        {"backwards from after the last page", {-1, 0}, true, {3, 0}},
+        {"backwards on a page", {1, 1}, true, {1, 0}},
+        {"backwards round the start", {1, 0}, true, {3, 0}},
+        {"backwards from a page without matches", {2, 1 << 30}, true, {1, 1}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NextManualMatch(5, c.from, c.backwards, on), c.next) << c.what;
+    EXPECT_EQ(NextManualMatch(3, {0, 0}, false, [](int p) { return p == 2 ? 1 : 0; }), (ManualMatch{2, 0}));
+    EXPECT_EQ(NextManualMatch(3, {2, 0}, false, [](int p) { return p == 2 ? 1 : 0; }), (ManualMatch{2, 0}))
+        << "the only match comes round again";
+    EXPECT_EQ(NextManualMatch(3, {-1, 0}, false, [](int) { return 0; }).page, -1) << "nowhere";
+    EXPECT_EQ(NextManualMatch(0, {-1, 0}, false, on).page, -1) << "no pages";
+}
+
+// The viewer's own controls on the built manual: page number and count, previous and next page,
+// the two zooms and the text search.
+TEST(BuiltManual, TheViewerPagesZoomsAndFinds) {
+    TManualViewer v;
+    ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
+    v.show();
+    QApplication::processEvents();
+    const int pages = v.PageCount();
+    ASSERT_GT(pages, 40);
+    EXPECT_EQ(v.lblPageCount->text(), QString::fromUtf8("/ %1 ページ").arg(pages));
+    EXPECT_EQ(v.windowTitle(), v.document->metaData(QPdfDocument::MetaDataField::Title).toString());
+
+    v.SetPage(0);
+    EXPECT_EQ(v.spnPage->value(), 1);
+    EXPECT_FALSE(v.tbtnPrior->isEnabled());
+    EXPECT_TRUE(v.tbtnNext->isEnabled());
+    v.tbtnNext->click();
+    EXPECT_EQ(v.Page(), 1);
+    EXPECT_EQ(v.spnPage->value(), 2);
+    v.spnPage->setValue(20);
+    EXPECT_EQ(v.Page(), 19);
+    v.tbtnPrior->click();
+    EXPECT_EQ(v.Page(), 18);
+    v.SetPage(pages + 5);
+    EXPECT_EQ(v.Page(), pages - 1) << "past the end: the last page";
+    EXPECT_FALSE(v.tbtnNext->isEnabled());
+
+    v.tbtnFitPage->click();
+    EXPECT_EQ(v.pdfView->zoomMode(), QPdfView::ZoomMode::FitInView);
+    EXPECT_TRUE(v.tbtnFitPage->isChecked());
+    EXPECT_FALSE(v.tbtnFitWidth->isChecked());
+    v.tbtnFitWidth->click();
+    EXPECT_EQ(v.pdfView->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_TRUE(v.tbtnFitWidth->isChecked());
+
+    // The pages that hold the word, as the document's own text tells.
+    const QString word = QString::fromUtf8("カテゴリ検索");
+    std::vector<int> holding;
+    for (int p = 0; p < pages; ++p)
+        if (v.document->getAllText(p).text().contains(word)) holding.push_back(p);
+    ASSERT_GE(holding.size(), 2u);
+    v.SetPage(holding[0] + 1);
+    v.edtFind->setText(word);
+    v.tbtnFindNext->click();
+    const auto after = std::upper_bound(holding.begin(), holding.end(), holding[0]);
+    const int expected = after != holding.end() ? *after : holding[0];
+    EXPECT_EQ(v.LastMatch().page, expected);
+    EXPECT_EQ(v.Page(), expected);
+    EXPECT_TRUE(v.lblFind->isVisibleTo(&v));
+    v.tbtnFindPrior->click();
+    EXPECT_LE(v.LastMatch().page, expected);
+
+    v.edtFind->setText(QString::fromUtf8("見当たらない言葉"));
+    EXPECT_FALSE(v.Find(v.edtFind->text()));
+    EXPECT_EQ(v.lblFind->text(), QString::fromUtf8("「見当たらない言葉」は見つかりませんでした"));
+
+    v.CloseFile();
+    EXPECT_EQ(v.PageCount(), 0);
+    EXPECT_FALSE(v.tbtnNext->isEnabled());
+    EXPECT_FALSE(v.edtFind->isEnabled());
 }
 
 }  // namespace

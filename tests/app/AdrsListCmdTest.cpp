@@ -2,7 +2,9 @@
 // group names and the delete do to the list.
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +38,7 @@
 #include "PrtctMemoEdt.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
+#include "WaitCursor.h"
 #include "WordSch.h"
 
 namespace {
@@ -74,6 +77,23 @@ protected:
     }
     ~ListCommands() override {
         if (window) window->Windows().CloseAllForms();
+    }
+
+    // A book "傷" whose rows cannot be read: the description of the table sits in its first pages,
+    // the rows come after them, and the second half of the file is junk.
+    void MakeDamagedBook() {
+        std::vector<Entry> entries;
+        for (int i = 0; i < 60; ++i) entries.push_back({0, "名", "ﾒｲ", "0300000000", 3000});
+        MakeBook("傷", entries);
+        ListBook("傷");
+        G().gAdrsName = Sjis("傷");
+        const fs::path file = fs::path(G().gAdrsPath) / "傷" / kAdrsTableName;
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(0, std::ios::end);
+        const auto size = static_cast<std::streamoff>(f.tellp());
+        f.seekp(size / 2);
+        const std::string junk(static_cast<std::size_t>(size - size / 2), '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
 
     QAction* Act(const char* name) const { return window->Action(Q(name)); }
@@ -314,25 +334,20 @@ TEST_F(ListCommands, ABookThatCannotBeOpenedLeavesTheOpenBookOpenAndShown) {
 // A book whose table opens but whose rows cannot be read (damaged pages): the damage is told once,
 // as damage, and the book stays closed with an empty list, however often the list is refreshed,
 // until the user chooses another book.
+// Events until done() or a few seconds have passed.
+template <class Done>
+void ProcessEventsUntil(Done done, int ms = 10000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 TEST_F(ListCommands, ADamagedBookIsToldOnceAndStaysClosedUntilAnotherIsChosen) {
-    std::vector<Entry> entries;
-    for (int i = 0; i < 60; ++i) entries.push_back({0, "名", "ﾒｲ", "0300000000", 3000});
-    MakeBook("傷", entries);
-    ListBook("傷");
-    G().gAdrsName = Sjis("傷");
-    const fs::path file = fs::path(G().gAdrsPath) / "傷" / kAdrsTableName;
-    {
-        // The description of the table sits in its first pages; the rows come after them.
-        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(0, std::ios::end);
-        const auto size = static_cast<std::streamoff>(f.tellp());
-        f.seekp(size / 2);
-        const std::string junk(static_cast<std::size_t>(size - size / 2), '\x5a');
-        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-    }
+    MakeDamagedBook();
     ScriptedMessageBox boxes;
     boxes.QueueAnswer(IDOK);
     Open();
+    // The open reads the group index; the rows themselves are read in parts right after it.
+    ProcessEventsUntil([&] { return boxes.Count() > 0; });
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_TRUE(boxes.TextIs(0, "テーブル「Adrs.DB」が壊れています")) << boxes.TextUtf8(0);
     EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
@@ -352,6 +367,29 @@ TEST_F(ListCommands, ADamagedBookIsToldOnceAndStaysClosedUntilAnotherIsChosen) {
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(Companies(), (Strings{"個人一"}));
     EXPECT_EQ(DMQuvarn215->OpenCount(TDMQuvarn215::Adrs), 1);
+}
+
+// The rows read after the open wait while a modal window or a command may be using the table.
+TEST_F(ListCommands, TheRowsAreReadAfterTheOpenOnlyWhenNothingElseWorks) {
+    MakeDamagedBook();
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    Open();
+    {
+        QDialog modal(window.get());
+        modal.setModal(true);
+        modal.show();
+        ProcessEventsUntil([] { return false; }, 400);
+        EXPECT_EQ(boxes.Count(), 0u) << "read under a modal window";
+    }
+    {
+        WaitCursor command;
+        ProcessEventsUntil([] { return false; }, 400);
+        EXPECT_EQ(boxes.Count(), 0u) << "read while a command works";
+    }
+    ProcessEventsUntil([&] { return boxes.Count() > 0; });
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(window->GetRecordCount(), 0);
 }
 
 // The address space a test lets the process grow by, so that a large allocation fails.
@@ -427,7 +465,8 @@ TEST_F(ListCommands, DialogsOpenCentredOnTheListWindowOnceShown) {
     const QRect work = window->screen()->availableGeometry();
     window->setGeometry(work.x() + 30, work.y() + 20, work.width() - 60, work.height() - 40);
     window->show();
-    QApplication::processEvents();
+    // The start goes on after the window's first paint.
+    ProcessEventsUntil([&] { return window->GetRecordCount() > 0; });
     ASSERT_EQ(window->GetRecordCount(), 6);
     const char* commands[] = {"actOpen",       "actEditGroup",       "actWordSearch", "actDuplicateSearch",
                               "actKeywordEdit", "actProtectMemoEdit", "actViewColumn", "actAdrsSearch"};

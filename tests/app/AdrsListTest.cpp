@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,6 +488,29 @@ TEST_F(ListWindow, FirstStartShowsNewsThenTheMessageThenTheBookChoice) {
     const IniFile ini(SettingsFilePath());
     EXPECT_FALSE(ini.ReadBool("BASE", "Info", true));  // as the news dialog left it
     EXPECT_TRUE(ini.ReadBool("UPDATE", "UpdateCheck", false));
+}
+
+// The connection to the update service loads the network and TLS back ends: the user sees the
+// window before it starts.
+TEST_F(ListWindow, TheStartConnectsOnlyAfterTheWindowWasPainted) {
+    Strings log;
+    factory.make = [&log](FormKind, QWidget*) { return new FakeInfoDialog(log, false, false); };
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    struct PaintLog : QObject {
+        Strings& log;
+        explicit PaintLog(Strings& l) : log(l) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && log.empty()) log.push_back("painted");
+            return false;
+        }
+    } paints(log);
+    window->installEventFilter(&paints);
+    window->show();
+    const QDeadlineTimer deadline(5000);
+    while (std::find(log.begin(), log.end(), "Connect silent") == log.end() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(log, (Strings{"painted", "Connect silent"}));
+    EXPECT_EQ(window->GetRecordCount(), 6);  // and the start went on to the book
 }
 
 TEST_F(ListWindow, StartedUpdaterEndsTheRunBeforeAnyBookOpens) {

@@ -40,31 +40,40 @@ namespace fs = std::filesystem;
 
 // ---- rules without a window ----
 
-TEST(EditorPlacement, FirstStartSmallWorkAreaAndMinimumSizes) {
+// At the first start the window is as wide as its tool rows need, so that no button hides behind
+// the tool bar's arrow; a kept size stays the user's, and the screen bounds the widening.
+TEST(EditorPlacement, FirstStartSmallWorkAreaToolRowsAndMinimumSizes) {
     const EditorIdentity address{EditorKind::Address}, label{EditorKind::Label}, design{EditorKind::Design};
     const EditorIdentity card{EditorKind::Label, kLabelModeCard};
     StoredGeometry none;
     StoredGeometry small;
     small.left = 10, small.top = 20, small.width = 400, small.height = 100;
+    StoredGeometry kept;
+    kept.left = 10, kept.top = 20, kept.width = 600, kept.height = 560;
     struct Case {
         const char* what;
         StoredGeometry stored;
         EditorIdentity id;
+        int rows;  // the width the tool rows need
         QRect work;
         QPoint pos;
         QSize size;
     };
     const Case cases[] = {
-        {"nothing stored", none, address, {0, 0, 1000, 800}, {155, 60}, {690, 680}},
-        {"680 does not fit", none, label, {0, 0, 1000, 600}, {155, 25}, {690, 550}},
-        {"too narrow for 690", none, design, {0, 0, 600, 900}, {-45, 175}, {690, 550}},
-        {"width 400, address", small, address, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
-        {"width 400, design", small, design, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
-        {"width 400, label", small, label, {0, 0, 1000, 800}, {10, 20}, {498, 500}},
-        {"width 400, card", small, card, {0, 0, 1000, 800}, {10, 20}, {498, 500}},
+        {"nothing stored", none, address, 0, {0, 0, 1000, 800}, {155, 60}, {690, 680}},
+        {"680 does not fit", none, label, 0, {0, 0, 1000, 600}, {155, 25}, {690, 550}},
+        {"too narrow for 690", none, design, 0, {0, 0, 600, 900}, {-45, 175}, {690, 550}},
+        {"width 400, address", small, address, 0, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
+        {"width 400, design", small, design, 0, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
+        {"width 400, label", small, label, 0, {0, 0, 1000, 800}, {10, 20}, {498, 500}},
+        {"width 400, card", small, card, 0, {0, 0, 1000, 800}, {10, 20}, {498, 500}},
+        {"rows narrower than 690", none, address, 500, {0, 0, 1366, 728}, {338, 24}, {690, 680}},
+        {"rows of 820", none, address, 820, {0, 0, 1366, 728}, {273, 24}, {820, 680}},
+        {"rows wider than the screen", none, address, 1500, {0, 0, 1366, 728}, {4, 24}, {1358, 680}},
+        {"a kept size", kept, address, 820, {0, 0, 1366, 728}, {10, 20}, {600, 560}},
     };
     for (const Case& c : cases) {
-        const WindowPlacement p = PlaceEditorWindow(c.stored, c.id, c.work, 96.0);
+        const WindowPlacement p = PlaceEditorWindow(c.stored, c.id, c.work, 96.0, c.rows);
         EXPECT_EQ(p.clientSize, c.size) << c.what;
         EXPECT_EQ(p.pos, c.pos) << c.what;
     }
@@ -169,6 +178,7 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 TEST_F(EditorWindows, StartMenuThenNewLayoutThenCloseWithoutSaving) {
     ScriptPapers();
     dialogs.printMenu.choice = 0;
+    int firstWidth = 0;  // 690, or wider for the tool rows
     {
         auto* form = new TLayoutForm(Services());
         form->setAttribute(Qt::WA_DeleteOnClose);
@@ -180,12 +190,14 @@ TEST_F(EditorWindows, StartMenuThenNewLayoutThenCloseWithoutSaving) {
         ASSERT_GE(dialogs.log->size(), 3u);
         EXPECT_EQ((*dialogs.log)[0], "SetKind 0");
         form->move(40, 50);
+        firstWidth = std::max(690, form->ToolRowWidth());
+        EXPECT_EQ(form->width(), firstWidth);
         boxes.QueueAnswers({IDNO, IDYES});
         EXPECT_TRUE(form->close());
     }
     EXPECT_EQ(boxes.Count(), 2u);
     const IniFile ini = Ini();
-    EXPECT_EQ(ini.ReadInteger("LAYOUT", "Width", 0), 690);
+    EXPECT_EQ(ini.ReadInteger("LAYOUT", "Width", 0), firstWidth);
     EXPECT_TRUE(ini.ValueExists("LAYOUT", "Left"));
     EXPECT_TRUE(ini.ReadBool("LAYOUT", "ToolBar", false));
 }

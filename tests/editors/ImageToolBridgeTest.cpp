@@ -97,6 +97,8 @@ TEST(ImageToolProtocol, OnlyRegularPictureFilesAreTaken) {
     EXPECT_TRUE(it::IsAcceptablePicturePath(jpg));
     EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("b.jpeg", jpeg)));
     EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("d.bmp", bitmap)));
+    // A start of image followed by anything: the editors decide, and say why they refuse.
+    EXPECT_TRUE(it::IsAcceptablePicturePath(dir.WriteFile("e.jpg", "\xFF\xD8\x2E\xE0")));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("c.png", png)));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("png.jpg", png)));
     EXPECT_FALSE(it::IsAcceptablePicturePath(dir.WriteFile("jpeg.bmp", jpeg)));

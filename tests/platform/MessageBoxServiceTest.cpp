@@ -19,6 +19,7 @@
 
 #include "MessageBoxService.h"
 #include "QtMessageBox.h"
+#include "QtText.h"
 #include "QvApplication.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
@@ -384,6 +385,40 @@ TEST(QtMessageBox, WrapsOnlyLinesWiderThanTheLimit) {
             EXPECT_LT(labelHeight, 3 * lineHeight) << c.what << ": the two lines, no more";
         }
         EXPECT_LE(boxWidth, screenWidth) << c.what;
+    }
+}
+
+// The product title over a short message was cut in the title bar: the box is as wide as the title
+// in the bar's bold face with the bar's icon and three buttons, whatever its message.
+TEST(QtMessageBox, IsAsWideAsItsTitleNeeds) {
+    const QString title = QStringLiteral("Tovana2017 Ver.21.5 Omnar");
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleText = QFontMetrics(bold).horizontalAdvance(title);
+    EXPECT_GE(MsgBoxTitleWidth(title, QApplication::font()), titleText + 3 * 24 + 24);
+    const struct {
+        const char* what;
+        const char* text;
+        unsigned flags;
+    } cases[] = {
+        {"a count", "151 件のデータが見つかりました  ", MB_OK | MB_ICONINFORMATION},
+        {"two short lines", "削除しますか？  \r\nはい  ", MB_YESNO | MB_ICONQUESTION},
+        {"no text", "", MB_OK},
+    };
+    for (const auto& c : cases) {
+        MsgBoxRequest request;
+        request.text = Sjis(c.text);
+        request.caption = ToCp932(title);
+        request.flags = c.flags;
+        request.placement = MsgBoxPlacement::System;
+        int width = 0, need = 0;
+        ShowRealBox(request, [&](QMessageBox& box) {
+            width = box.width();
+            need = MsgBoxTitleWidth(box.windowTitle(), box.font());
+            box.reject();
+        });
+        EXPECT_GE(width, need) << c.what;
+        EXPECT_GE(width, titleText + 3 * 24 + 24) << c.what;
     }
 }
 

@@ -29,6 +29,7 @@
 #include "LPPrevw.h"
 #include "ListWindowFixture.h"
 #include "ListPrintFakes.h"
+#include "ListPrtModel.h"
 #include "ListPrtSettings.h"
 #include "PdfPrinter.h"
 #include "PrtEdits.h"
@@ -38,6 +39,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "TempDir.h"
+#include "TextMetrics.h"
 
 namespace {
 
@@ -234,6 +236,155 @@ TEST(ListPrintPreviewPages, PagesStartsAndZoom) {
     EXPECT_DOUBLE_EQ(PreviewZoomScale(0, {794, 1123}, {600, 500}), std::min(556.0 / 794, 456.0 / 1123));
     EXPECT_EQ(PreviewZoomCaption(0), QStringLiteral("用紙全体"));
     EXPECT_EQ(PreviewZoomCaption(1), QStringLiteral("200%"));
+}
+
+// ---- the window's model ----
+
+// A model over n numbered rows with the stored settings s; rows: the fake rows it reads.
+std::unique_ptr<TListPrintModel> Model(int n, const TListPrintSettings& s, FakeRows** rows = nullptr) {
+    auto r = std::make_unique<FakeRows>(FakeRows::Numbered(n));
+    if (rows) *rows = r.get();
+    return std::make_unique<TListPrintModel>(std::move(r), std::vector<int>{1, 16}, s, 0);
+}
+
+TEST(ListPrintModel, CountsSheetsAndPrintFollowTheRecordsChosen) {
+    TListPrintSettings s;
+    s.Layout = TestLayout();
+    s.Layout.DataSelect = 1;
+    s.BeginPos = 5;
+    s.EndPos = 3;
+    FakeRows* rows = nullptr;
+    auto m = Model(100, s, &rows);
+    EXPECT_EQ(m->Range().BeginPos, 1) << "stored positions are fitted before anything counts";
+    EXPECT_EQ(m->Range().EndPos, 3);
+    FixedTextMetrics metrics;
+    const int perPage = m->FitPage(m->Layout(), TestDevice(), metrics).RecordsPerPage;
+    ASSERT_GT(perPage, 0);
+    ASSERT_LT(perPage, 40);
+    m->Count();
+    EXPECT_EQ(m->RecordCount(), 3);
+    EXPECT_EQ(m->SheetCount(), 1);
+    EXPECT_FALSE(m->ColumnButtons(0).Print) << "no column yet";
+
+    EXPECT_TRUE(m->TypeRange(false, 40)) << "a typed range counts while the range is chosen";
+    m->Count();
+    EXPECT_EQ(m->RecordCount(), 40);
+    EXPECT_EQ(m->SheetCount(), (40 + perPage - 1) / perPage);
+
+    rows->selected = {2, 7};
+    m->SetDataSelect(0);
+    EXPECT_FALSE(m->TypeRange(true, 10)) << "the range waits while selected rows are chosen";
+    m->Count();
+    EXPECT_EQ(m->RecordCount(), 2);
+    EXPECT_EQ(m->Range().BeginPos, 10);
+
+    EXPECT_FALSE(m->RefitRange()) << "the same rows keep the typed range";
+    rows->entries.resize(20);
+    EXPECT_TRUE(m->RefitRange());
+    EXPECT_EQ(m->Range().EndMax, 20);
+    EXPECT_EQ(m->Range().EndPos, 20);
+
+    // Page room, records and a column are all needed to print.
+    m->Editor().Add(16, 0, m->Formats());
+    m->Editor().Add(1, 0, m->Formats());
+    const TColumnButtons two = m->ColumnButtons(1);
+    EXPECT_TRUE(two.Up && !two.Down && two.Remove && two.Clear && two.Save && two.SaveTemplate && two.Print);
+    EXPECT_TRUE(m->ColumnButtons(0).Down && !m->ColumnButtons(0).Up);
+    EXPECT_FALSE(m->ColumnButtons(2).Up || m->ColumnButtons(2).Down) << "the end row moves nowhere";
+    rows->selected.clear();
+    m->Count();
+    EXPECT_FALSE(m->ColumnButtons(1).Print);
+    TLayoutInfo full = m->Layout();
+    full.OffsetY = 20000;
+    EXPECT_EQ(m->FitPage(full, TestDevice(), metrics).RecordsPerPage, 0);
+    m->SetDataSelect(2);
+    m->Count();
+    EXPECT_EQ(m->RecordCount(), 20);
+    EXPECT_FALSE(m->ColumnButtons(1).Print) << "not a record fits the page";
+}
+
+TEST(ListPrintModel, TheFontListKeepsAStoredFaceThisMachineLacks) {
+    const std::vector<FontListEntry> installed = {
+        {"Arial", kAnsiCharset}, {"Symbol", kSymbolCharset}, {Sjis("ＭＳ ゴシック"), kShiftJisCharset}, {"Wingdings", 2}};
+    struct Case {
+        std::string stored;
+        int charset;
+        std::vector<std::string> faces;
+        int row;
+    } const cases[] = {
+        {Sjis("ＭＳ ゴシック"), kShiftJisCharset, {"Arial", Sjis("ＭＳ ゴシック")}, 1},
+        {"Arial", kAnsiCharset, {"Arial", Sjis("ＭＳ ゴシック")}, 0},
+        {Sjis("ＭＳ 明朝"), kShiftJisCharset, {Sjis("ＭＳ 明朝"), "Arial", Sjis("ＭＳ ゴシック")}, 0},
+        {"Symbol", kSymbolCharset, {"Symbol", "Arial", Sjis("ＭＳ ゴシック")}, 0},
+    };
+    for (const Case& c : cases) {
+        int row = -1;
+        const std::vector<FontListEntry> faces = ListPrintFaces(installed, c.stored, c.charset, row);
+        std::vector<std::string> names;
+        for (const FontListEntry& f : faces) names.push_back(f.name);
+        EXPECT_EQ(names, c.faces) << c.stored;
+        EXPECT_EQ(row, c.row) << c.stored;
+        EXPECT_EQ(faces[std::size_t(row)].charset, c.charset) << c.stored;
+    }
+    int row = -1;
+    const auto none = ListPrintFaces({}, "Arial", kAnsiCharset, row);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(row, 0);
+}
+
+TEST(ListPrintModel, ColoursGoAfterTheChosenOneAndTheLayoutKeepsTheModelsParts) {
+    auto m = Model(5, {});
+    EXPECT_EQ(m->ColorToStart(false, 0), kWhite);
+    EXPECT_EQ(m->AddColor(TColor(0x0000FF), -1), 0);
+    EXPECT_EQ(m->AddColor(TColor(0x00FF00), 0), 1) << "after the last colour: at the end";
+    EXPECT_EQ(m->AddColor(TColor(0xFF0000), 0), 1) << "after the chosen colour";
+    EXPECT_EQ(m->Layout().Colors, (std::vector<TColor>{TColor(0x0000FF), TColor(0xFF0000), TColor(0x00FF00)}));
+    EXPECT_EQ(m->ColorToStart(false, 2), TColor(0x00FF00));
+    EXPECT_EQ(m->DeleteColor(3), std::nullopt);
+    EXPECT_EQ(m->DeleteColor(2), 1) << "the last deleted: the one before it is chosen";
+    EXPECT_EQ(m->DeleteColor(0), 0);
+    EXPECT_EQ(m->DeleteColor(0), -1) << "none left to choose";
+    for (int i = 0; i < kListPrintMaxColors; ++i) m->AddColor(kWhite, -1);
+    EXPECT_FALSE(m->CanAddColor());
+
+    EXPECT_FALSE(m->ClearHeaderColor());
+    m->SetHeaderColor(TColor(0x123456));
+    EXPECT_EQ(m->ColorToStart(true, 0), TColor(0x123456));
+    EXPECT_TRUE(m->ClearHeaderColor());
+    EXPECT_EQ(m->ColorToStart(true, 0), kWhite);
+
+    // What the controls give is joined with the lines, colours and choice of records the model holds.
+    PressLineButton(m->Lines(), TLineButton::Top, 2);
+    m->SetDataSelect(0);
+    TLayoutInfo controls = TestLayout();
+    controls.Title = "T";
+    controls.DataSelect = 2;
+    const TLayoutInfo l = m->WithKeptParts(controls);
+    EXPECT_EQ(l.Title, "T");
+    EXPECT_TRUE(l.Lines[kLineTop]);
+    EXPECT_EQ(l.LineTypes[kLineTop], 2);
+    EXPECT_EQ(l.Colors.size(), std::size_t(kListPrintMaxColors));
+    EXPECT_EQ(l.DataSelect, 0);
+}
+
+TEST(ListPrintModel, TemplatesGiveTheirColumnsAndOnlyOwnOnesAreDeleted) {
+    TempDir tmp;
+    ScriptedMessageBox box;
+    auto m = Model(5, {});
+    m->LoadTemplates(tmp.path(), tmp.path(), {});
+    ASSERT_EQ(m->TemplateList(true).size(), 1u) << "the list layout alone";
+    EXPECT_FALSE(m->ChooseTemplate(true, 1));
+    EXPECT_TRUE(m->Columns().empty());
+    ASSERT_TRUE(m->ChooseTemplate(true, 0));
+    ASSERT_EQ(m->Columns().size(), 2u);
+    EXPECT_EQ(m->Columns()[1].Item, 16);
+    EXPECT_FALSE(m->CanDeleteTemplate(true, 0)) << "the list layout is reserved";
+    EXPECT_FALSE(m->CanDeleteTemplate(false, 3)) << "shipped templates stay";
+    EXPECT_TRUE(m->CanDeleteTemplate(true, 1));
+    EXPECT_EQ(m->UpdateListLayout({1, 16, 11}), 0);
+    ASSERT_TRUE(m->ChooseTemplate(true, 0));
+    EXPECT_EQ(m->Columns().size(), 3u);
+    EXPECT_EQ(box.Count(), 0u);
 }
 
 // ---- the window ----

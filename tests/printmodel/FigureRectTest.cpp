@@ -246,6 +246,38 @@ TEST(FigureRect, TheGradationIsPrintedFromAPictureSizedForThePrinter) {
     }
 }
 
+// A gradation has at most 256 steps a colour, so a larger picture shows nothing more; a figure as
+// large as the paper allows, or zoomed in, would otherwise keep pictures of tens of megabytes.
+TEST(FigureRect, TheGradationPicturesStayWithinTheirLargestSide) {
+    const struct {
+        double zoom;
+        int dpi;
+        QSize rect, screen, print;
+    } cases[] = {
+        {1, 96, {2245, 2245}, {1024, 1024}, {1024, 1024}},
+        {1, 600, {3000, 1500}, {1024, 512}, {1024, 512}},  // printed from 9000 x 4500 before
+        {4, 96, {1000, 250}, {1024, 256}, {1000, 250}},
+        {1, 96, {1024, 3}, {1024, 3}, {1024, 3}},
+        {1, 96, {4000, 1}, {1024, 1}, {1024, 1}},
+    };
+    for (const auto& c : cases) {
+        const FixedPrinterMetrics printer = Printer(c.dpi);
+        ScopedPrinterMetrics scope(printer);
+        TFigureRect f;
+        f.SetLayoutRect({0, 0, c.rect.width(), c.rect.height()});
+        f.SetFigureKind(fkRectangle);
+        f.SetBack(1);
+        f.SetGradation(1);
+        f.SetZoom(c.zoom);
+        f.Prepare(true);
+        ASSERT_NE(f.ScreenGradient(), nullptr);
+        EXPECT_EQ(QSize(f.ScreenGradient()->width, f.ScreenGradient()->height), c.screen) << c.rect.width() << " " << c.zoom;
+        f.CalcPrinterRect({0, 0}, true);
+        ASSERT_NE(f.PrintGradient(), nullptr);
+        EXPECT_EQ(QSize(f.PrintGradient()->width, f.PrintGradient()->height), c.print) << c.rect.width() << " " << c.dpi;
+    }
+}
+
 TEST(FigureRect, TheScreenShowsTheGradationInsideTheShape) {
     TFigureRect f;
     f.SetLayoutRect({10, 10, 110, 60});

@@ -229,6 +229,21 @@ TEST(EntryMapping, AFieldThatDoesNotDecipherShowsEmptyAndKeepsItsText) {
     EXPECT_FALSE(DiffersFrom(c, rec, ctx));
 }
 
+TEST(EntryMapping, TheSenderItemAndTheCommonMyNumber) {
+    const std::vector<std::int32_t> items = {0, 7, 9};
+    EXPECT_EQ(SenderItemIndex(items, 9), 2);
+    EXPECT_EQ(SenderItemIndex(items, 7), 1);
+    EXPECT_EQ(SenderItemIndex(items, 4), 0) << "a sender no longer listed shows as 標準";
+    EXPECT_EQ(SenderItemIndex(items, 0), 0);
+    EXPECT_EQ(SenderItemIndex({}, 7), 0);
+
+    const std::string stored = EncryptStr("123456789018", ProtectKey());
+    EXPECT_EQ(CommonMyNumberShown(stored, false), QStringLiteral("123456789018"));
+    EXPECT_EQ(CommonMyNumberShown(stored, true), QStringLiteral("************")) << "closed: one mark a digit";
+    EXPECT_EQ(CommonMyNumberShown("0Z", false), QString()) << "a damaged setting shows nothing";
+    EXPECT_EQ(CommonMyNumberShown("", true), QString());
+}
+
 // ----- Modes and navigation state ----------------------------------------------------------------
 
 class FakeSource : public IEntrySource {

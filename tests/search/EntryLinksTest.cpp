@@ -12,6 +12,7 @@
 
 #include "DtInqiry.h"
 #include "EntryLinks.h"
+#include "MapSoftNames.h"
 #include "FakeAddressReader.h"
 #include "FakeProcessLauncher.h"
 #include "ListWindowFixture.h"
@@ -47,6 +48,14 @@ TEST(EntryLinkAddresses, HomePageAndMail) {
         EXPECT_EQ(HomePageUrl(Q(c.typed)).toStdString(), c.page) << c.typed;
         EXPECT_EQ(MailUrl(Q(c.typed)).toStdString(), c.mail) << c.typed;
     }
+}
+
+TEST(EntryLinkButtons, HintsNameTheChosenPrograms) {
+    EXPECT_EQ(MapButtonHint(0), QString::fromUtf8("地図表示\n") + QString::fromUtf8(gMapSoftNames[0]));
+    EXPECT_EQ(MapButtonHint(int(gMapSoftNames.size()) - 1), QString::fromUtf8("地図表示\n") + QString::fromUtf8(gMapSoftNames.back()));
+    EXPECT_EQ(RouteButtonHint(1), QString::fromUtf8("路線検索\n乗換案内"));
+    for (int outside : {-1, int(gMapSoftNames.size())}) EXPECT_EQ(MapButtonHint(outside), QString::fromUtf8("地図表示\n"));
+    EXPECT_EQ(RouteButtonHint(2), QString::fromUtf8("路線検索\n"));
 }
 
 TEST(EntryMapLink, PositionRuleByProgramAndEntry) {

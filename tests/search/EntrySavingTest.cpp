@@ -135,6 +135,19 @@ protected:
     table::Table t;
 };
 
+TEST_F(EntryWrite, TheBooksCodeLookUpFindsUsedCodesAndNothingWithoutATable) {
+    t.Append();
+    t.SetString("CorpKanji", Sjis("顧客商事"));
+    t.SetString("CustomCode", "A-100");
+    t.Post();
+    const TCodeInUse inBook = BookCodeInUse(&t);
+    EXPECT_TRUE(inBook("A-100"));
+    EXPECT_FALSE(inBook("A-101"));
+    EXPECT_FALSE(BookCodeInUse(nullptr)("A-100"));
+    t.Close();
+    EXPECT_FALSE(inBook("A-100")) << "a table that cannot be searched holds no code";
+}
+
 TEST_F(EntryWrite, AppendStampsWithoutMillisecondsAndAnEditKeepsTheRegistration) {
     std::int32_t recNo = -1;
     TEntryWrite w = Write("0455551234", "");
@@ -626,6 +639,27 @@ public:
 private:
     std::vector<std::string>& seen_;
 };
+
+TEST(EntryCodeSearch, CodesOfAnAddressTrimmedOrNone) {
+    std::vector<std::string> seen;
+    std::vector<std::filesystem::path> folders;
+    const TAdrsCodeSearchMaker maker = [&](const std::filesystem::path& lib, const std::filesystem::path& data) {
+        folders = {lib, data};
+        return std::make_unique<FakeCodeSearch>(seen);
+    };
+    const auto codes = FindAdrsCodes(maker, "/opt/qv", W("東京都千代田区丸の内1-2"));
+    ASSERT_TRUE(codes);
+    EXPECT_EQ(codes->Jis, QStringLiteral("13101"));
+    EXPECT_EQ(codes->Kajo, QStringLiteral("005000"));
+    EXPECT_EQ(folders, (std::vector<std::filesystem::path>{"/opt/qv", "/opt/qv/Dic"}));
+    EXPECT_FALSE(FindAdrsCodes(maker, "/opt/qv", W("どこか")));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(FindAdrsCodes(TAdrsCodeSearchMaker(), "/opt/qv", W("東京都")));
+    const TAdrsCodeSearchMaker none = [](const std::filesystem::path&, const std::filesystem::path&) {
+        return std::unique_ptr<IAdrsCodeSearch>();
+    };
+    EXPECT_FALSE(FindAdrsCodes(none, "/opt/qv", W("東京都")));
+}
 
 TEST_F(EntryButtons, TheMunicipalCodeOfTheTypedAddress) {
     Open();

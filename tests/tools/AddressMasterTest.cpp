@@ -10,6 +10,7 @@
 #include "../../platform/testing/FileBytes.h"
 #include "../searchlib/ScratchDir.h"
 #include "AddressCodes.h"
+#include "ReproFiles.h"
 #include "SjisLiteral.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,15 @@ TEST(AddressMaster, InputsThatContradictThemselvesAreRefused) {
     PostalTable noCity = f.Postal();
     noCity.cities.erase("47201");
     EXPECT_THROW(BuildMaster(noCity, {}, {}), MasterError);
+}
+
+// A damaged AddressMaster.txt (a city's area code of stray bytes) is refused as a damaged master
+// where its places are made for the sample directory, instead of ending the tool on a broken
+// invariant further down.
+TEST(AddressMaster, ADamagedFileIsRefusedBeforeItsPlacesAreMade) {
+    const Master m = ReadMasterFile(qv::ReproFile("addressmaster-area-code-not-digits.txt"));
+    EXPECT_FALSE(CheckMaster(m).empty());
+    EXPECT_THROW((void)MasterPlaceSet(m), MasterError);
 }
 
 // Every dictionary library's file says for each code what dbmtad.dat says; a file that says

@@ -371,7 +371,14 @@ std::vector<sampledata::SamplePrefecture> MasterPlaces(const Master& master) {
 }
 
 sampledata::PlaceSet MasterPlaceSet(const Master& master) {
-    return sampledata::PlaceSetOf(MasterPlaces(master), MasterAreaCodes(master), true);
+    // The places are made from a file (AddressMaster.txt beside the dictionaries) that may have
+    // been damaged since it was written: an area left with fewer exchanges than cities (a code of
+    // stray bytes gives it none) is the file's fault and is said as such.
+    try {
+        return sampledata::PlaceSetOf(MasterPlaces(master), MasterAreaCodes(master), true);
+    } catch (const std::logic_error& e) {
+        throw MasterError(std::string("the address master cannot give the sample places: ") + e.what());
+    }
 }
 
 MasterCounts Count(const Master& master) {

@@ -848,6 +848,27 @@ TEST_F(TableTest, ColumnReadsStopWhenToldAndHoldNoLockAfterwards) {
     EXPECT_EQ(code([&] { table_.ReadColumns({0}, "", keepAll); }), TableErrorCode::NotOpen);
 }
 
+// A reading in parts: each from a key on, in key order, over keys with gaps.
+TEST_F(TableTest, ColumnReadsFromAKeyOnGoInKeyOrder) {
+    CreateWith({{7, "g", ""}, {2, "b", ""}, {30, "z", ""}, {5, "e", ""}});
+    const int fRecNo = table_.FieldNo("RecNo"), fName = table_.FieldNo("Name");
+    table_.SetIndexName("Name");
+    struct Case {
+        std::int64_t from;
+        std::string names;
+    };
+    for (const Case& c : {Case{-100, "begz"}, Case{2, "begz"}, Case{3, "egz"}, Case{8, "z"}, Case{31, ""}}) {
+        std::string names;
+        table_.ReadColumnsFrom({fRecNo, fName}, c.from, [&](const Table::ColumnRow& row) {
+            EXPECT_GE(row.Integer(0), c.from);
+            names += row.Text(1);
+            return true;
+        });
+        EXPECT_EQ(names, c.names) << "from " << c.from;
+    }
+    EXPECT_EQ(table_.IndexName(), "Name");  // the cursor's index stays
+}
+
 TEST_F(TableTest, TextsThatAnotherToolWroteReadAsQuestionMarksWhereCp932HasNoCharacter) {
     CreateWith({{1, "", ""}});
     // U+1F600, a cut sequence, a lone continuation byte, a surrogate, an overlong slash, U+00E9.

@@ -1,0 +1,291 @@
+#include "ManualViewer.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfLink>
+#include <QPdfPageNavigator>
+#include <QPdfSearchModel>
+#include <QPdfView>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+#include "AppSubMsgBox.h"
+
+namespace qv {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The size the window asks for before its screen has a say.
+constexpr QSize kWantedSize{820, 900};
+
+}  // namespace
+
+ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
+                            const std::function<int(int page)>& matchesOn) {
+    if (pageCount <= 0) return {};
+    const bool fromMatch = from.page >= 0 && from.page < pageCount;
+    const int first = fromMatch ? from.page : (backwards ? pageCount - 1 : 0);
+    const int step = backwards ? -1 : 1;
+    // A round over every page, and with a match to start from once more onto its page, for the
+    // matches on the other side of it.
+    const int rounds = fromMatch ? pageCount + 1 : pageCount;
+    for (int i = 0; i < rounds; ++i) {
+        const int page = ((first + step * i) % pageCount + pageCount) % pageCount;
+        const int n = matchesOn(page);
+        if (n <= 0) continue;
+        if (fromMatch && i == 0) {
+            const int next = backwards ? std::min(from.index - 1, n - 1) : from.index + 1;
+            if (next >= 0 && next < n) return {page, next};
+            continue;
+        }
+        return {page, backwards ? n - 1 : 0};
+    }
+    return {};
+}
+
+TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("ManualViewer"));
+    document = new QPdfDocument(this);
+    search_ = new QPdfSearchModel(this);
+    search_->setDocument(document);
+
+    auto tool = [this](const char* name, const char* caption, const char* tip) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(U(caption));
+        b->setToolTip(U(tip));
+        b->setAutoRaise(true);
+        return b;
+    };
+    tbtnPrior = tool("tbtnPrior", "前のページ", "前のページを表示します");
+    tbtnNext = tool("tbtnNext", "次のページ", "次のページを表示します");
+    spnPage = new QSpinBox(this);
+    spnPage->setObjectName(QStringLiteral("spnPage"));
+    spnPage->setToolTip(U("表示するページの番号"));
+    spnPage->setRange(1, 1);
+    spnPage->setKeyboardTracking(false);
+    lblPageCount = new QLabel(U("/ 0 ページ"), this);
+    lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
+    tbtnFitWidth = tool("tbtnFitWidth", "幅に合わせる", "ページの幅をウィンドウに合わせます");
+    tbtnFitPage = tool("tbtnFitPage", "ページ全体", "ページ全体をウィンドウに収めます");
+    tbtnFitWidth->setCheckable(true);
+    tbtnFitPage->setCheckable(true);
+    auto* findLabel = new QLabel(U("検索："), this);
+    edtFind = new QLineEdit(this);
+    edtFind->setObjectName(QStringLiteral("edtFind"));
+    edtFind->setPlaceholderText(U("検索する文字"));
+    edtFind->setClearButtonEnabled(true);
+    findLabel->setBuddy(edtFind);
+    tbtnFindPrior = tool("tbtnFindPrior", "前を検索", "前の一致箇所を表示します");
+    tbtnFindNext = tool("tbtnFindNext", "次を検索", "次の一致箇所を表示します");
+
+    pdfView = new QPdfView(this);
+    pdfView->setObjectName(QStringLiteral("pdfView"));
+    pdfView->setDocument(document);
+    pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    lblFind = new QLabel(this);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    lblFind->hide();
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 2, 4, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{tbtnPrior, tbtnNext, spnPage, lblPageCount})
+        row->addWidget(w);
+    row->addSpacing(12);
+    row->addWidget(tbtnFitWidth);
+    row->addWidget(tbtnFitPage);
+    row->addStretch();
+    row->addWidget(findLabel);
+    row->addWidget(edtFind, 1);
+    row->addWidget(tbtnFindPrior);
+    row->addWidget(tbtnFindNext);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(row);
+    layout->addWidget(pdfView, 1);
+    layout->addWidget(lblFind);
+
+    connect(tbtnPrior, &QToolButton::clicked, this, &TManualViewer::PriorPage);
+    connect(tbtnNext, &QToolButton::clicked, this, &TManualViewer::NextPage);
+    connect(spnPage, &QSpinBox::valueChanged, this, [this](int number) {
+        if (number - 1 != Page()) SetPage(number - 1);
+    });
+    connect(pdfView->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &TManualViewer::PageShown);
+    // The user's own scrolling, or a jump elsewhere, ends the wait for the window's size.
+    pdfView->viewport()->installEventFilter(this);
+    pdfView->installEventFilter(this);
+    connect(pdfView->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { pendingPage_ = -1; });
+    connect(pdfView->pageNavigator(), &QPdfPageNavigator::jumped, this, [this](const QPdfLink& link) {
+        if (link.page() != pendingPage_) pendingPage_ = -1;
+    });
+    connect(tbtnFitWidth, &QToolButton::clicked, this, &TManualViewer::ZoomToWidth);
+    connect(tbtnFitPage, &QToolButton::clicked, this, &TManualViewer::ZoomToPage);
+    connect(edtFind, &QLineEdit::returnPressed, this, [this] { Find(edtFind->text()); });
+    connect(tbtnFindNext, &QToolButton::clicked, this, [this] { Find(edtFind->text()); });
+    connect(tbtnFindPrior, &QToolButton::clicked, this, [this] { Find(edtFind->text(), true); });
+    connect(edtFind, &QLineEdit::textChanged, this, [this] { lblFind->hide(); });
+    auto* findKey = new QShortcut(QKeySequence::Find, this);
+    connect(findKey, &QShortcut::activated, this, [this] {
+        edtFind->setFocus();
+        edtFind->selectAll();
+    });
+    auto* again = new QShortcut(QKeySequence::FindNext, this);
+    connect(again, &QShortcut::activated, this, [this] { Find(edtFind->text()); });
+    auto* back = new QShortcut(QKeySequence::FindPrevious, this);
+    connect(back, &QShortcut::activated, this, [this] { Find(edtFind->text(), true); });
+
+    UpdateZoomButtons();
+    PageShown(0);
+    const QSize wanted(std::max(kWantedSize.width(), sizeHint().width()), kWantedSize.height());
+    resize(FitClientSize(wanted, this));
+}
+
+TManualViewer::~TManualViewer() = default;
+
+QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
+    const QPdfDocument::Error error = document->load(QString::fromStdString(file));
+    match_ = {};
+    matchText_.clear();
+    lblFind->hide();
+    if (error != QPdfDocument::Error::None) {
+        file_.clear();
+        PageShown(0);
+        return error;
+    }
+    file_ = file;
+    setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
+    PageShown(0);
+    return error;
+}
+
+void TManualViewer::CloseFile() {
+    document->close();
+    file_.clear();
+    match_ = {};
+    PageShown(0);
+}
+
+bool TManualViewer::Ready() const { return document->status() == QPdfDocument::Status::Ready; }
+
+int TManualViewer::PageCount() const { return Ready() ? document->pageCount() : 0; }
+
+int TManualViewer::Page() const { return pdfView->pageNavigator()->currentPage(); }
+
+void TManualViewer::ShowPage(int page) {
+    show();
+    raise();
+    activateWindow();
+    pendingPage_ = std::clamp(page, 0, std::max(PageCount() - 1, 0));
+    JumpToPending();
+}
+
+void TManualViewer::SetPage(int page) {
+    pendingPage_ = -1;
+    Jump(std::clamp(page, 0, std::max(PageCount() - 1, 0)));
+}
+
+void TManualViewer::Jump(int page, QPointF location) {
+    QPdfPageNavigator* navigator = pdfView->pageNavigator();
+    navigator->clear();
+    navigator->jump(page, location, 0);
+}
+
+void TManualViewer::JumpToPending() {
+    if (pendingPage_ >= 0) Jump(pendingPage_);
+}
+
+bool TManualViewer::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Resize:
+            if (watched == pdfView->viewport() && pendingPage_ >= 0)
+                QMetaObject::invokeMethod(this, [this] { JumpToPending(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::Wheel:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress: pendingPage_ = -1; break;
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TManualViewer::PriorPage() { SetPage(Page() - 1); }
+void TManualViewer::NextPage() { SetPage(Page() + 1); }
+
+void TManualViewer::ZoomToWidth() {
+    pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    UpdateZoomButtons();
+}
+
+void TManualViewer::ZoomToPage() {
+    pdfView->setZoomMode(QPdfView::ZoomMode::FitInView);
+    UpdateZoomButtons();
+}
+
+void TManualViewer::UpdateZoomButtons() {
+    tbtnFitWidth->setChecked(pdfView->zoomMode() == QPdfView::ZoomMode::FitToWidth);
+    tbtnFitPage->setChecked(pdfView->zoomMode() == QPdfView::ZoomMode::FitInView);
+}
+
+void TManualViewer::PageShown(int page) {
+    const int count = PageCount();
+    const QSignalBlocker quiet(spnPage);
+    spnPage->setRange(count > 0 ? 1 : 0, std::max(count, 0));
+    spnPage->setValue(count > 0 ? page + 1 : 0);
+    spnPage->setEnabled(count > 1);
+    lblPageCount->setText(U("/ %1 ページ").arg(count));
+    tbtnPrior->setEnabled(count > 0 && page > 0);
+    tbtnNext->setEnabled(count > 0 && page < count - 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{tbtnFitWidth, tbtnFitPage, edtFind, tbtnFindPrior, tbtnFindNext})
+        w->setEnabled(count > 0);
+}
+
+bool TManualViewer::Find(const QString& text, bool backwards) {
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty() || PageCount() == 0) return false;
+    if (wanted != matchText_) {
+        search_->setSearchString(wanted);
+        matchText_ = wanted;
+        match_ = {};
+    }
+    // A new search starts on the page shown; a repeated one after the match it showed.
+    ManualMatch from = match_;
+    if (from.page < 0) from = {Page(), backwards ? std::numeric_limits<int>::max() : -1};
+    const ManualMatch found = NextManualMatch(PageCount(), from, backwards,
+                                              [this](int page) { return int(search_->resultsOnPage(page).size()); });
+    if (found.page < 0) {
+        lblFind->setText(U("「%1」は見つかりませんでした").arg(wanted));
+        lblFind->show();
+        return false;
+    }
+    match_ = found;
+    const QList<QPdfLink> links = search_->resultsOnPage(found.page);
+    pendingPage_ = -1;
+    Jump(found.page, links.at(found.index).location());
+    lblFind->setText(U("「%1」：%2 ページ").arg(wanted).arg(found.page + 1));
+    lblFind->show();
+    return true;
+}
+
+void TManualViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    // Over the window that asked for the manual.
+    QWidget* asking = QApplication::activeWindow();
+    CenterFormOnOwner(this, asking != this ? asking : nullptr);
+}
+
+}  // namespace qv

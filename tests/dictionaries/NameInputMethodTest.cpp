@@ -1,0 +1,183 @@
+// The name pop-up under a real input method: the entry editor's 氏名 field on X11 with IBus and
+// Mozc, typed into with real key events (xdotool). run_name_input_method_test.sh starts the X
+// server, the session bus and IBus with Mozc; without them the test is skipped and says why.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <functional>
+
+#include "DtInqiry.h"
+#include "ListWindowFixture.h"
+#include "NameDicEdits.h"
+#include "NameDicFixture.h"
+#include "NameEdit.h"
+#include "ScriptedMessageBox.h"
+#include "TntNMDic.h"
+
+namespace qv::list_window_testing {
+namespace {
+
+using testing_support::NameDicFolder;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Events are processed until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Real key events from the X server to the window that has the input focus.
+void Type(const QStringList& xdotoolArguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), xdotoolArguments);
+    // The input method answers while xdotool types: events run meanwhile.
+    ASSERT_TRUE(WaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000)) << "xdotool hangs";
+    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    // What the input method sends back after the last key.
+    WaitFor([] { return false; }, 400);
+}
+
+class NameInputMethod : public ListWindow {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb") || qgetenv("QT_IM_MODULE") != "ibus")
+            GTEST_SKIP() << "needs X11 and IBus: run through run_name_input_method_test.sh";
+        G().gExePath = names.Exe();
+        InstallNameDicEdits();
+        window = std::make_unique<TAddressList>(nullptr, ProgramFormFactory());
+        window->show();
+        ASSERT_TRUE(WaitFor([&] { return window->GetRecordCount() > 0; })) << "the book did not open";
+        window->Action("actNumerSearch")->trigger();
+        editor = dynamic_cast<TDataInquiry*>(window->Windows().Get(FormKind::DataInquiry));
+        ASSERT_NE(editor, nullptr);
+        name = editor->findChild<QLineEdit*>(QStringLiteral("nmedtNameKanji"));
+        kana = editor->findChild<QLineEdit*>(QStringLiteral("nmedtNameKana"));
+        ASSERT_TRUE(name && kana);
+        // The page with the person's name in front, the field focused in the active window.
+        for (QWidget* w = name->parentWidget(); w; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+        editor->raise();
+        editor->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == editor; })) << "the editor is not active";
+        name->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == name; }));
+        // Mozc for the field's input context, as a user picks it from IBus's list, and its input
+        // switched on with the 半角/全角 key.
+        // (The ibus tool's answer also counts its own keyboard-layout change, which a bare X server
+        // may refuse: the engine it reports afterwards is what counts.)
+        auto ibus = [](const QStringList& arguments) {
+            QProcess tool;
+            tool.start(QStringLiteral("ibus"), arguments);
+            WaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000);
+            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        };
+        ibus({QStringLiteral("engine"), QStringLiteral("mozc-jp")});
+        ASSERT_EQ(ibus({QStringLiteral("engine")}), QStringLiteral("mozc-jp")) << "IBus did not take Mozc";
+        SwitchInputOn();
+    }
+
+    // Mozc keeps its input on or off from one field to the next: a letter tells which, and the
+    // 半角/全角 key switches it on when it is off. Mozc's conversion server starts with the first
+    // key, which on a busy machine takes a while.
+    void SwitchInputOn() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Type({QStringLiteral("key"), QStringLiteral("a")});
+            WaitFor([&] { return !name->text().isEmpty(); }, 600);
+            if (name->text().isEmpty()) {
+                Type({QStringLiteral("key"), QStringLiteral("Escape")});  // the composed あ goes
+                ASSERT_TRUE(WaitFor([&] { return name->text().isEmpty(); }));
+                return;
+            }
+            name->clear();
+            Type({QStringLiteral("key"), QStringLiteral("Zenkaku_Hankaku")});
+            WaitFor([] { return false; }, 500 * (attempt + 1));
+        }
+        FAIL() << "Mozc's input does not switch on";
+    }
+    void TearDown() override {
+        if (editor) editor->SetSkipSaveCheck(true);
+        if (window) window->Windows().CloseAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetNameEditFactory({});
+    }
+
+    // The pop-up's rows: the reading and the names beside it.
+    std::vector<QStringList> PopupRows() const {
+        std::vector<QStringList> rows;
+        for (int r = 0; TntNameDic && r < TntNameDic->sgNameList->rowCount(); ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < TntNameDic->sgNameList->columnCount(); ++c) rows.back() << TntNameDic->CellText(r, c);
+        }
+        return rows;
+    }
+
+    ScriptedMessageBox boxes;
+    NameDicFolder names;
+    TDataInquiry* editor = nullptr;
+    QLineEdit* name = nullptr;
+    QLineEdit* kana = nullptr;
+};
+
+bool PopupShown() { return TntNameDic && TntNameDic->isVisible(); }
+
+
+// さとう typed as romaji: the pop-up lists the surnames read サトウ while the reading is
+// composed; converting hides it, and the converted word lands in 氏名 with its reading in
+// フリガナ.
+TEST_F(NameInputMethod, SatouShowsTheSurnamesThenConvertsWithItsReading) {
+    Type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("satou")});
+    ASSERT_TRUE(WaitFor(PopupShown)) << "no pop-up after さとう; 氏名 holds \"" << name->text().toStdString() << "\"";
+    EXPECT_EQ(TntNameDic->Field, name);
+    EXPECT_TRUE(TntNameDic->rbLineage->isChecked()) << "an empty field asks for surnames";
+    const auto rows = PopupRows();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_GE(rows[0].size(), 3);
+    EXPECT_EQ(rows[0][0], U("ｻﾄｳ"));
+    EXPECT_EQ(rows[0][1], U("佐藤"));
+    EXPECT_EQ(rows[0][2], U("佐東"));
+    EXPECT_FALSE(TntNameDic->isActiveWindow()) << "the pop-up must not take the focus";
+    EXPECT_EQ(QApplication::focusWidget(), name);
+
+    Type({QStringLiteral("key"), QStringLiteral("space")});
+    EXPECT_TRUE(WaitFor([] { return !PopupShown(); })) << "the converted reading still shows candidates";
+    Type({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(WaitFor([&] { return !name->text().isEmpty(); })) << "nothing was committed";
+    // Whichever word the input method chose first (砂糖 on a fresh Mozc), with the reading typed.
+    EXPECT_NE(name->text(), U("さとう"));
+    EXPECT_EQ(kana->text(), U("ｻﾄｳ"));
+}
+
+// A name picked from the pop-up with the mouse, while the reading is still composed, replaces the
+// composition: the surname and an ideographic space, its reading and a blank.
+TEST_F(NameInputMethod, ADoubleClickedNameReplacesTheComposition) {
+    Type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("satou")});
+    ASSERT_TRUE(WaitFor(PopupShown));
+    QTableWidget* grid = TntNameDic->sgNameList;
+    const QPoint cell = grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(0, 2)).center());
+    Type({QStringLiteral("mousemove"), QString::number(cell.x()), QString::number(cell.y()), QStringLiteral("click"),
+          QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    ASSERT_TRUE(WaitFor([&] { return !name->text().isEmpty(); })) << "the pick did not reach the field";
+    EXPECT_EQ(name->text(), U("佐東　"));
+    EXPECT_EQ(kana->text(), U("ｻﾄｳ "));
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    // The input method's composition went with the pick: nothing of さとう comes after it.
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(name->text(), U("佐東　"));
+    EXPECT_EQ(kana->text(), U("ｻﾄｳ "));
+}
+
+}  // namespace
+}  // namespace qv::list_window_testing

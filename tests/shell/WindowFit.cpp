@@ -1,0 +1,190 @@
+#include "WindowFit.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace qv::windowfit {
+
+namespace {
+
+std::string Name(const QWidget& w) {
+    std::string name = w.metaObject()->className();
+    if (!w.objectName().isEmpty()) name += " " + w.objectName().toStdString();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(&w); b && !b->text().isEmpty())
+        name += " \"" + b->text().toStdString() + "\"";
+    if (const auto* l = qobject_cast<const QLabel*>(&w); l && !l->text().isEmpty())
+        name += " \"" + l->text().left(40).toStdString() + "\"";
+    return name;
+}
+
+// Shown as the window stands, not merely allowed to show.
+bool Shown(const QWidget& w, const QWidget& window) { return w.isVisibleTo(&window) && !w.size().isEmpty(); }
+
+bool HasText(const QLabel& l) { return !l.text().trimmed().isEmpty() && !l.wordWrap(); }
+
+// A button's own text, without the shortcut marks and blanks.
+QString Caption(const QAbstractButton& b) {
+    QString t = b.text();
+    t.remove(QLatin1Char('&'));
+    return t.trimmed();
+}
+
+void CutTextOnPage(const QWidget& window, std::vector<std::string>& faults) {
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (!Shown(*w, window)) continue;
+        int need = 0;
+        if (const auto* l = qobject_cast<const QLabel*>(w)) {
+            if (!HasText(*l)) continue;
+            need = l->sizeHint().width();
+        } else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+            if (b->text().trimmed().isEmpty()) continue;
+            need = b->sizeHint().width();
+        } else {
+            continue;
+        }
+        if (w->width() < need)
+            faults.push_back(Name(*w) + ": " + std::to_string(w->width()) + " px wide, its text needs " +
+                             std::to_string(need));
+    }
+}
+
+// The frame Qt assumes for a dialog it centres before the window manager has framed it.
+constexpr QSize kFrameGuess{10, 40};
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+std::vector<std::string> SizeFaults(const QWidget& window) {
+    std::vector<std::string> faults;
+    const QSize s = window.size();
+    if (s.width() > kMaxClient.width() || s.height() > kMaxClient.height())
+        faults.push_back("client area " + std::to_string(s.width()) + " x " + std::to_string(s.height()) +
+                         " is larger than " + std::to_string(kMaxClient.width()) + " x " +
+                         std::to_string(kMaxClient.height()));
+    return faults;
+}
+
+std::vector<std::string> CutTextFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    CutTextOnPage(window, faults);
+    // The pages that are not shown are laid out only when they show.
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (!Shown(*tabs, window)) continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current || !tabs->isTabEnabled(i)) continue;
+            tabs->setCurrentIndex(i);
+            Settle();
+            CutTextOnPage(window, faults);
+        }
+        tabs->setCurrentIndex(current);
+    }
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
+        if (!Shown(*stack, window) || qobject_cast<QTabWidget*>(stack->parentWidget())) continue;
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            if (i == current) continue;
+            stack->setCurrentIndex(i);
+            Settle();
+            CutTextOnPage(window, faults);
+        }
+        stack->setCurrentIndex(current);
+    }
+    Settle();
+    // One fault once, however many pages showed it.
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    return faults;
+}
+
+std::vector<std::string> ToolBarFaults(const QWidget& window) {
+    std::vector<std::string> faults;
+    for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (!Shown(*bar, window)) continue;
+        const auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        if (more && more->isVisible()) {
+            std::string hidden;
+            for (const QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const auto* b = qobject_cast<const QAbstractButton*>(w);
+                if (b && b != more && !b->isVisible() && !b->text().isEmpty()) hidden += " " + b->text().toStdString();
+            }
+            faults.push_back(Name(*bar) + " hides buttons behind its arrow:" + hidden);
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> DefaultButtonFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    if (!qobject_cast<QDialog*>(&window)) return faults;
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : window.findChildren<QPushButton*>()) {
+        const QString c = Caption(*b);
+        if (Shown(*b, window) && (c == QStringLiteral("OK") || c == QString::fromUtf8("ＯＫ"))) ok = b;
+    }
+    if (!ok) return faults;
+    window.activateWindow();
+    Settle();
+    bool anyField = false;
+    for (QWidget* field : window.findChildren<QWidget*>()) {
+        const bool text = qobject_cast<QLineEdit*>(field) || qobject_cast<QAbstractSpinBox*>(field);
+        if (!text || !Shown(*field, window) || !field->isEnabled() || field->focusPolicy() == Qt::NoFocus) continue;
+        // The inner edit of a spin box or combo box stands for its box.
+        if (qobject_cast<QAbstractSpinBox*>(field->parentWidget()) || qobject_cast<QComboBox*>(field->parentWidget()))
+            continue;
+        anyField = true;
+        field->setFocus(Qt::TabFocusReason);
+        Settle();
+        if (!ok->isDefault()) {
+            faults.push_back("Enter in " + Name(*field) + " does not press OK");
+            break;
+        }
+    }
+    if (!anyField && !ok->isDefault()) faults.push_back("OK is not the default button");
+    return faults;
+}
+
+std::vector<std::string> PlacementFaults(const QWidget& window, const QRect& workArea) {
+    std::vector<std::string> faults;
+    const QRect frame = window.frameGeometry();
+    const std::string where = "frame at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " size " +
+                              std::to_string(frame.width()) + " x " + std::to_string(frame.height());
+    if (!workArea.contains(frame)) faults.push_back(where + " is not inside the screen's work area");
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    // A pop-up goes where its opener puts it (under a field).
+    const bool popUp = (window.windowType() & (Qt::Popup | Qt::ToolTip)) == (Qt::Popup | Qt::ToolTip) ||
+                       window.windowType() == Qt::Popup || window.windowType() == Qt::ToolTip ||
+                       window.windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (owner && owner->isVisible() && !popUp) {
+        const QRect o = owner->frameGeometry();
+        // Centred, then pushed back inside the work area.
+        auto centred = [](int ownerStart, int ownerExtent, int extent, int workStart, int workExtent) {
+            const int start = ownerStart + (ownerExtent - extent) / 2;
+            return std::clamp(start, workStart, std::max(workStart, workStart + workExtent - extent));
+        };
+        const QPoint want(centred(o.x(), o.width(), frame.width(), workArea.x(), workArea.width()),
+                          centred(o.y(), o.height(), frame.height(), workArea.y(), workArea.height()));
+        // Qt centres a dialog that has no frame yet as if it had the frame it guesses.
+        const QPoint off = want - frame.topLeft();
+        if (std::abs(off.x()) > kFrameGuess.width() || std::abs(off.y()) > kFrameGuess.height())
+            faults.push_back(where + " is not centred on its owner (" + std::to_string(want.x()) + "," +
+                             std::to_string(want.y()) + ")");
+    }
+    return faults;
+}
+
+}  // namespace qv::windowfit

@@ -1,0 +1,32 @@
+// What every window of the program must keep on a small screen, as checks a test runs on a shown
+// window: it fits the client area a 1366 x 768 screen leaves (a 40-pixel panel and the window's own
+// title bar and border), no label, button or check box is cut (narrower than its text), no tool bar
+// hides buttons behind its extension arrow, a dialog with an OK button has it as its default
+// button, and a window opens on the screen.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace qv::windowfit {
+
+// The client area a window may take at its first-start size.
+inline constexpr QSize kMaxClient{1358, 694};
+
+// Each check returns what it found wrong, one line per fault, naming the control.
+std::vector<std::string> SizeFaults(const QWidget& window);
+// Looks at every page of the window's tab widgets and stacks in turn.
+std::vector<std::string> CutTextFaults(QWidget& window);
+std::vector<std::string> ToolBarFaults(const QWidget& window);
+// Focuses each text field of the dialog in turn: Enter there must press OK.
+std::vector<std::string> DefaultButtonFaults(QWidget& window);
+// The frame lies inside workArea and, when the window has an owner, centred on the owner's frame
+// as far as the work area lets it be.
+std::vector<std::string> PlacementFaults(const QWidget& window, const QRect& workArea);
+
+}  // namespace qv::windowfit
