@@ -27,6 +27,7 @@
 #include "AdrsSel.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
+#include "DtInqiry.h"
 #include "DupliSch.h"
 #include "GrpEdt.h"
 #include "HdrSel.h"
@@ -72,6 +73,8 @@ void ChooseBook(TAddressSelect& select, const char* name) {
 class ListCommands : public ListWindow {
 protected:
     ListCommands() {
+        // The program registers the entry editor at its start.
+        RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
         factory.all = true;
         factory.make = [this](FormKind kind, QWidget*) -> QWidget* { return new FakeWindow(log, FormName(kind)); };
     }

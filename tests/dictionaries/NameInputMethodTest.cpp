@@ -56,6 +56,7 @@ protected:
             GTEST_SKIP() << "needs X11 and IBus: run through run_name_input_method_test.sh";
         G().gExePath = names.Exe();
         InstallNameDicEdits();
+        RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
         window = std::make_unique<TAddressList>(nullptr, ProgramFormFactory());
         window->show();
         ASSERT_TRUE(WaitFor([&] { return window->GetRecordCount() > 0; })) << "the book did not open";

@@ -15,6 +15,8 @@ namespace qv::list_window_testing {
 
 class EntryEditorWindow : public ListWindow {
 protected:
+    // The program registers the entry editor at its start.
+    EntryEditorWindow() { RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry); }
     ~EntryEditorWindow() override { CloseForms(); }
 
     // A fixture whose members the editor still uses while it closes calls this in its own destructor.

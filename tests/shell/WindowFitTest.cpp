@@ -38,6 +38,7 @@
 #include "DesignForm.h"
 #include "DicSch.h"
 #include "DsnPrt.h"
+#include "DtInqiry.h"
 #include "DupliSch.h"
 #include "EItmSel.h"
 #include "EditorDoubles.h"
@@ -150,6 +151,7 @@ public:
         setenv("QUVARN_EXEDIR", bin ? bin : ".", 1);
         g.gInfoCheck = g.gUpdateCheck = false;
         windowfit::RegisterProgramWindows();
+        RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
         window = std::make_unique<TAddressList>(nullptr, ProgramFormFactory());
         // Its first show starts the book as the program's start does.
         window->show();

@@ -4,7 +4,6 @@
 
 #include "AdrsCopy.h"
 #include "AdrsList.h"
-#include "DtInqiry.h"
 #include "Env.h"
 #include "Info.h"
 #include "SwtichAdmin.h"
@@ -24,14 +23,12 @@ constexpr std::array<const char*, kFormKindCount> kFormNames = {
 
 constexpr std::size_t Slot(FormKind kind) { return static_cast<std::size_t>(kind); }
 
-// One maker per window of this build, filled here as the windows of the searches, the entry
-// editor, printing, data exchange and maintenance, the address copy, the settings, news,
-// administrator-mode and version dialogs arrive:
-//     m[Slot(FormKind::DataInquiry)] = [](QWidget* owner) -> QWidget* { return new TDataInquiry(owner); };
+// One maker per window of this build: the address copy, the settings, news, administrator-mode and
+// version dialogs here; the windows of the folders above the program's core (the searches, the
+// entry editor, printing, data exchange and maintenance) through RegisterFormMaker at start.
 std::array<FormMaker, kFormKindCount>& Makers() {
     static std::array<FormMaker, kFormKindCount> makers = [] {
         std::array<FormMaker, kFormKindCount> m{};
-        m[Slot(FormKind::DataInquiry)] = MakeDataInquiry;
         m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
         m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
         m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };
