@@ -13,7 +13,9 @@ function(qv_add_test name)
   if(TARGET QvTestOverrides)
     target_link_libraries(${name} PRIVATE QvTestOverrides)
   endif()
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
+    QV_TEST_PROGRAM ON)
+  target_compile_options(${name} PRIVATE ${QV_TEST_DEBUG_FLAGS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_BIN_DIR=${QV_BIN_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

@@ -51,7 +51,7 @@ std::uint8_t* Row(Dib& d, int y) { return d.bits.data() + std::size_t(y) * d.Str
 template <class T>
 class RowCache {
 public:
-    RowCache(int slots, std::size_t length) : tags_(slots, -1), rows_(slots, std::vector<T>(length)) {}
+    RowCache(int count, std::size_t length) : tags_(count, -1), rows_(count, std::vector<T>(length)) {}
     template <class Fill>
     const std::vector<T>& Get(int index, Fill fill) {
         const int slot = index % int(tags_.size());

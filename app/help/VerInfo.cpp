@@ -72,7 +72,7 @@ std::string NtNameOf(const TWinOsRecord& os) {
     if (os.major == 3) return "Windows NT 3.51";
     if (os.major == 4) return "Windows NT 4.0";
     if (os.major == 5 && os.minor == 1)
-        return std::string("Windows XP") + (os.personalSuite ? " Home Edition" : " Professional");
+        return os.personalSuite ? "Windows XP Home Edition" : "Windows XP Professional";
     if (os.major == 10) return workstation ? "Windows 10" : "Windows Server";
     for (const NtName& n : kNtNames)
         if (n.major == os.major && n.minor == os.minor) return workstation || !n.server ? n.workstation : n.server;

@@ -1,0 +1,124 @@
+# What keeps a clean build cheap: a fast linker, lighter debug information for test programs and
+# precompiled headers shared by every unit that uses Qt. None of it changes what is compiled or
+# which warnings are given.
+#
+# - Linker: mold when installed, else lld; both link the test programs several times faster than
+#   the default BFD linker with the same output.
+# - Test programs carry line tables only (-g1): a backtrace still names file and line, and the
+#   objects and links are a third smaller. The program and its libraries keep full -g.
+# - Precompiled headers: two shared sets, compiled once per build tree by the targets QvPchQt and
+#   QvPchQtTest, reused (REUSE_FROM) by every Qt-based target. GCC takes a precompiled header only
+#   when the flags that shape it agree, which they do inside one tree (same -O, -std, -fPIC and Qt
+#   defines); qv_apply_precompiled_headers() picks the targets at the end of the configuration, so a
+#   new target needs nothing. Targets built with hidden visibility (the search library's
+#   deliverable) keep their own headers: a header parsed with default visibility would export its
+#   inline functions from them.
+
+if(NOT QV_LINKER_CHOSEN)
+  find_program(QV_MOLD mold)
+  find_program(QV_LLD ld.lld)
+  if(QV_MOLD)
+    set(QV_LINKER mold)
+  elseif(QV_LLD)
+    set(QV_LINKER lld)
+  endif()
+  set(QV_LINKER_CHOSEN ON)
+endif()
+if(QV_LINKER)
+  add_link_options(-fuse-ld=${QV_LINKER})
+endif()
+
+set(QV_TEST_DEBUG_FLAGS -g1)
+
+set(QV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# The producers; called once Qt and GoogleTest are found.
+function(qv_add_precompiled_header_targets)
+  add_library(QvPchQt OBJECT ${QV_PCH_DIR}/PchAnchor.cpp)
+  set_target_properties(QvPchQt PROPERTIES AUTOMOC OFF)
+  target_link_libraries(QvPchQt PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(QvPchQt PRIVATE ${QV_PCH_DIR}/QvPchQt.h)
+
+  add_library(QvPchQtTest OBJECT ${QV_PCH_DIR}/PchAnchor.cpp)
+  set_target_properties(QvPchQtTest PROPERTIES AUTOMOC OFF)
+  target_link_libraries(QvPchQtTest PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
+  target_compile_options(QvPchQtTest PRIVATE ${QV_TEST_DEBUG_FLAGS})
+  target_precompile_headers(QvPchQtTest PRIVATE ${QV_PCH_DIR}/QvPchTest.h)
+endfunction()
+
+# True in OUT when TARGET compiles against Qt Widgets: it links the module itself, or a target of
+# ours whose interface carries it (a private link of a static library does not bring Qt's
+# headers). GCC takes a precompiled header only where the macros defined when it was made are
+# defined again, so a unit that sees Qt Core or Gui alone (no QT_WIDGETS_LIB) parses its headers.
+function(_qv_compiles_against_qt target out)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(NOT links)
+    set(links "")
+  endif()
+  set(seen "")
+  set(queue ${links})
+  set(found OFF)
+  while(queue AND NOT found)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^\\$<LINK_ONLY:" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item STREQUAL "Qt6::Widgets")
+      set(found ON)
+    elseif(TARGET ${item})
+      get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND queue ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(_qv_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _qv_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(qv_apply_precompiled_headers)
+  if(NOT TARGET QvPchQt)
+    return()
+  endif()
+  _qv_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    if(t MATCHES "^QvPch")
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    if(own OR reuse OR visibility STREQUAL "hidden" OR options MATCHES "-fvisibility")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    if(NOT sources MATCHES "\\.cpp")
+      continue()
+    endif()
+    _qv_compiles_against_qt(${t} qt)
+    if(NOT qt)
+      continue()
+    endif()
+    get_target_property(test_flags ${t} QV_TEST_PROGRAM)
+    if(test_flags)
+      target_precompile_headers(${t} REUSE_FROM QvPchQtTest)
+    else()
+      target_precompile_headers(${t} REUSE_FROM QvPchQt)
+    endif()
+  endforeach()
+endfunction()
