@@ -216,7 +216,9 @@ bool ReadTemplateFile(const std::filesystem::path& file, TListTemplateList& list
 }
 
 bool IsUsableTemplateName(std::string_view name) {
-    if (!cp932::IsValid(name)) return false;
+    // A section without a name is read, but the ini file does not write one back: the template
+    // would be lost at the next save.
+    if (name.empty() || !cp932::IsValid(name)) return false;
     for (std::size_t i = 0; i < name.size();) {
         const std::size_t len = std::max<std::size_t>(1, cp932::CharLength(name, i));
         if (len == 1) {

@@ -203,6 +203,7 @@ TEST_F(ListPrtTemplatesFile, ATemplateUnderADamagedNameIsRefusedOnReadingWithAMe
         {"the reproducer", damaged, {}},
         {"among sound ones", Valid("a") + damaged + "\r\n" + Valid("b"), {"a", "b"}},
         {"a bracket no save could write", Valid("a") + Section("x]y", "1", "4", "0"), {"a"}},
+        {"a section without a name", Valid("a") + Section("", "1", "4", "0"), {"a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
