@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 
+#include "ListWindowRows.h"
 #include "RecordRange.h"
 
 class QLabel;
@@ -19,9 +20,6 @@ class QToolButton;
 namespace qv {
 
 class TAddressList;
-
-// The list window's shown rows as the exports read them.
-std::unique_ptr<IAdrsCopyRows> ListWindowRowsOf(TAddressList* list);
 
 class TDataSelectPanel : public QGroupBox {
     Q_OBJECT

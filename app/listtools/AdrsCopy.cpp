@@ -1,5 +1,7 @@
 #include "AdrsCopy.h"
 
+#include "ListWindowRows.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,21 +48,6 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 int ShowBox(QWidget* owner, std::string_view utf8, unsigned flags) {
     return ShowMsgBoxPos(owner, text::Sjis(utf8), kProductTitle, flags);
 }
-
-// The list window's rows.
-class ListWindowRows final : public IAdrsCopyRows {
-public:
-    explicit ListWindowRows(TAddressList* list) : list_(list) {}
-    int RowCount() const override { return list_ ? list_->GetRecordCount() : 0; }
-    int SelCount() const override { return list_ ? list_->GetSelCount() : 0; }
-    int FirstSelected() const override { return list_ ? list_->GetSelectedIndex() : -1; }
-    int LastSelected() const override { return list_ ? list_->GetLastSelectedIndex() : -1; }
-    bool IsSelected(int row) const override { return list_ && list_->IsSelected(row); }
-    int RecNo(int row) const override { return list_ ? list_->GetRecNo(row) : -1; }
-
-private:
-    QPointer<TAddressList> list_;
-};
 
 }  // namespace
 
@@ -505,7 +492,7 @@ void TAddressCopy::btnCopyClick() {
 
 QWidget* MakeAddressCopy(QWidget* listWindow) {
     if (!DMQuvarn215) return nullptr;
-    return new TAddressCopy(std::make_unique<ListWindowRows>(qobject_cast<TAddressList*>(listWindow)), *DMQuvarn215);
+    return new TAddressCopy(ListWindowRowsOf(qobject_cast<TAddressList*>(listWindow)), *DMQuvarn215);
 }
 
 }  // namespace qv
