@@ -1,18 +1,24 @@
-# What keeps a clean build cheap: a fast linker, lighter debug information for test programs and
-# precompiled headers shared by every unit that uses Qt. None of it changes what is compiled or
-# which warnings are given.
+# What keeps a clean build cheap: a fast linker, lighter debug information for test programs, and
+# precompiled headers where they pay. None of it changes what is compiled or which warnings are given.
 #
 # - Linker: mold when installed, else lld; both link the test programs several times faster than
 #   the default BFD linker with the same output.
 # - Test programs carry line tables only (-g1): a backtrace still names file and line, and the
 #   objects and links are a third smaller. The program and its libraries keep full -g.
-# - Precompiled headers: two shared sets, compiled once per build tree by the targets QvPchQt and
-#   QvPchQtTest, reused (REUSE_FROM) by every Qt-based target. GCC takes a precompiled header only
-#   when the flags that shape it agree, which they do inside one tree (same -O, -std, -fPIC and Qt
-#   defines); qv_apply_precompiled_headers() picks the targets at the end of the configuration, so a
-#   new target needs nothing. Targets built with hidden visibility (the search library's
-#   deliverable) keep their own headers: a header parsed with default visibility would export its
-#   inline functions from them.
+# - Precompiled headers (option QV_PRECOMPILED_HEADERS, off by default): two shared sets, compiled
+#   once per build tree by the targets QvPchQt and QvPchQtTest, reused (REUSE_FROM) by every
+#   Qt-based target. GCC takes a precompiled header only when the flags that shape it agree, which
+#   they do inside one tree (same -O, -std, -fPIC and Qt defines); qv_apply_precompiled_headers()
+#   picks the targets at the end of the configuration, so a new target needs nothing. Targets built
+#   with hidden visibility (the search library's deliverable) keep their own headers: a header
+#   parsed with default visibility would export its inline functions from them.
+#   They are off because on the machines we build on they cost more than they save: GCC reads the
+#   whole set (about 200 MB, and a set of Qt Core alone is still over 100 MB) into every unit that
+#   uses it, and the kernel's share of that outweighs the parsing saved. Forty units drawn from the
+#   tree, eight at a time, took 517 processor-seconds with them against 351 without (user time
+#   nearly equal, system time 223 s against 46 s); two at a time, 121 against 113. One unit at a
+#   time on an idle machine they did save about a third, so a machine whose page faults are cheap
+#   may turn them on.
 
 if(NOT QV_LINKER_CHOSEN)
   find_program(QV_MOLD mold)
@@ -33,7 +39,12 @@ set(QV_TEST_DEBUG_FLAGS -g1)
 set(QV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
 # The producers; called once Qt and GoogleTest are found.
+option(QV_PRECOMPILED_HEADERS "Compile the standard library's and Qt's headers once per tree" OFF)
+
 function(qv_add_precompiled_header_targets)
+  if(NOT QV_PRECOMPILED_HEADERS)
+    return()
+  endif()
   add_library(QvPchQt OBJECT ${QV_PCH_DIR}/PchAnchor.cpp)
   set_target_properties(QvPchQt PROPERTIES AUTOMOC OFF)
   target_link_libraries(QvPchQt PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
