@@ -821,8 +821,11 @@ void TAddressList::RefreshList(bool rebuildColumns, bool reload, bool keepScroll
             } else {
                 if (!copy_->IsCurrent(*adrs)) copy_->Load(*adrs);
                 rows_->Rebuild(*copy_, Query(), keep);
-                // What the next search and narrow-down read, read while the window waits.
-                rowReading_->start();
+                // What the next search and narrow-down read, read while the window waits: from a
+                // second after the list last changed, so that neither the start nor a run of edits
+                // shares the processor with it (a search made before then reads what it needs).
+                constexpr int kReadAheadDelayMs = 1000;
+                rowReading_->start(kReadAheadDelayMs);
             }
         } else {
             lvAddress->ResetRows(rows_->GetRecordCount());
