@@ -205,7 +205,9 @@ bool ReadTemplateFile(const std::filesystem::path& file, TListTemplateList& list
         const std::string align = ini.ReadString(section, kKeyItemAlign, "");
         auto columns = ParseColumnLists(no, size, align);
         if (!columns) continue;
-        if (!IsUsableTemplateName(section)) {
+        // A template left without a column the window can show would be saved with empty lists,
+        // which no reading takes: it would be lost at the next save.
+        if (columns->empty() || !IsUsableTemplateName(section)) {
             sound = false;
             continue;
         }

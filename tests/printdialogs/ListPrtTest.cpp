@@ -190,7 +190,7 @@ TEST_F(ListPrtTemplatesFile, LoadPutsTheReservedEntriesFirst) {
     EXPECT_EQ(noLast.Custom[0].Columns, (TListPrintColumns{{5, 4, 1}}));
 }
 
-TEST_F(ListPrtTemplatesFile, ATemplateUnderADamagedNameIsRefusedOnReadingWithAMessage) {
+TEST_F(ListPrtTemplatesFile, ADamagedTemplateIsRefusedOnReadingWithAMessage) {
     // The reproducer's first section is named "'y" + a kanji + a lead byte followed by a control
     // byte; its second has no lists. Before, the name was read cut and lost at the next save.
     const std::string damaged = ReadAll(qv::ReproFile("listtpl-LPCustom-invalid-name.tpl"));
@@ -204,6 +204,9 @@ TEST_F(ListPrtTemplatesFile, ATemplateUnderADamagedNameIsRefusedOnReadingWithAMe
         {"among sound ones", Valid("a") + damaged + "\r\n" + Valid("b"), {"a", "b"}},
         {"a bracket no save could write", Valid("a") + Section("x]y", "1", "4", "0"), {"a"}},
         {"a section without a name", Valid("a") + Section("", "1", "4", "0"), {"a"}},
+        // Read with no column at all, the template was saved with empty lists, which no reading
+        // takes: it was lost at the next save.
+        {"no column the window could show", Valid("a") + Section("c", "-3,999", "4,4", "0,0"), {"a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
