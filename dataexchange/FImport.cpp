@@ -4,8 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDrag>
-#include <QDragMoveEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +30,7 @@
 #include "ConstIn.h"
 #include "EnterKey.h"
 #include "FormNames.h"
+#include "ImportGrids.h"
 #include "IniFile.h"
 #include "KeywdEdt.h"
 #include "MessageBoxService.h"
@@ -51,9 +49,6 @@ namespace {
 using forms::Named;
 using forms::U;
 
-// The part's kind on the item grid's cells, for the drawing.
-constexpr int kKindRole = Qt::UserRole + 1;
-const char* const kColumnMime = "application/x-quvarn-import-column";
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = Named(new QPushButton(caption ? U(caption) : QString(), parent), name);
@@ -75,150 +70,6 @@ void Caption(QAbstractButton* b, bool marked) {
 }
 
 fs::path FsPath(const QString& name) { return fs::path(name.toStdString()); }
-
-// Fixed values in blue, unnamed columns in red; the selected row shows them in aqua and yellow.
-class PartDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto kind = static_cast<ImportPartKind>(index.data(kKindRole).toInt());
-        if (const auto colour = ImportPartTextColour(kind, false)) option->palette.setColor(QPalette::Text, *colour);
-        if (const auto colour = ImportPartTextColour(kind, true)) option->palette.setColor(QPalette::HighlightedText, *colour);
-    }
-};
-
-// The source list: a drag from it carries the column; a double click or Insert sets it.
-class SourceGrid final : public QTableWidget {
-public:
-    SourceGrid(TFileImport* form) : QTableWidget(form), form_(form) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        QTableWidget::mousePressEvent(event);
-        if (event->button() == Qt::LeftButton) pressPos_ = event->position().toPoint();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        if (!pressPos_ || !(event->buttons() & Qt::LeftButton) ||
-            (event->position().toPoint() - *pressPos_).manhattanLength() < QApplication::startDragDistance()) {
-            QTableWidget::mouseMoveEvent(event);
-            return;
-        }
-        pressPos_.reset();
-        const int row = currentRow();
-        if (row < 0) return;
-        auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setData(QString::fromLatin1(kColumnMime), QByteArray::number(row));
-        drag->setMimeData(data);
-        drag->exec(Qt::CopyAction);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        pressPos_.reset();
-        QTableWidget::mouseReleaseEvent(event);
-    }
-    // The second press of a double click comes here instead of to mousePressEvent, so the
-    // button still held after it starts no drag.
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        pressPos_.reset();
-        form_->SetOrAddCurrentColumn();
-        event->accept();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Insert) {
-            form_->SetOrAddCurrentColumn();
-            return;
-        }
-        if (IsEnterKey(event)) {
-            focusNextChild();
-            return;
-        }
-        QTableWidget::keyPressEvent(event);
-    }
-
-private:
-    TFileImport* form_;
-    std::optional<QPoint> pressPos_;
-};
-
-// The item grid: takes the source list's columns dropped on an item row.
-class DestGrid final : public QTableWidget {
-public:
-    DestGrid(TFileImport* form) : QTableWidget(form), form_(form) {
-        setAcceptDrops(true);
-        viewport()->setAcceptDrops(true);
-        setDragDropMode(QAbstractItemView::DropOnly);
-    }
-
-protected:
-    bool Accepts(const QDropEvent* event) const {
-        return event->mimeData()->hasFormat(QString::fromLatin1(kColumnMime)) &&
-               qobject_cast<QTableWidget*>(event->source()) != nullptr;
-    }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (Accepts(event)) event->acceptProposedAction();
-        else event->ignore();
-    }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        const QModelIndex at = indexAt(event->position().toPoint());
-        if (!at.isValid() || !Accepts(event)) {
-            event->ignore();
-            return;
-        }
-        // Near the top the view scrolls itself back toward item 1.
-        if (event->position().y() < rowHeight(0) / 2 && verticalScrollBar()->value() > 0)
-            verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
-        form_->SelectItem(at.row() + 1);
-        event->acceptProposedAction();
-    }
-    void dropEvent(QDropEvent* event) override {
-        const QModelIndex at = indexAt(event->position().toPoint());
-        if (!at.isValid() || !Accepts(event)) {
-            event->ignore();
-            return;
-        }
-        const int column = event->mimeData()->data(QString::fromLatin1(kColumnMime)).toInt();
-        form_->DropColumn(column, at.row() + 1);
-        event->acceptProposedAction();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        QScrollBar* bar = horizontalScrollBar();
-        switch (event->key()) {
-        case Qt::Key_Left: bar->setValue(bar->value() - 1); return;
-        case Qt::Key_Right: bar->setValue(bar->value() + 1); return;
-        case Qt::Key_Delete: form_->bbtnDeleteClick(); return;
-        default: break;
-        }
-        if (IsEnterKey(event)) {
-            form_->sgSrc->setFocus();
-            return;
-        }
-        QTableWidget::keyPressEvent(event);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        const QModelIndex at = indexAt(event->position().toPoint());
-        if (at.isValid() && form_->Assignment().Assigned(at.row() + 1)) {
-            form_->pmiSetView->setEnabled(true);
-            form_->pmiSetViewClick();
-        }
-        event->accept();
-    }
-
-private:
-    TFileImport* form_;
-};
-
-void SetupGrid(QTableWidget* grid) {
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-    grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    SetImeMode(grid, kImeClose);
-}
 
 }  // namespace
 
@@ -265,8 +116,10 @@ TFileImport::TFileImport(QWidget* owner) : QDialog(owner) {
     LoadImportPosition();
     LoadImportSettings();
     DisableMatching();
-    InitDestGrid();
-    InitSourceGrid();
+    syncing_ = true;
+    ResetImportDestGrid(sgDest);
+    syncing_ = false;
+    ResetImportSourceGrid(sgSrc);
     ShowButtons();
 }
 
@@ -293,13 +146,13 @@ void TFileImport::BuildControls() {
 
     auto* gbxItem = Named(new QGroupBox(U("取り込む項目"), this), "gbxItem");
     auto* itemGrid = new QGridLayout(gbxItem);
-    sgDest = Named(new DestGrid(this), "sgDest");
-    sgSrc = Named(new SourceGrid(this), "sgSrc");
-    SetupGrid(sgDest);
-    SetupGrid(sgSrc);
+    sgDest = Named(MakeImportDestGrid(this), "sgDest");
+    sgSrc = Named(MakeImportSourceGrid(this), "sgSrc");
+    SetupImportGrid(sgDest);
+    SetupImportGrid(sgSrc);
     sgSrc->setMinimumWidth(ScaleByDpi(22, true) + 8 + ScaleByDpi(131, true) + sgSrc->verticalScrollBar()->sizeHint().width() +
                            2 * sgSrc->frameWidth());
-    sgDest->setItemDelegate(new PartDelegate(sgDest));
+    sgDest->setItemDelegate(MakeImportPartDelegate(sgDest));
     sgDest->setContextMenuPolicy(Qt::CustomContextMenu);
     sgDest->setCornerButtonEnabled(false);
     {
@@ -496,17 +349,12 @@ void TFileImport::UpdateCaptionColours() {
 }
 
 void TFileImport::rbImportTypeClick() {
-    const bool update = rbImportUpdate->isChecked();
-    const bool matching = update && assign_.FileLoaded();
-    rbCustomCode->setEnabled(matching);
-    rbRecNo->setEnabled(matching);
-    cbxMatchingFileItem->setEnabled(matching);
-    chkNotAutoSupplement->setEnabled(!update);
-    chkSetCorp->setEnabled(!update);
-    const bool corp = !update && chkSetCorp->isChecked();
-    rbAll->setEnabled(corp);
-    rbNoName->setEnabled(corp);
-    chkPriorityClass->setEnabled(corp);
+    const ImportOptionsOpen open =
+        OpenImportOptions(rbImportUpdate->isChecked(), assign_.FileLoaded(), chkSetCorp->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{rbCustomCode, rbRecNo, cbxMatchingFileItem}) w->setEnabled(open.matching);
+    chkNotAutoSupplement->setEnabled(open.addOptions);
+    chkSetCorp->setEnabled(open.addOptions);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbAll, rbNoName, chkPriorityClass}) w->setEnabled(open.corpOptions);
     UpdateCaptionColours();
 }
 
@@ -517,10 +365,8 @@ void TFileImport::rbMatchingItemClick() {
 
 void TFileImport::chkSetCorpClick() {
     if (rbImportAdd->isChecked()) {
-        const bool corp = chkSetCorp->isChecked();
-        rbAll->setEnabled(corp);
-        rbNoName->setEnabled(corp);
-        chkPriorityClass->setEnabled(corp);
+        const bool corp = OpenImportOptions(false, assign_.FileLoaded(), chkSetCorp->isChecked()).corpOptions;
+        for (QWidget* w : std::initializer_list<QWidget*>{rbAll, rbNoName, chkPriorityClass}) w->setEnabled(corp);
     }
     UpdateCaptionColours();
 }
@@ -547,55 +393,6 @@ void TFileImport::SelectMatchingColumn() {
 
 // ---- grids ----
 
-void TFileImport::SetGridEnabled(QTableWidget* grid, bool enabled) {
-    grid->setEnabled(enabled);
-    QPalette p = grid->palette();
-    const QPalette app = QApplication::palette();
-    p.setColor(QPalette::Base, enabled ? app.color(QPalette::Base) : app.color(QPalette::Button));
-    p.setColor(QPalette::Text, enabled ? app.color(QPalette::Text) : QColor(Qt::gray));
-    grid->setPalette(p);
-}
-
-void TFileImport::InitDestGrid() {
-    syncing_ = true;
-    sgDest->clear();
-    // The item names are the row header, so that they stay in view while the parts scroll.
-    sgDest->setColumnCount(kImportPartCount);
-    sgDest->setRowCount(kImportItemCount);
-    QStringList heads;
-    for (int p = 1; p <= kImportPartCount; ++p) heads << U("第") + QString::number(p) + U("項目");
-    sgDest->setHorizontalHeaderLabels(heads);
-    QStringList names;
-    for (int item = 1; item <= kImportItemCount; ++item) names << FromCp932(ImportItemName(item));
-    sgDest->setVerticalHeaderLabels(names);
-    sgDest->verticalHeader()->show();
-    sgDest->verticalHeader()->setFixedWidth(ScaleByDpi(114, true));
-    sgDest->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sgDest->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < kImportPartCount; ++c) sgDest->setColumnWidth(c, ScaleByDpi(136, true));
-    for (int item = 1; item <= kImportItemCount; ++item)
-        for (int c = 0; c < kImportPartCount; ++c) sgDest->setItem(item - 1, c, new QTableWidgetItem);
-    sgDest->setCurrentCell(0, 0);
-    SetGridEnabled(sgDest, false);
-    syncing_ = false;
-}
-
-void TFileImport::InitSourceGrid() {
-    sgSrc->clear();
-    sgSrc->setColumnCount(2);
-    sgSrc->setHorizontalHeaderLabels({U("No"), U("ファイルの項目名")});
-    sgSrc->setColumnWidth(0, ScaleByDpi(22, true) + 8);
-    sgSrc->setColumnWidth(1, ScaleByDpi(131, true));
-    sgSrc->horizontalHeader()->setStretchLastSection(true);
-    sgSrc->setRowCount(20);
-    for (int r = 0; r < 20; ++r) {
-        sgSrc->setItem(r, 0, new QTableWidgetItem(QString::asprintf("%3d", r + 1)));
-        sgSrc->setItem(r, 1, new QTableWidgetItem);
-    }
-    sgSrc->setCurrentCell(0, 1);
-    SetGridEnabled(sgSrc, false);
-}
-
 void TFileImport::ShowAssignment() {
     syncing_ = true;
     for (int item = 1; item <= kImportItemCount; ++item) {
@@ -603,7 +400,7 @@ void TFileImport::ShowAssignment() {
             const ImportPart& part = assign_.Part(item, p);
             QTableWidgetItem* cell = sgDest->item(item - 1, p - 1);
             cell->setText(FromCp932(part.text));
-            cell->setData(kKindRole, static_cast<int>(part.kind));
+            cell->setData(kImportKindRole, static_cast<int>(part.kind));
         }
     }
     const int row = assign_.CurrentItem() - 1;
@@ -684,13 +481,10 @@ bool TFileImport::LoadSourceFile(const QString& name) {
         sgSrc->setItem(r, 1, new QTableWidgetItem(shown));
     }
     sgSrc->setCurrentCell(0, 1);
-    if (rbImportUpdate->isChecked()) {
-        rbCustomCode->setEnabled(true);
-        rbRecNo->setEnabled(true);
-        cbxMatchingFileItem->setEnabled(true);
-    }
-    SetGridEnabled(sgDest, true);
-    SetGridEnabled(sgSrc, true);
+    if (OpenImportOptions(rbImportUpdate->isChecked(), true, false).matching)
+        for (QWidget* w : std::initializer_list<QWidget*>{rbCustomCode, rbRecNo, cbxMatchingFileItem}) w->setEnabled(true);
+    SetImportGridEnabled(sgDest, true);
+    SetImportGridEnabled(sgSrc, true);
     assign_.LoadColumns(read.names);
     SelectMatchingColumn();
     ShowAssignment();

@@ -125,9 +125,6 @@ private:
     void SaveImportPosition();
     void LoadImportSettings();
     void DisableMatching();
-    void InitDestGrid();
-    void InitSourceGrid();
-    void SetGridEnabled(QTableWidget* grid, bool enabled);
     void ShowAssignment();
     void ShowButtons();
     void SelectMatchingColumn();

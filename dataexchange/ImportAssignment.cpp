@@ -165,6 +165,10 @@ std::vector<std::string> ImportItemSynonyms(int item, int pass) {
     return out;
 }
 
+ImportOptionsOpen OpenImportOptions(bool updateMode, bool fileLoaded, bool setCorp) {
+    return {updateMode && fileLoaded, !updateMode, !updateMode && setCorp};
+}
+
 bool IsUnnamedColumn(std::string_view name) {
     const std::string bare = WithoutBlanks(TrimBlanks(name));
     return bare.empty() || bare == "\"\"";

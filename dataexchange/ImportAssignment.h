@@ -64,6 +64,18 @@ struct ImportButtons {
     bool operator==(const ImportButtons&) const = default;
 };
 
+// Which of the window's choices can be used: the matching of existing entries (update mode, with a
+// file read), the add mode's own (address completion, legal form) and the legal form's kind and
+// priority (add mode with the legal form set).
+struct ImportOptionsOpen {
+    bool matching = false;
+    bool addOptions = false;
+    bool corpOptions = false;
+
+    bool operator==(const ImportOptionsOpen&) const = default;
+};
+ImportOptionsOpen OpenImportOptions(bool updateMode, bool fileLoaded, bool setCorp);
+
 // True when a column of this name (as read from the file) is shown by its position: its trimmed
 // name without half- and full-width blanks is empty or exactly two double quotes.
 bool IsUnnamedColumn(std::string_view name);

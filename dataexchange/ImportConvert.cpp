@@ -6,7 +6,7 @@
 #include "AdrsCopyEngine.h"
 #include "AppSubText.h"
 #include "Cp932Wide.h"
-#include "EntryEditorModel.h"
+#include "EntryControls.h"
 #include "FieldCipher.h"
 #include "SjisLiteral.h"
 #include "Table.h"

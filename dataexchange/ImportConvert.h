@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ConAdrsDicClass.h"
+#include "ConAdrsResult.h"
 #include "DBInfo.h"
 #include "ImportAssignment.h"
 #include "ImportSource.h"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ConAdrsResult.h"
 #include "DicLibrary.h"
 #include "TirvaneApi.h"
 
@@ -20,20 +21,6 @@ public:
 class ETirvaneErro : public EContinualAdrsSearchError {
 public:
     using EContinualAdrsSearchError::EContinualAdrsSearchError;
-};
-
-struct TConAdrsResult {
-    char Pos[9];
-    char TdfknKana[9];
-    char Tdfkn[9];
-    char CityKana[37];
-    char City[37];
-    char TownKana[101];
-    char Town[101];
-    char JisCode[6];
-    char KajoCode[7];
-    std::int32_t Latitude;  // milliseconds of arc
-    std::int32_t Longitude;
 };
 
 class TContinualAdrsSearch : public DicLibrary {

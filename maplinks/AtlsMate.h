@@ -21,9 +21,6 @@ class QWidget;
 
 namespace qv {
 
-inline constexpr const char* kAtlasMate5Key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\SSY\\AtlasMate95\\5.0\\program";
-inline constexpr const char* kAtlasMate4Key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\SSY\\AtlasMate95\\4.0\\program";
-
 // The AtlasMate data folder found last (UTF-8 path ending in "dtmp/"), handed to DTMapAdrs.
 extern std::string gAtlasMateDataPath;
 

@@ -5,16 +5,6 @@
 
 namespace qv {
 
-std::int64_t MsToSec256(std::int64_t ms) { return RoundHalfAway(static_cast<long double>(ms * 256) / 1000.0L); }
-
-std::int64_t Sec256ToMs(std::int64_t sec256) { return RoundHalfAway(static_cast<long double>(sec256 * 1000) / 256.0L); }
-
-TDmsPosition MsToDms(std::int64_t ms) {
-    return {ms / kMsPerDegree, (ms % kMsPerDegree) / 60'000, (ms % 60'000) / 1000, ms % 1000};
-}
-
-long double MsToDegrees(std::int64_t ms) { return static_cast<long double>(ms) / static_cast<long double>(kMsPerDegree); }
-
 void ConvertTokyoToWorld(long double& latitude, long double& longitude) {
     const long double phi = latitude;
     const long double lambda = longitude;
@@ -91,12 +81,5 @@ std::string RegistryPath(std::string_view keyPath, std::string_view name) {
 
 std::string ArgumentText(std::string_view cp932Text) { return cp932::ToUtf8Lossy(cp932Text); }
 
-// to_chars rather than printf: the program runs under the user's locale, and a locale with a
-// decimal comma would change the numbers the map programs read.
-std::string FixedText(long double value, int decimals) {
-    char buffer[128];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
 
 }  // namespace qv

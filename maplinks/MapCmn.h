@@ -1,6 +1,6 @@
-// What every map link shares: the position record handed to the links, the units of a position
-// and their conversions, the datum conversion and the percent-encoding of the web map, and the
-// rules by which a link chooses between the position and the address.
+// What every map link shares: the position record handed to the links (the units of a position
+// and their conversions are in MapUnits.h), the datum conversion and the percent-encoding of the
+// web map, and the rules by which a link chooses between the position and the address.
 //
 // Units: positions are milliseconds of arc (ms, 3,600,000 to the degree) on the Tokyo datum
 // unless said otherwise; the MapFan objects and the station library count in 1/256 second.
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "MapUnits.h"
 
 namespace qv {
 
@@ -35,24 +37,6 @@ struct TMapSearchParams {
 
 // Both coordinates set.
 inline bool HasPosition(std::uint32_t latitude, std::uint32_t longitude) { return latitude != 0 && longitude != 0; }
-
-// ---- units ----
-
-inline constexpr std::int64_t kMsPerDegree = 3'600'000;
-
-// ms to 1/256 second and back, rounded half away from zero.
-std::int64_t MsToSec256(std::int64_t ms);
-std::int64_t Sec256ToMs(std::int64_t sec256);
-
-struct TDmsPosition {
-    std::int64_t Degrees = 0;
-    std::int64_t Minutes = 0;
-    std::int64_t Seconds = 0;
-    std::int64_t Milliseconds = 0;
-};
-TDmsPosition MsToDms(std::int64_t ms);
-// Decimal degrees, in extended precision.
-long double MsToDegrees(std::int64_t ms);
 
 // The first-order conversion from the Tokyo datum to the World Geodetic System, decimal degrees in
 // and out; both results come from the values given.
@@ -102,8 +86,5 @@ std::string RegistryPath(std::string_view keyPath, std::string_view name);
 
 // The CP932 text as a program argument (UTF-8).
 std::string ArgumentText(std::string_view cp932Text);
-
-// printf-style decimal of a number with the given number of decimals ("%.6f").
-std::string FixedText(long double value, int decimals);
 
 }  // namespace qv

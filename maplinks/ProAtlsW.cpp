@@ -13,14 +13,6 @@
 
 namespace qv {
 
-const ProAtlasWVersion kProAtlasWVersions[5] = {
-    {"ALPS\\PROATLAS", "ProAtlasW.Map"},
-    {"ALPS\\PROATLASW2", "ProAtlasW2.Map"},
-    {"ALPS\\PROATLASW3", "ProAtlasW3.Map"},
-    {"ALPS\\PROATLASSV", "ProAtlasSV.Map"},
-    {"Alps_Mapping_K.K.\\PROATLASSV", "ProAtlasSV2.Map"},
-};
-
 int gProAtlasWVersion = 0;
 std::string gProAtlasWInstallPath;
 std::string gProAtlasWAppPath;
@@ -64,31 +56,6 @@ bool IsProAtlasWInstalled() {
         return true;
     }
     return false;
-}
-
-std::string FormatDmsText(std::uint32_t ms) {
-    if (ms == 0) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%u/%02u/%05u", ms / 3'600'000u, ms % 3'600'000u / 60'000u, ms % 60'000u);
-    return text;
-}
-
-std::uint32_t ParseDmsText(const std::string& text) {
-    const std::size_t a = text.find('/');
-    const std::size_t b = a == std::string::npos ? a : text.find('/', a + 1);
-    if (b == std::string::npos) return 0;
-    // A part that is not a number makes the whole text none.
-    bool ok = true;
-    const auto number = [&ok](std::string_view t) -> std::uint64_t {
-        std::uint64_t v = 0;
-        const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (t.empty() || t.size() > 9 || error != std::errc() || end != t.data() + t.size()) ok = false;
-        return v;
-    };
-    const std::string_view t(text);
-    const std::uint64_t ms = number(t.substr(0, a)) * 3'600'000 + number(t.substr(a + 1, b - a - 1)) * 60'000 +
-                             number(t.substr(b + 1));
-    return !ok || ms > UINT32_MAX ? 0 : static_cast<std::uint32_t>(ms);
 }
 
 TProAtlasWView::TProAtlasWView(QWidget* owner, LinkLimits limits)

@@ -18,12 +18,6 @@ class QWidget;
 
 namespace qv {
 
-struct ProAtlasWVersion {
-    const char* key;        // registry key below HKEY_LOCAL_MACHINE\SOFTWARE
-    const char* className;  // automation class
-};
-// Versions 1 to 5 at indexes 0 to 4.
-extern const ProAtlasWVersion kProAtlasWVersions[5];
 inline constexpr int kProAtlasWEventMessage = 2048;
 
 // Set by IsProAtlasWInstalled: the version found (1-5), its install folder (with '/') and program.
@@ -33,11 +27,6 @@ extern std::string gProAtlasWAppPath;
 
 // The newest installed version whose folder and program file exist.
 bool IsProAtlasWInstalled();
-
-// ms as the program's position text "degrees/mm/sssss" (seconds in thousandths); 0 is "".
-std::string FormatDmsText(std::uint32_t ms);
-// The text back in ms; 0 for a text with fewer than two '/' or numbers that are not numbers.
-std::uint32_t ParseDmsText(const std::string& text);
 
 class TProAtlasWView final : public IProAtlasWEvents {
 public:

@@ -305,4 +305,41 @@ int HighestSenderRecNo(table::Table& t) {
     return t.GetInteger("RecNo");
 }
 
+int MovedSender(table::Table& t, int recNo, int how) {
+    t.FindKey({recNo});
+    switch (how) {
+        case 0: t.First(); break;
+        case 1: t.Prior(); break;
+        case 2: t.Next(); break;
+        default: t.Last(); break;
+    }
+    if (t.Eof()) t.Last();
+    return t.GetInteger("RecNo");
+}
+
+TSenderDeletion DeleteSender(table::Table& t, int& recNo, int& defaultSender) {
+    t.FindKey({recNo});
+    if (t.RecordCount() == 1) {
+        if (!ClearSender(t)) return TSenderDeletion::ClearFailed;
+        t.First();
+        recNo = 1;
+        defaultSender = 1;
+        return TSenderDeletion::Cleared;
+    }
+    const int doomed = recNo;
+    try {
+        t.Delete();
+    } catch (const std::exception&) {
+        try {
+            t.Cancel();
+        } catch (const std::exception&) {
+        }
+        t.FindKey({doomed});
+        return TSenderDeletion::DeleteFailed;
+    }
+    recNo = t.GetInteger("RecNo");
+    if (doomed == defaultSender) defaultSender = recNo;
+    return TSenderDeletion::Deleted;
+}
+
 }  // namespace qv

@@ -109,5 +109,14 @@ bool AppendSender(table::Table& t, int recNo, std::string_view title);
 bool ClearSender(table::Table& t);
 // Highest RecNo in the table, 0 when empty. The cursor moves to the last row.
 int HighestSenderRecNo(table::Table& t);
+// The sender a record button leads to from recNo (how: 0 first, 1 prior, 2 next, 3 last); past
+// the end it is the last. The cursor rests on it. Throws what the table throws.
+int MovedSender(table::Table& t, int recNo, int how);
+// Deletes sender recNo, or clears it when it is the only one (it then becomes RecNo 1 and the
+// default). On success recNo names the sender the cursor rests on, which takes over the default
+// when the deleted sender held it; a failure leaves recNo and the default as they were. Throws
+// what the table throws on finding the rows.
+enum class TSenderDeletion { Cleared, Deleted, ClearFailed, DeleteFailed };
+TSenderDeletion DeleteSender(table::Table& t, int& recNo, int& defaultSender);
 
 }  // namespace qv

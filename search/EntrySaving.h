@@ -2,7 +2,7 @@
 // writing of one row of Adrs.DB (a new row or the shown entry's), the same-number question, the
 // size limit of a book, the time stamps, and the history lists that learn the list fields' texts.
 //
-// Texts in records are CP932 bytes; the controls' texts are QString (EntryEditorModel.h).
+// Texts in records are CP932 bytes; the controls' texts are QString (EntryControls.h).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DBInfo.h"
-#include "EntryEditorModel.h"
+#include "EntryControls.h"
 
 class QWidget;
 

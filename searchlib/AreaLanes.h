@@ -1,4 +1,4 @@
-// The records of many master blocks found side by side, for the split scans (AreaSearch.cpp).
+// The records of many master blocks found side by side, for the split scans (AreaScan.cpp).
 //
 // Walking one block is a chain of loads from record to record (where a record ends depends on the
 // bytes of the record before it), so a walk of one block at a time leaves the processor waiting

@@ -92,3 +92,11 @@ using AtlasSaveMarkFileFn = std::uint16_t (*)(const char* file, int version, con
 }
 
 }  // namespace atlasmate
+
+namespace qv {
+
+// The registry keys under which AtlasMate 5 and 4 record their program folder.
+inline constexpr const char* kAtlasMate5Key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\SSY\\AtlasMate95\\5.0\\program";
+inline constexpr const char* kAtlasMate4Key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\SSY\\AtlasMate95\\4.0\\program";
+
+}  // namespace qv

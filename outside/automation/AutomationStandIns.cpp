@@ -12,8 +12,8 @@
 #include "Cp932.h"
 #include "IMapFanCooperate.h"
 #include "IMappleDocument.h"
-#include "MapCmn.h"
 #include "MapControlStandIns.h"
+#include "MapUnits.h"
 #include "ProAtlasWStandIn.h"
 #include "StandInLog.h"
 

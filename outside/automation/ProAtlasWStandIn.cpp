@@ -11,7 +11,7 @@
 
 #include "Cp932.h"
 #include "IProAtlasWMap.h"
-#include "ProAtlsW.h"
+#include "MapUnits.h"
 #include "StandInLog.h"
 #include "StandInMap.h"
 #include "TownFinder.h"

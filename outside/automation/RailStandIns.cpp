@@ -15,7 +15,7 @@
 #include "INorikaeSdk.h"
 #include "IRailServControl.h"
 #include "LibraryLoader.h"
-#include "MapCmn.h"
+#include "MapUnits.h"
 #include "MorvaskApi.h"
 #include "RegistryStore.h"
 #include "StandInLog.h"

@@ -9,7 +9,7 @@
 
 #include "IMapFanControl.h"
 #include "IProAtlasControl.h"
-#include "MapCmn.h"
+#include "MapUnits.h"
 #include "StandInMap.h"
 #include "TownFinder.h"
 

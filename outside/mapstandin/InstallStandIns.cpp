@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "AtlasMateApi.h"
 #include "Cp932.h"
 #include "Folders.h"
 #include "IMapFanControl.h"
 #include "IMapFanCooperate.h"
 #include "IProAtlasControl.h"
+#include "IProAtlasWMap.h"
 #include "IMappleDocument.h"
 #include "INodeDetector.h"
 #include "INorikaeSdk.h"
 #include "IRailServControl.h"
-#include "AtlsMate.h"
 #include "AutomationFactory.h"
 #include "DicData.h"
-#include "ProAtlsW.h"
 #include "RegistryStore.h"
 
 namespace fs = std::filesystem;

@@ -144,6 +144,24 @@ protected:
     ImportAssignment a;
 };
 
+// Matching needs the update mode and a file to match by; the legal form and its kind are the add
+// mode's alone.
+TEST(ImportOptions, OpenOnlyInTheModeAndStateTheyServe) {
+    const struct {
+        bool update, loaded, setCorp;
+        ImportOptionsOpen want;
+    } cases[] = {
+        {true, true, false, {true, false, false}},
+        {true, true, true, {true, false, false}},
+        {true, false, true, {false, false, false}},
+        {false, true, false, {false, true, false}},
+        {false, false, true, {false, true, true}},
+        {false, true, true, {false, true, true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenImportOptions(c.update, c.loaded, c.setCorp), c.want) << c.update << c.loaded << c.setCorp;
+}
+
 TEST_F(Assignment, AFreshFileLeavesOnlySetAndFixedValueOpen) {
     ImportButtons want;
     want.setVisible = true;

@@ -11,6 +11,19 @@
 
 namespace qv {
 
+struct ProAtlasWVersion {
+    const char* key;        // registry key below HKEY_LOCAL_MACHINE\SOFTWARE
+    const char* className;  // automation class
+};
+// Versions 1 to 5 at indexes 0 to 4.
+inline constexpr ProAtlasWVersion kProAtlasWVersions[5] = {
+    {"ALPS\\PROATLAS", "ProAtlasW.Map"},
+    {"ALPS\\PROATLASW2", "ProAtlasW2.Map"},
+    {"ALPS\\PROATLASW3", "ProAtlasW3.Map"},
+    {"ALPS\\PROATLASSV", "ProAtlasSV.Map"},
+    {"Alps_Mapping_K.K.\\PROATLASSV", "ProAtlasSV2.Map"},
+};
+
 // Where the program reports its events: the window given to SetEventWindow receives the message
 // number given there (the program sends it when the user has set a mark).
 class IProAtlasWEvents {

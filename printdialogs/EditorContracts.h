@@ -22,9 +22,10 @@
 #include <QStringList>
 
 #include "DataFormSetting.h"
+#include "DesignPapers.h"
 #include "DrawFont.h"
-#include "EditorPaper.h"
 #include "LytPrtRules.h"
+#include "PaperRecords.h"
 
 namespace qv {
 
