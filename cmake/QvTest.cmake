@@ -6,9 +6,10 @@
 # standard library), so the units of one test program are compiled together in batches of eight:
 # the headers are parsed once per batch. Eight keeps the larger programs in two or three batches,
 # so a parallel build still has work for every core, and a batch stays small enough that an edit to
-# one test file does not recompile much besides it. Names local to one test file must therefore be
-# unique within its program. QV_UNITY_BUILD=OFF compiles every unit alone, to find which one breaks
-# a batch.
+# one test file does not recompile much besides it. Three programs of 36 units in all (printmodel,
+# entry editor, platform) took 347 processor-seconds compiled alone and 171 in batches. Names local
+# to one test file must therefore be unique within its program. QV_UNITY_BUILD=OFF compiles every
+# unit alone, to find which one breaks a batch.
 option(QV_UNITY_BUILD "Compile the units of each test program in batches" ON)
 set(QV_UNITY_BATCH_SIZE 8)
 
