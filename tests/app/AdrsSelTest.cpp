@@ -34,7 +34,7 @@ const char* const kForbidden = "アドレス帳には次の文字は使えませ
 const char* const kCannotRecord = "アドレス帳の管理ファイルに書き込めませんでした  ";
 constexpr unsigned kAskNoFirst = unsigned{MB_YESNO} | unsigned{MB_ICONQUESTION} | unsigned{MB_DEFBUTTON2};
 
-std::string Utf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
+std::string SelUtf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
 
 // A data folder with books, the program's book list over them, and the dialog.
 class Books {
@@ -70,14 +70,14 @@ public:
     // The book list as "Name|Folder|State" (UTF-8).
     Strings Entries() const {
         Strings out;
-        for (const auto& f : list) out.push_back(Utf8(f.Name) + "|" + Utf8(f.Folder) + "|" + std::to_string(f.State));
+        for (const auto& f : list) out.push_back(SelUtf8(f.Name) + "|" + SelUtf8(f.Folder) + "|" + std::to_string(f.State));
         return out;
     }
     Strings Ops() const {
         Strings out;
         const PendingOps ops = ReadPendingOpsRaw(adrs_);
-        for (const auto& d : ops.Deletes) out.push_back("D " + Utf8(d));
-        for (const auto& r : ops.Renames) out.push_back("R " + Utf8(r.OldName) + "/" + Utf8(r.NewName));
+        for (const auto& d : ops.Deletes) out.push_back("D " + SelUtf8(d));
+        for (const auto& r : ops.Renames) out.push_back("R " + SelUtf8(r.OldName) + "/" + SelUtf8(r.NewName));
         return out;
     }
     fs::path Folder(const std::string& utf8) const { return adrs_ / utf8; }
@@ -160,7 +160,7 @@ TEST(AddressSelect, FirstStartCreatesTheProposedBook) {
     EXPECT_EQ(b.finished, std::vector<int>{QDialog::Accepted});
     EXPECT_TRUE(fs::is_directory(b.Folder("アドレス")));
     EXPECT_EQ(b.Entries(), Strings{"アドレス|アドレス|0"});
-    EXPECT_EQ(Utf8(dlg.AdrsName()), "アドレス");
+    EXPECT_EQ(SelUtf8(dlg.AdrsName()), "アドレス");
     EXPECT_FALSE(dlg.Changed());
 }
 
@@ -265,8 +265,8 @@ TEST(AddressSelect, NewBookInTheFolderOfADeletedOneGetsItAtTheNextStart) {
     b.tmp().WriteFile("Adrs/X（1）/Adrs.DB", "new");
     const AdrsScanResult next = ScanAdrsFolders(b.adrs(), true);
     ASSERT_EQ(next.Folders.size(), 2u);
-    EXPECT_EQ(Utf8(next.Folders[0].Name), "X");
-    EXPECT_EQ(Utf8(next.Folders[0].Folder), "X");
+    EXPECT_EQ(SelUtf8(next.Folders[0].Name), "X");
+    EXPECT_EQ(SelUtf8(next.Folders[0].Folder), "X");
     EXPECT_EQ(ReadFileBytes(b.Folder("X") / "Adrs.DB"), "new");
     EXPECT_FALSE(fs::exists(b.adrs() / kAdrsOpFile));
 }
@@ -435,7 +435,7 @@ TEST(AddressSelect, RenameRules) {
             EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONINFORMATION));
         }
         EXPECT_EQ(b.Entries()[c.row], c.entry);
-        EXPECT_EQ(b.Captions()[c.row], Utf8(b.list[c.row].Name));
+        EXPECT_EQ(b.Captions()[c.row], SelUtf8(b.list[c.row].Name));
         EXPECT_EQ(b.Ops(), c.ops);
     }
 }

@@ -24,25 +24,25 @@ namespace fs = std::filesystem;
 using testing_support::FocusAfterEnter;
 using text::Sjis;
 
-std::string Utf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
+std::string GroupUtf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
 
 QString Hiragana(int count) { return QString(count, QChar(0x3042)); }  // あ
 
 TEST(GroupNames, ReadGivesDefaultsAndCutsLongNames) {
     TempDir tmp;
     const GroupNames defaults = ReadGroupNames(tmp.path() / "missing");
-    EXPECT_EQ(Utf8(defaults[0]), "指定なし");
-    EXPECT_EQ(Utf8(defaults[1]), "グループ１");
-    EXPECT_EQ(Utf8(defaults[10]), "グループ１０");
+    EXPECT_EQ(GroupUtf8(defaults[0]), "指定なし");
+    EXPECT_EQ(GroupUtf8(defaults[1]), "グループ１");
+    EXPECT_EQ(GroupUtf8(defaults[10]), "グループ１０");
 
     // Written in another letter case, as a copy from another system may be.
     tmp.WriteFile("book/group.dat", Sjis("[GROUP]\r\nGroup1=abcdefghijklmnopqrstuvwxy\r\n"
                                          "Group2=xあああああああああああああ\r\nGroup4=顧客\r\n"));
     const GroupNames names = ReadGroupNames(tmp.path() / "book");
     EXPECT_EQ(names[1], "abcdefghijklmnopqrst");       // 25 bytes cut to 20
-    EXPECT_EQ(Utf8(names[2]), "xあああああああああ");  // byte 20 begins a character: 19
-    EXPECT_EQ(Utf8(names[3]), "グループ３");
-    EXPECT_EQ(Utf8(names[4]), "顧客");
+    EXPECT_EQ(GroupUtf8(names[2]), "xあああああああああ");  // byte 20 begins a character: 19
+    EXPECT_EQ(GroupUtf8(names[3]), "グループ３");
+    EXPECT_EQ(GroupUtf8(names[4]), "顧客");
 }
 
 TEST(GroupNames, SavedNamesReadBack) {
@@ -124,7 +124,7 @@ TEST_F(GroupEdit, OkTrimsNamesAndWritesEvenWhenNothingChanged) {
     Edit(dlg, 5)->setText(QString::fromUtf8(" 取引先　"));  // a full-width blank is part of the name
     dlg.btnOkClick();
     EXPECT_TRUE(dlg.Changed());
-    EXPECT_EQ(Utf8(table[5]), "取引先　");
+    EXPECT_EQ(GroupUtf8(table[5]), "取引先　");
 }
 
 TEST_F(GroupEdit, LeavingAnEditCutsItTo20Bytes) {

@@ -539,7 +539,7 @@ TEST_F(Book, ACancelledDeleteLeavesEveryEntry) {
 
 // ---- reading by row and navigation ----
 
-class FakeView : public IRowView {
+class FakeAccessView : public IRowView {
 public:
     TRowIndex* rows = nullptr;
     std::set<int> selected;
@@ -562,7 +562,7 @@ TEST_F(Book, NavigationThroughTheShownRows) {
     for (const char* tel : {"0333", "0311", "0322"}) Add([&](table::Table& t) { t.SetString("Tel", tel); });
     TBookCopy copy;
     copy.Load(adrs_);
-    FakeView view;
+    FakeAccessView view;
     TRowIndex rows(&view);
     view.rows = &rows;
     TRowQuery q;

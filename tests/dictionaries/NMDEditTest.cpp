@@ -25,7 +25,7 @@
 namespace qv {
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString NmdText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct Request {
     QObject* sender;
@@ -51,9 +51,9 @@ void Commit(QWidget* edit, const QString& text) {
 
 // Types the pre-edits of one composition and converts and commits it as kanji.
 void Compose(QWidget* edit, std::initializer_list<const char*> preedits, const char* kanji) {
-    for (const char* p : preedits) Preedit(edit, Q(p));
-    Preedit(edit, Q(kanji), true);
-    Commit(edit, Q(kanji));
+    for (const char* p : preedits) Preedit(edit, NmdText(p));
+    Preedit(edit, NmdText(kanji), true);
+    Commit(edit, NmdText(kanji));
 }
 
 class NameEdits : public ::testing::Test {
@@ -82,33 +82,33 @@ TEST_F(NameEdits, TypingASurnameAsksAfterEachKanaAndTheCommitFillsTheReading) {
         {"ｔ", {}}, {"た", {"ﾀ"}}, {"たｎ", {}}, {"たな", {"ﾀﾅ"}}, {"たなｋ", {}}, {"たなか", {"ﾀﾅｶ"}},
     };
     for (const auto& [preedit, asked] : steps) {
-        Preedit(&kanji, Q(preedit));
+        Preedit(&kanji, NmdText(preedit));
         std::vector<Request> want;
         for (const char* r : asked) want.push_back(Show(nkLineage, r));
         EXPECT_EQ(Flush(), want) << preedit;
     }
     // Converting hides the candidates: the reading is kept, the composition is no longer kana.
-    Preedit(&kanji, Q("田中"), true);
+    Preedit(&kanji, NmdText("田中"), true);
     EXPECT_EQ(Flush(), (std::vector<Request>{{&kanji, nkLineage, false, text::Sjis("ﾀﾅｶ")}}));
-    Commit(&kanji, Q("田中"));
+    Commit(&kanji, NmdText("田中"));
     EXPECT_EQ(Flush(), std::vector<Request>{Hide()});
-    EXPECT_EQ(kanji.text(), Q("田中"));
-    EXPECT_EQ(kana.text(), Q("ﾀﾅｶ"));
+    EXPECT_EQ(kanji.text(), NmdText("田中"));
+    EXPECT_EQ(kana.text(), NmdText("ﾀﾅｶ"));
     EXPECT_TRUE(kanji.Watch().Idle());
 }
 
 TEST_F(NameEdits, AfterTheSurnameAndABlankTheGivenNameIsAskedFor) {
     Compose(&kanji, {"た", "たな", "たなか"}, "田中");
-    Commit(&kanji, Q("　"));  // a blank typed outside a composition
-    EXPECT_EQ(kana.text(), Q("ﾀﾅｶ "));
+    Commit(&kanji, NmdText("　"));  // a blank typed outside a composition
+    EXPECT_EQ(kana.text(), NmdText("ﾀﾅｶ "));
     Flush();
-    Preedit(&kanji, Q("は"));
+    Preedit(&kanji, NmdText("は"));
     EXPECT_EQ(Flush(), std::vector<Request>{Show(nkFirst, "ﾊ")});
-    Preedit(&kanji, Q("はな"));
-    Preedit(&kanji, Q("花"), true);
-    Commit(&kanji, Q("花"));
-    EXPECT_EQ(kanji.text(), Q("田中　花"));
-    EXPECT_EQ(kana.text(), Q("ﾀﾅｶ ﾊﾅ"));
+    Preedit(&kanji, NmdText("はな"));
+    Preedit(&kanji, NmdText("花"), true);
+    Commit(&kanji, NmdText("花"));
+    EXPECT_EQ(kanji.text(), NmdText("田中　花"));
+    EXPECT_EQ(kana.text(), NmdText("ﾀﾅｶ ﾊﾅ"));
 }
 
 TEST_F(NameEdits, AReadingOfThirtyBytesOrMoreAsksNothing) {
@@ -131,22 +131,22 @@ TEST_F(NameEdits, TheCommitAppendsToTheReadingOrReplacesItWhenTheNameWasEmptyOrS
         {"name wholly selected", "鈴木", true, "ｽｽﾞｷ", "ｻﾄｳ"},
     };
     for (const Case& c : cases) {
-        kanji.setText(Q(c.kanji));
-        kana.setText(Q(c.kanaBefore));
+        kanji.setText(NmdText(c.kanji));
+        kana.setText(NmdText(c.kanaBefore));
         if (c.selectAll) kanji.selectAll();
         Compose(&kanji, {"さ", "さと", "さとう"}, "佐藤");
-        EXPECT_EQ(kana.text(), Q(c.kanaAfter)) << c.name;
+        EXPECT_EQ(kana.text(), NmdText(c.kanaAfter)) << c.name;
     }
 }
 
 TEST_F(NameEdits, TheReadingIsCutToItsEditsLengthAndLosesWhatIsNotHalfWidth) {
     kana.setMaxLength(4);
     Compose(&kanji, {"さ", "さとう", "さとう田"}, "佐藤田");
-    EXPECT_EQ(kana.text(), Q("ｻﾄｳ"));  // 田 dropped
+    EXPECT_EQ(kana.text(), NmdText("ｻﾄｳ"));  // 田 dropped
     kanji.clear();
     EXPECT_EQ(kana.text(), QString());  // emptying the name empties the reading
     Compose(&kanji, {"た", "たなか", "たなかだ"}, "田中田");
-    EXPECT_EQ(kana.text(), Q("ﾀﾅｶﾀ"));
+    EXPECT_EQ(kana.text(), NmdText("ﾀﾅｶﾀ"));
 }
 
 TEST_F(NameEdits, AReadingEditFillsNoPartnerAndACancelledCompositionAddsNothing) {
@@ -154,7 +154,7 @@ TEST_F(NameEdits, AReadingEditFillsNoPartnerAndACancelledCompositionAddsNothing)
     Compose(&kanji, {"た", "たなか"}, "ﾀﾅｶ");
     EXPECT_EQ(kana.text(), QString());
     kanji.SetInputType(itKanji);
-    Preedit(&kanji, Q("さとう"));
+    Preedit(&kanji, NmdText("さとう"));
     Preedit(&kanji, QString());  // the user deleted the composition
     EXPECT_EQ(kana.text(), QString());
     EXPECT_TRUE(kanji.Watch().Idle());
@@ -167,7 +167,7 @@ TEST_F(NameEdits, HeldKeysGoToTheOwnerOnlyDuringAComposition) {
         keys.push_back(key);
         result = use;
     };
-    kanji.setText(Q("abc"));
+    kanji.setText(NmdText("abc"));
     kanji.setCursorPosition(1);
     auto press = [&](int key) {
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
@@ -176,7 +176,7 @@ TEST_F(NameEdits, HeldKeysGoToTheOwnerOnlyDuringAComposition) {
     press(Qt::Key_Right);
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(kanji.cursorPosition(), 2);
-    Preedit(&kanji, Q("さ"));
+    Preedit(&kanji, NmdText("さ"));
     for (int k : {Qt::Key_Return, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down})
         press(k);
     EXPECT_EQ(keys, (std::vector<std::uint32_t>{13, 33, 34, 37, 38, 39, 40}));
@@ -190,7 +190,7 @@ TEST_F(NameEdits, LeavingTheFieldHidesTheCandidatesAndEndsTheComposition) {
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(&kanji, &in);
     EXPECT_TRUE(kanji.Watch().Hooked());
-    Preedit(&kanji, Q("さ"));
+    Preedit(&kanji, NmdText("さ"));
     Flush();
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(&kanji, &out);
@@ -209,7 +209,7 @@ TEST_F(NameEdits, AnEditIsNotItsOwnPartnerAndForgetsADestroyedOne) {
     other.reset();
     EXPECT_EQ(kanji.Associate(), nullptr);
     Compose(&kanji, {"た"}, "田");  // no partner to fill
-    EXPECT_EQ(kanji.text(), Q("田"));
+    EXPECT_EQ(kanji.text(), NmdText("田"));
 }
 
 TEST(InsertDicName, PutsTheNameIntoTheFieldAndItsPartner) {
@@ -234,15 +234,15 @@ TEST(InsertDicName, PutsTheNameIntoTheFieldAndItsPartner) {
         QLineEdit partner;
         edit.SetInputType(c.input);
         edit.SetAssociate(&partner);
-        partner.setText(Q(c.partner));
-        edit.setText(Q(c.field));
+        partner.setText(NmdText(c.partner));
+        edit.setText(NmdText(c.field));
         if (c.selectAll) edit.selectAll();
         const bool kanjiEdit = c.input == itKanji;
-        const QString written = c.kind == nkLineage ? Q("佐藤") : Q("花子");
-        const QString reading = c.kind == nkLineage ? Q("ｻﾄｳ") : Q("ﾊﾅｺ");
+        const QString written = c.kind == nkLineage ? NmdText("佐藤") : NmdText("花子");
+        const QString reading = c.kind == nkLineage ? NmdText("ｻﾄｳ") : NmdText("ﾊﾅｺ");
         edit.InsertDicName(written, reading, c.kind);
-        EXPECT_EQ(edit.text(), Q(c.fieldAfter)) << c.name;
-        EXPECT_EQ(partner.text(), Q(c.partnerAfter)) << c.name;
+        EXPECT_EQ(edit.text(), NmdText(c.fieldAfter)) << c.name;
+        EXPECT_EQ(partner.text(), NmdText(c.partnerAfter)) << c.name;
         EXPECT_EQ(edit.cursorPosition(), edit.text().size()) << c.name;
         (void)kanjiEdit;
     }
@@ -256,33 +256,33 @@ TEST(InsertDicName, CutsBothEditsToTheirLengthsAndEndsTheComposition) {
     partner.setMaxLength(2);
     std::vector<bool> shows;
     edit.OnConvertNeed() = [&](QObject*, TNameDicKind, bool show, const std::string&) { shows.push_back(show); };
-    Preedit(&edit, Q("さと"));
-    edit.InsertDicName(Q("佐藤"), Q("ｻﾄｳ"), nkLineage);
-    EXPECT_EQ(edit.text(), Q("佐藤　"));
-    EXPECT_EQ(partner.text(), Q("ｻﾄ"));
+    Preedit(&edit, NmdText("さと"));
+    edit.InsertDicName(NmdText("佐藤"), NmdText("ｻﾄｳ"), nkLineage);
+    EXPECT_EQ(edit.text(), NmdText("佐藤　"));
+    EXPECT_EQ(partner.text(), NmdText("ｻﾄ"));
     EXPECT_TRUE(edit.Watch().Idle());
     EXPECT_EQ(shows, std::vector<bool>{false});  // the candidates go with the composition
     // An input method commits what it held when it is reset: the picked name has replaced it.
-    Commit(&edit, Q("さと"));
-    EXPECT_EQ(edit.text(), Q("佐藤　"));
-    EXPECT_EQ(partner.text(), Q("ｻﾄ"));
+    Commit(&edit, NmdText("さと"));
+    EXPECT_EQ(edit.text(), NmdText("佐藤　"));
+    EXPECT_EQ(partner.text(), NmdText("ｻﾄ"));
 
 }
 
 TEST(XPSel, PositionsAreCountedInBytes) {
     TNMDEdit edit;
-    edit.setText(Q("田中abc"));
+    edit.setText(NmdText("田中abc"));
     edit.setCursorPosition(3);
     EXPECT_EQ(edit.XPSelStart(), 5);
     edit.SetXPSelStart(4);
     EXPECT_EQ(edit.cursorPosition(), 2);
     edit.SetXPSelLength(2);
-    EXPECT_EQ(edit.selectedText(), Q("ab"));
+    EXPECT_EQ(edit.selectedText(), NmdText("ab"));
     edit.SetXPSelStart(3);  // inside 中: the caret goes after it
     EXPECT_EQ(edit.cursorPosition(), 2);
     edit.SetXPSelStart(0);
     edit.SetXPSelLength(2);
-    EXPECT_EQ(edit.selectedText(), Q("田"));
+    EXPECT_EQ(edit.selectedText(), NmdText("田"));
     EXPECT_EQ(edit.XPSelLength(), 2);
 }
 
@@ -298,13 +298,13 @@ TEST(NMDComboBox, OnlyTheEditableStyleWatchesTheComposition) {
     combo.setEditable(true);
     QCoreApplication::processEvents();
     ASSERT_NE(combo.Watch(), nullptr);
-    Preedit(combo.lineEdit(), Q("さ"));
+    Preedit(combo.lineEdit(), NmdText("さ"));
     QCoreApplication::processEvents();
     EXPECT_EQ(requests, (std::vector<Request>{{&combo, nkLineage, true, text::Sjis("ｻ")}}));
-    Preedit(combo.lineEdit(), Q("佐"), true);
-    Commit(combo.lineEdit(), Q("佐"));
-    EXPECT_EQ(kana.text(), Q("ｻ"));
-    combo.lineEdit()->setText(Q("佐藤"));
+    Preedit(combo.lineEdit(), NmdText("佐"), true);
+    Commit(combo.lineEdit(), NmdText("佐"));
+    EXPECT_EQ(kana.text(), NmdText("ｻ"));
+    combo.lineEdit()->setText(NmdText("佐藤"));
     combo.lineEdit()->setCursorPosition(2);
     combo.SetXPSelStart(2);
     EXPECT_EQ(combo.lineEdit()->cursorPosition(), 1);

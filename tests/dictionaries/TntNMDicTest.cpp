@@ -28,7 +28,7 @@ namespace {
 using testing_support::BinFolder;
 using testing_support::NameDicFolder;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString TntText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::vector<std::pair<std::string, std::string>> Items(const std::vector<TNameDicItem>& items) {
     std::vector<std::pair<std::string, std::string>> out;
@@ -141,12 +141,12 @@ protected:
 TEST_F(NamePopup, ListsTheReadingsWithUpToFiveNamesARow) {
     ShowFor("ﾊﾅｺ", 1);
     EXPECT_EQ(Grid(), (std::vector<std::vector<QString>>{
-                          {Q("ﾊﾅｺ"), Q("花子"), Q("華子"), Q("英子"), Q("花代子"), Q("羽奈子")},
-                          {Q(""), Q("波奈子"), Q("葉菜子"), Q(""), Q(""), Q("")}}));
+                          {TntText("ﾊﾅｺ"), TntText("花子"), TntText("華子"), TntText("英子"), TntText("花代子"), TntText("羽奈子")},
+                          {TntText(""), TntText("波奈子"), TntText("葉菜子"), TntText(""), TntText(""), TntText("")}}));
     ShowFor("ｻﾄ", 0);
-    EXPECT_EQ(Grid(), (std::vector<std::vector<QString>>{{Q("ｻﾄｳ"), Q("佐藤"), Q("佐東")}, {Q("ｻﾄﾐ"), Q("里見"), Q("")}}));
+    EXPECT_EQ(Grid(), (std::vector<std::vector<QString>>{{TntText("ｻﾄｳ"), TntText("佐藤"), TntText("佐東")}, {TntText("ｻﾄﾐ"), TntText("里見"), TntText("")}}));
     ShowFor("ｽｽﾞ", 0);
-    EXPECT_EQ(Grid(), (std::vector<std::vector<QString>>{{Q("ｽｽﾞｷ"), Q("鈴木")}}));
+    EXPECT_EQ(Grid(), (std::vector<std::vector<QString>>{{TntText("ｽｽﾞｷ"), TntText("鈴木")}}));
     EXPECT_EQ(Cell(), std::make_pair(-1, -1));
     EXPECT_EQ(dic->CountNames(text::Sjis("ﾀ"), nkLineage), 0);
 }
@@ -272,8 +272,8 @@ TEST_F(NamePopupOpener, ShowsTheCandidatesAndPutsThePickIntoTheField) {
     key = 13;
     name.OnConvertKeyDown()(&name, key, used);
     Settle();
-    EXPECT_EQ(name.text(), Q("佐藤　"));
-    EXPECT_EQ(kana.text(), Q("ｻﾄｳ "));
+    EXPECT_EQ(name.text(), TntText("佐藤　"));
+    EXPECT_EQ(kana.text(), TntText("ｻﾄｳ "));
 }
 
 TEST_F(NamePopupOpener, AHideRequestOrNoCandidatesCloseThePopup) {

@@ -118,7 +118,7 @@ void FillGuard(T& value) {
 }
 
 template <std::size_t N>
-void SetField(char (&field)[N], const std::string& text) {
+void FillWholeField(char (&field)[N], const std::string& text) {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N));
 }
@@ -127,10 +127,10 @@ std::string Field(const std::string& text) { return text + std::string(256 - tex
 
 TTelSearchRequest TelRequest(const std::string& data = "/dir/Quvarn215/", const std::string& dic = "/prog/Dic/") {
     TTelSearchRequest r{};
-    SetField(r.Tel, "0312345678");
+    FillWholeField(r.Tel, "0312345678");
     r.AddAffix = 1;
-    SetField(r.DataPath, data);
-    SetField(r.DicPath, dic);
+    FillWholeField(r.DataPath, data);
+    FillWholeField(r.DicPath, dic);
     return r;
 }
 
@@ -140,8 +140,8 @@ TAreaSearchRequest AreaRequest(std::int32_t maxCount, const std::string& data = 
     TAreaSearchRequest r{};
     r.Marker = 1;
     r.MaxCount = maxCount;
-    SetField(r.DataPath, data);
-    SetField(r.DicPath, dic);
+    FillWholeField(r.DataPath, data);
+    FillWholeField(r.DicPath, dic);
     r.NameLists = &lists;
     return r;
 }

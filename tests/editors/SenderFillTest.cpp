@@ -30,8 +30,8 @@ namespace {
 
 using namespace qv;
 
-std::string U8(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
-std::string S(const char* utf8) { return text::Sjis(utf8); }
+std::string SenderU8(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
+std::string SenderSjis(const char* utf8) { return text::Sjis(utf8); }
 
 using Row = ScriptedTable::Row;
 
@@ -53,13 +53,13 @@ FillRules Rules(bool vertical = true) {
         return tel == "0312345678" ? std::string("03-1234-5678") : std::string(tel);
     };
     r.format.SetSendPosMark(1);
-    r.format.SetSenderHonor(S("行"));
+    r.format.SetSenderHonor(SenderSjis("行"));
     return r;
 }
 
 std::string Joints(const TNameRect& n) {
     std::string out;
-    for (int i = 0; i < n.GetJointCount(); ++i) out += "[" + U8(n.GetJointName(i)) + "]";
+    for (int i = 0; i < n.GetJointCount(); ++i) out += "[" + SenderU8(n.GetJointName(i)) + "]";
     return out;
 }
 
@@ -93,9 +93,9 @@ TEST(SenderChoice, EntryDefaultFirstRowAndTitles) {
         EXPECT_EQ(def, c.defaultAfter) << c.what;
     }
     std::int32_t senderNo = 0, def = 0;
-    EXPECT_TRUE(ChooseSenderRow(t, SenderChoice::ByTitle, senderNo, def, S("自宅  ")));
+    EXPECT_TRUE(ChooseSenderRow(t, SenderChoice::ByTitle, senderNo, def, SenderSjis("自宅  ")));
     EXPECT_EQ(t.Int("RecNo"), 2);
-    EXPECT_FALSE(ChooseSenderRow(t, SenderChoice::ByTitle, senderNo, def, S("別荘")));
+    EXPECT_FALSE(ChooseSenderRow(t, SenderChoice::ByTitle, senderNo, def, SenderSjis("別荘")));
     ScriptedTable empty;
     EXPECT_FALSE(ChooseSenderRow(empty, SenderChoice::Own, senderNo, def));
 }
@@ -121,9 +121,9 @@ TEST(SenderText, ContactCaptions) {
     const FillRules rules = Rules(true);
     for (const Case& c : cases) {
         std::u16string caption, text;
-        ContactItemTexts(S(c.head), S(c.value), rules, caption, text);
-        EXPECT_EQ(U8(caption), c.caption) << c.head;
-        EXPECT_EQ(U8(text), c.text) << c.head;
+        ContactItemTexts(SenderSjis(c.head), SenderSjis(c.value), rules, caption, text);
+        EXPECT_EQ(SenderU8(caption), c.caption) << c.head;
+        EXPECT_EQ(SenderU8(text), c.text) << c.head;
     }
 }
 
@@ -189,10 +189,10 @@ TEST(SenderText, NamesJointsNotesAndTheJointArrangement) {
         frames.address[0] = &address;
         frames.name = &name;
         FillSender(Record(c.row), rules, frames);
-        EXPECT_EQ(U8(name.Name()), c.line) << c.what;
-        EXPECT_EQ(U8(name.Note()), c.note) << c.what;
+        EXPECT_EQ(SenderU8(name.Name()), c.line) << c.what;
+        EXPECT_EQ(SenderU8(name.Note()), c.note) << c.what;
         EXPECT_EQ(Joints(name), c.joints) << c.what;
-        EXPECT_EQ(U8(name.Honor()), "") << c.what;
+        EXPECT_EQ(SenderU8(name.Honor()), "") << c.what;
     }
 }
 
@@ -219,14 +219,14 @@ TEST(SenderText, AddressEditorFramesAndDesignBlockAgree) {
             FillSender(s, Rules(), *f);
         }
         const auto texts = [](const FrameSet& f) {
-            std::string out = U8(f.pos->PosText()) + "|" + U8(f.name->Name()) + "|" + Joints(*f.name);
+            std::string out = SenderU8(f.pos->PosText()) + "|" + SenderU8(f.name->Name()) + "|" + Joints(*f.name);
             for (int i = 0; i < 3; ++i) {
                 int line = 0;
-                if (TAddressRect* a = f.AddressLine(i, line)) out += "|" + U8(a->GetLine(line));
+                if (TAddressRect* a = f.AddressLine(i, line)) out += "|" + SenderU8(a->GetLine(line));
             }
             for (TCorpRect* c : {f.corp, f.dptmnt, f.post})
-                if (c) out += "|" + U8(c->Text());
-            for (TAdditionRect* item : f.items) out += "|" + U8(item->Caption()) + ":" + U8(item->Text());
+                if (c) out += "|" + SenderU8(c->Text());
+            for (TAdditionRect* item : f.items) out += "|" + SenderU8(item->Caption()) + ":" + SenderU8(item->Text());
             return out;
         };
         EXPECT_EQ(texts(editor), texts(design)) << manual;
@@ -253,29 +253,29 @@ TEST(SenderText, ReturnPaperAndLabelSenderMode) {
     rules.format.SetPosMark(2);
 
     FillAddresseeFromSender(Record(kFullSender), rules, frames);
-    EXPECT_EQ(U8(pos.PosText()), "１００-０００５");
-    EXPECT_EQ(U8(name.Name()), "山田 太郎");
-    EXPECT_EQ(U8(name.Honor()), "行");
+    EXPECT_EQ(SenderU8(pos.PosText()), "１００-０００５");
+    EXPECT_EQ(SenderU8(name.Name()), "山田 太郎");
+    EXPECT_EQ(SenderU8(name.Honor()), "行");
     EXPECT_EQ(name.GetJointCount(), 0);
     Row jointOnly = kFullSender;
     jointOnly["NamePrint"] = "0";
     FillAddresseeFromSender(Record(jointOnly), rules, frames);
-    EXPECT_EQ(U8(name.Name()), "山田 花子");
+    EXPECT_EQ(SenderU8(name.Name()), "山田 花子");
 
     // The label editor: with joints no honorific; a card none at all; items 1, 2 and contacts.
     FillLabelFromSender(Record(kFullSender), rules, frames);
-    EXPECT_EQ(U8(name.Name()), "山田 太郎");
-    EXPECT_EQ(U8(name.Honor()), "");
-    EXPECT_EQ(U8(tel.Text()), "8765432130");
-    EXPECT_EQ(U8(date.Text()), "20260401");
-    EXPECT_EQ(U8(contact.Caption()) + U8(contact.Text()), "ＴＥＬ０３ー１２３４ー５６７８");
+    EXPECT_EQ(SenderU8(name.Name()), "山田 太郎");
+    EXPECT_EQ(SenderU8(name.Honor()), "");
+    EXPECT_EQ(SenderU8(tel.Text()), "8765432130");
+    EXPECT_EQ(SenderU8(date.Text()), "20260401");
+    EXPECT_EQ(SenderU8(contact.Caption()) + SenderU8(contact.Text()), "ＴＥＬ０３ー１２３４ー５６７８");
     Row alone = kFullSender;
     alone["JointPrint1"] = "0";
     FillLabelFromSender(Record(alone), rules, frames);
-    EXPECT_EQ(U8(name.Honor()), "行");
+    EXPECT_EQ(SenderU8(name.Honor()), "行");
     rules.card = true;
     FillLabelFromSender(Record(alone), rules, frames);
-    EXPECT_EQ(U8(name.Honor()), "");
+    EXPECT_EQ(SenderU8(name.Honor()), "");
 }
 
 // ---- the editor side ----
@@ -302,7 +302,7 @@ struct SenderEditor : ::testing::Test {
         fill.repaint = [this] { log.push_back("repaint"); };
     }
     ~SenderEditor() override { ResetGlobals(); }
-    std::string SenderName() { return U8(SenderFrames(doc).name->Name()); }
+    std::string SenderName() { return SenderU8(SenderFrames(doc).name->Name()); }
     std::vector<TDrawRect*> Front(std::size_t n) {
         return {doc.ZOrderList.begin(), doc.ZOrderList.begin() + std::min(n, doc.ZOrderList.size())};
     }
@@ -385,7 +385,7 @@ TEST_F(SenderEditor, ShowAndHideTheSenderAreOneUndoStepEach) {
     EXPECT_EQ(doc.UndoHistory.GetCount(), 1);
     EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoDeleted);
     EXPECT_EQ(doc.UndoHistory.GetItem(0)->GetCount(), 3);
-    EXPECT_EQ(doc.Caption, S("宛名印刷 - 年賀 (更新)"));
+    EXPECT_EQ(doc.Caption, SenderSjis("宛名印刷 - 年賀 (更新)"));
     EXPECT_TRUE(doc.Modified);
     EXPECT_TRUE(LogHas(log, "rebuild"));
 
@@ -446,7 +446,7 @@ TEST_F(SenderEditor, ChoosingAnotherSenderWritesTheShownEntryOnly) {
         EXPECT_EQ(senders.openCount, 0) << c.what;
         // A return paper shows the chosen sender as its addressee.
         if (c.areas < 5) {
-            EXPECT_EQ(U8(AddresseeFrames(doc).name->Name()), "佐藤 花子") << c.what;
+            EXPECT_EQ(SenderU8(AddresseeFrames(doc).name->Name()), "佐藤 花子") << c.what;
             // A table that cannot be opened is not closed either.
             senders.openResult = false;
             senders.log.clear();
@@ -466,7 +466,7 @@ TEST(SenderFillLabel, SenderModeRefillAndEditor) {
     doc.CreateFixedFrames();
     doc.Barcode(false)->SetVisible(0);
     doc.LayoutReady = true;
-    doc.DataFormSetting.SetSenderHonor(S("行"));
+    doc.DataFormSetting.SetSenderHonor(SenderSjis("行"));
     ScriptedTable adrs, senders;
     adrs.rows = {Sender({{"RecNo", "10"}, {"NameKanji", "鈴木 一郎"}, {"PrivCorp", "1"}, {"JointPrint", "1"}})};
     senders.rows = {Sender({{"RecNo", "1"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"}, {"NamePrint", "1"}}),
@@ -484,21 +484,21 @@ TEST(SenderFillLabel, SenderModeRefillAndEditor) {
     doc.DisplaySides = 2;
     EXPECT_TRUE(sender.SenderEditEnabled());
     fill.FillAll();
-    EXPECT_EQ(U8(frames.name->Name()), "山田 太郎");
-    EXPECT_EQ(U8(frames.name->Honor()), "行");
+    EXPECT_EQ(SenderU8(frames.name->Name()), "山田 太郎");
+    EXPECT_EQ(SenderU8(frames.name->Honor()), "行");
     EXPECT_EQ(doc.SenderNo, 1);
     EXPECT_EQ(defaultSender, 2);
 
     ScriptedEditorDialogs dialogs;
     dialogs.senderForm.chosen = 2;
     sender.SenderEdit(dialogs);
-    EXPECT_EQ(U8(frames.name->Name()), "佐藤 花子");
+    EXPECT_EQ(SenderU8(frames.name->Name()), "佐藤 花子");
     EXPECT_FALSE(LogHas(list.log, "SetSender 10 2"));
 
     doc.DisplaySides = 1;
     EXPECT_FALSE(sender.SenderEditEnabled());
     fill.FillAll();
-    EXPECT_EQ(U8(frames.name->Name()), "鈴木 一郎");
+    EXPECT_EQ(SenderU8(frames.name->Name()), "鈴木 一郎");
 }
 
 // The address editor's window: a new postcard shows the default sender; the sender switch and the
@@ -525,8 +525,8 @@ TEST_F(SenderFillWindow, NewPostcardShowsTheSenderAndTheActionsWork) {
         InstallDataFill(form, {&adrs, &senders, &list, nullptr, nullptr, {}, {}});
         form.NewLayout();
         PrintDocument& doc = form.Document();
-        EXPECT_EQ(U8(AddresseeFrames(doc).name->Name()), "鈴木 一郎");
-        EXPECT_EQ(U8(SenderFrames(doc).name->Name()), "山田 太郎");
+        EXPECT_EQ(SenderU8(AddresseeFrames(doc).name->Name()), "鈴木 一郎");
+        EXPECT_EQ(SenderU8(SenderFrames(doc).name->Name()), "山田 太郎");
 
         form.UpdateActions();
         QAction* show = form.Action("actSender");
@@ -542,7 +542,7 @@ TEST_F(SenderFillWindow, NewPostcardShowsTheSenderAndTheActionsWork) {
 
         form.Action("actSenderEdit")->trigger();
         EXPECT_TRUE(LogHas(list.log, "SetSender 10 2"));
-        EXPECT_EQ(U8(SenderFrames(doc).name->Name()), "佐藤 花子");
+        EXPECT_EQ(SenderU8(SenderFrames(doc).name->Name()), "佐藤 花子");
     }
     gDefaultSender = 0;
     ResetGlobals();

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kClassFailed =
     "プロアトラスＷ または プロアトラスSV のクラスが生成できませんでした\r\n一度 プロアトラスＷ または プロアトラスSV を単体起動させてください";
-constexpr const char* kShowFailed =
+constexpr const char* kProAtlasShowFailed =
     "プロアトラスＷ または プロアトラスSV が表示できませんでした\r\nプロアトラスＷ または プロアトラスSV のインストール状況を確認してください";
 
 struct FakeState {
@@ -235,7 +235,7 @@ TEST_F(ProAtlasW, FailuresAreSaidAndTheGivenPositionStays) {
         ScriptedMessageBox boxes;
         boxes.QueueAnswer(IDOK);
         EXPECT_EQ(Run(p), std::make_pair(128'412'345u, 503'000'000u));
-        EXPECT_TRUE(boxes.TextIs(0, kShowFailed));
+        EXPECT_TRUE(boxes.TextIs(0, kProAtlasShowFailed));
     }
     {
         // A program that never answers is given up at the answer limit.
@@ -246,7 +246,7 @@ TEST_F(ProAtlasW, FailuresAreSaidAndTheGivenPositionStays) {
         const auto start = std::chrono::steady_clock::now();
         Run(p, {200ms, 5s});
         EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-        EXPECT_TRUE(boxes.TextIs(0, kShowFailed));
+        EXPECT_TRUE(boxes.TextIs(0, kProAtlasShowFailed));
         EXPECT_TRUE(state_.calls.empty());
     }
     {

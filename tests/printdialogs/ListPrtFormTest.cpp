@@ -677,9 +677,7 @@ TEST_F(ListPrintWindow, PreviewOfSelectedRowsAndMaskedCells) {
     QApplication::processEvents();
 }
 
-}  // namespace
 
-namespace {
 
 class FixedPdfFile : public qv::IPdfFileChooser {
 public:
@@ -725,9 +723,7 @@ TEST_F(ListPrintWindow, PrintsToThePdfPrinterThePreviewsPages) {
     QApplication::processEvents();
 }
 
-}  // namespace
 
-namespace {
 
 class ListPrintFromTheListWindow : public qv::list_window_testing::ListWindow {};
 
@@ -752,18 +748,15 @@ TEST_F(ListPrintFromTheListWindow, TheFactoryMakesTheWindowOnTheListsRows) {
     EXPECT_EQ(print->RecordCount(), list.GetRecordCount());
 }
 
-}  // namespace
 
 // ---- keys, drags, help contexts and pictures ----
 
-namespace {
 
 void Press(QWidget* w, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
 }
 
-}  // namespace
 
 TEST_F(ListPrintWindow, InsertAddsTheItemAndDeleteRemovesTheColumn) {
     auto w = Open(10);
@@ -869,3 +862,5 @@ TEST_F(ListPrintWindow, EachPageHasItsHelpAndTheButtonsTheirPictures) {
         EXPECT_FALSE(b->icon().isNull()) << name;
     }
 }
+
+}  // namespace

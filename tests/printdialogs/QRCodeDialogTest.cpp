@@ -27,10 +27,10 @@ namespace {
 using namespace qv;
 using text::Sjis;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString QrText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <class W>
-W* Find(QWidget& form, const char* name) {
+W* FindQrWidget(QWidget& form, const char* name) {
     W* w = form.findChild<W*>(QString::fromLatin1(name));
     if (!w) ADD_FAILURE() << "no control " << name;
     return w;
@@ -81,15 +81,15 @@ TEST_F(QRDialogFixture, ACopyOfAMailToOpensOnTheMailPageWithSoftBank) {
     TQRCodeSettingDialog dialog(nullptr, dm.get());
     dialog.LoadFromRect(source);
     dialog.ShowRect();
-    EXPECT_TRUE(Find<QRadioButton>(dialog, "rbMail")->isChecked());
-    EXPECT_TRUE(Find<QRadioButton>(dialog, "rbSoftBank")->isChecked());
-    EXPECT_EQ(Find<QStackedWidget>(dialog, "pgcContents")->currentIndex(), 2);
-    EXPECT_EQ(Find<QLineEdit>(dialog, "edtSubject")->text(), U("ご案内"));
-    Find<QRadioButton>(dialog, "rbText")->setChecked(true);
-    EXPECT_FALSE(Find<QRadioButton>(dialog, "rbDocomo")->isEnabled());
-    EXPECT_FALSE(Find<QRadioButton>(dialog, "rbSoftBank")->isEnabled());
-    EXPECT_FALSE(Find<QLabel>(dialog, "lblAu")->isEnabled());
-    EXPECT_EQ(Find<QStackedWidget>(dialog, "pgcContents")->currentIndex(), 0);
+    EXPECT_TRUE(FindQrWidget<QRadioButton>(dialog, "rbMail")->isChecked());
+    EXPECT_TRUE(FindQrWidget<QRadioButton>(dialog, "rbSoftBank")->isChecked());
+    EXPECT_EQ(FindQrWidget<QStackedWidget>(dialog, "pgcContents")->currentIndex(), 2);
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "edtSubject")->text(), QrText("ご案内"));
+    FindQrWidget<QRadioButton>(dialog, "rbText")->setChecked(true);
+    EXPECT_FALSE(FindQrWidget<QRadioButton>(dialog, "rbDocomo")->isEnabled());
+    EXPECT_FALSE(FindQrWidget<QRadioButton>(dialog, "rbSoftBank")->isEnabled());
+    EXPECT_FALSE(FindQrWidget<QLabel>(dialog, "lblAu")->isEnabled());
+    EXPECT_EQ(FindQrWidget<QStackedWidget>(dialog, "pgcContents")->currentIndex(), 0);
 }
 
 TEST_F(QRDialogFixture, TheSenderFillTakesTheMobilesAndMailsByTheirHeadings) {
@@ -114,25 +114,25 @@ TEST_F(QRDialogFixture, TheSenderFillTakesTheMobilesAndMailsByTheirHeadings) {
 
     TQRCodeSettingDialog dialog(nullptr, dm.get());
     dialog.ShowRect();
-    auto* list = Find<QComboBox>(dialog, "cbxSender");
+    auto* list = FindQrWidget<QComboBox>(dialog, "cbxSender");
     ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->itemText(0), U("本社"));
+    EXPECT_EQ(list->itemText(0), QrText("本社"));
     dialog.SenderFillClick();
-    EXPECT_EQ(Find<QLineEdit>(dialog, "nmedtName")->text(), U("山田"));
-    EXPECT_EQ(Find<QLineEdit>(dialog, "edtTel1")->text(), QStringLiteral("0312345678"));
-    EXPECT_EQ(Find<QLineEdit>(dialog, "edtTel2")->text(), QStringLiteral("09011112222"));
-    EXPECT_EQ(Find<QLineEdit>(dialog, "edtMail1")->text(), QStringLiteral("yamada@example.jp"));
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "nmedtName")->text(), QrText("山田"));
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "edtTel1")->text(), QStringLiteral("0312345678"));
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "edtTel2")->text(), QStringLiteral("09011112222"));
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "edtMail1")->text(), QStringLiteral("yamada@example.jp"));
     list->setCurrentIndex(1);
     dialog.SenderFillClick();
-    EXPECT_EQ(Find<QLineEdit>(dialog, "edtTel1")->text(), QStringLiteral("07055556666"));
-    EXPECT_EQ(Find<QLineEdit>(dialog, "edtTel2")->text(), QStringLiteral("09077778888"));
-    EXPECT_EQ(Find<QLineEdit>(dialog, "edtMail1")->text(), QString());
-    EXPECT_EQ(Find<QLineEdit>(dialog, "nmedtName")->text(), QString());  // 支店 has no name
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "edtTel1")->text(), QStringLiteral("07055556666"));
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "edtTel2")->text(), QStringLiteral("09077778888"));
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "edtMail1")->text(), QString());
+    EXPECT_EQ(FindQrWidget<QLineEdit>(dialog, "nmedtName")->text(), QString());  // 支店 has no name
     EXPECT_EQ(dm->OpenCount(TDMQuvarn215::Sender), 1);  // the fixture's open alone
 
     // The phone-book symbol the dialog makes reads back as the object's data.
-    Find<QRadioButton>(dialog, "rbPhoneBook")->setChecked(true);
-    Find<QLineEdit>(dialog, "nmedtName")->setText(U("山田"));
+    FindQrWidget<QRadioButton>(dialog, "rbPhoneBook")->setChecked(true);
+    FindQrWidget<QLineEdit>(dialog, "nmedtName")->setText(QrText("山田"));
     dialog.ApplyContents();
     EXPECT_EQ(dialog.EditRect().Kind(), qkMecard);
     const std::string data = dialog.EditRect().DataText();
@@ -145,16 +145,16 @@ TEST_F(QRDialogFixture, TheSenderFillTakesTheMobilesAndMailsByTheirHeadings) {
 
 TEST_F(QRDialogFixture, WithoutSendersTheListSaysNone) {
     TQRCodeSettingDialog dialog(nullptr, dm.get());
-    auto* list = Find<QComboBox>(dialog, "cbxSender");
+    auto* list = FindQrWidget<QComboBox>(dialog, "cbxSender");
     ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->itemText(0), U("なし"));
-    EXPECT_FALSE(Find<QPushButton>(dialog, "btnSender")->isEnabled());
+    EXPECT_EQ(list->itemText(0), QrText("なし"));
+    EXPECT_FALSE(FindQrWidget<QPushButton>(dialog, "btnSender")->isEnabled());
 }
 
 TEST_F(QRDialogFixture, SizeEditAndPrefixAtTheCaret) {
     TQRCodeSettingDialog dialog(nullptr, dm.get());
     dialog.ShowRect();
-    auto* size = Find<QLineEdit>(dialog, "edtSize");
+    auto* size = FindQrWidget<QLineEdit>(dialog, "edtSize");
     size->setText("7");
     dialog.SizeEdited();
     EXPECT_EQ(size->text(), "5");
@@ -163,16 +163,16 @@ TEST_F(QRDialogFixture, SizeEditAndPrefixAtTheCaret) {
     EXPECT_EQ(size->text(), "5");
     EXPECT_EQ(dialog.Contents().Size, 5);
 
-    auto* memo = Find<QPlainTextEdit>(dialog, "memText");
-    memo->setPlainText(U("電話あいう"));
+    auto* memo = FindQrWidget<QPlainTextEdit>(dialog, "memText");
+    memo->setPlainText(QrText("電話あいう"));
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(2);
     memo->setTextCursor(cursor);
     dialog.PrefixClick(0);
-    EXPECT_EQ(memo->toPlainText(), U("電話TEL:あいう"));
+    EXPECT_EQ(memo->toPlainText(), QrText("電話TEL:あいう"));
     EXPECT_EQ(memo->textCursor().position(), 6);
     dialog.PrefixClick(1);
-    EXPECT_EQ(memo->toPlainText(), U("電話TEL:http://あいう"));
+    EXPECT_EQ(memo->toPlainText(), QrText("電話TEL:http://あいう"));
 }
 
 TEST_F(QRDialogFixture, AStoredWidthAloneLeavesTheDesignedSize) {

@@ -154,7 +154,7 @@ TEST(RectFrame, ThirteenByteStream) {
 
 // ---- free text ----
 
-AppFont Mincho() {
+AppFont FreeTextMincho() {
     AppFont f;
     SetFontAttrs(&f, kShiftJisCharset, cp932::FromWide(u"ＭＳ 明朝"), 12, 0);
     return f;
@@ -169,7 +169,7 @@ struct WordFixture : ::testing::Test {
     TWordRect word;
 
     void SetUp() override {
-        word.SetFont(Mincho());
+        word.SetFont(FreeTextMincho());
         word.SetHorizontal(1);
     }
     void Lines(std::initializer_list<std::u16string> lines) {

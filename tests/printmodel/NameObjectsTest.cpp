@@ -20,13 +20,13 @@ struct NameFixture : ::testing::Test {
     ScopedLayoutGlobals globals{PrintFileVersion, 1480};
 };
 
-AppFont Mincho() {
+AppFont NameMincho() {
     AppFont f;
     SetFontAttrs(&f, kShiftJisCharset, cp932::FromWide(u"ＭＳ 明朝"), 12, 0);
     return f;
 }
 
-std::vector<TextOp> Texts(const TMetaRect& r) {
+std::vector<TextOp> NameTexts(const TMetaRect& r) {
     std::vector<TextOp> out;
     for (const DrawOp& op : r.Metafile().List().Ops())
         if (const auto* t = std::get_if<TextOp>(&op)) out.push_back(*t);
@@ -77,7 +77,7 @@ struct PersonalFixture : NameFixture {
     // Vertical, at 96 dpi: along 292, across 92; font -40 ("一": 40 along, 45 across).
     void SetUpName(std::uint8_t type, const std::u16string& main, std::initializer_list<std::u16string> joints,
                    std::uint8_t align = kAlignSpread) {
-        name.SetFont(Mincho());
+        name.SetFont(NameMincho());
         name.RecalcFontHeight();
         name.SetLayoutRect({0, 0, 100, 300});
         name.SetPrivCorp(type);
@@ -154,7 +154,7 @@ TEST_F(PersonalFixture, LongHonorificsAtThreeQuarterWidth) {
         SetUpName(0, u"山田 太郎", {});
         name.SetHonor(c.honor);
         name.Prepare(false);
-        const auto texts = Texts(name);
+        const auto texts = NameTexts(name);
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_NEAR(texts[1].widthRatio, c.ratio, 0.03);  // the width is set in whole pixels
     }
@@ -224,7 +224,7 @@ TEST_F(PersonalFixture, SettersRedrawOnlyOnChange) {
 }
 
 TEST_F(PersonalFixture, FrameTooSmallDrawsNothing) {
-    name.SetFont(Mincho());
+    name.SetFont(NameMincho());
     name.RecalcFontHeight();
     name.SetLayoutRect({0, 0, 9, 300});
     name.SetName(u"山田 太郎");
@@ -239,7 +239,7 @@ struct CompanyFixture : NameFixture {
     // Horizontal at 96 dpi: across 192; font -40 (cw 40, th 45).
     void SetUpCompany(int width, const std::u16string& person, const std::u16string& corp, const std::u16string& dept,
                       const std::u16string& post, std::uint8_t corpBreak = 0) {
-        name.SetFont(Mincho());
+        name.SetFont(NameMincho());
         name.RecalcFontHeight();
         name.SetHorizontal(1);
         name.SetLayoutRect({0, 0, width, 200});
@@ -258,7 +258,7 @@ struct CompanyFixture : NameFixture {
     };
     std::vector<Run> Runs() const {
         std::vector<Run> out;
-        for (const TextOp& t : Texts(name)) {
+        for (const TextOp& t : NameTexts(name)) {
             std::u16string text;
             for (const TextCell& c : t.cells) text += c.text;
             out.push_back({text, t.cells[0].box.topLeft(), t.font.height});
@@ -358,7 +358,7 @@ TEST_F(CompanyFixture, DepartmentLinesEndAlike) {
 struct CorpFixture : NameFixture {
     TCorpRect corp;
     void SetUpCorp(const TRect& frame, const std::u16string& text, std::uint8_t corpBreak) {
-        corp.SetFont(Mincho());
+        corp.SetFont(NameMincho());
         corp.RecalcFontHeight();
         corp.SetHorizontal(1);
         corp.SetLayoutRect(frame);
@@ -394,10 +394,10 @@ TEST_F(CorpFixture, BreaksOnlyWhenAskedAndRejoinsWhenItFits) {
         std::swap(corp, fresh);
         SetUpCorp(c.frame, u"ＡＢＣ　ＤＥＦ", c.corpBreak);
         std::vector<QPoint> at;
-        for (const TextOp& t : Texts(corp)) at.push_back(t.cells[0].box.topLeft());
+        for (const TextOp& t : NameTexts(corp)) at.push_back(t.cells[0].box.topLeft());
         EXPECT_EQ(at, c.lines) << c.what;
-        ASSERT_FALSE(Texts(corp).empty());
-        EXPECT_EQ(Texts(corp)[0].font.height, c.height) << c.what;
+        ASSERT_FALSE(NameTexts(corp).empty());
+        EXPECT_EQ(NameTexts(corp)[0].font.height, c.height) << c.what;
     }
 }
 
@@ -405,7 +405,7 @@ TEST_F(CorpFixture, HonorificFollowsTheLine) {
     corp.SetHonor(u"御中");
     SetUpCorp({0, 0, 300, 100}, u"株式会社", 0);
     // 160 wide, the honorific Round(40 / 3) = 13 after it: x 4 + 160 + 13 = 177
-    const auto texts = Texts(corp);
+    const auto texts = NameTexts(corp);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].cells[0].box.left(), 177);
 }
@@ -424,14 +424,14 @@ TEST_F(NameFixture, AdditionDrawsCaptionAndValue) {
     } cases[] = {{u"電話", u"電話  0312345678"}, {u"", u"0312345678"}};
     for (const Case& c : cases) {
         TAdditionRect a;
-        a.SetFont(Mincho());
+        a.SetFont(NameMincho());
         a.RecalcFontHeight();  // -21
         a.SetHorizontal(1);
         a.SetLayoutRect({0, 0, 300, 40});
         a.SetCaption(c.caption);
         a.SetText(u"0312345678");
         a.Prepare(false);
-        const auto texts = Texts(a);
+        const auto texts = NameTexts(a);
         ASSERT_EQ(texts.size(), 1u);
         std::u16string drawn;
         for (const TextCell& cell : texts[0].cells) drawn += cell.text;
@@ -462,7 +462,7 @@ TEST_F(NameFixture, AdditionKeepsAFixedTextOnly) {
 
 // ---- streams ----
 
-std::string Hex(const std::string& bytes) {
+std::string NameHex(const std::string& bytes) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : bytes) {
@@ -487,8 +487,8 @@ std::string FromHex(std::string hex) {
 }
 
 // Rectangle (1, 2, 3, 4); Shift-JIS "ＭＳ 明朝" 12 pt, not bold, black.
-const std::string kRect = "01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00";
-const std::string kFont = "80 00 00 00 09 00 00 00 7D 93 7D 8D DF 69 41 6D 56 0C 00 00 00 00 00 00 00 00 00 00 00";
+const std::string kNameRect = "01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00";
+const std::string kNameFont = "80 00 00 00 09 00 00 00 7D 93 7D 8D DF 69 41 6D 56 0C 00 00 00 00 00 00 00 00 00 00 00";
 
 TEST_F(NameFixture, NameAndCompanyLineStreams) {
     struct Case {
@@ -506,7 +506,7 @@ TEST_F(NameFixture, NameAndCompanyLineStreams) {
     };
     for (const Case& c : cases) {
         const std::string visible = c.version > 200 ? " 01" : "";
-        TStream s(FromHex(kRect + visible + " " + kFont + " " + c.tail));
+        TStream s(FromHex(kNameRect + visible + " " + kNameFont + " " + c.tail));
         ScopedLayoutGlobals version(c.version, 1480);
         if (c.corp) {
             TCorpRect r;
@@ -522,13 +522,13 @@ TEST_F(NameFixture, NameAndCompanyLineStreams) {
     }
 
     TNameRect n;
-    n.SetFont(Mincho());
+    n.SetFont(NameMincho());
     n.SetLayoutRect({1, 2, 3, 4});
     n.ShowHonor = 0;
     n.SizeStep = 4;
     TStream out;
     n.SaveToStream(out);
-    EXPECT_EQ(Hex(out.Bytes()), kRect + " 01 " + kFont + " 00 00 00 00 00 00 00 04 00 00 00");
+    EXPECT_EQ(NameHex(out.Bytes()), kNameRect + " 01 " + kNameFont + " 00 00 00 00 00 00 00 04 00 00 00");
 }
 
 TEST_F(NameFixture, AdditionStreams) {
@@ -549,8 +549,8 @@ TEST_F(NameFixture, AdditionStreams) {
     };
     for (const Case& c : cases) {
         std::string tail = c.tail;
-        tail.replace(tail.find("??"), 2, kFont);
-        TStream s(FromHex(kRect + " " + tail));
+        tail.replace(tail.find("??"), 2, kNameFont);
+        TStream s(FromHex(kNameRect + " " + tail));
         ScopedLayoutGlobals version(c.version, 1480);
         TAdditionRect a;
         a.LoadFromStream(s);

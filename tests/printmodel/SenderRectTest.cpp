@@ -10,7 +10,7 @@ namespace {
 
 using namespace qv;
 
-AppFont Face(const char16_t* face, unsigned style = 0) {
+AppFont SenderFace(const char16_t* face, unsigned style = 0) {
     AppFont f;
     SetFontAttrs(&f, kShiftJisCharset, cp932::FromWide(face), 12, style);
     return f;
@@ -33,7 +33,7 @@ struct SenderFixture : ::testing::Test {
     TSenderRect block;
 
     void SetUp() override {
-        block.SetFont(Face(u"ＭＳ 明朝"));
+        block.SetFont(SenderFace(u"ＭＳ 明朝"));
         block.SetHorizontal(1);
         block.ResetItemRect(-1);
         block.SetZoom(1);
@@ -214,7 +214,7 @@ TEST_F(SenderFixture, ResetItemRectByIndex) {
 
 TEST_F(SenderFixture, SaveAndLoadKeepFontSetSelectionAndFrame) {
     block.SenderTitle = cp932::FromWide(u"本社");
-    AppFont font = Face(u"ＭＳ ゴシック", 1);
+    AppFont font = SenderFace(u"ＭＳ ゴシック", 1);
     font.color = Rgb(200, 0, 0);
     block.SetFont(font);
     block.SetCompact(0);

@@ -19,18 +19,18 @@
 namespace qv {
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString UrlText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(AddExtURL, RegistersOnlyAnAddress) {
     const std::pair<const char*, const char*> cases[] = {
         {"", nullptr}, {"   ", nullptr}, {" https://example.jp/a ", "https://example.jp/a"}, {"ファイル名", "ファイル名"}};
     for (auto [typed, url] : cases) {
         TAddExtURL dialog(nullptr);
-        dialog.edtURL->setText(Q(typed));
+        dialog.edtURL->setText(UrlText(typed));
         dialog.btnRegister->click();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, url != nullptr) << typed;
         if (url) {
-            EXPECT_EQ(dialog.GetURL(), Q(url)) << typed;
+            EXPECT_EQ(dialog.GetURL(), UrlText(url)) << typed;
         }
     }
 }
@@ -38,10 +38,10 @@ TEST(AddExtURL, RegistersOnlyAnAddress) {
 TEST(AddExtURL, TakesTheBrowsersAddressOrNothing) {
     testing::FakeAddressReader reader;
     TAddExtURL dialog(nullptr);
-    dialog.edtURL->setText(Q("typed"));
-    reader.address = Q(" https://example.jp/page ");
+    dialog.edtURL->setText(UrlText("typed"));
+    reader.address = UrlText(" https://example.jp/page ");
     dialog.btnGetURL->click();
-    EXPECT_EQ(dialog.edtURL->text(), Q("https://example.jp/page"));
+    EXPECT_EQ(dialog.edtURL->text(), UrlText("https://example.jp/page"));
     EXPECT_EQ(dialog.edtURL->cursorPosition(), dialog.edtURL->text().size());
     reader.address.clear();
     dialog.btnGetURL->click();
@@ -53,7 +53,7 @@ TEST(AddExtURL, EnterInTheFieldGoesToRegisterOrCancel) {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     for (auto [typed, next] : {std::pair{"http://x", "btnRegister"}, std::pair{"", "btnCancel"}}) {
-        dialog.edtURL->setText(Q(typed));
+        dialog.edtURL->setText(UrlText(typed));
         dialog.edtURL->setFocus();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(dialog.edtURL, &enter);

@@ -23,7 +23,7 @@ namespace {
 
 using namespace qv;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString WindowText(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class EditorAids : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ TEST_F(EditorAids, EmptyingTheAddressedJointRaisesItsPrintButton) {
     auto* joint2 = Child<QLineEdit>("nmedtJoint2");
     auto* owner = Child<QComboBox>("cbxJointOwner");
     auto* print2 = Child<QToolButton>("sbtnJointPrint2");
-    joint2->setText(Q("一郎"));
+    joint2->setText(WindowText("一郎"));
     emit joint2->editingFinished();
     EXPECT_TRUE(Child<QComboBox>("cbxJointHonor2")->isEnabled());
     ASSERT_EQ(owner->count(), 2);
@@ -60,10 +60,10 @@ TEST_F(EditorAids, EmptyingTheAddressedJointRaisesItsPrintButton) {
     EXPECT_TRUE(print2->isChecked());
     print2->click();  // the person addressed stays printed
     EXPECT_TRUE(print2->isChecked());
-    Child<QComboBox>("cbxJointHonor2")->setEditText(Q("様"));
+    Child<QComboBox>("cbxJointHonor2")->setEditText(WindowText("様"));
 
     joint2->clear();
-    EXPECT_EQ(owner->currentText(), Q("本人"));
+    EXPECT_EQ(owner->currentText(), WindowText("本人"));
     EXPECT_FALSE(print2->isChecked());
     EXPECT_TRUE(Child<QComboBox>("cbxJointHonor2")->currentText().isEmpty());
     EXPECT_EQ(editor.Controls().JointOwnerNo, 0);
@@ -77,13 +77,13 @@ TEST_F(EditorAids, EmptyingTheAddressedJointRaisesItsPrintButton) {
 TEST_F(EditorAids, MyNumberStatusShowsTheLengthOfAWrongNumber) {
     auto* number = Child<QLineEdit>("edtMyNumber");
     number->setText(QStringLiteral("123456789012"));  // wrong check digit
-    EXPECT_EQ(Child<QLabel>("lblMyNumberCount")->text(), Q("12桁"));
+    EXPECT_EQ(Child<QLabel>("lblMyNumberCount")->text(), WindowText("12桁"));
     EXPECT_FALSE(Child<QLabel>("lblMyNumberCount")->isHidden());
     number->setText(QStringLiteral("123456789018"));  // valid
     EXPECT_TRUE(Child<QLabel>("lblMyNumberCount")->isHidden());
     EXPECT_FALSE(Child<QLabel>("imgMyNumberStatus")->pixmap().isNull());
     Child<QLineEdit>("edtJointMyNumber3")->setText(QStringLiteral("1"));
-    EXPECT_EQ(Child<QLabel>("lblJointMyNumberCount3")->text(), Q("1桁"));
+    EXPECT_EQ(Child<QLabel>("lblJointMyNumberCount3")->text(), WindowText("1桁"));
 }
 
 TEST_F(EditorAids, TenLinksFillTheListAndTheNextEntryCanAddAgain) {
@@ -139,7 +139,7 @@ TEST_F(EditorAids, EnterMovesByTheTableAndSwallowsTheKey) {
 
 TEST_F(EditorAids, TheItemCopyTakesTheControlsInTheChosenOrder) {
     Child<QLineEdit>("edtTel")->setText(QStringLiteral("03-1111-2222"));
-    Child<QLineEdit>("nmedtNameKanji")->setText(Q("山田"));
+    Child<QLineEdit>("nmedtNameKanji")->setText(WindowText("山田"));
     // Without stored settings every item is copied in table order, with a closing line break.
     const std::string text = editor.CopyText();
     ASSERT_GE(text.size(), 2u);
@@ -151,8 +151,8 @@ TEST_F(EditorAids, TheItemCopyTakesTheControlsInTheChosenOrder) {
     fields.push_back(body.substr(from));
     ASSERT_EQ(fields.size(), 73u);
     EXPECT_EQ(fields[3], "03-1111-2222");
-    EXPECT_EQ(fields[23], ToCp932(Q("山田")));
-    EXPECT_EQ(fields[45], ToCp932(Q("指定なし")));
+    EXPECT_EQ(fields[23], ToCp932(WindowText("山田")));
+    EXPECT_EQ(fields[45], ToCp932(WindowText("指定なし")));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using qv::testing_support::SetField;
 using qv::testing_support::TinyDirectory;
 using qv::testing_support::WaitFor;
 
-class Owner final : public TSearchWorkerOwner {
+class LibraryOwner final : public TSearchWorkerOwner {
 public:
     void PageSearchFinished() override {}
     void CountFinished() override {}
@@ -81,7 +81,7 @@ TEST(ResultOutputOverTheTinyDirectory, TheFileHoldsTheLibrarysRowsAndRecords) {
 
     TempDir dir;
     const auto file = dir.path() / "all.csv";
-    Owner owner;
+    LibraryOwner owner;
     TSearchThread worker(testing_support::ZelmotFolder());
     worker.SetOwner(&owner);
     worker.SetRequests(requests, "", "");

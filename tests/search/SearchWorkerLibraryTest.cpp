@@ -18,7 +18,7 @@ using qv::testing_support::SetField;
 using qv::testing_support::TinyDirectory;
 using qv::testing_support::WaitFor;
 
-class Owner final : public TSearchWorkerOwner {
+class LibraryOwner final : public TSearchWorkerOwner {
 public:
     void PageSearchFinished() override { ++finished; }
     void CountFinished() override { ++finished; }
@@ -67,7 +67,7 @@ TEST(SearchWorkerOverTheTinyDirectory, PagesAndCountAreTheLibrarysOwn) {
     ASSERT_GT(all.size(), static_cast<std::size_t>(2 * kP)) << "a few pages";
     ASSERT_EQ(static_cast<std::int32_t>(all.size()), total);
 
-    Owner owner;
+    LibraryOwner owner;
     TSearchThread worker(testing_support::ZelmotFolder());
     worker.SetOwner(&owner);
     worker.SetRequests(requests, "", "");

@@ -47,7 +47,6 @@ protected:
     qv::testing::ScratchDir dir;
 };
 
-}  // namespace
 
 // Every town of the sample set comes back with its texts; among them the last city of every
 // prefecture's table and prefecture 47, whose sizes come from the ends of their sections.
@@ -156,7 +155,6 @@ TEST_F(AddressCodesTest, CorruptedDictionaryNeverReadsOutOfBounds) {
     }
 }
 
-namespace {
 
 std::int32_t Le32(const std::string& s, std::size_t at) {
     std::uint32_t v = 0;
@@ -168,7 +166,6 @@ void SetLe32(std::string& s, std::size_t at, std::int32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
 }
 
-}  // namespace
 
 // The dictionary's lengths are bounded by the reader: a name longer than its field is cut and
 // stays terminated; one longer than its pair, or out-of-order sections, fail the lookup.
@@ -207,7 +204,6 @@ TEST_F(AddressCodesTest, LengthsAndOffsetsFromTheFileAreBounded) {
     EXPECT_EQ(LookupAddressCodeWithResult("13101001001", &r, dir.Folder()), kAddressDamaged);
 }
 
-namespace {
 
 // A place whose texts each take the whole of their dictionary field.
 std::vector<SamplePrefecture> LongestPlaces() {
@@ -233,7 +229,6 @@ std::vector<SamplePrefecture> LongestPlaces() {
     return {pref};
 }
 
-}  // namespace
 
 TEST(ResultCompleterTest, AddressTextsAreCutToWhatTheResultKeeps) {
     qv::testing::ScratchDir dir;
@@ -336,3 +331,5 @@ TEST(KeptAddressDictionary, AnswersAsTheFileDoesInAnyOrder) {
         }
     }
 }
+
+}  // namespace

@@ -60,7 +60,6 @@ TAreaSearchRequest AreaRequest(std::int32_t maxCount) {
     return request;
 }
 
-}  // namespace
 
 // That nothing else is exported is checked on the symbol table (check_exports.sh).
 TEST_F(ZelmotLibrary, BindsEveryExportByName) {
@@ -160,3 +159,5 @@ TEST(ZelmotRecords, AreaRequestCarriesItsPointerAtTheEnd) {
     std::memcpy(&pointer, bytes + 616, sizeof pointer);
     EXPECT_EQ(pointer, &kNoKeywords);
 }
+
+}  // namespace

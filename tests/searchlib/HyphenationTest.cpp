@@ -39,7 +39,6 @@ protected:
     qv::testing::ScratchDir dir;
 };
 
-}  // namespace
 
 TEST_F(HyphenationTest, NumbersOfEveryLengthWithTheSampleTable) {
     const struct {
@@ -145,9 +144,7 @@ TEST_F(HyphenationTest, AdditionThatWouldChangeTheDigitsIsRefused) {
     EXPECT_EQ(h.text, "");
 }
 
-namespace {
 CivilDate FixedDay() { return {2010, 3, 10}; }
-}  // namespace
 
 TEST_F(HyphenationTest, CompleterWritesTheNumberAsGivenWhenItCannotHyphenate) {
     TResultCompleter completer(FixedDay);
@@ -186,3 +183,5 @@ TEST_F(HyphenationTest, CompleterTakesTheDateFromItsSource) {
     completer.CompleteTel("0312345678", dest, sizeof dest, dir.Folder());
     EXPECT_STREQ(dest, "031-234-5678");  // dated today
 }
+
+}  // namespace

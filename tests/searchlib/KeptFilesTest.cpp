@@ -51,7 +51,6 @@ bool ClosedWithin(int fd, const std::filesystem::path& path, std::chrono::second
     return Names(fd) != path.string();
 }
 
-}  // namespace
 
 TEST_F(KeptFiles, ADescriptorIsKeptForTheNextCall) {
     dir.Write("corptm", "first");
@@ -145,3 +144,5 @@ TEST(KeptFilesMedium, WhatTheSystemCannotTellAboutCountsAsRemovable) {
         EXPECT_FALSE(IsOnRemovableMedium("/dev/shm/"));
     }
 }
+
+}  // namespace

@@ -45,7 +45,6 @@ const struct {
     {"", false},
 };
 
-}  // namespace
 
 TEST_F(MaskedNumbersTest, OnlyValidNumbersOnTheListAreMasked) {
     TMaskedNumberList list;
@@ -105,3 +104,5 @@ TEST_F(MaskedNumbersTest, ZorTelMaskThroughTheLibrary) {
     EXPECT_EQ(mask("0312345678", dir.Path().c_str()) & 0xFF, 0);
     ::dlclose(lib);
 }
+
+}  // namespace

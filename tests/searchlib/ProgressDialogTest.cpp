@@ -104,7 +104,6 @@ ScratchDir* ProgressDialogTest::data_ = nullptr;
 ScratchDir* ProgressDialogTest::dic_ = nullptr;
 qv::testing::LoadedZelmot* ProgressDialogTest::zelmot_ = nullptr;
 
-}  // namespace
 
 TEST_F(ProgressDialogTest, OnlyAWholeCountryScanOnTheGuiThreadShowsTheWindow) {
     std::int32_t all = 0, tokyo = 0;
@@ -216,3 +215,5 @@ TEST_F(ProgressDialogTest, StopButtonPressedDuringAPageSearchGives100WithTheRows
     }
     EXPECT_FALSE(AnyDialogLeft());
 }
+
+}  // namespace

@@ -142,7 +142,6 @@ protected:
 };
 WrittenDirectory* TelSearchRoundTrip::directory_ = nullptr;
 
-}  // namespace
 
 TEST(TelSearchIndex, FindsTheLastKeyAtOrBelowTheValue) {
     std::mt19937 rng(7);
@@ -487,3 +486,5 @@ TEST(HyphenTable, AnswersAsTheRecordByRecordScan) {
         }
     }
 }
+
+}  // namespace

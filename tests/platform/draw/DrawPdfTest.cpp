@@ -70,7 +70,7 @@ TEST(IpaFonts, TextTallerThanAnyFaceDrawsNothing) {
             QPainter painter(&image);
             list.Play(painter, QPoint(0, 0));
             painter.end();
-            if (!c.drawn) EXPECT_FALSE(InkBox(image.convertToFormat(QImage::Format_Grayscale8), image.rect()));
+            if (!c.drawn) { EXPECT_FALSE(InkBox(image.convertToFormat(QImage::Format_Grayscale8), image.rect())); }
         }
     }
 }

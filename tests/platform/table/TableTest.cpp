@@ -1316,7 +1316,6 @@ TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
     EXPECT_EQ(table_.RecordCount(), 1);
 }
 
-}  // namespace
 
 // --- values of a type their field does not hold -------------------------------------------------------
 
@@ -1408,3 +1407,5 @@ TEST_F(TableTest, AValueOfAWrongTypeReadsAsNoValueAndWalksGoOn) {
     ASSERT_TRUE(t.FindKey({21}));
     EXPECT_EQ(t.GetInteger("Count"), 210);
 }
+
+}  // namespace

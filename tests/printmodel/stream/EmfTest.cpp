@@ -12,7 +12,7 @@ namespace {
 using namespace qv;
 using namespace qv::emf;
 
-std::string Le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string EmfDword(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
 TEST(Emf, EveryMaskReadsBackAsWritten) {
     const auto shapes = MaskShapes();
@@ -21,7 +21,7 @@ TEST(Emf, EveryMaskReadsBackAsWritten) {
         SCOPED_TRACE(i + 1);
         const std::string file = WriteEmf(shapes[i]);
         EXPECT_EQ(file.substr(40, 4), " EMF");
-        EXPECT_EQ(Le32(std::uint32_t(file.size())), file.substr(48, 4));
+        EXPECT_EQ(EmfDword(std::uint32_t(file.size())), file.substr(48, 4));
         const auto back = ReadEmf(file);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, shapes[i]);
@@ -31,9 +31,9 @@ TEST(Emf, EveryMaskReadsBackAsWritten) {
 TEST(Emf, OutsideTheSubsetGivesNoPicture) {
     const std::string good = WriteEmf(MaskShapes()[0]);
     const std::size_t eof = good.size() - 20;
-    const std::string textColour = Le32(24) + Le32(12) + Le32(0);  // EMR_SETTEXTCOLOR
-    const std::string lineTo = Le32(54) + Le32(16) + Le32(1) + Le32(1);
-    const std::string fillPath = Le32(62) + Le32(24) + std::string(16, '\0');
+    const std::string textColour = EmfDword(24) + EmfDword(12) + EmfDword(0);  // EMR_SETTEXTCOLOR
+    const std::string lineTo = EmfDword(54) + EmfDword(16) + EmfDword(1) + EmfDword(1);
+    const std::string fillPath = EmfDword(62) + EmfDword(24) + std::string(16, '\0');
     struct Case {
         const char* what;
         std::string file;
@@ -42,7 +42,7 @@ TEST(Emf, OutsideTheSubsetGivesNoPicture) {
         {"a line outside a path", good.substr(0, eof) + lineTo + good.substr(eof)},
         {"a fill without a path", good.substr(0, eof) + fillPath + good.substr(eof)},
         {"no end record", good.substr(0, eof)},
-        {"a record size not a multiple of 4", good.substr(0, 92) + Le32(13) + good.substr(96)},
+        {"a record size not a multiple of 4", good.substr(0, 92) + EmfDword(13) + good.substr(96)},
         {"no signature", good.substr(0, 40) + "WMF " + good.substr(44)},
         {"empty", ""},
     };
@@ -64,7 +64,7 @@ TEST(DamagedMetafiles, NeverReadPastTheEnd) {
             for (int k = 0; k < 2; ++k) m[random() % m.size()] = char(random());
             if (round % 5 == 0) {  // a count or size set to its end
                 const std::size_t at = (random() % (m.size() / 4)) * 4;
-                m.replace(at, 4, Le32(round % 10 ? 0x7FFFFFFF : 0xFFFFFFFC));
+                m.replace(at, 4, EmfDword(round % 10 ? 0x7FFFFFFF : 0xFFFFFFFC));
             }
             const std::vector<char> bytes(m.begin(), m.end());
             read += ReadEmf(std::string_view(bytes.data(), bytes.size())).has_value();
