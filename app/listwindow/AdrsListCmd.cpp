@@ -5,10 +5,12 @@
 // the list window as owner, centred on it unless said otherwise, and freed when it closed; a
 // modeless window is made once and then only brought to the front. The windows of the later parts
 // of the program come from the form factory; a command whose window this build cannot make stays
-// disabled (UpdateActionStates).
+// disabled (UpdateActionStates). The tools' dialogs come from the tool registry (ListWindowTools.h),
+// and the manual and the book folders from the run's host (ListWindowHost.h).
 #include "AdrsList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -17,21 +19,16 @@
 
 #include "AdrsFolders.h"
 #include "AdrsListView.h"
-#include "AdrsSch.h"
 #include "AdrsSel.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "BookCopy.h"
 #include "DBInfo.h"
 #include "DeleteEntries.h"
-#include "DupliSch.h"
 #include "GrpEdt.h"
-#include "HdrSel.h"
-#include "KeywdEdt.h"
-#include "Main.h"
+#include "ListWindowHost.h"
+#include "ListWindowTools.h"
 #include "MessageBoxService.h"
-#include "PdfManual.h"
-#include "PrtctMemoEdt.h"
 #include "QtText.h"
 #include "RecordAccess.h"
 #include "Settings.h"
@@ -39,7 +36,7 @@
 #include "Table.h"
 #include "TableError.h"
 #include "WaitCursor.h"
-#include "WordSch.h"
+#include "WordSearchTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -105,11 +102,19 @@ constexpr CommandDef kCommands[] = {
     {"actVersion", &TAddressList::actVersionExecute, Need::Form, FormKind::VersionInfo},
 };
 
-// The manual opens once a viewer binding stands in for the placeholder that only says "no reader".
 bool ManualAvailable() {
-    const TMainForm* main = MainForm();
-    const PdfManual* manual = main ? main->Manual() : nullptr;
-    return manual && !dynamic_cast<const NullPdfManual*>(manual);
+    const IListWindowHost* host = ListWindowHost();
+    return host && host->ManualAvailable();
+}
+
+// A tool's dialog over the list window and the interface its answers come through; both empty
+// when this build has none.
+template <class Answers>
+std::pair<std::unique_ptr<QDialog>, Answers*> ToolDialog(ListTool tool, QWidget* listWindow) {
+    std::unique_ptr<QDialog> dialog = MakeListTool(tool, listWindow);
+    auto* answers = dynamic_cast<Answers*>(dialog.get());
+    if (!answers) dialog.reset();
+    return {std::move(dialog), answers};
 }
 
 int BookIndexOf(const std::string& name) {
@@ -421,11 +426,12 @@ void TAddressList::actNumerSearchExecute() {
 }
 
 void TAddressList::actWordSearchExecute() {
-    TWordSearch search(this);
-    CenterFormOnOwner(&search, this);
-    search.SetWord(SearchWord);
-    if (RunModal(search) != QDialog::Accepted) return;
-    SetSearchWord(search.GetWord());
+    auto [dialog, search] = ToolDialog<IWordSearchDialog>(ListTool::WordSearch, this);
+    if (!search) return;
+    CenterFormOnOwner(dialog.get(), this);
+    search->SetWord(SearchWord);
+    if (RunModal(*dialog) != QDialog::Accepted) return;
+    SetSearchWord(search->GetWord());
     lvAddress->viewport()->update();
     if (SearchWord.isEmpty()) return;
     WordSearchStart = -1;
@@ -506,10 +512,11 @@ std::optional<std::vector<std::u16string>> TAddressList::WordSearchCells(int row
 
 void TAddressList::actAdrsSearchExecute() {
     WaitCursor wait;
-    TAddressSearch search(this, DMQuvarn215);
-    search.SetCondition(NarrowDown);
-    if (RunModal(search) == QDialog::Accepted) {
-        search.GetCondition(NarrowDown);
+    auto [dialog, search] = ToolDialog<INarrowDownDialog>(ListTool::NarrowDown, this);
+    if (!search) return;
+    search->SetCondition(NarrowDown);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        search->GetCondition(NarrowDown);
         Action("actDisableSearch")->setChecked(false);
         // Narrowing down and the duplicate display exclude each other.
         if (DuplicateDisplayOn()) DupliItems = {0, 0};
@@ -522,11 +529,12 @@ void TAddressList::actAdrsSearchExecute() {
 
 void TAddressList::actDuplicateSearchExecute() {
     WaitCursor wait;
-    TDuplicateSearch search(this);
-    CenterFormOnOwner(&search, this);
-    search.SetCondition(DupliItems);
-    if (RunModal(search) == QDialog::Accepted) {
-        DupliItems = search.GetCondition();
+    auto [dialog, search] = ToolDialog<IDuplicateDialog>(ListTool::DuplicateSearch, this);
+    if (!search) return;
+    CenterFormOnOwner(dialog.get(), this);
+    search->SetCondition(DupliItems);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        DupliItems = search->GetCondition();
         Action("actDisableSearch")->setChecked(false);
         if (DuplicateDisplayOn() && !NarrowDown.Items.empty()) NarrowDown.Clear();
         UpdateSortControls();
@@ -560,17 +568,18 @@ void TAddressList::actCancelSearchExecute() {
 void TAddressList::actKeywordEditExecute() {
     WaitCursor wait;
     const int s = GetSelectedIndex();
-    TKeywordEdit edit(this);
-    CenterFormOnOwner(&edit, this);
-    if (RunModal(edit) == QDialog::Accepted) {
-        if (edit.NamesChanged()) {
+    auto [dialog, edit] = ToolDialog<IItemNameDialog>(ListTool::KeywordEdit, this);
+    if (!edit) return;
+    CenterFormOnOwner(dialog.get(), this);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        if (edit->NamesChanged()) {
             FillSortCombo();
             Relayout(s);
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateKeywordLabels();
             for (FormKind kind : {FormKind::FileExport, FormKind::ListPrint})
                 if (auto* w = windows_.As<IItemNameWindow>(kind)) w->UpdateKeywordNames();
         }
-        if (edit.ModesChanged())
+        if (edit->ModesChanged())
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateKeywordImeModes();
     }
     FocusList();
@@ -578,15 +587,16 @@ void TAddressList::actKeywordEditExecute() {
 
 void TAddressList::actProtectMemoEditExecute() {
     WaitCursor wait;
-    TProtectMemoEdit edit(this);
-    CenterFormOnOwner(&edit, this);
-    if (RunModal(edit) == QDialog::Accepted) {
-        if (edit.NamesChanged()) {
+    auto [dialog, edit] = ToolDialog<IItemNameDialog>(ListTool::ProtectMemoEdit, this);
+    if (!edit) return;
+    CenterFormOnOwner(dialog.get(), this);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        if (edit->NamesChanged()) {
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateProtectMemoLabels();
             for (FormKind kind : {FormKind::FileExport, FormKind::ListPrint})
                 if (auto* w = windows_.As<IItemNameWindow>(kind)) w->UpdateProtectMemoNames();
         }
-        if (edit.ModesChanged())
+        if (edit->ModesChanged())
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateProtectMemoImeModes();
     }
     FocusList();
@@ -595,11 +605,12 @@ void TAddressList::actProtectMemoEditExecute() {
 void TAddressList::actViewColumnExecute() {
     WaitCursor wait;
     const int s = GetSelectedIndex();
-    THeaderSelect select(this);
-    CenterFormOnOwner(&select, this);
-    select.SetColumns(settings_.Columns);
-    if (RunModal(select) == QDialog::Accepted) {
-        select.GetColumns(settings_.Columns);
+    auto [dialog, select] = ToolDialog<IColumnDialog>(ListTool::ColumnSelect, this);
+    if (!select) return;
+    CenterFormOnOwner(dialog.get(), this);
+    select->SetColumns(settings_.Columns);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        select->GetColumns(settings_.Columns);
         Relayout(s);
         if (auto* print = windows_.As<IListPrint>(FormKind::ListPrint)) print->UpdateListLayoutTemplate();
     }
@@ -683,9 +694,9 @@ void TAddressList::actEnvironmentExecute() {
         copy_->Clear();
         rows_->Clear();
         lvAddress->ClearCellTexts();
-        if (TMainForm* main = MainForm()) {
-            main->CopyHistoryFiles();
-            main->ScanAdrsFolders(false);
+        if (IListWindowHost* host = ListWindowHost()) {
+            host->CopyHistoryFiles();
+            host->ScanAdrsFolders(false);
         }
         DropDataModule();
         LoadListSettings();
@@ -721,10 +732,10 @@ void TAddressList::actRestoreExecute() {
     WaitCursor wait;
     ModalRun run = RunModalForm(FormKind::RestoreData, false);
     if (run.result != QDialog::Accepted) return;
-    if (TMainForm* main = MainForm()) main->ScanAdrsFolders(false);
+    if (IListWindowHost* host = ListWindowHost()) host->ScanAdrsFolders(false);
     const auto* restore = dynamic_cast<const IRestoreData*>(run.window.get());
     if (restore && restore->GetChangeDataPath()) {
-        if (TMainForm* main = MainForm()) main->CopyHistoryFiles();
+        if (IListWindowHost* host = ListWindowHost()) host->CopyHistoryFiles();
         DropDataModule();
         OpenBook(true);
         return;
@@ -788,7 +799,7 @@ void TAddressList::actSwitchAdminModeExecute() {
 // ----- Help menu -------------------------------------------------------------------------------------
 
 void TAddressList::actTopicExecute() {
-    if (TMainForm* main = MainForm()) main->AppHelp(0);
+    if (IListWindowHost* host = ListWindowHost()) host->AppHelp(0);
 }
 
 void TAddressList::actInfoExecute() {
