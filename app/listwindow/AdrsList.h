@@ -262,7 +262,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The window's parts (AdrsListMenus.cpp).
     void CreateActions();
+    void SetTitleCaptions();
     void CreateMenus();
     void CreateToolBar();
     void CreateListAndStatus();
@@ -330,6 +332,11 @@ private:
     StartState startState_ = StartState::NotShown;
     QTimer* rowReading_ = nullptr;
 };
+
+// "Short|Long" into the tool tip and the status tip of an action or a control; one text without
+// "|" serves as both.
+void SetHint(QAction* action, const QString& hint);
+void SetHint(QWidget* widget, const QString& hint);
 
 // The one list window of the run; nullptr while there is none.
 extern TAddressList* AddressList;

@@ -117,14 +117,6 @@ std::pair<std::unique_ptr<QDialog>, Answers*> ToolDialog(ListTool tool, QWidget*
     return {std::move(dialog), answers};
 }
 
-int BookIndexOf(const std::string& name) {
-    const std::vector<TAdrsFolderInfo>& folders = G().gAdrsFolders;
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        if (folders[i].Name == name) return static_cast<int>(i);
-    return -1;
-}
-
-fs::path DataFile(const char* name) { return fs::path(G().gDataPath) / name; }
 
 }  // namespace
 
@@ -240,13 +232,13 @@ void TAddressList::actAddressSelectExecute(int mode) {
         chosen = select.AdrsName();
     }
     // The dialog may have reordered the book list: the open book's entry moved with it.
-    if (const int open = BookIndexOf(g.gAdrsName); open >= 0) g.gAdrsIndex = open;
+    if (const int open = BookIndexOf(g.gAdrsFolders, g.gAdrsName); open >= 0) g.gAdrsIndex = open;
     if (!proceed || !CloseAllForms()) return;
 
     TDMQuvarn215* dm = DMQuvarn215;
     if (!dm) return;
     const int oldIndex = g.gAdrsIndex;
-    const int found = BookIndexOf(chosen);
+    const int found = BookIndexOf(g.gAdrsFolders, chosen);
     const int newIndex = found >= 0 ? found : oldIndex;
     dm->CloseAdrs();
     dm->FreeAdrsTable();
@@ -631,196 +623,6 @@ void TAddressList::actInitColumnExecute() {
 void TAddressList::actReloadExecute() {
     WaitCursor wait;
     ReloadKeepingView(GetSelectedIndex(), false);
-}
-
-// ----- Print menu ------------------------------------------------------------------------------------
-
-void TAddressList::actLayoutPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepLayout)) return;
-    ShowModeless(ModelessForm(FormKind::LayoutForm), true);
-}
-
-void TAddressList::actLabelPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepLabel)) return;
-    ShowModeless(ModelessForm(FormKind::LabelForm), true);
-}
-
-void TAddressList::actCardPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepCard)) return;
-    bool made = false;
-    QWidget* window = ModelessForm(FormKind::LabelForm, &made);
-    if (made)
-        if (auto* editor = dynamic_cast<ILabelEditor*>(window)) editor->SetCardMode(true);
-    ShowModeless(window, true);
-}
-
-void TAddressList::actDesignPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepDesign)) return;
-    ShowModeless(ModelessForm(FormKind::DesignForm), true);
-}
-
-// The printer service always offers its PDF printer, so there is no "no printer" case to report.
-void TAddressList::actListPrintExecute() {
-    WaitCursor wait;
-    ShowModeless(ModelessForm(FormKind::ListPrint), true);
-}
-
-// ----- Option menu -----------------------------------------------------------------------------------
-
-void TAddressList::actEnvironmentExecute() {
-    ModalRun run;
-    {
-        WaitCursor wait;
-        run = RunModalForm(FormKind::Environment, false);
-    }
-    const auto* env = dynamic_cast<const IEnvironment*>(run.window.get());
-    if (!env) return;
-    if (env->CloseForUpdate()) {
-        run.window.reset();
-        QApplication::processEvents();
-        reject();
-        return;
-    }
-    if (run.result != QDialog::Accepted) return;
-    WaitCursor wait;
-    if (env->DataPathChanged()) {
-        NarrowDown.Clear();
-        Action("actDisableSearch")->setChecked(false);
-        LoadSearchList(DataFile(kSearchListFile), NarrowDown);
-        copy_->Clear();
-        rows_->Clear();
-        lvAddress->ClearCellTexts();
-        if (IListWindowHost* host = ListWindowHost()) {
-            host->CopyHistoryFiles();
-            host->ScanAdrsFolders(false);
-        }
-        DropDataModule();
-        LoadListSettings();
-        FillSortCombo();
-        UpdateSortButton();
-        UpdateSortControls();
-        UpdateActionStates();
-        UpdateStatusCounts();
-        OpenBook(true);
-        stbarInfo->update();
-        return;
-    }
-    const auto searches = {FormKind::NameAdrsSearch, FormKind::CategorySearch};
-    if (env->HisCountChanged())
-        for (FormKind kind : searches)
-            if (auto* search = windows_.As<IDirectorySearchForm>(kind)) search->ApplyHistoryLimit();
-    if (env->ListColorChanged()) {
-        for (FormKind kind : searches)
-            if (auto* search = windows_.As<IDirectorySearchForm>(kind)) search->UpdateResultColor();
-        UpdateListColor();
-    }
-    IEntryEditor* editor = windows_.DataInquiry();
-    if (env->LinkSoftChanged() && editor) editor->UpdateLinkHints();
-    if (env->MyNumberChanged() && editor) editor->ShowCommonMyNumber();
-}
-
-void TAddressList::actBackupExecute() {
-    WaitCursor wait;
-    RunModalForm(FormKind::BackupData, false);
-}
-
-void TAddressList::actRestoreExecute() {
-    WaitCursor wait;
-    ModalRun run = RunModalForm(FormKind::RestoreData, false);
-    if (run.result != QDialog::Accepted) return;
-    if (IListWindowHost* host = ListWindowHost()) host->ScanAdrsFolders(false);
-    const auto* restore = dynamic_cast<const IRestoreData*>(run.window.get());
-    if (restore && restore->GetChangeDataPath()) {
-        if (IListWindowHost* host = ListWindowHost()) host->CopyHistoryFiles();
-        DropDataModule();
-        OpenBook(true);
-        return;
-    }
-    if (DMQuvarn215) {
-        DMQuvarn215->Disconnect();
-        DMQuvarn215->Connect();
-    }
-    G().gAdrsIndex = BookIndexOf(G().gAdrsName);
-    ReloadList();
-}
-
-void TAddressList::actOptimizeExecute() {
-    WaitCursor wait;
-    if (RunModalForm(FormKind::OptimizeData, true).result == QDialog::Accepted) ReloadList();
-    FocusList();
-}
-
-void TAddressList::actConvertKykbnExecute() {
-    WaitCursor wait;
-    if (RunModalForm(FormKind::ConvertKykbn, true).result == QDialog::Accepted) {
-        ReloadList();
-        LoadSenderList();
-    }
-    FocusList();
-}
-
-void TAddressList::actConvertAdrsPosExecute() {
-    WaitCursor wait;
-    if (RunModalForm(FormKind::ConvertAdrsPos, true).result == QDialog::Accepted) ReloadList();
-    FocusList();
-}
-
-void TAddressList::actRepairIndexExecute() {
-    WaitCursor wait;
-    ModalRun run = RunModalForm(FormKind::RepairIndex, true);
-    const auto* repair = dynamic_cast<const IRepairIndex*>(run.window.get());
-    if (run.result == QDialog::Accepted && repair && repair->Repaired()) ReloadList();
-    FocusList();
-}
-
-void TAddressList::actSwitchAdminModeExecute() {
-    ProgramGlobals& g = G();
-    QAction* action = Action("actSwitchAdminMode");
-    if (g.gAdminMode) {
-        action->setText(QString::fromUtf8("管理者モードへの移行(&A)..."));
-        g.gAdminMode = false;
-    } else {
-        {
-            WaitCursor wait;
-            if (RunModalForm(FormKind::SwitchAdminMode, false).result != QDialog::Accepted) return;
-        }
-        action->setText(QString::fromUtf8("管理者モードを終了(&A)"));
-        g.gAdminMode = true;
-    }
-    Action("actReload")->trigger();
-    stbarInfo->update();
-    if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateProtectMemoAccess();
-}
-
-// ----- Help menu -------------------------------------------------------------------------------------
-
-void TAddressList::actTopicExecute() {
-    if (IListWindowHost* host = ListWindowHost()) host->AppHelp(0);
-}
-
-void TAddressList::actInfoExecute() {
-    std::unique_ptr<QWidget> window;
-    {
-        WaitCursor wait;
-        window.reset(factory_.Create(FormKind::InfoDialog, this));
-    }
-    auto* info = dynamic_cast<IInfoDialog*>(window.get());
-    if (!info || !info->Connect(false)) return;
-    info->ShowNews(false);
-    info->ShowModalOver(this);
-    ProgramGlobals& g = G();
-    g.gInfoCheck = info->GetInfoCheck();
-    g.gUpdateCheck = info->GetUpdateCheck();
-    SaveNewsSetting();
-}
-
-void TAddressList::actVersionExecute() {
-    WaitCursor wait;
-    RunModalForm(FormKind::VersionInfo, false);
 }
 
 }  // namespace qv
