@@ -265,6 +265,10 @@ private:
     // The window's parts (AdrsListMenus.cpp).
     void CreateActions();
     void SetTitleCaptions();
+    // "Short|Long" into the tool tip and the status tip of an action or a control; one text without
+    // "|" serves as both.
+    static void SetHint(QAction* action, const QString& hint);
+    static void SetHint(QWidget* widget, const QString& hint);
     void CreateMenus();
     void CreateToolBar();
     void CreateListAndStatus();
@@ -332,11 +336,6 @@ private:
     StartState startState_ = StartState::NotShown;
     QTimer* rowReading_ = nullptr;
 };
-
-// "Short|Long" into the tool tip and the status tip of an action or a control; one text without
-// "|" serves as both.
-void SetHint(QAction* action, const QString& hint);
-void SetHint(QWidget* widget, const QString& hint);
 
 // The one list window of the run; nullptr while there is none.
 extern TAddressList* AddressList;

@@ -151,13 +151,13 @@ QIcon PrinterGlyph() {
 
 }  // namespace
 
-void SetHint(QAction* action, const QString& hint) {
+void TAddressList::SetHint(QAction* action, const QString& hint) {
     const int bar = hint.indexOf(u'|');
     action->setToolTip(bar < 0 ? hint : hint.left(bar));
     action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
-void SetHint(QWidget* widget, const QString& hint) {
+void TAddressList::SetHint(QWidget* widget, const QString& hint) {
     const int bar = hint.indexOf(u'|');
     widget->setToolTip(bar < 0 ? hint : hint.left(bar));
     widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
