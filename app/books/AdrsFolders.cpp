@@ -251,6 +251,12 @@ bool AnyOf(const List& list, Pred pred) {
 
 }  // namespace
 
+int BookIndexOf(const std::vector<TAdrsFolderInfo>& folders, std::string_view name) {
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        if (folders[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
 bool SameBookName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && cp932::CompareBytesNoCase(a, b) == 0;
 }

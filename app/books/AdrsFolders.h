@@ -65,6 +65,9 @@ struct AdrsScanResult {
 // Case-insensitive (ASCII letters) equality of two CP932 names.
 bool SameBookName(std::string_view a, std::string_view b);
 
+// The place of the book named name (the same bytes) among folders, -1 when there is none.
+int BookIndexOf(const std::vector<TAdrsFolderInfo>& folders, std::string_view name);
+
 // True when a CP932 text can be a folder name under the Adrs folder: one path component, not
 // empty, not "." or "..", no "/" or "\", no control character, valid CP932.
 bool IsSafeFolderName(std::string_view name);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ListWindowTools.h"
 #include "NarrowDown.h"
 
 class QCheckBox;
@@ -27,7 +28,7 @@ namespace qv {
 
 class TDMQuvarn215;
 
-class TAddressSearch : public QDialog {
+class TAddressSearch : public QDialog, public INarrowDownDialog {
     Q_OBJECT
 public:
     static constexpr int kHelpSimple = 46;
@@ -42,9 +43,9 @@ public:
     ~TAddressSearch() override;
 
     // Before showing: the list window's condition.
-    void SetCondition(const TNarrowDownCondition& condition);
+    void SetCondition(const TNarrowDownCondition& condition) override;
     // After OK: the items of the list in their order, and the combine mode.
-    void GetCondition(TNarrowDownCondition& condition) const;
+    void GetCondition(TNarrowDownCondition& condition) const override;
 
     int ViewType() const { return viewType_; }
     int HelpContext() const { return viewType_ == 0 ? kHelpSimple : kHelpAdvanced; }

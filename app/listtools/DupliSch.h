@@ -6,12 +6,14 @@
 
 #include <array>
 
+#include "ListWindowTools.h"
+
 class QComboBox;
 class QPushButton;
 
 namespace qv {
 
-class TDuplicateSearch : public QDialog {
+class TDuplicateSearch : public QDialog, public IDuplicateDialog {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 49;
@@ -20,9 +22,9 @@ public:
 
     // Before showing: the list window's DupliItems (first 0 = the display is off, else item 1-4;
     // second 0 = no second item, else 1-4).
-    void SetCondition(const std::array<int, 2>& items);
+    void SetCondition(const std::array<int, 2>& items) override;
     // After OK: the chosen items, or 0 and 0 after "重複データ表示の解除".
-    std::array<int, 2> GetCondition() const;
+    std::array<int, 2> GetCondition() const override;
 
     // The dialog's commands, callable without a screen.
     void btnViewClick();

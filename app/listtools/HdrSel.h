@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "AdrsListDefs.h"
+#include "ListWindowTools.h"
 
 class QListWidget;
 class QPushButton;
 
 namespace qv {
 
-class THeaderSelect : public QDialog {
+class THeaderSelect : public QDialog, public IColumnDialog {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 42;
@@ -22,10 +23,10 @@ public:
     explicit THeaderSelect(QWidget* parent = nullptr);
 
     // Before showing: the list window's slots in their order. Fills the list and selects its first row.
-    void SetColumns(std::span<const TAdrsListColumn> columns);
+    void SetColumns(std::span<const TAdrsListColumn> columns) override;
     // After OK: every slot in the dialog's order, Visible as its row is checked. columns has the size
     // given to SetColumns.
-    void GetColumns(std::span<TAdrsListColumn> columns) const;
+    void GetColumns(std::span<TAdrsListColumn> columns) const override;
 
     // The dialog's commands, callable without a screen. toEnd: "最上段" / "最下段" (tag 1).
     void btnUpClick(bool toEnd);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ListWindowTools.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -47,7 +49,7 @@ inline constexpr std::size_t kItemNameBytes = 12;
 
 // One dialog of the design. The names and modes it edits are the program-wide arrays it is given;
 // after OK they and AdrsList.ini hold the new values.
-class TItemNameEdit : public QDialog {
+class TItemNameEdit : public QDialog, public IItemNameDialog {
     Q_OBJECT
 public:
     // What differs between the two dialogs.
@@ -63,8 +65,8 @@ public:
     TItemNameEdit(QWidget* parent, const Kind& kind, std::span<std::string> names, std::span<std::uint8_t> modes);
 
     int HelpContext() const { return kind_.helpContext; }
-    bool NamesChanged() const { return namesChanged_; }
-    bool ModesChanged() const { return modesChanged_; }
+    bool NamesChanged() const override { return namesChanged_; }
+    bool ModesChanged() const override { return modesChanged_; }
 
     // The dialog's commands, callable without a screen.
     void btnOkClick();

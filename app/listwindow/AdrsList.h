@@ -34,7 +34,7 @@
 #include "NarrowDown.h"
 #include "RecordAccess.h"
 #include "RowIndex.h"
-#include "WordSch.h"
+#include "WordSearchTexts.h"
 
 class QAction;
 class QComboBox;
@@ -220,7 +220,7 @@ public:
     void actInfoExecute();
     void actVersionExecute();
 
-    // The word search over the shown rows from WordSearchStart (WordSch.h); true on a hit.
+    // The word search over the shown rows from WordSearchStart (WordSearchTexts.h); true on a hit.
     bool FindWord();
     // The texts the word search reads in a row: its shown cells without the symbol column, the
     // My Number columns empty while they are masked; nullopt when the entry cannot be read.
@@ -262,7 +262,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The window's parts (AdrsListMenus.cpp).
     void CreateActions();
+    void SetTitleCaptions();
+    // "Short|Long" into the tool tip and the status tip of an action or a control; one text without
+    // "|" serves as both.
+    static void SetHint(QAction* action, const QString& hint);
+    static void SetHint(QWidget* widget, const QString& hint);
     void CreateMenus();
     void CreateToolBar();
     void CreateListAndStatus();

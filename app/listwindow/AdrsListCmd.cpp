@@ -5,10 +5,12 @@
 // the list window as owner, centred on it unless said otherwise, and freed when it closed; a
 // modeless window is made once and then only brought to the front. The windows of the later parts
 // of the program come from the form factory; a command whose window this build cannot make stays
-// disabled (UpdateActionStates).
+// disabled (UpdateActionStates). The tools' dialogs come from the tool registry (ListWindowTools.h),
+// and the manual and the book folders from the run's host (ListWindowHost.h).
 #include "AdrsList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -17,21 +19,16 @@
 
 #include "AdrsFolders.h"
 #include "AdrsListView.h"
-#include "AdrsSch.h"
 #include "AdrsSel.h"
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "BookCopy.h"
 #include "DBInfo.h"
 #include "DeleteEntries.h"
-#include "DupliSch.h"
 #include "GrpEdt.h"
-#include "HdrSel.h"
-#include "KeywdEdt.h"
-#include "Main.h"
+#include "ListWindowHost.h"
+#include "ListWindowTools.h"
 #include "MessageBoxService.h"
-#include "PdfManual.h"
-#include "PrtctMemoEdt.h"
 #include "QtText.h"
 #include "RecordAccess.h"
 #include "Settings.h"
@@ -39,7 +36,7 @@
 #include "Table.h"
 #include "TableError.h"
 #include "WaitCursor.h"
-#include "WordSch.h"
+#include "WordSearchTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -105,21 +102,21 @@ constexpr CommandDef kCommands[] = {
     {"actVersion", &TAddressList::actVersionExecute, Need::Form, FormKind::VersionInfo},
 };
 
-// The manual opens once a viewer binding stands in for the placeholder that only says "no reader".
 bool ManualAvailable() {
-    const TMainForm* main = MainForm();
-    const PdfManual* manual = main ? main->Manual() : nullptr;
-    return manual && !dynamic_cast<const NullPdfManual*>(manual);
+    const IListWindowHost* host = ListWindowHost();
+    return host && host->ManualAvailable();
 }
 
-int BookIndexOf(const std::string& name) {
-    const std::vector<TAdrsFolderInfo>& folders = G().gAdrsFolders;
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        if (folders[i].Name == name) return static_cast<int>(i);
-    return -1;
+// A tool's dialog over the list window and the interface its answers come through; both empty
+// when this build has none.
+template <class Answers>
+std::pair<std::unique_ptr<QDialog>, Answers*> ToolDialog(ListTool tool, QWidget* listWindow) {
+    std::unique_ptr<QDialog> dialog = MakeListTool(tool, listWindow);
+    auto* answers = dynamic_cast<Answers*>(dialog.get());
+    if (!answers) dialog.reset();
+    return {std::move(dialog), answers};
 }
 
-fs::path DataFile(const char* name) { return fs::path(G().gDataPath) / name; }
 
 }  // namespace
 
@@ -235,13 +232,13 @@ void TAddressList::actAddressSelectExecute(int mode) {
         chosen = select.AdrsName();
     }
     // The dialog may have reordered the book list: the open book's entry moved with it.
-    if (const int open = BookIndexOf(g.gAdrsName); open >= 0) g.gAdrsIndex = open;
+    if (const int open = BookIndexOf(g.gAdrsFolders, g.gAdrsName); open >= 0) g.gAdrsIndex = open;
     if (!proceed || !CloseAllForms()) return;
 
     TDMQuvarn215* dm = DMQuvarn215;
     if (!dm) return;
     const int oldIndex = g.gAdrsIndex;
-    const int found = BookIndexOf(chosen);
+    const int found = BookIndexOf(g.gAdrsFolders, chosen);
     const int newIndex = found >= 0 ? found : oldIndex;
     dm->CloseAdrs();
     dm->FreeAdrsTable();
@@ -421,11 +418,12 @@ void TAddressList::actNumerSearchExecute() {
 }
 
 void TAddressList::actWordSearchExecute() {
-    TWordSearch search(this);
-    CenterFormOnOwner(&search, this);
-    search.SetWord(SearchWord);
-    if (RunModal(search) != QDialog::Accepted) return;
-    SetSearchWord(search.GetWord());
+    auto [dialog, search] = ToolDialog<IWordSearchDialog>(ListTool::WordSearch, this);
+    if (!search) return;
+    CenterFormOnOwner(dialog.get(), this);
+    search->SetWord(SearchWord);
+    if (RunModal(*dialog) != QDialog::Accepted) return;
+    SetSearchWord(search->GetWord());
     lvAddress->viewport()->update();
     if (SearchWord.isEmpty()) return;
     WordSearchStart = -1;
@@ -506,10 +504,11 @@ std::optional<std::vector<std::u16string>> TAddressList::WordSearchCells(int row
 
 void TAddressList::actAdrsSearchExecute() {
     WaitCursor wait;
-    TAddressSearch search(this, DMQuvarn215);
-    search.SetCondition(NarrowDown);
-    if (RunModal(search) == QDialog::Accepted) {
-        search.GetCondition(NarrowDown);
+    auto [dialog, search] = ToolDialog<INarrowDownDialog>(ListTool::NarrowDown, this);
+    if (!search) return;
+    search->SetCondition(NarrowDown);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        search->GetCondition(NarrowDown);
         Action("actDisableSearch")->setChecked(false);
         // Narrowing down and the duplicate display exclude each other.
         if (DuplicateDisplayOn()) DupliItems = {0, 0};
@@ -522,11 +521,12 @@ void TAddressList::actAdrsSearchExecute() {
 
 void TAddressList::actDuplicateSearchExecute() {
     WaitCursor wait;
-    TDuplicateSearch search(this);
-    CenterFormOnOwner(&search, this);
-    search.SetCondition(DupliItems);
-    if (RunModal(search) == QDialog::Accepted) {
-        DupliItems = search.GetCondition();
+    auto [dialog, search] = ToolDialog<IDuplicateDialog>(ListTool::DuplicateSearch, this);
+    if (!search) return;
+    CenterFormOnOwner(dialog.get(), this);
+    search->SetCondition(DupliItems);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        DupliItems = search->GetCondition();
         Action("actDisableSearch")->setChecked(false);
         if (DuplicateDisplayOn() && !NarrowDown.Items.empty()) NarrowDown.Clear();
         UpdateSortControls();
@@ -560,17 +560,18 @@ void TAddressList::actCancelSearchExecute() {
 void TAddressList::actKeywordEditExecute() {
     WaitCursor wait;
     const int s = GetSelectedIndex();
-    TKeywordEdit edit(this);
-    CenterFormOnOwner(&edit, this);
-    if (RunModal(edit) == QDialog::Accepted) {
-        if (edit.NamesChanged()) {
+    auto [dialog, edit] = ToolDialog<IItemNameDialog>(ListTool::KeywordEdit, this);
+    if (!edit) return;
+    CenterFormOnOwner(dialog.get(), this);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        if (edit->NamesChanged()) {
             FillSortCombo();
             Relayout(s);
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateKeywordLabels();
             for (FormKind kind : {FormKind::FileExport, FormKind::ListPrint})
                 if (auto* w = windows_.As<IItemNameWindow>(kind)) w->UpdateKeywordNames();
         }
-        if (edit.ModesChanged())
+        if (edit->ModesChanged())
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateKeywordImeModes();
     }
     FocusList();
@@ -578,15 +579,16 @@ void TAddressList::actKeywordEditExecute() {
 
 void TAddressList::actProtectMemoEditExecute() {
     WaitCursor wait;
-    TProtectMemoEdit edit(this);
-    CenterFormOnOwner(&edit, this);
-    if (RunModal(edit) == QDialog::Accepted) {
-        if (edit.NamesChanged()) {
+    auto [dialog, edit] = ToolDialog<IItemNameDialog>(ListTool::ProtectMemoEdit, this);
+    if (!edit) return;
+    CenterFormOnOwner(dialog.get(), this);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        if (edit->NamesChanged()) {
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateProtectMemoLabels();
             for (FormKind kind : {FormKind::FileExport, FormKind::ListPrint})
                 if (auto* w = windows_.As<IItemNameWindow>(kind)) w->UpdateProtectMemoNames();
         }
-        if (edit.ModesChanged())
+        if (edit->ModesChanged())
             if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateProtectMemoImeModes();
     }
     FocusList();
@@ -595,11 +597,12 @@ void TAddressList::actProtectMemoEditExecute() {
 void TAddressList::actViewColumnExecute() {
     WaitCursor wait;
     const int s = GetSelectedIndex();
-    THeaderSelect select(this);
-    CenterFormOnOwner(&select, this);
-    select.SetColumns(settings_.Columns);
-    if (RunModal(select) == QDialog::Accepted) {
-        select.GetColumns(settings_.Columns);
+    auto [dialog, select] = ToolDialog<IColumnDialog>(ListTool::ColumnSelect, this);
+    if (!select) return;
+    CenterFormOnOwner(dialog.get(), this);
+    select->SetColumns(settings_.Columns);
+    if (RunModal(*dialog) == QDialog::Accepted) {
+        select->GetColumns(settings_.Columns);
         Relayout(s);
         if (auto* print = windows_.As<IListPrint>(FormKind::ListPrint)) print->UpdateListLayoutTemplate();
     }
@@ -620,196 +623,6 @@ void TAddressList::actInitColumnExecute() {
 void TAddressList::actReloadExecute() {
     WaitCursor wait;
     ReloadKeepingView(GetSelectedIndex(), false);
-}
-
-// ----- Print menu ------------------------------------------------------------------------------------
-
-void TAddressList::actLayoutPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepLayout)) return;
-    ShowModeless(ModelessForm(FormKind::LayoutForm), true);
-}
-
-void TAddressList::actLabelPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepLabel)) return;
-    ShowModeless(ModelessForm(FormKind::LabelForm), true);
-}
-
-void TAddressList::actCardPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepCard)) return;
-    bool made = false;
-    QWidget* window = ModelessForm(FormKind::LabelForm, &made);
-    if (made)
-        if (auto* editor = dynamic_cast<ILabelEditor*>(window)) editor->SetCardMode(true);
-    ShowModeless(window, true);
-}
-
-void TAddressList::actDesignPrintExecute() {
-    WaitCursor wait;
-    if (!ClosePrintEditors(TModelessWindows::kKeepDesign)) return;
-    ShowModeless(ModelessForm(FormKind::DesignForm), true);
-}
-
-// The printer service always offers its PDF printer, so there is no "no printer" case to report.
-void TAddressList::actListPrintExecute() {
-    WaitCursor wait;
-    ShowModeless(ModelessForm(FormKind::ListPrint), true);
-}
-
-// ----- Option menu -----------------------------------------------------------------------------------
-
-void TAddressList::actEnvironmentExecute() {
-    ModalRun run;
-    {
-        WaitCursor wait;
-        run = RunModalForm(FormKind::Environment, false);
-    }
-    const auto* env = dynamic_cast<const IEnvironment*>(run.window.get());
-    if (!env) return;
-    if (env->CloseForUpdate()) {
-        run.window.reset();
-        QApplication::processEvents();
-        reject();
-        return;
-    }
-    if (run.result != QDialog::Accepted) return;
-    WaitCursor wait;
-    if (env->DataPathChanged()) {
-        NarrowDown.Clear();
-        Action("actDisableSearch")->setChecked(false);
-        LoadSearchList(DataFile(kSearchListFile), NarrowDown);
-        copy_->Clear();
-        rows_->Clear();
-        lvAddress->ClearCellTexts();
-        if (TMainForm* main = MainForm()) {
-            main->CopyHistoryFiles();
-            main->ScanAdrsFolders(false);
-        }
-        DropDataModule();
-        LoadListSettings();
-        FillSortCombo();
-        UpdateSortButton();
-        UpdateSortControls();
-        UpdateActionStates();
-        UpdateStatusCounts();
-        OpenBook(true);
-        stbarInfo->update();
-        return;
-    }
-    const auto searches = {FormKind::NameAdrsSearch, FormKind::CategorySearch};
-    if (env->HisCountChanged())
-        for (FormKind kind : searches)
-            if (auto* search = windows_.As<IDirectorySearchForm>(kind)) search->ApplyHistoryLimit();
-    if (env->ListColorChanged()) {
-        for (FormKind kind : searches)
-            if (auto* search = windows_.As<IDirectorySearchForm>(kind)) search->UpdateResultColor();
-        UpdateListColor();
-    }
-    IEntryEditor* editor = windows_.DataInquiry();
-    if (env->LinkSoftChanged() && editor) editor->UpdateLinkHints();
-    if (env->MyNumberChanged() && editor) editor->ShowCommonMyNumber();
-}
-
-void TAddressList::actBackupExecute() {
-    WaitCursor wait;
-    RunModalForm(FormKind::BackupData, false);
-}
-
-void TAddressList::actRestoreExecute() {
-    WaitCursor wait;
-    ModalRun run = RunModalForm(FormKind::RestoreData, false);
-    if (run.result != QDialog::Accepted) return;
-    if (TMainForm* main = MainForm()) main->ScanAdrsFolders(false);
-    const auto* restore = dynamic_cast<const IRestoreData*>(run.window.get());
-    if (restore && restore->GetChangeDataPath()) {
-        if (TMainForm* main = MainForm()) main->CopyHistoryFiles();
-        DropDataModule();
-        OpenBook(true);
-        return;
-    }
-    if (DMQuvarn215) {
-        DMQuvarn215->Disconnect();
-        DMQuvarn215->Connect();
-    }
-    G().gAdrsIndex = BookIndexOf(G().gAdrsName);
-    ReloadList();
-}
-
-void TAddressList::actOptimizeExecute() {
-    WaitCursor wait;
-    if (RunModalForm(FormKind::OptimizeData, true).result == QDialog::Accepted) ReloadList();
-    FocusList();
-}
-
-void TAddressList::actConvertKykbnExecute() {
-    WaitCursor wait;
-    if (RunModalForm(FormKind::ConvertKykbn, true).result == QDialog::Accepted) {
-        ReloadList();
-        LoadSenderList();
-    }
-    FocusList();
-}
-
-void TAddressList::actConvertAdrsPosExecute() {
-    WaitCursor wait;
-    if (RunModalForm(FormKind::ConvertAdrsPos, true).result == QDialog::Accepted) ReloadList();
-    FocusList();
-}
-
-void TAddressList::actRepairIndexExecute() {
-    WaitCursor wait;
-    ModalRun run = RunModalForm(FormKind::RepairIndex, true);
-    const auto* repair = dynamic_cast<const IRepairIndex*>(run.window.get());
-    if (run.result == QDialog::Accepted && repair && repair->Repaired()) ReloadList();
-    FocusList();
-}
-
-void TAddressList::actSwitchAdminModeExecute() {
-    ProgramGlobals& g = G();
-    QAction* action = Action("actSwitchAdminMode");
-    if (g.gAdminMode) {
-        action->setText(QString::fromUtf8("管理者モードへの移行(&A)..."));
-        g.gAdminMode = false;
-    } else {
-        {
-            WaitCursor wait;
-            if (RunModalForm(FormKind::SwitchAdminMode, false).result != QDialog::Accepted) return;
-        }
-        action->setText(QString::fromUtf8("管理者モードを終了(&A)"));
-        g.gAdminMode = true;
-    }
-    Action("actReload")->trigger();
-    stbarInfo->update();
-    if (IEntryEditor* editor = windows_.DataInquiry()) editor->UpdateProtectMemoAccess();
-}
-
-// ----- Help menu -------------------------------------------------------------------------------------
-
-void TAddressList::actTopicExecute() {
-    if (TMainForm* main = MainForm()) main->AppHelp(0);
-}
-
-void TAddressList::actInfoExecute() {
-    std::unique_ptr<QWidget> window;
-    {
-        WaitCursor wait;
-        window.reset(factory_.Create(FormKind::InfoDialog, this));
-    }
-    auto* info = dynamic_cast<IInfoDialog*>(window.get());
-    if (!info || !info->Connect(false)) return;
-    info->ShowNews(false);
-    info->ShowModalOver(this);
-    ProgramGlobals& g = G();
-    g.gInfoCheck = info->GetInfoCheck();
-    g.gUpdateCheck = info->GetUpdateCheck();
-    SaveNewsSetting();
-}
-
-void TAddressList::actVersionExecute() {
-    WaitCursor wait;
-    RunModalForm(FormKind::VersionInfo, false);
 }
 
 }  // namespace qv

@@ -2,13 +2,6 @@
 
 #include <functional>
 
-#include "AdrsCopy.h"
-#include "AdrsList.h"
-#include "Env.h"
-#include "Info.h"
-#include "SwtichAdmin.h"
-#include "VerInfo.h"
-
 namespace qv {
 
 namespace {
@@ -23,24 +16,10 @@ constexpr std::array<const char*, kFormKindCount> kFormNames = {
 
 constexpr std::size_t Slot(FormKind kind) { return static_cast<std::size_t>(kind); }
 
-// One maker per window of this build: the address copy, the settings, news, administrator-mode and
-// version dialogs here; the windows of the folders above the program's core (the searches, the
-// entry editor, printing, data exchange and maintenance) through RegisterFormMaker at start.
+// One maker per window of this build, put in by the rooms and folders above the list window
+// (RegisterFormMaker) before the program's first window opens.
 std::array<FormMaker, kFormKindCount>& Makers() {
-    static std::array<FormMaker, kFormKindCount> makers = [] {
-        std::array<FormMaker, kFormKindCount> m{};
-        m[Slot(FormKind::AddressCopy)] = MakeAddressCopy;
-        m[Slot(FormKind::SwitchAdminMode)] = [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); };
-        m[Slot(FormKind::VersionInfo)] = [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); };
-        m[Slot(FormKind::InfoDialog)] = MakeInfoDialog;
-        m[Slot(FormKind::Environment)] = [](QWidget* owner) -> QWidget* {
-            auto* env = new TEnvironment(owner);
-            if (auto* list = qobject_cast<TAddressList*>(owner))
-                env->prepareDataPathSwitch = [list] { return list->PrepareDataPathSwitch(); };
-            return env;
-        };
-        return m;
-    }();
+    static std::array<FormMaker, kFormKindCount> makers{};
     return makers;
 }
 

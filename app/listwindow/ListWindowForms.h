@@ -240,8 +240,9 @@ public:
 // The program's windows.
 TFormFactory& ProgramFormFactory();
 
-// Adds the maker of a window whose unit lives outside the program's core library (the data
-// exchange and maintenance windows); the program registers them before its first window opens.
+// Adds the maker of a window whose unit lives above the list window (its address copy, the settings,
+// news, administrator-mode and version dialogs, the searches, the entry editor, printing, data
+// exchange and maintenance); each registers its makers before the program's first window opens.
 using FormMaker = std::function<QWidget*(QWidget* owner)>;
 void RegisterFormMaker(FormKind kind, FormMaker maker);
 

@@ -266,6 +266,7 @@ int RunMainRoutine(StartupServices& services) {
 TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(parent), services_(services) {
     setObjectName("MainForm");
     gMainForm = this;
+    SetListWindowHost(this);
     if (!LoadSettings()) {
         // Told about already; the run ends without the password prompt or the list window.
         stopped_ = true;
@@ -313,9 +314,12 @@ TMainForm::~TMainForm() {
     manual_.reset();
     g.gAdrsFolders.clear();
     if (gMainForm == this) gMainForm = nullptr;
+    if (ListWindowHost() == this) SetListWindowHost(nullptr);
 }
 
 TMainForm* MainForm() { return gMainForm; }
+
+bool TMainForm::ManualAvailable() const { return manual_ && !dynamic_cast<const NullPdfManual*>(manual_.get()); }
 
 bool TMainForm::LoadSettings() {
     SettingsEnvironment env;

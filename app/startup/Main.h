@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "ListWindowHost.h"
 #include "StartupServices.h"
 
 class QLabel;
@@ -47,7 +48,7 @@ std::size_t RemoveStaleTemporaries();
 // file could not be read).
 int RunMainRoutine(StartupServices& services);
 
-class TMainForm : public QObject {
+class TMainForm : public QObject, public IListWindowHost {
     Q_OBJECT
 public:
     // The creation handler: settings, manual, hyphenation library, data module, category tables,
@@ -59,13 +60,14 @@ public:
     // False when the start must stop (LoadSettings of Settings.h has said why).
     bool LoadSettings();
     bool SaveDataPath();
-    void CopyHistoryFiles();
+    void CopyHistoryFiles() override;
     void CopyCategoryTables();
-    void ScanAdrsFolders(bool applyPending);
+    void ScanAdrsFolders(bool applyPending) override;
 
     // The application's help handler: opens the manual at the page of a help context, or tells
     // why it cannot. False when nothing was opened.
-    bool AppHelp(int context);
+    bool AppHelp(int context) override;
+    bool ManualAvailable() const override;
 
     // Closing the main form ends the run. While the list window is up, closing only asks the list
     // window to close (answers false); the run then ends when its modal loop returns.
@@ -92,8 +94,7 @@ private:
     bool stopped_ = false;
 };
 
-// The main form of the run while it exists (the list window asks it to copy the history files and
-// scan the book folders again after a change of data folder).
+// The main form of the run while it exists; it is also the list window's host (ListWindowHost.h).
 TMainForm* MainForm();
 
 // The start-up password prompt.

@@ -1,0 +1,21 @@
+// The administrator-mode and version dialogs, put into the list window's registry before main()
+// runs. Linked as an object file into every program that links the program's core, so that no
+// linker leaves it out.
+#include "ListWindowForms.h"
+#include "SwtichAdmin.h"
+#include "VerInfo.h"
+
+namespace qv {
+
+namespace {
+
+void RegisterHelpForms() {
+    RegisterFormMaker(FormKind::SwitchAdminMode, [](QWidget* owner) -> QWidget* { return new TSwitchAdminMode(owner); });
+    RegisterFormMaker(FormKind::VersionInfo, [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); });
+}
+
+const bool registered = (RegisterHelpForms(), true);
+
+}  // namespace
+
+}  // namespace qv

@@ -1,0 +1,40 @@
+// The list window's tools and its address copy, put into the list window's registries before
+// main() runs. Linked as an object file into every program that links the program's core, so that
+// no linker leaves it out.
+#include "AdrsCopy.h"
+#include "AdrsSch.h"
+#include "DBInfo.h"
+#include "DupliSch.h"
+#include "HdrSel.h"
+#include "KeywdEdt.h"
+#include "ListWindowForms.h"
+#include "ListWindowTools.h"
+#include "PrtctMemoEdt.h"
+#include "WordSch.h"
+
+namespace qv {
+
+namespace {
+
+template <class Dialog>
+ListToolMaker Maker() {
+    return [](QWidget* listWindow) -> QDialog* { return new Dialog(listWindow); };
+}
+
+void RegisterListTools() {
+    RegisterFormMaker(FormKind::AddressCopy, MakeAddressCopy);
+    RegisterListTool(ListTool::WordSearch, Maker<TWordSearch>());
+    // The narrow-down dialog offers the earlier inputs of the data module open when it is made.
+    RegisterListTool(ListTool::NarrowDown,
+                     [](QWidget* listWindow) -> QDialog* { return new TAddressSearch(listWindow, DMQuvarn215); });
+    RegisterListTool(ListTool::DuplicateSearch, Maker<TDuplicateSearch>());
+    RegisterListTool(ListTool::KeywordEdit, Maker<TKeywordEdit>());
+    RegisterListTool(ListTool::ProtectMemoEdit, Maker<TProtectMemoEdit>());
+    RegisterListTool(ListTool::ColumnSelect, Maker<THeaderSelect>());
+}
+
+const bool registered = (RegisterListTools(), true);
+
+}  // namespace
+
+}  // namespace qv

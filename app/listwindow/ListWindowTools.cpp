@@ -1,0 +1,27 @@
+#include "ListWindowTools.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kToolCount = static_cast<std::size_t>(ListTool::Count);
+
+std::array<ListToolMaker, kToolCount>& Makers() {
+    static std::array<ListToolMaker, kToolCount> makers{};
+    return makers;
+}
+
+}  // namespace
+
+void RegisterListTool(ListTool tool, ListToolMaker maker) {
+    const auto slot = static_cast<std::size_t>(tool);
+    if (slot < kToolCount) Makers()[slot] = std::move(maker);
+}
+
+std::unique_ptr<QDialog> MakeListTool(ListTool tool, QWidget* listWindow) {
+    const auto slot = static_cast<std::size_t>(tool);
+    if (slot >= kToolCount || !Makers()[slot]) return nullptr;
+    return std::unique_ptr<QDialog>(Makers()[slot](listWindow));
+}
+
+}  // namespace qv

@@ -1,0 +1,22 @@
+// The settings dialog, put into the list window's registry before main() runs. Linked as an
+// object file into every program that links the program's core, so that no linker leaves it out.
+#include "AdrsList.h"
+#include "Env.h"
+#include "ListWindowForms.h"
+
+namespace qv {
+
+namespace {
+
+QWidget* MakeEnvironment(QWidget* owner) {
+    auto* env = new TEnvironment(owner);
+    if (auto* list = qobject_cast<TAddressList*>(owner))
+        env->prepareDataPathSwitch = [list] { return list->PrepareDataPathSwitch(); };
+    return env;
+}
+
+const bool registered = (RegisterFormMaker(FormKind::Environment, MakeEnvironment), true);
+
+}  // namespace
+
+}  // namespace qv
