@@ -10,12 +10,60 @@
 # entry editor, platform) took 347 processor-seconds compiled alone and 171 in batches. Names local
 # to one test file must therefore be unique within its program. QV_UNITY_BUILD=OFF compiles every
 # unit alone, to find which one breaks a batch.
+#
+# The batch files are our own rather than CMake's unity build: CMake 3.25 writes its batch files with
+# the absolute paths of their units, so a clone in another folder missed the compiler cache for
+# every batch. Ours include their units by paths relative to the batch file, the same in every clone.
+# A unit marked SKIP_UNITY_BUILD_INCLUSION, and one that declares a Qt object (moc reads it as a
+# unit of its own), is compiled alone.
 option(QV_UNITY_BUILD "Compile the units of each test program in batches" ON)
 set(QV_UNITY_BATCH_SIZE 8)
 
+# The sources to compile for test program NAME: its batch files and the units compiled alone.
+function(_qv_test_batches name out)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches)
+  set(sources "")
+  set(batches "")
+  set(batch "")
+  set(inBatch 0)
+  set(index 0)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_source_file_property(alone ${abs} SKIP_UNITY_BUILD_INCLUSION)
+    set(qtObject "")
+    if(abs MATCHES "\\.cpp$")
+      file(STRINGS ${abs} qtObject REGEX "Q_OBJECT")
+    endif()
+    if(NOT abs MATCHES "\\.cpp$" OR alone OR qtObject)
+      list(APPEND sources ${abs})
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${dir} ${abs})
+    string(APPEND batch "#include \"${rel}\"\n")
+    math(EXPR inBatch "${inBatch} + 1")
+    if(inBatch EQUAL QV_UNITY_BATCH_SIZE)
+      file(GENERATE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${batch}")
+      list(APPEND batches ${dir}/batch_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(inBatch 0)
+    endif()
+  endforeach()
+  if(inBatch GREATER 0)
+    file(GENERATE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${batch}")
+    list(APPEND batches ${dir}/batch_${index}.cpp)
+  endif()
+  set_source_files_properties(${batches} PROPERTIES GENERATED ON)
+  set(${out} ${batches} ${sources} PARENT_SCOPE)
+endfunction()
+
 function(qv_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  set(sources ${T_SOURCES})
+  if(QV_UNITY_BUILD)
+    _qv_test_batches(${name} sources ${T_SOURCES})
+  endif()
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_QT)
     target_link_libraries(${name} PRIVATE QvTestMainQt)
@@ -27,10 +75,6 @@ function(qv_add_test name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
     QV_TEST_PROGRAM ON)
-  if(QV_UNITY_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
-  endif()
   target_compile_options(${name} PRIVATE ${QV_TEST_DEBUG_FLAGS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
