@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "ListPrtRender.h"
+#include "ListPrt.h"
+#include "ListPrtLayout.h"
 
 namespace qv {
 

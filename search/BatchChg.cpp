@@ -82,7 +82,7 @@ bool PutCodes(table::Table& t, const BatchCodeLookup& lookup) {
 
 // Applies the checked items to the row in edit mode; true when any of them wrote.
 bool ApplyItems(table::Table& t, const TBatchValues& v, const BatchCodeLookup& lookup) {
-    const BatchFlags& f = v.Flags;
+    const TBatchFlags& f = v.Flags;
     const TAdrsRecord& r = v.Rec;
     bool changed = false;
     if (f[kBatchGroup]) changed |= PutInt(t, "Group", r.Group);

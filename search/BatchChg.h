@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QDialog>
 
+#include "BatchItems.h"
 #include "DBInfo.h"
 
 class QCheckBox;
@@ -29,27 +30,10 @@ namespace table {
 class Table;
 }
 
-// The items, in the order they are applied and handed to an open entry editor.
-enum BatchItem : int {
-    kBatchGroup = 0,
-    kBatchCodes,
-    kBatchPrivCorp,
-    kBatchIgnoreName,
-    kBatchPrintTarget,
-    kBatchSender,
-    kBatchKeyword1,  // .. kBatchKeyword1 + 7
-    kBatchSymbolMark = kBatchKeyword1 + 8,
-    kBatchSymbolColor,
-    kBatchItemCount
-};
-static_assert(kBatchItemCount == 16);
-
-using BatchFlags = std::array<bool, kBatchItemCount>;
-
 // The chosen values: Group, PrivCorp, IgnoreName, PrintTarget, Sender, Keyword[0..7], SymbolMark and
 // SymbolColor of a zero-filled record. Keywords are trimmed and cut to their width by the run.
 struct TBatchValues {
-    BatchFlags Flags{};
+    TBatchFlags Flags{};
     TAdrsRecord Rec;
 };
 

@@ -665,7 +665,7 @@ void TDataInquiry::GetJisCodeClick() {
     }
 }
 
-void TDataInquiry::ApplyBatchChange(const TAdrsRecord& entry, const std::array<bool, 16>& flags) {
+void TDataInquiry::ApplyBatchChange(const TAdrsRecord& entry, const TBatchFlags& flags) {
     if (!model_.ShownRecord()) return;
     TAdrsRecord shown = *model_.ShownRecord();
     TEntryControls c = Controls();

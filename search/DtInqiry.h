@@ -73,7 +73,7 @@ public:
     void UpdateProtectMemoAccess() override;
     void UpdateLinkHints() override;
     void ShowCommonMyNumber() override;
-    void ApplyBatchChange(const TAdrsRecord& entry, const std::array<bool, 16>& flags) override;
+    void ApplyBatchChange(const TAdrsRecord& entry, const TBatchFlags& flags) override;
 
     // ---- the editor's own operations ----
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "BatchItems.h"
 #include "DBInfo.h"
 #include "EntryEditorModel.h"
 
@@ -113,21 +114,6 @@ std::optional<TAdrsCodes> FindAdrsCodes(const TAdrsCodeSearchMaker& maker, const
                                         const QString& address);
 
 // ----- A batch change of the shown entry -----------------------------------------------------------
-
-// The items of a batch change, in the order of its flags.
-enum TBatchItem : int {
-    kBatchGroup = 0,
-    kBatchCodes = 1,
-    kBatchPrivCorp = 2,
-    kBatchIgnoreName = 3,
-    kBatchPrintTarget = 4,
-    kBatchSender = 5,
-    kBatchKeyword1 = 6,  // to kBatchKeyword1 + 7
-    kBatchSymbolMark = 14,
-    kBatchSymbolColor = 15,
-    kBatchItemCount = 16
-};
-using TBatchFlags = std::array<bool, kBatchItemCount>;
 
 // Every item set: the control shows the entry's value and the shown record takes it, so that the
 // change does not count as an unsaved one; then the update time, whatever the flags.

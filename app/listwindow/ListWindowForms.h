@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "BatchItems.h"
+
 namespace qv {
 
 struct TAdrsRecord;
@@ -80,7 +82,7 @@ public:
     // A batch change wrote into the entry the editor shows (the list's current row): the items
     // flagged (group, codes, individual or company, no name, print target, sender, keywords 1-8,
     // symbol mark, symbol colour) show the entry's values and count as unchanged.
-    virtual void ApplyBatchChange(const TAdrsRecord& entry, const std::array<bool, 16>& flags) = 0;
+    virtual void ApplyBatchChange(const TAdrsRecord& entry, const TBatchFlags& flags) = 0;
 };
 
 // The windows that work on a range of the list's rows (address copy, text export, mark export, list

@@ -1,4 +1,4 @@
-// The updater's reading of the hand-over file updateinfo.dat (its layout: app/update/UpdFiles.h): the files
+// The updater's reading of the hand-over file updateinfo.dat (its layout: UpdFiles.h): the files
 // it lists, with the download each comes from and the place in the program folder it goes to.
 #pragma once
 

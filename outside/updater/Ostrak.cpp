@@ -1,5 +1,5 @@
 // Ostrak: the updater installed beside the program. The program downloads an update into the user's
-// update folder, writes updateinfo.dat there (app/update/UpdFiles.h) and starts
+// update folder, writes updateinfo.dat there (UpdFiles.h) and starts
 //
 //     Ostrak -auto <update folder>
 //
