@@ -17,6 +17,9 @@
 #   own; a generated one; one outside the source tree; C units.
 # - qv_compile_in_batches() runs once at the end of the configuration, when every target and its
 #   sources are known, so a new target or unit needs nothing.
+# - The same pass turns moc off for a target none of whose units or headers beside them declares a
+#   Qt object: most test programs and the Qt-free libraries. Left on, each of them ran moc's scan
+#   and compiled an empty moc unit, about 1.5 processor-seconds a target over two hundred targets.
 option(QV_UNITY_BUILD "Compile the units of each target in batches" ON)
 set(QV_UNITY_BATCH_SIZE 8)
 
@@ -50,6 +53,36 @@ function(_qv_compiled_alone target src out)
   set(${out} ${alone} PARENT_SCOPE)
 endfunction()
 
+# True in OUT when moc has work in one of SOURCES (of a target in SRCDIR) or the header beside it.
+function(_qv_needs_moc srcdir out)
+  set(needs OFF)
+  foreach(src IN LISTS ARGN)
+    if(src MATCHES "\\$<")
+      set(needs ON)
+      break()
+    endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${srcdir})
+    set(candidates ${abs})
+    if(abs MATCHES "\\.cpp$")
+      string(REGEX REPLACE "\\.cpp$" ".h" header ${abs})
+      list(APPEND candidates ${header})
+    endif()
+    foreach(file IN LISTS candidates)
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+        file(STRINGS ${file} qt REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        if(qt)
+          set(needs ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(needs)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${needs} PARENT_SCOPE)
+endfunction()
+
 function(_qv_batch_target target)
   get_target_property(type ${target} TYPE)
   get_target_property(imported ${target} IMPORTED)
@@ -63,6 +96,12 @@ function(_qv_batch_target target)
   get_target_property(srcdir ${target} SOURCE_DIR)
   get_target_property(bindir ${target} BINARY_DIR)
   get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    _qv_needs_moc(${srcdir} automoc ${sources})
+    if(NOT automoc)
+      set_property(TARGET ${target} PROPERTY AUTOMOC OFF)
+    endif()
+  endif()
   set(dir ${bindir}/${target}_batches)
 
   set(kept "")

@@ -19,7 +19,7 @@ function(qv_add_test name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
     QV_TEST_PROGRAM ON)
-  target_compile_options(${name} PRIVATE ${QV_TEST_DEBUG_FLAGS})
+  target_compile_options(${name} PRIVATE ${QV_TEST_COMPILE_FLAGS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_BIN_DIR=${QV_BIN_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
