@@ -5,6 +5,10 @@
 #   the default BFD linker with the same output.
 # - Test programs carry line tables only (-g1): a backtrace still names file and line, and the
 #   objects and links are a third smaller. The program and its libraries keep full -g.
+# - Test programs' own units are optimised with -Og where the tree optimises at all: the code under
+#   test is the libraries', compiled as the program ships them, and a test file's assertions gain
+#   nothing from -O2 but its cost (three test batches took 71 processor-seconds at -O2, 41 at
+#   -Og). -Og still runs the flow analysis behind the uninitialised-value warnings.
 # - Precompiled headers (option QV_PRECOMPILED_HEADERS, off by default): two shared sets, compiled
 #   once per build tree by the targets QvPchQt and QvPchQtTest, reused (REUSE_FROM) by every
 #   Qt-based target. GCC takes a precompiled header only when the flags that shape it agree, which
@@ -34,7 +38,10 @@ if(QV_LINKER)
   add_link_options(-fuse-ld=${QV_LINKER})
 endif()
 
-set(QV_TEST_DEBUG_FLAGS -g1)
+set(QV_TEST_COMPILE_FLAGS -g1)
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  list(APPEND QV_TEST_COMPILE_FLAGS -Og)
+endif()
 
 set(QV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
@@ -53,7 +60,7 @@ function(qv_add_precompiled_header_targets)
   add_library(QvPchQtTest OBJECT ${QV_PCH_DIR}/PchAnchor.cpp)
   set_target_properties(QvPchQtTest PROPERTIES AUTOMOC OFF)
   target_link_libraries(QvPchQtTest PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
-  target_compile_options(QvPchQtTest PRIVATE ${QV_TEST_DEBUG_FLAGS})
+  target_compile_options(QvPchQtTest PRIVATE ${QV_TEST_COMPILE_FLAGS})
   target_precompile_headers(QvPchQtTest PRIVATE ${QV_PCH_DIR}/QvPchTest.h)
 endfunction()
 
@@ -87,21 +94,11 @@ function(_qv_compiles_against_qt target out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(_qv_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _qv_targets_below(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(qv_apply_precompiled_headers)
   if(NOT TARGET QvPchQt)
     return()
   endif()
-  _qv_targets_below(${CMAKE_SOURCE_DIR} targets)
+  _qv_every_target(${CMAKE_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
     if(t MATCHES "^QvPch")
       continue()

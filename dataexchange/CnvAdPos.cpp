@@ -72,7 +72,7 @@ bool EndsWithText(std::string_view text, std::string_view tail) {
     return true;
 }
 
-std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
+std::string PosTrimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 }  // namespace
 
@@ -182,7 +182,7 @@ bool ConvertAddress(TAdrsPosRow& row, const TAdrsConvLibraries& libraries, const
         if (libraries.CallCvtAdrs(input, output, code)) {
             row.Tdfkn = std::string(FieldText(output.Prefecture));
             row.Adrs1 = std::string(FieldText(output.Municipality));
-            const std::string rest = Trimmed(FieldText(output.Rest)) + tail;
+            const std::string rest = PosTrimmed(FieldText(output.Rest)) + tail;
             if (!row.Adrs3.empty() && EndsWithText(rest, row.Adrs3)) {
                 row.Adrs2 = rest.substr(0, rest.size() - row.Adrs3.size());
             } else {
@@ -190,7 +190,7 @@ bool ConvertAddress(TAdrsPosRow& row, const TAdrsConvLibraries& libraries, const
                 row.Adrs2 = rest.substr(0, split);
                 row.Adrs3 = rest.substr(split);
             }
-            whole = Trimmed(FieldText(output.Whole));
+            whole = PosTrimmed(FieldText(output.Whole));
             converted = changed = true;
         }
     }
@@ -201,14 +201,14 @@ bool ConvertAddress(TAdrsPosRow& row, const TAdrsConvLibraries& libraries, const
         TYAdrsToOutput output;
         if (libraries.CallYAdrsTo(input, output, code)) {
             if (converted) {
-                row.JisCode = Trimmed(FieldText(output.JisCode));
-                row.AdrsKana = Trimmed(std::string(FieldText(output.PrefectureKana)) +
+                row.JisCode = PosTrimmed(FieldText(output.JisCode));
+                row.AdrsKana = PosTrimmed(std::string(FieldText(output.PrefectureKana)) +
                                        std::string(FieldText(output.MunicipalityKana)) +
                                        std::string(FieldText(output.RestKana)));
             }
             // A library that knows the address but not its postal code says nothing about the
             // stored one: it stays.
-            const std::string postal = Trimmed(FieldText(output.Postal));
+            const std::string postal = PosTrimmed(FieldText(output.Postal));
             if (!postal.empty() && postal != TrimBlanks(row.Pos) && !(isLargeOffice && isLargeOffice(row.Pos))) {
                 row.Pos = postal;
                 changed = true;

@@ -21,11 +21,12 @@
 #include "EnterKey.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "FormNames.h"
 
 namespace qv {
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 }  // namespace
 

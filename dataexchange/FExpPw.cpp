@@ -22,6 +22,7 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "TempFiles.h"
+#include "FormNames.h"
 
 namespace qv {
 using text::Sjis;
@@ -87,7 +88,7 @@ bool WritePasswordFile(const fs::path& file, std::string_view password) {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 fs::path PasswordFilePath() { return fs::path(G().gUserPath) / kPasswordFile; }
 

@@ -38,13 +38,14 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 using text::Sjis;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 int Box(QWidget* owner, const char* utf8, unsigned flags) {
     return ShowMsgBoxPos(owner, Sjis(utf8), kProductTitle, flags);

@@ -28,16 +28,16 @@ enum Kind : int {
 };
 enum Hyphen : int { kNoHyphen, kHyphenTel, kHyphenFax, kHyphenPortable1, kHyphenPortable2 };
 
-struct ItemDef {
+struct ExportItemDef {
     const char* caption;  // UTF-8; empty for the user's names
     std::string field;
     int kind;
     int hyphen = kNoHyphen;
 };
 
-const std::vector<ItemDef>& ItemDefs() {
-    static const std::vector<ItemDef> defs = [] {
-        std::vector<ItemDef> d = {
+const std::vector<ExportItemDef>& ItemDefs() {
+    static const std::vector<ExportItemDef> defs = [] {
+        std::vector<ExportItemDef> d = {
             {"レコード番号", "RecNo", kRecNo},       {"グループ名", "Group", kGroup},
             {"顧客コード", "CustomCode", kTrim},     {"電話番号", "Tel", kTel, kHyphenTel},
             {"代表電話", "TelDiv", kTelDiv},         {"FAX番号", "Fax", kTel, kHyphenFax},
@@ -117,7 +117,7 @@ std::vector<std::string> FileExportCaptions(const std::array<std::string, 8>& ke
     std::vector<std::string> captions;
     const char* const digits[] = {"１", "２", "３", "４", "５"};
     for (int i = 0; i < kExportItemCount; ++i) {
-        const ItemDef& d = ItemDefs()[static_cast<std::size_t>(i)];
+        const ExportItemDef& d = ItemDefs()[static_cast<std::size_t>(i)];
         if (i >= 30 && i <= 34) captions.push_back(Sjis(std::string("連名") + digits[i - 30]));
         else if (i >= 35 && i <= 39) captions.push_back(Sjis(std::string("連名敬称") + digits[i - 35]));
         else if (i >= 40 && i <= 44) captions.push_back(Sjis(std::string("連名マイナンバー") + digits[i - 40]));
@@ -243,7 +243,7 @@ TExportLineBuilder::TExportLineBuilder(const table::Table& adrs, const TExportIt
     };
     need("RecNo");
     auto prepare = [&](int item) {
-        const ItemDef& d = ItemDefs()[static_cast<std::size_t>(item)];
+        const ExportItemDef& d = ItemDefs()[static_cast<std::size_t>(item)];
         sources_[static_cast<std::size_t>(item)] = {d.kind, need(d.field), -1, d.hyphen};
     };
     for (const auto& column : columns_)

@@ -14,13 +14,13 @@ namespace {
 
 using text::Sjis;
 
-struct ItemDef {
+struct ImportItemDef {
     const char* name;  // UTF-8; nullptr for the items named by the user
     int constMax;
 };
 
 // Items 1-79 in grid order.
-constexpr std::array<ItemDef, kImportItemCount> kItems = {{
+constexpr std::array<ImportItemDef, kImportItemCount> kItems = {{
     {"グループ名", 20}, {"顧客コード", 20}, {"電話番号", 13}, {"代表電話", 4}, {"FAX番号", 13},
     {"初期掲載年月", 7}, {"携帯番号１", 13}, {"携帯番号２", 13}, {"郵便番号", 8}, {"住所１", 40},
     {"住所２", 100}, {"住所３", 116}, {"住所カナ", 100}, {"市町村コード", 5}, {"緯度", 10},
@@ -123,7 +123,7 @@ std::string WithoutBlanks(std::string_view s) {
     return out;
 }
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AssignFoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Equal ignoring the case of the single-byte letters; double-byte characters compare whole, so a
 // trail byte is never folded. Both sides are half-width already, so these are all the letters
@@ -133,7 +133,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size();) {
         const std::size_t len = cp932::CharLength(a, i);
         if (len == 1) {
-            if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+            if (AssignFoldAscii(a[i]) != AssignFoldAscii(b[i])) return false;
         } else if (a.substr(i, len) != b.substr(i, len)) {
             return false;
         }

@@ -28,6 +28,7 @@
 #include "Table.h"
 #include "TempFiles.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 using text::Sjis;
@@ -127,9 +128,9 @@ void WriteMarkExportSettings(IniFile& ini, const TMarkExportSettings& s) {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
-int Box(QWidget* owner, const std::string& cp932, unsigned flags) {
+int MExportBox(QWidget* owner, const std::string& cp932, unsigned flags) {
     return ShowMsgBoxPos(owner, cp932, kProductTitle, flags);
 }
 
@@ -207,10 +208,10 @@ void TMarkExport::ExportClick() {
     for (int row : panel->RowsToVisit()) recNos.push_back(panel->Rows().RecNo(row));
     const std::vector<TMark> marks = CollectMarks(*dm_.AdrsTable, recNos);
     if (marks.empty()) {
-        Box(this, NoMarkMessage(panel->Choice()), MB_OK | MB_ICONINFORMATION);
+        MExportBox(this, NoMarkMessage(panel->Choice()), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (Box(this, MarkExportQuestion(marks.size()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (MExportBox(this, MarkExportQuestion(marks.size()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     const OutputFileChoice choice = ChooseDestinationFile(this, markFile_, fs::path(G().gDataPath),
                                                           CurrentSaveDialog(), MarkFileDestination());
     if (choice.kind == OutputFileChoice::Cancelled) return;
@@ -234,7 +235,7 @@ void TMarkExport::ExportClick() {
                              [this] { pgbarExport->setValue(pgbarExport->value() + 1); });
     }
     SaveSettings();
-    Box(this, MarkExportDoneMessage(panel->DataCount(), written), MB_OK | MB_ICONINFORMATION);
+    MExportBox(this, MarkExportDoneMessage(panel->DataCount(), written), MB_OK | MB_ICONINFORMATION);
     close();
 }
 

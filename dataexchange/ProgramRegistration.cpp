@@ -2,5 +2,5 @@
 #include "DataExchangeForms.h"
 
 namespace {
-const bool registered = (qv::RegisterDataExchangeForms(), true);
+const bool dataexchangeRegistered = (qv::RegisterDataExchangeForms(), true);
 }  // namespace

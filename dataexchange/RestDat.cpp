@@ -39,7 +39,7 @@ using text::Sjis;
 
 namespace {
 
-bool Exists(const fs::path& p) {
+bool RestoreExists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
 }
@@ -136,7 +136,7 @@ std::vector<std::string> ListSourceBooks(const fs::path& sourceAdrs) {
     for (fs::directory_iterator it(sourceAdrs, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (!it->is_directory(typeError) || it->is_symlink(typeError)) continue;
-        if (!Exists(FileInFolder(it->path(), kAdrsTableName))) continue;
+        if (!RestoreExists(FileInFolder(it->path(), kAdrsTableName))) continue;
         const std::optional<std::string> name = cp932::FromUtf8(it->path().filename().string());
         if (name && IsSafeFolderName(*name)) books.push_back(*name);
     }

@@ -9,21 +9,21 @@
 namespace qv {
 namespace {
 
-enum Ep : std::size_t { kJisCount, kJisList, kTownCount, kTownList, kLargeCount, kLargeList };
+enum AdrsEp : std::size_t { kJisCount, kJisList, kTownCount, kTownList, kLargeCount, kLargeList };
 
-[[noreturn]] void RaiseLibrary(const std::string& text) { throw EKODUNAError(text); }
-[[noreturn]] void RaiseInput(const char* utf8) { throw EAdrsSearchError(text::Sjis(utf8)); }
+[[noreturn]] void RaiseAdrsLibrary(const std::string& text) { throw EKODUNAError(text); }
+[[noreturn]] void RaiseAdrsInput(const char* utf8) { throw EAdrsSearchError(text::Sjis(utf8)); }
 
 }  // namespace
 
 TAdrsSearch::TAdrsSearch(const std::string& dllFolder, const std::string& dicFolder)
     : DicLibrary(dllFolder, dicFolder, kLibraryFile,
                  {"KODUNAJisCount", "KODUNAJisList", "KODUNATownCount", "KODUNATownList", "KODUNALargeCount", "KODUNALargeList"},
-                 RaiseLibrary) {}
+                 RaiseAdrsLibrary) {}
 
 int TAdrsSearch::Search(const std::string& address) {
     address_ = ToFullWidth(TrimBlanks(address));
-    if (address_.empty()) RaiseInput("検索住所が未入力です");
+    if (address_.empty()) RaiseAdrsInput("検索住所が未入力です");
     address_ = CopyMbcsSafe(address_, kMaxAddressBytes);
     std::int32_t count = 0;
     const int rc = Accept(kJisCount, Entry<koduna::JisCountFn>(kJisCount)(address_.c_str(), &count, DicFolder().c_str()), {0, 4, 8});
@@ -39,7 +39,7 @@ int TAdrsSearch::Search(const std::string& address) {
 
 int TAdrsSearch::SelectCity(int index, int view) {
     if (index == city_ && view == view_) return 0;
-    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, index)) RaiseAdrsInput("市区郡町村検索の結果がありません");
     city_ = index;
     view_ = view;
     towns_.clear();
@@ -47,7 +47,7 @@ int TAdrsSearch::SelectCity(int index, int view) {
     const TAdrsCityItem* city = &cities_[static_cast<std::size_t>(index)];
     const char* dic = DicFolder().c_str();
     std::int32_t count = 0;
-    const Ep countEntry = view != kTowns ? kLargeCount : kTownCount;
+    const AdrsEp countEntry = view != kTowns ? kLargeCount : kTownCount;
     const int rc = Accept(countEntry,
                           view != kTowns ? Entry<koduna::LargeCountFn>(kLargeCount)(address_.c_str(), city, &count, dic)
                                          : Entry<koduna::TownCountFn>(kTownCount)(address_.c_str(), city, &count, dic),
@@ -65,22 +65,22 @@ int TAdrsSearch::SelectCity(int index, int view) {
 }
 
 const TAdrsCityItem* TAdrsSearch::GetCity(int index) const {
-    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, index)) RaiseAdrsInput("市区郡町村検索の結果がありません");
     return &cities_[static_cast<std::size_t>(index)];
 }
 
 const TAdrsTownItem* TAdrsSearch::GetTown(int index) const {
-    if (!InRange(towns_, index)) RaiseInput("町大字検索の結果がありません");
+    if (!InRange(towns_, index)) RaiseAdrsInput("町大字検索の結果がありません");
     return &towns_[static_cast<std::size_t>(index)];
 }
 
 const dicapi::TOfficeItem* TAdrsSearch::GetOffice(int index) const {
-    if (!InRange(offices_, index)) RaiseInput("大口事業所検索の結果がありません");
+    if (!InRange(offices_, index)) RaiseAdrsInput("大口事業所検索の結果がありません");
     return &offices_[static_cast<std::size_t>(index)];
 }
 
 const TDicAddressRecord* TAdrsSearch::GetAddress(int townIndex, bool withPos) {
-    if (!InRange(cities_, city_)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, city_)) RaiseAdrsInput("市区郡町村検索の結果がありません");
     const TAdrsCityItem& city = cities_[static_cast<std::size_t>(city_)];
     const TAdrsTownItem* town = townIndex >= 0 ? GetTown(townIndex) : nullptr;
     const dicapi::TOfficeItem* office = town && view_ == kOffices ? GetOffice(townIndex) : nullptr;

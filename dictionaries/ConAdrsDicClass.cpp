@@ -7,14 +7,14 @@
 namespace qv {
 namespace {
 
-enum Ep : std::size_t { kAdrs };
+enum ConAdrsEp : std::size_t { kAdrs };
 
-[[noreturn]] void RaiseLibrary(const std::string& text) { throw ETirvaneErro(text); }
+[[noreturn]] void RaiseConAdrsLibrary(const std::string& text) { throw ETirvaneErro(text); }
 
 }  // namespace
 
 TContinualAdrsSearch::TContinualAdrsSearch(const std::string& dllFolder, const std::string& dicFolder)
-    : DicLibrary(dllFolder, dicFolder, kLibraryFile, {"TIRVANEAdrs"}, RaiseLibrary) {}
+    : DicLibrary(dllFolder, dicFolder, kLibraryFile, {"TIRVANEAdrs"}, RaiseConAdrsLibrary) {}
 
 TContinualAdrsSearch::~TContinualAdrsSearch() {
     if (holdsSokelt_) FreeSokelt();

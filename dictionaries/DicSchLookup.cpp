@@ -37,10 +37,10 @@ TDicFillResult ToFillResult(const TDicSchResult& s) {
 }
 namespace {
 
-std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
+std::string LookupTrim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 // Trimmed and cut to the field's width, never splitting a character.
-std::string Field(std::string_view s, std::size_t bytes) { return CopyMbcsSafe(Trim(s), bytes); }
+std::string Field(std::string_view s, std::size_t bytes) { return CopyMbcsSafe(LookupTrim(s), bytes); }
 
 template <std::size_t N>
 std::string Fld(const char (&f)[N]) {
@@ -52,7 +52,7 @@ std::string Expanded(const std::string& cp932) {
     return ToCp932(QString::fromStdU16String(w));
 }
 
-std::string Sjis(const char* utf8) { return ToCp932(QString::fromUtf8(utf8)); }
+std::string LookupSjis(const char* utf8) { return ToCp932(QString::fromUtf8(utf8)); }
 
 const char* const kKanaInitials = "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ";
 const char* const kHiraInitials = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
@@ -79,7 +79,7 @@ bool KanaRowPasses(int entry, unsigned char b) {
 }
 
 std::string KanaRowLabel(unsigned char b) {
-    static const std::string kana = Sjis(kKanaInitials);  // one byte a character
+    static const std::string kana = LookupSjis(kKanaInitials);  // one byte a character
     static const QString hira = QString::fromUtf8(kHiraInitials);
     const std::size_t p = kana.find(static_cast<char>(b));
     if (p == std::string::npos) return std::string(1, static_cast<char>(b));
@@ -142,14 +142,14 @@ void FindBookTelMatches(table::Table& book, const std::string& digits, std::vect
     std::array<std::vector<std::pair<TAdrsSchInfo, int>>, 4> found;
     book.ReadColumns(cols, "", [&](const table::Table::ColumnRow& r) {
         for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (Trim(r.Text(f)) != digits) continue;
+            if (LookupTrim(r.Text(f)) != digits) continue;
             TAdrsSchInfo info;
             info.PrivCorp = r.Boolean(4);
             if (info.PrivCorp) {
-                info.Name = Trim(r.Text(6));
+                info.Name = LookupTrim(r.Text(6));
             } else {
-                info.Name = Trim(r.Text(5));
-                info.Person = Trim(r.Text(6));
+                info.Name = LookupTrim(r.Text(5));
+                info.Person = LookupTrim(r.Text(6));
             }
             found[f].emplace_back(std::move(info), r.Integer(7));
         }
@@ -161,7 +161,7 @@ void FindBookTelMatches(table::Table& book, const std::string& digits, std::vect
             matches.push_back(std::move(info));
             recNos.push_back(recNo);
         }
-        label = Sjis(labels[f]);
+        label = LookupSjis(labels[f]);
         return;
     }
 }

@@ -33,7 +33,7 @@ private:
     std::unique_ptr<qv::TDicSearch> dialog_;
 };
 
-const bool registered = (qv::ProgramDicSearchMaker() =
+const bool dicSchRegistered = (qv::ProgramDicSearchMaker() =
                              [](QWidget* owner) -> std::unique_ptr<qv::IDicSearchDialog> {
                                  return std::make_unique<DicSearchAdapter>(owner);
                              },

@@ -6,10 +6,10 @@
 namespace qv {
 namespace {
 
-enum Ep : std::size_t { kTdfkn, kTdfknPart, kCityAll, kOhazaAll, kOhazaAllChome, kAzaAll };
+enum KanaEp : std::size_t { kTdfkn, kTdfknPart, kCityAll, kOhazaAll, kOhazaAllChome, kAzaAll };
 
-[[noreturn]] void RaiseLibrary(const std::string& text) { throw EPAMUROError(text); }
-[[noreturn]] void RaiseInput(const char* utf8) { throw EKanaAdrsSearchError(text::Sjis(utf8)); }
+[[noreturn]] void RaiseKanaLibrary(const std::string& text) { throw EPAMUROError(text); }
+[[noreturn]] void RaiseKanaInput(const char* utf8) { throw EKanaAdrsSearchError(text::Sjis(utf8)); }
 
 }  // namespace
 
@@ -18,10 +18,10 @@ const char* const kKanaRegionNames[6] = {"北海道・東北", "関東", "中部
 TKanaAdrsSearch::TKanaAdrsSearch(const std::string& dllFolder, const std::string& dicFolder)
     : DicLibrary(dllFolder, dicFolder, kLibraryFile,
                  {"PAMUROTdfkn", "PAMUROTdfknPart", "PAMUROCityAll", "PAMUROOhazaAll", "PAMUROOhazaAll_Chome", "PAMUROAzaAll"},
-                 RaiseLibrary) {}
+                 RaiseKanaLibrary) {}
 
 int TKanaAdrsSearch::SearchPrefectures(unsigned part) {
-    if (part >= 6 && part != kAllRegions) RaiseInput("検索地域が範囲外です");
+    if (part >= 6 && part != kAllRegions) RaiseKanaInput("検索地域が範囲外です");
     cities_.clear();
     ohazas_.clear();
     if (part == kAllRegions) {
@@ -40,7 +40,7 @@ int TKanaAdrsSearch::SearchPrefectures(unsigned part) {
 }
 
 int TKanaAdrsSearch::SearchCities(int prefecture, int capacity) {
-    if (prefecture < 1 || prefecture > 47) RaiseInput("検索都道府県が範囲外です");
+    if (prefecture < 1 || prefecture > 47) RaiseKanaInput("検索都道府県が範囲外です");
     ohazas_.clear();
     const int n = ClampCount(capacity);
     cities_.assign(static_cast<std::size_t>(n), TKanaCityItem{});
@@ -48,25 +48,25 @@ int TKanaAdrsSearch::SearchCities(int prefecture, int capacity) {
 }
 
 int TKanaAdrsSearch::SearchOhazas(const std::string& cityCode, int capacity, bool withChome) {
-    if (cityCode.size() != 5) RaiseInput("検索住所コードの桁数が違います");
+    if (cityCode.size() != 5) RaiseKanaInput("検索住所コードの桁数が違います");
     const int n = ClampCount(capacity);
     ohazas_.assign(static_cast<std::size_t>(n), TKanaOhazaItem{});
-    const Ep e = withChome ? kOhazaAllChome : kOhazaAll;
+    const KanaEp e = withChome ? kOhazaAllChome : kOhazaAll;
     return Accept(e, Entry<pamuro::OhazaAllFn>(e)(cityCode.c_str(), ohazas_.data(), n, DicFolder().c_str()), {0, 8});
 }
 
 const TKanaPrefectureItem* TKanaAdrsSearch::GetPrefecture(int index) const {
-    if (!InRange(prefectures_, index)) RaiseInput("都道府県検索の結果がありません");
+    if (!InRange(prefectures_, index)) RaiseKanaInput("都道府県検索の結果がありません");
     return &prefectures_[static_cast<std::size_t>(index)];
 }
 
 const TKanaCityItem* TKanaAdrsSearch::GetCity(int index) const {
-    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, index)) RaiseKanaInput("市区郡町村検索の結果がありません");
     return &cities_[static_cast<std::size_t>(index)];
 }
 
 const TKanaOhazaItem* TKanaAdrsSearch::GetOhaza(int index) const {
-    if (!InRange(ohazas_, index)) RaiseInput("大字検索の結果がありません");
+    if (!InRange(ohazas_, index)) RaiseKanaInput("大字検索の結果がありません");
     return &ohazas_[static_cast<std::size_t>(index)];
 }
 

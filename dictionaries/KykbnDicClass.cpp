@@ -14,10 +14,10 @@
 namespace qv {
 namespace {
 
-enum Ep : std::size_t { kPrefix, kCity2, kTown2First, kTown2Close, kTown2Next, kTown2Prev };
+enum KykbnEp : std::size_t { kPrefix, kCity2, kTown2First, kTown2Close, kTown2Next, kTown2Prev };
 
-[[noreturn]] void RaiseLibrary(const std::string& text) { throw ELunaroError(text); }
-[[noreturn]] void RaiseInput(const char* utf8) { throw EKykbnSearchError(text::Sjis(utf8)); }
+[[noreturn]] void RaiseKykbnLibrary(const std::string& text) { throw ELunaroError(text); }
+[[noreturn]] void RaiseKykbnInput(const char* utf8) { throw EKykbnSearchError(text::Sjis(utf8)); }
 
 // The hyphenated number, with the hyphenation library loaded around the call.
 std::string Hyphenated(const std::string& number, const std::string& dllFolder, const std::string& dicFolder) {
@@ -38,7 +38,7 @@ std::string Hyphenated(const std::string& number, const std::string& dllFolder, 
 TKykbnSearch::TKykbnSearch(const std::string& dllFolder, const std::string& dicFolder)
     : DicLibrary(dllFolder, dicFolder, kLibraryFile,
                  {"LUNAROPrefix", "LUNAROCity2", "LUNAROTown2First", "LUNAROTown2Close", "LUNAROTown2Next", "LUNAROTown2Prev"},
-                 RaiseLibrary) {}
+                 RaiseKykbnLibrary) {}
 
 TKykbnSearch::~TKykbnSearch() {
     // A search a failed chunk left open is closed with the object.
@@ -47,7 +47,7 @@ TKykbnSearch::~TKykbnSearch() {
 
 int TKykbnSearch::Search(const std::string& tel, char* formatted) {
     number_ = ExtractNumChars(tel, kNumDigits);
-    if (number_.empty()) RaiseInput("検索電話番号が未入力です");
+    if (number_.empty()) RaiseKykbnInput("検索電話番号が未入力です");
     char area[lunaro::kPrefixBuffer] = {};
     std::int16_t count = 0;
     const int rc = Accept(kPrefix, Entry<lunaro::PrefixFn>(kPrefix)(number_.c_str(), area, &count, DicFolder().c_str()), {0, 4, 8});
@@ -69,7 +69,7 @@ int TKykbnSearch::Search(const std::string& tel, char* formatted) {
 
 int TKykbnSearch::SelectCity(int index) {
     if (index == city_) return 0;
-    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, index)) RaiseKykbnInput("市区郡町村検索の結果がありません");
     city_ = index;
     towns_.clear();
     const std::size_t n = static_cast<std::size_t>(ClampCount(cities_[static_cast<std::size_t>(index)].TownCount));
@@ -100,17 +100,17 @@ int TKykbnSearch::SelectCity(int index) {
 }
 
 const TKykbnCityItem* TKykbnSearch::GetCity(int index) const {
-    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, index)) RaiseKykbnInput("市区郡町村検索の結果がありません");
     return &cities_[static_cast<std::size_t>(index)];
 }
 
 const TKykbnTownItem* TKykbnSearch::GetTown(int index) const {
-    if (!InRange(towns_, index)) RaiseInput("町大字検索の結果がありません");
+    if (!InRange(towns_, index)) RaiseKykbnInput("町大字検索の結果がありません");
     return &towns_[static_cast<std::size_t>(index)];
 }
 
 const TKykbnAddressRecord* TKykbnSearch::GetAddress(int townIndex, bool withPos) {
-    if (!InRange(cities_, city_)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, city_)) RaiseKykbnInput("市区郡町村検索の結果がありません");
     const TKykbnCityItem& city = cities_[static_cast<std::size_t>(city_)];
     const TKykbnTownItem* town = nullptr;
     if (townIndex >= 0) town = GetTown(townIndex);

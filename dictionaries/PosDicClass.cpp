@@ -10,17 +10,17 @@
 namespace qv {
 namespace {
 
-enum Ep : std::size_t { kFirst, kCityList, kTownList, kLgTownList, kClose, kPost };
+enum PosEp : std::size_t { kFirst, kCityList, kPosTownList, kLgTownList, kClose, kPost };
 
-[[noreturn]] void RaiseLibrary(const std::string& text) { throw EMebrixError(text); }
-[[noreturn]] void RaiseInput(const char* utf8) { throw EPosSearchError(text::Sjis(utf8)); }
+[[noreturn]] void RaisePosLibrary(const std::string& text) { throw EMebrixError(text); }
+[[noreturn]] void RaisePosInput(const char* utf8) { throw EPosSearchError(text::Sjis(utf8)); }
 
 }  // namespace
 
 TPosSearch::TPosSearch(const std::string& dllFolder, const std::string& dicFolder)
     : DicLibrary(dllFolder, dicFolder, kLibraryFile,
                  {"MEBRIXFirst", "MEBRIXCityList", "MEBRIXTownList", "MEBRIXLgTownList", "MEBRIXClose", "MEBRIXPost"},
-                 RaiseLibrary) {}
+                 RaisePosLibrary) {}
 
 TPosSearch::~TPosSearch() {
     if (handle_ != 0) Entry<mebrix::CloseFn>(kClose)(handle_);
@@ -28,7 +28,7 @@ TPosSearch::~TPosSearch() {
 
 int TPosSearch::Search(const std::string& postalCode, char* formatted) {
     postal_ = ExtractNumChars(postalCode, kNumDigits);
-    if (postal_.empty()) RaiseInput("検索郵便番号が未入力です");
+    if (postal_.empty()) RaisePosInput("検索郵便番号が未入力です");
     if (handle_ != 0) Entry<mebrix::CloseFn>(kClose)(handle_);
     handle_ = 0;
     std::int32_t count = 0;
@@ -53,7 +53,7 @@ int TPosSearch::Search(const std::string& postalCode, char* formatted) {
 
 int TPosSearch::SelectCity(int index, int view) {
     if (index == city_ && view == view_) return 0;
-    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, index)) RaisePosInput("市区郡町村検索の結果がありません");
     city_ = index;
     view_ = view;
     towns_.clear();
@@ -67,26 +67,26 @@ int TPosSearch::SelectCity(int index, int view) {
         return Accept(kLgTownList,
                       Entry<mebrix::LgTownListFn>(kLgTownList)(handle_, &city, towns_.data(), offices_.data(), 0, n), {0, 8});
     }
-    return Accept(kTownList, Entry<mebrix::TownListFn>(kTownList)(handle_, &city, towns_.data(), 0, n), {0, 8});
+    return Accept(kPosTownList, Entry<mebrix::TownListFn>(kPosTownList)(handle_, &city, towns_.data(), 0, n), {0, 8});
 }
 
 const TPosCityItem* TPosSearch::GetCity(int index) const {
-    if (!InRange(cities_, index)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, index)) RaisePosInput("市区郡町村検索の結果がありません");
     return &cities_[static_cast<std::size_t>(index)];
 }
 
 const TPosTownItem* TPosSearch::GetTown(int index) const {
-    if (!InRange(towns_, index)) RaiseInput("町大字検索の結果がありません");
+    if (!InRange(towns_, index)) RaisePosInput("町大字検索の結果がありません");
     return &towns_[static_cast<std::size_t>(index)];
 }
 
 const TOfficeItem* TPosSearch::GetOffice(int index) const {
-    if (!InRange(offices_, index)) RaiseInput("大口事業所検索の結果がありません");
+    if (!InRange(offices_, index)) RaisePosInput("大口事業所検索の結果がありません");
     return &offices_[static_cast<std::size_t>(index)];
 }
 
 const TDicAddressRecord* TPosSearch::GetAddress(int townIndex, bool withPos) {
-    if (!InRange(cities_, city_)) RaiseInput("市区郡町村検索の結果がありません");
+    if (!InRange(cities_, city_)) RaisePosInput("市区郡町村検索の結果がありません");
     const TPosCityItem& city = cities_[static_cast<std::size_t>(city_)];
     const TPosTownItem* town = townIndex >= 0 ? GetTown(townIndex) : nullptr;
     const TOfficeItem* office = town && view_ == kOffices ? GetOffice(townIndex) : nullptr;

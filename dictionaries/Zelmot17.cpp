@@ -36,7 +36,7 @@ constexpr std::array<const char*, kEntryCount> kBoundNames = {
 
 // The library with its functions bound. A call in progress holds its own reference, so a free on
 // another thread never takes the library away under it.
-struct Bound {
+struct ZelmotBound {
     std::unique_ptr<LoadedLibrary> library;
     std::array<void*, kEntryCount> entries{};
 
@@ -46,19 +46,19 @@ struct Bound {
     }
 };
 
-struct Binding {
+struct ZelmotBinding {
     std::mutex mutex;  // guards count and bound; never held during a call into the library
     int count = 0;
-    std::shared_ptr<const Bound> bound;
+    std::shared_ptr<const ZelmotBound> bound;
 };
 
-Binding& B() {
-    static Binding binding;
+ZelmotBinding& ZelmotB() {
+    static ZelmotBinding binding;
     return binding;
 }
 
-std::shared_ptr<const Bound> Loaded() {
-    Binding& b = B();
+std::shared_ptr<const ZelmotBound> Loaded() {
+    ZelmotBinding& b = ZelmotB();
     const std::lock_guard lock(b.mutex);
     return b.bound;
 }
@@ -94,8 +94,8 @@ void StoreFolder(char (&field)[kFolderField], const std::string& folder) {
 // folders must fit; only then are they written back. On failure code is set and the request is
 // as it came.
 template <typename Request>
-std::shared_ptr<const Bound> Prepare(Request& request, std::int32_t& code) {
-    std::shared_ptr<const Bound> bound = Loaded();
+std::shared_ptr<const ZelmotBound> Prepare(Request& request, std::int32_t& code) {
+    std::shared_ptr<const ZelmotBound> bound = Loaded();
     if (!bound) {
         code = kZelmotNotLoaded;
         return nullptr;
@@ -118,7 +118,7 @@ std::shared_ptr<const Bound> Prepare(Request& request, std::int32_t& code) {
 }  // namespace
 
 std::int32_t LoadZelmot17(const std::string& folder) {
-    Binding& b = B();
+    ZelmotBinding& b = ZelmotB();
     std::string message;
     std::int32_t result = kZelmotLoaded;
     {
@@ -133,7 +133,7 @@ std::int32_t LoadZelmot17(const std::string& folder) {
             result = kZelmotLoadFailed;
             message = file + " LoadLibrary Error  \r\n" + text::Sjis("DLLのロードに失敗しました  ");
         } else {
-            auto bound = std::make_shared<Bound>();
+            auto bound = std::make_shared<ZelmotBound>();
             for (std::size_t e = 0; e < kEntryCount && result == kZelmotLoaded; ++e) {
                 bound->entries[e] = library->Symbol(kBoundNames[e]);
                 if (!bound->entries[e]) {
@@ -160,8 +160,8 @@ std::int32_t LoadZelmot17(const std::string& folder) {
 }
 
 void FreeZelmot17() {
-    Binding& b = B();
-    std::shared_ptr<const Bound> released;  // let go after the lock: unloading may take a while
+    ZelmotBinding& b = ZelmotB();
+    std::shared_ptr<const ZelmotBound> released;  // let go after the lock: unloading may take a while
     {
         const std::lock_guard lock(b.mutex);
         if (b.count <= 0) return;

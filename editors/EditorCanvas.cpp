@@ -29,6 +29,7 @@
 #include "Resample.h"
 #include "ViewRectList.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -36,7 +37,7 @@ const std::array<const char*, 8> kRatioCaptions = {"用紙全体", "200%", "175%
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // The application workspace around the card.
 const QColor kWorkspace(171, 171, 171);

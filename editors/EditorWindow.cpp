@@ -45,6 +45,7 @@
 #include "EditorCanvas.h"
 #include "CanvasEditing.h"
 #include "EditingInstall.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -52,7 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // "Short|Long": the short part is the tool tip, the long part goes to the status bar.
 void SetHint(QAction* action, const QString& hint) {

@@ -44,12 +44,13 @@
 #include "EditorCanvas.h"
 #include "CanvasEditing.h"
 #include "EditingInstall.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // A tool button that shows its action's caption without the accelerator.
 QString ButtonText(const char* caption) {

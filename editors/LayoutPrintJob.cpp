@@ -37,7 +37,7 @@ void Run(const std::function<void(PrintDocument&)>& hook, PrintDocument& doc) {
     if (hook) hook(doc);
 }
 
-void Turn(PrintDocument& doc) { Run(doc.Hooks.turnLayout180, doc); }
+void JobTurn(PrintDocument& doc) { Run(doc.Hooks.turnLayout180, doc); }
 
 bool IsEnvelope(const PrintDocument& doc) { return doc.Kind() == EditorKind::Address && doc.PaperKind() == pkEnvelope; }
 
@@ -265,7 +265,7 @@ void RunLayoutPrintJob(PrintDocument& doc, IPrintJobHost& host) {
     bool failed = true;
     auto end = [&] {
         EndPrintPictures(doc);
-        if (turned) Turn(doc);
+        if (turned) JobTurn(doc);
         job.End(failed);
         if (data) Run(doc.Hooks.fillFrames, doc);
         host.Repaint();
@@ -287,7 +287,7 @@ void RunLayoutPrintJob(PrintDocument& doc, IPrintJobHost& host) {
             doc.PrintGrid = g;
         }
         if (doc.PrintUpsideDown && doc.Hooks.turnLayout180) {
-            Turn(doc);
+            JobTurn(doc);
             turned = true;
         }
         // With a grid the physical offset is already off the grid's origin.

@@ -23,12 +23,13 @@
 #include "ProgramServices.h"
 #include "SilentAbort.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 class WindowPrintHost final : public QObject, public IPrintJobHost {
 public:

@@ -16,8 +16,8 @@ namespace qv {
 
 namespace {
 
-std::u16string W(std::string_view cp932) { return cp932::ToWide(cp932); }
-std::u16string StoredName(std::string_view stored) { return ToFullWidthW(DecodeWideHex(stored)); }
+std::u16string SenderW(std::string_view cp932) { return cp932::ToWide(cp932); }
+std::u16string SenderStoredName(std::string_view stored) { return ToFullWidthW(DecodeWideHex(stored)); }
 
 // a-z raised outside double-byte characters.
 std::string UpperAscii(std::string_view s) {
@@ -42,9 +42,9 @@ std::u16string TrimWide(const std::u16string& s) {
 // The company lines of a sender: in their own frames (manual), or on the name frame, where with
 // nothing for a name the post, else the department, else the company name takes its place.
 void CompanyLines(const SenderRecord& s, bool manual, NameBlock& b) {
-    b.corp = W(ToFullWidth(s.Corp));
-    b.dptmnt = W(ToFullWidth(s.Dptmnt));
-    b.post = W(ToFullWidth(s.Post));
+    b.corp = SenderW(ToFullWidth(s.Corp));
+    b.dptmnt = SenderW(ToFullWidth(s.Dptmnt));
+    b.post = SenderW(ToFullWidth(s.Post));
     if (manual) return;
     if (b.line.empty()) b.ignore = 1;
     if (!b.ignore) return;
@@ -81,7 +81,7 @@ NameBlock SenderNameBlock(const SenderRecord& s, bool manual, const TDataFormSet
                 text = joint.family + joint.given;
             else
                 text = b.line.empty() ? own.family + joint.given : u" " + joint.given;
-            const std::u16string note = W(ToFullWidth(s.Note[i]));
+            const std::u16string note = SenderW(ToFullWidth(s.Note[i]));
             if (b.line.empty()) {
                 b.line = text;
                 if (!arrangement) b.note = note;
@@ -95,10 +95,10 @@ NameBlock SenderNameBlock(const SenderRecord& s, bool manual, const TDataFormSet
             }
         }
     } else if (s.SelectInfo == kNameCompany) {
-        b.line = StoredName(s.Name);
+        b.line = SenderStoredName(s.Name);
         CompanyLines(s, manual, b);
     } else {
-        b.line = StoredName(s.Name);
+        b.line = SenderStoredName(s.Name);
     }
     return b;
 }
@@ -203,10 +203,10 @@ void ContactItemTexts(std::string_view head, std::string_view value, const FillR
     std::string v(value);
     if (IsPhoneCaption(head) && rules.telHyphen) v = rules.telHyphen(v);
     if (KeepsHalfWidth(head)) {
-        caption = W(head);
-        text = W(v);
+        caption = SenderW(head);
+        text = SenderW(v);
     } else {
-        caption = W(ToFullWidth(head));
+        caption = SenderW(ToFullWidth(head));
         text = ContactText(v, rules.format, rules.vertical);
     }
 }
@@ -238,7 +238,7 @@ void FillAddresseeFromSender(const SenderRecord& s, const FillRules& rules, cons
     WriteSenderAddress(s, frames, f.PosMark(), rules);
     NameBlock b;
     b.type = static_cast<std::uint8_t>(s.SelectInfo);
-    b.honor = W(f.SenderHonor());
+    b.honor = SenderW(f.SenderHonor());
     if (s.SelectInfo == kNamePrivate) {
         // A return paper prints one name only.
         const SplitNameParts own = SplitPersonalName(s.Name);
@@ -253,7 +253,7 @@ void FillAddresseeFromSender(const SenderRecord& s, const FillRules& rules, cons
             }
         }
     } else {
-        b.line = StoredName(s.Name);
+        b.line = SenderStoredName(s.Name);
         if (s.SelectInfo == kNameCompany) {
             CompanyLines(s, frames.manual, b);
             if (b.line.empty()) b.honor.clear();
@@ -268,7 +268,7 @@ void FillLabelFromSender(const SenderRecord& s, const FillRules& rules, const Fr
     const TDataFormSetting& f = rules.format;
     WriteSenderAddress(s, frames, f.PosMark(), rules);
     NameBlock b = SenderNameBlock(s, frames.manual, f);
-    if (!rules.card) b.honor = W(f.SenderHonor());
+    if (!rules.card) b.honor = SenderW(f.SenderHonor());
     if (s.SelectInfo == kNamePrivate && !b.joints.empty()) b.honor.clear();
     ConvertNameBlock(b, f, rules.vertical);
     WriteNameBlock(b, frames, f, f.NameAlign());
@@ -276,7 +276,7 @@ void FillLabelFromSender(const SenderRecord& s, const FillRules& rules, const Fr
         if (!item) continue;
         if (item->ItemCode == 1) {
             item->SetCaption(u"");
-            item->SetText(s.Tel.empty() ? std::u16string() : W(ReverseMbcsString(s.Tel)));
+            item->SetText(s.Tel.empty() ? std::u16string() : SenderW(ReverseMbcsString(s.Tel)));
         } else if (item->ItemCode == 2) {
             item->SetCaption(u"");
             item->SetText(rules.today.toString(QStringLiteral("yyyyMMdd")).toStdU16String());

@@ -13,9 +13,9 @@ const char* const gMappleExe = "Mapple";
 
 namespace {
 
-constexpr const char* kShowFailed =
+constexpr const char* kMappleShowFailed =
     "スーパーマップル・デジタルが表示できませんでした\r\nスーパーマップル・デジタルのインストール状況を確認してください";
-constexpr const char* kClassFailed =
+constexpr const char* kMappleClassFailed =
     "スーパーマップル・デジタルのクラスが生成できませんでした\r\n一度スーパーマップル・デジタルを単体起動させてください";
 
 // The starter's answer: its exit code when it ran and ended in time, else nothing.
@@ -100,13 +100,13 @@ void TMappleView::RunStarter(LinkRunner& runner) {
         args = !address.empty() ? address : position;
     else if (mode_ == 0)
         args = !position.empty() ? position : address;
-    if (AskStarter(programFolder_, args, runner.Limits().answer) != 0) ShowMapMessage(messageOwner_, kShowFailed);
+    if (AskStarter(programFolder_, args, runner.Limits().answer) != 0) ShowMapMessage(messageOwner_, kMappleShowFailed);
 }
 
 void TMappleView::RunAutomation(LinkRunner& runner) {
     document_ = AutomationFactory::Create<IMappleDocument>(kMappleDocumentClass);
     if (!document_) {
-        ShowMapMessage(messageOwner_, kClassFailed);
+        ShowMapMessage(messageOwner_, kMappleClassFailed);
         return;
     }
     const auto shown = [this] {
@@ -137,7 +137,7 @@ void TMappleView::RunAutomation(LinkRunner& runner) {
         return document_->SetMapClass(mapClass) && document_->SetZoom(zoom);
     };
     if (!shown()) {
-        ShowMapMessage(messageOwner_, kShowFailed);
+        ShowMapMessage(messageOwner_, kMappleShowFailed);
         return;
     }
     // Follows the map until the program no longer answers.

@@ -18,11 +18,12 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 }  // namespace
 

@@ -233,22 +233,25 @@ bool ReadWhole(const fs::path& path, std::string& text) {
     return ok;
 }
 
-struct Entry {
+}  // namespace
+
+// The records IniFile::Impl holds: of the class's own linkage, not file-local.
+struct IniEntry {
     std::string key;
     std::string value;
 };
 
-struct Section {
+struct IniSection {
     std::string name;
-    std::vector<Entry> entries;
+    std::vector<IniEntry> entries;
     std::unordered_map<std::string, std::size_t> index;  // folded key -> position in entries
 
-    const Entry* Find(std::string_view key) const {
+    const IniEntry* Find(std::string_view key) const {
         const auto it = index.find(Fold(key));
         return it == index.end() ? nullptr : &entries[it->second];
     }
     // Adds the key at the end unless it is there; returns the entry of that key.
-    Entry& Get(std::string_view key) {
+    IniEntry& Get(std::string_view key) {
         const auto [it, added] = index.try_emplace(Fold(key), entries.size());
         if (added) entries.push_back({std::string(key), {}});
         return entries[it->second];
@@ -259,34 +262,32 @@ struct Section {
     }
 };
 
-}  // namespace
-
 struct IniFile::Impl {
     fs::path path;
     bool readFailed = false;
-    std::vector<Section> sections;
+    std::vector<IniSection> sections;
     std::unordered_map<std::string, std::size_t> index;  // folded name -> position in sections
 
-    const Section* Find(std::string_view name) const {
+    const IniSection* Find(std::string_view name) const {
         const auto it = index.find(Fold(name));
         return it == index.end() ? nullptr : &sections[it->second];
     }
-    Section* Find(std::string_view name) {
+    IniSection* Find(std::string_view name) {
         const auto it = index.find(Fold(name));
         return it == index.end() ? nullptr : &sections[it->second];
     }
-    Section& Get(std::string_view name) {
+    IniSection& Get(std::string_view name) {
         const auto [it, added] = index.try_emplace(Fold(name), sections.size());
         if (added) sections.push_back({std::string(name), {}, {}});
         return sections[it->second];
     }
-    const Entry* FindEntry(std::string_view section, std::string_view key) const {
-        const Section* s = Find(NameOf(section));
+    const IniEntry* FindEntry(std::string_view section, std::string_view key) const {
+        const IniSection* s = Find(NameOf(section));
         return s ? s->Find(NameOf(key)) : nullptr;
     }
 
     void Parse(std::string_view text) {
-        Section* current = nullptr;
+        IniSection* current = nullptr;
         while (!text.empty()) {
             const std::size_t eol = text.find('\n');
             std::string_view line = text.substr(0, eol);
@@ -305,7 +306,7 @@ struct IniFile::Impl {
             const std::string key = NameOf(line.substr(0, eq));
             if (key.empty()) continue;
             const std::size_t before = current->entries.size();
-            Entry& entry = current->Get(key);
+            IniEntry& entry = current->Get(key);
             if (current->entries.size() != before) entry.value = std::string(line.substr(eq + 1));
         }
     }
@@ -357,12 +358,12 @@ void IniFile::SetReadFailureReport(ReadFailureReport report) {
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    const Entry* e = d->FindEntry(section, key);
+    const IniEntry* e = d->FindEntry(section, key);
     return e ? e->value : std::string(def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
-    const Entry* e = d->FindEntry(section, key);
+    const IniEntry* e = d->FindEntry(section, key);
     if (!e) return def;
     return ParseInteger(e->value).value_or(def);
 }
@@ -372,7 +373,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 }
 
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
-    const Entry* e = d->FindEntry(section, key);
+    const IniEntry* e = d->FindEntry(section, key);
     if (!e) return def;
     return ParseFloat(e->value).value_or(def);
 }
@@ -398,7 +399,7 @@ void IniFile::WriteFloat(std::string_view section, std::string_view key, double 
 }
 
 bool IniFile::SectionExists(std::string_view section) const {
-    const Section* s = d->Find(NameOf(section));
+    const IniSection* s = d->Find(NameOf(section));
     return s && !s->entries.empty();
 }
 
@@ -415,7 +416,7 @@ void IniFile::EraseSection(std::string_view section) {
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    Section* s = d->Find(NameOf(section));
+    IniSection* s = d->Find(NameOf(section));
     if (!s) return;
     const auto it = s->index.find(Fold(NameOf(key)));
     if (it == s->index.end()) return;
@@ -425,31 +426,31 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    if (const Section* s = d->Find(NameOf(section)))
-        for (const Entry& e : s->entries) keys.push_back(e.key);
+    if (const IniSection* s = d->Find(NameOf(section)))
+        for (const IniEntry& e : s->entries) keys.push_back(e.key);
     return keys;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
     std::vector<std::string> names;
-    for (const Section& s : d->sections) names.push_back(s.name);
+    for (const IniSection& s : d->sections) names.push_back(s.name);
     return names;
 }
 
 std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) const {
     std::vector<std::string> lines;
-    if (const Section* s = d->Find(NameOf(section)))
-        for (const Entry& e : s->entries) lines.push_back(e.key + "=" + e.value);
+    if (const IniSection* s = d->Find(NameOf(section)))
+        for (const IniEntry& e : s->entries) lines.push_back(e.key + "=" + e.value);
     return lines;
 }
 
 std::string IniFile::ToText() const {
     std::string out;
-    for (const Section& s : d->sections) {
+    for (const IniSection& s : d->sections) {
         out += '[';
         out += s.name;
         out += "]\r\n";
-        for (const Entry& e : s.entries) {
+        for (const IniEntry& e : s.entries) {
             out += e.key;
             out += '=';
             out += e.value;

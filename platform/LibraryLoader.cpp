@@ -47,19 +47,19 @@ public:
     }
 };
 
-LibraryLoader* g_installed = nullptr;
+LibraryLoader* g_installedLoader = nullptr;
 
 }  // namespace
 
 LibraryLoader& LibraryLoader::Current() {
-    if (g_installed) return *g_installed;
+    if (g_installedLoader) return *g_installedLoader;
     static DlLoader dlLoader;
     return dlLoader;
 }
 
 LibraryLoader* LibraryLoader::Install(LibraryLoader* loader) {
-    LibraryLoader* previous = g_installed;
-    g_installed = loader;
+    LibraryLoader* previous = g_installedLoader;
+    g_installedLoader = loader;
     return previous;
 }
 

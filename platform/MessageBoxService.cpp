@@ -5,18 +5,18 @@
 namespace qv {
 
 namespace {
-MessageBoxService* g_installed = nullptr;
+MessageBoxService* g_installedMessageBox = nullptr;
 }
 
 MessageBoxService& MessageBoxService::Current() {
-    if (g_installed) return *g_installed;
+    if (g_installedMessageBox) return *g_installedMessageBox;
     static QtMessageBox qtBox;
     return qtBox;
 }
 
 MessageBoxService* MessageBoxService::Install(MessageBoxService* service) {
-    MessageBoxService* previous = g_installed;
-    g_installed = service;
+    MessageBoxService* previous = g_installedMessageBox;
+    g_installedMessageBox = service;
     return previous;
 }
 

@@ -219,19 +219,19 @@ bool PosixLauncher::OpenWithDesktop(const std::string& urlOrPath) {
     return QDesktopServices::openUrl(url);
 }
 
-ProcessLauncher* g_installed = nullptr;
+ProcessLauncher* g_installedLauncher = nullptr;
 
 }  // namespace
 
 ProcessLauncher& ProcessLauncher::Current() {
-    if (g_installed) return *g_installed;
+    if (g_installedLauncher) return *g_installedLauncher;
     static PosixLauncher launcher;
     return launcher;
 }
 
 ProcessLauncher* ProcessLauncher::Install(ProcessLauncher* launcher) {
-    ProcessLauncher* previous = g_installed;
-    g_installed = launcher;
+    ProcessLauncher* previous = g_installedLauncher;
+    g_installedLauncher = launcher;
     return previous;
 }
 

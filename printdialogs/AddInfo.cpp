@@ -19,12 +19,13 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 int Item(int item) { return std::clamp(item, 0, TAdditionInfoDialog::kItemCount - 1); }
 

@@ -27,6 +27,7 @@
 #include "OleDD.h"
 #include "TextMetrics.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -34,11 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 constexpr TColor kFirstColor = 0x5BA0FF;  // RGB 255, 160, 91
 
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption, QLayout* layout) {
+QRadioButton* BackImageRadio(QWidget* parent, const char* name, const char* caption, QLayout* layout) {
     auto* b = new QRadioButton(U(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     layout->addWidget(b);
@@ -54,7 +55,7 @@ void Mark(const std::vector<QRadioButton*>& buttons, int tag) {
     }
 }
 
-QFrame* Swatch(QWidget* parent, const char* name) {
+QFrame* BackImageSwatch(QWidget* parent, const char* name) {
     auto* f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setFrameShape(QFrame::Panel);
@@ -96,8 +97,8 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     auto* kindGroup = new QGroupBox(U("種類"), this);
     kindGroup->setObjectName("gbKind");
     auto* kindRow = new QHBoxLayout(kindGroup);
-    kinds_ = {Radio(kindGroup, "rbNone", "なし", kindRow), Radio(kindGroup, "rbPicture", "画像を使用", kindRow),
-              Radio(kindGroup, "rbColor", "色を指定", kindRow)};
+    kinds_ = {BackImageRadio(kindGroup, "rbNone", "なし", kindRow), BackImageRadio(kindGroup, "rbPicture", "画像を使用", kindRow),
+              BackImageRadio(kindGroup, "rbColor", "色を指定", kindRow)};
     left->addWidget(kindGroup);
 
     pages_ = new QStackedWidget(this);
@@ -116,15 +117,15 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     pictureTabs->setObjectName("pgcPicture");
     auto* placementPage = new QWidget(pictureTabs);
     auto* placementColumn = new QVBoxLayout(placementPage);
-    placements_ = {Radio(placementPage, "rbFit", "用紙サイズにあわせて表示", placementColumn),
-                   Radio(placementPage, "rbCenter", "中央に表示", placementColumn),
-                   Radio(placementPage, "rbTile", "並べて表示", placementColumn)};
+    placements_ = {BackImageRadio(placementPage, "rbFit", "用紙サイズにあわせて表示", placementColumn),
+                   BackImageRadio(placementPage, "rbCenter", "中央に表示", placementColumn),
+                   BackImageRadio(placementPage, "rbTile", "並べて表示", placementColumn)};
     pictureTabs->addTab(placementPage, U("画像の配置"));
     auto* turnPage = new QWidget(pictureTabs);
     auto* turnColumn = new QVBoxLayout(turnPage);
     auto* flipGroup = new QGroupBox(U("反転"), turnPage);
     auto* flipRow = new QHBoxLayout(flipGroup);
-    flips_ = {Radio(flipGroup, "rbFlipVertical", "上下に反転", flipRow), Radio(flipGroup, "rbFlipHorizontal", "左右に反転", flipRow)};
+    flips_ = {BackImageRadio(flipGroup, "rbFlipVertical", "上下に反転", flipRow), BackImageRadio(flipGroup, "rbFlipHorizontal", "左右に反転", flipRow)};
     auto* btnFlip = new QPushButton(U("実行(&R)"), flipGroup);
     btnFlip->setObjectName("btnFlip");
     btnFlip->setAutoDefault(false);
@@ -132,8 +133,8 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     turnColumn->addWidget(flipGroup);
     auto* turnGroup = new QGroupBox(U("回転"), turnPage);
     auto* turnRow = new QHBoxLayout(turnGroup);
-    turns_ = {Radio(turnGroup, "rbLeft90", "左90°", turnRow), Radio(turnGroup, "rbRight90", "右90°", turnRow),
-              Radio(turnGroup, "rb180", "180°", turnRow)};
+    turns_ = {BackImageRadio(turnGroup, "rbLeft90", "左90°", turnRow), BackImageRadio(turnGroup, "rbRight90", "右90°", turnRow),
+              BackImageRadio(turnGroup, "rb180", "180°", turnRow)};
     auto* btnTurn = new QPushButton(U("実行(&T)"), turnGroup);
     btnTurn->setObjectName("btnRotate");
     btnTurn->setAutoDefault(false);
@@ -148,13 +149,13 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     colorPage->setObjectName("tsColor");
     auto* colorColumn = new QVBoxLayout(colorPage);
     auto* colorKindRow = new QHBoxLayout;
-    colorKinds_ = {Radio(colorPage, "rbSingle", "単色", colorKindRow), Radio(colorPage, "rbGradation", "グラデーション", colorKindRow)};
+    colorKinds_ = {BackImageRadio(colorPage, "rbSingle", "単色", colorKindRow), BackImageRadio(colorPage, "rbGradation", "グラデーション", colorKindRow)};
     colorColumn->addLayout(colorKindRow);
     auto colorRow = [&](const char* label, const char* swatch, const char* button, QFrame*& panel, QToolButton*& b) {
         auto* row = new QHBoxLayout;
         auto* l = new QLabel(U(label), colorPage);
         row->addWidget(l);
-        panel = Swatch(colorPage, swatch);
+        panel = BackImageSwatch(colorPage, swatch);
         row->addWidget(panel);
         b = new QToolButton(colorPage);
         b->setObjectName(QString::fromLatin1(button));

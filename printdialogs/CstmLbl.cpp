@@ -18,12 +18,13 @@
 #include "PrtEdits.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 }  // namespace
 

@@ -16,12 +16,13 @@
 #include "PrtEdits.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
     auto* c = new QCheckBox(U(caption), parent);

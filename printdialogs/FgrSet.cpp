@@ -26,8 +26,8 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kDesign = "DESIGN";
-constexpr int kPreviewSide = 240;
+constexpr const char* kFigureDesignSection = "DESIGN";
+constexpr int kFigurePreviewSide = 240;
 constexpr int kGridRow = 16;
 
 }  // namespace
@@ -203,7 +203,7 @@ TFigureSettingDialog::TFigureSettingDialog(QWidget* owner) : QDialog(owner), edi
 
     preview_ = new TObjPreview(this);
     preview_->setObjectName(QStringLiteral("pnlPreview"));
-    preview_->setFixedSize(kPreviewSide, kPreviewSide);
+    preview_->setFixedSize(kFigurePreviewSide, kFigurePreviewSide);
     preview_->SetObject(editRect_.get());
     preview_->HasOutline = [this] {
         return editRect_->FigureKind() == fkRectangle && (editRect_->Frame() || editRect_->Back());
@@ -259,13 +259,13 @@ TFigureSettingDialog::TFigureSettingDialog(QWidget* owner) : QDialog(owner), edi
     MoveOnEnter(rbGradation_, angleOrOk);
 
     const IniFile ini(SettingsFilePath());
-    pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "FigureSet", 0), pgcSetting_->count()));
+    pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kFigureDesignSection, "FigureSet", 0), pgcSetting_->count()));
     setProperty("helpContext", 128);  // one topic for both pages
 }
 
 TFigureSettingDialog::~TFigureSettingDialog() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kDesign, "FigureSet", pgcSetting_->currentIndex());
+    ini.WriteInteger(kFigureDesignSection, "FigureSet", pgcSetting_->currentIndex());
     ini.UpdateFile();
 }
 

@@ -31,7 +31,7 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kDesign = "DESIGN";
+constexpr const char* kIllustDesignSection = "DESIGN";
 constexpr int kThumbSize = 62;
 constexpr int kThumbGap = 8;
 constexpr int kPreviewBox = 320;
@@ -39,7 +39,7 @@ constexpr int kPreviewBox = 320;
 QRect ToQ(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 TColor BgrOf(std::uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
 
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
+QRadioButton* IllustRadio(QWidget* parent, const char* name, const char* caption) {
     auto* r = new QRadioButton(QString::fromUtf8(caption), parent);
     r->setObjectName(QString::fromLatin1(name));
     ShowCheckedInBlue(r);
@@ -160,8 +160,8 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     // ---- 画像の向き ----
     auto* turnPage = new QWidget;
     auto* flip = new QGroupBox(QString::fromUtf8("反転"), turnPage);
-    rbFlip_[1] = Radio(flip, "rbFlipH", "左右に反転");
-    rbFlip_[0] = Radio(flip, "rbFlipV", "上下に反転");
+    rbFlip_[1] = IllustRadio(flip, "rbFlipH", "左右に反転");
+    rbFlip_[0] = IllustRadio(flip, "rbFlipV", "上下に反転");
     auto* btnFlip = new QPushButton(QString::fromUtf8("実行(&R)"), flip);
     btnFlip->setObjectName(QStringLiteral("btnFlip"));
     btnFlip->setAutoDefault(false);
@@ -170,9 +170,9 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     fl->addWidget(rbFlip_[0]);
     fl->addWidget(btnFlip, 0, Qt::AlignRight);
     auto* turn = new QGroupBox(QString::fromUtf8("回転"), turnPage);
-    rbRotate_[0] = Radio(turn, "rbLeft90", "左90°");
-    rbRotate_[1] = Radio(turn, "rbRight90", "右90°");
-    rbRotate_[2] = Radio(turn, "rb180", "180°");
+    rbRotate_[0] = IllustRadio(turn, "rbLeft90", "左90°");
+    rbRotate_[1] = IllustRadio(turn, "rbRight90", "右90°");
+    rbRotate_[2] = IllustRadio(turn, "rb180", "180°");
     auto* btnRotate = new QPushButton(QString::fromUtf8("実行(&T)"), turn);
     btnRotate->setObjectName(QStringLiteral("btnRotate"));
     btnRotate->setAutoDefault(false);
@@ -191,9 +191,9 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     // ---- 型抜き・透明化 ----
     auto* cutPage = new QWidget;
     auto* display = new QGroupBox(QString::fromUtf8("表示"), cutPage);
-    rbDisplay_[0] = Radio(display, "rbAsIs", "そのまま");
-    rbDisplay_[1] = Radio(display, "rbMask", "型抜き");
-    rbDisplay_[2] = Radio(display, "rbTransparent", "透明色の指定");
+    rbDisplay_[0] = IllustRadio(display, "rbAsIs", "そのまま");
+    rbDisplay_[1] = IllustRadio(display, "rbMask", "型抜き");
+    rbDisplay_[2] = IllustRadio(display, "rbTransparent", "透明色の指定");
     auto* dl = new QHBoxLayout(display);
     for (int tag = 0; tag < 3; ++tag) {
         dl->addWidget(rbDisplay_[tag]);
@@ -286,12 +286,12 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     MoveOnEnter(framePage_->LineWidthList(), [this] { return framePage_->BackBox(); });
 
     const IniFile ini(SettingsFilePath());
-    pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kDesign, "IllustSet", 0), pgcSetting_->count()));
+    pgcSetting_->setCurrentIndex(StoredPageIndex(ini.ReadInteger(kIllustDesignSection, "IllustSet", 0), pgcSetting_->count()));
     // The help follows the page: the picture pages share one topic, the frame has its own.
     auto help = [this](int page) { setProperty("helpContext", page == 2 ? 124 : 123); };
     connect(pgcSetting_, &QTabWidget::currentChanged, this, help);
     help(pgcSetting_->currentIndex());
-    zoomMode_ = IllustZoomMode(ini.ReadInteger(kDesign, "IllustSetRatio", 0));
+    zoomMode_ = IllustZoomMode(ini.ReadInteger(kIllustDesignSection, "IllustSetRatio", 0));
     for (std::size_t i = 0; i < zoomButtons_.size(); ++i) zoomButtons_[i]->setChecked(int(i % 3) == zoomMode_);
     rbFlip_[0]->setChecked(true);
     rbRotate_[0]->setChecked(true);
@@ -299,8 +299,8 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
 
 TIllustSettingDialog::~TIllustSettingDialog() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kDesign, "IllustSet", pgcSetting_->currentIndex());
-    ini.WriteInteger(kDesign, "IllustSetRatio", zoomMode_);
+    ini.WriteInteger(kIllustDesignSection, "IllustSet", pgcSetting_->currentIndex());
+    ini.WriteInteger(kIllustDesignSection, "IllustSetRatio", zoomMode_);
     ini.UpdateFile();
 }
 

@@ -36,7 +36,7 @@ namespace qv {
 namespace {
 
 constexpr int kZoomPercents[kPreviewZoomCount] = {0, 200, 175, 150, 125, 100, 75, 50};
-constexpr std::string_view kSection = "LIST PRINT PREVIEW";
+constexpr std::string_view kPreviewSection = "LIST PRINT PREVIEW";
 constexpr int kUnset = 2147483647;
 
 }  // namespace
@@ -222,13 +222,13 @@ TListPrintPreview::~TListPrintPreview() { WriteSettings(); }
 
 void TListPrintPreview::ReadSettings() {
     const IniFile ini(SettingsFilePath());
-    const int w = ScaleByDpi(ini.ReadInteger(kSection, "Width", 960), true);
-    const int h = ScaleByDpi(ini.ReadInteger(kSection, "Height", 720), true);
+    const int w = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Width", 960), true);
+    const int h = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Height", 720), true);
     resize(FitClientSize(QSize(std::max(w, 520), std::max(h, 260)), this));
-    const int left = ini.ReadInteger(kSection, "Left", kUnset), topPos = ini.ReadInteger(kSection, "Top", kUnset);
+    const int left = ini.ReadInteger(kPreviewSection, "Left", kUnset), topPos = ini.ReadInteger(kPreviewSection, "Top", kUnset);
     if (left != kUnset && topPos != kUnset) move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
     else CenterFormOnOwner(this, nullptr);
-    int zoom = ini.ReadInteger(kSection, "Zoom", 0);
+    int zoom = ini.ReadInteger(kPreviewSection, "Zoom", 0);
     if (zoom < 0 || zoom >= kPreviewZoomCount) zoom = 0;
     chosenZoom_ = zoom;
     cbZoom_->setCurrentIndex(zoom);
@@ -237,11 +237,11 @@ void TListPrintPreview::ReadSettings() {
 void TListPrintPreview::WriteSettings() const {
     IniFile ini(SettingsFilePath());
     const QRect r = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
-    ini.WriteInteger(kSection, "Left", ScaleByDpi(r.left(), false));
-    ini.WriteInteger(kSection, "Top", ScaleByDpi(r.top(), false));
-    ini.WriteInteger(kSection, "Width", ScaleByDpi(r.width(), false));
-    ini.WriteInteger(kSection, "Height", ScaleByDpi(r.height(), false));
-    ini.WriteInteger(kSection, "Zoom", appliedZoom_ >= 0 ? appliedZoom_ : chosenZoom_);
+    ini.WriteInteger(kPreviewSection, "Left", ScaleByDpi(r.left(), false));
+    ini.WriteInteger(kPreviewSection, "Top", ScaleByDpi(r.top(), false));
+    ini.WriteInteger(kPreviewSection, "Width", ScaleByDpi(r.width(), false));
+    ini.WriteInteger(kPreviewSection, "Height", ScaleByDpi(r.height(), false));
+    ini.WriteInteger(kPreviewSection, "Zoom", appliedZoom_ >= 0 ? appliedZoom_ : chosenZoom_);
     ini.UpdateFile();
 }
 

@@ -49,12 +49,12 @@
 namespace qv {
 
 namespace {
-std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
+std::string FormTrim(std::string_view s) { return std::string(TrimBlanks(s)); }
 }  // namespace
 
 namespace {
 
-constexpr int kUnsetPosition = 2147483647;
+constexpr int kUnsetFormPosition = 2147483647;
 // The buttons' pictures by the buttons' names.
 const std::pair<const char*, const char*> kButtonGlyphs[] = {
     {"bbtnSaveTemplate", "SAVE"},       {"bbtnDeleteTemplate", "DELETE"},      {"bbtnSet", "CELLSET"},
@@ -155,11 +155,11 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
     FillTemplateNames();
     qApp->installEventFilter(this);
 
-    const int left = ini.ReadInteger(kListPrintSection, "Left", kUnsetPosition);
-    const int top = ini.ReadInteger(kListPrintSection, "Top", kUnsetPosition);
+    const int left = ini.ReadInteger(kListPrintSection, "Left", kUnsetFormPosition);
+    const int top = ini.ReadInteger(kListPrintSection, "Top", kUnsetFormPosition);
     adjustSize();
     setFixedSize(sizeHint().expandedTo(QSize(640, 480)));
-    if (left != kUnsetPosition && top != kUnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
+    if (left != kUnsetFormPosition && top != kUnsetFormPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
     else CenterFormOnOwner(this, nullptr);
     ShowPage(0);
 }
@@ -174,7 +174,7 @@ TListPrint::~TListPrint() {
 void TListPrint::InitControls() {
     filling_ = true;
     chkIgnoreTdfkn_->setChecked(model_->Layout().IgnoreTdfkn);
-    edTitle_->setText(FromCp932(Trim(model_->Layout().Title)));
+    edTitle_->setText(FromCp932(FormTrim(model_->Layout().Title)));
     titleWasEmpty_ = edTitle_->text().isEmpty();
     cbTitlePos_->setCurrentIndex(model_->Layout().TitlePosX);
     chkDate_->setChecked(model_->Layout().ViewDate);
@@ -341,7 +341,7 @@ void TListPrint::FillItemList() {
     const int keep = lbItem_->currentRow();
     lbItem_->clear();
     for (int item : model_->Editor().FreeItems()) {
-        auto* it = new QListWidgetItem(FromCp932(Trim(GetItemFormat(model_->Formats(), item).Caption)), lbItem_);
+        auto* it = new QListWidgetItem(FromCp932(FormTrim(GetItemFormat(model_->Formats(), item).Caption)), lbItem_);
         it->setData(Qt::UserRole, item);
     }
     lbItem_->setCurrentRow(std::clamp(keep, 0, lbItem_->count() - 1));
@@ -353,7 +353,7 @@ void TListPrint::FillColumnList(int selectRow) {
     for (int r = 0; r <= model_->Editor().Count(); ++r) {
         const bool end = model_->Editor().IsEndRow(r);
         const TListPrintColumn c = end ? TListPrintColumn{} : model_->Columns()[std::size_t(r)];
-        lvColumn_->setItem(r, 0, new QTableWidgetItem(end ? QString() : FromCp932(Trim(GetItemFormat(model_->Formats(), c.Item).Caption))));
+        lvColumn_->setItem(r, 0, new QTableWidgetItem(end ? QString() : FromCp932(FormTrim(GetItemFormat(model_->Formats(), c.Item).Caption))));
         lvColumn_->setItem(r, 1, new QTableWidgetItem(end ? QString() : QString::number(c.Width)));
         lvColumn_->setItem(r, 2, new QTableWidgetItem(end ? QString() : QString::fromUtf8(kAlignNames[std::clamp(c.Align, 0, 2)])));
     }
@@ -386,7 +386,7 @@ void TListPrint::CollectLayout() { model_->Layout() = ControlsLayout(); }
 TLayoutInfo TListPrint::ControlsLayout() const {
     TLayoutInfo l;
     l.IgnoreTdfkn = chkIgnoreTdfkn_->isChecked();
-    l.Title = CopyMbcsSafe(Trim(ToCp932(edTitle_->text())), 200);
+    l.Title = CopyMbcsSafe(FormTrim(ToCp932(edTitle_->text())), 200);
     l.TitlePosX = cbTitlePos_->currentIndex();
     l.ViewDate = chkDate_->isChecked();
     const QDate d = dtDate_->date();

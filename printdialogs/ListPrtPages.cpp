@@ -60,7 +60,7 @@ QComboBox* Choices(QWidget* parent, const char* name, std::initializer_list<cons
     return box;
 }
 
-QLabel* Panel(QWidget* parent, const char* name) {
+QLabel* ListPanel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -364,9 +364,9 @@ QWidget* TListPrint::BuildFormatPage() {
     ShowCheckedInBlue(chkBold_);
     ShowCheckedInBlue(chkItalic_);
     f->addWidget(new QLabel(QStringLiteral("文字セット："), fontBox), 5, 0);
-    pnlCharset_ = Panel(fontBox, "pnlCharset");
+    pnlCharset_ = ListPanel(fontBox, "pnlCharset");
     f->addWidget(pnlCharset_, 5, 1);
-    pnlSample_ = Panel(fontBox, "pnlSample");
+    pnlSample_ = ListPanel(fontBox, "pnlSample");
     pnlSample_->setAlignment(Qt::AlignCenter);
     pnlSample_->setMinimumHeight(64);
     f->addWidget(pnlSample_, 6, 0, 1, 2);
@@ -481,7 +481,7 @@ QWidget* TListPrint::BuildLinesPage() {
     auto* colors = new QGroupBox(QStringLiteral("背景色"), page);
     auto* c = new QGridLayout(colors);
     c->addWidget(new QLabel(QStringLiteral("項目名："), colors), 0, 0);
-    pnlHeaderColor_ = Panel(colors, "pnlHeaderColor");
+    pnlHeaderColor_ = ListPanel(colors, "pnlHeaderColor");
     pnlHeaderColor_->setAlignment(Qt::AlignCenter);
     pnlHeaderColor_->setAutoFillBackground(true);
     c->addWidget(pnlHeaderColor_, 0, 1);
@@ -580,13 +580,13 @@ QWidget* TListPrint::BuildRangePage() {
     auto* prn = new QGroupBox(QStringLiteral("プリンターの設定"), page);
     auto* p = new QGridLayout(prn);
     p->addWidget(new QLabel(QStringLiteral("プリンター名："), prn), 0, 0);
-    pnlPrinter_ = Panel(prn, "pnlPrinter");
+    pnlPrinter_ = ListPanel(prn, "pnlPrinter");
     p->addWidget(pnlPrinter_, 0, 1);
     p->addWidget(new QLabel(QStringLiteral("用紙サイズ："), prn), 1, 0);
-    pnlPaper_ = Panel(prn, "pnlPaper");
+    pnlPaper_ = ListPanel(prn, "pnlPaper");
     p->addWidget(pnlPaper_, 1, 1);
     p->addWidget(new QLabel(QStringLiteral("印刷方向："), prn), 2, 0);
-    pnlOrientation_ = Panel(prn, "pnlOrientation");
+    pnlOrientation_ = ListPanel(prn, "pnlOrientation");
     p->addWidget(pnlOrientation_, 2, 1);
     auto* setup = new QPushButton(QStringLiteral("設定"), prn);
     setup->setObjectName("bbtnPrinterSetup");

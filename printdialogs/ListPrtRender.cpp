@@ -40,7 +40,7 @@ unsigned AlignFormat(int align) {
     }
 }
 
-std::u16string Wide(std::string_view cp932) { return cp932::ToWide(cp932); }
+std::u16string RenderWide(std::string_view cp932) { return cp932::ToWide(cp932); }
 std::string Trim(const std::string& s) { return std::string(TrimBlanks(s)); }
 
 std::u16string TrimWide(std::u16string_view s) {
@@ -165,34 +165,34 @@ std::string GetHeading(int item, const TItemFormats& formats) {
 }
 
 std::u16string GetCellText(int item, const TAdrsRecord& r, const TLayoutInfo& layout) {
-    auto text = [](const std::string& s) { return Wide(Trim(s)); };
-    auto tel = [](const std::string& s) { return Wide(FormatTelHyphen(Trim(s), "")); };
+    auto text = [](const std::string& s) { return RenderWide(Trim(s)); };
+    auto tel = [](const std::string& s) { return RenderWide(FormatTelHyphen(Trim(s), "")); };
     switch (item) {
         case 2:
-            return r.Group > 0 && r.Group < int(G().gGroupNames.size()) ? Wide(G().gGroupNames[std::size_t(r.Group)])
+            return r.Group > 0 && r.Group < int(G().gGroupNames.size()) ? RenderWide(G().gGroupNames[std::size_t(r.Group)])
                                                                          : std::u16string();
         case 3: return text(r.CustomCode);
         case 4: return tel(r.Tel);
-        case 5: return r.TelDiv == 3 ? Wide(Sjis("○")) : std::u16string();
+        case 5: return r.TelDiv == 3 ? RenderWide(Sjis("○")) : std::u16string();
         case 6: return tel(r.Fax);
         case 7: {
             const std::string d = Trim(r.PubDate);
             if (d.empty()) return {};
-            return Wide(d.substr(0, 4) + "/" + d.substr(std::min<std::size_t>(4, d.size()), 2));
+            return RenderWide(d.substr(0, 4) + "/" + d.substr(std::min<std::size_t>(4, d.size()), 2));
         }
         case 8: return tel(r.Portable1);
         case 9: return tel(r.Portable2);
         case 10: {
             const std::string p = Trim(r.Pos);
-            return Wide(p.size() == 5 || p.size() == 7 ? p.substr(0, 3) + "-" + p.substr(3) : p);
+            return RenderWide(p.size() == 5 || p.size() == 7 ? p.substr(0, 3) + "-" + p.substr(3) : p);
         }
         case 11:
-            return Wide((layout.IgnoreTdfkn ? std::string() : Trim(r.Tdfkn)) + Trim(r.Adrs1) + Trim(r.Adrs2) +
+            return RenderWide((layout.IgnoreTdfkn ? std::string() : Trim(r.Tdfkn)) + Trim(r.Adrs1) + Trim(r.Adrs2) +
                         Trim(r.Adrs3));
         case 12: return text(r.AdrsKana);
         case 13: return text(r.JisCode);
-        case 14: return Wide(Sjis(r.PrivCorp ? "個人" : "会社"));
-        case 15: return Wide(Deciphered(r.MyNumber));
+        case 14: return RenderWide(Sjis(r.PrivCorp ? "個人" : "会社"));
+        case 15: return RenderWide(Deciphered(r.MyNumber));
         case 16: return text(r.CorpKanji);
         case 17: return text(r.CorpKana);
         case 18: return text(r.Dptmnt);
@@ -207,23 +207,23 @@ std::u16string GetCellText(int item, const TAdrsRecord& r, const TLayoutInfo& la
             std::string note;
             if (r.Note)
                 for (std::size_t i = 0; i < r.Note->size(); ++i) note += (i ? " " : "") + (*r.Note)[i];
-            return Wide(note);
+            return RenderWide(note);
         }
-        case 55: return Wide(ReplaceLineBreaks(r.ProtectNote.str()));
+        case 55: return RenderWide(ReplaceLineBreaks(r.ProtectNote.str()));
         case 56: return text(r.SymbolMark);
-        case 57: return Wide(DateTimeText(r.AddDateTime, true, true));
-        case 58: return Wide(DateTimeText(r.AddDateTime, true, false));
-        case 59: return Wide(DateTimeText(r.AddDateTime, false, true));
-        case 60: return Wide(DateTimeText(r.UpdDateTime, true, true));
-        case 61: return Wide(DateTimeText(r.UpdDateTime, true, false));
-        case 62: return Wide(DateTimeText(r.UpdDateTime, false, true));
+        case 57: return RenderWide(DateTimeText(r.AddDateTime, true, true));
+        case 58: return RenderWide(DateTimeText(r.AddDateTime, true, false));
+        case 59: return RenderWide(DateTimeText(r.AddDateTime, false, true));
+        case 60: return RenderWide(DateTimeText(r.UpdDateTime, true, true));
+        case 61: return RenderWide(DateTimeText(r.UpdDateTime, true, false));
+        case 62: return RenderWide(DateTimeText(r.UpdDateTime, false, true));
         default: break;
     }
     if (item >= 26 && item <= 30) return TrimWide(DecodeWideHex(r.Joint[std::size_t(item - 26)].str()));
-    if (item >= 31 && item <= 35) return Wide(Deciphered(r.JointMyNumber[std::size_t(item - 31)]));
+    if (item >= 31 && item <= 35) return RenderWide(Deciphered(r.JointMyNumber[std::size_t(item - 31)]));
     if (item >= kItemKeyword1 && item <= kItemKeyword8) return text(r.Keyword[std::size_t(item - kItemKeyword1)]);
     if (item >= kItemProtectMemo1 && item <= kItemProtectMemo10)
-        return Wide(Deciphered(r.ProtectMemo[std::size_t(item - kItemProtectMemo1)]));
+        return RenderWide(Deciphered(r.ProtectMemo[std::size_t(item - kItemProtectMemo1)]));
     return {};  // the blank, the running number (the page drawing's) and unknown items
 }
 
@@ -447,7 +447,7 @@ void TListPageRenderer::DrawPage(TCanvas& canvas, int& start, int last) {
     if (!layout_.Title.empty()) {
         SetPrintFont(canvas, true);
         const int lt = canvas.TextHeight(kMeasureChar);
-        text(Wide(layout_.Title), x0, y, r, y + 2 * lt, DT_SINGLELINE | DT_VCENTER | AlignFormat(layout_.TitlePosX));
+        text(RenderWide(layout_.Title), x0, y, r, y + 2 * lt, DT_SINGLELINE | DT_VCENTER | AlignFormat(layout_.TitlePosX));
         y += 2 * lt;
     }
     SetPrintFont(canvas, false);
@@ -457,7 +457,7 @@ void TListPageRenderer::DrawPage(TCanvas& canvas, int& start, int last) {
 
     const bool pageSamePlace = layout_.ViewPage && layout_.PagePosX == layout_.DatePosX && layout_.PagePosY == layout_.DatePosY;
     if (layout_.ViewDate) {
-        const std::u16string date = Wide(PrintDateText(layout_.PrintDate));
+        const std::u16string date = RenderWide(PrintDateText(layout_.PrintDate));
         const unsigned format = DT_SINGLELINE | DT_TOP | AlignFormat(layout_.DatePosX);
         if (layout_.DatePosY == 1) {
             text(date, x0, b - l - (pageSamePlace ? l : 0), r, b, format);
@@ -468,7 +468,7 @@ void TListPageRenderer::DrawPage(TCanvas& canvas, int& start, int last) {
         }
     }
     if (layout_.ViewPage) {
-        const std::u16string page = Wide(PageNumberText(layout_.PageType, PageNo, PageCount));
+        const std::u16string page = RenderWide(PageNumberText(layout_.PageType, PageNo, PageCount));
         const unsigned format = DT_SINGLELINE | AlignFormat(layout_.PagePosX);
         if (layout_.PagePosY == 1) {
             text(page, x0, b - l, r, b, format);
@@ -512,7 +512,7 @@ void TListPageRenderer::DrawPage(TCanvas& canvas, int& start, int last) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int item = columns_[i].Item;
         if (item == kItemBlank) continue;
-        text(Wide(GetHeading(item, formats_)), cells[i].left, y, cells[i].right, y + l,
+        text(RenderWide(GetHeading(item, formats_)), cells[i].left, y, cells[i].right, y + l,
              DT_SINGLELINE | DT_VCENTER | AlignFormat(columns_[i].Align));
     }
     int topEdge = y - g / 2;
@@ -548,7 +548,7 @@ void TListPageRenderer::DrawPage(TCanvas& canvas, int& start, int last) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const int item = columns_[i].Item;
             std::u16string cell = item == kItemRunningNo
-                                            ? Wide(std::to_string((PageNo - 1) * RecordsPerPage + j + 1))
+                                            ? RenderWide(std::to_string((PageNo - 1) * RecordsPerPage + j + 1))
                                             : GetCellText(item, data, layout_);
             if (cell.empty()) continue;
             if (MaskProtected && IsProtectedItem(item)) cell = std::u16string(CharacterCount(cell), u'*');

@@ -20,12 +20,13 @@
 #include "OkCancelRow.h"
 #include "PrtEdits.h"
 #include "Settings.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 template <class W>
 W* Named(W* w, const QString& name) {

@@ -17,12 +17,13 @@
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 int ValueOf(const QListWidget* list) {
     const QListWidgetItem* item = list->currentItem();

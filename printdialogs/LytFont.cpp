@@ -17,12 +17,13 @@
 #include "OkCancelRow.h"
 #include "PrtEdits.h"
 #include "QtText.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 const char* const kLatinSample = "AaBbCcXxYyZz 0123";
 const char* const kJapaneseSample = "あいうアイウ亜宇 AaBb 123";

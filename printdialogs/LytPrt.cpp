@@ -38,7 +38,7 @@ const char* const kRangeCaptions[] = {"表示しているデータ", "一覧で�
                                       "一覧に表示されているすべてのデータ"};
 const char* const kLimitCaptions[] = {"すべて印刷する", "「印刷」 データだけを印刷する", "「除外」 データは印刷しない"};
 
-QLabel* Panel(QWidget* parent, const char* name) {
+QLabel* LayoutPanel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFrameShape(QFrame::Panel);
@@ -47,14 +47,14 @@ QLabel* Panel(QWidget* parent, const char* name) {
     return l;
 }
 
-QPushButton* Button(QWidget* parent, const char* caption, const char* name) {
+QPushButton* LayoutButton(QWidget* parent, const char* caption, const char* name) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
 }
 
-void SetPrinterCopies(int copies) {
+void SetLayoutPrinterCopies(int copies) {
     devmode::SetShort(Printer().Settings(), devmode::kCopies, std::int16_t(copies));
 }
 
@@ -103,7 +103,7 @@ TLayoutPrintDialog::TLayoutPrintDialog(QWidget* owner, std::unique_ptr<ILayoutPr
     v->addWidget(pages_);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     // The copies reach the printing through the printer itself.
-    SetPrinterCopies(1);
+    SetLayoutPrinterCopies(1);
     ReadPrinterPanels();
     SetPaperKind(kPaperPostcard);
     SetLabelsPerSheet(1);
@@ -171,7 +171,7 @@ QWidget* TLayoutPrintDialog::BuildDataPage() {
 
     auto* count = new QHBoxLayout;
     count->addWidget(new QLabel(QStringLiteral("印刷データ件数："), page));
-    lblCount_ = Panel(page, "lblCount");
+    lblCount_ = LayoutPanel(page, "lblCount");
     lblCount_->setMinimumWidth(100);
     lblCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     count->addWidget(lblCount_);
@@ -180,9 +180,9 @@ QWidget* TLayoutPrintDialog::BuildDataPage() {
     v->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    btnPreview1_ = Button(page, "プレビュー(&V)", "btnPreview1");
-    btnNext_ = Button(page, "次へ(&N)", "btnNext");
-    btnCancel1_ = Button(page, "キャンセル", "btnCancel1");
+    btnPreview1_ = LayoutButton(page, "プレビュー(&V)", "btnPreview1");
+    btnNext_ = LayoutButton(page, "次へ(&N)", "btnNext");
+    btnCancel1_ = LayoutButton(page, "キャンセル", "btnCancel1");
     btnNext_->setDefault(true);
     buttons->addWidget(btnPreview1_);
     buttons->addStretch(1);
@@ -202,16 +202,16 @@ QWidget* TLayoutPrintDialog::BuildPrinterPage() {
     auto* gbPrinter = new QGroupBox(QStringLiteral("プリンター"), page);
     auto* p = new QGridLayout(gbPrinter);
     p->addWidget(new QLabel(QStringLiteral("プリンター名："), gbPrinter), 0, 0);
-    pnlPrinter_ = Panel(gbPrinter, "pnlPrinter");
+    pnlPrinter_ = LayoutPanel(gbPrinter, "pnlPrinter");
     p->addWidget(pnlPrinter_, 0, 1, 1, 2);
     p->addWidget(new QLabel(QStringLiteral("用紙サイズ："), gbPrinter), 1, 0);
-    pnlPaperSize_ = Panel(gbPrinter, "pnlPaperSize");
+    pnlPaperSize_ = LayoutPanel(gbPrinter, "pnlPaperSize");
     p->addWidget(pnlPaperSize_, 1, 1, 1, 2);
     p->addWidget(new QLabel(QStringLiteral("印刷方向："), gbPrinter), 2, 0);
-    pnlOrientation_ = Panel(gbPrinter, "pnlOrientation");
+    pnlOrientation_ = LayoutPanel(gbPrinter, "pnlOrientation");
     pnlOrientation_->setMinimumWidth(60);
     p->addWidget(pnlOrientation_, 2, 1);
-    btnSetup_ = Button(gbPrinter, "設定", "btnSetup");
+    btnSetup_ = LayoutButton(gbPrinter, "設定", "btnSetup");
     p->addWidget(btnSetup_, 2, 2, Qt::AlignRight);
     p->setColumnStretch(1, 1);
     v->addWidget(gbPrinter);
@@ -293,7 +293,7 @@ QWidget* TLayoutPrintDialog::BuildPrinterPage() {
     edCopy_->setMinimumWidth(80);
     c->addWidget(edCopy_, 0, 1);
     c->addWidget(new QLabel(QStringLiteral("用紙枚数："), gbCopy), 1, 0);
-    lblSheets_ = Panel(gbCopy, "lblSheets");
+    lblSheets_ = LayoutPanel(gbCopy, "lblSheets");
     lblSheets_->setMinimumWidth(100);
     lblSheets_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     c->addWidget(lblSheets_, 1, 1);
@@ -319,10 +319,10 @@ QWidget* TLayoutPrintDialog::BuildPrinterPage() {
     v->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    btnBack_ = Button(page, "戻る(&B)", "btnBack");
-    btnPreview2_ = Button(page, "プレビュー(&V)", "btnPreview2");
-    btnPrint_ = Button(page, "印刷(&P)", "btnPrint");
-    btnCancel2_ = Button(page, "キャンセル", "btnCancel2");
+    btnBack_ = LayoutButton(page, "戻る(&B)", "btnBack");
+    btnPreview2_ = LayoutButton(page, "プレビュー(&V)", "btnPreview2");
+    btnPrint_ = LayoutButton(page, "印刷(&P)", "btnPrint");
+    btnCancel2_ = LayoutButton(page, "キャンセル", "btnCancel2");
     buttons->addWidget(btnBack_);
     buttons->addWidget(btnPreview2_);
     buttons->addStretch(1);
@@ -414,7 +414,7 @@ void TLayoutPrintDialog::Prepare() {
     edLabelCount_->SetValue(s.LabelCount);
     if (AfterPreview) {
         edCopy_->SetValue(s.Copy);
-        SetPrinterCopies(edCopy_->Value());
+        SetLayoutPrinterCopies(edCopy_->Value());
         if (dataPage_) ShowPage(s.Page);
     }
     range_ = s.Range;
@@ -497,7 +497,7 @@ void TLayoutPrintDialog::UpdateSheetCount() {
 }
 
 void TLayoutPrintDialog::CopiesChanged(int copies) {
-    SetPrinterCopies(copies);
+    SetLayoutPrinterCopies(copies);
     UpdateSheetCount();
 }
 
@@ -519,7 +519,7 @@ void TLayoutPrintDialog::ReadPrinterPanels() {
 }
 
 void TLayoutPrintDialog::SetupClicked() {
-    SetPrinterCopies(edCopy_->Value());
+    SetLayoutPrinterCopies(edCopy_->Value());
     if (!ExecutePrintSetup(this)) return;
     ReadPrinterPanels();
     const int copies = std::clamp(Printer().Copies(), 1, 1000);

@@ -18,12 +18,13 @@
 #include "Folders.h"
 #include "LayoutDlgParts.h"
 #include "QtText.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 int Half(double x) { return static_cast<int>(RoundHalfAway(x)); }
 

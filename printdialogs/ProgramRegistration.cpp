@@ -2,5 +2,5 @@
 #include "ListPrtForm.h"
 
 namespace {
-const bool registered = (qv::RegisterListPrintForms(), true);
+const bool printdialogsRegistered = (qv::RegisterListPrintForms(), true);
 }  // namespace

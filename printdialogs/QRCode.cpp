@@ -38,16 +38,17 @@
 #include "Table.h"
 #include "TrimBlanks.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-constexpr const char* kSection = "DESIGN";
+constexpr const char* kQrSection = "DESIGN";
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
-QString Digits(const QString& s) { return FromCp932(ExtractNumChars(ToCp932(s), kNumDigits)); }
+QString QrDigits(const QString& s) { return FromCp932(ExtractNumChars(ToCp932(s), kNumDigits)); }
 
 // The paint box of the preview: the working copy's symbol at its origin.
 class TQRPreviewBox final : public QWidget {
@@ -111,7 +112,7 @@ void ApplyQRContents(TQRCodeRect& r, const TQRContents& c) {
         std::array<std::string, 2> filled;
         std::size_t n = 0;
         for (const QString& e : edits) {
-            const std::string v = digits ? ToCp932(Digits(e)) : ToCp932(e);
+            const std::string v = digits ? ToCp932(QrDigits(e)) : ToCp932(e);
             if (!v.empty()) filled[n++] = v;
         }
         return filled;
@@ -136,7 +137,7 @@ TQRSenderFill QRFillFromSender(const table::Table& t) {
     for (int i = 1; i <= 4; ++i) {
         const QString head = FromCp932(TrimBlanks(t.GetString(NumberedField("Head", i))));
         const QString value = FromCp932(TrimBlanks(t.GetString(NumberedField("Addition", i))));
-        if (head.compare(U("携帯"), Qt::CaseInsensitive) == 0 && mobiles < 2) mobile[std::size_t(mobiles++)] = Digits(value);
+        if (head.compare(U("携帯"), Qt::CaseInsensitive) == 0 && mobiles < 2) mobile[std::size_t(mobiles++)] = QrDigits(value);
         else if (head.compare(QStringLiteral("E-Mail"), Qt::CaseInsensitive) == 0 && mails < 2) mail[std::size_t(mails++)] = value;
     }
     if (!f.Tel[0].isEmpty()) {
@@ -175,7 +176,7 @@ TQRCodeSettingDialog::TQRCodeSettingDialog(QWidget* owner, TDMQuvarn215* dm)
     const QSize minimum(ScaleByDpi(kMinWidth, true), ScaleByDpi(kMinHeight, true));
     setMinimumSize(minimum);
     IniFile ini(SettingsFilePath());
-    const int w = ini.ReadInteger(kSection, "QRWidth", kUnsetSize), h = ini.ReadInteger(kSection, "QRHeight", kUnsetSize);
+    const int w = ini.ReadInteger(kQrSection, "QRWidth", kUnsetSize), h = ini.ReadInteger(kQrSection, "QRHeight", kUnsetSize);
     if (w != kUnsetSize && h != kUnsetSize)
         resize(ScaleByDpi(std::max(w, kMinWidth), true), ScaleByDpi(std::max(h, kMinHeight), true));
     else resize(minimum.expandedTo(sizeHint()));
@@ -207,8 +208,8 @@ TQRCodeSettingDialog::TQRCodeSettingDialog(QWidget* owner, TDMQuvarn215* dm)
 TQRCodeSettingDialog::~TQRCodeSettingDialog() {
     const QRect r = isMaximized() ? normalGeometry() : geometry();
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kSection, "QRWidth", ScaleByDpi(r.width(), false));
-    ini.WriteInteger(kSection, "QRHeight", ScaleByDpi(r.height(), false));
+    ini.WriteInteger(kQrSection, "QRWidth", ScaleByDpi(r.width(), false));
+    ini.WriteInteger(kQrSection, "QRHeight", ScaleByDpi(r.height(), false));
     ini.UpdateFile();
 }
 

@@ -25,12 +25,13 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "TextMetrics.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 constexpr int kCharsetAnsi = 0;
 constexpr int kCharsetShiftJis = 128;

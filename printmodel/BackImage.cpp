@@ -14,7 +14,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 int Ceil(long double x) { return static_cast<int>(std::ceil(x)); }
 bool Picture(std::uint8_t kind) { return kind >= kBackFitted && kind <= kBackTiled; }
 
@@ -127,8 +126,8 @@ void TBackImage::Prepare(bool force) {
 
 void TBackImage::Render() {
     const long double z = zoom_;
-    const int pw = std::max(0, Round(Round(paperSize_.X / 254.0L * 96) * z));
-    const int ph = std::max(0, Round(Round(paperSize_.Y / 254.0L * 96) * z));
+    const int pw = std::max(0, RoundHalfAwayInt(RoundHalfAwayInt(paperSize_.X / 254.0L * 96) * z));
+    const int ph = std::max(0, RoundHalfAwayInt(RoundHalfAwayInt(paperSize_.Y / 254.0L * 96) * z));
     int left = Ceil(area_.Left * z), top = Ceil(area_.Top * z);
     int right = int(std::trunc(area_.Right * z)), bottom = int(std::trunc(area_.Bottom * z));
     if (right <= left || bottom <= top) left = top = right = bottom = 0;
@@ -147,7 +146,7 @@ void TBackImage::Render() {
     switch (kind_) {
         case kBackFitted: {
             const double s = std::min(double(height) / picture.height, double(width) / picture.width);
-            const int w = Round(picture.width * s), h = Round(picture.height * s);
+            const int w = RoundHalfAwayInt(picture.width * s), h = RoundHalfAwayInt(picture.height * s);
             QPainter painter(&image);
             painter.drawImage(QRect((width - w) / 2, (height - h) / 2, w, h), ToQImage(picture));
             break;
@@ -176,7 +175,7 @@ void TBackImage::Draw(TCanvas& canvas, int x, int y) {
 void TBackImage::PreparePrint(TPoint offset) {
     const IPrinterMetrics& printer = CurrentPrinterMetrics();
     const long double dpiX = printer.DpiX(), dpiY = printer.DpiY();
-    const int pw = Round(paperSize_.X / 254.0L * dpiX), ph = Round(paperSize_.Y / 254.0L * dpiY);
+    const int pw = RoundHalfAwayInt(paperSize_.X / 254.0L * dpiX), ph = RoundHalfAwayInt(paperSize_.Y / 254.0L * dpiY);
     printRect_ = {0, 0, std::min(pw - printer.PhysicalOffsetX(), printer.PageWidth()),
                   std::min(ph - printer.PhysicalOffsetY(), printer.PageHeight())};
     printPictureSize_ = tiles_ = {};
@@ -185,20 +184,20 @@ void TBackImage::PreparePrint(TPoint offset) {
         printRect_ = {};
         return;
     }
-    const int ox = Round(offset.X / 254.0L * dpiX), oy = Round(offset.Y / 254.0L * dpiY);
+    const int ox = RoundHalfAwayInt(offset.X / 254.0L * dpiX), oy = RoundHalfAwayInt(offset.Y / 254.0L * dpiY);
     printRect_ = {printRect_.Left + ox, printRect_.Top + oy, printRect_.Right + ox, printRect_.Bottom + oy};
     const int width = printRect_.Width(), height = printRect_.Height();
     const Dib& picture = data_.Picture();
     if (kind_ == kBackFitted && HasPicture()) {
         const long double s = std::min((long double)height / picture.height, (long double)width / picture.width);
-        printPictureSize_ = {Round(picture.width * s), Round(picture.height * s)};
+        printPictureSize_ = {RoundHalfAwayInt(picture.width * s), RoundHalfAwayInt(picture.height * s)};
     } else if ((kind_ == kBackCentred || kind_ == kBackTiled) && HasPicture()) {
         const long double dpi = resolution_ > 0 ? resolution_ : 72;
-        printPictureSize_ = {Round(picture.width / dpi * dpiX), Round(picture.height / dpi * dpiY)};
+        printPictureSize_ = {RoundHalfAwayInt(picture.width / dpi * dpiX), RoundHalfAwayInt(picture.height / dpi * dpiY)};
         if (kind_ == kBackTiled && printPictureSize_.X > 0 && printPictureSize_.Y > 0)
             tiles_ = {Ceil((long double)width / printPictureSize_.X), Ceil((long double)height / printPictureSize_.Y)};
     } else if (kind_ == kBackGradient && !IsEmpty()) {
-        const int w = Round(96 / dpiX * width), h = Round(96 / dpiY * height);
+        const int w = RoundHalfAwayInt(96 / dpiX * width), h = RoundHalfAwayInt(96 / dpiY * height);
         if (w > 0 && h > 0) {
             printGradient_ = Dib::Make(w, h, 24);
             FillGradient(*printGradient_, angle_, color1_, color2_);

@@ -26,7 +26,6 @@ namespace qv {
 
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 // ---- the barcode library: used from the user-interface thread only ----
 
@@ -109,7 +108,7 @@ void FillBitmapRuns(TCanvas& canvas, const Dib& dib, const QRect& dest) {
     canvas.Brush() = saved;
 }
 
-QRect ToQRect(const TRect& r, int dx, int dy) { return QRect(r.Left + dx, r.Top + dy, r.Width(), r.Height()); }
+QRect BarToQRect(const TRect& r, int dx, int dy) { return QRect(r.Left + dx, r.Top + dy, r.Width(), r.Height()); }
 
 }  // namespace
 
@@ -160,9 +159,9 @@ int CreateBarcodeFile(const std::string& posCode, const std::string& address, in
                            fileName.string().c_str());
 }
 
-int BarcodeHeight(int sizeIndex) { return Round(BarcodeSizes[static_cast<std::size_t>(sizeIndex & 3)] * 96.0L / 72); }
+int BarcodeHeight(int sizeIndex) { return RoundHalfAwayInt(BarcodeSizes[static_cast<std::size_t>(sizeIndex & 3)] * 96.0L / 72); }
 
-int BarcodeLength(int sizeIndex) { return Round(BarcodeHeight(sizeIndex) * 7612.0L / 325); }
+int BarcodeLength(int sizeIndex) { return RoundHalfAwayInt(BarcodeHeight(sizeIndex) * 7612.0L / 325); }
 
 int BarcodeLengthTenthMm(int sizeIndex) {
     // Exact in integers: ceil(h x 254 x 7612 / (96 x 325)).
@@ -202,8 +201,8 @@ void TBarcodeRect::SetLayoutRect(const TRect& rect) {
 
 void TBarcodeRect::SetScreenRect(const TRect& rect) {
     if (Zoom() == 0) return;
-    const int dx = Round((rect.Left - GetScreenRect().Left) / (long double)Zoom());
-    const int dy = Round((rect.Top - GetScreenRect().Top) / (long double)Zoom());
+    const int dx = RoundHalfAwayInt((rect.Left - GetScreenRect().Left) / (long double)Zoom());
+    const int dy = RoundHalfAwayInt((rect.Top - GetScreenRect().Top) / (long double)Zoom());
     resizing_ = true;
     SetLayoutRect(Moved(GetLayoutRect(), dx, dy));
 }
@@ -250,15 +249,15 @@ void TBarcodeRect::MakeBarcode(const std::string& posCode, const std::string& ad
 
 void TBarcodeRect::DrawScreen(TCanvas& canvas, int dx, int dy) {
     if (bitmap_.IsEmpty()) return;
-    canvas.StretchDraw(ToQRect(GetScreenRect(), dx, dy), BarImage(bitmap_));
+    canvas.StretchDraw(BarToQRect(GetScreenRect(), dx, dy), BarImage(bitmap_));
 }
 
 void TBarcodeRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
     if (bitmap_.IsEmpty()) return;
     if (bitmap_.bitsPerPixel == 1 && bitmap_.palette.size() == 2)
-        FillBitmapRuns(canvas, bitmap_, ToQRect(PrinterRect(), dx, dy));
+        FillBitmapRuns(canvas, bitmap_, BarToQRect(PrinterRect(), dx, dy));
     else
-        StretchDrawDIB(canvas, bitmap_, ToQRect(PrinterRect(), dx, dy));
+        StretchDrawDIB(canvas, bitmap_, BarToQRect(PrinterRect(), dx, dy));
 }
 
 void TBarcodeRect::ReadFields(StreamReader& reader) {
@@ -347,8 +346,8 @@ void TQRCodeRect::SetLayoutRect(const TRect& rect) {
 
 void TQRCodeRect::SetScreenRect(const TRect& rect) {
     if (Zoom() == 0) return;
-    const int dx = Round((rect.Left - GetScreenRect().Left) / (long double)Zoom());
-    const int dy = Round((rect.Top - GetScreenRect().Top) / (long double)Zoom());
+    const int dx = RoundHalfAwayInt((rect.Left - GetScreenRect().Left) / (long double)Zoom());
+    const int dy = RoundHalfAwayInt((rect.Top - GetScreenRect().Top) / (long double)Zoom());
     resizing_ = true;
     SetLayoutRect(Moved(GetLayoutRect(), dx, dy));
 }
@@ -360,7 +359,7 @@ void TQRCodeRect::Prepare(bool force) {
 void TQRCodeRect::DrawScreen(TCanvas& canvas, int dx, int dy) {
     Prepare(false);
     if (bitmap_.IsEmpty()) return;
-    canvas.StretchDraw(ToQRect(GetScreenRect(), dx, dy), BarImage(bitmap_));
+    canvas.StretchDraw(BarToQRect(GetScreenRect(), dx, dy), BarImage(bitmap_));
 }
 
 void TQRCodeRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
@@ -446,7 +445,7 @@ void TQRCodeRect::MakeQRCode() {
     }
     // A text the control cannot encode keeps the object's size; anything else takes the symbol's.
     if (control.WidthMm() > 0) {
-        const int width = Round(control.WidthMm() / 25.4L * 96), height = Round(control.HeightMm() / 25.4L * 96);
+        const int width = RoundHalfAwayInt(control.WidthMm() / 25.4L * 96), height = RoundHalfAwayInt(control.HeightMm() / 25.4L * 96);
         const TRect old = GetLayoutRect();
         const TRect r = old.Width() != 0 && old.Height() != 0 ? CentredOn(old, width, height)
                                                             : TRect{old.Left, old.Top, old.Left + width, old.Top + height};

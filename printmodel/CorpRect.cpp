@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 constexpr char16_t kWideBlank = u'　';
 
@@ -83,7 +82,7 @@ void TCorpRect::Render(TCanvas& canvas, TPoint size) {
     auto cw = [&] { return width(u"一"); };
     auto th = [&] { return canvas.TextHeight(u"一"); };
     const bool honored = ShowHonor == 1 && !honor_.empty();
-    auto honorPart = [&] { return honored ? Round(cw() / 3.0L) + width(honor_) : 0; };
+    auto honorPart = [&] { return honored ? RoundHalfAwayInt(cw() / 3.0L) + width(honor_) : 0; };
 
     std::u16string line = text_, continuation;
     auto join = [&] {
@@ -128,7 +127,7 @@ void TCorpRect::Render(TCanvas& canvas, TPoint size) {
         draw(start + along - width(continuation) - honorPart(), next, continuation);
         if (honored) draw(start + along - width(honor_), next, honor_);
     } else if (honored) {
-        draw(start + width(line) + Round(cw() / 3.0L), acrossPos, honor_);
+        draw(start + width(line) + RoundHalfAwayInt(cw() / 3.0L), acrossPos, honor_);
     }
 }
 

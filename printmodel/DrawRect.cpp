@@ -23,7 +23,6 @@ ScopedLayoutGlobals::~ScopedLayoutGlobals() {
 
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 // The zone of v against the edges low and high (high exclusive), as the editors test it: the low
 // edge first, then the middle, then the high edge, each within 3 pixels.
@@ -43,8 +42,8 @@ void TDrawRect::Assign(const TDrawRect& source) {
 }
 
 void TDrawRect::UpdateScreenRect() {
-    screenRect_ = {Round(layoutRect_.Left * (long double)zoom_), Round(layoutRect_.Top * (long double)zoom_),
-                   Round(layoutRect_.Right * (long double)zoom_), Round(layoutRect_.Bottom * (long double)zoom_)};
+    screenRect_ = {RoundHalfAwayInt(layoutRect_.Left * (long double)zoom_), RoundHalfAwayInt(layoutRect_.Top * (long double)zoom_),
+                   RoundHalfAwayInt(layoutRect_.Right * (long double)zoom_), RoundHalfAwayInt(layoutRect_.Bottom * (long double)zoom_)};
 }
 
 void TDrawRect::SetZoom(double zoom) {
@@ -62,15 +61,15 @@ void TDrawRect::SetScreenRect(const TRect& rect) {
     // Without a zoom no layout rectangle follows from the screen; the owners set one first.
     if (zoom_ == 0) return;
     const long double z = zoom_;
-    layoutRect_ = {Round(rect.Left / z), Round(rect.Top / z), Round(rect.Right / z), Round(rect.Bottom / z)};
+    layoutRect_ = {RoundHalfAwayInt(rect.Left / z), RoundHalfAwayInt(rect.Top / z), RoundHalfAwayInt(rect.Right / z), RoundHalfAwayInt(rect.Bottom / z)};
 }
 
 void TDrawRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
     const IPrinterMetrics& printer = CurrentPrinterMetrics();
     const long double dpiX = printer.DpiX(), dpiY = printer.DpiY();
-    const int offX = Round(offset.X / 254.0L * dpiX), offY = Round(offset.Y / 254.0L * dpiY);
-    const int width = Round(layoutRect_.Width() * dpiX / 96), height = Round(layoutRect_.Height() * dpiY / 96);
-    const int left = Round(layoutRect_.Left * dpiX / 96) + offX, top = Round(layoutRect_.Top * dpiY / 96) + offY;
+    const int offX = RoundHalfAwayInt(offset.X / 254.0L * dpiX), offY = RoundHalfAwayInt(offset.Y / 254.0L * dpiY);
+    const int width = RoundHalfAwayInt(layoutRect_.Width() * dpiX / 96), height = RoundHalfAwayInt(layoutRect_.Height() * dpiY / 96);
+    const int left = RoundHalfAwayInt(layoutRect_.Left * dpiX / 96) + offX, top = RoundHalfAwayInt(layoutRect_.Top * dpiY / 96) + offY;
     printerRect_ = {left, top, left + width, top + height};
     if (!keepPhysicalOffset) {
         printerRect_.Left -= printer.PhysicalOffsetX();

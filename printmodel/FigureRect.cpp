@@ -13,7 +13,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 // The corner ellipse's share of the shorter side per step; a stored step beyond the table takes
 // the largest.
@@ -24,7 +23,7 @@ double CornerShare(std::uint8_t step) {
 
 QSize CornerOf(int w, int h, const std::array<std::uint8_t, 4>& diameter) {
     const int shorter = std::min(w, h);
-    return QSize(Round(shorter * CornerShare(diameter[0])), Round(shorter * CornerShare(diameter[1])));
+    return QSize(RoundHalfAwayInt(shorter * CornerShare(diameter[0])), RoundHalfAwayInt(shorter * CornerShare(diameter[1])));
 }
 
 // A gradation has at most 256 steps a colour: a picture longer than this shows nothing more, and it
@@ -36,7 +35,7 @@ QSize GradientPictureSize(QSize size) {
     const int side = std::max(size.width(), size.height());
     if (side <= kMaxGradientSide) return size;
     const long double scale = static_cast<long double>(kMaxGradientSide) / side;
-    return QSize(std::max(1, Round(size.width() * scale)), std::max(1, Round(size.height() * scale)));
+    return QSize(std::max(1, RoundHalfAwayInt(size.width() * scale)), std::max(1, RoundHalfAwayInt(size.height() * scale)));
 }
 
 std::vector<QPoint> RhombusCorners(int w, int h) { return {{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}}; }
@@ -230,23 +229,23 @@ void TFigureRect::RenderFigure() {
 
     const IPrinterMetrics& printer = CurrentPrinterMetrics();
     const long double dpiX = printer.DpiX(), dpiY = printer.DpiY();
-    const int w = Round(layout.Width() * dpiX / 96), h = Round(layout.Height() * dpiY / 96);
+    const int w = RoundHalfAwayInt(layout.Width() * dpiX / 96), h = RoundHalfAwayInt(layout.Height() * dpiY / 96);
     const int side = std::max(w, h);
     metafile_ = std::make_unique<TMetafileEx>(side, side);
     static FixedTextMetrics noText;  // a figure has no text
     TCanvas canvas(metafile_->List(), noText, {printer.DpiX(), printer.DpiY()});
 
     switch (ClipSide()) {
-        case 1: canvas.IntersectClipRect(0, 0, Round((ClipPos() - layout.Left) * dpiX / 96), side); break;
-        case 2: canvas.IntersectClipRect(0, 0, side, Round((ClipPos() - layout.Top) * dpiY / 96)); break;
-        case 3: canvas.IntersectClipRect(Round((ClipPos() - layout.Left) * dpiX / 96), 0, side, side); break;
-        case 4: canvas.IntersectClipRect(0, Round((ClipPos() - layout.Top) * dpiY / 96), side, side); break;
+        case 1: canvas.IntersectClipRect(0, 0, RoundHalfAwayInt((ClipPos() - layout.Left) * dpiX / 96), side); break;
+        case 2: canvas.IntersectClipRect(0, 0, side, RoundHalfAwayInt((ClipPos() - layout.Top) * dpiY / 96)); break;
+        case 3: canvas.IntersectClipRect(RoundHalfAwayInt((ClipPos() - layout.Left) * dpiX / 96), 0, side, side); break;
+        case 4: canvas.IntersectClipRect(0, RoundHalfAwayInt((ClipPos() - layout.Top) * dpiY / 96), side, side); break;
         default: break;
     }
 
     const bool solid = back_ && !gradation_;
     canvas.Brush() = {color1_, solid ? BrushStyle::Solid : BrushStyle::Clear};
-    const int lw = Round(lineWidth_ * dpiY / 96);
+    const int lw = RoundHalfAwayInt(lineWidth_ * dpiY / 96);
     canvas.Pen() = TPen{lineColor_, lw, frameLine_ ? PenStyle::Solid : PenStyle::Clear};
     const QSize corner = CornerOf(w, h, diameter_);
     const std::array<int, 8> sector = SectorGeometry(w, h, sectorDir_);
@@ -377,8 +376,8 @@ void TFigureRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
     const long double dpiX = printer.DpiX(), dpiY = printer.DpiY();
     // Up to 200 dpi the gradation is made at the screen's size; above it at 48 % of the printer's
     // pixels, which the printer stretches smoothly enough.
-    const QSize size = GradientPictureSize(dpiY <= 200 ? QSize(Round(96 / dpiX * r.Width()), Round(96 / dpiY * r.Height()))
-                                                       : QSize(Round(r.Width() * 0.48L), Round(r.Height() * 0.48L)));
+    const QSize size = GradientPictureSize(dpiY <= 200 ? QSize(RoundHalfAwayInt(96 / dpiX * r.Width()), RoundHalfAwayInt(96 / dpiY * r.Height()))
+                                                       : QSize(RoundHalfAwayInt(r.Width() * 0.48L), RoundHalfAwayInt(r.Height() * 0.48L)));
     printGradient_.reset();
     if (!size.isEmpty()) {
         printGradient_ = std::make_unique<Dib>(Dib::Make(size.width(), size.height(), 24));

@@ -10,7 +10,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 std::vector<std::filesystem::path>& MaskFiles() {
     static std::vector<std::filesystem::path> files;
@@ -19,7 +18,7 @@ std::vector<std::filesystem::path>& MaskFiles() {
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
-TRect Scaled(const TRect& r, long double z) { return {Round(r.Left * z), Round(r.Top * z), Round(r.Right * z), Round(r.Bottom * z)}; }
+TRect Scaled(const TRect& r, long double z) { return {RoundHalfAwayInt(r.Left * z), RoundHalfAwayInt(r.Top * z), RoundHalfAwayInt(r.Right * z), RoundHalfAwayInt(r.Bottom * z)}; }
 
 // The room inside the frame as drawing it would leave it, without drawing.
 TRect InnerOf(const TRectFrame& frame, const TRect& rect, double scale) {
@@ -94,8 +93,8 @@ void TIllustRect::MoveMask(long double sx, long double sy, TPoint oldTopLeft, bo
     } else {
         const TRect rel{maskRect_.Left - oldTopLeft.X, maskRect_.Top - oldTopLeft.Y, maskRect_.Right - oldTopLeft.X,
                         maskRect_.Bottom - oldTopLeft.Y};
-        maskRect_ = {now.Left + Round(rel.Left * sx), now.Top + Round(rel.Top * sy), now.Left + Round(rel.Right * sx),
-                     now.Top + Round(rel.Bottom * sy)};
+        maskRect_ = {now.Left + RoundHalfAwayInt(rel.Left * sx), now.Top + RoundHalfAwayInt(rel.Top * sy), now.Left + RoundHalfAwayInt(rel.Right * sx),
+                     now.Top + RoundHalfAwayInt(rel.Bottom * sy)};
     }
     maskScreenRect_ = Scaled(maskRect_, Zoom());
     DropScreenCache();
@@ -230,8 +229,8 @@ void TIllustRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
     const IPrinterMetrics& printer = CurrentPrinterMetrics();
     const long double dpiX = printer.DpiX(), dpiY = printer.DpiY();
     const TRect layout = TDrawRect::GetLayoutRect();
-    const int left = Round((maskRect_.Left - layout.Left) * dpiX / 96), top = Round((maskRect_.Top - layout.Top) * dpiY / 96);
-    maskPrinterRect_ = {left, top, left + Round(maskRect_.Width() * dpiX / 96), top + Round(maskRect_.Height() * dpiY / 96)};
+    const int left = RoundHalfAwayInt((maskRect_.Left - layout.Left) * dpiX / 96), top = RoundHalfAwayInt((maskRect_.Top - layout.Top) * dpiY / 96);
+    maskPrinterRect_ = {left, top, left + RoundHalfAwayInt(maskRect_.Width() * dpiX / 96), top + RoundHalfAwayInt(maskRect_.Height() * dpiY / 96)};
     printPicture_.reset();
     const TRect inner = frame_.FrameLine() == 1 ? InnerOf(frame_, PrinterRect(), double(dpiY / 96)) : PrinterRect();
     if (inner.IsEmpty() || data_.IsEmpty()) return;

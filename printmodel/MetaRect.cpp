@@ -13,7 +13,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 ITextMetrics* g_metrics = nullptr;
 
@@ -146,15 +145,15 @@ void TMetaRect::Prepare(bool force) {
     if (r.IsEmpty()) return;
     const IPrinterMetrics& printer = CurrentPrinterMetrics();
     const int dpiX = printer.DpiX(), dpiY = printer.DpiY();
-    const TPoint size{Round((long double)r.Width() * dpiX / 96), Round((long double)r.Height() * dpiY / 96)};
+    const TPoint size{RoundHalfAwayInt((long double)r.Width() * dpiX / 96), RoundHalfAwayInt((long double)r.Height() * dpiY / 96)};
     const int side = std::max(size.X, size.Y);
     list.SetSize(QSize(side, side));
 
     TCanvas canvas(list, MetaRectMetrics(), {dpiX, dpiY});
     canvas.SetPixelsPerInch(dpiY);
     if (ClipSide() != 0) {
-        const int cx = Round((long double)(ClipPos() - r.Left) * dpiX / 96);
-        const int cy = Round((long double)(ClipPos() - r.Top) * dpiY / 96);
+        const int cx = RoundHalfAwayInt((long double)(ClipPos() - r.Left) * dpiX / 96);
+        const int cy = RoundHalfAwayInt((long double)(ClipPos() - r.Top) * dpiY / 96);
         QRect clip;
         switch (ClipSide()) {
             case 1: clip = QRect(QPoint(0, 0), QPoint(cx - 1, side - 1)); break;
@@ -260,8 +259,8 @@ void TMetaRect::DrawTextAt(TCanvas& canvas, TPoint size, int x, int y, std::u16s
     canvas.SetFont(before);
 }
 
-int TMetaRect::MarginX(const TCanvas& canvas) { return Round(4.0L * canvas.Caps().dpiX / 96); }
-int TMetaRect::MarginY(const TCanvas& canvas) { return Round(4.0L * canvas.Caps().dpiY / 96); }
+int TMetaRect::MarginX(const TCanvas& canvas) { return RoundHalfAwayInt(4.0L * canvas.Caps().dpiX / 96); }
+int TMetaRect::MarginY(const TCanvas& canvas) { return RoundHalfAwayInt(4.0L * canvas.Caps().dpiY / 96); }
 
 void TMetaRect::ReadFields(StreamReader& reader) {
     TDrawRect::ReadFields(reader);

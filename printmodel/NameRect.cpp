@@ -10,7 +10,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 // Family name and given name: the parts before and after the first half-width blank (a name
 // without one is all given name).
@@ -147,20 +146,20 @@ void TNameRect::RenderPersonal(TCanvas& canvas, TPoint size) {
     }
     // An honorific of more than two characters is drawn at three quarters of its width.
     auto honorWidth = [&](const std::u16string& h) {
-        return h.size() > 2 ? Round(width(h) * 3 / 4.0L) + Round(cw() / 3.0L) : Round(cw() / 3.0L) + width(h);
+        return h.size() > 2 ? RoundHalfAwayInt(width(h) * 3 / 4.0L) + RoundHalfAwayInt(cw() / 3.0L) : RoundHalfAwayInt(cw() / 3.0L) + width(h);
     };
     const int v = F + G;
     auto required = [&](int sp) {
         int len = cw() * v + sp * (v - 1);
         if (F > 0) len += width(u" ");
         if (!hon.empty()) len += honorWidth(hon);
-        if (!nt.empty()) len += Round(width(nt) * 2 / 3.0L) + sp;
+        if (!nt.empty()) len += RoundHalfAwayInt(width(nt) * 2 / 3.0L) + sp;
         return len;
     };
-    int len = required(Round(cw() / 6.0L));
+    int len = required(RoundHalfAwayInt(cw() / 6.0L));
     if (len > along && !FitFont(canvas, along, len, false)) return;
 
-    int B = Round(cw() / 6.0L);
+    int B = RoundHalfAwayInt(cw() / 6.0L);
     len = required(B);
     if (charSpace_ == 1) {
         const int slack = along - len;
@@ -169,8 +168,8 @@ void TNameRect::RenderPersonal(TCanvas& canvas, TPoint size) {
     }
     const int c = cw(), h = th();
     const int gs = F > 0 ? width(u" ") + F * (B + c) : 0;
-    const int ho = Round(c / 3.0L) + gs + G * (B + c) - Round(c / 6.0L);
-    const int no = Round(c / 6.0L) + gs + G * c + B * (G - 1);
+    const int ho = RoundHalfAwayInt(c / 3.0L) + gs + G * (B + c) - RoundHalfAwayInt(c / 6.0L);
+    const int no = RoundHalfAwayInt(c / 6.0L) + gs + G * c + B * (G - 1);
     const int Sg = G * c + B * (G - 1);
 
     // Across: the lines stacked from the top, or the columns from right to left, centred.
@@ -289,7 +288,7 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
     const bool withPost = shortPost && k > 0;
 
     const bool honored = ShowHonor == 1 && !honor_.empty();
-    auto honorPart = [&] { return honored ? Round(cw() / 3.0L) + width(honor_) : 0; };
+    auto honorPart = [&] { return honored ? RoundHalfAwayInt(cw() / 3.0L) + width(honor_) : 0; };
     auto infoHeight = [&] {
         int height = 0;
         for (std::size_t j = 0; j < infos.size(); ++j) {
@@ -317,7 +316,7 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
         q = canvas.FontHeight();
     }
     if (!freeName) {
-        const int t = nameLength(ignoreName_ == 1 ? 0 : Round(cw() / 6.0L));
+        const int t = nameLength(ignoreName_ == 1 ? 0 : RoundHalfAwayInt(cw() / 6.0L));
         if (along < t) {
             if (!FitFont(canvas, along, t, false)) return;
             q = canvas.FontHeight();
@@ -432,8 +431,8 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
         const int name = canvas.FontHeight();
         canvas.SetFontHeight(static_cast<int>(name * postRatio_));
         const int thp = th(), wp = width(post);
-        const int postAcross = horizontal ? nameAcross + Round(h / 2.0L) - Round(thp / 2.0L)
-                                          : nameAcross - Round(h / 2.0L) + Round(thp / 2.0L);
+        const int postAcross = horizontal ? nameAcross + RoundHalfAwayInt(h / 2.0L) - RoundHalfAwayInt(thp / 2.0L)
+                                          : nameAcross - RoundHalfAwayInt(h / 2.0L) + RoundHalfAwayInt(thp / 2.0L);
         draw(start, postAcross, post, nullptr);
         canvas.SetFontHeight(name);
         nameStart = start + wp + c / 2;
@@ -444,7 +443,7 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
         if (honored) draw(start + along - width(honor_), nameAcross, honor_, nullptr);
         return;
     }
-    int B = ignoreName_ == 1 ? 0 : Round(c / 6.0L);
+    int B = ignoreName_ == 1 ? 0 : RoundHalfAwayInt(c / 6.0L);
     if (charSpace_ == 1 && ignoreName_ == 0) {
         const int slack = along - nameLength(B);
         const int v = f + g;
@@ -459,7 +458,7 @@ void TNameRect::RenderCompany(TCanvas& canvas, TPoint size) {
     if (!text.empty()) draw(nameStart, nameAcross, text, advances.data());
     if (honored) {
         const int givenStart = f > 0 ? width(u" ") + f * (B + c) : 0;
-        const int at = Round(c / 3.0L) + givenStart + g * (B + c) - (ignoreName_ == 1 ? 0 : Round(c / 6.0L));
+        const int at = RoundHalfAwayInt(c / 3.0L) + givenStart + g * (B + c) - (ignoreName_ == 1 ? 0 : RoundHalfAwayInt(c / 6.0L));
         draw(nameStart + at, nameAcross, honor_, nullptr);
     }
 }

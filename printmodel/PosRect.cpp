@@ -6,7 +6,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 const std::u16string kMeasure = u"一";
 
@@ -14,7 +13,7 @@ const std::u16string kMeasure = u"一";
 
 std::vector<int> PosBoxAdvances(int count, int dpi) {
     std::vector<int> advances(std::max(count, 0), 0);
-    for (int i = 0; i < count && i < 7; ++i) advances[i] = Round(PosBoxPitches[i] / 254.0L * dpi);
+    for (int i = 0; i < count && i < 7; ++i) advances[i] = RoundHalfAwayInt(PosBoxPitches[i] / 254.0L * dpi);
     return advances;
 }
 
@@ -53,14 +52,14 @@ void TPosRect::Render(TCanvas& canvas, TPoint size) {
     const int dpi = canvas.Caps().dpiX;
     std::vector<int> advances = PosBoxAdvances(int(posText_.size()), dpi);
     int total = 0;
-    for (int i = 0; i < 7; ++i) total += Round(PosBoxPitches[i] / 254.0L * dpi);
+    for (int i = 0; i < 7; ++i) total += RoundHalfAwayInt(PosBoxPitches[i] / 254.0L * dpi);
     const long double f = (long double)W / total;
-    for (int& a : advances) a = Round(a * f);
+    for (int& a : advances) a = RoundHalfAwayInt(a * f);
     const std::u16string first = posText_.substr(0, 1);
-    const int inner = Round(dpi * ((PosBoxWidth - 18) / 254.0L) * f);
+    const int inner = RoundHalfAwayInt(dpi * ((PosBoxWidth - 18) / 254.0L) * f);
     if (!FitFont(canvas, inner, canvas.TextWidth(first), true)) return;
     if (!FitFont(canvas, H, canvas.TextHeight(kMeasure), false)) return;
-    const int x = (W - Round(total * f)) / 2 + (Round(dpi * (PosBoxWidth / 254.0L) * f) - canvas.TextWidth(first)) / 2;
+    const int x = (W - RoundHalfAwayInt(total * f)) / 2 + (RoundHalfAwayInt(dpi * (PosBoxWidth / 254.0L) * f) - canvas.TextWidth(first)) / 2;
     const int y = (H - canvas.TextHeight(kMeasure)) / 2;
     DrawTextAt(canvas, size, x, y, posText_, advances.data());
 }

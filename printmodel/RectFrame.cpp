@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 TRect Shrunk(const TRect& r, int by) { return {r.Left + by, r.Top + by, r.Right - by, r.Bottom - by}; }
 
@@ -87,7 +86,7 @@ TRect TRectFrame::Draw(TCanvas& canvas, const TRect& rect, double scale) const {
     }
     canvas.Brush() = s_.Back == 1 ? TBrush{s_.BackColor, BrushStyle::Solid} : TBrush{s_.BackColor, BrushStyle::Clear};
     // However small the scale, the border stays visible.
-    int a = std::max(1, Round(Width() * (long double)scale));
+    int a = std::max(1, RoundHalfAwayInt(Width() * (long double)scale));
     TPen& pen = canvas.Pen();
     pen = TPen{};
     pen.color = s_.FrameColor;
@@ -95,24 +94,24 @@ TRect TRectFrame::Draw(TCanvas& canvas, const TRect& rect, double scale) const {
     pen.style = PenStyle::InsideFrame;
     TRect r = rect;
     const bool round = s_.Corner != 0;
-    int corner = round ? Round(std::min(r.Width(), r.Height()) / 5.0L) : 0;
+    int corner = round ? RoundHalfAwayInt(std::min(r.Width(), r.Height()) / 5.0L) : 0;
     Outline(canvas, r, corner);
     if (s_.LineCount == 1) {
         const int b = std::max(1, a / 2);
         pen.width = b;
         r = Shrunk(r, s_.LineWidth != 0 ? a + b : 2 * a);
         if (!r.IsEmpty()) {
-            if (round) corner = Round(std::min(r.Width(), r.Height()) / (s_.LineWidth != 0 ? 6.0L : 5.0L));
+            if (round) corner = RoundHalfAwayInt(std::min(r.Width(), r.Height()) / (s_.LineWidth != 0 ? 6.0L : 5.0L));
             Outline(canvas, r, corner);
         }
         a = b;
     }
-    const int c = round ? Round(std::fabs(corner / 2.0L - a) / 2) : 0;
+    const int c = round ? RoundHalfAwayInt(std::fabs(corner / 2.0L - a) / 2) : 0;
     return Shrunk(r, a + c);
 }
 
 TRect TRectFrame::ContentRect(const TRect& rect, double scale) const {
-    const int a = Round(Width() * (long double)scale);
+    const int a = RoundHalfAwayInt(Width() * (long double)scale);
     long double w = rect.Width(), h = rect.Height();
     int d, e;
     if (s_.LineCount != 1) {
@@ -129,7 +128,7 @@ TRect TRectFrame::ContentRect(const TRect& rect, double scale) const {
         d = 2 * a;
         e = 12;
     }
-    const int f = s_.Corner != 0 ? std::max(0, Round((std::min(w, h) / e - a) * 0.5L)) : 0;
+    const int f = s_.Corner != 0 ? std::max(0, RoundHalfAwayInt((std::min(w, h) / e - a) * 0.5L)) : 0;
     return Shrunk(rect, d + f);
 }
 
@@ -146,7 +145,7 @@ TRect TRectFrame::OuterRect(const TRect& rect) const {
         g = 2 * q;
         x = 20;
     }
-    const int f = s_.Corner != 0 ? Round((std::min(rect.Width(), rect.Height()) + q) / (long double)x - q / 2.0L) : 0;
+    const int f = s_.Corner != 0 ? RoundHalfAwayInt((std::min(rect.Width(), rect.Height()) + q) / (long double)x - q / 2.0L) : 0;
     return Shrunk(rect, -(g + f));
 }
 

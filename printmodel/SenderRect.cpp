@@ -10,7 +10,6 @@
 namespace qv {
 namespace {
 
-int Round(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 
 // Left, top, right, bottom in the 205 square: vertical writing, then horizontal writing.
 constexpr TRect kDefaults[kSenderItemCount][2] = {
@@ -146,8 +145,8 @@ void TSenderRect::LayoutItems(const TRect& content, bool force) {
         for (int e = 0; e < kSenderItemCount; ++e) {
             if (!Shown(e)) continue;
             const TRect& r = itemRects_[std::size_t(e)];
-            const int left = content.Left + 10 + Round(r.Left * sx), top = content.Top + 10 + Round(r.Top * sy);
-            Item(e).SetLayoutRect({left, top, left + Round(r.Width() * sx), top + Round(r.Height() * sy)});
+            const int left = content.Left + 10 + RoundHalfAwayInt(r.Left * sx), top = content.Top + 10 + RoundHalfAwayInt(r.Top * sy);
+            Item(e).SetLayoutRect({left, top, left + RoundHalfAwayInt(r.Width() * sx), top + RoundHalfAwayInt(r.Height() * sy)});
         }
         laidOut_ = 1;
     }
@@ -167,8 +166,8 @@ void TSenderRect::RefitBlock() {
     for (int e = 0; e < kSenderItemCount; ++e) {
         if (!ShownEntry(e)) continue;
         const TRect r = Item(e).GetLayoutRect();
-        itemRects_[std::size_t(e)] = {Round(fx * (r.Left - u.Left)), Round(fy * (r.Top - u.Top)), Round(fx * (r.Right - u.Left)),
-                                      Round(fy * (r.Bottom - u.Top))};
+        itemRects_[std::size_t(e)] = {RoundHalfAwayInt(fx * (r.Left - u.Left)), RoundHalfAwayInt(fy * (r.Top - u.Top)), RoundHalfAwayInt(fx * (r.Right - u.Left)),
+                                      RoundHalfAwayInt(fy * (r.Bottom - u.Top))};
     }
     TRect block{u.Left - 10, u.Top - 10, u.Right + 10, u.Bottom + 10};
     if (frame_.FrameLine() == 1) block = frame_.OuterRect(block);

@@ -32,6 +32,7 @@
 #include "Table.h"
 #include "TableError.h"
 #include "TrimBlanks.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -59,12 +60,12 @@ bool PutText(table::Table& t, const std::string& field, const std::string& value
     return true;
 }
 
-std::string Trimmed(const std::string& s) { return std::string(TrimBlanks(s)); }
+std::string BatchTrimmed(const std::string& s) { return std::string(TrimBlanks(s)); }
 
 // The JIS and kajo codes of the row from its address; true when one of them was written.
 bool PutCodes(table::Table& t, const BatchCodeLookup& lookup) {
-    const std::string address = Trimmed(t.GetString("Tdfkn")) + Trimmed(t.GetString("Adrs1")) +
-                                Trimmed(t.GetString("Adrs2")) + Trimmed(t.GetString("Adrs3"));
+    const std::string address = BatchTrimmed(t.GetString("Tdfkn")) + BatchTrimmed(t.GetString("Adrs1")) +
+                                BatchTrimmed(t.GetString("Adrs2")) + BatchTrimmed(t.GetString("Adrs3"));
     if (address.empty()) {
         const bool jis = PutText(t, "JisCode", "");
         const bool kajo = PutText(t, "KajoCode", "");
@@ -73,8 +74,8 @@ bool PutCodes(table::Table& t, const BatchCodeLookup& lookup) {
     std::string jisCode, kajoCode;
     const int result = lookup(address, jisCode, kajoCode);
     if (result != 0) return false;  // 1, 4 and 8: the dictionary does not know it; the codes stay
-    TShortString<5> jis(Trimmed(jisCode));
-    TShortString<6> kajo(Trimmed(kajoCode));
+    TShortString<5> jis(BatchTrimmed(jisCode));
+    TShortString<6> kajo(BatchTrimmed(kajoCode));
     const bool a = PutText(t, "JisCode", jis.str());
     const bool b = PutText(t, "KajoCode", kajo.str());
     return a || b;
@@ -108,7 +109,7 @@ const std::string& BatchEntryMissingMessage() {
 }
 
 std::string BatchKeywordText(const std::string& text) {
-    return TShortString<100>(Trimmed(text)).str();
+    return TShortString<100>(BatchTrimmed(text)).str();
 }
 
 TBatchOutcome RunBatchChange(table::Table& adrs, const TBatchSelection& selection, const TBatchValues& values,
@@ -183,7 +184,7 @@ TBatchOutcome RunBatchChange(table::Table& adrs, const TBatchSelection& selectio
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 constexpr int kKeywordBytes = 100;
 constexpr int kInitialSymbolColor = 8380223;

@@ -25,11 +25,12 @@
 #include "Table.h"
 #include "TrimBlanks.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 }  // namespace
 
 // The list's rows: column 0 the kana head shown once per group, column 1 the name. The texts are

@@ -17,13 +17,14 @@
 #include "QtText.h"
 #include "SchCtgryThred.h"
 #include "SjisLiteral.h"
+#include "FormNames.h"
 
 namespace qv {
 using text::Sjis;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 DirectorySearchTraits CategoryTraits() {
     DirectorySearchTraits t;

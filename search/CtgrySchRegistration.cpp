@@ -2,5 +2,5 @@
 #include "CtgrySch.h"
 
 namespace {
-const bool registered = (qv::RegisterFormMaker(qv::FormKind::CategorySearch, qv::MakeCategorySearch), true);
+const bool ctgrySchRegistered = (qv::RegisterFormMaker(qv::FormKind::CategorySearch, qv::MakeCategorySearch), true);
 }  // namespace

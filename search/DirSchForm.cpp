@@ -48,13 +48,14 @@
 #include "TelHyphen.h"
 #include "WaitCursor.h"
 #include "Zelmot17.h"
+#include "FormNames.h"
 
 namespace qv {
 using text::Sjis;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 void Message(QWidget* owner, const char* utf8, unsigned flags) { ShowMsgBoxPos(owner, Sjis(utf8), "", flags); }
 

@@ -32,6 +32,7 @@
 #include "TelHyphen.h"
 #include "WaitCursor.h"
 #include "Zelmot17.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -39,9 +40,9 @@ using text::Sjis;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
-void Message(QWidget* owner, const char* utf8, unsigned flags) { ShowMsgBoxPos(owner, Sjis(utf8), "", flags); }
+void OutputMessage(QWidget* owner, const char* utf8, unsigned flags) { ShowMsgBoxPos(owner, Sjis(utf8), "", flags); }
 
 }  // namespace
 
@@ -115,11 +116,11 @@ void TDirectorySearchForm::OutputFinished() {
         ShowMsgBoxPos(this, std::to_string(lines) + Sjis(" 件のデータを出力しました  "), "", MB_OK | MB_ICONINFORMATION);
     } else if (rc == 1) {
         SetStatus(6, U("該当無し"));
-        Message(this, "該当するデータが見つかりませんでした  ", MB_OK | MB_ICONINFORMATION);
+        OutputMessage(this, "該当するデータが見つかりませんでした  ", MB_OK | MB_ICONINFORMATION);
     } else if (rc == 100) {
         SetStatus(5, U(" 件数： ") + QString::number(lines));
         SetStatus(6, U("検索中断"));
-        Message(this, "中断しました  ", MB_OK | MB_ICONINFORMATION);
+        OutputMessage(this, "中断しました  ", MB_OK | MB_ICONINFORMATION);
     } else if (rc == kOutputFileError) {
         ShowSaveFailed(this, exportFile_);
     } else {

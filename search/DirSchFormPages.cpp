@@ -43,6 +43,7 @@
 #include "TelHyphen.h"
 #include "WaitCursor.h"
 #include "Zelmot17.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -50,7 +51,7 @@ using text::Sjis;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 }  // namespace
 

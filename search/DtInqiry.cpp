@@ -32,6 +32,7 @@
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -40,7 +41,7 @@ table::Table* BookTable();
 
 constexpr const char* kSection = "DATA INQUIRY";
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 }  // namespace
 

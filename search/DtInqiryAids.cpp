@@ -40,12 +40,13 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // An edit's background: the window colour, the button face when disabled, or a colour of its own.
 void PaintField(QWidget* field, const QColor* own = nullptr) {

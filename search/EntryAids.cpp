@@ -206,15 +206,14 @@ ExtLinkOpen ClassifyExtLink(const QString& link) {
 
 namespace {
 
-std::string Cp(const QString& s) { return ToCp932(s); }
-std::string Trimmed(const QString& s) { return ToCp932(TrimBlanks(s)); }
+std::string AidTrimmed(const QString& s) { return ToCp932(TrimBlanks(s)); }
 
 // The memo's line breaks as tabs.
 std::string Tabbed(const QString& memo) {
     QString t = memo;
     t.replace(QLatin1String("\r\n"), QLatin1String("\t"));
     t.replace(QLatin1Char('\n'), QLatin1Char('\t'));
-    return Cp(t);
+    return ToCp932(t);
 }
 
 std::string DatePart(TDateTime v) {
@@ -240,51 +239,51 @@ bool IsProtectedItem(std::size_t item) {
 std::array<std::string, kCopyItemCount> CopyItemTexts(const TCopySnapshot& s) {
     const TEntryControls& c = s.Controls;
     std::array<std::string, kCopyItemCount> t;
-    t[0] = Trimmed(s.GroupName);
-    t[1] = Trimmed(c.CustomCode);
-    t[2] = Trimmed(s.EnvMyNumber);
-    t[3] = Trimmed(c.Tel);
+    t[0] = AidTrimmed(s.GroupName);
+    t[1] = AidTrimmed(c.CustomCode);
+    t[2] = AidTrimmed(s.EnvMyNumber);
+    t[3] = AidTrimmed(c.Tel);
     t[4] = c.MainNumber ? ToCp932(QString::fromUtf8("代表")) : std::string();
-    t[5] = Trimmed(c.Fax);
-    t[6] = Trimmed(c.PubDate);
-    t[7] = Trimmed(c.Portable1);
-    t[8] = Trimmed(c.Portable2);
-    t[9] = Trimmed(c.Pos);
-    t[10] = Trimmed(c.Tdfkn);
-    t[11] = Trimmed(c.Adrs1);
-    t[12] = Trimmed(c.Adrs2);
-    t[13] = Trimmed(c.Adrs3);
-    t[14] = Trimmed(c.Tdfkn + c.Adrs1 + c.Adrs2 + c.Adrs3);
-    t[15] = Trimmed(c.AdrsKana);
-    t[16] = Trimmed(c.JisCode);
-    t[17] = Trimmed(c.MyNumber.Text);
-    t[18] = Trimmed(c.CorpKanji);
-    t[19] = Trimmed(c.CorpKana);
-    t[20] = Trimmed(c.Dptmnt);
-    t[21] = Trimmed(c.Post);
-    t[22] = Trimmed(c.EmployeeNo);
-    t[23] = Trimmed(c.NameKanji);
-    t[24] = Trimmed(c.NameKana);
-    t[25] = Trimmed(c.Honor);
-    t[26] = Trimmed(c.URL);
-    t[27] = Trimmed(c.EMail1);
-    t[28] = Trimmed(c.EMail2);
+    t[5] = AidTrimmed(c.Fax);
+    t[6] = AidTrimmed(c.PubDate);
+    t[7] = AidTrimmed(c.Portable1);
+    t[8] = AidTrimmed(c.Portable2);
+    t[9] = AidTrimmed(c.Pos);
+    t[10] = AidTrimmed(c.Tdfkn);
+    t[11] = AidTrimmed(c.Adrs1);
+    t[12] = AidTrimmed(c.Adrs2);
+    t[13] = AidTrimmed(c.Adrs3);
+    t[14] = AidTrimmed(c.Tdfkn + c.Adrs1 + c.Adrs2 + c.Adrs3);
+    t[15] = AidTrimmed(c.AdrsKana);
+    t[16] = AidTrimmed(c.JisCode);
+    t[17] = AidTrimmed(c.MyNumber.Text);
+    t[18] = AidTrimmed(c.CorpKanji);
+    t[19] = AidTrimmed(c.CorpKana);
+    t[20] = AidTrimmed(c.Dptmnt);
+    t[21] = AidTrimmed(c.Post);
+    t[22] = AidTrimmed(c.EmployeeNo);
+    t[23] = AidTrimmed(c.NameKanji);
+    t[24] = AidTrimmed(c.NameKana);
+    t[25] = AidTrimmed(c.Honor);
+    t[26] = AidTrimmed(c.URL);
+    t[27] = AidTrimmed(c.EMail1);
+    t[28] = AidTrimmed(c.EMail2);
     for (std::size_t i = 0; i < 5; ++i) {
-        t[29 + i] = Trimmed(c.Joint[i]);
-        t[34 + i] = Trimmed(c.JointHonor[i]);
-        t[39 + i] = Trimmed(c.JointMyNumber[i].Text);
+        t[29 + i] = AidTrimmed(c.Joint[i]);
+        t[34 + i] = AidTrimmed(c.JointHonor[i]);
+        t[39 + i] = AidTrimmed(c.JointMyNumber[i].Text);
     }
-    t[44] = Trimmed(s.JointOwnerText);
+    t[44] = AidTrimmed(s.JointOwnerText);
     t[45] = ToCp932(QString::fromUtf8(c.PrintTarget ? "印刷対象" : c.PrintException ? "印刷除外" : "指定なし"));
-    t[46] = Trimmed(s.SenderText);
-    for (std::size_t i = 0; i < 8; ++i) t[47 + i] = Trimmed(c.Keyword[i]);
+    t[46] = AidTrimmed(s.SenderText);
+    for (std::size_t i = 0; i < 8; ++i) t[47 + i] = AidTrimmed(c.Keyword[i]);
     t[55] = Tabbed(c.Note);
-    for (std::size_t i = 0; i < 10; ++i) t[56 + i] = Trimmed(c.ProtectMemo[i].Text);
+    for (std::size_t i = 0; i < 10; ++i) t[56 + i] = AidTrimmed(c.ProtectMemo[i].Text);
     t[66] = Tabbed(c.ProtectNote.Text);
     std::string links;
-    for (std::size_t i = 0; i < c.ExtLinks.size(); ++i) links += (i ? "\t" : "") + Trimmed(c.ExtLinks[i]);
+    for (std::size_t i = 0; i < c.ExtLinks.size(); ++i) links += (i ? "\t" : "") + AidTrimmed(c.ExtLinks[i]);
     t[67] = links;
-    t[68] = c.SymbolMarkIndex > 0 ? Trimmed(s.SymbolMark) : std::string();
+    t[68] = c.SymbolMarkIndex > 0 ? AidTrimmed(s.SymbolMark) : std::string();
     if (s.AddDateTime) {
         t[69] = DatePart(*s.AddDateTime);
         t[70] = TimePart(*s.AddDateTime);

@@ -5,5 +5,5 @@
 #include "ListWindowForms.h"
 
 namespace {
-const bool registered = (qv::RegisterFormMaker(qv::FormKind::DataInquiry, qv::MakeDataInquiry), true);
+const bool entryEditorRegistered = (qv::RegisterFormMaker(qv::FormKind::DataInquiry, qv::MakeDataInquiry), true);
 }  // namespace

@@ -6,8 +6,8 @@ namespace qv {
 
 namespace {
 
-QString Shown(const std::string& cp932) { return FromCp932(cp932); }
-QString Trimmed(const std::string& cp932) { return TrimBlanks(FromCp932(cp932)); }
+QString FillShown(const std::string& cp932) { return FromCp932(cp932); }
+QString FillTrimmed(const std::string& cp932) { return TrimBlanks(FromCp932(cp932)); }
 
 // Takes value unless the typed text, trimmed, already begins with it.
 bool Replaces(const QString& typed, const QString& value) {
@@ -29,34 +29,34 @@ TAdrsCodeSearchMaker& ProgramAdrsCodeSearchMaker() {
 
 void FillFromDicResult(TEntryControls& c, const TDicFillResult& r, int kind) {
     if (kind != IDicSearchDialog::kPostalCode && kind != IDicSearchDialog::kAddress) {
-        if (r.TelKind != 1) c.Tel = Trimmed(r.Tel);
-        if (r.TelKind == 1 || r.TelKind == 2) c.Fax = Trimmed(r.Tel);
+        if (r.TelKind != 1) c.Tel = FillTrimmed(r.Tel);
+        if (r.TelKind == 1 || r.TelKind == 2) c.Fax = FillTrimmed(r.Tel);
     }
     c.MainNumber = r.TelKind == 3;
     c.PubDate = PubDateShown(r.PubDate);
-    c.Pos = Shown(r.Pos);
+    c.Pos = FillShown(r.Pos);
 
-    const QString address = Shown(r.Tdfkn + r.Adrs1 + r.Adrs2 + r.Adrs3);
+    const QString address = FillShown(r.Tdfkn + r.Adrs1 + r.Adrs2 + r.Adrs3);
     if (Replaces(c.Tdfkn + c.Adrs1 + c.Adrs2 + c.Adrs3, address)) {
-        c.Tdfkn = Shown(r.Tdfkn);
-        c.Adrs1 = Shown(r.Adrs1);
-        c.Adrs2 = Shown(r.Adrs2);
-        c.Adrs3 = Shown(r.Adrs3);
+        c.Tdfkn = FillShown(r.Tdfkn);
+        c.Adrs1 = FillShown(r.Adrs1);
+        c.Adrs2 = FillShown(r.Adrs2);
+        c.Adrs3 = FillShown(r.Adrs3);
     }
-    if (Replaces(c.AdrsKana, Shown(r.AdrsKana))) c.AdrsKana = Shown(r.AdrsKana);
+    if (Replaces(c.AdrsKana, FillShown(r.AdrsKana))) c.AdrsKana = FillShown(r.AdrsKana);
 
-    c.JisCode = Shown(r.JisCode);
-    c.KajoCode = Shown(r.KajoCode);
+    c.JisCode = FillShown(r.JisCode);
+    c.KajoCode = FillShown(r.KajoCode);
     c.PosLatitude = r.Latitude;
     c.PosLongitude = r.Longitude;
 
     if (!r.Private) {
-        c.CorpKanji = Shown(r.Name);
-        c.CorpKana = Shown(r.NameKana);
+        c.CorpKanji = FillShown(r.Name);
+        c.CorpKana = FillShown(r.NameKana);
         c.Priv = false;
     } else if (kind == IDicSearchDialog::kDirectoryByTel) {
-        c.NameKanji = Shown(r.Name);
-        c.NameKana = Shown(r.NameKana);
+        c.NameKanji = FillShown(r.Name);
+        c.NameKana = FillShown(r.NameKana);
         c.Priv = true;
     }
     CutToEditLimits(c);
@@ -103,8 +103,8 @@ void ApplyBatchItems(TEntryControls& c, TAdrsRecord& shown, const TAdrsRecord& e
         shown.Group = e.Group;
     }
     if (flags[kBatchCodes]) {
-        c.JisCode = Shown(e.JisCode);
-        c.KajoCode = Shown(e.KajoCode);
+        c.JisCode = FillShown(e.JisCode);
+        c.KajoCode = FillShown(e.KajoCode);
         shown.JisCode = e.JisCode.str();
         shown.KajoCode = e.KajoCode.str();
     }
@@ -132,7 +132,7 @@ void ApplyBatchItems(TEntryControls& c, TAdrsRecord& shown, const TAdrsRecord& e
     }
     for (std::size_t i = 0; i < 8; ++i)
         if (flags[kBatchKeyword1 + i]) {
-            c.Keyword[i] = Shown(e.Keyword[i].str());
+            c.Keyword[i] = FillShown(e.Keyword[i].str());
             shown.Keyword[i] = e.Keyword[i].str();
         }
     if (flags[kBatchSymbolMark]) {

@@ -24,12 +24,13 @@
 #include "SjisLiteral.h"
 #include "TrimBlanks.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 constexpr std::array<int, kInputListKinds> kNameLimits = {100, 50, 10, 100, 100, 100};
 

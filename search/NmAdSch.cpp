@@ -25,13 +25,14 @@
 #include "SearchCondBox.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
+#include "FormNames.h"
 
 namespace qv {
 using text::Sjis;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 DirectorySearchTraits NameTraits() {
     DirectorySearchTraits t;

@@ -2,5 +2,5 @@
 #include "NmAdSch.h"
 
 namespace {
-const bool registered = (qv::RegisterFormMaker(qv::FormKind::NameAdrsSearch, qv::MakeNameAdrsSearch), true);
+const bool nmAdSchRegistered = (qv::RegisterFormMaker(qv::FormKind::NameAdrsSearch, qv::MakeNameAdrsSearch), true);
 }  // namespace

@@ -18,7 +18,7 @@
 namespace qv {
 
 namespace {
-constexpr const char* kSection = "QRMAP";
+constexpr const char* kQrMapSection = "QRMAP";
 }
 
 int NormalizeQRSize(int stored) { return stored >= 1 && stored <= 5 ? stored : 3; }
@@ -55,7 +55,7 @@ TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
     setObjectName("QRCodeMap");
     setWindowTitle(QString::fromUtf8("iMapFan/ケータイ地図MapFan"));
     setProperty("helpContext", kHelpContext);
-    size_ = NormalizeQRSize(IniFile(SettingsFilePath()).ReadInteger(kSection, "Size", 3));
+    size_ = NormalizeQRSize(IniFile(SettingsFilePath()).ReadInteger(kQrMapSection, "Size", 3));
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("表示住所"), this));
@@ -106,7 +106,7 @@ bool TQRCodeMap::eventFilter(QObject* watched, QEvent* event) {
 
 TQRCodeMap::~TQRCodeMap() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kSection, "Size", size_);
+    ini.WriteInteger(kQrMapSection, "Size", size_);
     ini.UpdateFile();
 }
 
@@ -122,7 +122,7 @@ void TQRCodeMap::SetAddress(const QString& address) {
 void TQRCodeMap::SizeEdited() { spnSize->setValue(SizeFromText(spnSize->text(), size_)); }
 
 void TQRCodeMap::Redraw() {
-    const std::string host = IniFile(SettingsFilePath()).ReadString(kSection, "LinkHost", kDefaultQRMapLinkHost);
+    const std::string host = IniFile(SettingsFilePath()).ReadString(kQrMapSection, "LinkHost", kDefaultQRMapLinkHost);
     symbol_ = QRSymbolImage(QRMapLink(address_, host.empty() ? kDefaultQRMapLinkHost : host), size_);
     pnlQR->setPixmap(symbol_.isNull() ? QPixmap() : QPixmap::fromImage(symbol_));
 }

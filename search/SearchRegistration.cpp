@@ -38,7 +38,7 @@ void RegisterSearchForms() {
     RegisterFormMaker(FormKind::BatchChange, [](QWidget* owner) { return MakeBatchChange(owner, ContinualAdrsLookup); });
 }
 
-const bool registered = (RegisterSearchForms(), true);
+const bool searchRegistered = (RegisterSearchForms(), true);
 
 }  // namespace
 

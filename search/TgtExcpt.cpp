@@ -23,12 +23,13 @@
 #include "Table.h"
 #include "TrimBlanks.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // A list that takes drops only from its partner: the drop moves the partner's selected entry.
 class TPartnerList : public QListWidget {

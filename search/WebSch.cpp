@@ -20,7 +20,7 @@
 namespace qv {
 
 namespace {
-constexpr const char* kSection = "WEB SEARCH";
+constexpr const char* kWebSearchSection = "WEB SEARCH";
 constexpr std::array<const char*, 4> kEngineNames = {"goo", "Yahoo! JAPAN", "Excite", "インフォシーク"};
 
 void PutHex(std::string& out, unsigned char b) {
@@ -31,7 +31,7 @@ void PutHex(std::string& out, unsigned char b) {
 }
 
 int ReadEngine(const IniFile& ini) {
-    const int engine = ini.ReadInteger(kSection, "Engine", 0);
+    const int engine = ini.ReadInteger(kWebSearchSection, "Engine", 0);
     return engine >= 0 && engine <= 3 ? engine : 0;
 }
 }  // namespace
@@ -59,10 +59,10 @@ TWebSearchHosts ReadWebSearchHosts() {
     TWebSearchHosts h;
     const IniFile ini(SettingsFilePath());
     for (std::size_t i = 0; i < h.Hosts.size(); ++i) {
-        const std::string stored = ini.ReadString(kSection, "Host" + std::to_string(i), "");
+        const std::string stored = ini.ReadString(kWebSearchSection, "Host" + std::to_string(i), "");
         if (!stored.empty()) h.Hosts[i] = stored;
     }
-    h.PartnerCode = ini.ReadString(kSection, "PartnerCode", "");
+    h.PartnerCode = ini.ReadString(kWebSearchSection, "PartnerCode", "");
     return h;
 }
 
@@ -131,7 +131,7 @@ bool TWebSearch::Search() {
     const int engine = std::max(0, lstEngine->currentRow());
     ProcessLauncher::Current().OpenWithDesktop(WebSearchUrl(engine, edtWord->text(), ReadWebSearchHosts()));
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kSection, "Engine", engine);
+    ini.WriteInteger(kWebSearchSection, "Engine", engine);
     ini.UpdateFile();
     return true;
 }

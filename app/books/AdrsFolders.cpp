@@ -24,7 +24,7 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kSortSection = "SORT";
+constexpr const char* kFolderSortSection = "SORT";
 constexpr const char* kDeleteSection = "DELETE";
 constexpr const char* kRenameSection = "RENAME";
 constexpr const char* kCountKey = "Count";
@@ -341,9 +341,9 @@ bool IsDeletionPending(const fs::path& adrsPath, std::string_view folder) {
 bool WriteAdrsOrder(const fs::path& adrsPath, const std::vector<TAdrsFolderInfo>& folders) {
     if (folders.empty()) return true;
     IniFile ini(adrsPath / kAdrsMngFile);
-    ini.EraseSection(kSortSection);
+    ini.EraseSection(kFolderSortSection);
     for (std::size_t i = 0; i < folders.size(); ++i) {
-        ini.WriteString(kSortSection, std::to_string(i + 1), folders[i].Folder);
+        ini.WriteString(kFolderSortSection, std::to_string(i + 1), folders[i].Folder);
     }
     return ini.UpdateFile();
 }
@@ -355,8 +355,8 @@ AdrsScanResult ScanAdrsFolders(const fs::path& adrsPath, bool applyPending) {
     std::vector<std::string> order;
     {
         const IniFile mng(adrsPath / kAdrsMngFile);
-        for (int i = 1; mng.ValueExists(kSortSection, std::to_string(i)); ++i) {
-            std::string name = mng.ReadString(kSortSection, std::to_string(i), "");
+        for (int i = 1; mng.ValueExists(kFolderSortSection, std::to_string(i)); ++i) {
+            std::string name = mng.ReadString(kFolderSortSection, std::to_string(i), "");
             if (name.empty()) continue;
             if (!IsSafeFolderName(name)) {
                 result.RefusedEntries.push_back(std::move(name));

@@ -34,7 +34,7 @@ namespace qv {
 namespace {
 
 constexpr const char* kGroupFile = "Group.dat";
-constexpr const char* kGroupSection = "GROUP";
+constexpr const char* kGroupEditSection = "GROUP";
 
 using text::Sjis;
 using width::FullWidthNumber;
@@ -49,14 +49,14 @@ GroupNames ReadGroupNames(const fs::path& bookFolder) {
     names[0] = Sjis("指定なし");
     for (int n = 1; n <= 10; ++n) {
         const std::string def = Sjis("グループ") + FullWidthNumber(n);
-        names[n] = cp932::CutBytes(ini.ReadString(kGroupSection, GroupKey(n), def), kGroupNameBytes);
+        names[n] = cp932::CutBytes(ini.ReadString(kGroupEditSection, GroupKey(n), def), kGroupNameBytes);
     }
     return names;
 }
 
 bool SaveGroupNames(const fs::path& bookFolder, const GroupNames& names) {
     IniFile ini(FileInFolder(bookFolder, kGroupFile));
-    for (int n = 1; n <= 10; ++n) ini.WriteString(kGroupSection, GroupKey(n), names[n]);
+    for (int n = 1; n <= 10; ++n) ini.WriteString(kGroupEditSection, GroupKey(n), names[n]);
     return ini.UpdateFile();
 }
 

@@ -14,7 +14,7 @@ void RegisterHelpForms() {
     RegisterFormMaker(FormKind::VersionInfo, [](QWidget* owner) -> QWidget* { return new TVersionInfo(owner); });
 }
 
-const bool registered = (RegisterHelpForms(), true);
+const bool helpRegistered = (RegisterHelpForms(), true);
 
 }  // namespace
 

@@ -19,12 +19,13 @@
 #include <limits>
 
 #include "AppSubMsgBox.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // The size the window asks for before its screen has a say.
 constexpr QSize kWantedSize{820, 900};

@@ -36,14 +36,15 @@
 #include "Settings.h"
 #include "SjisLiteral.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-constexpr const char* kSection = "ADRS COPY";
+constexpr const char* kCopySection = "ADRS COPY";
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 int ShowBox(QWidget* owner, std::string_view utf8, unsigned flags) {
     return ShowMsgBoxPos(owner, text::Sjis(utf8), kProductTitle, flags);
@@ -70,8 +71,8 @@ TAddressCopy::TAddressCopy(std::unique_ptr<IAdrsCopyRows> rows, TDMQuvarn215& dm
 
 TAddressCopy::~TAddressCopy() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kSection, "Left", ScaleByDpi(x(), false));
-    ini.WriteInteger(kSection, "Top", ScaleByDpi(y(), false));
+    ini.WriteInteger(kCopySection, "Left", ScaleByDpi(x(), false));
+    ini.WriteInteger(kCopySection, "Top", ScaleByDpi(y(), false));
     ini.UpdateFile();  // a position that could not be kept is not worth a message at close
 }
 
@@ -260,26 +261,26 @@ void TAddressCopy::ReadSettings() {
     // Position: centred on the screen unless remembered.
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const QSize size = sizeHint();
-    const int left = ini.ReadInteger(kSection, "Left", ScaleByDpi(area.x() + (area.width() - size.width()) / 2, false));
-    const int topPos = ini.ReadInteger(kSection, "Top", ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false));
+    const int left = ini.ReadInteger(kCopySection, "Left", ScaleByDpi(area.x() + (area.width() - size.width()) / 2, false));
+    const int topPos = ini.ReadInteger(kCopySection, "Top", ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false));
     move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
 
-    int choice = ini.ReadInteger(kSection, "DataSelect", 0);
+    int choice = ini.ReadInteger(kCopySection, "DataSelect", 0);
     if (choice < 0 || choice > 2) choice = 0;
-    const int storedBegin = ini.ReadInteger(kSection, "BeginPos", 0);
-    const int storedEnd = ini.ReadInteger(kSection, "EndPos", 0);
-    chkTel->setChecked(ini.ReadBool(kSection, "Tel", false));
-    chkFax->setChecked(ini.ReadBool(kSection, "Fax", false));
-    chkPortable1->setChecked(ini.ReadBool(kSection, "Portable1", false));
-    chkPortable2->setChecked(ini.ReadBool(kSection, "Portable2", false));
-    int both = ini.ReadInteger(kSection, "BothType", 0);
+    const int storedBegin = ini.ReadInteger(kCopySection, "BeginPos", 0);
+    const int storedEnd = ini.ReadInteger(kCopySection, "EndPos", 0);
+    chkTel->setChecked(ini.ReadBool(kCopySection, "Tel", false));
+    chkFax->setChecked(ini.ReadBool(kCopySection, "Fax", false));
+    chkPortable1->setChecked(ini.ReadBool(kCopySection, "Portable1", false));
+    chkPortable2->setChecked(ini.ReadBool(kCopySection, "Portable2", false));
+    int both = ini.ReadInteger(kCopySection, "BothType", 0);
     if (both != 0 && both != 1) both = 0;
-    int sameNum = ini.ReadInteger(kSection, "SameNumCheck", 0);
+    int sameNum = ini.ReadInteger(kCopySection, "SameNumCheck", 0);
     if (sameNum != 0 && sameNum != 1) sameNum = 0;
-    int sameCustom = ini.ReadInteger(kSection, "SameCustomCheck", 1);
+    int sameCustom = ini.ReadInteger(kCopySection, "SameCustomCheck", 1);
     if (sameCustom != 0 && sameCustom != 1) sameCustom = 1;
-    chkSameAddDateTime->setChecked(ini.ReadBool(kSection, "SameAddDateTime", true));
-    chkSameUpdDateTime->setChecked(ini.ReadBool(kSection, "SameUpdDateTime", true));
+    chkSameAddDateTime->setChecked(ini.ReadBool(kCopySection, "SameAddDateTime", true));
+    chkSameUpdDateTime->setChecked(ini.ReadBool(kCopySection, "SameUpdDateTime", true));
     chkSameUpdDateTime->setEnabled(chkSameAddDateTime->isChecked());
 
     range_.SetLimits(rows_->RowCount());
@@ -295,18 +296,18 @@ void TAddressCopy::ReadSettings() {
 
 bool TAddressCopy::WriteSettings() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kSection, "DataSelect", DataChoice());
-    ini.WriteInteger(kSection, "BeginPos", range_.begin);
-    ini.WriteInteger(kSection, "EndPos", range_.end);
-    ini.WriteBool(kSection, "Tel", chkTel->isChecked());
-    ini.WriteBool(kSection, "Fax", chkFax->isChecked());
-    ini.WriteBool(kSection, "Portable1", chkPortable1->isChecked());
-    ini.WriteBool(kSection, "Portable2", chkPortable2->isChecked());
-    ini.WriteInteger(kSection, "BothType", rbOr->isChecked() ? 1 : 0);
-    ini.WriteInteger(kSection, "SameNumCheck", rbNotAdd->isChecked() ? 1 : 0);
-    ini.WriteInteger(kSection, "SameCustomCheck", rbDestUpdate->isChecked() ? 0 : 1);
-    ini.WriteBool(kSection, "SameAddDateTime", chkSameAddDateTime->isChecked());
-    ini.WriteBool(kSection, "SameUpdDateTime", chkSameUpdDateTime->isChecked());
+    ini.WriteInteger(kCopySection, "DataSelect", DataChoice());
+    ini.WriteInteger(kCopySection, "BeginPos", range_.begin);
+    ini.WriteInteger(kCopySection, "EndPos", range_.end);
+    ini.WriteBool(kCopySection, "Tel", chkTel->isChecked());
+    ini.WriteBool(kCopySection, "Fax", chkFax->isChecked());
+    ini.WriteBool(kCopySection, "Portable1", chkPortable1->isChecked());
+    ini.WriteBool(kCopySection, "Portable2", chkPortable2->isChecked());
+    ini.WriteInteger(kCopySection, "BothType", rbOr->isChecked() ? 1 : 0);
+    ini.WriteInteger(kCopySection, "SameNumCheck", rbNotAdd->isChecked() ? 1 : 0);
+    ini.WriteInteger(kCopySection, "SameCustomCheck", rbDestUpdate->isChecked() ? 0 : 1);
+    ini.WriteBool(kCopySection, "SameAddDateTime", chkSameAddDateTime->isChecked());
+    ini.WriteBool(kCopySection, "SameUpdDateTime", chkSameUpdDateTime->isChecked());
     if (ini.UpdateFile()) return true;
     ShowSaveFailed(this, SettingsFilePath());
     return false;

@@ -21,7 +21,7 @@ namespace qv {
 
 namespace {
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+QPushButton* MakeHeaderButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromUtf8(name));
     return b;
@@ -49,18 +49,18 @@ THeaderSelect::THeaderSelect(QWidget* parent) : QDialog(parent) {
     lvHeader->setFixedWidth(188 + 2 * lvHeader->frameWidth() + 20);
     lvHeader->installEventFilter(this);
 
-    btnTop = MakeButton(this, "btnTop", "最上段");
-    btnUp = MakeButton(this, "btnUp", "上");
-    btnDown = MakeButton(this, "btnDown", "下");
-    btnBottom = MakeButton(this, "btnBottom", "最下段");
+    btnTop = MakeHeaderButton(this, "btnTop", "最上段");
+    btnUp = MakeHeaderButton(this, "btnUp", "上");
+    btnDown = MakeHeaderButton(this, "btnDown", "下");
+    btnBottom = MakeHeaderButton(this, "btnBottom", "最下段");
     btnTop->setProperty("tag", 1);
     btnBottom->setProperty("tag", 1);
-    btnAllView = MakeButton(this, "btnAllView", "すべて表示");
-    btnResetView = MakeButton(this, "btnResetView", "表示を戻す");
-    btnResetOrder = MakeButton(this, "btnResetOrder", "並びを戻す");
-    btnOk = MakeButton(this, "btnOk", "OK");
+    btnAllView = MakeHeaderButton(this, "btnAllView", "すべて表示");
+    btnResetView = MakeHeaderButton(this, "btnResetView", "表示を戻す");
+    btnResetOrder = MakeHeaderButton(this, "btnResetOrder", "並びを戻す");
+    btnOk = MakeHeaderButton(this, "btnOk", "OK");
     btnOk->setDefault(true);
-    btnCancel = MakeButton(this, "btnCancel", "キャンセル");
+    btnCancel = MakeHeaderButton(this, "btnCancel", "キャンセル");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromUtf8("表示する項目を設定してください："), this));

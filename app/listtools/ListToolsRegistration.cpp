@@ -33,7 +33,7 @@ void RegisterListTools() {
     RegisterListTool(ListTool::ColumnSelect, Maker<THeaderSelect>());
 }
 
-const bool registered = (RegisterListTools(), true);
+const bool listToolsRegistered = (RegisterListTools(), true);
 
 }  // namespace
 

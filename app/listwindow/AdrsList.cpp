@@ -40,6 +40,7 @@
 #include "SjisLiteral.h"
 #include "TableError.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace fs = std::filesystem;
 
@@ -51,7 +52,7 @@ namespace {
 
 using text::Sjis;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 constexpr const char* kPlacementSection = "ADRS LIST";
 constexpr const char* kDupliSection = "DUPLI SEARCH";

@@ -20,7 +20,7 @@ namespace qv {
 
 namespace {
 
-std::filesystem::path DataFile(const char* name) { return std::filesystem::path(G().gDataPath) / name; }
+std::filesystem::path ListDataFile(const char* name) { return std::filesystem::path(G().gDataPath) / name; }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ void TAddressList::actEnvironmentExecute() {
     if (env->DataPathChanged()) {
         NarrowDown.Clear();
         Action("actDisableSearch")->setChecked(false);
-        LoadSearchList(DataFile(kSearchListFile), NarrowDown);
+        LoadSearchList(ListDataFile(kSearchListFile), NarrowDown);
         copy_->Clear();
         rows_->Clear();
         lvAddress->ClearCellTexts();

@@ -25,12 +25,13 @@
 #include "QtText.h"
 #include "Settings.h"
 #include "TableError.h"
+#include "FormNames.h"
 
 namespace qv {
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // The actions of the window: object name, caption, short cut, hint ("short|long"; one text serves
 // as both when it has no "|"), and whether the command needs rows in the list.

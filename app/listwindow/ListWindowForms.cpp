@@ -18,16 +18,16 @@ constexpr std::size_t Slot(FormKind kind) { return static_cast<std::size_t>(kind
 
 // One maker per window of this build, put in by the rooms and folders above the list window
 // (RegisterFormMaker) before the program's first window opens.
-std::array<FormMaker, kFormKindCount>& Makers() {
+std::array<FormMaker, kFormKindCount>& FormMakers() {
     static std::array<FormMaker, kFormKindCount> makers{};
     return makers;
 }
 
 class ProgramFactory final : public TFormFactory {
 public:
-    bool Has(FormKind kind) const override { return static_cast<bool>(Makers()[Slot(kind)]); }
+    bool Has(FormKind kind) const override { return static_cast<bool>(FormMakers()[Slot(kind)]); }
     QWidget* Create(FormKind kind, QWidget* owner) override {
-        const FormMaker& make = Makers()[Slot(kind)];
+        const FormMaker& make = FormMakers()[Slot(kind)];
         return make ? make(owner) : nullptr;
     }
 };
@@ -35,7 +35,7 @@ public:
 }  // namespace
 
 void RegisterFormMaker(FormKind kind, FormMaker maker) {
-    if (Slot(kind) < kFormKindCount) Makers()[Slot(kind)] = std::move(maker);
+    if (Slot(kind) < kFormKindCount) FormMakers()[Slot(kind)] = std::move(maker);
 }
 
 const char* FormName(FormKind kind) { return Slot(kind) < kFormKindCount ? kFormNames[Slot(kind)] : ""; }

@@ -42,6 +42,7 @@
 #include "TrimBlanks.h"
 #include "UpdDlg.h"
 #include "WaitCursor.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -49,7 +50,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 bool IsFolder(const fs::path& path) {
     std::error_code ec;

@@ -24,6 +24,7 @@
 #include "PaintPanel.h"
 #include "QtText.h"
 #include "Settings.h"
+#include "FormNames.h"
 
 namespace qv {
 
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int kMaxDataPathChars = 200;
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ::qv::forms::U;
 
 // The glyphs of the two colour buttons: a swatch of colours, and the default colour with a cross.
 QIcon ColorSetGlyph() {

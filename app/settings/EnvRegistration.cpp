@@ -15,7 +15,7 @@ QWidget* MakeEnvironment(QWidget* owner) {
     return env;
 }
 
-const bool registered = (RegisterFormMaker(FormKind::Environment, MakeEnvironment), true);
+const bool envRegistered = (RegisterFormMaker(FormKind::Environment, MakeEnvironment), true);
 
 }  // namespace
 

@@ -104,6 +104,8 @@ std::u16string DecodeWideHex(std::string_view text);
 // Rounds half away from zero (2.5 → 3, -2.5 → -3); values beyond the 64-bit range give its ends,
 // NaN gives 0.
 std::int64_t RoundHalfAway(long double x);
+// The same, as an int, for pixel and twip positions that fit one.
+inline int RoundHalfAwayInt(long double x) { return static_cast<int>(RoundHalfAway(x)); }
 // Rounds half to even (2.5 → 2, 3.5 → 4, -2.5 → -2), as the class library's Round did; the same
 // range and NaN rules.
 std::int64_t RoundHalfEven(long double x);

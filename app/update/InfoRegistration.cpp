@@ -4,5 +4,5 @@
 #include "ListWindowForms.h"
 
 namespace {
-const bool registered = (qv::RegisterFormMaker(qv::FormKind::InfoDialog, qv::MakeInfoDialog), true);
+const bool infoRegistered = (qv::RegisterFormMaker(qv::FormKind::InfoDialog, qv::MakeInfoDialog), true);
 }  // namespace

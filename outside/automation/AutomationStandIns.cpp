@@ -52,7 +52,7 @@ private:
     QPointer<QLabel> label_;
 };
 
-ProgramWindow& Program(const QString& title) {
+ProgramWindow& ProgramWindowOf(const QString& title) {
     static std::map<QString, ProgramWindow> programs;
     return programs.try_emplace(title, title).first->second;
 }
@@ -105,14 +105,14 @@ private:
         AppendLog(fields);
     }
 
-    ProgramWindow& program_ = Program(QStringLiteral("Super Mapple Digital (代役)"));
+    ProgramWindow& program_ = ProgramWindowOf(QStringLiteral("Super Mapple Digital (代役)"));
     int latitude_ = 0;
     int longitude_ = 0;
 };
 
 class MapFanCooperate final : public IMapFanCooperate {
 public:
-    MapFanCooperate(const char* classId, const QString& title) : classId_(classId), program_(Program(title)) {}
+    MapFanCooperate(const char* classId, const QString& title) : classId_(classId), program_(ProgramWindowOf(title)) {}
 
     std::optional<int> ShowPosition(int longitude, int latitude, int scale) override {
         Log({"ShowPosition", std::to_string(longitude), std::to_string(latitude), std::to_string(scale)});

@@ -10,7 +10,7 @@ namespace qv::standin {
 namespace {
 
 // Dictionary positions are 1/256 seconds of arc.
-std::int64_t Ms(std::int32_t sec256) { return std::llround(sec256 * 1000.0 / 256.0); }
+std::int64_t TownMs(std::int32_t sec256) { return std::llround(sec256 * 1000.0 / 256.0); }
 
 std::shared_ptr<const dicapi::DicData> Data(const std::filesystem::path& dicFolder) {
     std::string folder = dicFolder.string();
@@ -32,8 +32,8 @@ std::optional<MapPosition> FindAddress(std::string_view address, const std::file
         const dicapi::CityBlock* b = d->Block(c);
         if (!b) return std::nullopt;
         if (const dicapi::Town* t = dicapi::BestTown(*b, m.rest); t && t->latitude && t->longitude)
-            return MapPosition{Ms(t->latitude), Ms(t->longitude)};
-        if (c.latitude && c.longitude) return MapPosition{Ms(c.latitude), Ms(c.longitude)};
+            return MapPosition{TownMs(t->latitude), TownMs(t->longitude)};
+        if (c.latitude && c.longitude) return MapPosition{TownMs(c.latitude), TownMs(c.longitude)};
     }
     return std::nullopt;
 }
@@ -47,7 +47,7 @@ std::vector<std::pair<QString, MapPosition>> TownsWithin(MapPosition south, MapP
         const dicapi::CityBlock* b = d->Block(c);
         if (!b) return {};
         for (const dicapi::Town& t : b->towns) {
-            const MapPosition at{Ms(t.latitude), Ms(t.longitude)};
+            const MapPosition at{TownMs(t.latitude), TownMs(t.longitude)};
             if (at.latitude < south.latitude || at.latitude > north.latitude || at.longitude < south.longitude ||
                 at.longitude > north.longitude || t.name().empty())
                 continue;

@@ -28,14 +28,14 @@ constexpr PrefectureSource kSources[kPrefectureCount] = {
     {"宮崎県", "ﾐﾔｻﾞｷｹﾝ"},   {"鹿児島県", "ｶｺﾞｼﾏｹﾝ"}, {"沖縄県", "ｵｷﾅﾜｹﾝ"},
 };
 
-struct Tables {
+struct PrefectureTables {
     std::array<std::string, kPrefectureCount> names;
     std::array<std::string, kPrefectureCount> readings;
 };
 
-const Tables& GetTables() {
-    static const Tables tables = [] {
-        Tables t;
+const PrefectureTables& GetTables() {
+    static const PrefectureTables tables = [] {
+        PrefectureTables t;
         for (int i = 0; i < kPrefectureCount; ++i) {
             t.names[i] = Sjis(kSources[i].name);
             t.readings[i] = Sjis(kSources[i].reading);

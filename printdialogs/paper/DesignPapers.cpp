@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 36;
 
-void Put32(std::string& out, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-}
-
 }  // namespace
 
 DesignPapers LoadDesignPapers(const std::filesystem::path& file) {
@@ -40,9 +36,9 @@ DesignPapers LoadDesignPapers(const std::filesystem::path& file) {
 std::string DesignPaperBytes(const std::vector<TDesignPaper>& papers) {
     std::string out(kDesignSignature);
     for (char& c : out) c = static_cast<char>(~c);
-    Put32(out, static_cast<std::int32_t>(papers.size()));
-    Put32(out, 0);
-    Put32(out, 0);
+    PutSignedFileInt(out, static_cast<std::int32_t>(papers.size()));
+    PutSignedFileInt(out, 0);
+    PutSignedFileInt(out, 0);
     for (const TDesignPaper& p : papers) out.append(reinterpret_cast<const char*>(&p), sizeof p);
     return out;
 }

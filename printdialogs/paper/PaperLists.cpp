@@ -11,11 +11,10 @@ namespace qv {
 
 namespace {
 
-int Round(double x) { return static_cast<int>(RoundHalfAway(static_cast<long double>(x))); }
 
 QRect Scaled(const TRect& r, double scale, QPoint origin) {
-    const int left = Round(r.Left * scale), top = Round(r.Top * scale);
-    return QRect(QPoint(left, top) + origin, QPoint(Round(r.Right * scale) - 1, Round(r.Bottom * scale) - 1) + origin);
+    const int left = RoundHalfAwayInt(r.Left * scale), top = RoundHalfAwayInt(r.Top * scale);
+    return QRect(QPoint(left, top) + origin, QPoint(RoundHalfAwayInt(r.Right * scale) - 1, RoundHalfAwayInt(r.Bottom * scale) - 1) + origin);
 }
 
 QRect Centred(QSize panel, int width, int height) {
@@ -159,12 +158,12 @@ PaperPreview LayoutPreview(const TPaperFormat& f, const TPaperGrid* grid, QSize 
     const int ex = PieceExtent(grid ? grid->SheetWidth : f.Width), ey = PieceExtent(grid ? grid->SheetHeight : f.Height);
     if (ex <= 0 || ey <= 0) return p;
     p.scale = std::min(0.9 * panel.height() / ey, 0.9 * panel.width() / ex);
-    p.card = Centred(panel, Round(ex * p.scale), Round(ey * p.scale));
+    p.card = Centred(panel, RoundHalfAwayInt(ex * p.scale), RoundHalfAwayInt(ey * p.scale));
     QPoint origin;
     if (grid) {
-        const int pw = Round(p.scale * PieceExtent(f.Width) + 0.5), ph = Round(p.scale * PieceExtent(f.Height) + 0.5);
-        origin = QPoint(Round(PieceExtent(grid->MarginLeft) * p.scale), Round(PieceExtent(grid->MarginTop) * p.scale));
-        const int gx = Round(PieceExtent(grid->SpacingX) * p.scale), gy = Round(PieceExtent(grid->SpacingY) * p.scale);
+        const int pw = RoundHalfAwayInt(p.scale * PieceExtent(f.Width) + 0.5), ph = RoundHalfAwayInt(p.scale * PieceExtent(f.Height) + 0.5);
+        origin = QPoint(RoundHalfAwayInt(PieceExtent(grid->MarginLeft) * p.scale), RoundHalfAwayInt(PieceExtent(grid->MarginTop) * p.scale));
+        const int gx = RoundHalfAwayInt(PieceExtent(grid->SpacingX) * p.scale), gy = RoundHalfAwayInt(PieceExtent(grid->SpacingY) * p.scale);
         p.pieceSize = QSize(pw, ph);
         AddPieces(p, origin, {gx, gy}, ShownPieces(grid->Columns, grid->SheetWidth, f.Width),
                   ShownPieces(grid->Rows, grid->SheetHeight, f.Height));
@@ -182,10 +181,10 @@ PaperPreview LabelPreview(const TPaperFormat& f, const TPaperGrid* grid, QSize p
     const int ex = PieceExtent(s.sheetWidth), ey = PieceExtent(s.sheetHeight);
     if (ex <= 0 || ey <= 0) return p;
     p.scale = std::min(0.9 * panel.height() / ey, 0.9 * panel.width() / ex);
-    p.card = Centred(panel, Round(ex * p.scale), Round(ey * p.scale));
-    const int pw = Round(p.scale * PieceExtent(f.Width)), ph = Round(p.scale * PieceExtent(f.Height));
-    const QPoint origin(Round(PieceExtent(s.marginLeft) * p.scale), Round(PieceExtent(s.marginTop) * p.scale));
-    const int gx = Round(PieceExtent(s.spacingX) * p.scale), gy = Round(PieceExtent(s.spacingY) * p.scale);
+    p.card = Centred(panel, RoundHalfAwayInt(ex * p.scale), RoundHalfAwayInt(ey * p.scale));
+    const int pw = RoundHalfAwayInt(p.scale * PieceExtent(f.Width)), ph = RoundHalfAwayInt(p.scale * PieceExtent(f.Height));
+    const QPoint origin(RoundHalfAwayInt(PieceExtent(s.marginLeft) * p.scale), RoundHalfAwayInt(PieceExtent(s.marginTop) * p.scale));
+    const int gx = RoundHalfAwayInt(PieceExtent(s.spacingX) * p.scale), gy = RoundHalfAwayInt(PieceExtent(s.spacingY) * p.scale);
     p.pieceSize = QSize(pw, ph);
     AddPieces(p, origin, {gx, gy}, ShownPieces(s.columns, s.sheetWidth, s.width), ShownPieces(s.rows, s.sheetHeight, s.height));
     for (int i = 0; i < std::min(f.AutoAreaCount, 13); ++i) p.areas.push_back(Scaled(f.AutoAreas[i], p.scale, origin));

@@ -24,9 +24,6 @@ std::int32_t Le32(const std::string& bytes, std::size_t at) {
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
     return static_cast<std::int32_t>(v);
 }
-void Put32(std::string& out, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-}
 
 std::string Inverted(std::string_view s) {
     std::string out(s);
@@ -89,6 +86,9 @@ SignedFileRead ReadSignedFile(const std::filesystem::path& file, std::string_vie
 }
 
 std::int32_t SignedFileInt(const std::string& bytes, std::size_t at) { return at + 4 <= bytes.size() ? Le32(bytes, at) : 0; }
+void PutSignedFileInt(std::string& out, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+}
 
 void SetShortString(char* field, std::size_t size, std::string_view text) {
     std::memset(field, 0, size);
@@ -163,9 +163,9 @@ CustomPapers LoadCustomPapers(const std::filesystem::path& file) {
 
 std::string ShippedPaperBytes(const ShippedPapers& papers) {
     std::string out = Inverted(kShippedSignature);
-    Put32(out, std::int32_t(papers.formats.size()));
-    Put32(out, std::int32_t(36 + 656 * papers.formats.size()));
-    Put32(out, std::int32_t(papers.grids.size()));
+    PutSignedFileInt(out, std::int32_t(papers.formats.size()));
+    PutSignedFileInt(out, std::int32_t(36 + 656 * papers.formats.size()));
+    PutSignedFileInt(out, std::int32_t(papers.grids.size()));
     for (const TPaperFormat& f : papers.formats) out.append(reinterpret_cast<const char*>(&f), sizeof f);
     for (const TPaperGrid& g : papers.grids) out.append(reinterpret_cast<const char*>(&g), sizeof g);
     return out;
@@ -173,10 +173,10 @@ std::string ShippedPaperBytes(const ShippedPapers& papers) {
 
 std::string CustomPaperBytes(const CustomPapers& papers) {
     std::string out = Inverted(kCustomSignature);
-    Put32(out, papers.lastId);
-    Put32(out, std::int32_t(papers.papers.size()));
-    Put32(out, std::int32_t(40 + 668 * papers.papers.size()));
-    Put32(out, std::int32_t(papers.grids.size()));
+    PutSignedFileInt(out, papers.lastId);
+    PutSignedFileInt(out, std::int32_t(papers.papers.size()));
+    PutSignedFileInt(out, std::int32_t(40 + 668 * papers.papers.size()));
+    PutSignedFileInt(out, std::int32_t(papers.grids.size()));
     for (const TCustomPaper& p : papers.papers) out.append(reinterpret_cast<const char*>(&p), sizeof p);
     for (const TPaperGrid& g : papers.grids) out.append(reinterpret_cast<const char*>(&g), sizeof g);
     return out;

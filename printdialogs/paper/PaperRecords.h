@@ -96,6 +96,8 @@ enum class SignedFileRead { Missing, Foreign, Unreadable, Ok };
 SignedFileRead ReadSignedFile(const std::filesystem::path& file, std::string_view signature, std::string& bytes);
 // The header value at; 0 where the bytes end before it.
 std::int32_t SignedFileInt(const std::string& bytes, std::size_t at);
+// Appends v as a little-endian 32-bit header value.
+void PutSignedFileInt(std::string& out, std::int32_t v);
 
 inline constexpr const char* kShippedPaperFile = "Lyt.fmt";
 inline constexpr const char* kCustomPaperFile = "CstmL.fmt";

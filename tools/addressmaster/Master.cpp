@@ -33,13 +33,13 @@ constexpr std::size_t kCityText = 25, kCityPair = 48;   // name, reading; both t
 constexpr std::size_t kTownText = 37, kTownPair = 72;
 constexpr std::size_t kOfficeText = 60;
 
-std::string Digits(long v, int width) {
+std::string MasterDigits(long v, int width) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%0*ld", width, v);
     return buf;
 }
 
-bool AllDigits(const std::string& s) {
+bool MasterAllDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -47,10 +47,10 @@ bool KeyCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= '
 
 // The town part of a kajo code: 001 to 999, then A00 to Z99 for the few cities with more towns.
 std::string TownPart(std::size_t ordinal) {
-    if (ordinal <= 999) return Digits(static_cast<long>(ordinal), 3);
+    if (ordinal <= 999) return MasterDigits(static_cast<long>(ordinal), 3);
     const std::size_t past = ordinal - 1000;
     if (past >= 26 * 100) throw MasterError("a city has more than 3,599 towns");
-    return std::string(1, static_cast<char>('A' + past / 100)) + Digits(static_cast<long>(past % 100), 2);
+    return std::string(1, static_cast<char>('A' + past / 100)) + MasterDigits(static_cast<long>(past % 100), 2);
 }
 
 // A point at most maxKm from (lat, lon) in a direction and at a distance taken from the key.
@@ -104,7 +104,7 @@ std::string OfficeCode(const std::string& jis, const std::string& firstCode, std
     const std::string area = firstCode.substr(0, 3);
     for (const int d : {8, 9, 0, 1, 2, 3, 4, 5, 6, 7})
         for (int n = 0; n < 1000; ++n) {
-            const std::string candidate = area + std::to_string(d) + Digits(n, 3);
+            const std::string candidate = area + std::to_string(d) + MasterDigits(n, 3);
             const auto& cities = groupCities[Group(candidate)];
             if (usedCodes.contains(candidate) || std::any_of(cities.begin(), cities.end(), [&](const std::string& c) { return c != jis; }))
                 continue;
@@ -246,7 +246,7 @@ std::vector<std::string> CheckMaster(const Master& master) {
         std::string lastJis;
         for (const auto& c : p.cities) {
             const std::string where = "city " + c.jis;
-            if (c.jis.size() != 5 || !AllDigits(c.jis) || std::stoi(c.jis.substr(0, 2)) != p.number)
+            if (c.jis.size() != 5 || !MasterAllDigits(c.jis) || std::stoi(c.jis.substr(0, 2)) != p.number)
                 fault(where + ": its JIS code does not name prefecture " + std::to_string(p.number));
             if (c.jis <= lastJis) fault(where + " is out of order");
             lastJis = c.jis;
@@ -269,7 +269,7 @@ std::vector<std::string> CheckMaster(const Master& master) {
                 if (!kajos.insert(t.kajo).second) fault("address code " + code + " is given twice in its city");
                 if (t.kajo <= lastKajo) fault("address code " + code + " is out of order");
                 lastKajo = t.kajo;
-                if (t.postalCode.size() != 7 || !AllDigits(t.postalCode)) fault("address code " + code + ": the postal code is not 7 digits");
+                if (t.postalCode.size() != 7 || !MasterAllDigits(t.postalCode)) fault("address code " + code + ": the postal code is not 7 digits");
                 name(t.name, kTownText, "address code " + code + " town");
                 reading(t.kana, kTownText, "address code " + code + " reading");
                 if (t.name.size() + t.kana.size() > kTownPair) fault("address code " + code + ": town and reading exceed 72 bytes");
@@ -277,7 +277,7 @@ std::vector<std::string> CheckMaster(const Master& master) {
             }
             for (const auto& o : c.offices) {
                 const std::string what = where + " office " + o.postalCode;
-                if (o.postalCode.size() != 7 || !AllDigits(o.postalCode)) fault(what + ": the postal code is not 7 digits");
+                if (o.postalCode.size() != 7 || !MasterAllDigits(o.postalCode)) fault(what + ": the postal code is not 7 digits");
                 if (townCodes.contains(o.postalCode)) fault(what + ": the postal code is a town's");
                 if (!officeCodes.insert(o.postalCode).second) fault(what + ": the postal code is another office's");
                 if (groupCities[Group(o.postalCode)].size() > 1)

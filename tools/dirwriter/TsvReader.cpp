@@ -73,7 +73,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
     }
 }
 
-[[noreturn]] void Fail(int lineNo, std::string_view message) {
+[[noreturn]] void TsvFail(int lineNo, std::string_view message) {
     throw DirWriterError("line " + std::to_string(lineNo) + ": " + std::string(message));
 }
 
@@ -94,24 +94,24 @@ std::vector<DirectoryEntry> ReadTsv(std::istream& in) {
             for (const auto field : fields) {
                 const auto* column = std::find_if(std::begin(kColumns), std::end(kColumns),
                                                   [&](const Column& c) { return field == c.name; });
-                if (column == std::end(kColumns)) Fail(lineNo, "unknown column \"" + std::string(field) + "\"");
+                if (column == std::end(kColumns)) TsvFail(lineNo, "unknown column \"" + std::string(field) + "\"");
                 if (std::find(header.begin(), header.end(), column) != header.end())
-                    Fail(lineNo, "column \"" + std::string(field) + "\" appears twice");
+                    TsvFail(lineNo, "column \"" + std::string(field) + "\" appears twice");
                 header.push_back(column);
             }
             for (const auto& column : kColumns)
                 if (column.required && std::find(header.begin(), header.end(), &column) == header.end())
-                    Fail(lineNo, "the header lacks the column \"" + std::string(column.name) + "\"");
+                    TsvFail(lineNo, "the header lacks the column \"" + std::string(column.name) + "\"");
             continue;
         }
 
         if (fields.size() != header.size())
-            Fail(lineNo, "has " + std::to_string(fields.size()) + " fields; the header names " +
+            TsvFail(lineNo, "has " + std::to_string(fields.size()) + " fields; the header names " +
                              std::to_string(header.size()));
         DirectoryEntry entry;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (auto message = header[i]->set(entry, fields[i])) Fail(lineNo, std::string(header[i]->name) + ": " + *message);
-        if (auto problem = CheckEntry(entry)) Fail(lineNo, problem->field + ": " + problem->message);
+            if (auto message = header[i]->set(entry, fields[i])) TsvFail(lineNo, std::string(header[i]->name) + ": " + *message);
+        if (auto problem = CheckEntry(entry)) TsvFail(lineNo, problem->field + ": " + problem->message);
         entries.push_back(std::move(entry));
     }
     if (in.bad()) throw DirWriterError("the input cannot be read");

@@ -187,7 +187,7 @@ std::vector<SampleTown> TownEntries(const TownSource& src) {
     return out;
 }
 
-std::vector<SamplePrefecture> Build() {
+std::vector<SamplePrefecture> BuildPrefectures() {
     std::vector<SamplePrefecture> out;
     for (const auto& p : kPrefectures) {
         SamplePrefecture pref{p.number, std::string(qv::text::PrefectureReading(p.number)),
@@ -207,7 +207,7 @@ std::vector<SamplePrefecture> Build() {
 }  // namespace
 
 const std::vector<SamplePrefecture>& AddressSet() {
-    static const std::vector<SamplePrefecture> set = Build();
+    static const std::vector<SamplePrefecture> set = BuildPrefectures();
     return set;
 }
 

@@ -55,7 +55,7 @@ const std::initializer_list<ServiceSource> kServices = {
     {"0120", LineKind::FreeDial, 10, {4, 6, 0}},
 };
 
-std::vector<AreaCode> Build() {
+std::vector<AreaCode> BuildAreaCodes() {
     std::vector<AreaCode> out;
     for (const auto& f : kFixed) {
         const int len = static_cast<int>(std::string_view(f.code).size());
@@ -75,7 +75,7 @@ bool AllDigits(std::string_view s) {
 }  // namespace
 
 const std::vector<AreaCode>& AreaCodes() {
-    static const std::vector<AreaCode> table = Build();
+    static const std::vector<AreaCode> table = BuildAreaCodes();
     return table;
 }
 
