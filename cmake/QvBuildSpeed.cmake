@@ -1,10 +1,12 @@
-# What keeps a clean build cheap: a fast linker, lighter debug information for test programs, and
-# precompiled headers where they pay. None of it changes what is compiled or which warnings are given.
+# What keeps a clean build cheap: a fast linker, lighter debug information for what is not the
+# program, and precompiled headers where they pay. None of it changes which warnings are given.
 #
 # - Linker: mold when installed, else lld; both link the test programs several times faster than
 #   the default BFD linker with the same output.
 # - Test programs carry line tables only (-g1): a backtrace still names file and line, and the
-#   objects and links are a third smaller. The program and its libraries keep full -g.
+#   objects and links are a third smaller. The program and its libraries keep full -g. The
+#   sample-data writers (tools/) and the benches carry line tables only too: they are not the
+#   program, and a profile or a backtrace of them needs no more.
 # - Test programs' own units are optimised with -Og where the tree optimises at all: the code under
 #   test is the libraries', compiled as the program ships them, and a test file's assertions gain
 #   nothing from -O2 but its cost (three test batches took 71 processor-seconds at -O2, 41 at
@@ -37,6 +39,8 @@ endif()
 if(QV_LINKER)
   add_link_options(-fuse-ld=${QV_LINKER})
 endif()
+
+set(QV_TOOL_COMPILE_FLAGS -g1)
 
 set(QV_TEST_COMPILE_FLAGS -g1)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
