@@ -3,6 +3,11 @@
 #
 # - Linker: mold when installed, else lld; both link the test programs several times faster than
 #   the default BFD linker with the same output.
+# - Debug information goes into a .dwo file beside each object (-gsplit-dwarf) in the trees that are
+#   not sanitized. The program keeps all of it (the debugger reads the .dwo files from the build
+#   tree); what a link copies into each executable shrinks to the line tables and an index. Every
+#   test program and bench links the program's libraries, and copying their full debug information
+#   took about three processor-seconds a link, ten times the rest of the link.
 # - Test programs carry line tables only (-g1): a backtrace still names file and line, and the
 #   objects and links are a third smaller. The program and its libraries keep full -g. The
 #   sample-data writers (tools/) and the benches carry line tables only too: they are not the
@@ -38,6 +43,10 @@ if(NOT QV_LINKER_CHOSEN)
 endif()
 if(QV_LINKER)
   add_link_options(-fuse-ld=${QV_LINKER})
+endif()
+
+if(NOT QV_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  add_compile_options(-gsplit-dwarf)
 endif()
 
 set(QV_TOOL_COMPILE_FLAGS -g1)
