@@ -20,7 +20,7 @@ using namespace qv;
 namespace fs = std::filesystem;
 using text::Sjis;
 
-std::string Utf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
+std::string FolderUtf8(std::string_view cp932) { return cp932::ToUtf8Lossy(cp932); }
 
 // The Adrs folder of a temporary data folder. A book's table holds "book <folder>" so that a test
 // sees where each book's data went.
@@ -54,14 +54,14 @@ private:
 std::vector<std::string> OpsOf(const fs::path& adrs) {
     std::vector<std::string> out;
     const PendingOps ops = ReadPendingOpsRaw(adrs);
-    for (const auto& d : ops.Deletes) out.push_back("D " + Utf8(d));
-    for (const auto& r : ops.Renames) out.push_back("R " + Utf8(r.OldName) + "/" + Utf8(r.NewName));
+    for (const auto& d : ops.Deletes) out.push_back("D " + FolderUtf8(d));
+    for (const auto& r : ops.Renames) out.push_back("R " + FolderUtf8(r.OldName) + "/" + FolderUtf8(r.NewName));
     return out;
 }
 
 std::vector<std::string> ListOf(const AdrsScanResult& r) {
     std::vector<std::string> out;
-    for (const auto& f : r.Folders) out.push_back(Utf8(f.Name) + "|" + Utf8(f.Folder) + "|" + std::to_string(f.State));
+    for (const auto& f : r.Folders) out.push_back(FolderUtf8(f.Name) + "|" + FolderUtf8(f.Folder) + "|" + std::to_string(f.State));
     return out;
 }
 
@@ -246,7 +246,7 @@ TEST(ScanAdrsFolders, ReportsWhatItLeftOutInOneMessage) {
     EXPECT_EQ(r.UnusableFolders, Strings{"bad?"});
     EXPECT_EQ(r.RefusedEntries, Strings{"../x"});
 
-    const std::string message = Utf8(AdrsScanMessage(r));
+    const std::string message = FolderUtf8(AdrsScanMessage(r));
     for (const char* name : {"\r\nabc\r\n", "\r\nbad?\r\n", "\r\n../x\r\n"}) {
         EXPECT_NE(message.find(name), std::string::npos) << name << " in " << message;
     }
@@ -326,7 +326,7 @@ TEST(IsSafeFolderName, OnePathComponentOnly) {
         {"a\tb", false},
         {"\x82", false},  // a lone lead byte
     };
-    for (const auto& c : cases) EXPECT_EQ(IsSafeFolderName(c.name), c.safe) << Utf8(c.name);
+    for (const auto& c : cases) EXPECT_EQ(IsSafeFolderName(c.name), c.safe) << FolderUtf8(c.name);
 }
 
 }  // namespace

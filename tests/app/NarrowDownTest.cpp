@@ -20,7 +20,7 @@ using qv::testing_support::FakeEntry;
 using text::Sjis;
 namespace fs = std::filesystem;
 
-constexpr const char* kKey = "3948kq210zdwhnsa";
+constexpr const char* kNarrowKey = "3948kq210zdwhnsa";
 
 TNarrowDownItem TextItem(int itemNo, std::string_view utf8, int match) {
     TNarrowDownItem i;
@@ -81,7 +81,7 @@ FakeEntry BaseEntry() {
                     {EntryText::PubDate, "201501"},
                     {EntryText::SymbolMark, "★"}});
     e.SetRaw(EntryText::NameKanji, Wide(u"山田太郎"));
-    e.SetRaw(EntryText::MyNumber, EncryptStr("123456789012", kKey));
+    e.SetRaw(EntryText::MyNumber, EncryptStr("123456789012", kNarrowKey));
     return e;
 }
 
@@ -200,7 +200,7 @@ TEST(NarrowDownMatch, Cases) {
         context.Condition = &condition;
         context.DisableSearch = c.disable;
         context.MyNumberHidden = c.myNumberHidden;
-        context.ProtectKey = kKey;
+        context.ProtectKey = kNarrowKey;
         FakeEntry e = BaseEntry();
         c.entry(e);
         TNarrowDownMatcher matcher(context);

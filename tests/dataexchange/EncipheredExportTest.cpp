@@ -236,7 +236,7 @@ TEST_F(UserFolder, TheBuiltFileGivesTheTextBackOnlyForThePassword) {
     EXPECT_EQ(ReadFileBytes(restored), text);
 }
 
-class FakeSaveDialog final : public ISaveDialog {
+class CipherSaveDialog final : public ISaveDialog {
 public:
     std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest&) override {
         if (answers.empty()) return std::nullopt;
@@ -247,7 +247,7 @@ public:
     std::deque<SaveDialogAnswer> answers;
 };
 
-class FakeRows final : public IAdrsCopyRows {
+class CipherRows final : public IAdrsCopyRows {
 public:
     int RowCount() const override { return 2; }
     int SelCount() const override { return 0; }
@@ -268,7 +268,7 @@ TEST_F(UserFolder, TheWindowExportsEncipheredAndLeavesTheUsersEncryptTmp) {
         dm.AdrsTable->Post();
     }
     const fs::path own = tmp.WriteFile("out/Encrypt.Tmp/book.txt", "mine");
-    TFileExport w(std::make_unique<FakeRows>(), dm, nullptr);
+    TFileExport w(std::make_unique<CipherRows>(), dm, nullptr);
     EXPECT_TRUE(w.rbEncrypt->isChecked()) << "the stored type's default";
     w.panel->rbAll->setChecked(true);
     w.sgSrc->setCurrentCell(18, 0);  // 会社名
@@ -276,7 +276,7 @@ TEST_F(UserFolder, TheWindowExportsEncipheredAndLeavesTheUsersEncryptTmp) {
     w.chkOutHeader->setChecked(false);
 
     ScriptedMessageBox boxes;
-    FakeSaveDialog dialog;
+    CipherSaveDialog dialog;
     InstallSaveDialog(&dialog);
     dialog.answers.push_back({QString::fromStdString((tmp.path() / "out" / "book.txt").string()), 1});
     boxes.QueueAnswers({IDYES, IDOK});

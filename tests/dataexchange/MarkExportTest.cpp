@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using text::Sjis;
 
-class FakeRows final : public IAdrsCopyRows {
+class MarkRows final : public IAdrsCopyRows {
 public:
     int count = 0;
     std::vector<int> selected;
@@ -42,7 +42,7 @@ public:
     int RecNo(int row) const override { return row + first; }
 };
 
-class FakeSaveDialog final : public ISaveDialog {
+class MarkSaveDialog final : public ISaveDialog {
 public:
     std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest&) override {
         if (answers.empty()) return std::nullopt;
@@ -100,7 +100,7 @@ protected:
     }
     // A window over rows 0..count-1 of the book with selected rows; freed when it closes.
     TMarkExport* Window(int count, std::vector<int> selected, int first = 1) {
-        auto rows = std::make_unique<FakeRows>();
+        auto rows = std::make_unique<MarkRows>();
         rows->count = count;
         rows->first = first;
         rows->selected = std::move(selected);
@@ -174,7 +174,7 @@ TEST_F(MarkBook, NoMarkMessagesFollowTheRecordChoice) {
 
 TEST_F(MarkBook, AnOutputAsksWritesCountsAndCloses) {
     ScriptedMessageBox boxes;
-    FakeSaveDialog dialog;
+    MarkSaveDialog dialog;
     InstallSaveDialog(&dialog);
     dialog.answers.push_back({QString::fromStdString((tmp.path() / "out" / "marks").string()), 1});
     QPointer<TMarkExport> w = Window(6, {});
@@ -214,7 +214,7 @@ TEST_F(MarkBook, TheAtlasMateStandInHoldsOneMarkPerEntry) {
         fs::copy_file(fs::path(QV_STANDINS_DIR) / lib, fs::path(G().gExePath) / lib);
     const fs::path file = tmp.path() / "data" / "Mark01.mri";
     ScriptedMessageBox boxes;
-    FakeSaveDialog dialog;
+    MarkSaveDialog dialog;
     InstallSaveDialog(&dialog);
     dialog.answers.push_back({QString::fromStdString(file.string()), 1});
     auto* w = Window(6, {});

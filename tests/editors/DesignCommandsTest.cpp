@@ -29,15 +29,15 @@ namespace {
 
 using namespace qv;
 
-std::string U8(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
-std::string S(const char* utf8) { return text::Sjis(utf8); }
+std::string DesignU8(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
+std::string DesignS(const char* utf8) { return text::Sjis(utf8); }
 using Row = ScriptedTable::Row;
 
-Row Sender(std::initializer_list<std::pair<const char*, const char*>> fields) { return ScriptedTable::FromUtf8(fields); }
+Row DesignSender(std::initializer_list<std::pair<const char*, const char*>> fields) { return ScriptedTable::FromUtf8(fields); }
 
-std::string Joints(const TNameRect& n) {
+std::string DesignJoints(const TNameRect& n) {
     std::string out;
-    for (int i = 0; i < n.GetJointCount(); ++i) out += "[" + U8(n.GetJointName(i)) + "]";
+    for (int i = 0; i < n.GetJointCount(); ++i) out += "[" + DesignU8(n.GetJointName(i)) + "]";
     return out;
 }
 
@@ -55,11 +55,11 @@ struct Design : ::testing::Test {
         doc.PaperPixelWidth = 378;
         doc.PaperPixelHeight = 559;
         doc.Modified = false;
-        senders.rows = {Sender({{"RecNo", "1"}, {"Title", "会社"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
+        senders.rows = {DesignSender({{"RecNo", "1"}, {"Title", "会社"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
                                 {"NamePrint", "1"}, {"Pos", "1000005"}}),
-                        Sender({{"RecNo", "2"}, {"Title", "自宅"}, {"SelectInfo", "1"}, {"Name", "佐藤 花子"},
+                        DesignSender({{"RecNo", "2"}, {"Title", "自宅"}, {"SelectInfo", "1"}, {"Name", "佐藤 花子"},
                                 {"NamePrint", "1"}})};
-        list.senders = {{S("会社"), 1}, {S("自宅"), 2}};
+        list.senders = {{DesignS("会社"), 1}, {DesignS("自宅"), 2}};
         DesignCommandServices s;
         s.senderTable = &senders;
         s.list = &list;
@@ -76,7 +76,7 @@ struct Design : ::testing::Test {
         return *doc.SenderBlock;
     }
     TUndoDatas* LastStep() const { return doc.UndoHistory.GetItem(0); }
-    std::string ShownName() { return U8(doc.SenderBlock->CompactName().Name()); }
+    std::string ShownName() { return DesignU8(doc.SenderBlock->CompactName().Name()); }
 
     TempDir folder;
     ScopedLayoutGlobals layoutGlobals{0, 0};
@@ -127,14 +127,14 @@ TEST_F(Design, NewBlockPlacement) {
 }
 
 TEST_F(Design, NewBlockIsInFrontSelectedListedAndOneStep) {
-    doc.DefaultSender->SenderTitle = S("自宅");
+    doc.DefaultSender->SenderTitle = DesignS("自宅");
     layoutChecked = true;
     TSenderRect& block = AddBlock();
     EXPECT_EQ(block.BlockMode, 1);
     EXPECT_FALSE(layoutChecked);
     ASSERT_FALSE(doc.ZOrderList.empty());
     EXPECT_EQ(doc.ZOrderList.front(), &block);
-    EXPECT_EQ(doc.ViewRectList.back().caption, S("差出人情報"));
+    EXPECT_EQ(doc.ViewRectList.back().caption, DesignS("差出人情報"));
     EXPECT_EQ(doc.ViewRectList.back().object, &block);
     EXPECT_EQ(chosen, static_cast<int>(doc.ViewRectList.size()) - 1);
     EXPECT_EQ(doc.Selection, FrameRefs{&block});
@@ -158,7 +158,7 @@ TEST_F(Design, AddingNeedsADesignAndASender) {
     EXPECT_TRUE(cmd->SenderEnabled());
     list.senders.clear();
     EXPECT_FALSE(cmd->SenderEnabled());
-    list.senders = {{S("会社"), 1}};
+    list.senders = {{DesignS("会社"), 1}};
     doc.LayoutReady = false;
     EXPECT_FALSE(cmd->SenderEnabled());
 }
@@ -167,20 +167,20 @@ TEST_F(Design, AddingNeedsADesignAndASender) {
 
 TEST_F(Design, DeletedOrRenamedSenderFallsBackToTheFirstRow) {
     TSenderRect& block = AddBlock();
-    block.SenderTitle = S("自宅");
+    block.SenderTitle = DesignS("自宅");
     cmd->FillSenderBlock();
     EXPECT_EQ(ShownName(), "佐藤 花子");
     doc.DefaultsChanged = false;
     for (const char* change : {"renamed", "deleted"}) {
         if (std::string(change) == "renamed")
-            senders.rows[1]["Title"] = S("実家");
+            senders.rows[1]["Title"] = DesignS("実家");
         else
             senders.rows.pop_back();
-        block.SenderTitle = S("自宅");
+        block.SenderTitle = DesignS("自宅");
         cmd->FillSenderBlock();
         EXPECT_EQ(ShownName(), "山田 太郎") << change;
-        EXPECT_EQ(block.SenderTitle, S("会社")) << change;
-        EXPECT_EQ(doc.DefaultSender->SenderTitle, S("会社")) << change;
+        EXPECT_EQ(block.SenderTitle, DesignS("会社")) << change;
+        EXPECT_EQ(doc.DefaultSender->SenderTitle, DesignS("会社")) << change;
         EXPECT_FALSE(doc.DefaultsChanged) << change;
     }
     EXPECT_EQ(senders.openCount, 0);
@@ -188,7 +188,7 @@ TEST_F(Design, DeletedOrRenamedSenderFallsBackToTheFirstRow) {
 
 TEST_F(Design, NoSenderShowsTheLayoutWithoutData) {
     TSenderRect& block = AddBlock();
-    block.SenderTitle = S("会社");
+    block.SenderTitle = DesignS("会社");
     cmd->FillSenderBlock();
     ASSERT_EQ(ShownName(), "山田 太郎");
     struct Case {
@@ -201,22 +201,22 @@ TEST_F(Design, NoSenderShowsTheLayoutWithoutData) {
         if (!c.rows) senders.rows.clear();
         cmd->FillSenderBlock();
         EXPECT_EQ(ShownName(), "") << c.what;
-        EXPECT_EQ(U8(block.CompactPos().PosText()), "") << c.what;
-        EXPECT_EQ(block.SenderTitle, S("会社")) << c.what;
+        EXPECT_EQ(DesignU8(block.CompactPos().PosText()), "") << c.what;
+        EXPECT_EQ(block.SenderTitle, DesignS("会社")) << c.what;
         EXPECT_EQ(senders.openCount, 0) << c.what;
     }
     // The preview of the settings dialog alike, for a sender no row has.
     TSenderRect preview;
     preview.CompactName().SetName(u"x");
     cmd->FillPreview(preview, 7, doc.DataFormSetting);
-    EXPECT_EQ(U8(preview.CompactName().Name()), "");
+    EXPECT_EQ(DesignU8(preview.CompactName().Name()), "");
 }
 
 TEST_F(Design, NamesOfTheCompactAndTheDetailedSet) {
-    const Row joints = Sender({{"RecNo", "1"}, {"Title", "t"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
+    const Row joints = DesignSender({{"RecNo", "1"}, {"Title", "t"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
                                {"NamePrint", "0"}, {"Joint1", "花子"}, {"JointPrint1", "1"}, {"Joint2", "次郎"},
                                {"JointPrint2", "1"}});
-    Row company = Sender({{"RecNo", "1"}, {"Title", "t"}, {"SelectInfo", "2"}, {"Name", ""},
+    Row company = DesignSender({{"RecNo", "1"}, {"Title", "t"}, {"SelectInfo", "2"}, {"Name", ""},
                           {"Corp", "テスト商事"}, {"Dptmnt", "営業部"}, {"Post", "部長"}});
     Row noPost = company;
     noPost["Post"] = "";
@@ -242,11 +242,11 @@ TEST_F(Design, NamesOfTheCompactAndTheDetailedSet) {
         senders.rows = {c.row};
         FillSenderBlock(block, &senders, DesignFillRules(doc, {}), nullptr);
         TNameRect& name = c.compact ? block.CompactName() : block.DetailName();
-        EXPECT_EQ(U8(name.Name()), c.line) << c.what;
-        EXPECT_EQ(Joints(name), c.joints) << c.what;
+        EXPECT_EQ(DesignU8(name.Name()), c.line) << c.what;
+        EXPECT_EQ(DesignJoints(name), c.joints) << c.what;
         if (!c.compact) {
-            EXPECT_EQ(U8(block.DetailCompany().Text()) + "|" + U8(block.GetDptmnt(0)->Text()) + "|" +
-                          U8(block.DetailPost().Text()),
+            EXPECT_EQ(DesignU8(block.DetailCompany().Text()) + "|" + DesignU8(block.GetDptmnt(0)->Text()) + "|" +
+                          DesignU8(block.DetailPost().Text()),
                       c.corpItems)
                 << c.what;
         }
@@ -254,7 +254,7 @@ TEST_F(Design, NamesOfTheCompactAndTheDetailedSet) {
 }
 
 TEST_F(Design, ContactsAndTheVerticalPaper) {
-    senders.rows = {Sender({{"RecNo", "1"}, {"Title", "t"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
+    senders.rows = {DesignSender({{"RecNo", "1"}, {"Title", "t"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
                             {"NamePrint", "1"}, {"Tdfkn", "東京都"}, {"Adrs1", "千代田区1-2"}, {"Head2", "FAX"},
                             {"Addition2", "0312345678"}, {"AdditionPrint2", "1"}, {"Head4", "URL"},
                             {"Addition4", "https://a.jp/"}, {"AdditionPrint4", "1"}})};
@@ -269,8 +269,8 @@ TEST_F(Design, ContactsAndTheVerticalPaper) {
         // The block hears of the items it prints now.
         EXPECT_EQ(std::count(block.VisibleItems().begin(), block.VisibleItems().end(), block.GetAddition(1)), 1)
             << orientation;
-        EXPECT_EQ(U8(block.GetAddition(1)->Text()), "https://a.jp/") << orientation;
-        EXPECT_EQ(U8(block.CompactAddress().GetLine(0)), orientation == 0 ? "東京都千代田区１ー２" : "東京都千代田区１－２")
+        EXPECT_EQ(DesignU8(block.GetAddition(1)->Text()), "https://a.jp/") << orientation;
+        EXPECT_EQ(DesignU8(block.CompactAddress().GetLine(0)), orientation == 0 ? "東京都千代田区１ー２" : "東京都千代田区１－２")
             << orientation;
     }
 }
@@ -397,15 +397,15 @@ TEST_F(Design, StandardArrangementForTheBlockAndTheDefault) {
 
 TEST_F(Design, SenderEditorChoosesTheBlocksSenderAndMarksTheDesign) {
     TSenderRect& block = AddBlock();
-    doc.DefaultSender->SenderTitle = S("会社");
-    block.SenderTitle = S("会社");
+    doc.DefaultSender->SenderTitle = DesignS("会社");
+    block.SenderTitle = DesignS("会社");
     doc.Modified = false;
     dialogs.senderForm.chosen = 2;
     cmd->SenderEdit();
     EXPECT_TRUE(LogHas(*dialogs.log, "SetSenderRecNo 1"));
     EXPECT_TRUE(LogHas(list.log, "LoadSenderList"));
-    EXPECT_EQ(doc.DefaultSender->SenderTitle, S("自宅"));
-    EXPECT_EQ(block.SenderTitle, S("自宅"));
+    EXPECT_EQ(doc.DefaultSender->SenderTitle, DesignS("自宅"));
+    EXPECT_EQ(block.SenderTitle, DesignS("自宅"));
     EXPECT_EQ(ShownName(), "佐藤 花子");
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(doc.UndoHistory.GetCount(), 2);
@@ -448,10 +448,10 @@ TEST_F(Design, BackgroundChosenAndCleared) {
 
 TEST_F(DesignWindow, ActionsFollowTheBlock) {
     ScriptedTable senders;
-    senders.rows = {Sender({{"RecNo", "1"}, {"Title", "会社"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
+    senders.rows = {DesignSender({{"RecNo", "1"}, {"Title", "会社"}, {"SelectInfo", "1"}, {"Name", "山田 太郎"},
                             {"NamePrint", "1"}})};
     ScriptedAddressList list;
-    list.senders = {{S("会社"), 1}};
+    list.senders = {{DesignS("会社"), 1}};
     {
         EditorServices services;
         services.dialogs = &dialogs;
@@ -475,7 +475,7 @@ TEST_F(DesignWindow, ActionsFollowTheBlock) {
         ASSERT_TRUE(add->isEnabled());
         add->trigger();
         ASSERT_TRUE(doc.SenderBlock);
-        EXPECT_EQ(U8(doc.SenderBlock->CompactName().Name()), "山田 太郎");
+        EXPECT_EQ(DesignU8(doc.SenderBlock->CompactName().Name()), "山田 太郎");
         form.UpdateActions();
         EXPECT_FALSE(add->isEnabled());
         ASSERT_TRUE(layout->isEnabled());
@@ -490,10 +490,10 @@ TEST_F(DesignWindow, ActionsFollowTheBlock) {
         // The document's refill is the block's fill.
         doc.SenderBlock->ClearContents();
         form.FillSenderBlock();
-        EXPECT_EQ(U8(doc.SenderBlock->CompactName().Name()), "山田 太郎");
+        EXPECT_EQ(DesignU8(doc.SenderBlock->CompactName().Name()), "山田 太郎");
         doc.SenderBlock->ClearContents();
         doc.Hooks.fillFrames(doc);
-        EXPECT_EQ(U8(doc.SenderBlock->CompactName().Name()), "山田 太郎");
+        EXPECT_EQ(DesignU8(doc.SenderBlock->CompactName().Name()), "山田 太郎");
     }
     ResetGlobals();
 }
@@ -519,10 +519,10 @@ TEST(DesignDialogs, ProgramDialogsTakeTheBackgroundAndTheBlock) {
         auto settings = dialogs.SenderSettingDialog({});
         ASSERT_TRUE(settings);
         TSenderRect block;
-        block.SenderTitle = S("自宅");
+        block.SenderTitle = DesignS("自宅");
         block.SetHorizontal(0);
         settings->SetSenderRect(block);
-        EXPECT_EQ(settings->SenderRect().SenderTitle, S("自宅"));
+        EXPECT_EQ(settings->SenderRect().SenderTitle, DesignS("自宅"));
         EXPECT_EQ(settings->SenderRect().GetHorizontal(), 0);
         EXPECT_NE(&settings->SenderRect(), &block);
     }

@@ -17,7 +17,7 @@ using namespace qv::printtest;
 
 using LayoutPrintJob = PrintFixture;
 
-std::string U8(const std::string& cp932) { return FromCp932(cp932).toStdString(); }
+std::string JobU8(const std::string& cp932) { return FromCp932(cp932).toStdString(); }
 
 TEST_F(LayoutPrintJob, LabelsFillTheCellsFromTheStartCellAtThePrintersOrigin) {
     ProbeFigure* probe = nullptr;
@@ -34,7 +34,7 @@ TEST_F(LayoutPrintJob, LabelsFillTheCellsFromTheStartCellAtThePrintersOrigin) {
     EXPECT_EQ(*host.dialogs.log, (CallLog{"SetDataPage 1", "SetPaperKind 2", "SetLabelsPerSheet 10",
                                           "SetContentRect 149 90 597 1046", "SetAfterPreview 0", "Execute"}));
     ASSERT_EQ(device->jobs.size(), 1u);
-    EXPECT_EQ(U8(device->jobs[0].title), "ラベル印刷");
+    EXPECT_EQ(JobU8(device->jobs[0].title), "ラベル印刷");
     ASSERT_EQ(device->jobs[0].pages.size(), 2u);
     // At 600 dpi: cells 2150 x 1299 with gaps 47 / 118 from (331 - 30, 260 - 50).
     struct Cell {
@@ -102,7 +102,7 @@ TEST_F(LayoutPrintJob, OffsetsAndTheEnvelopeFlapMoveThePrint) {
         EXPECT_EQ(probe->PrinterRect(), c.printed);
         ASSERT_EQ(device->jobs.size(), 1u);
         EXPECT_EQ(device->jobs[0].pages.size(), 1u);
-        EXPECT_EQ(U8(device->jobs[0].title), "宛名印刷");
+        EXPECT_EQ(JobU8(device->jobs[0].title), "宛名印刷");
     }
 }
 

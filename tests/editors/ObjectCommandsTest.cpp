@@ -30,10 +30,10 @@ std::string Str(const TRect& r) {
            std::to_string(r.Bottom);
 }
 
-std::string U8(const std::string& cp932) { return cp932::ToUtf8(cp932).value_or("?"); }
+std::string ObjU8(const std::string& cp932) { return cp932::ToUtf8(cp932).value_or("?"); }
 
 // A paper record of the given size (0.1 mm) with auto and manual areas.
-TPaperFormat Paper(std::uint8_t kind, int width, int height, int autoCount, int manualCount) {
+TPaperFormat ObjPaper(std::uint8_t kind, int width, int height, int autoCount, int manualCount) {
     TPaperFormat p{};
     p.Kind = kind;
     p.Width = width;
@@ -68,7 +68,7 @@ struct Commands : ::testing::Test {
         }
         doc->ClearLayout();  // as New does before setting up
         const std::uint8_t paperKind = kind == EditorKind::Label ? (labelMode == kLabelModeCard ? 3 : 2) : 0;
-        doc->PaperFormat = Paper(paperKind, 1000, 1480, autoAreas, 21);
+        doc->PaperFormat = ObjPaper(paperKind, 1000, 1480, autoAreas, 21);
         doc->DesignPaper.Width = 1000;
         doc->DesignPaper.Height = 1480;
         doc->DisplaySides = kind == EditorKind::Address ? (autoAreas < 5 ? 1 : 0) : 1;
@@ -270,9 +270,9 @@ TEST_F(Commands, TheNextTextAfterADeletionIsCaptionedByItsPlace) {
     doc->Hooks.rebuildViewRectList(*doc);
     cmd->Word(false);
     ASSERT_EQ(doc->ViewRectList.size(), 5u);
-    EXPECT_EQ(U8(doc->ViewRectList[3].caption), "文章3");
+    EXPECT_EQ(ObjU8(doc->ViewRectList[3].caption), "文章3");
     EXPECT_EQ(doc->ViewRectList[3].object, doc->WordList[2].get());
-    EXPECT_EQ(U8(doc->ViewRectList[4].caption), "図形1");
+    EXPECT_EQ(ObjU8(doc->ViewRectList[4].caption), "図形1");
     EXPECT_EQ(chosen, 3);
 }
 
@@ -351,7 +351,7 @@ TEST_F(Commands, ANewQRCodeGoesTo5050OrTo00WhenItDoesNotFit) {
         const TRect r = doc->QRCodeList[0]->GetLayoutRect();
         EXPECT_EQ(std::to_string(r.Left) + "," + std::to_string(r.Top), c.topLeft) << c.width << "x" << c.height;
         EXPECT_EQ(r.Width(), w);
-        EXPECT_EQ(U8(doc->ViewRectList.back().caption), "QRコード1");
+        EXPECT_EQ(ObjU8(doc->ViewRectList.back().caption), "QRコード1");
     }
 }
 
@@ -891,7 +891,7 @@ TEST_F(Commands, DesignAdditionsGoBeforeTheSenderBlockAndMakeItWholeAgain) {
     cmd->QRCode(false);
     cmd->Figure(false);
     std::vector<std::string> captions;
-    for (const auto& e : doc->ViewRectList) captions.push_back(U8(e.caption));
+    for (const auto& e : doc->ViewRectList) captions.push_back(ObjU8(e.caption));
     EXPECT_EQ(captions, (std::vector<std::string>{"なし", "文章1", "図形1", "QRコード1", "差出人"}));
     EXPECT_EQ(doc->SenderBlock->BlockMode, 1);
     EXPECT_EQ(whole, 1);

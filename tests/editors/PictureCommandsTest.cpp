@@ -54,7 +54,7 @@ fs::path Bitmap(const TempDir& dir, const std::string& name, int w, int h, std::
 }
 
 // A postcard whose printable area is the whole paper of 378 x 559 units, shown at zoom 1.
-void Postcard(PrintDocument& doc, TRect area = {0, 0, 378, 559}) {
+void PicturePostcard(PrintDocument& doc, TRect area = {0, 0, 378, 559}) {
     doc.PaperPixelWidth = 378;
     doc.PaperPixelHeight = 559;
     doc.PrintableRect = area;
@@ -80,7 +80,7 @@ TEST(AddIllustFile, NaturalSizeShrunkToTheAreaAtItsTopLeft) {
     };
     for (const Case& c : cases) {
         PrintDocument doc(EditorKind::Address);
-        Postcard(doc, c.area);
+        PicturePostcard(doc, c.area);
         const PictureOutcome out = ReceiveToolPicture(doc, c.file, {});
         ASSERT_TRUE(out.changed) << c.what;
         ASSERT_EQ(doc.IllustList.size(), 1u) << c.what;
@@ -95,7 +95,7 @@ TEST(AddIllustFile, NaturalSizeShrunkToTheAreaAtItsTopLeft) {
 TEST(AddIllustFile, SnapsToTheGridByTruncationAndGoesInFront) {
     TempDir dir;
     PrintDocument doc(EditorKind::Address);
-    Postcard(doc);
+    PicturePostcard(doc);
     doc.Zoom = 0.5;
     doc.UndoGroup = std::make_unique<TUndoDatas>(kUndoAdded);
     ASSERT_TRUE(AddIllustFile(doc, Jpeg(dir, "a.jpg", 96, 96, 96), {70, 124}, true, {15}));
@@ -113,7 +113,7 @@ TEST(ReceiveToolPicture, ReplacesTheCurrentPictureKeepingItsRect) {
     ScopedLayoutGlobals version{PrintFileVersion, 0};
     TempDir dir;
     PrintDocument doc(EditorKind::Address);
-    Postcard(doc);
+    PicturePostcard(doc);
     ASSERT_TRUE(ReceiveToolPicture(doc, Jpeg(dir, "old.jpg", 40, 20, 96), {}).changed);
     TIllustRect& picture = *doc.IllustList[0];
     picture.SetLayoutRect({50, 60, 150, 110});
@@ -146,7 +146,7 @@ TEST(ReceiveToolPicture, ReplacesTheCurrentPictureKeepingItsRect) {
 TEST(ReceiveToolPicture, NoPictureChangesNothingButTheSelection) {
     TempDir dir;
     PrintDocument doc(EditorKind::Address);
-    Postcard(doc);
+    PicturePostcard(doc);
     const fs::path bad = dir.WriteFile("damaged.jpg", "\xFF\xD8not a picture");
     for (const fs::path& file : {bad, dir.path() / "missing.jpg", dir.WriteFile("a.png", "x"), fs::path("rel.jpg")}) {
         const PictureOutcome out = ReceiveToolPicture(doc, file, {});
@@ -201,7 +201,7 @@ struct PictureWindow : ::testing::Test {
 TEST_F(PictureWindow, DroppedFilesCascadeAndMakeOneAction) {
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();
-    Postcard(doc);
+    PicturePostcard(doc);
     auto* card = form.findChild<QWidget*>("pnlCard");
     ASSERT_TRUE(card);
     const std::vector<fs::path> files = {Jpeg(folder, "1.jpg", 48, 48, 96), Jpeg(folder, "2.jpg", 48, 48, 96),
@@ -228,7 +228,7 @@ TEST_F(PictureWindow, DroppedFilesCascadeAndMakeOneAction) {
 TEST_F(PictureWindow, ATextFileAndAPngAddNothing) {
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();
-    Postcard(doc);
+    PicturePostcard(doc);
     DropOn(form.findChild<QWidget*>("pnlCard"), {folder.WriteFile("a.txt", "text"), folder.WriteFile("b.png", "png")}, {5, 5});
     EXPECT_TRUE(doc.IllustList.empty());
     EXPECT_TRUE(doc.Selection.empty());
@@ -240,7 +240,7 @@ TEST_F(PictureWindow, ATextFileAndAPngAddNothing) {
 TEST_F(PictureWindow, TheToolsAnswerReachesTheEditorThatAsked) {
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();
-    Postcard(doc);
+    PicturePostcard(doc);
     form.UpdateActions();
     ASSERT_TRUE(form.Action("actIllust")->isEnabled());
     form.Action("actIllust")->trigger();
@@ -264,7 +264,7 @@ TEST_F(PictureWindow, TheToolsAnswerReachesTheEditorThatAsked) {
 TEST_F(PictureWindow, WhileTheBackgroundDialogIsOpenItTakesTheAnswers) {
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();
-    Postcard(doc);
+    PicturePostcard(doc);
     form.UpdateActions();
     ASSERT_TRUE(form.Action("actIllust")->isEnabled());
     form.Action("actIllust")->trigger();
@@ -298,7 +298,7 @@ TEST_F(PictureWindow, PicturesAboveTheSizeLimitAreRefusedWithAMessage) {
     const std::vector<fs::path> crafted = {repro / "picture-jpeg-60000x60000.jpg", repro / "picture-jpeg-1792x54528.jpg"};
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();
-    Postcard(doc);
+    PicturePostcard(doc);
     form.UpdateActions();
     boxes.QueueAnswers({IDOK, IDOK, IDOK, IDOK, IDOK});
     form.Action("actIllust")->trigger();

@@ -82,7 +82,7 @@ TEST(NorikaeRules, NodeNamesAreCutWithoutSplittingACharacter) {
 
 // ---- scripted route objects ----
 
-struct Script {
+struct RouteScript {
     bool makeControl = true, makeDetector = true, makeSdk = true;
     std::string path = "/opt/norikae";
     std::vector<std::tuple<std::string, int, int>> nodes;  // UTF-8 name, latitude, longitude
@@ -93,22 +93,22 @@ struct Script {
     std::vector<std::string> candidates;  // CP932
     std::vector<std::string> asked;
 };
-Script* gScript = nullptr;
+RouteScript* gRouteScript = nullptr;
 
 class FakeControl final : public IRailServControl {
 public:
-    std::optional<std::string> JrailPath() override { return gScript->path; }
+    std::optional<std::string> JrailPath() override { return gRouteScript->path; }
     bool SetKensakuEki(int slot, const std::string& name) override {
-        gScript->calls.push_back("Eki " + std::to_string(slot) + " " + name);
+        gRouteScript->calls.push_back("Eki " + std::to_string(slot) + " " + name);
         return true;
     }
     bool SetKensakuRosen(int slot, const std::string& name) override {
-        gScript->calls.push_back("Rosen " + std::to_string(slot) + " " + name);
+        gRouteScript->calls.push_back("Rosen " + std::to_string(slot) + " " + name);
         return true;
     }
     bool DoKensaku() override {
-        gScript->calls.push_back("DoKensaku");
-        return !gScript->searchFails;
+        gRouteScript->calls.push_back("DoKensaku");
+        return !gRouteScript->searchFails;
     }
 };
 
@@ -119,9 +119,9 @@ public:
         EXPECT_EQ(radius, 10000);
         return true;
     }
-    std::optional<int> NodeCount() override { return static_cast<int>(gScript->nodes.size()); }
+    std::optional<int> NodeCount() override { return static_cast<int>(gRouteScript->nodes.size()); }
     bool GetNodeInfo(int index, std::u16string& name, std::u16string& second, int& latitude, int& longitude) override {
-        const auto& [n, lat, lon] = gScript->nodes.at(static_cast<std::size_t>(index));
+        const auto& [n, lat, lon] = gRouteScript->nodes.at(static_cast<std::size_t>(index));
         name = QString::fromStdString(n).toStdU16String();
         second.clear();  // the second text is not used
         latitude = lat;
@@ -133,20 +133,20 @@ public:
 class FakeCandidates final : public INorikaeStationCandidates {
 public:
     bool GetEkiKouho(const std::string& text) override {
-        gScript->asked.push_back(text);
+        gRouteScript->asked.push_back(text);
         return true;
     }
-    std::optional<int> EkiKouhoCount() override { return static_cast<int>(gScript->candidates.size()); }
+    std::optional<int> EkiKouhoCount() override { return static_cast<int>(gRouteScript->candidates.size()); }
     std::optional<std::string> EkiKouhoList(int index) override {
-        if (index < 0 || index >= static_cast<int>(gScript->candidates.size())) return std::nullopt;
-        return gScript->candidates[static_cast<std::size_t>(index)];
+        if (index < 0 || index >= static_cast<int>(gRouteScript->candidates.size())) return std::nullopt;
+        return gRouteScript->candidates[static_cast<std::size_t>(index)];
     }
 };
 
 class FakeKouho final : public INorikaeEkiKouho {
 public:
     std::unique_ptr<INorikaeStationCandidates> EkiHenkan() override {
-        if (gScript->noCandidates) return nullptr;
+        if (gRouteScript->noCandidates) return nullptr;
         return std::make_unique<FakeCandidates>();
     }
 };
@@ -155,15 +155,15 @@ class FakeSdk final : public INorikaeSdk {
 public:
     std::optional<int> Init(const std::string& a, const std::string& version, const std::string& c) override {
         EXPECT_EQ(a + "|" + version + "|" + c, "|9.99|");
-        return gScript->init;
+        return gRouteScript->init;
     }
     std::unique_ptr<INorikaeEkiKouho> EkiKouho() override { return std::make_unique<FakeKouho>(); }
 };
 
 template <class T>
-AutomationMaker MakerIf(bool Script::*flag) {
+AutomationMaker MakerIf(bool RouteScript::*flag) {
     return [flag]() -> std::unique_ptr<AutomationObject> {
-        if (!(gScript->*flag)) return nullptr;
+        if (!(gRouteScript->*flag)) return nullptr;
         return std::make_unique<T>();
     };
 }
@@ -171,17 +171,17 @@ AutomationMaker MakerIf(bool Script::*flag) {
 class NorikaeFormTest : public testing_support::MapLinkFixture {
 protected:
     NorikaeFormTest()
-        : control_(kRailServControlClass, MakerIf<FakeControl>(&Script::makeControl)),
-          detector_(kNodeDetectorClass, MakerIf<FakeDetector>(&Script::makeDetector)),
-          sdk_(kNorikaeSdkClass, MakerIf<FakeSdk>(&Script::makeSdk)) {
+        : control_(kRailServControlClass, MakerIf<FakeControl>(&RouteScript::makeControl)),
+          detector_(kNodeDetectorClass, MakerIf<FakeDetector>(&RouteScript::makeDetector)),
+          sdk_(kNorikaeSdkClass, MakerIf<FakeSdk>(&RouteScript::makeSdk)) {
         ResetGlobals();
         G().gUserPath = (Dir() / "user").string() + "/";
         fs::create_directories(G().gUserPath);
         for (const char* c : {kRailServControlClass, kNodeDetectorClass, kNorikaeSdkClass}) RegisterClass(c);
-        gScript = &script;
+        gRouteScript = &script;
     }
     ~NorikaeFormTest() override {
-        gScript = nullptr;
+        gRouteScript = nullptr;
         ResetGlobals();
     }
 
@@ -196,13 +196,13 @@ protected:
     IniFile Settings() const { return IniFile(SettingsFilePath()); }
 
     static constexpr std::int32_t kLat = 128'412'340, kLon = 503'000'000;
-    Script script;
+    RouteScript script;
 
 private:
     ScopedAutomationMaker control_, detector_, sdk_;
 };
 
-QString Cell(const QTreeWidget* list, int row, int column) {
+QString RouteCell(const QTreeWidget* list, int row, int column) {
     const QTreeWidgetItem* item = list->topLevelItem(row);
     return item ? item->text(column) : QString();
 }
@@ -228,7 +228,7 @@ TEST_F(NorikaeFormTest, ConnectingNeedsBothObjectsAndAFolder) {
         EXPECT_TRUE(boxes.TextIs(0, "乗換案内がインストールされていません  ")) << c.what;
         EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONINFORMATION));
     }
-    script = Script{};
+    script = RouteScript{};
     TNorikaeMain form(nullptr);
     EXPECT_TRUE(form.ConnectRailServ());
     EXPECT_EQ(form.RouteProgramFolder(), fs::path("/opt/norikae/"));
@@ -239,10 +239,10 @@ TEST_F(NorikaeFormTest, NearStationsWithDistanceAndDirection) {
     auto form = Connected();
     form->Prepare();
     ASSERT_EQ(form->lvNear->topLevelItemCount(), 2);
-    EXPECT_EQ(Cell(form->lvNear, 0, 0), QString::fromUtf8("東京"));
-    EXPECT_EQ(Cell(form->lvNear, 0, 1), QStringLiteral("44      "));
-    EXPECT_EQ(Cell(form->lvNear, 0, 2), QString::fromUtf8("北東"));
-    EXPECT_EQ(Cell(form->lvNear, 1, 2), QString::fromUtf8("北"));
+    EXPECT_EQ(RouteCell(form->lvNear, 0, 0), QString::fromUtf8("東京"));
+    EXPECT_EQ(RouteCell(form->lvNear, 0, 1), QStringLiteral("44      "));
+    EXPECT_EQ(RouteCell(form->lvNear, 0, 2), QString::fromUtf8("北東"));
+    EXPECT_EQ(RouteCell(form->lvNear, 1, 2), QString::fromUtf8("北"));
     EXPECT_EQ(SelectedRow(form->lvNear), 0);
 
     script.nodes.clear();
@@ -293,14 +293,14 @@ TEST_F(NorikaeFormTest, UserStationsTheMapAndTheRouteSearch) {
         form->ApplyStationChoice(0, chosen);
     }
     ASSERT_EQ(form->lvNear->topLevelItemCount(), 2) << "the second choice replaces the first";
-    EXPECT_EQ(Cell(form->lvNear, 1, 0), QString::fromUtf8("渋谷"));
+    EXPECT_EQ(RouteCell(form->lvNear, 1, 0), QString::fromUtf8("渋谷"));
     EXPECT_EQ(SelectedRow(form->lvNear), 1);
     form->MapClick();
     EXPECT_EQ(maps, 1) << "a chosen station has no position";
 
     norisel::TSelectStInfo start{Sjis("しながわ"), 2, Sjis(" 品川 ")};
     form->ApplyStationChoice(1, start);
-    EXPECT_EQ(Cell(form->lvStart, 0, 0), QString::fromUtf8("品川"));
+    EXPECT_EQ(RouteCell(form->lvStart, 0, 0), QString::fromUtf8("品川"));
 
     // A failing search: its message, nothing saved.
     script.searchFails = true;
@@ -389,7 +389,7 @@ TEST_F(NorikaeFormTest, PickerRestoresItsSearchAndGivesTheStationBack) {
 
 // ---- with the stand-ins ----
 
-std::string ReadAll(const fs::path& file) {
+std::string RouteReadAll(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
@@ -430,8 +430,8 @@ TEST_F(NorikaeStandIns, NearStationsAndARouteRequest) {
     picker.OkClick();
     form.ApplyStationChoice(1, picker.Info);
     form.StartUpClick();
-    EXPECT_NE(ReadAll(Dir() / "standin.log").find("RailServ.Control\tDoKensaku\t渋谷\t東京\n"), std::string::npos)
-        << ReadAll(Dir() / "standin.log");
+    EXPECT_NE(RouteReadAll(Dir() / "standin.log").find("RailServ.Control\tDoKensaku\t渋谷\t東京\n"), std::string::npos)
+        << RouteReadAll(Dir() / "standin.log");
     EXPECT_EQ(IniFile(SettingsFilePath()).ReadString("NORIKAE START STATION", "Station", ""), Sjis("渋谷"));
     for (const char* c : {kRailServControlClass, kNodeDetectorClass, kNorikaeSdkClass}) AutomationFactory::Unregister(c);
     ResetGlobals();

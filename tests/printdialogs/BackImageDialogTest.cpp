@@ -37,7 +37,7 @@ fs::path Picture(const TempDir& dir) {
 }
 
 template <class W>
-W* Find(const QDialog& d, const char* name) {
+W* BackFind(const QDialog& d, const char* name) {
     W* w = d.findChild<W*>(QString::fromLatin1(name));
     EXPECT_TRUE(w) << name;
     return w;
@@ -60,33 +60,33 @@ TEST(BackImageDialog, OpeningSetsColoursAndControlsByKind) {
         TBackImageDialog d;
         d.SetBackImage(Background(c.kind));
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("背景の選択"));
-        EXPECT_TRUE(Find<QRadioButton>(d, c.kindButton)->isChecked()) << int(c.kind);
+        EXPECT_TRUE(BackFind<QRadioButton>(d, c.kindButton)->isChecked()) << int(c.kind);
         EXPECT_EQ(d.BackImage().Kind(), c.kind);
         EXPECT_EQ(d.BackImage().Color1(), c.color1) << int(c.kind);
         EXPECT_EQ(d.BackImage().Color2(), c.color2) << int(c.kind);
         for (const char* name : {"pnlColor2", "edtAngle", "udAngle", "lblAngle"}) {
-            EXPECT_EQ(!Find<QWidget>(d, name)->isHidden(), c.gradationShown) << int(c.kind) << name;
+            EXPECT_EQ(!BackFind<QWidget>(d, name)->isHidden(), c.gradationShown) << int(c.kind) << name;
         }
         if (c.gradationShown) {
-            EXPECT_EQ(Find<QLineEdit>(d, "edtAngle")->text(), "45");
+            EXPECT_EQ(BackFind<QLineEdit>(d, "edtAngle")->text(), "45");
         }
     }
     TBackImageDialog d;
     d.SetBackImage(Background(kBackCentred));
-    EXPECT_TRUE(Find<QRadioButton>(d, "rbCenter")->isChecked());
+    EXPECT_TRUE(BackFind<QRadioButton>(d, "rbCenter")->isChecked());
     EXPECT_EQ(d.property("helpContext").toInt(), 121);
 }
 
 TEST(BackImageDialog, APictureKindWithoutAPictureClosesAsNone) {
     TBackImageDialog d;
     d.SetBackImage(Background(kBackNone));
-    Find<QRadioButton>(d, "rbPicture")->click();
+    BackFind<QRadioButton>(d, "rbPicture")->click();
     EXPECT_EQ(d.BackImage().Kind(), kBackFitted);
-    Find<QRadioButton>(d, "rbTile")->click();
+    BackFind<QRadioButton>(d, "rbTile")->click();
     EXPECT_EQ(d.BackImage().Kind(), kBackTiled);
     // Flip and turn have nothing to work on.
-    Find<QPushButton>(d, "btnFlip")->click();
-    Find<QPushButton>(d, "btnRotate")->click();
+    BackFind<QPushButton>(d, "btnFlip")->click();
+    BackFind<QPushButton>(d, "btnRotate")->click();
     d.done(QDialog::Accepted);
     EXPECT_EQ(d.BackImage().Kind(), kBackNone);
 }
@@ -96,13 +96,13 @@ TEST(BackImageDialog, ATakenPictureChoosesThePictureKind) {
     TBackImageDialog d;
     d.SetBackImage(Background(kBackColor));
     d.TakePicture(dir.WriteFile("not.jpg", "nothing"));
-    EXPECT_TRUE(Find<QRadioButton>(d, "rbPicture")->isChecked());
+    EXPECT_TRUE(BackFind<QRadioButton>(d, "rbPicture")->isChecked());
     EXPECT_TRUE(d.BackImage().Data().IsEmpty());
     d.TakePicture(Picture(dir));
     EXPECT_FALSE(d.BackImage().Data().IsEmpty());
     EXPECT_EQ(d.BackImage().Kind(), kBackFitted);
-    Find<QRadioButton>(d, "rbLeft90")->click();
-    Find<QPushButton>(d, "btnRotate")->click();
+    BackFind<QRadioButton>(d, "rbLeft90")->click();
+    BackFind<QPushButton>(d, "btnRotate")->click();
     EXPECT_EQ(d.BackImage().Data().Picture().width, 20);
     d.done(QDialog::Rejected);
     EXPECT_EQ(d.BackImage().Kind(), kBackFitted);
@@ -111,7 +111,7 @@ TEST(BackImageDialog, ATakenPictureChoosesThePictureKind) {
 TEST(BackImageDialog, TheAngleEditKeepsToItsRange) {
     TBackImageDialog d;
     d.SetBackImage(Background(kBackGradient));
-    auto* edit = Find<QLineEdit>(d, "edtAngle");
+    auto* edit = BackFind<QLineEdit>(d, "edtAngle");
     struct Case {
         const char* typed;
         int angle;
@@ -119,12 +119,12 @@ TEST(BackImageDialog, TheAngleEditKeepsToItsRange) {
     const Case cases[] = {{"400", 359}, {"-5", 359}, {"ab", 359}, {"12", 12}, {"", 12}};
     for (const Case& c : cases) {
         edit->setText(QString::fromLatin1(c.typed));
-        EXPECT_FALSE(Find<QPushButton>(d, "btnOK")->isDefault()) << c.typed;
+        EXPECT_FALSE(BackFind<QPushButton>(d, "btnOK")->isDefault()) << c.typed;
         d.AngleEditDone();
         EXPECT_EQ(d.AnglePosition(), c.angle) << c.typed;
         EXPECT_EQ(d.BackImage().Angle(), c.angle) << c.typed;
         EXPECT_EQ(edit->text().toInt(), c.angle) << c.typed;
-        EXPECT_TRUE(Find<QPushButton>(d, "btnOK")->isDefault()) << c.typed;
+        EXPECT_TRUE(BackFind<QPushButton>(d, "btnOK")->isDefault()) << c.typed;
     }
     const std::pair<int, int> keys[] = {{Qt::Key_PageUp, 22}, {Qt::Key_Down, 21}, {Qt::Key_PageDown, 11}};
     for (const auto& [key, angle] : keys) {
@@ -157,7 +157,7 @@ TEST(BackImageDialog, CustomColoursAreSavedAfterACancelledColourDialog) {
     });
     TBackImageDialog d;
     d.SetBackImage(Background(kBackColor));
-    Find<QToolButton>(d, "btnColor1")->click();
+    BackFind<QToolButton>(d, "btnColor1")->click();
     EXPECT_EQ(d.BackImage().Color1(), 0x112233u);
     EXPECT_EQ(IniFile(dir.path() / "CstmClr.ini").ReadString("COMMON", "3", ""), "FF0000");
 
@@ -165,7 +165,7 @@ TEST(BackImageDialog, CustomColoursAreSavedAfterACancelledColourDialog) {
         dialog.setCurrentColor(QColor(1, 2, 3));
         return int(QDialog::Accepted);
     });
-    Find<QToolButton>(d, "btnColor1")->click();
+    BackFind<QToolButton>(d, "btnColor1")->click();
     EXPECT_EQ(d.BackImage().Color1(), 0x030201u);
     SetColorDialogRunner(nullptr);
     ResetGlobals();

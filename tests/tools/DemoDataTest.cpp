@@ -21,7 +21,7 @@ using qv::testing::ScratchDir;
 
 namespace {
 
-const Profile& Tiny() { return *FindProfile("tiny"); }
+const Profile& DemoTiny() { return *FindProfile("tiny"); }
 
 struct Machine {
     ScratchDir appData, program;
@@ -30,7 +30,7 @@ struct Machine {
     fs::path Dic() const { return program.Path() / "Dic"; }
     DemoDataResult Run() const {
         std::ostringstream log;
-        return EnsureDemoData(Tiny(), appData.Path(), program.Path(), log);
+        return EnsureDemoData(DemoTiny(), appData.Path(), program.Path(), log);
     }
 };
 
@@ -112,7 +112,7 @@ TEST(DemoData, DataOfOtherPlacesAreWrittenAnewWithTheirDictionaries) {
     prefectures[0].cities[0].towns[0].town = qv::text::Sjis("新町");
     const auto places = qv::sampledata::PlaceSetOf(prefectures, qv::sampledata::AreaCodes(), true);
     std::ostringstream log;
-    const DemoDataResult r = EnsureDemoData(Tiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
+    const DemoDataResult r = EnsureDemoData(DemoTiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
     EXPECT_TRUE(r.wroteDirectory);
     EXPECT_EQ(r.wroteDictionaries, 6);
     EXPECT_NE(ReadFileBytes(m.Disc() / "Quvarn215" / "corpam"), sampleMaster);
@@ -120,7 +120,7 @@ TEST(DemoData, DataOfOtherPlacesAreWrittenAnewWithTheirDictionaries) {
     EXPECT_EQ(ReadFileBytes(m.Disc() / "Places.txt"), "other places\n");
 
     const auto data = FileTree(m.appData.Path());
-    const DemoDataResult again = EnsureDemoData(Tiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
+    const DemoDataResult again = EnsureDemoData(DemoTiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
     EXPECT_FALSE(again.wroteDirectory);
     EXPECT_EQ(again.wroteDictionaries, 0);
     EXPECT_EQ(FileTree(m.appData.Path()), data);
