@@ -20,8 +20,12 @@
 # - The same pass turns moc off for a target none of whose units or headers beside them declares a
 #   Qt object: most test programs and the Qt-free libraries. Left on, each of them ran moc's scan
 #   and compiled an empty moc unit, about 1.5 processor-seconds a target over two hundred targets.
+# - A test program's batches hold sixteen: its units are compiled at -Og with line tables only, so
+#   the headers are a larger share of each, and a test program of up to sixteen files parses them
+#   once.
 option(QV_UNITY_BUILD "Compile the units of each target in batches" ON)
 set(QV_UNITY_BATCH_SIZE 8)
+set(QV_TEST_UNITY_BATCH_SIZE 16)
 
 # True in OUT when SRC (absolute) of TARGET must be compiled alone.
 function(_qv_compiled_alone target src out)
@@ -135,19 +139,24 @@ function(_qv_batch_target target)
     endforeach()
   endif()
 
+  set(size ${QV_UNITY_BATCH_SIZE})
+  get_target_property(test_program ${target} QV_TEST_PROGRAM)
+  if(test_program)
+    set(size ${QV_TEST_UNITY_BATCH_SIZE})
+  endif()
   set(batches "")
   set(first 0)
   while(first LESS count)
-    list(SUBLIST batched ${first} ${QV_UNITY_BATCH_SIZE} units)
+    list(SUBLIST batched ${first} ${size} units)
     set(content "")
     foreach(unit IN LISTS units)
       file(RELATIVE_PATH rel ${dir} ${unit})
       string(APPEND content "#include \"${rel}\"\n")
     endforeach()
-    math(EXPR index "${first} / ${QV_UNITY_BATCH_SIZE}")
+    math(EXPR index "${first} / ${size}")
     file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${content}" @ONLY)
     list(APPEND batches ${dir}/batch_${index}.cpp)
-    math(EXPR first "${first} + ${QV_UNITY_BATCH_SIZE}")
+    math(EXPR first "${first} + ${size}")
   endwhile()
   set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${kept})
 endfunction()

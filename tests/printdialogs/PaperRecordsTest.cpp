@@ -370,7 +370,7 @@ TEST(ShippedPapers, EveryFrameFitsItsPieceAndIsALineThick) {
             const TRect* areas = manual ? f.ManualAreas : f.AutoAreas;
             const int barcode = BarcodeAreaIndex(f, manual);
             for (int i = 0; i < count; ++i) {
-                SCOPED_TRACE(testing::Message() << "paper " << index << (manual ? " manual " : " auto ") << i);
+                SCOPED_TRACE(::testing::Message() << "paper " << index << (manual ? " manual " : " auto ") << i);
                 const TRect& r = areas[i];
                 EXPECT_FALSE(r.IsEmpty());
                 if (i != barcode || barcodeFits) {

@@ -304,7 +304,7 @@ TEST_F(AddressFixture, SizeStepRowsAndAssign) {
 
 // ---- streams ----
 
-std::string Hex(const std::string& bytes) {
+std::string TextHex(const std::string& bytes) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : bytes) {
@@ -315,7 +315,7 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string FromHex(std::string_view hex) {
+std::string TextFromHex(std::string_view hex) {
     std::string out;
     for (std::size_t i = 0; i + 1 < hex.size();) {
         if (hex[i] == ' ') {
@@ -344,7 +344,7 @@ TEST_F(TextFixture, AddressWritesEveryField) {
     a.SizeStep = 4;
     TStream s;
     a.SaveToStream(s);
-    EXPECT_EQ(Hex(s.Bytes()), std::string(kRect) + " 01 " + kFont + " 00 00 00 00 01 01 04 00 00 00");
+    EXPECT_EQ(TextHex(s.Bytes()), std::string(kRect) + " 01 " + kFont + " 00 00 00 00 01 01 04 00 00 00");
 }
 
 TEST_F(TextFixture, StreamsOfEveryVersion) {
@@ -366,7 +366,7 @@ TEST_F(TextFixture, StreamsOfEveryVersion) {
     for (const Case& c : cases) {
         std::string tail = c.tail;
         tail.replace(tail.find("??"), 2, kFont);
-        TStream s(FromHex(std::string(kRect) + " " + tail));
+        TStream s(TextFromHex(std::string(kRect) + " " + tail));
         ScopedLayoutGlobals version(c.version, 1480);
         TPosRect pos;
         TAddressRect address;
@@ -388,7 +388,7 @@ TEST_F(TextFixture, StreamsOfEveryVersion) {
 TEST_F(TextFixture, ShortStreamChangesNothing) {
     TAddressRect a;
     a.SizeStep = 2;
-    TStream s(FromHex(std::string(kRect) + " 01 " + kFont + " 00 00 00 00 01 01 04 00"));
+    TStream s(TextFromHex(std::string(kRect) + " 01 " + kFont + " 00 00 00 00 01 01 04 00"));
     EXPECT_THROW(a.LoadFromStream(s), LayoutStreamError);
     EXPECT_EQ(a.SizeStep, 2);
     EXPECT_EQ(a.GetLayoutRect(), TRect{});
