@@ -7,7 +7,9 @@
 #   not sanitized. The program keeps all of it (the debugger reads the .dwo files from the build
 #   tree); what a link copies into each executable shrinks to the line tables and an index. Every
 #   test program and bench links the program's libraries, and copying their full debug information
-#   took about three processor-seconds a link, ten times the rest of the link.
+#   took about three processor-seconds a link, ten times the rest of the link. Like the rest of the
+#   debug information (CMakeLists.txt, the compiler cache), an object names the .dwo file by the
+#   folder that compiled it first.
 # - Test programs carry line tables only (-g1): a backtrace still names file and line, and the
 #   objects and links are a third smaller. The program and its libraries keep full -g. The
 #   sample-data writers (tools/) and the benches carry line tables only too: they are not the
