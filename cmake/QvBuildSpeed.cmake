@@ -14,6 +14,11 @@
 #   objects and links are a third smaller. The program and its libraries keep full -g. The
 #   sample-data writers (tools/) and the benches carry line tables only too: they are not the
 #   program, and a profile or a backtrace of them needs no more.
+# - In the sanitizer tree (a Debug build) the sample-data writers (tools/) are optimised with -O1,
+#   as AddressSanitizer's own guide advises for speed, and stay instrumented. The search library's
+#   tests write their directories and dictionaries through them, and at -O0 that writing was most
+#   of their time: the tree's tests took 46 s of wall time, 31 s with the writers at -O1. The code
+#   the tests read through (the search library, the program's readers) stays at -O0.
 # - Test programs' own units are optimised with -Og where the tree optimises at all: the code under
 #   test is the libraries', compiled as the program ships them, and a test file's assertions gain
 #   nothing from -O2 but its cost (three test batches took 71 processor-seconds at -O2, 41 at
@@ -52,6 +57,9 @@ if(NOT QV_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
 endif()
 
 set(QV_TOOL_COMPILE_FLAGS -g1)
+if(QV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  list(APPEND QV_TOOL_COMPILE_FLAGS -O1)
+endif()
 
 set(QV_TEST_COMPILE_FLAGS -g1)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
