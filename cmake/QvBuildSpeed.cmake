@@ -17,8 +17,9 @@
 # - In the sanitizer tree (a Debug build) the sample-data writers (tools/) are optimised with -O1,
 #   as AddressSanitizer's own guide advises for speed, and stay instrumented. The search library's
 #   tests write their directories and dictionaries through them, and at -O0 that writing was most
-#   of their time: the tree's tests took 46 s of wall time, 31 s with the writers at -O1. The code
-#   the tests read through (the search library, the program's readers) stays at -O0.
+#   of their time: the tree's tests took 164 processor-seconds, about 140 with the writers at -O1,
+#   and its longest test program 50 s instead of 31-45 s. The code the tests read through (the
+#   search library, the program's readers) stays at -O0.
 # - Test programs' own units are optimised with -Og where the tree optimises at all: the code under
 #   test is the libraries', compiled as the program ships them, and a test file's assertions gain
 #   nothing from -O2 but its cost (three test batches took 71 processor-seconds at -O2, 41 at
