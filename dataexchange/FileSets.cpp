@@ -12,6 +12,7 @@
 
 #include "AdrsFolders.h"
 #include "DBInfo.h"
+#include "FdIo.h"
 #include "FileLock.h"
 #include "FileOpen.h"
 #include "Folders.h"
@@ -64,23 +65,9 @@ bool CopyPlainFile(const fs::path& source, const fs::path& temp) {
         ::close(in);
         return false;
     }
-    char buffer[1 << 16];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t off = 0; ok && off < n;) {
-            const ssize_t w = ::write(out, buffer + off, static_cast<std::size_t>(n - off));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else off += w;
-        }
-        if (!ok) break;
-    }
+    bool written = true;
+    bool ok = ReadChunks(in, [&](std::string_view chunk) { return written = WriteAll(out, chunk); });
+    ok = ok && written;
     ::close(in);
     if (ok && ::fsync(out) != 0) ok = false;
     if (::close(out) != 0) ok = false;

@@ -7,6 +7,7 @@
 
 #include "AppSubText.h"
 #include "Cp932.h"
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "IniFile.h"
 #include "SjisLiteral.h"
@@ -95,27 +96,16 @@ ImportSourceRead ReadImportSource(const fs::path& file, const std::string& dataP
     case ReadOpen::Unreadable: return ImportSourceReadFailure(ImportSourceRead::Unreadable);
     case ReadOpen::Opened: break;
     }
-    std::string line;
-    bool any = false, ended = false;
-    char buf[4096];
-    while (!ended) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return ImportSourceReadFailure(ImportSourceRead::Unreadable);
-        }
-        if (n == 0) break;
+    std::string line;  // the first line: the column names
+    bool any = false;
+    const bool read = ReadChunks(fd, [&](std::string_view chunk) {
         any = true;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buf[i] == '\n' || buf[i] == '\r') {
-                ended = true;
-                break;
-            }
-            line.push_back(buf[i]);
-        }
-    }
+        const std::size_t end = chunk.find_first_of("\r\n");
+        line.append(chunk.substr(0, end));
+        return end == std::string_view::npos;
+    });
     ::close(fd);
+    if (!read) return ImportSourceReadFailure(ImportSourceRead::Unreadable);
     if (!any) return ImportSourceReadFailure(ImportSourceRead::Empty);
     if (LooksLikeUtf8(line)) return ImportSourceReadFailure(ImportSourceRead::NotShiftJis);
     ImportSourceRead r;

@@ -18,6 +18,7 @@
 #include "Canvas.h"
 #include "DisplayList.h"
 #include "EditorSettings.h"
+#include "FdIo.h"
 #include "ImageUtils.h"
 #include "MessageBoxService.h"
 #include "ObjectDefaults.h"
@@ -264,18 +265,6 @@ bool ReadWholeFile(const fs::path& file, std::string& bytes) {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(std::size_t(n));
-    }
-    return true;
 }
 
 // A link to the old file under the backup name, or a copy where the file system has no links.

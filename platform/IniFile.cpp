@@ -2,6 +2,7 @@
 #include "IniFile.h"
 
 #include "Cp932.h"
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "TempFiles.h"
 #include "TrimBlanks.h"
@@ -146,18 +147,6 @@ mode_t CurrentUmask() {
     return 022;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes data to a private temporary file in target's folder, flushes it and renames it over
 // target, so that readers see either the old file or the new one, whole.
 bool ReplaceFileAtomically(const fs::path& path, std::string_view data) {
@@ -219,15 +208,10 @@ bool ReadWhole(const fs::path& path, std::string& text) {
         case ReadOpen::Unreadable: return false;
         case ReadOpen::Opened: break;
     }
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    const bool ok = ReadChunks(fd, [&](std::string_view chunk) {
+        text.append(chunk);
+        return true;
+    });
     ::close(fd);
     if (!ok) text.clear();
     return ok;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "TempFiles.h"
 
@@ -19,19 +20,6 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -89,7 +77,7 @@ bool TLineFile::Open(const std::filesystem::path& file, Mode mode) {
 
 bool TLineFile::Flush() {
     if (failed_ || !IsOpen()) return false;
-    if (!WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+    if (!WriteAll(fd_, buffer_)) failed_ = true;
     buffer_.clear();
     return !failed_;
 }

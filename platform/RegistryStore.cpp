@@ -7,6 +7,7 @@
 #include "RegistryStore.h"
 
 #include "Cp932.h"
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "Folders.h"
 #include "TempFiles.h"
@@ -68,16 +69,11 @@ RegistryState ReadWhole(const fs::path& file, std::string& bytes) {
         case ReadOpen::Opened: break;
     }
     Fd fd(raw);
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) return RegistryState::Read;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return RegistryState::Unreadable;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool read = ReadChunks(fd.get(), [&](std::string_view chunk) {
+        bytes.append(chunk);
+        return true;
+    });
+    return read ? RegistryState::Read : RegistryState::Unreadable;
 }
 
 IniFile Load(const fs::path& file, RegistryState& state) {

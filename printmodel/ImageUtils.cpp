@@ -16,6 +16,7 @@
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
 #include "Canvas.h"
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
@@ -29,13 +30,10 @@ std::string ReadWhole(const std::filesystem::path& file) {
     if (OpenRegularForReading(file, fd) != ReadOpen::Opened)
         throw std::runtime_error(text::Sjis("ファイルを開けません  \r\n") + PathToCp932(file) + "  ");
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buffer, std::size_t(n));
-    }
+    ReadChunks(fd, [&](std::string_view chunk) {  // a read error ends the bytes, as the file's end does
+        bytes.append(chunk);
+        return true;
+    });
     ::close(fd);
     return bytes;
 }

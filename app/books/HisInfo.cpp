@@ -28,6 +28,7 @@
 #include <ios>
 
 #include "Cp932.h"
+#include "FdIo.h"
 #include "PathText.h"
 #include "SjisLiteral.h"
 #include "TempFiles.h"
@@ -69,19 +70,6 @@ bool ReadAll(int fd, void* buf, std::size_t n) {
         if (r <= 0) return false;
         p += r;
         n -= static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t n = data.size();
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "Folders.h"
 #include "MessageBoxService.h"
@@ -69,19 +70,15 @@ TNewsCache ReadNewsCache(const fs::path& file) {
         return cache;
     }
     std::string bytes;
-    char buffer[16384];
-    while (bytes.size() < kMaxCacheBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            cache.unreadable = true;
-            return cache;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool read = ReadChunks(fd, [&](std::string_view chunk) {
+        bytes.append(chunk);
+        return bytes.size() < kMaxCacheBytes;
+    });
     ::close(fd);
+    if (!read) {
+        cache.unreadable = true;
+        return cache;
+    }
     if (bytes.size() < kNewsDateBytes) return cache;
     bytes.resize(std::min(bytes.find('\0'), bytes.size()));  // the text ends at a zero byte
     cache.date = cp932::CutBytes(bytes, kNewsDateBytes);

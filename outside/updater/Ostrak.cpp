@@ -36,6 +36,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "Folders.h"
 #include "HandOver.h"
@@ -82,26 +83,14 @@ int CopyChecked(const Item& item) {
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     std::int64_t size = 0;
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        hash.addData(QByteArrayView(buffer, n));
-        size += n;
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else done += w;
-        }
-        if (!ok) break;
-    }
+    bool written = true;
+    bool ok = qv::ReadChunks(in, [&](std::string_view chunk) {
+        hash.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+        size += static_cast<std::int64_t>(chunk.size());
+        written = qv::WriteAll(out, chunk);
+        return written;
+    });
+    ok = ok && written;
     ::close(in);
     ok = ok && ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
     if (ok && item.dateTime.isValid()) {

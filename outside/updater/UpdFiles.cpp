@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
+#include "FdIo.h"
 #include "FileOpen.h"
 
 namespace qv {
@@ -65,18 +66,12 @@ std::optional<QString> FileSha256Hex(const std::filesystem::path& file) {
     int fd = -1;
     if (OpenRegularForReading(file, fd) != ReadOpen::Opened) return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        hash.addData(QByteArrayView(buffer, n));
-    }
+    const bool read = ReadChunks(fd, [&](std::string_view chunk) {
+        hash.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+        return true;
+    });
     ::close(fd);
+    if (!read) return std::nullopt;
     return QString::fromLatin1(hash.result().toHex());
 }
 

@@ -1,5 +1,7 @@
 #include "TempFiles.h"
 
+#include "FdIo.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -47,16 +49,6 @@ std::string Unique() {
 
 std::string NameFor(std::string_view base) {
     return "." + std::string(base) + std::string(kMarker) + HostTag() + "-" + std::to_string(::getpid()) + "-" + Unique();
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 void SyncFolder(const fs::path& folder) {

@@ -11,6 +11,7 @@
 
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
+#include "FdIo.h"
 #include "FileOpen.h"
 #include "Settings.h"
 #include "TempFiles.h"
@@ -127,20 +128,12 @@ ReadOpen ReadFile(const std::filesystem::path& file, std::string& bytes) {
     int fd = -1;
     const ReadOpen opened = OpenRegularForReading(file, fd);
     if (opened != ReadOpen::Opened) return opened;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return ReadOpen::Unreadable;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxFileBytes) break;  // the entries it needs lie at the front
-    }
+    const bool read = ReadChunks(fd, [&](std::string_view chunk) {
+        bytes.append(chunk);
+        return bytes.size() <= kMaxFileBytes;  // the entries it needs lie at the front
+    });
     ::close(fd);
-    return ReadOpen::Opened;
+    return read ? ReadOpen::Opened : ReadOpen::Unreadable;
 }
 
 }  // namespace
