@@ -20,6 +20,8 @@
 # - The same pass turns moc off for a target none of whose units or headers beside them declares a
 #   Qt object: most test programs and the Qt-free libraries. Left on, each of them ran moc's scan
 #   and compiled an empty moc unit, about 1.5 processor-seconds a target over two hundred targets.
+# - A batch also compiles the moc output of its units' headers, after each unit, so that a target's
+#   moc unit (mocs_compilation.cpp) is left empty rather than parsing the same headers once more.
 # - A test program's batches hold sixteen: its units are compiled at -Og with line tables only, so
 #   the headers are a larger share of each, and a test program of up to sixteen files parses them
 #   once.
@@ -87,6 +89,31 @@ function(_qv_needs_moc srcdir out)
   set(${out} ${needs} PARENT_SCOPE)
 endfunction()
 
+# Every item TARGET links, directly or handed on through the interfaces of the targets it links
+# (a private link of a static library hands on nothing but the link itself, $<LINK_ONLY:...>).
+function(qv_linked_targets target out)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(NOT links)
+    set(links "")
+  endif()
+  set(seen "")
+  set(queue ${links})
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^\\$<LINK_ONLY:" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(TARGET ${item})
+      get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND queue ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 function(_qv_batch_target target)
   get_target_property(type ${target} TYPE)
   get_target_property(imported ${target} IMPORTED)
@@ -139,6 +166,49 @@ function(_qv_batch_target target)
     endforeach()
   endif()
 
+  # A unit whose header declares a Qt object takes that header's moc output into its batch, so the
+  # output is compiled with the headers the batch parses anyway instead of in a unit of its own
+  # (mocs_compilation.cpp parsed Qt's headers and the target's again, about six processor-seconds a
+  # target). moc looks for the header in the target's include folders, so a header outside them
+  # (its own and those the targets it links hand on) stays with mocs_compilation.cpp, as does a base
+  # name two headers of the target share (moc would give both outputs one name).
+  set(moc_units "")
+  if(automoc)
+    get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+    qv_linked_targets(${target} linked)
+    foreach(link IN LISTS linked)
+      if(TARGET ${link})
+        get_target_property(more ${link} INTERFACE_INCLUDE_DIRECTORIES)
+        if(more)
+          list(APPEND includes ${more})
+        endif()
+      endif()
+    endforeach()
+    set(moc_names "")
+    set(twice "")
+    foreach(unit IN LISTS batched)
+      string(REGEX REPLACE "\\.cpp$" ".h" header ${unit})
+      if(EXISTS ${header})
+        file(STRINGS ${header} qt REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+        get_filename_component(folder ${header} DIRECTORY)
+        if(qt AND folder IN_LIST includes)
+          get_filename_component(name ${header} NAME_WE)
+          if(name IN_LIST moc_names)
+            list(APPEND twice ${name})
+          endif()
+          list(APPEND moc_names ${name})
+          list(APPEND moc_units ${unit})
+        endif()
+      endif()
+    endforeach()
+    foreach(unit IN LISTS moc_units)
+      get_filename_component(name ${unit} NAME_WE)
+      if(name IN_LIST twice)
+        list(REMOVE_ITEM moc_units ${unit})
+      endif()
+    endforeach()
+  endif()
+
   set(size ${QV_UNITY_BATCH_SIZE})
   get_target_property(test_program ${target} QV_TEST_PROGRAM)
   if(test_program)
@@ -152,6 +222,10 @@ function(_qv_batch_target target)
     foreach(unit IN LISTS units)
       file(RELATIVE_PATH rel ${dir} ${unit})
       string(APPEND content "#include \"${rel}\"\n")
+      if(unit IN_LIST moc_units)
+        get_filename_component(name ${unit} NAME_WE)
+        string(APPEND content "#include \"moc_${name}.cpp\"\n")
+      endif()
     endforeach()
     math(EXPR index "${first} / ${size}")
     file(CONFIGURE OUTPUT ${dir}/batch_${index}.cpp CONTENT "${content}" @ONLY)
