@@ -22,11 +22,16 @@
 #   and compiled an empty moc unit, about 1.5 processor-seconds a target over two hundred targets.
 # - A batch also compiles the moc output of its units' headers, after each unit, so that a target's
 #   moc unit (mocs_compilation.cpp) is left empty rather than parsing the same headers once more.
-# - A test program's batches hold sixteen: its units are compiled at -Og with line tables only, so
-#   the headers are a larger share of each, and a test program of up to sixteen files parses them
-#   once.
+# - Test code's batches (cmake/QvTest.cmake) hold sixteen: its units are compiled at -Og with line
+#   tables only, so the headers are a larger share of each, and a test program of up to sixteen
+#   files parses them once.
 option(QV_UNITY_BUILD "Compile the units of each target in batches" ON)
 set(QV_UNITY_BATCH_SIZE 8)
+if(QV_SANITIZE)
+  # The sanitizer trees are built whole by test.sh and seldom edited file by file, and at -O0 the
+  # shared headers are the larger share of a batch: fewer, larger batches.
+  set(QV_UNITY_BATCH_SIZE 16)
+endif()
 set(QV_TEST_UNITY_BATCH_SIZE 16)
 
 # True in OUT when SRC (absolute) of TARGET must be compiled alone.
@@ -210,7 +215,7 @@ function(_qv_batch_target target)
   endif()
 
   set(size ${QV_UNITY_BATCH_SIZE})
-  get_target_property(test_program ${target} QV_TEST_PROGRAM)
+  get_target_property(test_program ${target} QV_TEST_CODE)
   if(test_program)
     set(size ${QV_TEST_UNITY_BATCH_SIZE})
   endif()

@@ -10,7 +10,8 @@
 #   took about three processor-seconds a link, ten times the rest of the link. Like the rest of the
 #   debug information (CMakeLists.txt, the compiler cache), an object names the .dwo file by the
 #   folder that compiled it first.
-# - Test programs carry line tables only (-g1): a backtrace still names file and line, and the
+# - Test code (the test programs, and the doubles and samples they link: qv_test_code() in
+#   cmake/QvTest.cmake) carries line tables only (-g1): a backtrace still names file and line, and the
 #   objects and links are a third smaller. The program and its libraries keep full -g. The
 #   sample-data writers (tools/) and the benches carry line tables only too: they are not the
 #   program, and a profile or a backtrace of them needs no more.
@@ -20,7 +21,7 @@
 #   of their time: the tree's tests took 164 processor-seconds, about 140 with the writers at -O1,
 #   and its longest test program 50 s instead of 31-45 s. The code the tests read through (the
 #   search library, the program's readers) stays at -O0.
-# - Test programs' own units are optimised with -Og where the tree optimises at all: the code under
+# - Test code is optimised with -Og where the tree optimises at all: the code under
 #   test is the libraries', compiled as the program ships them, and a test file's assertions gain
 #   nothing from -O2 but its cost (three test batches took 71 processor-seconds at -O2, 41 at
 #   -Og). -Og still runs the flow analysis behind the uninitialised-value warnings.
@@ -129,7 +130,7 @@ function(qv_apply_precompiled_headers)
     if(NOT qt)
       continue()
     endif()
-    get_target_property(test_flags ${t} QV_TEST_PROGRAM)
+    get_target_property(test_flags ${t} QV_TEST_CODE)
     if(test_flags)
       target_precompile_headers(${t} REUSE_FROM QvPchQtTest)
     else()

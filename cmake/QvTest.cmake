@@ -17,11 +17,19 @@ function(qv_add_test name)
   if(TARGET QvTestOverrides)
     target_link_libraries(${name} PRIVATE QvTestOverrides)
   endif()
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
-    QV_TEST_PROGRAM ON)
-  target_compile_options(${name} PRIVATE ${QV_TEST_COMPILE_FLAGS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  qv_test_code(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_BIN_DIR=${QV_BIN_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 600)
+endfunction()
+
+# qv_test_code(TARGET)
+# Compiles TARGET as test code: a test program, or the doubles and samples the test programs link.
+# Test code takes the test flags (QV_TEST_COMPILE_FLAGS, cmake/QvBuildSpeed.cmake), the test batch
+# size (cmake/QvBatches.cmake) and the test programs' precompiled headers when those are on.
+function(qv_test_code target)
+  set_target_properties(${target} PROPERTIES QV_TEST_CODE ON)
+  target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_FLAGS})
 endfunction()
