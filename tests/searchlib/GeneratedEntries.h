@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +36,7 @@ public:
 
     std::string Kanji(int chars) {
         std::string s;
+        s.reserve(static_cast<std::size_t>(chars) * 2);
         for (int i = 0; i < chars; ++i) s += kanji_[static_cast<std::size_t>(Below(static_cast<int>(kanji_.size())))];
         return s;
     }
@@ -47,9 +47,10 @@ public:
         return s;
     }
 
-    // A text that often shares its beginning with the previous one (the masters front-code them).
-    std::string Related(const std::string& previous, std::size_t unit, std::size_t maxUnits,
-                        const std::function<std::string(int)>& fresh) {
+    // A text that often shares its beginning with the previous one (the masters front-code them);
+    // fresh(n) makes n new units.
+    template <typename Fresh>
+    std::string Related(const std::string& previous, std::size_t unit, std::size_t maxUnits, const Fresh& fresh) {
         const std::size_t have = previous.size() / unit;
         switch (Below(5)) {
         case 0: return previous;  // the same text again
@@ -86,6 +87,9 @@ inline std::string TelText(std::uint32_t value) {
 inline std::vector<DirectoryEntry> MakeEntries(int numbers, unsigned seed, int maxIncrease = 1'000'000) {
     EntryGenerator gen(seed);
     std::vector<DirectoryEntry> entries;
+    // Room for three entries a number (the counts below give 2.8 on average), so that the entries
+    // are not moved as the vector grows.
+    entries.reserve(static_cast<std::size_t>(numbers) * 3);
     std::uint32_t value = 16'777'216 + static_cast<std::uint32_t>(gen.Below(1000));
     DirectoryEntry previous;
     previous.name = gen.Kanji(3);
@@ -107,8 +111,8 @@ inline std::vector<DirectoryEntry> MakeEntries(int numbers, unsigned seed, int m
             e.nameKana = gen.Related(previous.nameKana, 1, qv::dirwriter::kMaxReadingBytes, [&](int n) { return gen.Reading(n); });
             e.address = gen.Kanji(1 + gen.Below(20));
             if (gen.Below(4)) e.detail = gen.Related(previous.detail, 2, 40, [&](int n) { return gen.Kanji(n); });
-            entries.push_back(e);
             previous = e;
+            entries.push_back(std::move(e));
         }
     }
     std::shuffle(entries.begin(), entries.end(), gen.Rng());
