@@ -11,8 +11,8 @@
 #   debug information (CMakeLists.txt, the compiler cache), an object names the .dwo file by the
 #   folder that compiled it first.
 # - Test code (the test programs, and the doubles and samples they link: qv_test_code() in
-#   cmake/QvTest.cmake) carries line tables only (-g1): a backtrace still names file and line, and the
-#   objects and links are a third smaller. The program and its libraries keep full -g. The
+#   cmake/QvTest.cmake) carries line tables only (-g1): a backtrace still names file and line, and
+#   the objects and links are a third smaller. The program and its libraries keep full -g. The
 #   sample-data writers (tools/) and the benches carry line tables only too: they are not the
 #   program, and a profile or a backtrace of them needs no more.
 # - In the sanitizer tree (a Debug build) the sample-data writers (tools/) are optimised with -O1,
@@ -21,10 +21,10 @@
 #   of their time: the tree's tests took 164 processor-seconds, about 140 with the writers at -O1,
 #   and its longest test program 50 s instead of 31-45 s. The code the tests read through (the
 #   search library, the program's readers) stays at -O0.
-# - Test code is optimised with -Og where the tree optimises at all: the code under
-#   test is the libraries', compiled as the program ships them, and a test file's assertions gain
-#   nothing from -O2 but its cost (three test batches took 71 processor-seconds at -O2, 41 at
-#   -Og). -Og still runs the flow analysis behind the uninitialised-value warnings.
+# - Test code is optimised with -Og where the tree optimises at all: the code under test is the
+#   libraries', compiled as the program ships them, and a test file's assertions gain nothing from
+#   -O2 but its cost (three test batches took 71 processor-seconds at -O2, 41 at -Og). -Og still
+#   runs the flow analysis behind the uninitialised-value warnings.
 # - Precompiled headers (option QV_PRECOMPILED_HEADERS, off by default): two shared sets, compiled
 #   once per build tree by the targets QvPchQt and QvPchQtTest, reused (REUSE_FROM) by every
 #   Qt-based target. GCC takes a precompiled header only when the flags that shape it agree, which
