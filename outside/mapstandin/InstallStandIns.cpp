@@ -38,10 +38,19 @@ struct Key {
     std::string value;  // UTF-8
 };
 
+// The built stand-ins, found from the folder of this installer's own file (not the program folder,
+// which QUVARN_EXEDIR may move): the build places both, and a path compiled in would make this
+// object differ in every clone of the tree, so that no clone could take it from the compiler cache.
+fs::path StandInsFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path() / QV_STANDINS_FROM_INSTALLER;
+}
+
 bool CopyProgram(const fs::path& to) {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
-    fs::copy_file(QV_MAPSTANDIN_PATH, to, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(StandInsFolder() / "qv-mapstandin", to, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::permissions(to, fs::perms(0755), ec);
     if (ec) std::fprintf(stderr, "qv-install-standins: cannot copy the stand-in to %s: %s\n", to.c_str(), ec.message().c_str());
     return !ec;
@@ -49,7 +58,7 @@ bool CopyProgram(const fs::path& to) {
 
 bool CopyLibrary(const char* name, const fs::path& folder) {
     std::error_code ec;
-    fs::copy_file(fs::path(QV_ATLASMATE_DIR) / name, folder / name, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(StandInsFolder() / name, folder / name, fs::copy_options::overwrite_existing, ec);
     if (ec) std::fprintf(stderr, "qv-install-standins: cannot copy %s: %s\n", name, ec.message().c_str());
     return !ec;
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -42,7 +43,9 @@ protected:
         saved = G();
         G().gUserPath = (tmp.path() / "user").string() + "/";
         G().gDataPath = (tmp.path() / "data").string() + "/";
-        G().gExePath = QV_BIN_DIR "/";
+        const char* bin = std::getenv("QV_BIN_DIR");
+        ASSERT_TRUE(bin) << "QV_BIN_DIR names the program folder (ctest sets it)";
+        G().gExePath = std::string(bin) + "/";
         fs::create_directories(G().gUserPath);
         fs::create_directories(G().gDataPath);
     }

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -208,10 +209,10 @@ TEST_F(MarkBook, AnOutputAsksWritesCountsAndCloses) {
     delete w;
 }
 
-#ifdef QV_STANDINS_DIR
 TEST_F(MarkBook, TheAtlasMateStandInHoldsOneMarkPerEntry) {
-    for (const char* lib : {"Atm95.so", "MarkDll.so"})
-        fs::copy_file(fs::path(QV_STANDINS_DIR) / lib, fs::path(G().gExePath) / lib);
+    const char* standIns = std::getenv("QV_STANDINS_DIR");
+    ASSERT_TRUE(standIns) << "QV_STANDINS_DIR names the built stand-ins (ctest sets it)";
+    for (const char* lib : {"Atm95.so", "MarkDll.so"}) fs::copy_file(fs::path(standIns) / lib, fs::path(G().gExePath) / lib);
     const fs::path file = tmp.path() / "data" / "Mark01.mri";
     ScriptedMessageBox boxes;
     MarkSaveDialog dialog;
@@ -230,7 +231,6 @@ TEST_F(MarkBook, TheAtlasMateStandInHoldsOneMarkPerEntry) {
     EXPECT_NE(bytes.find(Sjis("\t 株式会社 サンプル \n")), std::string::npos);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-#endif
 
 }  // namespace
 }  // namespace qv

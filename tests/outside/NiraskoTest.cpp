@@ -62,7 +62,9 @@ TEST(NiraskoContainer, TheCraftedFileIsDamagedAndTheRestoreProgramSaysSoWithoutA
     const fs::path exe = folder / "book.exe";
     {
         std::ofstream out(exe, std::ios::binary);
-        out << qv::ReadFileBytes(QV_NIRASKO_SFX) << *container << nirasko::Trailer(container->size());
+        const char* sfx = std::getenv("QV_NIRASKO_SFX");
+        ASSERT_TRUE(sfx) << "QV_NIRASKO_SFX names the built restore program (ctest sets it)";
+        out << qv::ReadFileBytes(sfx) << *container << nirasko::Trailer(container->size());
     }
     fs::permissions(exe, fs::perms::owner_all);
     const int status = std::system(("'" + exe.string() + "' </dev/null >/dev/null 2>&1").c_str());

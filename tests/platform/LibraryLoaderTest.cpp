@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 
@@ -15,7 +17,9 @@ namespace {
 using AddFn = int (*)(int, int);
 
 TEST(LibraryLoader, LoadsByFullPathBindsByNameAndStaysMapped) {
-    const std::filesystem::path path = QV_TEST_LIB;
+    const char* testLib = std::getenv("QV_TEST_LIB");
+    ASSERT_TRUE(testLib) << "QV_TEST_LIB names the library to load (ctest sets it)";
+    const std::filesystem::path path = testLib;
     std::string error = "stale";
     auto library = LibraryLoader::Current().Load(path, &error);
     ASSERT_NE(library, nullptr) << error;
