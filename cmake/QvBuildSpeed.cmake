@@ -39,6 +39,13 @@
 #   nearly equal, system time 223 s against 46 s); two at a time, 121 against 113. One unit at a
 #   time on an idle machine they did save about a third, so a machine whose page faults are cheap
 #   may turn them on.
+# - moc runs without the compiler's own include folders (qv_moc_without_system_headers()). AUTOMOC
+#   hands moc those folders as well, so moc read the standard library's headers behind every Qt
+#   header it followed: about 0.4 s a header, and some 50 processor-seconds a tree for its 89
+#   headers, on every build, since no cache holds moc's output. Without them a header takes a
+#   quarter of that. moc still reads our headers and Qt's, for their macros and the includes that
+#   Qt's headers ask moc to add (Q_MOC_INCLUDE), and its output was the same, byte for byte, for
+#   every header of the tree. The standard library declares nothing moc looks for.
 
 if(NOT QV_LINKER_CHOSEN)
   find_program(QV_MOLD mold)
@@ -135,6 +142,34 @@ function(qv_apply_precompiled_headers)
       target_precompile_headers(${t} REUSE_FROM QvPchQtTest)
     else()
       target_precompile_headers(${t} REUSE_FROM QvPchQt)
+    endif()
+  endforeach()
+endfunction()
+
+# Runs every AUTOMOC target's moc through a wrapper (cmake/moc-without-system-headers.sh.in) that
+# drops the compiler's implicit include folders from its arguments; see the top of this file.
+# Called at the end of the configuration, when every target is known.
+function(qv_moc_without_system_headers)
+  if(NOT TARGET Qt6::moc)
+    return()
+  endif()
+  get_target_property(QV_REAL_MOC Qt6::moc LOCATION)
+  set(dropped "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    list(APPEND dropped "'-I${dir}'")
+  endforeach()
+  if(NOT dropped)
+    return()
+  endif()
+  list(JOIN dropped "|" QV_MOC_DROPPED_INCLUDES)
+  set(wrapper ${CMAKE_BINARY_DIR}/qv-moc)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/moc-without-system-headers.sh.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  _qv_every_target(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
     endif()
   endforeach()
 endfunction()
