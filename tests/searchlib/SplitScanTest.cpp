@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -295,22 +296,30 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A directory written once for the whole program.
+// A directory written once for the whole program, or one that a parent process wrote.
 class Generated {
 public:
-    Generated(const qv::dirgen::Profile& profile) {
-        qv::dirgen::WriteSampleDirectory(profile, qv::dirgen::kDefaultSeed, root_.Path() / "data", root_.Path() / "dic");
+    explicit Generated(const qv::dirgen::Profile& profile) : scratch_(std::make_unique<qv::testing::ScratchDir>()), root_(scratch_->Path()) {
+        qv::dirgen::WriteSampleDirectory(profile, qv::dirgen::kDefaultSeed, root_ / "data", root_ / "dic");
     }
-    Directory In(const std::string& label) const {
-        return {label, (root_.Path() / "data").string() + "/", (root_.Path() / "dic").string() + "/"};
-    }
-    fs::path Master() const { return root_.Path() / "data" / "corpam"; }
+    // The parent's folder, left to the parent to remove.
+    explicit Generated(fs::path parents) : root_(std::move(parents)) {}
+
+    Directory In(const std::string& label) const { return {label, (root_ / "data").string() + "/", (root_ / "dic").string() + "/"}; }
+    fs::path Master() const { return root_ / "data" / "corpam"; }
+    const fs::path& Root() const { return root_; }
 
 private:
-    qv::testing::ScratchDir root_;
+    std::unique_ptr<qv::testing::ScratchDir> scratch_;
+    fs::path root_;
 };
 
 const qv::dirgen::Profile kSplitProfile{"split", 30'000, true, 300, 0.02};
+
+// A death test's child is this program started again for that one test, and it would write the
+// whole-country directory again before reaching the statement under test: half a minute under
+// ThreadSanitizer. The parent names its folder here instead.
+constexpr const char* kParentsWholeCountry = "QV_SPLIT_TESTS_WHOLE_COUNTRY";
 
 Generated& Tiny() {
     static Generated tiny(*qv::dirgen::FindProfile("tiny"));
@@ -318,7 +327,10 @@ Generated& Tiny() {
 }
 
 Generated& WholeCountry() {
-    static Generated whole(kSplitProfile);
+    static Generated whole = [] {
+        const char* parents = std::getenv(kParentsWholeCountry);
+        return parents && *parents ? Generated(fs::path(parents)) : Generated(kSplitProfile);
+    }();
     return whole;
 }
 
@@ -488,6 +500,7 @@ TEST(ScanPoolDeathTest, EndingThePoolDuringAScanLeavesItToItsCaller) {
         Use(kRecordByRecord);
         ASSERT_EQ(zelmot::CountArea(request, expected, CallOf(all, 100)), zelmot::kOk);
     }
+    ::setenv(kParentsWholeCountry, WholeCountry().Root().c_str(), 1);
     EXPECT_EXIT(
         {
             Use(kBlockAChunk);
@@ -500,6 +513,7 @@ TEST(ScanPoolDeathTest, EndingThePoolDuringAScanLeavesItToItsCaller) {
             std::exit(code == zelmot::kOk && count == expected && reports.size() > 3 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    ::unsetenv(kParentsWholeCountry);
 }
 
 }  // namespace
