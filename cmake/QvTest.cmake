@@ -1,12 +1,17 @@
-# qv_add_test(NAME SOURCES files... LIBS libs... [QT])
+# qv_add_test(NAME SOURCES files... LIBS libs... [QT] [PARTS filters...])
 # One test program per unit or folder, registered with CTest. QT test programs get a main that
 # creates a QApplication on the offscreen platform and the scripted message box.
 #
 # Its units are compiled in batches like every other target's (cmake/QvBatches.cmake), so names
 # local to one test file must be unique within its program.
+#
+# PARTS runs the program as several CTest tests, so that its longest cases run beside the rest
+# instead of after them: one test NAME_partN for each GoogleTest filter, and NAME for every case
+# no filter names. Each part is a process of its own, so cases that share a fixture written once
+# per program belong in one part.
 
 function(qv_add_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;PARTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_QT)
@@ -19,8 +24,20 @@ function(qv_add_test name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   qv_test_code(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
+  set(tests ${name})
+  if(T_PARTS)
+    list(JOIN T_PARTS ":" named)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${named})
+    set(n 0)
+    foreach(filter IN LISTS T_PARTS)
+      math(EXPR n "${n} + 1")
+      add_test(NAME ${name}_part${n} COMMAND ${name} --gtest_filter=${filter})
+      list(APPEND tests ${name}_part${n})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_BIN_DIR=${QV_BIN_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT 600)
 endfunction()
