@@ -317,7 +317,7 @@ private:
 const qv::dirgen::Profile kSplitProfile{"split", 30'000, true, 300, 0.02};
 
 // A death test's child is this program started again for that one test, and it would write the
-// whole-country directory again before reaching the statement under test: half a minute under
+// whole-country directory again before reaching the statement under test: ten seconds under
 // ThreadSanitizer. The parent names its folder here instead.
 constexpr const char* kParentsWholeCountry = "QV_SPLIT_TESTS_WHOLE_COUNTRY";
 
