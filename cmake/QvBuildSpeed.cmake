@@ -47,6 +47,14 @@
 #   Qt's headers ask moc to add (Q_MOC_INCLUDE), and its output was the same, byte for byte, for
 #   every header of the tree. The standard library declares nothing moc looks for.
 
+# Static libraries get their symbol index as ar writes them (s), instead of from ranlib reading the
+# archive again afterwards: half the time of each of about 120 archives a tree.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcs <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qs <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_FINISH "")
+endforeach()
+
 if(NOT QV_LINKER_CHOSEN)
   find_program(QV_MOLD mold)
   find_program(QV_LLD ld.lld)
