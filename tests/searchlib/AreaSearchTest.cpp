@@ -14,6 +14,7 @@
 #include "RecordFields.h"
 #include "ScratchDir.h"
 #include "SjisLiteral.h"
+#include "UnwatchedWriting.h"
 #include "dictwriter/DictionaryWriter.h"
 #include "dirwriter/AreaWriter.h"
 #include "dirwriter/CommandLine.h"
@@ -270,6 +271,7 @@ void ExpectRow(const TAreaSearchRow& row, const Expected& x, const std::string& 
 class AreaDirectory {
 public:
     AreaDirectory() {
+        const qv::testing::UnwatchedWriting unwatched;
         const auto entries = MakeEntries(10000);
         qv::dictwriter::WriteAddressDictionary(dic_.Path() / "dbmtad.dat", DictionaryPlaces());
         directory_ = qv::dirwriter::Prepare(entries);

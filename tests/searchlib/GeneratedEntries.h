@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SjisLiteral.h"
+#include "UnwatchedWriting.h"
 #include "dirwriter/DirectoryEntry.h"
 #include "sampledata/AddressSet.h"
 
@@ -85,6 +86,7 @@ inline std::string TelText(std::uint32_t value) {
 // Entries for about `numbers` numbers, each with one to eight entries (eight for every tenth),
 // the numbers rising by 1, by a few, or by much; the entries of all numbers shuffled together.
 inline std::vector<DirectoryEntry> MakeEntries(int numbers, unsigned seed, int maxIncrease = 1'000'000) {
+    const UnwatchedWriting unwatched;
     EntryGenerator gen(seed);
     std::vector<DirectoryEntry> entries;
     // Room for three entries a number (the counts below give 2.8 on average), so that the entries

@@ -14,6 +14,7 @@
 #include "ScanPool.h"
 #include "ScratchDir.h"
 #include "SjisLiteral.h"
+#include "UnwatchedWriting.h"
 #include "dirgen/Generator.h"
 #include "dirgen/SampleDirectory.h"
 
@@ -300,6 +301,7 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 class Generated {
 public:
     explicit Generated(const qv::dirgen::Profile& profile) : scratch_(std::make_unique<qv::testing::ScratchDir>()), root_(scratch_->Path()) {
+        const qv::testing::UnwatchedWriting unwatched;
         qv::dirgen::WriteSampleDirectory(profile, qv::dirgen::kDefaultSeed, root_ / "data", root_ / "dic");
     }
     // The parent's folder, left to the parent to remove.

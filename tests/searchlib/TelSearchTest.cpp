@@ -5,6 +5,7 @@
 #include "LoadedZelmot.h"
 #include "ScratchDir.h"
 #include "TelSearch.h"
+#include "UnwatchedWriting.h"
 
 #include "CorpAffix.h"
 #include "Cp932.h"
@@ -80,6 +81,7 @@ bool Same(const TTelSearchResult& a, const TTelSearchResult& b) { return std::me
 class WrittenDirectory {
 public:
     explicit WrittenDirectory(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {
+        const qv::testing::UnwatchedWriting unwatched;
         qv::dirwriter::WriteDirectory(qv::dirwriter::Prepare(entries_), data_.Path());
         qv::dictwriter::WriteSampleDictionaries(dic_.Path());
         for (const auto& e : entries_) byNumber_[e.tel].push_back(&e);
