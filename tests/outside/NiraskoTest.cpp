@@ -57,13 +57,13 @@ TEST(NiraskoContainer, TheCraftedFileIsDamagedAndTheRestoreProgramSaysSoWithoutA
     EXPECT_FALSE(nirasko::Open(*container, "abc12345"));
 
     // The restore program with the crafted container behind it, as a self-extracting file is made.
+    const char* sfx = std::getenv("QV_NIRASKO_SFX");
+    ASSERT_TRUE(sfx) << "QV_NIRASKO_SFX names the built restore program (ctest sets it)";
     const fs::path folder = fs::temp_directory_path() / ("nirasko-test-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path exe = folder / "book.exe";
     {
         std::ofstream out(exe, std::ios::binary);
-        const char* sfx = std::getenv("QV_NIRASKO_SFX");
-        ASSERT_TRUE(sfx) << "QV_NIRASKO_SFX names the built restore program (ctest sets it)";
         out << qv::ReadFileBytes(sfx) << *container << nirasko::Trailer(container->size());
     }
     fs::permissions(exe, fs::perms::owner_all);
