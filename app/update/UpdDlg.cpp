@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
-#include <QNetworkInformation>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,6 +24,7 @@
 #include "Folders.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
+#include "NetworkState.h"
 #include "QtText.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -71,12 +71,6 @@ constexpr int kMaxXmlDepth = 32;
 std::function<bool()>& ReachabilityProbe() {
     static std::function<bool()> probe;
     return probe;
-}
-
-bool SystemReachable() {
-    if (!QNetworkInformation::instance()) QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation* info = QNetworkInformation::instance();
-    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
 bool IsLoopback(const QString& host) {
@@ -321,7 +315,7 @@ void TUpdateDialog::SetReachabilityProbe(std::function<bool()> probe) { Reachabi
 
 bool TUpdateDialog::CanConnect() {
     const std::function<bool()>& probe = ReachabilityProbe();
-    if (probe ? probe() : SystemReachable()) return true;
+    if (probe ? probe() : InternetConnectionPossible()) return true;
     errorText_ = Sjis(kMsgNoInternet);
     return false;
 }
