@@ -113,6 +113,39 @@ TEST_F(SmallBook, TheCopyHoldsWhatTheTableReads) {
     EXPECT_EQ(copy.At(5).Text(EntryText::CustomCode), adrs_.FindKey({6}) ? adrs_.GetString("CustomCode") : "?");
 }
 
+TEST_F(SmallBook, TheCopyKeepsRecNoOrderAcrossGaps) {
+    // Deleted entries leave gaps in the RecNos: a few (every third gone), then far more gaps than
+    // entries (three left of eighty).
+    auto deleteAllBut = [&](auto keep) {
+        for (std::int32_t recNo = 1; recNo <= 80; ++recNo) {
+            if (keep(recNo) || !adrs_.FindKey({recNo})) continue;
+            adrs_.Delete();
+        }
+    };
+    auto expectTheTablesOrder = [&](const char* name) {
+        TBookCopy copy;
+        copy.Load(adrs_);
+        std::size_t i = 0;
+        for (adrs_.First(); !adrs_.Eof(); adrs_.Next(), ++i) {
+            ASSERT_LT(i, copy.Size()) << name;
+            EXPECT_EQ(copy.At(i).RecNo(), adrs_.GetInteger("RecNo")) << name << " row " << i;
+            EXPECT_EQ(copy.At(i).Group(), adrs_.GetInteger("Group")) << name << " row " << i;
+        }
+        EXPECT_EQ(i, copy.Size()) << name;
+    };
+    deleteAllBut([](std::int32_t recNo) { return recNo % 3 != 0; });
+    expectTheTablesOrder("every third deleted");
+    deleteAllBut([](std::int32_t recNo) { return recNo == 2 || recNo == 41 || recNo == 80; });
+    // Groups against RecNo order, so that the group index gives them backwards.
+    for (const auto& [recNo, group] : {std::pair{2, 2}, {41, 1}, {80, 0}}) {
+        ASSERT_TRUE(adrs_.FindKey({recNo}));
+        adrs_.Edit();
+        adrs_.SetInteger("Group", group);
+        adrs_.Post();
+    }
+    expectTheTablesOrder("three left");
+}
+
 TEST_F(SmallBook, TheCopyFollowsTheTable) {
     TBookCopy copy;
     EXPECT_FALSE(copy.IsCurrent(adrs_));
