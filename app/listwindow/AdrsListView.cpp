@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QStyledItemDelegate>
 #include <qdrawutil.h>
 
 #include "AppSubMsgBox.h"
@@ -213,21 +212,11 @@ void TStatusBar::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// Every row one line of text with a little air above and below, as the system's report lists have it.
-class RowHeightDelegate final : public QStyledItemDelegate {
-public:
-    explicit RowHeightDelegate(TAdrsListView* view) : QStyledItemDelegate(view), view_(view) {}
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(0, view_->RowHeight()); }
-
-private:
-    TAdrsListView* view_;
-};
-
 }  // namespace
 
 TAdrsListView::TAdrsListView(QWidget* parent) : TSortListView(parent) {
     setObjectName("lvAddress");
-    setItemDelegate(new RowHeightDelegate(this));
+    ApplyRowHeight();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -131,7 +131,7 @@ public:
     // The width a column is shown with: the stored width, or its least width when that is more.
     int ShownWidth(int columnId, int storedWidth) const;
     // The height of every row.
-    int RowHeight() const;
+    int RowHeight() const override;
 
     // The first row the list shows, -1 when empty; PutRowOnTop brings row back to the top.
     int TopRow() const;

@@ -5,6 +5,9 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace qv {
@@ -68,18 +71,27 @@ private:
     int rows_ = 0;
 };
 
-TSortListView::TSortListView(QWidget* parent) : QTreeView(parent), model_(new TSortListModel(this)) {
+TSortListView::TSortListView(QWidget* parent) : QTableView(parent), model_(new TSortListModel(this)) {
     setModel(model_);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(0);
+    ApplyRowHeight();
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setHighlightSections(false);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
-    // A divider double click is the owner's (OnDividerDblClick), not the list's own fitting.
-    // (The tree view makes that connection by its signature, so it is undone the same way.)
+    // A divider double click is the owner's (OnDividerDblClick), and a header click moves the sort,
+    // not the list's own fitting and column selection. (The table view makes those connections by
+    // their signatures, so they are undone the same way.)
     disconnect(header(), SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    disconnect(header(), SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
+    disconnect(header(), SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, &TSortListView::HeaderDividerDblClick);
     connect(header(), &QHeaderView::sectionClicked, this, &TSortListView::ColClick);
     connect(header(), &QHeaderView::sectionResized, this, &TSortListView::SectionResized);
@@ -254,17 +266,79 @@ bool TSortListView::eventFilter(QObject* watched, QEvent* event) {
             HeaderEndTrack(column);
         }
     }
-    return QTreeView::eventFilter(watched, event);
+    return QTableView::eventFilter(watched, event);
 }
 
-void TSortListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (OnDrawRow && OnDrawRow(painter, option, index.row())) return;
-    QTreeView::drawRow(painter, option, index);
+int TSortListView::RowHeight() const { return fontMetrics().height() + 4; }
+
+void TSortListView::ApplyRowHeight() { verticalHeader()->setDefaultSectionSize(RowHeight()); }
+
+void TSortListView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) ApplyRowHeight();
+}
+
+// Row by row, each row across the whole width: OnDrawRow draws it, or the row's cells are drawn as
+// the table draws them.
+void TSortListView::paintEvent(QPaintEvent* event) {
+    if (!OnDrawRow) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    const int rows = model_->Rows();
+    if (rows == 0 || model_->Columns() == 0) return;
+    const QRect area = event->rect();
+    const int first = rowAt(area.top());
+    if (first < 0) return;  // below the last row
+    const int bottom = rowAt(area.bottom());
+    const int last = bottom < 0 ? rows - 1 : bottom;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    for (int row = first; row <= last; ++row) {
+        QStyleOptionViewItem rowOption = option;
+        rowOption.rect = QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+        const bool selected = selectionModel()->isRowSelected(row, QModelIndex());
+        if (selected) rowOption.state |= QStyle::State_Selected;
+        if (hasFocus() && current.isValid() && current.row() == row) rowOption.state |= QStyle::State_HasFocus;
+        if (OnDrawRow(&painter, rowOption, row)) continue;
+        for (int column = 0; column < model_->Columns(); ++column) {
+            if (isColumnHidden(column)) continue;
+            const QModelIndex index = model_->index(row, column);
+            QStyleOptionViewItem cell = rowOption;
+            cell.rect = visualRect(index);
+            if (!cell.rect.intersects(area)) continue;
+            itemDelegateForIndex(index)->paint(&painter, cell, index);
+        }
+    }
+}
+
+// The keys of a report list: Left and Right scroll the columns, Home and End go to the first and
+// last row in the same column (a table's would stay in the row and go to its first and last cell).
+QModelIndex TSortListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    switch (action) {
+    case MoveLeft:
+    case MoveRight: {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (action == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+        return currentIndex();
+    }
+    case MoveHome:
+    case MoveEnd: {
+        const int rows = model_->Rows();
+        if (rows == 0) return {};
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        return model_->index(action == MoveHome ? 0 : rows - 1, column);
+    }
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
 }
 
 void TSortListView::startDrag(Qt::DropActions supportedActions) {
     if (showDragImage_) {
-        QTreeView::startDrag(supportedActions);
+        QTableView::startDrag(supportedActions);
         return;
     }
     // The same drag without the picture of the dragged rows.

@@ -3,6 +3,11 @@
 // asks its owner for the texts), the sort column shows a sort mark, and a click on a header moves
 // the sort column or its direction without sorting anything: the owner sorts in OnSortChange.
 //
+// It is a table view with the looks and keys of a report list: whole rows of one height, no grid,
+// no row headers; Left and Right scroll, Home and End go to the first and last row. A tree view
+// would do the same but keeps an item for every row and lays them all out at each reset: 15-20 ms
+// for a book of 100,000 entries, at the start and at every new order or narrow-down.
+//
 // The header's notices follow the list control the program was made for: a divider double click,
 // a divider being dragged (OnDividerMouseDown, raised while it moves), released (OnDividerMouseUp)
 // with OnColumnWidthChange when the width ended up different, and width changes that come from
@@ -15,9 +20,10 @@
 #include <vector>
 
 #include <QString>
-#include <QTreeView>
+#include <QTableView>
 
 class QAbstractTableModel;
+class QHeaderView;
 class QPainter;
 
 namespace qv {
@@ -43,7 +49,7 @@ private:
 
 class TSortListModel;
 
-class TSortListView : public QTreeView {
+class TSortListView : public QTableView {
     Q_OBJECT
 public:
     explicit TSortListView(QWidget* parent = nullptr);
@@ -66,6 +72,10 @@ public:
     std::function<bool(QPainter* painter, const QStyleOptionViewItem& option, int row)> OnDrawRow;
     // Rows whose texts changed: the list asks for them again.
     void InvalidateRows(int first, int last);
+    // The height of every row: a line of the list's font with a little air.
+    virtual int RowHeight() const;
+    // The column header.
+    QHeaderView* header() const { return horizontalHeader(); }
 
     // --- Sorting ---
     int SortIndex() const { return sortIndex_; }
@@ -101,8 +111,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // Gives the rows RowHeight() again (a subclass's, once it is made; the font's, on a change).
+    void ApplyRowHeight();
 
 private:
     void UpdateColumns();

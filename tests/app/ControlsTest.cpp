@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -178,6 +180,45 @@ TEST_F(SortList, RowsAreAskedForWhenShown) {
     list.resize(300, 200);
     list.grab();
     EXPECT_LT(asked, 1000);
+}
+
+TEST_F(SortList, KeysMoveByRowsAndScrollAcross) {
+    list.SetItemCount(50);
+    for (int column = 0; column < 3; ++column) list.SetColumnWidth(column, 300);  // wider than the list
+    list.resize(300, 200);
+    list.show();
+    list.setCurrentIndex(list.model()->index(10, 0));
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &e);
+        return std::pair{list.currentIndex().row(), list.currentIndex().column()};
+    };
+    EXPECT_EQ(press(Qt::Key_End), (std::pair{49, 0}));
+    EXPECT_EQ(press(Qt::Key_Home), (std::pair{0, 0}));
+    EXPECT_EQ(press(Qt::Key_Down), (std::pair{1, 0}));
+    const int across = list.horizontalScrollBar()->value();
+    EXPECT_EQ(press(Qt::Key_Right), (std::pair{1, 0}));
+    EXPECT_GT(list.horizontalScrollBar()->value(), across);
+    EXPECT_EQ(press(Qt::Key_Left), (std::pair{1, 0}));
+    EXPECT_EQ(list.horizontalScrollBar()->value(), across);
+}
+
+TEST_F(SortList, OnDrawRowDrawsEveryShownRowAcrossTheList) {
+    list.SetItemCount(1000);
+    std::map<int, QRect> drawn;
+    list.OnDrawRow = [&](QPainter*, const QStyleOptionViewItem& option, int row) {
+        drawn[row] = option.rect;
+        return true;
+    };
+    list.resize(300, 200);
+    list.grab();
+    const int height = list.RowHeight();
+    const int shown = (list.viewport()->height() + height - 1) / height;
+    ASSERT_EQ(static_cast<int>(drawn.size()), shown);
+    for (const auto& [row, rect] : drawn) {
+        EXPECT_EQ(rect, QRect(0, row * height, list.viewport()->width(), height)) << row;
+    }
+    EXPECT_EQ(drawn.rbegin()->first, shown - 1);
 }
 
 // ---- edit box ----
