@@ -1,105 +1,16 @@
 #include "Cp932.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <array>
-#include <cassert>
-#include <memory>
-#include <stdexcept>
-#include <vector>
+
+#include "Cp932Table.inc"
 
 namespace qv::cp932 {
 namespace {
 
-// Both tables are derived from the C library's converter once; after that the converter is only
-// asked again to settle which of two codes is the preferred spelling of a code point.
-struct Tables {
-    // decode[code] for code = byte (0x00-0xFF) or lead<<8|trail; 0 = undefined (except code 0).
-    std::vector<char32_t> decode = std::vector<char32_t>(0x10000, 0);
-    // encode[code point] for the Basic Multilingual Plane; 0 = not in CP932 (except U+0000).
-    std::vector<std::uint16_t> encode = std::vector<std::uint16_t>(0x10000, 0);
-};
-
-std::optional<char32_t> ConvertWithIconv(iconv_t cd, const unsigned char* in, std::size_t inLen) {
-    char32_t out = 0;
-    char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
-    char* outPtr = reinterpret_cast<char*>(&out);
-    std::size_t inLeft = inLen;
-    std::size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
-        outLeft != 0)
-        return std::nullopt;
-    return out;
-}
-
-std::optional<std::uint16_t> EncodeWithIconv(iconv_t cd, char32_t cp) {
-    unsigned char out[4] = {};
-    char* inPtr = reinterpret_cast<char*>(&cp);
-    char* outPtr = reinterpret_cast<char*>(out);
-    std::size_t inLeft = sizeof cp;
-    std::size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
-        return std::nullopt;
-    const std::size_t written = sizeof out - outLeft;
-    if (written == 1) return out[0];
-    if (written == 2) return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
-    return std::nullopt;
-}
-
-struct IconvHandle {
-    iconv_t cd;
-    IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("CP932 converter not available: ") + from + " -> " + to);
-    }
-    ~IconvHandle() { iconv_close(cd); }
-};
-
-std::unique_ptr<Tables> BuildTables() {
-    auto t = std::make_unique<Tables>();
-    IconvHandle dec("UTF-32LE", "CP932");
-    IconvHandle enc("CP932", "UTF-32LE");
-    std::vector<std::uint8_t> duplicated(0x10000, 0);
-
-    auto record = [&](std::uint16_t code, char32_t cp) {
-        t->decode[code] = cp;
-        if (cp >= 0x10000) return;
-        if (t->encode[cp] != 0 || (cp == 0 && code != 0)) duplicated[cp] = 1;
-        else t->encode[cp] = code;
-    };
-
-    for (unsigned b = 0; b < 0x100; ++b) {
-        if (IsLeadByte(static_cast<unsigned char>(b))) continue;
-        const unsigned char in[1] = {static_cast<unsigned char>(b)};
-        if (auto cp = ConvertWithIconv(dec.cd, in, 1)) record(static_cast<std::uint16_t>(b), *cp);
-    }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            if (!IsTrailByte(static_cast<unsigned char>(trail))) continue;
-            const unsigned char in[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-            if (auto cp = ConvertWithIconv(dec.cd, in, 2))
-                record(static_cast<std::uint16_t>(lead << 8 | trail), *cp);
-        }
-    }
-    for (char32_t cp = 1; cp < 0x10000; ++cp) {
-        if (!duplicated[cp]) continue;
-        if (auto code = EncodeWithIconv(enc.cd, cp)) t->encode[cp] = *code;
-    }
-    // Characters the converter encodes without decoding to them (one-way mappings such as
-    // U+00A5 YEN SIGN) are not added: a stored text must decode to what was typed.
-    return t;
-}
-
-const Tables& T() {
-    static const std::unique_ptr<Tables> tables = BuildTables();
-    return *tables;
-}
-
-inline bool Defined(const Tables& t, std::uint16_t code) { return code == 0 || t.decode[code] != 0; }
+// The tables are the build's copy of the converter's (Cp932Table.inc), in the program's read-only
+// data: asking the converter for every code, as the program once did, took some 3 ms at the start
+// of every program that handles text, and copying them in still 1.5 ms of fresh pages.
+inline bool Defined(std::uint16_t code) { return code == 0 || kCp932Decode[code] != 0; }
 
 }  // namespace
 
@@ -128,18 +39,17 @@ std::size_t CharCount(std::string_view s) {
 }
 
 std::optional<char32_t> DecodeAt(std::string_view s, std::size_t pos) {
-    const Tables& t = T();
     const auto b = static_cast<unsigned char>(s[pos]);
     if (IsLeadByte(b)) {
         if (pos + 1 >= s.size()) return std::nullopt;
         const auto trail = static_cast<unsigned char>(s[pos + 1]);
         if (!IsTrailByte(trail)) return std::nullopt;
         const auto code = static_cast<std::uint16_t>(b << 8 | trail);
-        if (!Defined(t, code)) return std::nullopt;
-        return t.decode[code];
+        if (!Defined(code)) return std::nullopt;
+        return kCp932Decode[code];
     }
-    if (!Defined(t, b)) return std::nullopt;
-    return t.decode[b];
+    if (!Defined(b)) return std::nullopt;
+    return kCp932Decode[b];
 }
 
 std::size_t FirstInvalid(std::string_view s) {
@@ -152,7 +62,7 @@ bool IsValid(std::string_view s) { return FirstInvalid(s) == std::string_view::n
 
 std::uint16_t EncodeCodePoint(char32_t cp) {
     if (cp >= 0x10000) return 0;
-    return T().encode[cp];
+    return kCp932Encode[cp];
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

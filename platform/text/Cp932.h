@@ -1,9 +1,9 @@
 // CP932 (Shift-JIS with the NEC and IBM extensions) is the one text encoding of stored data.
 //
 // Domain code holds CP932 bytes in std::string; this unit is the only place that converts them.
-// The conversion tables are built once, on first use, from the C library's "CP932" converter:
-// decoding walks a 64 KiB table and encoding a code-point table, so converting is a table lookup
-// per character and is safe from any thread.
+// The conversion tables are the C library's "CP932" converter's, as the build wrote them down
+// (Cp932Derive.h) into constant data: decoding walks a table of every code and encoding a table of
+// every code point, so converting is a table lookup per character and is safe from any thread.
 //
 // Codes that CP932 spells twice (the NEC-selected IBM extensions 0xED40-0xEEFC and the IBM
 // extensions 0xFA40-0xFC4B overlap) decode to one code point, and encoding that code point gives

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Cp932Derive.h"
+
 using namespace qv::cp932;
 
 namespace {
@@ -61,6 +63,29 @@ TEST(Cp932Codec, RefusesInvalidInput) {
     EXPECT_FALSE(FromUtf8("\xc3"));             // broken UTF-8
     EXPECT_EQ(ToUtf8Lossy("a\x82"), "a\xef\xbf\xbd");
     EXPECT_TRUE(IsValid(""));
+}
+
+TEST(Cp932Codec, TheBuiltInTablesAreTheConvertersOwn) {
+    // The codec's tables were written down by the build: every code decodes, and every code point
+    // of the plane encodes, as the C library's converter says now.
+    const DerivedTables converter = DeriveTablesFromConverter();
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        const bool twoBytes = code > 0xFF;
+        if (twoBytes && (!IsLeadByte(static_cast<unsigned char>(code >> 8)) || !IsTrailByte(static_cast<unsigned char>(code))))
+            continue;
+        if (!twoBytes && IsLeadByte(static_cast<unsigned char>(code))) continue;
+        const std::string text = twoBytes ? std::string{static_cast<char>(code >> 8), static_cast<char>(code)}
+                                          : std::string(1, static_cast<char>(code));
+        const std::optional<char32_t> decoded = DecodeAt(text, 0);
+        const bool defined = code == 0 || converter.decode[code] != 0;
+        ASSERT_EQ(decoded.has_value(), defined) << std::hex << code;
+        if (decoded) {
+            ASSERT_EQ(static_cast<std::uint32_t>(*decoded), static_cast<std::uint32_t>(converter.decode[code]))
+                << std::hex << code;
+        }
+    }
+    for (std::uint32_t cp = 0; cp < 0x10000; ++cp)
+        ASSERT_EQ(EncodeCodePoint(cp), converter.encode[cp]) << std::hex << cp;
 }
 
 TEST(Cp932Compare, OrdersByUnsignedBytesAndFoldsAsciiOnly) {
