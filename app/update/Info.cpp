@@ -97,12 +97,21 @@ std::string NewsCacheBytes(const std::string& date, const std::string& shownText
 
 // ----- TInfoDialog ----------------------------------------------------------------------------------
 
-TInfoDialog::TInfoDialog(QWidget* owner) : QDialog(owner), client_(std::make_unique<TUpdateDialog>()) {
+TInfoDialog::TInfoDialog(QWidget* owner)
+    : QDialog(owner),
+      client_(std::make_unique<TUpdateDialog>()),
+      infoCheck_(G().gInfoCheck),
+      updateCheck_(G().gUpdateCheck) {
     setObjectName(QStringLiteral("InfoDialog"));
     setWindowTitle(QString::fromUtf8("お知らせ"));
     setProperty("helpContext", kHelpContext);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
 
+// Made when the news are first put in or the dialog first shown: at most starts the dialog only
+// connects, and its text box and switches cost some 7 ms that the user waits for.
+void TInfoDialog::BuildControls() {
+    if (mmoInfo) return;
     mmoInfo = new QPlainTextEdit(this);
     mmoInfo->setObjectName(QStringLiteral("mmoInfo"));
     mmoInfo->setReadOnly(true);
@@ -124,10 +133,10 @@ TInfoDialog::TInfoDialog(QWidget* owner) : QDialog(owner), client_(std::make_uni
                             panel);
     chkInfo = new QCheckBox(QString::fromUtf8("起動時にお知らせ情報を取得し、お知らせを表示する"), panel);
     chkInfo->setObjectName(QStringLiteral("chkInfo"));
-    chkInfo->setChecked(G().gInfoCheck);
+    chkInfo->setChecked(infoCheck_);
     chkUpdate = new QCheckBox(QString::fromUtf8("起動時に最新アップデートの確認をする"), panel);
     chkUpdate->setObjectName(QStringLiteral("chkUpdate"));
-    chkUpdate->setChecked(G().gUpdateCheck);
+    chkUpdate->setChecked(updateCheck_);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->addWidget(note);
     panelLayout->addWidget(chkInfo);
@@ -176,6 +185,7 @@ void TInfoDialog::LoadCache() {
 }
 
 void TInfoDialog::ShowNews(bool firstStart) {
+    BuildControls();
     const QString welcome = FromCp932(InfoWelcomeText());
     if (firstStart) {
         SetBoxText(mmoInfo, welcome);
@@ -198,6 +208,7 @@ void TInfoDialog::ShowNews(bool firstStart) {
 }
 
 std::string TInfoDialog::ShownText() const {
+    if (!mmoInfo) return {};
     return ToCp932(mmoInfo->toPlainText().split(u'\n').join(QLatin1String("\r\n")));
 }
 
@@ -210,15 +221,21 @@ void TInfoDialog::SaveCache() {
     tempfiles::ReplaceFile(file, bytes);
 }
 
+void TInfoDialog::setVisible(bool visible) {
+    if (visible) BuildControls();
+    QDialog::setVisible(visible);
+}
+
 void TInfoDialog::ShowModalOver(QWidget* owner) {
+    BuildControls();
     adjustSize();
     CenterFormOnOwner(this, owner);
     exec();
 }
 
-bool TInfoDialog::GetInfoCheck() const { return chkInfo->isChecked(); }
+bool TInfoDialog::GetInfoCheck() const { return chkInfo ? chkInfo->isChecked() : infoCheck_; }
 
-bool TInfoDialog::GetUpdateCheck() const { return chkUpdate->isChecked(); }
+bool TInfoDialog::GetUpdateCheck() const { return chkUpdate ? chkUpdate->isChecked() : updateCheck_; }
 
 void TInfoDialog::ApplyUpdate() {
     if (!client_->FindUpdates()) return;

@@ -55,6 +55,7 @@ public:
     bool GetUpdateCheck() const override;
     void ApplyUpdate() override;
     bool CloseForUpdate() const override { return closeForUpdate_; }
+    void setVisible(bool visible) override;
 
     // The date of the news shown, empty when none.
     const std::string& NewsDate() const { return newsDate_; }
@@ -64,18 +65,23 @@ public:
     // Writes the cache now (the dialog does it when it goes).
     void SaveCache();
 
+    // Null until the news are put in or the dialog is shown.
     QPlainTextEdit* mmoInfo = nullptr;
     QCheckBox* chkInfo = nullptr;
     QCheckBox* chkUpdate = nullptr;
     QPushButton* btnOK = nullptr;
 
 private:
+    void BuildControls();
     void LoadCache();
 
     std::unique_ptr<TUpdateDialog> client_;
     std::string newsDate_;
     bool cacheUnreadable_ = false;
     bool closeForUpdate_ = false;
+    // The switches' settings when the dialog was made, theirs until they are made.
+    bool infoCheck_;
+    bool updateCheck_;
 };
 
 // The maker of the list window's form factory.

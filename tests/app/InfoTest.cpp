@@ -118,6 +118,24 @@ TEST_F(NewsDialog, TheFirstStartShowsTheWelcomeTextAndTheSwitchesFollowTheSettin
     EXPECT_TRUE(dialog.mmoInfo->isReadOnly());
 }
 
+TEST_F(NewsDialog, TheControlsAreMadeWhenFirstNeededWithTheSettingsOfTheStart) {
+    G().gInfoCheck = false;
+    G().gUpdateCheck = true;
+    TInfoDialog dialog;
+    G().gInfoCheck = true;  // the settings move on; the dialog's switches do not
+    G().gUpdateCheck = false;
+    EXPECT_EQ(dialog.mmoInfo, nullptr);  // a dialog that only connects makes none
+    EXPECT_FALSE(dialog.GetInfoCheck());
+    EXPECT_TRUE(dialog.GetUpdateCheck());
+    dialog.show();
+    ASSERT_NE(dialog.mmoInfo, nullptr);
+    ASSERT_NE(dialog.chkInfo, nullptr);
+    EXPECT_TRUE(dialog.mmoInfo->isVisible());
+    EXPECT_FALSE(dialog.chkInfo->isChecked());
+    EXPECT_TRUE(dialog.chkUpdate->isChecked());
+    dialog.hide();
+}
+
 TEST_F(NewsDialog, ConnectTellsItsFailureOnlyWhenAsked) {
     const std::string hints =
         "\r\n\r\n次の内容を確認をしてみてください  \r\n・インターネットに接続できる状態か  \r\n"
