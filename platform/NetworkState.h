@@ -1,26 +1,30 @@
 // Whether the machine could reach the internet now: our stand-in for asking the system for its
 // connected state before the news and update checks try the service.
 //
-// Linux lists its routes in two tables of text, one line a route:
-//   /proc/net/route       Iface Destination Gateway Flags RefCnt Use Metric Mask MTU Window IRTT
-//                         (a header line first; addresses and flags in hexadecimal)
-//   /proc/net/ipv6_route  Destination PrefixLength Source SourceLength NextHop Metric RefCnt Use
-//                         Flags Iface (no header)
-// A connection to the internet can be tried when a default route (destination and mask zero) is up
-// and leads out through an interface other than the loopback; the kernel's own "unreachable"
-// default on the loopback does not count. This is what the desktop's network monitors decide by
-// too, and it needs two small reads where loading a monitor costs a library and a bus connection.
+// As the system the program was made for answers it: a connection can be tried when some network
+// interface other than the loopback is up, has its link (running) and holds an address. A machine
+// on a local network that reaches the internet through a proxy has no route of its own out, and
+// still counts. Asking the kernel for its interfaces takes one netlink round trip, where loading
+// the desktop's network monitor cost a library, a bus connection and 11-16 ms of the start.
 #pragma once
 
-#include <string_view>
+#include <string>
+#include <vector>
 
 namespace qv {
 
-// The answer for the two tables' texts. Lines that are not routes are passed over.
-bool HasDefaultRoute(std::string_view ipv4Routes, std::string_view ipv6Routes);
+// One address of an interface, as the kernel lists them.
+struct InterfaceAddress {
+    std::string name;
+    unsigned flags = 0;  // IFF_* of the interface
+    int family = 0;      // AF_* of the address; 0 for an interface listed without one
+};
 
-// The answer for this machine now. Where neither table can be read, yes: trying costs no more than
-// a failed connection, and saying no would stop the checks for good on such a system.
+// The answer for a list of interface addresses.
+bool HasConnectedInterface(const std::vector<InterfaceAddress>& addresses);
+
+// The answer for this machine now. Where the interfaces cannot be listed, yes: trying costs no
+// more than a failed connection, and saying no would stop the checks for good on such a system.
 bool InternetConnectionPossible();
 
 }  // namespace qv
