@@ -210,10 +210,6 @@ void TStatusBar::paintEvent(QPaintEvent*) {
 
 // ----- The list -----------------------------------------------------------------------------------
 
-namespace {
-
-}  // namespace
-
 TAdrsListView::TAdrsListView(QWidget* parent) : TSortListView(parent) {
     setObjectName("lvAddress");
     ApplyRowHeight();
