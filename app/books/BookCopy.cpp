@@ -12,43 +12,7 @@ namespace qv {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-using RecNoGroup = std::pair<std::int32_t, std::int32_t>;
-
-// The pairs in RecNo order, into the copy's two columns. RecNos are numbered from 1 and keep few
-// gaps, so each pair goes straight to its RecNo's slot in a table of the span: one pass, where
-// sorting 100,000 pairs took longer than reading them. Pairs whose RecNos spread far wider than
-// their count, or repeat (a damaged index), are sorted instead, which gives the same order.
-void PutInRecNoOrder(std::vector<RecNoGroup>& entries, std::vector<std::int32_t>& recNos, std::vector<std::int32_t>& groups) {
-    recNos.reserve(entries.size());
-    groups.reserve(entries.size());
-    auto putSorted = [&] {
-        std::sort(entries.begin(), entries.end());
-        for (const auto& [recNo, group] : entries) {
-            recNos.push_back(recNo);
-            groups.push_back(group);
-        }
-    };
-    if (entries.empty()) return;
-    const auto [low, high] = std::minmax_element(entries.begin(), entries.end());
-    const std::int64_t first = low->first;
-    const std::int64_t span = std::int64_t{high->first} - first + 1;
-    if (span > 4 * static_cast<std::int64_t>(entries.size()) + 64) return putSorted();
-    constexpr std::int32_t kEmpty = -1;
-    std::vector<std::int32_t> slot(static_cast<std::size_t>(span), kEmpty);  // the pair's place in entries
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::int32_t& at = slot[static_cast<std::size_t>(entries[i].first - first)];
-        if (at != kEmpty) return putSorted();
-        at = static_cast<std::int32_t>(i);
-    }
-    for (const std::int32_t at : slot) {
-        if (at == kEmpty) continue;
-        recNos.push_back(entries[static_cast<std::size_t>(at)].first);
-        groups.push_back(entries[static_cast<std::size_t>(at)].second);
-    }
 }
-
-}  // namespace
 
 void* AllocateBlock(std::size_t bytes) {
     if (bytes < kHugePage / 2) return ::operator new(bytes);
@@ -114,13 +78,19 @@ void TBookCopy::LoadBase() {
     // From the group index, which holds every entry's RecNo and group in a few hundred pages: the
     // rows themselves are the whole file, and reading them all would make the open several times
     // slower. The index gives them in group order; the copy keeps RecNo order.
-    std::vector<RecNoGroup> entries;
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries;
     if (const int count = t.RecordCount(); count > 0) entries.reserve(static_cast<std::size_t>(count));
     t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "Group", [&](const table::Table::ColumnRow& row) {
         entries.emplace_back(row.Integer(0), row.Integer(1));
         return true;
     });
-    PutInRecNoOrder(entries, recNo_, group_);
+    std::sort(entries.begin(), entries.end());
+    recNo_.reserve(entries.size());
+    group_.reserve(entries.size());
+    for (const auto& [recNo, group] : entries) {
+        recNo_.push_back(recNo);
+        group_.push_back(group);
+    }
 }
 
 bool TBookCopy::ReadRows(std::size_t rows) {
