@@ -4,9 +4,10 @@
 // the sort column or its direction without sorting anything: the owner sorts in OnSortChange.
 //
 // It is a table view with the looks and keys of a report list: whole rows of one height, no grid,
-// no row headers; Left and Right scroll, Home and End go to the first and last row. A tree view
-// would do the same but keeps an item for every row and lays them all out at each reset: 15-20 ms
-// for a book of 100,000 entries, at the start and at every new order or narrow-down.
+// no row headers; Left and Right scroll, Home and End go to the first and last row, and Tab goes
+// on to the next control. A tree view would do the same but keeps an item for every row and lays
+// them all out at each reset: 15-20 ms for a book of 100,000 entries, at the start and at every
+// new order or narrow-down.
 //
 // The header's notices follow the list control the program was made for: a divider double click,
 // a divider being dragged (OnDividerMouseDown, raised while it moves), released (OnDividerMouseUp)

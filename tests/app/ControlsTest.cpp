@@ -201,6 +201,7 @@ TEST_F(SortList, KeysMoveByRowsAndScrollAcross) {
     EXPECT_GT(list.horizontalScrollBar()->value(), across);
     EXPECT_EQ(press(Qt::Key_Left), (std::pair{1, 0}));
     EXPECT_EQ(list.horizontalScrollBar()->value(), across);
+    EXPECT_EQ(press(Qt::Key_Tab), (std::pair{1, 0}));  // Tab is the window's, not a move across cells
 }
 
 TEST_F(SortList, OnDrawRowDrawsEveryShownRowAcrossTheList) {
