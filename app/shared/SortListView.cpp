@@ -337,6 +337,16 @@ QModelIndex TSortListView::moveCursor(CursorAction action, Qt::KeyboardModifiers
     }
 }
 
+// The focus frame goes round the whole row: the rows the current index left and reached are drawn
+// again whole, where the table view would draw only their cells.
+void TSortListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    for (const QModelIndex& index : {previous, current}) {
+        if (index.isValid())
+            viewport()->update(QRect(0, rowViewportPosition(index.row()), viewport()->width(), rowHeight(index.row())));
+    }
+}
+
 void TSortListView::startDrag(Qt::DropActions supportedActions) {
     if (showDragImage_) {
         QTableView::startDrag(supportedActions);

@@ -3,6 +3,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -220,6 +221,27 @@ TEST_F(SortList, OnDrawRowDrawsEveryShownRowAcrossTheList) {
         EXPECT_EQ(rect, QRect(0, row * height, list.viewport()->width(), height)) << row;
     }
     EXPECT_EQ(drawn.rbegin()->first, shown - 1);
+}
+
+TEST_F(SortList, ARowThatLosesOrGainsTheCurrentIndexIsDrawnAgainWhole) {
+    list.SetItemCount(20);
+    std::map<int, int> drawn;  // for each row drawn, the width of the area being painted
+    list.OnDrawRow = [&](QPainter* painter, const QStyleOptionViewItem&, int row) {
+        drawn[row] = painter->paintEngine()->systemClip().boundingRect().width();
+        return true;
+    };
+    list.resize(400, 300);
+    list.show();
+    list.setCurrentIndex(list.model()->index(2, 0));
+    QApplication::processEvents();
+    drawn.clear();
+    // The current index moves without the selection, as Ctrl with an arrow key moves it.
+    list.selectionModel()->setCurrentIndex(list.model()->index(5, 0), QItemSelectionModel::NoUpdate);
+    QApplication::processEvents();
+    for (int row : {2, 5}) {
+        ASSERT_TRUE(drawn.count(row)) << row;
+        EXPECT_EQ(drawn[row], list.viewport()->width()) << row;
+    }
 }
 
 // ---- edit box ----
