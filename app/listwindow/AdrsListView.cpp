@@ -214,7 +214,6 @@ TAdrsListView::TAdrsListView(QWidget* parent) : TSortListView(parent) {
     setObjectName("lvAddress");
     ApplyRowHeight();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -54,16 +54,15 @@ struct IconvHandle {
 
 DerivedTables DeriveTablesFromConverter() {
     DerivedTables tables;
-    DerivedTables* t = &tables;
     IconvHandle dec("UTF-32LE", "CP932");
     IconvHandle enc("CP932", "UTF-32LE");
     std::vector<std::uint8_t> duplicated(0x10000, 0);
 
     auto record = [&](std::uint16_t code, char32_t cp) {
-        t->decode[code] = cp;
+        tables.decode[code] = cp;
         if (cp >= 0x10000) return;
-        if (t->encode[cp] != 0 || (cp == 0 && code != 0)) duplicated[cp] = 1;
-        else t->encode[cp] = code;
+        if (tables.encode[cp] != 0 || (cp == 0 && code != 0)) duplicated[cp] = 1;
+        else tables.encode[cp] = code;
     };
 
     for (unsigned b = 0; b < 0x100; ++b) {
@@ -82,12 +81,11 @@ DerivedTables DeriveTablesFromConverter() {
     }
     for (char32_t cp = 1; cp < 0x10000; ++cp) {
         if (!duplicated[cp]) continue;
-        if (auto code = EncodeWithIconv(enc.cd, cp)) t->encode[cp] = *code;
+        if (auto code = EncodeWithIconv(enc.cd, cp)) tables.encode[cp] = *code;
     }
     // Characters the converter encodes without decoding to them (one-way mappings such as
     // U+00A5 YEN SIGN) are not added: a stored text must decode to what was typed.
     return tables;
 }
-
 
 }  // namespace qv::cp932

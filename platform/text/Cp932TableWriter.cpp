@@ -2,9 +2,9 @@
 // codec's tables, in the read-only data of every program, which then never asks the converter.
 #include <cstdio>
 #include <exception>
-#include <ios>
 #include <fstream>
-#include <sstream>
+#include <ios>
+#include <ostream>
 #include <string>
 
 #include "Cp932Derive.h"
@@ -13,7 +13,7 @@ namespace {
 
 // The whole table, 0x10000 entries, sixteen to a line; zeros (undefined) as 0 to keep it short.
 template <typename Table>
-void WriteTable(std::ostringstream& out, const char* name, const Table& table) {
+void WriteTable(std::ostream& out, const char* name, const Table& table) {
     out << "inline constexpr std::uint16_t " << name << "[0x10000] = {\n";
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (table[i] == 0) out << '0';
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::ostringstream out;
+        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
         out << "// The C library's CP932 tables, written by qv-cp932-table at build time: do not edit.\n"
                "// kCp932Decode[code]: the code point of a byte or of lead<<8|trail, 0 when undefined (but\n"
                "// for code 0); kCp932Encode[code point]: its code, 0 when CP932 has none (but for U+0000).\n"
@@ -47,10 +47,8 @@ int main(int argc, char** argv) {
         out << '\n';
         WriteTable(out, "kCp932Encode", tables.encode);
         out << "\n}  // namespace qv::cp932\n";
-        std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-        file << out.str();
-        file.close();
-        if (!file) {
+        out.close();
+        if (!out) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
             return 1;
         }
