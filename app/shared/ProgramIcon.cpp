@@ -1,6 +1,10 @@
 #include "ProgramIcon.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -9,23 +13,65 @@
 
 namespace qv {
 
-QIcon ProgramIcon() {
-    static const QIcon icon = [] {
-        QIcon made;
+namespace {
+
+// The sizes a window carries to the desktop: the title bar's and the task bar's, at up to twice
+// their usual scale. The window system converts and copies every listed size each time a window
+// is made, so the large ones (for a launcher or a file view) are drawn only when one is asked for.
+constexpr int kWindowSizes[] = {16, 24, 32, 48, 64};
+
+// Draws the picture at the size asked for, the first time that size is asked for.
+class TProgramIconEngine final : public QIconEngine {
+public:
+    TProgramIconEngine() = default;
+    TProgramIconEngine(const TProgramIconEngine& other) : QIconEngine(other), drawn_(other.drawn_) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0) return QPixmap();
+        QPixmap& normal = drawn_[side];
+        if (normal.isNull()) normal = Draw(side);
+        // The other modes (a disabled button's) as the style makes them from the plain picture.
+        return mode == QIcon::Normal ? normal : QIcon(normal).pixmap(QSize(side, side), mode, state);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const QPixmap picture = pixmap(rect.size(), mode, state);
+        const QSize size = picture.size();
+        painter->drawPixmap(QRect(rect.x() + (rect.width() - size.width()) / 2,
+                                  rect.y() + (rect.height() - size.height()) / 2, size.width(), size.height()),
+                            picture);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : kWindowSizes) sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new TProgramIconEngine(*this); }
+    QString key() const override { return QStringLiteral("QvProgramIcon"); }
+
+private:
+    // Drawn at each size rather than scaled from one picture, so that small sizes stay crisp.
+    static QPixmap Draw(int side) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
         QSvgRenderer svg{QByteArray(kProgramIconSvg)};
-        if (!svg.isValid()) return made;
-        // Drawn at each size rather than scaled from one picture, so that small sizes stay crisp.
-        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-            QPixmap pixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            svg.render(&painter);
-            painter.end();
-            made.addPixmap(pixmap);
-        }
-        return made;
-    }();
+        if (!svg.isValid()) return pixmap;
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter);
+        return pixmap;
+    }
+
+    QHash<int, QPixmap> drawn_;
+};
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    static const QIcon icon(new TProgramIconEngine);
     return icon;
 }
 

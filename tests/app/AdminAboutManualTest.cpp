@@ -157,6 +157,10 @@ TEST(AboutTexts, TheProgramsIconIsTheDialogsPictureAndEveryWindowsIcon) {
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
         EXPECT_GT(qAlpha(image.pixel(size / 2, size / 2)), 200) << size;
     }
+    // A window hands the window system every size the icon lists, converted and copied each time
+    // a window is made: only the small ones are listed, the large ones are drawn when asked for.
+    for (const QSize& size : icon.availableSizes()) EXPECT_LE(size.width(), 64) << size.width();
+    EXPECT_FALSE(icon.availableSizes().isEmpty());
     TVersionInfo dialog;
     const auto* picture = dialog.findChild<QLabel*>(QStringLiteral("imgIcon"));
     ASSERT_NE(picture, nullptr);
