@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -26,6 +24,7 @@
 #include "Settings.h"
 #include "TableError.h"
 #include "FormNames.h"
+#include "ToolGlyphs.h"
 
 namespace qv {
 
@@ -113,43 +112,6 @@ const std::vector<MenuDef>& MainMenus() {
     return menus;
 }
 
-// The glyph of the group-name button: a pencil.
-QIcon EditGlyph() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(QColor(255, 200, 60));
-    const QPointF body[] = {{3, 11}, {11, 3}, {13, 5}, {5, 13}};
-    p.drawPolygon(body, 4);
-    p.setBrush(QColor(60, 60, 60));
-    const QPointF tip[] = {{3, 11}, {5, 13}, {2, 14}};
-    p.drawPolygon(tip, 3);
-    return QIcon(pixmap);
-}
-
-// The printing button's picture when the desktop's icon theme has none: a printer.
-QIcon PrinterGlyph() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9.5, 3.5, 13, 10));  // the sheet going in
-    p.setBrush(QColor(150, 150, 160));
-    p.drawRoundedRect(QRectF(3.5, 12.5, 25, 11), 2, 2);  // the body
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(8.5, 19.5, 15, 9));  // the printed sheet
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    for (int y : {22, 25}) p.drawLine(QPointF(11, y + 0.5), QPointF(21, y + 0.5));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(80, 200, 80));
-    p.drawEllipse(QPointF(24.5, 15.5), 1.3, 1.3);
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 void TAddressList::SetHint(QAction* action, const QString& hint) {
@@ -230,11 +192,11 @@ void TAddressList::CreateToolBar() {
     tbarTool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
     // A button with its own caption that carries an action (mirrors its enabled state and hints).
-    auto button = [this](const char* name, const char* caption, QStyle::StandardPixmap icon, QAction* action) {
+    auto button = [this](const char* name, const char* caption, QAction* action) {
         auto* b = new QToolButton(tbarTool);
         b->setObjectName(U(name));
         b->setText(U(caption));
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(ToolBarGlyph(name));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIconSize(QSize(32, 32));
         b->setMinimumSize(66, 59);
@@ -252,20 +214,19 @@ void TAddressList::CreateToolBar() {
         }
         return b;
     };
-    tbtnNameAdrsSearch = button("tbtnNameAdrsSearch", "名称検索", QStyle::SP_FileDialogContentsView, Action("actNameAdrsSearch"));
-    tbtnCategorySearch = button("tbtnCategorySearch", "ｶﾃｺﾞﾘ検索", QStyle::SP_DirIcon, Action("actCategorySearch"));
-    tbtnNew = button("tbtnNew", "番号検索", QStyle::SP_FileDialogInfoView, Action("actNumerSearch"));
-    tbtnInquiry = button("tbtnInquiry", "照会", QStyle::SP_FileDialogDetailedView, Action("actInquiry"));
-    tbtnDelete = button("tbtnDelete", "削除", QStyle::SP_TrashIcon, Action("actDelete"));
-    tbtnAdrsSearch = button("tbtnAdrsSearch", "絞り込み", QStyle::SP_FileDialogListView, Action("actAdrsSearch"));
+    tbtnNameAdrsSearch = button("tbtnNameAdrsSearch", "名称検索", Action("actNameAdrsSearch"));
+    tbtnCategorySearch = button("tbtnCategorySearch", "ｶﾃｺﾞﾘ検索", Action("actCategorySearch"));
+    tbtnNew = button("tbtnNew", "番号検索", Action("actNumerSearch"));
+    tbtnInquiry = button("tbtnInquiry", "照会", Action("actInquiry"));
+    tbtnDelete = button("tbtnDelete", "削除", Action("actDelete"));
+    tbtnAdrsSearch = button("tbtnAdrsSearch", "絞り込み", Action("actAdrsSearch"));
     tbtnAdrsSearch->setMenu(pmSearch);
     tbtnAdrsSearch->setPopupMode(QToolButton::MenuButtonPopup);
-    tbtnPrint = button("tbtnPrint", "印刷", QStyle::SP_DialogSaveButton, nullptr);
-    tbtnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrinterGlyph()));
+    tbtnPrint = button("tbtnPrint", "印刷", nullptr);
     SetHint(tbtnPrint, U("印刷|アドレス帳データを元に印刷処理をします"));
     tbtnPrint->setMenu(pmPrint);
     tbtnPrint->setPopupMode(QToolButton::InstantPopup);
-    tbtnExit = button("tbtnExit", "終了", QStyle::SP_DialogCloseButton, Action("actExit"));
+    tbtnExit = button("tbtnExit", "終了", Action("actExit"));
     tbtnExit->setParent(pnlTool);
 
     // The spacer panel: group choice above, sort choice below; it takes the free width, so that

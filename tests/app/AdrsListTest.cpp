@@ -319,6 +319,26 @@ TEST_F(ListWindow, TheNarrowestWindowKeepsTheChoicesAndTheExitInReach) {
     w.hide();
 }
 
+// Every tool-bar button shows a 32-pixel picture of its own, drawn whatever the desktop's theme.
+TEST_F(ListWindow, EveryToolBarButtonShowsAPictureOfItsOwn) {
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    std::vector<std::pair<std::string, QImage>> pictures;
+    for (const QToolButton* button : window->pnlTool->findChildren<QToolButton*>()) {
+        const std::string name = button->objectName().toStdString();
+        if (name.rfind("tbtn", 0) != 0) continue;
+        const QImage picture = button->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), QSize(32, 32)) << name;
+        int opaque = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) opaque += qAlpha(picture.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 150) << name;  // a picture, not a blank or a dot
+        EXPECT_LT(opaque, 32 * 32) << name;
+        for (const auto& [other, seen] : pictures) EXPECT_NE(picture, seen) << name << " looks like " << other;
+        pictures.emplace_back(name, picture);
+    }
+    EXPECT_EQ(pictures.size(), 8u);
+}
+
 TEST_F(ListWindow, DuplicateItemsAreReadWithTheirRangeRules) {
     struct Case {
         int item1, item2, want1, want2;
