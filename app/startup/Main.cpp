@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
@@ -35,6 +34,7 @@
 #include "OkCancelRow.h"
 #include "PasswordCheck.h"
 #include "PdfManual.h"
+#include "ProgramStyle.h"
 #include "QtText.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -103,20 +103,10 @@ const std::vector<std::string>* const kCategoryTableSets[] = {&CategoryTableFile
 // The history lists shipped in the program's Common/History folder.
 constexpr const char* kShippedHistoryFiles[] = {"Post.mtd", "Honor.mtd"};
 
-// Hint timings of the application: 300 ms before a hint shows, shown for 20 seconds.
+// Hint timings of the application: 300 ms before a hint shows (the program's style), shown for 20 seconds.
 class HintTimings : public QObject {
 public:
-    static constexpr int kPauseMs = 300;
     static constexpr int kHidePauseMs = 20000;
-
-    class Style : public QProxyStyle {
-    public:
-        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                      QStyleHintReturn* returnData) const override {
-            if (hint == SH_ToolTip_WakeUpDelay) return kPauseMs;
-            return QProxyStyle::styleHint(hint, option, widget, returnData);
-        }
-    };
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
@@ -238,7 +228,7 @@ int RunMainRoutine(StartupServices& services) {
     // No application display name: the window system would append it to every window's title,
     // and a title is the form's caption alone.
     QApplication::setApplicationName(kProgramName);
-    QApplication::setStyle(new HintTimings::Style());
+    QApplication::setStyle(new TProgramStyle());
     HintTimings hints;
     qApp->installEventFilter(&hints);
     // The splash may close before the list window opens: the run ends with the main form only.
