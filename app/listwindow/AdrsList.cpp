@@ -77,7 +77,9 @@ TAddressList::TAddressList(QWidget* parent, TFormFactory& factory)
                    Qt::WindowCloseButtonHint);
     setProperty("helpContext", kHelpContext);
     InstallFontSubstitutes();
-    setFont(QFont(U("ＭＳ Ｐゴシック"), 9));
+    // ＭＳ Ｐゴシック by the name of the installed face that draws it: asked for by the Windows
+    // name, the font system first looks for a fallback for each script of the first texts.
+    setFont(QFont(DrawFamily(U("ＭＳ Ｐゴシック")), 9));
     setSizeGripEnabled(false);
     setMinimumSize(520, 260);
 

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -317,6 +319,15 @@ TEST_F(ListWindow, TheNarrowestWindowKeepsTheChoicesAndTheExitInReach) {
     const QImage save = w.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32, 32).toImage();
     EXPECT_NE(print, save);
     w.hide();
+}
+
+// The list shows in ＭＳ Ｐゴシック's installed face, named as installed.
+TEST_F(ListWindow, TheListsFaceIsAnInstalledOne) {
+    if (!QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) GTEST_SKIP() << "no IPA P Gothic";
+    window = std::make_unique<TAddressList>(nullptr, factory);
+    EXPECT_EQ(window->font().family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(window->font().pointSize(), 9);
+    EXPECT_EQ(QFontInfo(window->lvAddress->font()).family(), QStringLiteral("IPAPGothic"));
 }
 
 // Every tool-bar button shows a 32-pixel picture of its own, drawn whatever the desktop's theme.
