@@ -79,7 +79,11 @@ TAddressList::TAddressList(QWidget* parent, TFormFactory& factory)
     InstallFontSubstitutes();
     // ＭＳ Ｐゴシック by the name of the installed face that draws it: asked for by the Windows
     // name, the font system first looks for a fallback for each script of the first texts.
-    setFont(QFont(DrawFamily(U("ＭＳ Ｐゴシック")), 9));
+    // Unhinted: the list meets hundreds of different kanji, each hinted when first drawn, and the
+    // light hinting of a desktop moves a 9-point character's lines by less than a pixel.
+    QFont face(DrawFamily(U("ＭＳ Ｐゴシック")), 9);
+    face.setHintingPreference(QFont::PreferNoHinting);
+    setFont(face);
     setSizeGripEnabled(false);
     setMinimumSize(520, 260);
 

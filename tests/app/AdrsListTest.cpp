@@ -321,13 +321,14 @@ TEST_F(ListWindow, TheNarrowestWindowKeepsTheChoicesAndTheExitInReach) {
     w.hide();
 }
 
-// The list shows in ＭＳ Ｐゴシック's installed face, named as installed.
+// The list shows in ＭＳ Ｐゴシック's installed face, named as installed, and unhinted.
 TEST_F(ListWindow, TheListsFaceIsAnInstalledOne) {
     if (!QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) GTEST_SKIP() << "no IPA P Gothic";
     window = std::make_unique<TAddressList>(nullptr, factory);
     EXPECT_EQ(window->font().family(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(window->font().pointSize(), 9);
     EXPECT_EQ(QFontInfo(window->lvAddress->font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(window->lvAddress->font().hintingPreference(), QFont::PreferNoHinting);
 }
 
 // Every tool-bar button shows a 32-pixel picture of its own, drawn whatever the desktop's theme.
