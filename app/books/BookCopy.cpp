@@ -11,8 +11,21 @@
 namespace qv {
 
 namespace {
+
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// A RecNo and a group in one number that orders as the RecNo does: the RecNo, its sign bit turned
+// so that the signed order becomes the unsigned one, in the upper half.
+std::uint64_t PackEntry(std::int32_t recNo, std::int32_t group) {
+    return std::uint64_t{static_cast<std::uint32_t>(recNo) ^ 0x80000000u} << 32 | static_cast<std::uint32_t>(group);
 }
+
+void UnpackEntry(std::uint64_t entry, std::int32_t& recNo, std::int32_t& group) {
+    recNo = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry >> 32) ^ 0x80000000u);
+    group = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry));
+}
+
+}  // namespace
 
 void* AllocateBlock(std::size_t bytes) {
     if (bytes < kHugePage / 2) return ::operator new(bytes);
@@ -78,19 +91,18 @@ void TBookCopy::LoadBase() {
     // From the group index, which holds every entry's RecNo and group in a few hundred pages: the
     // rows themselves are the whole file, and reading them all would make the open several times
     // slower. The index gives them in group order; the copy keeps RecNo order.
-    std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+    // Each entry is one number, its RecNo above its group, so that sorting numbers orders the
+    // entries by RecNo (RecNos are unique): half the time of sorting pairs.
+    std::vector<std::uint64_t> entries;
     if (const int count = t.RecordCount(); count > 0) entries.reserve(static_cast<std::size_t>(count));
     t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "Group", [&](const table::Table::ColumnRow& row) {
-        entries.emplace_back(row.Integer(0), row.Integer(1));
+        entries.push_back(PackEntry(row.Integer(0), row.Integer(1)));
         return true;
     });
     std::sort(entries.begin(), entries.end());
-    recNo_.reserve(entries.size());
-    group_.reserve(entries.size());
-    for (const auto& [recNo, group] : entries) {
-        recNo_.push_back(recNo);
-        group_.push_back(group);
-    }
+    recNo_.resize(entries.size());
+    group_.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) UnpackEntry(entries[i], recNo_[i], group_[i]);
 }
 
 bool TBookCopy::ReadRows(std::size_t rows) {

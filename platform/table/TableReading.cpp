@@ -128,7 +128,12 @@ std::string_view Table::ColumnRow::Text(std::size_t column) const {
 
 std::int32_t Table::ColumnRow::Integer(std::size_t column) const {
     const FieldDef& f = def_->fields[static_cast<std::size_t>(columns_.at(column).field)];
-    const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
+    const int col = static_cast<int>(column);
+    // What nearly every row holds, an integer in an integer field, is read as the value below
+    // would read it, without making the value: a bulk read of the keys asks this of every row.
+    if (IsIntType(f.type) && sqlite3_column_type(stmt_, col) == SQLITE_INTEGER)
+        return ClampInt32(sqlite3_column_int64(stmt_, col));
+    const Value v = ColumnValue(stmt_, col, f.type);
     return IntegerOf(f, &v);
 }
 

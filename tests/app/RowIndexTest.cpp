@@ -136,8 +136,9 @@ TEST_F(SmallBook, TheCopyKeepsRecNoOrderAcrossGaps) {
     deleteAllBut([](std::int32_t recNo) { return recNo % 3 != 0; });
     expectTheTablesOrder("every third deleted");
     deleteAllBut([](std::int32_t recNo) { return recNo == 2 || recNo == 41 || recNo == 80; });
-    // Groups against RecNo order, so that the group index gives them backwards.
-    for (const auto& [recNo, group] : {std::pair{2, 2}, {41, 1}, {80, 0}}) {
+    // Groups against RecNo order, so that the group index gives them backwards; one below zero,
+    // as another program may leave it.
+    for (const auto& [recNo, group] : {std::pair{2, 2}, {41, 1}, {80, -1}}) {
         ASSERT_TRUE(adrs_.FindKey({recNo}));
         adrs_.Edit();
         adrs_.SetInteger("Group", group);
