@@ -1,15 +1,15 @@
 #include "ProgramIcon.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
-#include "ProgramIconSvg.h"
+#include "ProgramIconPngs.h"
 
 namespace qv {
 
@@ -17,10 +17,10 @@ namespace {
 
 // The sizes a window carries to the desktop: the title bar's and the task bar's, at up to twice
 // their usual scale. The window system converts and copies every listed size each time a window
-// is made, so the large ones (for a launcher or a file view) are drawn only when one is asked for.
+// is made, so the large ones (for a launcher or a file view) are made only when one is asked for.
 constexpr int kWindowSizes[] = {16, 24, 32, 48, 64};
 
-// Draws the picture at the size asked for, the first time that size is asked for.
+// Makes the picture of a size the first time that size is asked for.
 class TProgramIconEngine final : public QIconEngine {
 public:
     TProgramIconEngine() = default;
@@ -53,16 +53,17 @@ public:
     QString key() const override { return QStringLiteral("QvProgramIcon"); }
 
 private:
-    // Drawn at each size rather than scaled from one picture, so that small sizes stay crisp.
+    // The picture drawn for that size at build time, or else the nearest larger one (the largest
+    // when none is larger) scaled down to it.
     static QPixmap Draw(int side) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QSvgRenderer svg{QByteArray(kProgramIconSvg)};
-        if (!svg.isValid()) return pixmap;
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        svg.render(&painter);
-        return pixmap;
+        const ProgramIconPicture* pick = nullptr;
+        for (const ProgramIconPicture& p : kProgramIconPictures)
+            if (p.size >= side && (!pick || p.size < pick->size)) pick = &p;
+        if (!pick) pick = &kProgramIconPictures[std::size(kProgramIconPictures) - 1];
+        QPixmap pixmap;
+        pixmap.loadFromData(pick->png, static_cast<uint>(pick->bytes), "PNG");
+        if (pixmap.isNull() || pick->size == side) return pixmap;
+        return pixmap.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
     QHash<int, QPixmap> drawn_;
