@@ -13,6 +13,10 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// From a quarter of a huge page on: the first touch of a huge page costs what 10 to 25 faults of
+// small pages do (measured on a virtual machine, where faults are dear), so that a block of 64
+// small pages and more gains by it, the RecNos and groups of a book of 64,000 entries among them.
+constexpr std::size_t kHugeBlock = kHugePage / 8;
 
 // A RecNo and a group in one number that orders as the RecNo does: the RecNo, its sign bit turned
 // so that the signed order becomes the unsigned one, in the upper half.
@@ -28,7 +32,7 @@ void UnpackEntry(std::uint64_t entry, std::int32_t& recNo, std::int32_t& group) 
 }  // namespace
 
 void* AllocateBlock(std::size_t bytes) {
-    if (bytes < kHugePage / 2) return ::operator new(bytes);
+    if (bytes < kHugeBlock) return ::operator new(bytes);
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* block = std::aligned_alloc(kHugePage, rounded);
     if (!block) throw std::bad_alloc();
@@ -37,7 +41,7 @@ void* AllocateBlock(std::size_t bytes) {
 }
 
 void FreeBlock(void* block, std::size_t bytes) {
-    if (bytes < kHugePage / 2)
+    if (bytes < kHugeBlock)
         ::operator delete(block);
     else
         std::free(block);
@@ -93,7 +97,7 @@ void TBookCopy::LoadBase() {
     // slower. The index gives them in group order; the copy keeps RecNo order.
     // Each entry is one number, its RecNo above its group, so that sorting numbers orders the
     // entries by RecNo (RecNos are unique): half the time of sorting pairs.
-    std::vector<std::uint64_t> entries;
+    std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> entries;
     if (const int count = t.RecordCount(); count > 0) entries.reserve(static_cast<std::size_t>(count));
     t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "Group", [&](const table::Table::ColumnRow& row) {
         entries.push_back(PackEntry(row.Integer(0), row.Integer(1)));

@@ -164,7 +164,8 @@ private:
     table::Table* table_ = nullptr;
     std::optional<TBookStamp> stamp_;
     std::optional<std::int64_t> rowsFrom_;  // the key at which ReadRows goes on; none: all read
-    std::vector<std::int32_t> recNo_, group_, telDiv_;
+    std::vector<std::int32_t, BlockAllocator<std::int32_t>> recNo_, group_;
+    std::vector<std::int32_t> telDiv_;
     std::vector<std::uint8_t> privCorp_;
     std::vector<TextPass> passes_;
     std::array<TextPlace, kEntryTextCount> places_{};
