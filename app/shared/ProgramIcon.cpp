@@ -6,10 +6,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
-#include "ProgramIconPngs.h"
+#include "ProgramIconPixels.h"
 
 namespace qv {
 
@@ -60,10 +61,10 @@ private:
         for (const ProgramIconPicture& p : kProgramIconPictures)
             if (p.size >= side && (!pick || p.size < pick->size)) pick = &p;
         if (!pick) pick = &kProgramIconPictures[std::size(kProgramIconPictures) - 1];
-        QPixmap pixmap;
-        pixmap.loadFromData(pick->png, static_cast<uint>(pick->bytes), "PNG");
-        if (pixmap.isNull() || pick->size == side) return pixmap;
-        return pixmap.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage picture(reinterpret_cast<const uchar*>(pick->pixels), pick->size, pick->size,
+                             QImage::Format_ARGB32_Premultiplied);
+        return QPixmap::fromImage(pick->size == side ? picture
+                                                     : picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
 
     QHash<int, QPixmap> drawn_;

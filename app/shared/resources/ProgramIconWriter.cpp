@@ -1,8 +1,6 @@
 // qv-program-icon SVG FILE: draws the program's icon (an SVG file) at each size a desktop asks for
-// and writes the pictures, as PNG bytes, into FILE as C++ source. The program then shows its icon
-// without reading SVG: no SVG library is loaded when it starts.
-#include <QBuffer>
-#include <QByteArray>
+// and writes the pictures' pixels into FILE as C++ source. The program then shows its icon without
+// reading SVG or decoding a picture: no SVG library and no image plugin is loaded when it starts.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -33,9 +31,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ofstream out(argv[2], std::ios::binary);
-    out << "// Written by qv-program-icon from resources/Quvarn215.svg: the icon at each size, as PNG.\n"
-        << "#pragma once\n\n#include <cstddef>\n\nnamespace qv {\n\n"
-        << "struct ProgramIconPicture {\n    int size;\n    const unsigned char* png;\n    std::size_t bytes;\n};\n\n";
+    out << "// Written by qv-program-icon from resources/Quvarn215.svg: the icon at each size, its pixels\n"
+        << "// row after row as premultiplied ARGB (QImage::Format_ARGB32_Premultiplied).\n"
+        << "#pragma once\n\n#include <cstdint>\n\nnamespace qv {\n\n"
+        << "struct ProgramIconPicture {\n    int size;\n    const std::uint32_t* pixels;\n};\n\n";
     for (int size : kSizes) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -43,21 +42,16 @@ int main(int argc, char** argv) {
         painter.setRenderHint(QPainter::Antialiasing);
         svg.render(&painter);
         painter.end();
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            std::fprintf(stderr, "%s: the %d-pixel picture could not be written as PNG\n", argv[0], size);
-            return 1;
+        out << "inline constexpr std::uint32_t kProgramIconPixels" << size << "[] = {" << std::hex;
+        int n = 0;
+        for (int y = 0; y < size; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < size; ++x, ++n) out << (n % 8 == 0 ? "\n    " : " ") << "0x" << line[x] << ',';
         }
-        out << "inline constexpr unsigned char kProgramIconPng" << size << "[] = {";
-        for (int i = 0; i < png.size(); ++i)
-            out << (i % 20 == 0 ? "\n    " : "") << static_cast<unsigned>(static_cast<unsigned char>(png[i])) << ',';
-        out << "\n};\n";
+        out << std::dec << "\n};\n";
     }
     out << "\ninline constexpr ProgramIconPicture kProgramIconPictures[] = {\n";
-    for (int size : kSizes)
-        out << "    {" << size << ", kProgramIconPng" << size << ", sizeof kProgramIconPng" << size << "},\n";
+    for (int size : kSizes) out << "    {" << size << ", kProgramIconPixels" << size << "},\n";
     out << "};\n\n}  // namespace qv\n";
     out.close();
     if (!out) {
