@@ -54,8 +54,8 @@ public:
     QString key() const override { return QStringLiteral("QvProgramIcon"); }
 
 private:
-    // The picture drawn for that size at build time, or else the nearest larger one (the largest
-    // when none is larger) scaled down to it.
+    // The picture drawn for that size at build time, or else the nearest larger one scaled down to
+    // it (above the largest size, the largest scaled up).
     static QPixmap Draw(int side) {
         const ProgramIconPicture* pick = nullptr;
         for (const ProgramIconPicture& p : kProgramIconPictures)
