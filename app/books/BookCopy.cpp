@@ -96,7 +96,7 @@ void TBookCopy::LoadBase() {
     // rows themselves are the whole file, and reading them all would make the open several times
     // slower. The index gives them in group order; the copy keeps RecNo order.
     // Each entry is one number, its RecNo above its group, so that sorting numbers orders the
-    // entries by RecNo (RecNos are unique): half the time of sorting pairs.
+    // entries by RecNo (RecNos are unique), in a quarter less time than sorting pairs.
     std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> entries;
     if (const int count = t.RecordCount(); count > 0) entries.reserve(static_cast<std::size_t>(count));
     t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "Group", [&](const table::Table::ColumnRow& row) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 #include "ProgramIconPixels.h"
 
@@ -25,7 +26,7 @@ constexpr int kWindowSizes[] = {16, 24, 32, 48, 64};
 class TProgramIconEngine final : public QIconEngine {
 public:
     TProgramIconEngine() = default;
-    TProgramIconEngine(const TProgramIconEngine& other) : QIconEngine(other), drawn_(other.drawn_) {}
+    TProgramIconEngine(const TProgramIconEngine&) = default;
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const int side = std::min(size.width(), size.height());
@@ -38,10 +39,7 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         const QPixmap picture = pixmap(rect.size(), mode, state);
-        const QSize size = picture.size();
-        painter->drawPixmap(QRect(rect.x() + (rect.width() - size.width()) / 2,
-                                  rect.y() + (rect.height() - size.height()) / 2, size.width(), size.height()),
-                            picture);
+        painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, picture.size(), rect), picture);
     }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {

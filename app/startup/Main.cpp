@@ -103,7 +103,8 @@ const std::vector<std::string>* const kCategoryTableSets[] = {&CategoryTableFile
 // The history lists shipped in the program's Common/History folder.
 constexpr const char* kShippedHistoryFiles[] = {"Post.mtd", "Honor.mtd"};
 
-// Hint timings of the application: 300 ms before a hint shows (the program's style), shown for 20 seconds.
+// Hint timings of the application: 300 ms before a hint shows (the program's style), shown for
+// 20 seconds.
 class HintTimings : public QObject {
 public:
     static constexpr int kHidePauseMs = 20000;

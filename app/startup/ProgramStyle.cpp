@@ -14,8 +14,7 @@ namespace {
 class TDeferredIconEngine final : public QIconEngine {
 public:
     TDeferredIconEngine(const QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
-    TDeferredIconEngine(const TDeferredIconEngine& other)
-        : QIconEngine(other), style_(other.style_), which_(other.which_), icon_(other.icon_) {}
+    TDeferredIconEngine(const TDeferredIconEngine&) = default;
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
