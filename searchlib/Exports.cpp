@@ -15,6 +15,7 @@
 // pointers, no rows for a negative MaxCount, an interval of 1).
 #include "AreaScanObserver.h"
 #include "Engine.h"
+#include "FolderWatch.h"
 #include "ZelmotRecords.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ AreaCall MakeDialogCall(bool fax, TAreaScanObserver* observer) {
 
 std::int32_t AreaPage(const TAreaSearchRequest* request, TAreaSearchRow* rows, std::int32_t* count,
                       TAreaSearchCursor* cursor, const AreaCall& call) {
+    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
     if (!request || !count || !cursor) return kInvalidRequest;
     const std::size_t maxCount = request->MaxCount > 0 ? static_cast<std::size_t>(request->MaxCount) : 0;
     const std::span<TAreaSearchRow> page(rows, rows ? maxCount : 0);
@@ -64,6 +66,7 @@ std::int32_t AreaPage(const TAreaSearchRequest* request, TAreaSearchRow* rows, s
 }
 
 std::int32_t AreaCount(const TAreaSearchRequest* request, std::int32_t* count, const AreaCall& call) {
+    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
     if (!request || !count) return kInvalidRequest;
     std::int32_t found = 0;
     const std::int32_t code = request->NameLists ? CountArea(*request, found, call) : kInvalidRequest;
@@ -123,6 +126,7 @@ std::int32_t corp5_search_area_count_fax(const TAreaSearchRequest* request, std:
 }
 
 std::int32_t corp_search_tel(const TTelSearchRequest* request, TTelSearchResult* results, std::int32_t* count) {
+    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
     if (!request || !results || !count) return kInvalidRequest;
     TelResults found{};
     std::int32_t n = 0;
@@ -139,6 +143,7 @@ std::int32_t corp_search_tel(const TTelSearchRequest* request, TTelSearchResult*
 }
 
 std::int32_t corp_search_tel_one(const TTelSearchRequest* request, TTelSearchResult* result, std::int32_t index) {
+    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
     if (!request || !result) return kInvalidRequest;
     TelResults found{};
     std::int32_t n = 0;
@@ -156,6 +161,7 @@ std::int32_t corp_search_tel_one(const TTelSearchRequest* request, TTelSearchRes
 }
 
 std::int32_t zor_tel_mask(const char* number, const char* folder) {
+    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
     return (number && folder && IsMaskedNumber(number, folder)) ? 1 : 0;
 }
 

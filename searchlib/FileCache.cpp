@@ -1,9 +1,14 @@
 #include "FileCache.h"
 
+#include "FolderWatch.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 namespace zelmot {
 namespace {
@@ -11,6 +16,60 @@ namespace {
 std::int64_t Nanoseconds(const struct timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(t.tv_nsec);
 }
+
+FileState StatNow(const std::string& path, FileIdentity& id, struct stat& st) {
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
+    if (!S_ISREG(st.st_mode)) return FileState::Unreadable;
+    id = IdentityOf(st);
+    return FileState::Regular;
+}
+
+// The stats of the dictionary files looked at lately, each with the generation of its folder
+// before it was made (FolderWatch.h): while the generation stays, the file has not changed.
+class TStatMemo {
+public:
+    static TStatMemo& Instance() {
+        static TStatMemo* memo = new TStatMemo;  // never destroyed: a scan thread may stat while the process ends
+        return *memo;
+    }
+
+    bool Find(const std::string& path, std::uint64_t generation, FileState& state, FileIdentity& id) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const Entry& e : entries_) {
+            if (e.generation != generation || e.path != path) continue;
+            state = e.state;
+            id = e.id;
+            return true;
+        }
+        return false;
+    }
+
+    void Keep(const std::string& path, std::uint64_t generation, FileState state, const FileIdentity& id) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        auto slot = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == path; });
+        if (slot == entries_.end()) {
+            if (entries_.size() < kCapacity) {
+                slot = entries_.insert(entries_.end(), Entry{});
+            } else {
+                slot = entries_.begin() + static_cast<std::ptrdiff_t>(next_);
+                next_ = (next_ + 1) % kCapacity;
+            }
+        }
+        *slot = {path, generation, state, id};
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 16;
+    struct Entry {
+        std::string path;
+        std::uint64_t generation = 0;
+        FileState state = FileState::Missing;
+        FileIdentity id;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -32,10 +91,21 @@ bool HasSettled(const FileIdentity& id, std::int64_t readStart) {
 
 FileState StatFile(const std::string& path, FileIdentity& id) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
-    if (!S_ISREG(st.st_mode)) return FileState::Unreadable;
-    id = IdentityOf(st);
-    return FileState::Regular;
+    const std::size_t slash = path.rfind('/');
+    if (!TCallScope::Active() || slash == std::string::npos) return StatNow(path, id, st);
+    const FolderState folder = LookAtFolder(std::string_view(path).substr(0, slash == 0 ? 1 : slash));
+    if (folder.generation == 0) return StatNow(path, id, st);
+    FileState state = FileState::Missing;
+    if (TStatMemo::Instance().Find(path, folder.generation, state, id)) return state;
+    state = StatNow(path, id, st);
+    // The folder's watch hears of a file written through this name only: a file reached through a
+    // link (symbolic, or a second hard link elsewhere) is statted on every call.
+    struct stat link {};
+    const bool linkless = ::lstat(path.c_str(), &link) == 0 ? S_ISREG(link.st_mode) && link.st_nlink == 1
+                                                             : errno == ENOENT;
+    const bool onlyName = linkless && (state == FileState::Missing || state == FileState::Regular);
+    if (onlyName) TStatMemo::Instance().Keep(path, folder.generation, state, id);
+    return state;
 }
 
 FileState ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIdentity& id,

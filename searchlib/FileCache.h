@@ -11,6 +11,10 @@
 // only when the file's last change lies at least kSettleSeconds before the read began; a file
 // changed more recently is read on every call until it has settled.
 //
+// Within a library call (TCallScope, FolderWatch.h), the stat of a file in a watched folder comes
+// from memory while the kernel reports no change in the folder; a file reached through a link is
+// statted every time.
+//
 // Every cache is guarded by its own mutex and hands out shared pointers to values that are never
 // changed, so calls on several threads may share one.
 #pragma once
@@ -105,7 +109,8 @@ private:
 enum class FileState { Missing, Unreadable, Regular };
 
 // stat of path: Missing when it does not exist (or a folder on the way is none), Unreadable when
-// it is no regular file or stat fails otherwise; id is set for Regular.
+// it is no regular file or stat fails otherwise; id is set for Regular. Within a call, from memory
+// when the file's folder is watched and has not changed (above).
 FileState StatFile(const std::string& path, FileIdentity& id);
 
 // Reads the whole regular file at path into bytes; id receives the identity of what was read and

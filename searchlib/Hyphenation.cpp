@@ -179,12 +179,22 @@ std::string ServiceForm(const std::string& d) {
 
 }  // namespace
 
-CivilDate CurrentUtcDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm {};
-    gmtime_r(&now, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+CivilDate UtcDateOf(std::int64_t seconds) {
+    // Days since 1970-01-01 counted into 400-year eras of the Gregorian calendar, the year taken
+    // to begin on 1 March so that the leap day falls at its end.
+    const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86'399) / 86'400 + 719'468;  // from 0000-03-01
+    const std::int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
+    const std::int64_t dayOfEra = days - era * 146'097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1'460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
+    const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, day};
 }
+
+CivilDate CurrentUtcDate() { return UtcDateOf(static_cast<std::int64_t>(std::time(nullptr))); }
 
 namespace {
 

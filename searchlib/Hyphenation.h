@@ -45,6 +45,10 @@ struct CivilDate {
 // Today's date in coordinated universal time.
 CivilDate CurrentUtcDate();
 
+// The date in coordinated universal time of a time in seconds since 1970-01-01 00:00 UTC, without
+// the C library's time-zone lock (gmtime_r takes it on every call).
+CivilDate UtcDateOf(std::int64_t seconds);
+
 // Where the completion of results takes today's date from; tests pass a fixed one.
 using DateSource = CivilDate (*)();
 

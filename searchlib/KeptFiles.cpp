@@ -4,15 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -26,20 +22,6 @@ namespace {
 // At most this many folders' files are kept (a program searches one directory at a time).
 constexpr std::size_t kMaxFolders = 2;
 
-std::atomic<TRemovableRule> removableRule{nullptr};
-
-bool Removable(const std::string& folder) {
-    const TRemovableRule rule = removableRule.load(std::memory_order_relaxed);
-    return rule ? rule(folder) : IsOnRemovableMedium(folder);
-}
-
-// The removable flag of a block device in sysfs ("1" or "0"); absent for anything else.
-int RemovableFlag(const std::string& file) {
-    std::ifstream in(file);
-    int flag = -1;
-    return in >> flag ? flag : -1;
-}
-
 // The kept files of the process, and the thread that closes them when they lie idle. Never
 // destroyed: the closing thread may still wait on it while the process ends.
 class TRegistry {
@@ -49,14 +31,16 @@ public:
         return *registry;
     }
 
-    // Whether folder (of identity id) is the folder the kept files were opened in and has settled.
-    bool Trusts(const std::string& folder, const FileIdentity& id, std::int64_t now) {
+    // Begins a call's use of folder (of identity id): whether it is the folder the kept files were
+    // opened in and has settled, and its kept files by name (none when it is another or changed).
+    bool Enter(const std::string& folder, const FileIdentity& id, std::int64_t now, TKeptFolder::Files& files) {
         std::unique_lock<std::mutex> lock(mutex_);
+        used_ = std::chrono::steady_clock::now();
         auto it = folders_.find(folder);
         if (it == folders_.end() || it->second.identity != id) {
             // Another folder at this path, or a changed one: its files are looked at one by one.
             lock.unlock();
-            const bool removable = Removable(folder);  // reads sysfs: not under the lock
+            const bool removable = IsRemovableByRule(folder);  // reads sysfs: not under the lock
             lock.lock();
             Forget(folder);
             if (folders_.size() >= kMaxFolders) Forget(folders_.begin()->first);
@@ -65,23 +49,15 @@ public:
             kept.removable = removable;
             return false;
         }
+        files.assign(it->second.files.begin(), it->second.files.end());
         return HasSettled(id, now);
     }
 
-    std::shared_ptr<const TKeptFile> Find(const std::string& folder, const std::string& path) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        used_ = std::chrono::steady_clock::now();
-        auto f = folders_.find(folder);
-        if (f == folders_.end()) return nullptr;
-        auto it = f->second.files.find(path);
-        return it == f->second.files.end() ? nullptr : it->second;
-    }
-
-    void Keep(const std::string& folder, const std::string& path, std::shared_ptr<const TKeptFile> file) {
+    void Keep(const std::string& folder, const std::string& name, std::shared_ptr<const TKeptFile> file) {
         const std::lock_guard<std::mutex> lock(mutex_);
         auto f = folders_.find(folder);
         if (f == folders_.end()) return;  // the folder was forgotten meanwhile: the call's file is its own
-        f->second.files[path] = std::move(file);
+        f->second.files[name] = std::move(file);
         used_ = std::chrono::steady_clock::now();
         if (!closer_) {
             closer_ = true;
@@ -99,7 +75,7 @@ private:
     struct Folder {
         FileIdentity identity;
         bool removable = true;
-        std::map<std::string, std::shared_ptr<const TKeptFile>> files;
+        std::map<std::string, std::shared_ptr<const TKeptFile>> files;  // by name
     };
 
     void Forget(const std::string& folder) { folders_.erase(folder); }
@@ -151,22 +127,25 @@ private:
 
 }  // namespace
 
+void TKeptFolder::Look() {
+    if (looked_) return;
+    looked_ = true;
+    const FolderState folder = LookAtFolder(folder_);
+    trusted_ = folder.present && TRegistry::Instance().Enter(folder_, folder.identity, WallClockNow(), files_);
+    generation_ = folder.generation;
+}
+
 std::shared_ptr<const TKeptFile> TKeptFolder::Open(const char* name) {
-    TRegistry& registry = TRegistry::Instance();
-    if (!checked_) {
-        checked_ = true;
-        struct stat st {};
-        trusted_ = !folder_.empty() && ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                   registry.Trusts(folder_, IdentityOf(st), WallClockNow());
-    }
+    Look();
+    const auto known = std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == name; });
+    std::shared_ptr<const TKeptFile> kept = known == files_.end() ? nullptr : known->second;
+    if (kept && trusted_) return kept;
     const std::string path = JoinPath(folder_, name);
     if (path.empty()) return nullptr;
-    auto kept = registry.Find(folder_, path);
-    if (kept && !trusted_) {
+    if (kept) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !kept->Names(st.st_dev, st.st_ino)) kept.reset();
+        if (::stat(path.c_str(), &st) == 0 && kept->Names(st.st_dev, st.st_ino)) return kept;
     }
-    if (kept) return kept;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
@@ -175,39 +154,20 @@ std::shared_ptr<const TKeptFile> TKeptFolder::Open(const char* name) {
         return nullptr;
     }
     auto file = std::make_shared<const TKeptFile>(fd, st.st_dev, st.st_ino);
-    registry.Keep(folder_, path, file);
+    TRegistry::Instance().Keep(folder_, name, file);
+    if (known != files_.end()) {
+        known->second = file;
+    } else {
+        files_.emplace_back(name, file);
+    }
     return file;
 }
 
-void CloseKeptFiles() { TRegistry::Instance().CloseAll(); }
-
-bool IsOnRemovableMedium(const std::string& folder) {
-    struct statfs fs {};
-    struct stat st {};
-    if (::statfs(folder.c_str(), &fs) != 0 || ::stat(folder.c_str(), &st) != 0) return true;
-    // A disc's file systems.
-    constexpr long kIso9660 = 0x9660, kUdf = 0x15013346;
-    if (fs.f_type == kIso9660 || fs.f_type == kUdf) return true;
-    if (major(st.st_dev) != 0) {
-        // A block device: its flag in sysfs, or for a partition its disc's.
-        const std::string device =
-            "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev)) + "/";
-        int flag = RemovableFlag(device + "removable");
-        if (flag < 0) flag = RemovableFlag(device + "../removable");
-        return flag != 0;
-    }
-    // File systems that name no block device in st_dev, of which these keep their files on a local
-    // disc; any other (network, FUSE, kernel pseudo file systems) counts as one that may go.
-    constexpr long kLocal[] = {
-        0x9123683E,  // btrfs
-        0x2FC12FC1,  // zfs
-        0xCA451A4E,  // bcachefs
-        0x794C7630,  // overlayfs
-        0x01021994,  // tmpfs
-    };
-    return std::find(std::begin(kLocal), std::end(kLocal), static_cast<long>(fs.f_type)) == std::end(kLocal);
+std::uint64_t TKeptFolder::Generation() {
+    Look();
+    return generation_;
 }
 
-void SetRemovableRule(TRemovableRule rule) { removableRule.store(rule, std::memory_order_relaxed); }
+void CloseKeptFiles() { TRegistry::Instance().CloseAll(); }
 
 }  // namespace zelmot

@@ -11,8 +11,8 @@
 //   they lie idle, the folder is statted now and then (after 1 s, then at doubling intervals up to
 //   a minute), and they are closed once it has changed or gone.
 //
-// Whether a kept descriptor still reads the file its path names: each call stats the data folder
-// once. When the folder is the one the descriptors were opened in (same device, inode, times) and
+// Whether a kept descriptor still reads the file its path names: each call looks at the data
+// folder once (LookAtFolder, FolderWatch.h: a stat of its path). When the folder is the one the descriptors were opened in (same device, inode, times) and
 // its last change lies kSettleSeconds or more in the past (FileCache.h: a change within the clock's
 // tick would keep its times), the call trusts every kept descriptor of the folder. Otherwise each
 // file's path is statted before its first read in the call and a descriptor whose device and inode
@@ -24,8 +24,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FileCache.h"
+#include "FolderWatch.h"
 
 namespace zelmot {
 
@@ -57,22 +60,24 @@ public:
     // The open file folder/name, or null when it cannot be opened.
     std::shared_ptr<const TKeptFile> Open(const char* name);
 
+    const std::string& Folder() const { return folder_; }
+    // The folder's generation (FolderWatch.h) as this call saw it; 0 when it is not watched.
+    std::uint64_t Generation();
+
+    using Files = std::vector<std::pair<std::string, std::shared_ptr<const TKeptFile>>>;
+
 private:
+    // Looks at the folder once in the call, and takes its kept files.
+    void Look();
+
     std::string folder_;
-    bool checked_ = false;  // the folder was statted in this call
-    bool trusted_ = false;  // its kept descriptors need no check of their own
+    bool looked_ = false;
+    bool trusted_ = false;  // the kept descriptors need no check of their own
+    std::uint64_t generation_ = 0;
+    Files files_;  // the folder's kept files as the call found them, and those it opened
 };
 
 // Closes every kept descriptor now (tests; a file held by a running call closes when it ends).
 void CloseKeptFiles();
-
-// Whether the folder lies on a medium the user may take out: a disc's file system, a block device
-// the system marks removable (or a partition of one), or a file system without a block device that
-// is not one of the local disc's (btrfs, zfs, bcachefs, overlayfs, tmpfs): a network share, FUSE.
-bool IsOnRemovableMedium(const std::string& folder);
-
-// For tests: the rule the kept files follow instead of IsOnRemovableMedium (null: that one again).
-using TRemovableRule = bool (*)(const std::string& folder);
-void SetRemovableRule(TRemovableRule rule);
 
 }  // namespace zelmot

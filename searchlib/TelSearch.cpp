@@ -8,12 +8,14 @@
 #include "Scramble.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace zelmot {
 namespace {
@@ -48,14 +50,15 @@ constexpr IndexedMaster kFaxKinds{"corpfti1", "corpfti2", "corpftm", 1024, 2000,
 // detail block.
 int ReadIndexedBlock(const IndexedMaster& files, TDataFiles& data, std::uint32_t value,
                      std::vector<std::uint8_t>& block, std::uint32_t* firstKey = nullptr) {
-    std::array<std::uint8_t, 4096> page;
+    std::array<std::uint8_t, 4096> scratch;
     const std::size_t pageSize = files.keysPerPage * 4;
-    static_assert(sizeof page >= 1024 * 4);
-    if (!data.Read(files.level1, 0, pageSize, page.data())) return files.level1Error;
-    const std::size_t i = FindKeyPosition(page.data(), files.keysPerPage, value);
-    if (!data.Read(files.level2, i, pageSize, page.data())) return files.level2Error;
-    const std::size_t j = FindKeyPosition(page.data(), files.keysPerPage, value);
-    if (firstKey) *firstKey = Be32(&page[j * 4]);
+    static_assert(sizeof scratch >= 1024 * 4);
+    const std::uint8_t* page = data.Page(files.level1, 0, pageSize, scratch.data());
+    if (!page) return files.level1Error;
+    const std::size_t i = FindKeyPosition(page, files.keysPerPage, value);
+    if (!(page = data.Page(files.level2, i, pageSize, scratch.data()))) return files.level2Error;
+    const std::size_t j = FindKeyPosition(page, files.keysPerPage, value);
+    if (firstKey) *firstKey = Be32(page + j * 4);
     block.resize(files.blockSize);
     if (!data.Read(files.master, std::uint64_t{i} * files.keysPerPage + j, block.size(), block.data()))
         return files.masterError;
@@ -136,6 +139,9 @@ void CopyAddressFields(const TTelSearchResult& from, TTelSearchResult& to) {
 }  // namespace
 
 std::size_t FindKeyPosition(const std::uint8_t* page, std::size_t keyCount, std::uint32_t value) {
+    // A kept page is mostly out of the processor's caches after a pause: its lines are asked for
+    // together, rather than one by one as each probe of the search needs the next.
+    for (std::size_t at = 0; at < keyCount * 4; at += 64) __builtin_prefetch(page + at);
     std::size_t low = 0;
     std::size_t high = keyCount * 4;
     std::size_t probe = 0;
@@ -211,16 +217,104 @@ std::optional<TelMasterEntry> TelMasterBlock::Next() {
     return entry_ = e;
 }
 
-bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* buffer) {
-    auto file = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == name; });
-    if (file == files_.end()) {
-        File& opened = files_.emplace_back();
-        opened.name = name;
-        opened.file = kept_.Open(name);
-        file = files_.end() - 1;
+TDataFiles::File& TDataFiles::Named(const char* name) {
+    const auto file = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == name; });
+    if (file != files_.end()) return *file;
+    File& named = files_.emplace_back();
+    named.name = name;
+    return named;
+}
+
+const TKeptFile* TDataFiles::Opened(File& f) {
+    if (!f.opened) {
+        f.opened = true;
+        f.file = kept_.Open(f.name.data());
     }
-    File& f = *file;
-    if (!f.file || size == 0 || index > static_cast<std::uint64_t>(INT64_MAX) / size) return false;
+    return f.file.get();
+}
+
+const std::uint8_t* TDataFiles::Page(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* scratch) {
+    File& f = Named(name);
+    if (size == 0 || index > static_cast<std::uint64_t>(INT64_MAX) / size) return nullptr;
+    if (!f.lookedForWhole) {
+        f.lookedForWhole = true;
+        f.whole = WholeIndexFile(f);
+    }
+    if (!f.whole) return Read(name, index, size, scratch) ? scratch : nullptr;
+    return index * size + size <= f.whole->size() ? f.whole->data() + index * size : nullptr;
+}
+
+namespace {
+
+// The largest index file kept in memory: the format's largest (1,024 pages of 4 kB) is 4 MB; a
+// larger one is damaged, and read page by page as any file of an unwatched folder.
+constexpr std::int64_t kLargestKeptIndex = 4 << 20;
+
+// The index files kept, by name, each with the generation of its folder before it was read (which
+// names the folder too: no two folders share a generation).
+class TKeptIndexes {
+public:
+    static TKeptIndexes& Instance() {
+        static TKeptIndexes* kept = new TKeptIndexes;  // never destroyed, as the kept files
+        return *kept;
+    }
+
+    std::shared_ptr<const std::vector<std::uint8_t>> Find(std::uint64_t generation, std::string_view name) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.generation == generation && e.name == name) return e.bytes;
+        return nullptr;
+    }
+
+    void Keep(std::uint64_t generation, std::string_view name, std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        // Files of older generations or other folders go: a program searches one directory at a time.
+        std::erase_if(entries_, [&](const Entry& e) { return e.generation != generation || e.name == name; });
+        entries_.push_back({generation, name, std::move(bytes)});
+    }
+
+private:
+    struct Entry {
+        std::uint64_t generation;
+        std::string_view name;  // one of the engine's constant file names
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::uint8_t>> TDataFiles::WholeIndexFile(File& f) {
+    const std::uint64_t generation = kept_.Generation();
+    if (generation == 0) return nullptr;
+    if (auto kept = TKeptIndexes::Instance().Find(generation, f.name)) return kept;
+    const TKeptFile* file = Opened(f);
+    if (!file) return nullptr;
+    // Only a file that the folder's watch hears of when it changes: the one the descriptor reads,
+    // under this name alone (no link).
+    const std::string path = JoinPath(kept_.Folder(), f.name);
+    struct stat named {}, open {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1 ||
+        ::fstat(file->Descriptor(), &open) != 0 || open.st_dev != named.st_dev || open.st_ino != named.st_ino ||
+        open.st_size > kLargestKeptIndex)
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(open.st_size));
+    std::size_t got = 0;
+    while (got < bytes->size()) {
+        const ssize_t n = ::pread(file->Descriptor(), bytes->data() + got, bytes->size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return nullptr;  // shorter than it was a moment ago: read page by page this time
+        got += static_cast<std::size_t>(n);
+    }
+    TKeptIndexes::Instance().Keep(generation, f.name, bytes);
+    return bytes;
+}
+
+bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* buffer) {
+    File& f = Named(name);
+    const TKeptFile* file = Opened(f);
+    if (!file || size == 0 || index > static_cast<std::uint64_t>(INT64_MAX) / size) return false;
     if (f.kept && f.index == index && f.part.size() == size) {
         std::memcpy(buffer, f.part.data(), size);
         return true;
@@ -228,7 +322,7 @@ bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, s
     const auto position = static_cast<off_t>(index * size);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(f.file->Descriptor(), buffer + got, size - got, position + static_cast<off_t>(got));
+        const ssize_t n = ::pread(file->Descriptor(), buffer + got, size - got, position + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);

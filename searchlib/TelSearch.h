@@ -85,24 +85,41 @@ private:
 // The directory files of one search, each opened on its first read and closed with the object.
 // The part read last of each file is kept: the entries of one number mostly have their names and
 // details in one block, which is then read once.
+//
+// The index levels are read on every lookup, and are small (the format bounds them to a few
+// megabytes together): in a watched folder (FolderWatch.h) each is read whole once and kept in
+// memory for the following calls while the folder does not change.
 class TDataFiles {
 public:
-    explicit TDataFiles(std::string folder) : kept_(std::move(folder)) {}
+    explicit TDataFiles(std::string folder) : kept_(std::move(folder)) { files_.reserve(kMostFiles); }
     TDataFiles(const TDataFiles&) = delete;
     TDataFiles& operator=(const TDataFiles&) = delete;
 
-    // Reads page (index levels) or block (masters) number index of size bytes of folder/name.
-    // False when the file cannot be opened or the read comes back short.
+    // Reads block number index of size bytes of folder/name. False when the file cannot be opened
+    // or the read comes back short.
     bool Read(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* buffer);
 
+    // Page number index of size bytes of the index file folder/name: in the kept file, or read
+    // into scratch (size bytes). Null when the file cannot be opened or the page is not whole.
+    const std::uint8_t* Page(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* scratch);
+
 private:
+    static constexpr std::size_t kMostFiles = 13;  // four indexed masters and the address rows
+
     struct File {
         std::string_view name;
-        std::shared_ptr<const TKeptFile> file;  // null: it cannot be opened
+        bool opened = false;
+        std::shared_ptr<const TKeptFile> file;  // null: not opened yet, or it cannot be opened
         bool kept = false;  // part holds part number index
         std::uint64_t index = 0;
         std::vector<std::uint8_t> part;
+        bool lookedForWhole = false;
+        std::shared_ptr<const std::vector<std::uint8_t>> whole;  // an index file kept in memory
     };
+
+    File& Named(const char* name);
+    const TKeptFile* Opened(File& f);
+    std::shared_ptr<const std::vector<std::uint8_t>> WholeIndexFile(File& f);
 
     TKeptFolder kept_;
     std::vector<File> files_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 using namespace zelmot;
@@ -182,6 +183,33 @@ TEST_F(HyphenationTest, CompleterTakesTheDateFromItsSource) {
     Additions({{"3123", 3, 2010, 3, 10}});
     completer.CompleteTel("0312345678", dest, sizeof dest, dir.Folder());
     EXPECT_STREQ(dest, "031-234-5678");  // dated today
+}
+
+// Today's date is reckoned without the C library; it must name the day gmtime names, across month,
+// leap-day, century and era boundaries and the last second of a day.
+TEST(UtcDate, AgreesWithTheCLibrary) {
+    const std::int64_t times[] = {
+        0,           86'399,      86'400,      951'782'399, 951'782'400,  951'868'800,  // 2000-02-29 and 03-01
+        978'307'199, 978'307'200, 1'709'164'800, 1'709'251'199, 1'798'761'600,  // 2024-02-29, 2027
+        4'107'542'399, 4'107'542'400, 4'102'444'800,  // 2100-02-28/03-01 (no leap day), 2100-01-01
+        13'569'465'600,  // 2400-01-01
+    };
+    for (const std::int64_t t : times) {
+        const std::time_t tt = static_cast<std::time_t>(t);
+        std::tm tm {};
+        ASSERT_NE(gmtime_r(&tt, &tm), nullptr);
+        const CivilDate expected{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+        EXPECT_EQ(UtcDateOf(t), expected) << t;
+    }
+    // Every day of four years, at its first and last second.
+    for (std::int64_t day = 10'950; day < 10'950 + 4 * 366; ++day) {
+        for (const std::int64_t t : {day * 86'400, day * 86'400 + 86'399}) {
+            const std::time_t tt = static_cast<std::time_t>(t);
+            std::tm tm {};
+            gmtime_r(&tt, &tm);
+            ASSERT_EQ(UtcDateOf(t), (CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday})) << t;
+        }
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <map>
@@ -378,6 +379,35 @@ TEST(TelSearchFiles, EachUnreadableFileGivesItsCodeAndTheOptionalOnesLeaveFields
             }
         }
     }
+}
+
+// The index levels are kept in memory from call to call while their folder stays unchanged: one
+// cut short or written back in place after a lookup is read again by the next.
+TEST(TelSearchFiles, AnIndexChangedInPlaceIsReadAgainByTheNextCall) {
+    SetRemovableRule([](const std::string&) { return false; });  // watched, wherever the scratch folder is
+    WrittenDirectory directory(MakeEntries(30, 3));
+    const auto request = Request(directory.ByNumber().begin()->first, directory.Data(), directory.Dic());
+    const auto search = [&] {
+        const TCallScope call;
+        TelResults results{};
+        std::int32_t count = 0;
+        return SearchTelephone(request, results, count);
+    };
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"corpti1", kTelIndex1Error}, {"corpti2", kTelIndex2Error},
+        {"corpci1", kNameIndex1Error}, {"corpci2", kNameIndex2Error},
+    };
+    for (const auto& [file, cutShort] : cases) {
+        const auto path = directory.Data().Path() / file;
+        std::string bytes(std::filesystem::file_size(path), '\0');
+        std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_EQ(search(), kOk) << file;
+        std::filesystem::resize_file(path, 1);
+        EXPECT_EQ(search(), cutShort) << file;
+        std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(search(), kOk) << file << " written back";
+    }
+    SetRemovableRule(nullptr);
 }
 
 TEST(TelSearchFiles, NamesLongerThanTheResultFieldAreCutAtACharacterBoundary) {

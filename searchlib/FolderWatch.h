@@ -1,0 +1,73 @@
+// Whether anything in a data or dictionary folder may have changed since the library last looked,
+// told by the kernel instead of by statting every file on every call.
+//
+// A telephone lookup touches a dozen data files and four dictionaries. Making sure that each still
+// is what the library read before took a stat per file and a read of each index page, per call:
+// after a pause of a second, when the machine's caches have gone cold, those system calls were half
+// of a lookup's time.
+//
+// How it works:
+// - A folder on a fixed disc is watched (inotify) for every change of its entries and of their
+//   contents: a file written, truncated, touched, created, removed or renamed, and the folder
+//   itself moved or removed. Each watched folder has a generation: a number that changes whenever
+//   the kernel reports such a change, or reports that it may have lost some (queue overflow).
+// - A value made of a folder's files under generation g still holds while the folder's generation
+//   is g: what was statted or read after g was taken has not changed since.
+// - A library call (TCallScope) looks at a folder once: it stats the folder's path, so that a
+//   folder moved away or put in its place is noticed as before, and reads the kernel's pending
+//   reports once for every folder. So a write that ended before the call began is seen by it.
+//
+// Not watched, so their generation is 0 and callers stat and read as they always did:
+// - folders on a medium the user may take out, or on a network share, where the kernel cannot see
+//   other machines' changes (IsOnRemovableMedium);
+// - any folder when the system refuses a watch (its limits on watches are reached).
+// A file changed through a shared writable mapping is not reported by the kernel; the directory's
+// files are written by copying, which is.
+#pragma once
+
+#include "FileCache.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelmot {
+
+// What a call sees of a folder.
+struct FolderState {
+    bool present = false;          // the path names a folder
+    FileIdentity identity;         // its stat, when present
+    std::uint64_t generation = 0;  // 0: not watched
+};
+
+// The folder's state now; within a TCallScope, as it was at the scope's first look.
+FolderState LookAtFolder(std::string_view folder);
+
+// One call of the library on this thread: each folder is looked at once in it. Scopes nest; the
+// outermost one counts. Outside any scope every look stats and reads the reports again.
+class TCallScope {
+public:
+    TCallScope();
+    ~TCallScope();
+    TCallScope(const TCallScope&) = delete;
+    TCallScope& operator=(const TCallScope&) = delete;
+
+    // Whether this thread is inside a call.
+    static bool Active();
+};
+
+// Whether the folder lies on a medium the user may take out: a disc's file system, a block device
+// the system marks removable (or a partition of one), or a file system without a block device that
+// is not one of the local disc's (btrfs, zfs, bcachefs, overlayfs, tmpfs): a network share, FUSE.
+bool IsOnRemovableMedium(const std::string& folder);
+
+// For tests: the rule followed instead of IsOnRemovableMedium (null: that one again). A folder
+// looked at before a change of rule keeps what it was given until it is forgotten (ForgetFolders).
+using TRemovableRule = bool (*)(const std::string& folder);
+void SetRemovableRule(TRemovableRule rule);
+bool IsRemovableByRule(const std::string& folder);
+
+// Stops watching every folder (tests).
+void ForgetFolders();
+
+}  // namespace zelmot
