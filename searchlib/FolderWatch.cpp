@@ -81,10 +81,10 @@ public:
         if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
         const FolderState statted{true, IdentityOf(st), 0};
         lock.lock();
-        if (Folder* f = Find(key); f && f->state.identity.device == statted.identity.device &&
-                                   f->state.identity.inode == statted.identity.inode) {
-            f->used = ++clock_;  // a folder that cannot be watched, still at its path
-            return statted;
+        if (Folder* f = Find(key); f && (f->watched || (f->state.identity.device == statted.identity.device &&
+                                                        f->state.identity.inode == statted.identity.inode))) {
+            f->used = ++clock_;  // watched meanwhile, or one that cannot be watched still at its path
+            return f->watched ? f->state : statted;
         }
         lock.unlock();
         const bool removable = IsRemovableByRule(path);  // reads sysfs: not under the lock
@@ -133,7 +133,7 @@ private:
     bool OpenDescriptors() {
         if (fd_ == kNotOpened) {
             fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            mounts_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            mounts_ = fd_ < 0 ? -1 : ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
         }
         return fd_ >= 0 && mounts_ >= 0;
     }
@@ -245,7 +245,8 @@ struct CallMemory {
         FolderState state;
     };
     int depth;
-    std::uint64_t call;
+    std::uint64_t calls;  // begun on this thread
+    std::uint64_t call;   // the current one
     bool drained;
     Seen seen[kSlots];
 };
@@ -283,13 +284,19 @@ FolderState LookAtFolder(std::string_view folder) {
 
 TCallScope::TCallScope() {
     CallMemory& call = callMemory;
-    if (call.depth++ == 0) {
-        ++call.call;
-        call.drained = false;
-    }
+    outerCall_ = call.call;
+    outerDrained_ = call.drained;
+    ++call.depth;
+    call.call = ++call.calls;
+    call.drained = false;
 }
 
-TCallScope::~TCallScope() { --callMemory.depth; }
+TCallScope::~TCallScope() {
+    CallMemory& call = callMemory;
+    --call.depth;
+    call.call = outerCall_;
+    call.drained = outerDrained_;
+}
 
 bool TCallScope::Active() { return callMemory.depth > 0; }
 

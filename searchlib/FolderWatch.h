@@ -43,8 +43,9 @@ struct FolderState {
 // The folder's state now; within a TCallScope, as it was at the scope's first look.
 FolderState LookAtFolder(std::string_view folder);
 
-// One call of the library on this thread: each folder is looked at once in it. Scopes nest; the
-// outermost one counts. Outside any scope every look stats and reads the reports again.
+// One call of the library on this thread: each folder is looked at once in it. A call made inside
+// another (from a progress callback) is a call of its own and looks afresh.
+// Outside any scope every look reads the reports again, and stats a folder that is not watched.
 class TCallScope {
 public:
     TCallScope();
@@ -54,6 +55,10 @@ public:
 
     // Whether this thread is inside a call.
     static bool Active();
+
+private:
+    std::uint64_t outerCall_;
+    bool outerDrained_;
 };
 
 // Whether the folder lies on a medium the user may take out: a disc's file system, a block device

@@ -49,7 +49,7 @@ public:
             kept.removable = removable;
             return false;
         }
-        files.assign(it->second.files.begin(), it->second.files.end());
+        files = it->second.files;
         return HasSettled(id, now);
     }
 
@@ -57,7 +57,13 @@ public:
         const std::lock_guard<std::mutex> lock(mutex_);
         auto f = folders_.find(folder);
         if (f == folders_.end()) return;  // the folder was forgotten meanwhile: the call's file is its own
-        f->second.files[name] = std::move(file);
+        auto& files = f->second.files;
+        const auto known = std::find_if(files.begin(), files.end(), [&](const auto& k) { return k.first == name; });
+        if (known != files.end()) {
+            known->second = std::move(file);
+        } else {
+            files.emplace_back(name, std::move(file));
+        }
         used_ = std::chrono::steady_clock::now();
         if (!closer_) {
             closer_ = true;
@@ -75,7 +81,7 @@ private:
     struct Folder {
         FileIdentity identity;
         bool removable = true;
-        std::map<std::string, std::shared_ptr<const TKeptFile>> files;  // by name
+        TKeptFolder::Files files;  // by name: a call copies them all at its start
     };
 
     void Forget(const std::string& folder) { folders_.erase(folder); }

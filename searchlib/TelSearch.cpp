@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +70,8 @@ int ReadIndexedBlock(const IndexedMaster& files, TDataFiles& data, std::uint32_t
 
 bool IsLead(std::uint8_t c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
 
-// The first n double-byte characters of text (all of it when shorter).
-std::string FirstChars(const std::string& text, std::size_t n) { return text.substr(0, std::min(text.size(), 2 * n)); }
+// Keeps the first n double-byte characters of text (all of it when shorter).
+void KeepFirstChars(std::string& text, std::size_t n) { text.resize(std::min(text.size(), 2 * n)); }
 
 constexpr std::size_t kNameMax = 125;
 constexpr std::size_t kReadingMax = 61;
@@ -83,6 +85,8 @@ void WalkNames(const std::vector<std::uint8_t>& block, std::uint32_t current, st
                std::string& name, std::string& reading) {
     name.clear();
     reading.clear();
+    name.reserve(kNameMax + 1);  // grown once, not as the walk appends
+    reading.reserve(kReadingMax);
     for (std::size_t pos = 0; pos < block.size();) {
         const std::uint8_t c = block[pos];
         if (IsLead(c)) {
@@ -97,7 +101,7 @@ void WalkNames(const std::vector<std::uint8_t>& block, std::uint32_t current, st
             if (c < 0x20) reading.resize(std::min<std::size_t>(reading.size(), c));
             if (++pos >= block.size()) break;
             const std::uint8_t prefix = block[pos++];
-            if (prefix < 0x26) name = FirstChars(name, prefix);
+            if (prefix < 0x26) KeepFirstChars(name, prefix);
         }
     }
 }
@@ -106,6 +110,7 @@ void WalkNames(const std::vector<std::uint8_t>& block, std::uint32_t current, st
 // many characters of the previous text, 0xA0 all of it; other single bytes are skipped.
 void WalkDetails(const std::vector<std::uint8_t>& block, std::uint32_t current, std::uint32_t key, std::string& text) {
     text.clear();
+    text.reserve(kDetailMax + 1);
     for (std::size_t pos = 0; pos < block.size();) {
         const std::uint8_t c = block[pos];
         if (IsLead(c)) {
@@ -114,7 +119,7 @@ void WalkDetails(const std::vector<std::uint8_t>& block, std::uint32_t current, 
         } else if (c < 0x26 || c == 0xA0) {
             if (current == key) return;
             ++current;
-            if (c < 0x26) text = FirstChars(text, c);
+            if (c < 0x26) KeepFirstChars(text, c);
             ++pos;
         } else {
             ++pos;
@@ -160,12 +165,19 @@ std::size_t FindKeyPosition(const std::uint8_t* page, std::size_t keyCount, std:
 }
 
 bool TelMasterBlock::Units(int n, std::uint32_t& value) {
-    if (unit_ + static_cast<std::size_t>(n) > kBytes * 4) return false;
-    value = 0;
-    for (int k = 0; k < n; ++k, ++unit_) {
-        const std::uint8_t byte = data_[unit_ / 4];
-        value = value << 2 | ((byte >> (6 - 2 * (unit_ % 4))) & 3u);
+    // n (1-16) two-bit units, the first the highest, taken from the eight bytes at the first unit's
+    // byte (fewer at the block's end: the rest count as zeros, which no unit asked for reaches).
+    if (n < 1 || n > 16 || unit_ + static_cast<std::size_t>(n) > kBytes * 4) return false;
+    const std::size_t first = unit_ / 4;
+    std::uint64_t window = 0;
+    if (first + sizeof window <= kBytes) {  // all but the block's last seven bytes
+        std::memcpy(&window, data_ + first, sizeof window);
+        if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+    } else {
+        for (std::size_t k = 0; k < sizeof window; ++k) window = window << 8 | (first + k < kBytes ? data_[first + k] : 0);
     }
+    value = static_cast<std::uint32_t>(window << (2 * (unit_ % 4)) >> (64 - 2 * n));
+    unit_ += static_cast<std::size_t>(n);
     return true;
 }
 
@@ -218,9 +230,13 @@ std::optional<TelMasterEntry> TelMasterBlock::Next() {
 }
 
 TDataFiles::File& TDataFiles::Named(const char* name) {
-    const auto file = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == name; });
-    if (file != files_.end()) return *file;
-    File& named = files_.emplace_back();
+    const auto used = files_.begin() + static_cast<std::ptrdiff_t>(fileCount_);
+    const auto file = std::find_if(files_.begin(), used, [&](const File& f) { return f.name == name; });
+    if (file != used) return *file;
+    assert(fileCount_ < files_.size() && "a file name the engine does not know");
+    if (fileCount_ < files_.size()) ++fileCount_;
+    File& named = files_[fileCount_ - 1];
+    named = File{};
     named.name = name;
     return named;
 }
@@ -246,8 +262,9 @@ const std::uint8_t* TDataFiles::Page(const char* name, std::uint64_t index, std:
 
 namespace {
 
-// The largest index file kept in memory: the format's largest (1,024 pages of 4 kB) is 4 MB; a
-// larger one is damaged, and read page by page as any file of an unwatched folder.
+// The largest file kept in memory: the format's largest index (1,024 pages of 4 kB) is 4 MB, and
+// the address rows, numbered in 18 bits, 1.5 MB; a larger one is damaged, and read part by part as
+// any file of an unwatched folder.
 constexpr std::int64_t kLargestKeptIndex = 4 << 20;
 
 // The index files kept, by name, each with the generation of its folder before it was read (which
@@ -355,8 +372,9 @@ int TDetailReader::Read(std::uint32_t key, std::string& text, TDataFiles& files)
 
 int TAddressRowReader::Read(std::uint32_t row, std::string& code, TDataFiles& files) {
     code.clear();
-    std::uint8_t r[6];
-    if (row == 0 || !files.Read("corpkm", row - 1, sizeof r, r)) return kRowUnreadable;
+    std::uint8_t scratch[6];
+    const std::uint8_t* r = row == 0 ? nullptr : files.Page("corpkm", row - 1, sizeof scratch, scratch);
+    if (!r) return kRowUnreadable;
     char text[12];
     std::snprintf(text, sizeof text, "%05u", static_cast<unsigned>(r[0] << 8 | r[1]));
     code.assign(text, 5);

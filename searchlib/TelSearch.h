@@ -86,12 +86,12 @@ private:
 // The part read last of each file is kept: the entries of one number mostly have their names and
 // details in one block, which is then read once.
 //
-// The index levels are read on every lookup, and are small (the format bounds them to a few
-// megabytes together): in a watched folder (FolderWatch.h) each is read whole once and kept in
-// memory for the following calls while the folder does not change.
+// The index levels and the address rows are read on every lookup, and are small (the format
+// bounds them to a few megabytes together): in a watched folder (FolderWatch.h) each is read whole
+// once and kept in memory for the following calls while the folder does not change.
 class TDataFiles {
 public:
-    explicit TDataFiles(std::string folder) : kept_(std::move(folder)) { files_.reserve(kMostFiles); }
+    explicit TDataFiles(std::string folder) : kept_(std::move(folder)) {}
     TDataFiles(const TDataFiles&) = delete;
     TDataFiles& operator=(const TDataFiles&) = delete;
 
@@ -99,12 +99,14 @@ public:
     // or the read comes back short.
     bool Read(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* buffer);
 
-    // Page number index of size bytes of the index file folder/name: in the kept file, or read
-    // into scratch (size bytes). Null when the file cannot be opened or the page is not whole.
+    // Page number index of size bytes of the index or address-row file folder/name: in the kept
+    // file, or read into scratch (size bytes). Null when the file cannot be opened or the page is
+    // not whole.
     const std::uint8_t* Page(const char* name, std::uint64_t index, std::size_t size, std::uint8_t* scratch);
 
 private:
-    static constexpr std::size_t kMostFiles = 13;  // four indexed masters and the address rows
+    // Four indexed masters and the address rows; kept in the object, which lives on the stack.
+    static constexpr std::size_t kMostFiles = 13;
 
     struct File {
         std::string_view name;
@@ -122,7 +124,8 @@ private:
     std::shared_ptr<const std::vector<std::uint8_t>> WholeIndexFile(File& f);
 
     TKeptFolder kept_;
-    std::vector<File> files_;
+    std::array<File, kMostFiles> files_;
+    std::size_t fileCount_ = 0;
 };
 
 // The name record of an ordinal: name (double-byte, at most 125 bytes) and reading (at most 61).

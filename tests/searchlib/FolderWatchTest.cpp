@@ -119,6 +119,9 @@ TEST_F(FolderWatch, ACallSeesEachFolderAsAtItsFirstLook) {
         first = LookAtFolder(folder.string());
         Append(folder / "corptm", "more");
         EXPECT_EQ(LookAtFolder(folder.string() + "/").generation, first.generation) << "the same call";
+        const TCallScope inner;  // made from a progress callback
+        EXPECT_NE(LookAtFolder(folder.string()).generation, first.generation) << "a call inside another";
+        Append(folder / "corptm", "more");
     }
     const FolderState next = LookInACall(folder);
     EXPECT_NE(next.generation, first.generation) << "the next call";
