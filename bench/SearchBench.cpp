@@ -20,7 +20,7 @@
 // summed from memory, on as many threads. Telephone lookups are timed one by one over
 // 1,000 distinct numbers asked for the first time, then again, then again after the library was
 // freed and loaded again, and 15 of them each after a pause of 1.2 s; beside those, the same reads
-// and file checks each of them made (recorded through the bench's own pread and stat) made again
+// and file checks each of them made (recorded through the bench's own pread, stat and poll) made again
 // without the library, after the same pause and right after it: what the machine takes for them.
 // It stops with status 1 when the two sides count differently. Last, the
 // peak memory of a fresh process running one whole-country count on bench and on full. Status 3
@@ -35,6 +35,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -412,26 +413,37 @@ long PeakMemory(const qv::bench::ProfileData& data, std::int32_t& count) {
 
 // The reads and file checks of the telephone lookups, recorded while `recording` points somewhere,
 // so that the same system calls can be made again without the library: what a lookup after a
-// pause costs the machine before the library does anything of its own. The bench defines pread
-// and stat itself (and exports them), so the library's calls come here.
+// pause costs the machine before the library does anything of its own. The bench defines pread,
+// stat and poll itself (and exports them), so the library's calls come here.
 struct SystemCall {
-    int fd = -1;       // pread's; -1 for a stat
+    int fd = -1;       // pread's; -1 for a stat, -2 for a poll
     std::size_t size = 0;
     off_t offset = 0;
     std::string path;  // stat's
+    std::array<struct pollfd, 4> polled{};  // poll's (at most four), each asked without waiting
+    nfds_t pollCount = 0;
 };
 std::vector<SystemCall>* recording = nullptr;
 
 }  // namespace
 
 extern "C" ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) {
-    if (recording) recording->push_back({fd, size, offset, {}});
+    if (recording) recording->push_back({fd, size, offset, {}, {}, 0});
     return ::syscall(SYS_pread64, fd, buffer, size, offset);
 }
 
 extern "C" int stat(const char* path, struct stat* st) {
-    if (recording) recording->push_back({-1, 0, 0, path});
+    if (recording) recording->push_back({-1, 0, 0, path, {}, 0});
     return static_cast<int>(::syscall(SYS_newfstatat, AT_FDCWD, path, st, 0));
+}
+
+extern "C" int poll(struct pollfd* fds, nfds_t count, int timeout) {
+    if (recording && count <= 4) {
+        SystemCall call{-2, 0, 0, {}, {}, count};
+        std::copy(fds, fds + count, call.polled.begin());
+        recording->push_back(call);
+    }
+    return static_cast<int>(::syscall(SYS_poll, fds, count, timeout));
 }
 
 namespace {
@@ -444,6 +456,9 @@ double Replay(const std::vector<SystemCall>& calls) {
         struct stat st {};
         if (call.fd >= 0) {
             ::syscall(SYS_pread64, call.fd, buffer.data(), std::min(call.size, buffer.size()), call.offset);
+        } else if (call.fd == -2) {
+            std::array<struct pollfd, 4> fds = call.polled;
+            ::syscall(SYS_poll, fds.data(), call.pollCount, 0);
         } else {
             ::syscall(SYS_newfstatat, AT_FDCWD, call.path.c_str(), &st, 0);
         }
