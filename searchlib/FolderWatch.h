@@ -8,19 +8,23 @@
 //
 // How it works:
 // - A folder on a fixed disc is watched (inotify) for every change of its entries and of their
-//   contents: a file written, truncated, touched, created, removed or renamed, and the folder
-//   itself moved or removed. Each watched folder has a generation: a number that changes whenever
-//   the kernel reports such a change, or reports that it may have lost some (queue overflow).
-// - A value made of a folder's files under generation g still holds while the folder's generation
-//   is g: what was statted or read after g was taken has not changed since.
-// - A library call (TCallScope) looks at a folder once: it stats the folder's path, so that a
-//   folder moved away or put in its place is noticed as before, and reads the kernel's pending
-//   reports once for every folder. So a write that ended before the call began is seen by it.
+//   contents: a file written, cut short, touched, given other rights, made, removed or renamed,
+//   and the folder itself moved or removed. Each folder above it is watched for the entry of the
+//   next one on the way down, and the mount table is polled with the watches, so the path names
+//   the same folder until a report says otherwise; it is not statted again.
+// - Any report that concerns a folder (or that reports may have been lost) makes the library
+//   forget it; the next look stats and watches it afresh under a new generation. A value made of
+//   a folder's files under generation g still holds while the folder's generation is g.
+// - A library call (TCallScope) reads the kernel's pending reports once, at its first look at any
+//   folder: a write that ended before the call began is seen by it.
 //
-// Not watched, so their generation is 0 and callers stat and read as they always did:
+// Not watched, so their generation is 0 and their path is statted at every look (once a call), as
+// callers stat and read their files as they always did:
 // - folders on a medium the user may take out, or on a network share, where the kernel cannot see
 //   other machines' changes (IsOnRemovableMedium);
-// - any folder when the system refuses a watch (its limits on watches are reached).
+// - a path through a symbolic link (its target's folders above would go unwatched), with "." or
+//   "..", or relative;
+// - any folder when the system refuses an inotify instance or a watch (its limits are reached).
 // A file changed through a shared writable mapping is not reported by the kernel; the directory's
 // files are written by copying, which is.
 #pragma once

@@ -12,7 +12,8 @@
 //   a minute), and they are closed once it has changed or gone.
 //
 // Whether a kept descriptor still reads the file its path names: each call looks at the data
-// folder once (LookAtFolder, FolderWatch.h: a stat of its path). When the folder is the one the descriptors were opened in (same device, inode, times) and
+// folder once (LookAtFolder, FolderWatch.h: its stat, taken again whenever it may have changed).
+// When the folder is the one the descriptors were opened in (same device, inode, times) and
 // its last change lies kSettleSeconds or more in the past (FileCache.h: a change within the clock's
 // tick would keep its times), the call trusts every kept descriptor of the folder. Otherwise each
 // file's path is statted before its first read in the call and a descriptor whose device and inode
