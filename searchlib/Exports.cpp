@@ -1,7 +1,8 @@
 // The eleven exports: the frame around the engines (Engine.h).
 //
-// Every export builds its engine for the one call and releases it before returning; nothing is
-// kept between calls but the cursor the caller holds. The frame owns the rules for the caller's
+// Every export builds its engine for the one call and releases it before returning; no engine
+// state is kept between calls but the cursor the caller holds (what the library keeps of its files
+// from call to call: FORMAT.md). Each export is one call for the folder watch (FolderWatch.h). The frame owns the rules for the caller's
 // buffers, so no engine can leave rows or records of a failed call behind:
 // - area pages: on 0 and 100 all MaxCount rows are written (found rows first, the rest zero), the
 //   count and the cursor too; on any other code rows, count and cursor are zero-filled;
@@ -42,7 +43,7 @@ AreaCall MakeDialogCall(bool fax, TAreaScanObserver* observer) {
 
 std::int32_t AreaPage(const TAreaSearchRequest* request, TAreaSearchRow* rows, std::int32_t* count,
                       TAreaSearchCursor* cursor, const AreaCall& call) {
-    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
+    const TCallScope scope;
     if (!request || !count || !cursor) return kInvalidRequest;
     const std::size_t maxCount = request->MaxCount > 0 ? static_cast<std::size_t>(request->MaxCount) : 0;
     const std::span<TAreaSearchRow> page(rows, rows ? maxCount : 0);
@@ -66,7 +67,7 @@ std::int32_t AreaPage(const TAreaSearchRequest* request, TAreaSearchRow* rows, s
 }
 
 std::int32_t AreaCount(const TAreaSearchRequest* request, std::int32_t* count, const AreaCall& call) {
-    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
+    const TCallScope scope;
     if (!request || !count) return kInvalidRequest;
     std::int32_t found = 0;
     const std::int32_t code = request->NameLists ? CountArea(*request, found, call) : kInvalidRequest;
@@ -126,7 +127,7 @@ std::int32_t corp5_search_area_count_fax(const TAreaSearchRequest* request, std:
 }
 
 std::int32_t corp_search_tel(const TTelSearchRequest* request, TTelSearchResult* results, std::int32_t* count) {
-    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
+    const TCallScope scope;
     if (!request || !results || !count) return kInvalidRequest;
     TelResults found{};
     std::int32_t n = 0;
@@ -143,7 +144,7 @@ std::int32_t corp_search_tel(const TTelSearchRequest* request, TTelSearchResult*
 }
 
 std::int32_t corp_search_tel_one(const TTelSearchRequest* request, TTelSearchResult* result, std::int32_t index) {
-    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
+    const TCallScope scope;
     if (!request || !result) return kInvalidRequest;
     TelResults found{};
     std::int32_t n = 0;
@@ -161,7 +162,7 @@ std::int32_t corp_search_tel_one(const TTelSearchRequest* request, TTelSearchRes
 }
 
 std::int32_t zor_tel_mask(const char* number, const char* folder) {
-    const TCallScope scope;  // each folder looked at once in the call (FolderWatch.h)
+    const TCallScope scope;
     return (number && folder && IsMaskedNumber(number, folder)) ? 1 : 0;
 }
 
