@@ -54,11 +54,16 @@ void LoadEntryIntoControls(const TSearchConditionEntry& e, const SearchCondition
 }
 
 SearchConditionBox::SearchConditionBox(SearchConditionHistory& history, QComboBox* nmcbxName, QLineEdit* nmedtName, QObject* parent)
-    : QObject(parent), history_(history), combo_(nmcbxName), edit_(nmedtName) {
+    : QObject(parent),
+      history_(history),
+      combo_(nmcbxName),
+      edit_(nmedtName),
+      list_(nmcbxName->view()),
+      popup_(nmcbxName->view()->window()) {
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert);
-    combo_->view()->installEventFilter(this);
-    combo_->view()->window()->installEventFilter(this);
+    list_->installEventFilter(this);
+    popup_->installEventFilter(this);
     connect(combo_, &QComboBox::activated, this, [this](int index) {
         if (refilling_) return;
         const TSearchConditionEntry* e = history_.Choose(index);
@@ -97,9 +102,10 @@ void SearchConditionBox::ApplyHistoryLimit(int hisCount) {
 }
 
 bool SearchConditionBox::eventFilter(QObject* watched, QEvent* event) {
-    QAbstractItemView* view = combo_->view();
-    if (watched == view && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        const QModelIndex highlighted = view->currentIndex();
+    // The event's type and target first: while the combo box destroys its pop-up and list, the
+    // filter sees their last events, and the combo box must not be asked anything then.
+    if (event->type() == QEvent::KeyPress && watched == list_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        const QModelIndex highlighted = combo_->view()->currentIndex();
         if (highlighted.isValid() && history_.Delete(highlighted.row(), combo_->window())) {
             // The list stays open without the entry.
             refilling_ = true;
@@ -110,7 +116,7 @@ bool SearchConditionBox::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (watched == view->window() && event->type() == QEvent::Show && history_.Chosen() >= 0) {
+    if (event->type() == QEvent::Show && watched == popup_ && history_.Chosen() >= 0) {
         // The list opens on the typed text; the entry last picked is highlighted once it is shown.
         QTimer::singleShot(kReselectMs, this, [this] {
             const int chosen = history_.Chosen();

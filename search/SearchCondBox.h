@@ -60,6 +60,10 @@ private:
     SearchConditionHistory& history_;
     QComboBox* combo_;
     QLineEdit* edit_;
+    // The combo box's list and its pop-up, whose events the box filters: compared by address only,
+    // as the filter also sees their last events while the combo box destroys them.
+    QObject* list_;
+    QObject* popup_;
     bool comboShown_ = true;
     bool refilling_ = false;
 };

@@ -263,6 +263,25 @@ TEST_F(NameBox, SwitchesWithTheHistoryAndDeletesTheHighlightedEntry) {
     EXPECT_EQ(box.NameText(), "typed");
 }
 
+// The box filters the events of the combo box's list and pop-up, which the combo box destroys
+// before the form destroys the box: the filter then sees their last events and must not ask the
+// half-destroyed combo box anything.
+TEST_F(NameBox, AFormWithItsListOpenedBeforeCanBeDestroyed) {
+    for (const char* n : {"a", "b"}) history.AddCurrent(Entry(n, 0, {""}), 5);
+    for (int round = 0; round < 20; ++round) {
+        auto* owner = new QWidget;
+        auto* names = new QComboBox(owner);
+        auto* typed = new QLineEdit(owner);
+        auto* box = new SearchConditionBox(history, names, typed, owner);  // made after the controls, as the form's
+        owner->show();
+        box->ShowByHistory(5);
+        names->showPopup();
+        QCoreApplication::processEvents();
+        if (round % 2 == 0) names->hidePopup();
+        delete owner;
+    }
+}
+
 TEST(EntryControls, PeriodTelKindsAndPageSize) {
     QWidget form;
     SearchConditionControls c;
