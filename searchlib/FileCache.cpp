@@ -17,7 +17,8 @@ std::int64_t Nanoseconds(const struct timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(t.tv_nsec);
 }
 
-FileState StatNow(const std::string& path, FileIdentity& id, struct stat& st) {
+FileState StatNow(const std::string& path, FileIdentity& id) {
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
     if (!S_ISREG(st.st_mode)) return FileState::Unreadable;
     id = IdentityOf(st);
@@ -90,21 +91,17 @@ bool HasSettled(const FileIdentity& id, std::int64_t readStart) {
 }
 
 FileState StatFile(const std::string& path, FileIdentity& id) {
-    struct stat st {};
     const std::size_t slash = path.rfind('/');
-    if (!TCallScope::Active() || slash == std::string::npos) return StatNow(path, id, st);
+    if (!TCallScope::Active() || slash == std::string::npos) return StatNow(path, id);
     const FolderState folder = LookAtFolder(std::string_view(path).substr(0, slash == 0 ? 1 : slash));
-    if (folder.generation == 0) return StatNow(path, id, st);
+    if (folder.generation == 0) return StatNow(path, id);
     FileState state = FileState::Missing;
     if (TStatMemo::Instance().Find(path, folder.generation, state, id)) return state;
-    state = StatNow(path, id, st);
-    // The folder's watch hears of a file written through this name only: a file reached through a
-    // link (symbolic, or a second hard link elsewhere) is statted on every call.
-    struct stat link {};
-    const bool linkless = ::lstat(path.c_str(), &link) == 0 ? S_ISREG(link.st_mode) && link.st_nlink == 1
-                                                             : errno == ENOENT;
-    const bool onlyName = linkless && (state == FileState::Missing || state == FileState::Regular);
-    if (onlyName) TStatMemo::Instance().Keep(path, folder.generation, state, id);
+    state = StatNow(path, id);
+    // A file reached through a link is statted on every call.
+    struct stat named {};
+    if (state != FileState::Unreadable && ChangesReachItsFolder(path, named))
+        TStatMemo::Instance().Keep(path, folder.generation, state, id);
     return state;
 }
 

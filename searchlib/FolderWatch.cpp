@@ -300,6 +300,15 @@ TCallScope::~TCallScope() {
 
 bool TCallScope::Active() { return callMemory.depth > 0; }
 
+bool ChangesReachItsFolder(const std::string& path, struct stat& named) {
+    named = {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        named = {};
+        return errno == ENOENT;
+    }
+    return S_ISREG(named.st_mode) && named.st_nlink == 1;
+}
+
 bool IsOnRemovableMedium(const std::string& folder) {
     struct statfs fs {};
     struct stat st {};

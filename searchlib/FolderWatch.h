@@ -31,6 +31,8 @@
 
 #include "FileCache.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,6 +66,12 @@ private:
     std::uint64_t outerCall_;
     bool outerDrained_;
 };
+
+// Whether every change of the file at path reaches its folder's watch: there is no file of that
+// name yet (its making is reported), or a regular file under this name alone. A symbolic link's
+// target, or a file with a second hard link, can change through a name in another folder. named
+// receives the name's lstat (zeroed when there is none).
+bool ChangesReachItsFolder(const std::string& path, struct stat& named);
 
 // Whether the folder lies on a medium the user may take out: a disc's file system, a block device
 // the system marks removable (or a partition of one), or a file system without a block device that

@@ -144,9 +144,6 @@ void CopyAddressFields(const TTelSearchResult& from, TTelSearchResult& to) {
 }  // namespace
 
 std::size_t FindKeyPosition(const std::uint8_t* page, std::size_t keyCount, std::uint32_t value) {
-    // A kept page is mostly out of the processor's caches after a pause: its lines are asked for
-    // together, rather than one by one as each probe of the search needs the next.
-    for (std::size_t at = 0; at < keyCount * 4; at += 64) __builtin_prefetch(page + at);
     std::size_t low = 0;
     std::size_t high = keyCount * 4;
     std::size_t probe = 0;
@@ -262,6 +259,17 @@ const std::uint8_t* TDataFiles::Page(const char* name, std::uint64_t index, std:
 
 namespace {
 
+// Reads size bytes at position; false when the file ends before them or a read fails.
+bool ReadAt(int fd, std::uint8_t* buffer, std::size_t size, off_t position) {
+    for (std::size_t got = 0; got < size;) {
+        const ssize_t n = ::pread(fd, buffer + got, size - got, position + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // The largest file kept in memory: the format's largest index (1,024 pages of 4 kB) is 4 MB, and
 // the address rows, numbered in 18 bits, 1.5 MB; a larger one is damaged, and read part by part as
 // any file of an unwatched folder.
@@ -308,22 +316,14 @@ std::shared_ptr<const std::vector<std::uint8_t>> TDataFiles::WholeIndexFile(File
     if (auto kept = TKeptIndexes::Instance().Find(generation, f.name)) return kept;
     const TKeptFile* file = Opened(f);
     if (!file) return nullptr;
-    // Only a file that the folder's watch hears of when it changes: the one the descriptor reads,
-    // under this name alone (no link).
-    const std::string path = JoinPath(kept_.Folder(), f.name);
+    // Only a file that the folder's watch hears of when it changes, and the one the descriptor reads.
     struct stat named {}, open {};
-    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1 ||
-        ::fstat(file->Descriptor(), &open) != 0 || open.st_dev != named.st_dev || open.st_ino != named.st_ino ||
-        open.st_size > kLargestKeptIndex)
+    if (!ChangesReachItsFolder(JoinPath(kept_.Folder(), f.name), named) || ::fstat(file->Descriptor(), &open) != 0 ||
+        open.st_dev != named.st_dev || open.st_ino != named.st_ino || open.st_size > kLargestKeptIndex)
         return nullptr;
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(open.st_size));
-    std::size_t got = 0;
-    while (got < bytes->size()) {
-        const ssize_t n = ::pread(file->Descriptor(), bytes->data() + got, bytes->size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return nullptr;  // shorter than it was a moment ago: read page by page this time
-        got += static_cast<std::size_t>(n);
-    }
+    // Shorter than it was a moment ago: read page by page this time.
+    if (!ReadAt(file->Descriptor(), bytes->data(), bytes->size(), 0)) return nullptr;
     TKeptIndexes::Instance().Keep(generation, f.name, bytes);
     return bytes;
 }
@@ -336,14 +336,7 @@ bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, s
         std::memcpy(buffer, f.part.data(), size);
         return true;
     }
-    const auto position = static_cast<off_t>(index * size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(file->Descriptor(), buffer + got, size - got, position + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
+    if (!ReadAt(file->Descriptor(), buffer, size, static_cast<off_t>(index * size))) return false;
     f.part.assign(buffer, buffer + size);
     f.index = index;
     f.kept = true;
