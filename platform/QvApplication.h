@@ -9,7 +9,8 @@ namespace qv {
 
 class QvApplication : public QApplication {
 public:
-    // Also puts Qt's own texts (standard dialogs, context menus) into Japanese.
+    // Also puts Qt's own texts (standard dialogs, context menus) into Japanese, and keeps Qt's
+    // global thread pool, with which the painting shares its larger fills, to two threads.
     QvApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
