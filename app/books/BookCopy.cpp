@@ -1,22 +1,12 @@
 #include "BookCopy.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <stdexcept>
 
 namespace qv {
 
 namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// From a quarter of a huge page on: the first touch of a huge page costs what 10 to 25 faults of
-// small pages do (measured on a virtual machine, where faults are dear), so that a block of 64
-// small pages and more gains by it, the RecNos and groups of a book of 64,000 entries among them.
-constexpr std::size_t kHugeBlock = kHugePage / 8;
 
 // A RecNo and a group in one number that orders as the RecNo does: the RecNo, its sign bit turned
 // so that the signed order becomes the unsigned one, in the upper half.
@@ -29,23 +19,64 @@ void UnpackEntry(std::uint64_t entry, std::int32_t& recNo, std::int32_t& group) 
     group = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry));
 }
 
+// The entries of a book put in RecNo order as they come in another. RecNos are numbered from 1 and
+// seldom have gaps, so each entry goes into the slot of its RecNo, and the slots read out in turn
+// are in order. A RecNo beyond twice the entries so far (a book whose first entries were deleted,
+// a damaged one), below 1, or met twice is kept aside, and merged in sorted.
+class RecNoSlots {
+public:
+    void Put(std::int32_t recNo, std::int32_t group) {
+        ++count_;
+        if (recNo >= 1 && static_cast<std::size_t>(recNo) <= Limit()) {
+            const auto at = static_cast<std::size_t>(recNo);
+            if (at >= taken_.size()) Grow(at);
+            if (!taken_[at]) {
+                taken_[at] = 1;
+                group_[at] = group;
+                return;
+            }
+        }
+        aside_.push_back(PackEntry(recNo, group));
+    }
+
+    void TakeOut(TBlockVector<std::int32_t>& recNos, TBlockVector<std::int32_t>& groups) {
+        std::sort(aside_.begin(), aside_.end());
+        recNos.reserve(count_);
+        groups.reserve(count_);
+        auto putAside = [&](std::uint64_t entry) {
+            std::int32_t recNo = 0, group = 0;
+            UnpackEntry(entry, recNo, group);
+            recNos.push_back(recNo);
+            groups.push_back(group);
+        };
+        auto next = aside_.begin();
+        for (std::size_t at = 1; at < taken_.size(); ++at) {
+            if (!taken_[at]) continue;
+            const auto recNo = static_cast<std::int32_t>(at);
+            for (; next != aside_.end() && *next < PackEntry(recNo, 0); ++next) putAside(*next);
+            recNos.push_back(recNo);
+            groups.push_back(group_[at]);
+        }
+        std::for_each(next, aside_.end(), putAside);
+    }
+
+private:
+    std::size_t Limit() const { return 2 * count_ + kFirstSlots; }
+
+    void Grow(std::size_t at) {
+        const std::size_t size = std::min(std::max({at + 1, 2 * taken_.size(), kFirstSlots}), Limit() + 1);
+        taken_.resize(size);
+        group_.resize(size);
+    }
+
+    static constexpr std::size_t kFirstSlots = std::size_t{1} << 16;
+    std::size_t count_ = 0;
+    TBlockVector<std::uint8_t> taken_;
+    TBlockVector<std::int32_t> group_;
+    std::vector<std::uint64_t> aside_;
+};
+
 }  // namespace
-
-void* AllocateBlock(std::size_t bytes) {
-    if (bytes < kHugeBlock) return ::operator new(bytes);
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = std::aligned_alloc(kHugePage, rounded);
-    if (!block) throw std::bad_alloc();
-    ::madvise(block, rounded, MADV_HUGEPAGE);  // a hint: without it the block works the same
-    return block;
-}
-
-void FreeBlock(void* block, std::size_t bytes) {
-    if (bytes < kHugeBlock)
-        ::operator delete(block);
-    else
-        std::free(block);
-}
 
 std::optional<TBookStamp> TBookCopy::StampOf(const table::Table& adrs) { return adrs.Stamp(); }
 
@@ -94,19 +125,14 @@ void TBookCopy::LoadBase() {
     stamp_ = StampOf(t);
     // From the group index, which holds every entry's RecNo and group in a few hundred pages: the
     // rows themselves are the whole file, and reading them all would make the open several times
-    // slower. The index gives them in group order; the copy keeps RecNo order.
-    // Each entry is one number, its RecNo above its group, so that sorting numbers orders the
-    // entries by RecNo (RecNos are unique), in a quarter less time than sorting pairs.
-    std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> entries;
-    if (const int count = t.RecordCount(); count > 0) entries.reserve(static_cast<std::size_t>(count));
+    // slower. The index gives them in group order; the copy keeps RecNo order, which the slots
+    // give without a sort.
+    RecNoSlots slots;
     t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "Group", [&](const table::Table::ColumnRow& row) {
-        entries.push_back(PackEntry(row.Integer(0), row.Integer(1)));
+        slots.Put(row.Integer(0), row.Integer(1));
         return true;
     });
-    std::sort(entries.begin(), entries.end());
-    recNo_.resize(entries.size());
-    group_.resize(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) UnpackEntry(entries[i], recNo_[i], group_[i]);
+    slots.TakeOut(recNo_, group_);
 }
 
 bool TBookCopy::ReadRows(std::size_t rows) {
@@ -200,14 +226,14 @@ void TBookCopy::Require(const TFieldNeeds& needs) {
     throw std::runtime_error("the address table changed while it was read");
 }
 
-const std::vector<std::uint32_t>& TBookCopy::Prepare(int sortType, const TFieldNeeds& needs) {
+const TBlockVector<std::uint32_t>& TBookCopy::Prepare(int sortType, const TFieldNeeds& needs) {
     if (sortType < 0 || sortType >= kAdrsListSortCount) sortType = 0;
     auto& cached = orders_[static_cast<std::size_t>(sortType)];
     for (int attempt = 0; attempt < 2; ++attempt) {
         Revalidate();
         const auto stamp = stamp_;
         if (!cached) {
-            std::vector<std::uint32_t> order;
+            TBlockVector<std::uint32_t> order;
             if (LoadOrder(sortType, order) == Read::Done) cached = std::move(order);
         }
         if (cached && ReadMissing(needs) == Read::Done && (!table_ || StampOf(*table_) == stamp)) return *cached;
@@ -300,7 +326,7 @@ void TBookCopy::KeepReading(FieldReading&& reading) {
     loaded_ |= reading.fields;
 }
 
-TBookCopy::Read TBookCopy::LoadOrder(int sortType, std::vector<std::uint32_t>& order) {
+TBookCopy::Read TBookCopy::LoadOrder(int sortType, TBlockVector<std::uint32_t>& order) {
     order.clear();
     order.reserve(Size());
     const TAdrsListSortItem* item = AdrsListSortItem(sortType);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AdrsListDefs.h"
+#include "BlockMemory.h"
 #include "EntryFields.h"
 #include "Table.h"
 
@@ -28,26 +29,6 @@ namespace qv {
 
 // What tells whether a table changed since it was read (the table layer's change stamp).
 using TBookStamp = table::Table::ChangeStamp;
-
-// Memory for the copy's large arrays. A book of 100,000 entries takes megabytes per reading of its
-// fields, written once, page by page; big blocks ask the system for huge pages, which saves most of
-// the cost of touching them the first time.
-void* AllocateBlock(std::size_t bytes);
-void FreeBlock(void* block, std::size_t bytes);
-
-template <class T>
-struct BlockAllocator {
-    using value_type = T;
-    BlockAllocator() = default;
-    template <class U>
-    BlockAllocator(const BlockAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { FreeBlock(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const BlockAllocator<U>&) const {
-        return true;
-    }
-};
 
 class TBookCopy {
 public:
@@ -91,8 +72,8 @@ public:
     bool ReadAhead(const TFieldNeeds& needs, std::size_t rows);
     // Copy rows in the ascending order of a sort kind (0..15), the order of the table's index
     // (ties by RecNo), with the fields of needs at hand; all of one state of the table.
-    const std::vector<std::uint32_t>& Prepare(int sortType, const TFieldNeeds& needs);
-    const std::vector<std::uint32_t>& Order(int sortType) { return Prepare(sortType, TFieldNeeds{}); }
+    const TBlockVector<std::uint32_t>& Prepare(int sortType, const TFieldNeeds& needs);
+    const TBlockVector<std::uint32_t>& Order(int sortType) { return Prepare(sortType, TFieldNeeds{}); }
 
     std::size_t Size() const { return recNo_.size(); }
     Entry At(std::size_t row) const { return Entry(*this, row); }
@@ -106,7 +87,7 @@ private:
     // four-byte length follows) and the CP932 bytes.
     struct TextPass {
         std::basic_string<char, std::char_traits<char>, BlockAllocator<char>> bytes;
-        std::vector<std::uint32_t, BlockAllocator<std::uint32_t>> starts;  // of each row's texts
+        TBlockVector<std::uint32_t> starts;  // of each row's texts
         static std::size_t Length(const char*& p) {
             std::size_t n = static_cast<unsigned char>(*p++);
             if (n == 255) {
@@ -157,19 +138,19 @@ private:
     void LoadBase();
     // What of needs the copy has not read.
     TFieldNeeds MissingOf(const TFieldNeeds& needs) const;
-    Read LoadOrder(int sortType, std::vector<std::uint32_t>& order);
+    Read LoadOrder(int sortType, TBlockVector<std::uint32_t>& order);
     // The row of a RecNo; -1 when the copy has none.
     std::int64_t RowOf(std::int32_t recNo) const;
 
     table::Table* table_ = nullptr;
     std::optional<TBookStamp> stamp_;
     std::optional<std::int64_t> rowsFrom_;  // the key at which ReadRows goes on; none: all read
-    std::vector<std::int32_t, BlockAllocator<std::int32_t>> recNo_, group_;
+    TBlockVector<std::int32_t> recNo_, group_;
     std::vector<std::int32_t> telDiv_;
     std::vector<std::uint8_t> privCorp_;
     std::vector<TextPass> passes_;
     std::array<TextPlace, kEntryTextCount> places_{};
-    std::array<std::optional<std::vector<std::uint32_t>>, kAdrsListSortCount> orders_;
+    std::array<std::optional<TBlockVector<std::uint32_t>>, kAdrsListSortCount> orders_;
     TFieldNeeds loaded_;
     std::optional<FieldReading> ahead_;  // ReadAhead's reading under way
 };

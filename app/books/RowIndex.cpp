@@ -32,17 +32,22 @@ void TRowIndex::Build(TBookCopy& copy, const TRowQuery& query, std::int32_t keep
         for (std::size_t i = 0; i < copy.Size(); ++i)
             records.push_back(MakeDupliData(copy.At(i), query.DupliItem1, query.DupliItem2));
         TDupliRows built = BuildDuplicateList(std::move(records), query.ViewGroup, keepRecNo);
-        rows_ = std::move(built.Rows);
+        rows_.assign(built.Rows.begin(), built.Rows.end());
         CurrentIndex = built.CurrentIndex;
     } else {
         TNarrowDownMatcher matcher(MakeNarrowDownContext(query.ViewGroup, query.NarrowDown, query.DisableSearch));
         const bool narrowing = query.NarrowDown && !query.DisableSearch;
-        const std::vector<std::uint32_t>& order =
+        const TBlockVector<std::uint32_t>& order =
             copy.Prepare(query.SortType, narrowing ? NeedsOf(*query.NarrowDown) : TFieldNeeds{});
         // The test runs over the copy in its own order, which reads its memory front to back; the
         // sort order would jump about in it from row to row.
         std::vector<std::uint8_t> kept(copy.Size());
-        for (std::size_t row = 0; row < kept.size(); ++row) kept[row] = matcher.Match(copy.At(row)) ? 1 : 0;
+        std::size_t keptCount = 0;
+        for (std::size_t row = 0; row < kept.size(); ++row) {
+            kept[row] = matcher.Match(copy.At(row)) ? 1 : 0;
+            keptCount += kept[row];
+        }
+        rows_.reserve(keptCount);
         auto take = [&](std::uint32_t row) {
             if (!kept[row]) return;
             const std::int32_t recNo = copy.RecNoAt(row);

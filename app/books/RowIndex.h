@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "BlockMemory.h"
 #include "NarrowDown.h"
 
 namespace qv {
@@ -56,7 +57,7 @@ public:
     void Clear();
 
     // --- Rows ---
-    const std::vector<std::int32_t>& Rows() const { return rows_; }
+    const TBlockVector<std::int32_t>& Rows() const { return rows_; }
     int GetRecordCount() const { return static_cast<int>(rows_.size()); }
     std::int32_t GetRecNo(int index) const;  // -1 outside the rows
     int IndexOfRecNo(std::int32_t recNo) const;  // -1 when not shown or negative
@@ -92,7 +93,7 @@ private:
     void AfterSelectionEvent();
 
     IRowView* view_;
-    std::vector<std::int32_t> rows_;
+    TBlockVector<std::int32_t> rows_;
     std::vector<bool> selected_;
 };
 

@@ -1,11 +1,13 @@
 #include "RowIndex.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <random>
 #include <set>
 
 #include "BookCopy.h"
+#include "Collation.h"
 #include "DBInfo.h"
 #include "DupliData.h"
 #include "FakeEntry.h"
@@ -19,7 +21,7 @@ namespace {
 using namespace qv;
 using qv::testing_support::FakeEntry;
 using text::Sjis;
-using Rows = std::vector<std::int32_t>;
+using Rows = TBlockVector<std::int32_t>;  // as the row index holds them
 namespace fs = std::filesystem;
 
 // ---- the copy's orders against the table's own walk ----
@@ -145,6 +147,19 @@ TEST_F(SmallBook, TheCopyKeepsRecNoOrderAcrossGaps) {
         adrs_.Post();
     }
     expectTheTablesOrder("three left");
+    // RecNos far beyond the entries' count, and below 1, as a copied-in or damaged book may hold
+    // them: set apart while the copy reads and merged back in RecNo order, whatever the group.
+    // (The table keeps its RecNos to itself: these are written by the engine.)
+    adrs_.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_TRUE(table::RegisterCollations(db));
+    const char* insert = R"(INSERT INTO "Adrs"("RecNo", "Group") VALUES (2000000000, 0), (70000, 2), (0, 1), (-5, 0),
+                           (140000, 1), (65600, 0), (131000, 2))";
+    EXPECT_EQ(sqlite3_exec(db, insert, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    adrs_.Open(kBuiltInTablePassword);
+    expectTheTablesOrder("far apart");
 }
 
 TEST_F(SmallBook, TheCopyFollowsTheTable) {
