@@ -222,7 +222,10 @@ bool TAddressList::event(QEvent* event) {
         return true;
     }
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::Paint) PostStartup();
+    if (event->type() == QEvent::Paint) {
+        if (startState_ == StartState::WaitingForPaint) startPainted_ = true;
+        PostStartup();
+    }
     return handled;
 }
 
@@ -307,7 +310,11 @@ void TAddressList::SaveBookOrder() {
 // ----- The start continued ---------------------------------------------------------------------------
 
 void TAddressList::ContinueStartup() {
-    repaint();
+    // The window whole on the screen before anything else. After the first paint, which the
+    // continuation waited for, only what changed since is painted: all of it again would show the
+    // same at the cost of a second paint of the whole window.
+    if (startPainted_) QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    else repaint();
     ProgramGlobals& g = G();
     std::unique_ptr<QWidget> dialog(factory_.Create(FormKind::InfoDialog, this));
     NullInfoDialog noService(g.gInfoCheck, g.gUpdateCheck);

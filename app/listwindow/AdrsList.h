@@ -334,6 +334,7 @@ private:
     static constexpr int kStartPaintWaitMs = 1000;
     void PostStartup();
     StartState startState_ = StartState::NotShown;
+    bool startPainted_ = false;  // the continuation was posted by the window's first paint
     QTimer* rowReading_ = nullptr;
 };
 

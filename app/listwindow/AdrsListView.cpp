@@ -330,8 +330,11 @@ void TAdrsListView::FitColumn(int column) {
 
 void TAdrsListView::changeEvent(QEvent* event) {
     TSortListView::changeEvent(event);
-    // The No. column's least width follows the font.
-    if (event->type() == QEvent::FontChange) ApplyWidths();
+    // The No. column's least width follows the font, and so do the widths of the texts kept.
+    if (event->type() == QEvent::FontChange) {
+        rowCache_.clear();
+        ApplyWidths();
+    }
 }
 
 bool TAdrsListView::IsRowCached(int row) const {
@@ -342,13 +345,13 @@ void TAdrsListView::FetchRow(int row) {
     if (row < 0 || row >= rowCount_ || IsRowCached(row) || !rows_ || !cellSource_) return;
     const auto cells = cellSource_(rows_->GetRecNo(row), row, columnIds_);
     if (!cells) return;  // the entry is gone: the row is drawn empty
-    std::vector<QString> texts;
+    std::vector<CachedCell> texts;
     texts.reserve(columnIds_.size());
     for (std::size_t col = 0; col < columnIds_.size(); ++col) {
         QString text = col < cells->size() ? QString::fromStdU16String((*cells)[col]) : QString();
-        const int w = TextWidth(columnIds_[col] == kColSymbol ? SymbolMark(text) : text) + 2 * Margin();
-        if (w > fitWidths_[col]) fitWidths_[col] = w;
-        texts.push_back(std::move(text));
+        const int width = TextWidth(columnIds_[col] == kColSymbol ? SymbolMark(text) : text);
+        if (width + 2 * Margin() > fitWidths_[col]) fitWidths_[col] = width + 2 * Margin();
+        texts.push_back({std::move(text), width});
     }
     rowCache_[row] = std::move(texts);
 }
@@ -357,7 +360,7 @@ QString TAdrsListView::CellText(int row, int column) {
     FetchRow(row);
     if (!IsRowCached(row)) return {};
     const auto& texts = rowCache_.at(row);
-    return column >= 0 && column < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(column)] : QString();
+    return column >= 0 && column < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(column)].text : QString();
 }
 
 QString TAdrsListView::DisplayText(int row, int column) {
@@ -379,7 +382,7 @@ void TAdrsListView::DrawRow(QPainter* painter, const QStyleOptionViewItem& optio
         const auto& texts = rowCache_.at(row);
         const int margin = Margin();
         for (std::size_t col = 0; col < texts.size(); ++col) {
-            const QString& text = texts[col];
+            const QString& text = texts[col].text;
             if (text.isEmpty()) continue;
             const int c = static_cast<int>(col);
             const int left = header()->sectionViewportPosition(c);
@@ -395,8 +398,9 @@ void TAdrsListView::DrawRow(QPainter* painter, const QStyleOptionViewItem& optio
                 else colour = marked ? QColor(0, 0, 255) : pal.color(QPalette::Text);
             }
             painter->setPen(colour);
+            const int room = std::max(0, textRect.width());
             painter->drawText(textRect, AlignmentOf(alignments_[col]) | Qt::AlignVCenter | Qt::TextSingleLine,
-                              fontMetrics().elidedText(shown, Qt::ElideRight, std::max(0, textRect.width()), Qt::TextSingleLine));
+                              texts[col].width <= room ? shown : fontMetrics().elidedText(shown, Qt::ElideRight, room, Qt::TextSingleLine));
         }
     }
 

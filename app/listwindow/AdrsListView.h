@@ -172,9 +172,15 @@ private:
     std::vector<int> columnIds_;
     std::vector<int> alignments_;
     std::vector<int> fitWidths_;
-    // The texts of the rows drawn so far, by row; only those rows, since a book of 100,000 rows
+    // A cell of a drawn row: its text, and the width of what it shows in the list's font, so that
+    // a text that fits is drawn without being measured again to be cut short.
+    struct CachedCell {
+        QString text;
+        int width = 0;
+    };
+    // The cells of the rows drawn so far, by row; only those rows, since a book of 100,000 rows
     // would otherwise fill megabytes of fresh memory at every reset that no one looks at.
-    std::unordered_map<int, std::vector<QString>> rowCache_;
+    std::unordered_map<int, std::vector<CachedCell>> rowCache_;
     int rowCount_ = 0;
     QString searchWord_;
     bool tinted_ = false;

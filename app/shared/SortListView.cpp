@@ -96,6 +96,14 @@ TSortListView::TSortListView(QWidget* parent) : QTableView(parent), model_(new T
     connect(header(), &QHeaderView::sectionHandleDoubleClicked, this, &TSortListView::HeaderDividerDblClick);
     connect(header(), &QHeaderView::sectionClicked, this, &TSortListView::ColClick);
     connect(header(), &QHeaderView::sectionResized, this, &TSortListView::SectionResized);
+    // The table view answers a resized column on a timer, which after a rebuild of the list (its
+    // columns made and sized with the updates off) fires after the list was painted and paints it
+    // all once more: the list lays itself out at once instead while its updates are off.
+    disconnect(header(), SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int oldSize, int newSize) {
+        if (updatesEnabled()) columnResized(column, oldSize, newSize);
+        else updateGeometries();
+    });
     header()->viewport()->installEventFilter(this);
     UpdateColumns();
 }
