@@ -147,6 +147,24 @@ mode_t CurrentUmask() {
     return 022;
 }
 
+// Whether path is a regular file of exactly these bytes.
+bool HoldsExactly(const fs::path& path, std::string_view data) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == data.size();
+    std::size_t compared = 0;
+    if (same) {
+        same = ReadChunks(fd, [&](std::string_view chunk) {
+            same = chunk == data.substr(compared, chunk.size());
+            compared += chunk.size();
+            return same;
+        }) && same && compared == data.size();
+    }
+    ::close(fd);
+    return same;
+}
+
 // Writes data to a private temporary file in target's folder, flushes it and renames it over
 // target, so that readers see either the old file or the new one, whole.
 bool ReplaceFileAtomically(const fs::path& path, std::string_view data) {
@@ -447,7 +465,11 @@ std::string IniFile::ToText() const {
 
 bool IniFile::UpdateFile() const {
     if (d->readFailed || IsUnreadable(d->path)) return false;
-    return ReplaceFileAtomically(d->path, ToText());
+    const std::string text = ToText();
+    // Settings written back unchanged (the start writes some every time) leave the file alone:
+    // no new file, no waiting for the disc.
+    if (HoldsExactly(d->path, text)) return true;
+    return ReplaceFileAtomically(d->path, text);
 }
 
 }  // namespace qv

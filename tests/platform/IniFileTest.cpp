@@ -273,6 +273,31 @@ TEST(IniFile, LoadsAndUpdatesTheFileOnDisk) {
     EXPECT_TRUE(IniFile(dir.path()).ReadSections().empty());
 }
 
+TEST(IniFile, AnUpdateThatChangesNothingLeavesTheFileAsItIs) {
+    qv::TempDir dir;
+    const std::string text = "[BASE]\r\nInfo=1\r\n\r\n";
+    const fs::path file = dir.WriteFile("Quvarn215.ini", text);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    IniFile same(file);
+    same.WriteBool("BASE", "Info", true);
+    ASSERT_TRUE(same.UpdateFile());
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written over with the same bytes";
+
+    // A value that differs, and the same bytes but a file that is longer, are written.
+    IniFile changed(file);
+    changed.WriteBool("BASE", "Info", false);
+    ASSERT_TRUE(changed.UpdateFile());
+    EXPECT_EQ(ReadFileBytes(file), "[BASE]\r\nInfo=0\r\n\r\n");
+    const fs::path longer = dir.WriteFile("longer.ini", text + "x");
+    IniFile trimmed(longer);
+    trimmed.EraseSection("x");
+    ASSERT_TRUE(trimmed.UpdateFile());
+    EXPECT_EQ(ReadFileBytes(longer), text);
+}
+
 TEST(IniFile, UpdateKeepsThePermissionsOfTheOldFile) {
     qv::TempDir dir;
     const fs::path file = dir.WriteFile("registry.ini", "[K]\r\nV=1\r\n");
