@@ -19,7 +19,7 @@ void UnpackEntry(std::uint64_t entry, std::int32_t& recNo, std::int32_t& group) 
     group = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry));
 }
 
-// The entries of a book put in RecNo order as they come in another. RecNos are numbered from 1 and
+// The entries of a book put in RecNo order as they come in any other. RecNos are numbered from 1 and
 // seldom have gaps, so each entry goes into the slot of its RecNo, and the slots read out in turn
 // are in order. A RecNo beyond twice the entries so far (a book whose first entries were deleted,
 // a damaged one), below 1, or met twice is kept aside, and merged in sorted.
@@ -123,15 +123,11 @@ void TBookCopy::LoadBase() {
     ClearData();
     table::Table& t = *table_;
     stamp_ = StampOf(t);
-    // From the group index, which holds every entry's RecNo and group in a few hundred pages: the
-    // rows themselves are the whole file, and reading them all would make the open several times
-    // slower. The index gives them in group order; the copy keeps RecNo order, which the slots
-    // give without a sort.
+    // Every entry's RecNo and group, which the engine takes from the group index, a few hundred
+    // pages (the rows themselves are the whole file, and reading them all would make the open
+    // several times slower), in its own order: the slots put them in RecNo order.
     RecNoSlots slots;
-    t.ReadColumns({t.FieldNo("RecNo"), t.FieldNo("Group")}, "Group", [&](const table::Table::ColumnRow& row) {
-        slots.Put(row.Integer(0), row.Integer(1));
-        return true;
-    });
+    t.ReadIntegers({t.FieldNo("RecNo"), t.FieldNo("Group")}, [&](const std::int32_t* entry) { slots.Put(entry[0], entry[1]); });
     slots.TakeOut(recNo_, group_);
 }
 

@@ -173,6 +173,7 @@ void Table::Close() {
     findKeyStatements_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    takesIntegers_ = false;
     lock_.reset();
     state_ = State::Inactive;
     hasCur_ = false;

@@ -40,7 +40,9 @@
 #include "TableError.h"
 
 struct sqlite3;
+struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace qv::table {
 
@@ -249,6 +251,13 @@ public:
     // fromKey: a reading of the whole table in parts, each part one statement of its own.
     void ReadColumnsFrom(const std::vector<int>& fields, std::int64_t fromKey,
                          const std::function<bool(const ColumnRow&)>& each);
+    // Reads integer fields (integer, auto-increment, boolean) of every row, in no particular
+    // order: within the engine's own walk, of an index that holds them all when there is one, in
+    // one statement. For a reading that wants every row's numbers but not their order, about twice
+    // as fast as ReadColumns. `take` gets each row's values, read as GetInteger reads them, in the order of
+    // fields; it must not use this table. An exception from take ends the reading and passes on.
+    // Throws UnknownField (also for a field of another type) and Io.
+    void ReadIntegers(const std::vector<int>& fields, const std::function<void(const std::int32_t* values)>& take);
 
     // What tells whether the rows changed: the file's change counter, which the commits of other
     // connections move, and the rows this table's own connection has written. Equal stamps mean
@@ -342,6 +351,10 @@ private:
     std::string OrderOf(const IndexDef* index) const;
     sqlite3_stmt* Prepare(const std::string& text);
     [[noreturn]] void Fail(TableErrorCode code, const std::string& subject = {}) const;
+    // ReadIntegers's reading under way, which the engine hands each row to.
+    struct IntegerReading;
+    static void TakeIntegers(sqlite3_context* context, int count, sqlite3_value** values);
+    static void EndIntegers(sqlite3_context* context);
 
     void ReadRow(sqlite3_stmt* s, Row& row) const;
     void ReadColumnsWhere(const std::vector<int>& fields, const IndexDef* index, std::optional<std::int64_t> fromKey,
@@ -402,6 +415,8 @@ private:
     std::string insertSql_;
     sqlite3_stmt* insert_ = nullptr;  // insertSql_ prepared, one of statements_
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    IntegerReading* integerReading_ = nullptr;
+    bool takesIntegers_ = false;  // the connection knows ReadIntegers's function
 
     std::string indexName_;
     std::vector<int> termFields_;       // field of each key term; the last is the key field

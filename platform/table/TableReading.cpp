@@ -1,8 +1,10 @@
 // A table's reads: a field's value on the current row, the bulk reads of chosen columns in an
-// index's order.
+// index's order, and of integer fields in the engine's own order.
 #include "Table.h"
 
 #include <sqlite3.h>
+
+#include <exception>
 
 #include "TableValues.h"
 
@@ -102,6 +104,70 @@ void Table::ReadColumnsWhere(const std::vector<int>& fields, const IndexDef* ind
         for (const auto& c : row.columns_) c.converted = false;
         if (!each(row)) return;
     }
+    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+}
+
+// ----- integers in the engine's order ---------------------------------------------------------------
+
+// The rows come to an aggregate function that the connection knows from the first such reading on,
+// and that only a statement of ours can call (not the file's schema); there is no row to step to.
+constexpr const char* kTakeIntegers = "qv_take_integers";
+
+struct Table::IntegerReading {
+    const std::function<void(const std::int32_t*)>* take = nullptr;
+    std::vector<std::int32_t> values;
+    std::exception_ptr failure;
+};
+
+void Table::TakeIntegers(sqlite3_context* context, int count, sqlite3_value** values) {
+    IntegerReading* reading = *static_cast<IntegerReading**>(sqlite3_user_data(context));
+    if (!reading || static_cast<std::size_t>(count) != reading->values.size()) {
+        sqlite3_result_error(context, "no reading of integers under way", -1);
+        return;
+    }
+    if (reading->failure) return;
+    // An integer field holds integers; anything else there (another program's text, damage)
+    // reads as 0, as GetInteger reads it.
+    for (int i = 0; i < count; ++i)
+        reading->values[static_cast<std::size_t>(i)] =
+            sqlite3_value_type(values[i]) == SQLITE_INTEGER ? ClampInt32(sqlite3_value_int64(values[i])) : 0;
+    try {
+        (*reading->take)(reading->values.data());
+    } catch (...) {
+        reading->failure = std::current_exception();
+        sqlite3_result_error(context, "the reading of integers stopped", -1);
+    }
+}
+
+void Table::EndIntegers(sqlite3_context* context) { sqlite3_result_null(context); }
+
+void Table::ReadIntegers(const std::vector<int>& fields, const std::function<void(const std::int32_t*)>& take) {
+    RequireOpen();
+    std::string text = std::string("SELECT ") + kTakeIntegers + "(";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] < 0 || static_cast<std::size_t>(fields[i]) >= def_.fields.size() ||
+            !IsIntType(def_.fields[static_cast<std::size_t>(fields[i])].type))
+            throw TableError(TableErrorCode::UnknownField, std::to_string(fields[i]));
+        text += (i ? ", " : "") + sql::Quote(def_.fields[static_cast<std::size_t>(fields[i])].name);
+    }
+    text += ") FROM " + sql::Quote(name_);
+    if (!takesIntegers_) {
+        if (sqlite3_create_function_v2(db_, kTakeIntegers, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &integerReading_,
+                                       nullptr, &Table::TakeIntegers, &Table::EndIntegers, nullptr) != SQLITE_OK)
+            throw sql::EngineError(db_, subject_);
+        takesIntegers_ = true;
+    }
+    IntegerReading reading{&take, std::vector<std::int32_t>(fields.size()), nullptr};
+    struct Under {
+        IntegerReading*& slot;
+        ~Under() { slot = nullptr; }
+    } under{integerReading_ = &reading};
+    sqlite3_stmt* s = Prepare(text);
+    ResetOnExit reset{s};
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    if (reading.failure) std::rethrow_exception(reading.failure);
     if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
 }
 

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -848,6 +850,48 @@ TEST_F(TableTest, ColumnReadsStopWhenToldAndHoldNoLockAfterwards) {
     EXPECT_EQ(code([&] { table_.ReadColumns({0}, "", keepAll); }), TableErrorCode::NotOpen);
 }
 
+TEST_F(TableTest, IntegerReadsRefuseOtherFieldsAndPassOnWhatStopsThem) {
+    CreateWith({{3, "c", ""}, {1, "a", ""}, {2, "b", ""}});
+    const int fRecNo = table_.FieldNo("RecNo"), fShow = table_.FieldNo("Show");
+    std::set<std::pair<int, int>> rows;
+    table_.ReadIntegers({fShow, fRecNo}, [&](const std::int32_t* row) { rows.emplace(row[0], row[1]); });
+    EXPECT_EQ(rows, (std::set<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}}));
+
+    int taken = 0;
+    EXPECT_THROW(table_.ReadIntegers({fRecNo},
+                                     [&](const std::int32_t*) {
+                                         if (++taken == 2) throw std::runtime_error("enough");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(taken, 2);
+    // The table goes on as before: another reading, a write.
+    taken = 0;
+    table_.ReadIntegers({fRecNo}, [&](const std::int32_t*) { ++taken; });
+    EXPECT_EQ(taken, 3);
+    table_.Append();
+    table_.SetInteger("RecNo", 4);
+    table_.Post();
+
+    auto code = [&](auto read) {
+        try {
+            read();
+        } catch (const TableError& e) {
+            return e.Code();
+        }
+        return TableErrorCode::Io;
+    };
+    auto none = [](const std::int32_t*) {};
+    EXPECT_EQ(code([&] { table_.ReadIntegers({table_.FieldNo("Name")}, none); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(code([&] { table_.ReadIntegers({table_.FieldNo("Used")}, none); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(code([&] { table_.ReadIntegers({fRecNo, 99}, none); }), TableErrorCode::UnknownField);
+    // A statement of the file's own (a view) that calls the reading's function is refused.
+    EXPECT_NE(sqlite3_exec(table_.Handle(), "CREATE VIEW taken AS SELECT qv_take_integers(RecNo) FROM Names; SELECT * FROM taken",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    table_.Close();
+    EXPECT_EQ(code([&] { table_.ReadIntegers({0}, none); }), TableErrorCode::NotOpen);
+}
+
 // A reading in parts: each from a key on, in key order, over keys with gaps.
 TEST_F(TableTest, ColumnReadsFromAKeyOnGoInKeyOrder) {
     CreateWith({{7, "g", ""}, {2, "b", ""}, {30, "z", ""}, {5, "e", ""}});
@@ -1398,6 +1442,17 @@ TEST_F(TableTest, AValueOfAWrongTypeReadsAsNoValueAndWalksGoOn) {
     EXPECT_EQ(texts[4], "");   // the real
     EXPECT_EQ(texts[25], "");  // a text
     EXPECT_EQ(texts[31], "");  // a blob
+    // The engine's own reading of the integers gives every row once, each value as the cursor
+    // reads it.
+    std::map<int, int> counts;
+    t.ReadIntegers({t.FieldNo("RecNo"), t.FieldNo("Count")}, [&](const std::int32_t* row) {
+        EXPECT_TRUE(counts.emplace(row[0], row[1]).second) << row[0];
+    });
+    ASSERT_EQ(counts.size(), 32u);
+    for (const auto& [recNo, count] : counts) {
+        ASSERT_TRUE(t.FindKey({recNo}));
+        EXPECT_EQ(count, t.GetInteger("Count")) << recNo;
+    }
 
     // Setting the field gives it a value again.
     ASSERT_TRUE(t.FindKey({21}));
