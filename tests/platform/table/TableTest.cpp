@@ -812,6 +812,17 @@ TEST_F(TableTest, ColumnReadsGiveWhatTheCursorReadsInTheOrderOfEachIndex) {
     EXPECT_EQ(table_.GetInteger("RecNo"), current);
 }
 
+// The code of the table error that read throws (Io when it throws none).
+template <class Read>
+TableErrorCode CodeOf(Read read) {
+    try {
+        read();
+    } catch (const TableError& e) {
+        return e.Code();
+    }
+    return TableErrorCode::Io;
+}
+
 TEST_F(TableTest, ColumnReadsStopWhenToldAndHoldNoLockAfterwards) {
     CreateWith({{1, "a", ""}, {2, "b", ""}, {3, "c", ""}, {4, "d", ""}});
     // Another connection that writes: it could not while this one still held its read.
@@ -834,20 +845,12 @@ TEST_F(TableTest, ColumnReadsStopWhenToldAndHoldNoLockAfterwards) {
                  std::runtime_error);
     writeThroughTheOther(11);
 
-    auto code = [&](auto read) {
-        try {
-            read();
-        } catch (const TableError& e) {
-            return e.Code();
-        }
-        return TableErrorCode::Io;
-    };
     auto keepAll = [](const Table::ColumnRow&) { return true; };
-    EXPECT_EQ(code([&] { table_.ReadColumns({fName, 99}, "", keepAll); }), TableErrorCode::UnknownField);
-    EXPECT_EQ(code([&] { table_.ReadColumns({-1}, "", keepAll); }), TableErrorCode::UnknownField);
-    EXPECT_EQ(code([&] { table_.ReadColumns({fName}, "NoSuchIndex", keepAll); }), TableErrorCode::UnknownIndex);
+    EXPECT_EQ(CodeOf([&] { table_.ReadColumns({fName, 99}, "", keepAll); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(CodeOf([&] { table_.ReadColumns({-1}, "", keepAll); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(CodeOf([&] { table_.ReadColumns({fName}, "NoSuchIndex", keepAll); }), TableErrorCode::UnknownIndex);
     table_.Close();
-    EXPECT_EQ(code([&] { table_.ReadColumns({0}, "", keepAll); }), TableErrorCode::NotOpen);
+    EXPECT_EQ(CodeOf([&] { table_.ReadColumns({0}, "", keepAll); }), TableErrorCode::NotOpen);
 }
 
 TEST_F(TableTest, IntegerReadsRefuseOtherFieldsAndPassOnWhatStopsThem) {
@@ -872,24 +875,16 @@ TEST_F(TableTest, IntegerReadsRefuseOtherFieldsAndPassOnWhatStopsThem) {
     table_.SetInteger("RecNo", 4);
     table_.Post();
 
-    auto code = [&](auto read) {
-        try {
-            read();
-        } catch (const TableError& e) {
-            return e.Code();
-        }
-        return TableErrorCode::Io;
-    };
     auto none = [](const std::int32_t*) {};
-    EXPECT_EQ(code([&] { table_.ReadIntegers({table_.FieldNo("Name")}, none); }), TableErrorCode::UnknownField);
-    EXPECT_EQ(code([&] { table_.ReadIntegers({table_.FieldNo("Used")}, none); }), TableErrorCode::UnknownField);
-    EXPECT_EQ(code([&] { table_.ReadIntegers({fRecNo, 99}, none); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(CodeOf([&] { table_.ReadIntegers({table_.FieldNo("Name")}, none); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(CodeOf([&] { table_.ReadIntegers({table_.FieldNo("Used")}, none); }), TableErrorCode::UnknownField);
+    EXPECT_EQ(CodeOf([&] { table_.ReadIntegers({fRecNo, 99}, none); }), TableErrorCode::UnknownField);
     // A statement of the file's own (a view) that calls the reading's function is refused.
     EXPECT_NE(sqlite3_exec(table_.Handle(), "CREATE VIEW taken AS SELECT qv_take_integers(RecNo) FROM Names; SELECT * FROM taken",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     table_.Close();
-    EXPECT_EQ(code([&] { table_.ReadIntegers({0}, none); }), TableErrorCode::NotOpen);
+    EXPECT_EQ(CodeOf([&] { table_.ReadIntegers({0}, none); }), TableErrorCode::NotOpen);
 }
 
 // A reading in parts: each from a key on, in key order, over keys with gaps.
