@@ -1197,6 +1197,9 @@ TEST_F(TableTest, RowPagesTheEngineFindsCorruptAreDamage) {
         EXPECT_EQ(e.Code(), TableErrorCode::Damaged) << e.Detail();
         EXPECT_EQ(std::string(e.what()), Sjis("テーブル「Names.DB」が壊れています"));
     }
+    // The engine's own reading of the rows' integers meets the same pages (no index holds Count).
+    EXPECT_EQ(CodeOf([&] { table_.ReadIntegers({table_.FieldNo("RecNo"), table_.FieldNo("Count")}, [](const std::int32_t*) {}); }),
+              TableErrorCode::Damaged);
 }
 
 TEST_F(TableTest, CreateRefusesAnExistingFile) {
