@@ -477,6 +477,7 @@ void TAdrsListView::ResetRows(int count) {
     SetItemCount(std::max(0, count));
     applyingWidths_ = false;
     ApplyWidths();
+    SettleLayout();
     if (rows_ && rows_->GetSelectedIndex() >= 0) rows_->SelectItemChanged(-1, false);
 }
 

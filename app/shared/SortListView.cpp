@@ -1,6 +1,7 @@
 #include "SortListView.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QHeaderView>
 #include <QMimeData>
@@ -140,6 +141,18 @@ void TSortListView::SetColumnWidth(int column, int width) {
 void TSortListView::SetItemCount(int count) { model_->SetRows(std::max(count, 0)); }
 
 int TSortListView::ItemCount() const { return model_->Rows(); }
+
+void TSortListView::SettleLayout() {
+    executeDelayedItemsLayout();
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    // A scroll bar shown meanwhile asks to be painted later; the paint of the list paints it anyway.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        QCoreApplication::sendPostedEvents(bar, QEvent::UpdateLater);
+        if (QWidget* container = bar->parentWidget()) QCoreApplication::sendPostedEvents(container, QEvent::UpdateLater);
+    }
+}
 
 void TSortListView::InvalidateRows(int first, int last) {
     first = std::max(first, 0);

@@ -119,6 +119,10 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     // Gives the rows RowHeight() again (a subclass's, once it is made; the font's, on a change).
     void ApplyRowHeight();
+    // Lays the list out now, scroll bars shown or hidden for their ranges. The table view and the
+    // scroll area leave that to a timer, a posted event and a queued call, which after a rebuild of
+    // the list come after the paint that shows the new rows, and paint the bars and the frame again.
+    void SettleLayout();
 
 private:
     void UpdateColumns();
