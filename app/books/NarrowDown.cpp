@@ -371,6 +371,11 @@ bool TNarrowDownMatcher::InViewGroup(int viewGroup, std::int32_t group) {
     return viewGroup < 1 || group == viewGroup - 1;
 }
 
+bool TNarrowDownMatcher::AcceptsEvery() const {
+    const TNarrowDownCondition* c = context_.Condition;
+    return context_.ViewGroup < 1 && (!c || c->Items.empty() || context_.DisableSearch);
+}
+
 bool TNarrowDownMatcher::Match(const TEntryView& entry) {
     if (!InViewGroup(context_.ViewGroup, entry.Group())) return false;
     const TNarrowDownCondition* c = context_.Condition;

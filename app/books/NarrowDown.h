@@ -126,6 +126,8 @@ class TNarrowDownMatcher {
 public:
     explicit TNarrowDownMatcher(TNarrowDownContext context);
     bool Match(const TEntryView& entry);
+    // Whether Match holds for every entry: no group chosen and no condition that applies.
+    bool AcceptsEvery() const;
     // The group choice alone (the duplicate display filters by it too).
     static bool InViewGroup(int viewGroup, std::int32_t group);
 

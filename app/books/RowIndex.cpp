@@ -40,16 +40,20 @@ void TRowIndex::Build(TBookCopy& copy, const TRowQuery& query, std::int32_t keep
         const TBlockVector<std::uint32_t>& order =
             copy.Prepare(query.SortType, narrowing ? NeedsOf(*query.NarrowDown) : TFieldNeeds{});
         // The test runs over the copy in its own order, which reads its memory front to back; the
-        // sort order would jump about in it from row to row.
-        std::vector<std::uint8_t> kept(copy.Size());
-        std::size_t keptCount = 0;
-        for (std::size_t row = 0; row < kept.size(); ++row) {
-            kept[row] = matcher.Match(copy.At(row)) ? 1 : 0;
-            keptCount += kept[row];
+        // sort order would jump about in it from row to row. The whole list needs no test.
+        std::vector<std::uint8_t> kept;
+        std::size_t keptCount = copy.Size();
+        if (!matcher.AcceptsEvery()) {
+            kept.resize(copy.Size());
+            keptCount = 0;
+            for (std::size_t row = 0; row < kept.size(); ++row) {
+                kept[row] = matcher.Match(copy.At(row)) ? 1 : 0;
+                keptCount += kept[row];
+            }
         }
         rows_.reserve(keptCount);
         auto take = [&](std::uint32_t row) {
-            if (!kept[row]) return;
+            if (!kept.empty() && !kept[row]) return;
             const std::int32_t recNo = copy.RecNoAt(row);
             if (recNo == keepRecNo) CurrentIndex = static_cast<int>(rows_.size());
             rows_.push_back(recNo);

@@ -205,7 +205,13 @@ TEST(NarrowDownMatch, Cases) {
         c.entry(e);
         TNarrowDownMatcher matcher(context);
         EXPECT_EQ(matcher.Match(e), c.expected) << c.name;
+        // The row index takes every entry without testing one when the matcher says so.
+        if (matcher.AcceptsEvery()) EXPECT_TRUE(c.expected) << c.name;
     }
+    TNarrowDownCondition none;
+    EXPECT_TRUE(TNarrowDownMatcher(MakeNarrowDownContext(0, nullptr, false)).AcceptsEvery());
+    EXPECT_TRUE(TNarrowDownMatcher(MakeNarrowDownContext(0, &none, false)).AcceptsEvery());
+    EXPECT_FALSE(TNarrowDownMatcher(MakeNarrowDownContext(1, &none, false)).AcceptsEvery());
 }
 
 TEST(NarrowDownMatch, ContextFollowsTheAdministratorState) {
