@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -104,17 +103,6 @@ inline std::int32_t ClampInt32(std::int64_t v) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-// The codec's CP932 code of every code point of the basic plane (0: none), asked once, so that
-// converting a text is one table lookup per character.
-inline const std::uint16_t* EncodeTable() {
-    static const std::unique_ptr<std::uint16_t[]> table = [] {
-        auto t = std::make_unique<std::uint16_t[]>(0x10000);
-        for (char32_t cp = 0; cp < 0x10000; ++cp) t[cp] = cp932::EncodeCodePoint(cp);
-        return t;
-    }();
-    return table.get();
-}
-
 // Appends UTF-8 from the file in CP932. Text we wrote always converts; a character that CP932
 // lacks, or a broken sequence (one byte at a time), can only come from a file written by another
 // tool and becomes '?'. CP932 never takes more bytes than UTF-8, so the text is written in place.
@@ -132,7 +120,7 @@ inline void AppendCp932(std::string& out, std::string_view utf8) {
     }
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
-    static const std::uint16_t* const encode = EncodeTable();
+    const std::uint16_t* const encode = cp932::EncodeTable();  // one lookup per character
     const std::size_t start = out.size();
     out.resize(start + utf8.size());
     char* d = out.data() + start;

@@ -65,6 +65,8 @@ std::uint16_t EncodeCodePoint(char32_t cp) {
     return kCp932Encode[cp];
 }
 
+const std::uint16_t* EncodeTable() { return kCp932Encode; }
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));

@@ -60,6 +60,9 @@ std::optional<char32_t> DecodeAt(std::string_view s, std::size_t pos);
 // CP932 code of a code point (one byte 0x00-0xFF or two bytes 0x8140-0xFCFC); 0 when CP932 has no
 // such character (U+0000 itself encodes as byte 0 and is reported as 0 too).
 std::uint16_t EncodeCodePoint(char32_t cp);
+// EncodeCodePoint's whole table, one code for each code point below U+10000, for a converter that
+// looks up many characters in a row.
+const std::uint16_t* EncodeTable();
 
 // CP932 → UTF-8. nullopt when s is not valid CP932.
 std::optional<std::string> ToUtf8(std::string_view s);
