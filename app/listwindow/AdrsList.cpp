@@ -197,12 +197,12 @@ void TAddressList::showEvent(QShowEvent* event) {
     // it waits for the window's first paint, so that the user sees the window first. A window
     // that the system does not paint soon (one that starts hidden) goes on all the same.
     startState_ = StartState::WaitingForPaint;
-    QTimer::singleShot(kStartPaintWaitMs, this, &TAddressList::PostStartup);
+    QTimer::singleShot(kStartPaintWaitMs, this, [this] { PostStartup(false); });
 }
 
-void TAddressList::PostStartup() {
+void TAddressList::PostStartup(bool painted) {
     if (startState_ != StartState::WaitingForPaint) return;
-    startState_ = StartState::Posted;
+    startState_ = painted ? StartState::PostedAfterPaint : StartState::PostedUnpainted;
     // Posted, so that it runs once the paint has reached the screen.
     QMetaObject::invokeMethod(this, &TAddressList::ContinueStartup, Qt::QueuedConnection);
 }
@@ -222,10 +222,7 @@ bool TAddressList::event(QEvent* event) {
         return true;
     }
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::Paint) {
-        if (startState_ == StartState::WaitingForPaint) startPainted_ = true;
-        PostStartup();
-    }
+    if (event->type() == QEvent::Paint) PostStartup(true);
     return handled;
 }
 
@@ -313,7 +310,7 @@ void TAddressList::ContinueStartup() {
     // The window whole on the screen before anything else. After the first paint, which the
     // continuation waited for, only what changed since is painted: all of it again would show the
     // same at the cost of a second paint of the whole window.
-    if (startPainted_) QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    if (startState_ == StartState::PostedAfterPaint) QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     else repaint();
     ProgramGlobals& g = G();
     std::unique_ptr<QWidget> dialog(factory_.Create(FormKind::InfoDialog, this));

@@ -330,11 +330,10 @@ private:
     TWordSearchTexts wordTexts_;
     std::vector<TSenderItem> senders_;
     // The start's continuation: posted after the window's first paint, or after this wait.
-    enum class StartState { NotShown, WaitingForPaint, Posted };
+    enum class StartState { NotShown, WaitingForPaint, PostedAfterPaint, PostedUnpainted };
     static constexpr int kStartPaintWaitMs = 1000;
-    void PostStartup();
+    void PostStartup(bool painted);
     StartState startState_ = StartState::NotShown;
-    bool startPainted_ = false;  // the continuation was posted by the window's first paint
     QTimer* rowReading_ = nullptr;
 };
 

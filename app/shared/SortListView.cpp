@@ -145,6 +145,7 @@ int TSortListView::ItemCount() const { return model_->Rows(); }
 void TSortListView::SettleLayout() {
     executeDelayedItemsLayout();
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    // The queued showing or hiding of the scroll bars asks for a layout of its own.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     // A scroll bar shown meanwhile asks to be painted later; the paint of the list paints it anyway.
