@@ -1,6 +1,7 @@
 // Memory for the large arrays of the open book's copy and its row index. A book of 100,000
-// entries takes megabytes per reading of its fields, written once, page by page; big blocks ask
-// the system for huge pages, which saves most of the cost of touching them the first time.
+// entries takes megabytes per reading of its fields, written once, page by page; blocks of 64 KiB
+// and more come from huge pages, shared among the arrays, which saves most of the cost of
+// touching them the first time (BlockMemory.cpp says how).
 #pragma once
 
 #include <cstddef>
