@@ -44,7 +44,7 @@ public:
         // The upper halves go back to the free lists on the way down.
         while (from > order) {
             --from;
-            free_[from].push_back(block + BlockSize(from));
+            Keep(from, block + BlockSize(from));
         }
         return block;
     }
@@ -66,10 +66,19 @@ public:
             std::free(block);
             return;
         }
-        free_[order].push_back(block);
+        Keep(order, block);
     }
 
 private:
+    // A free list that cannot grow (no memory left even for it) leaves the block unused: memory
+    // lost to the pool until the end, never a block given out twice. Freeing must not throw.
+    void Keep(int order, char* block) noexcept {
+        try {
+            free_[order].push_back(block);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
     static constexpr std::size_t kKeptPages = 2;
 
     static char* NewPage() {
@@ -117,6 +126,7 @@ void* AllocateBlock(std::size_t bytes) {
 }
 
 void FreeBlock(void* block, std::size_t bytes) {
+    if (!block) return;
     if (bytes < kSmallestBlock) ::operator delete(block);
     else if (const int order = OrderOf(bytes); order >= 0) Pool().Free(block, order);
     else std::free(block);
