@@ -290,9 +290,12 @@ std::optional<std::u16string> CellText(const table::Table::ColumnRow& row, const
 std::optional<std::vector<std::u16string>> ReadRowCells(table::Table& adrs, std::int32_t recNo, int rowIndex,
                                                         const std::vector<int>& columnIds) {
     if (!Locate(adrs, recNo)) return std::nullopt;
+    // The field numbers once a row, not once a cell: looking up some 35 names for every cell took a
+    // fifth of the time of reading a shown row.
+    const TCellFields fields = CellFieldsOf(adrs);
     std::vector<std::u16string> cells(columnIds.size());
     for (std::size_t i = 0; i < columnIds.size(); ++i) {
-        auto text = CellText(adrs, columnIds[i], rowIndex);
+        auto text = CellTextOf(adrs, fields, columnIds[i], rowIndex);
         if (!text) break;
         cells[i] = std::move(*text);
     }
