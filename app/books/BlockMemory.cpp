@@ -22,6 +22,14 @@ constexpr std::size_t kSmallestBlock = kHugePage / 32;
 constexpr int kOrders = 6;  // blocks of 1, 2, 4, ... 32 thirty-seconds of a huge page
 constexpr std::size_t BlockSize(int order) { return kSmallestBlock << order; }
 
+// Whole huge pages from the system. The advice is a hint: without it the pages work the same.
+char* NewHugePages(std::size_t bytes) {
+    void* pages = std::aligned_alloc(kHugePage, bytes);
+    if (!pages) throw std::bad_alloc();
+    ::madvise(pages, bytes, MADV_HUGEPAGE);
+    return static_cast<char*>(pages);
+}
+
 // A page that was touched once is cheap to touch again; a fresh one costs its zeroing, and on a
 // virtual machine at times the host's own faults on top: some milliseconds. The arrays of a
 // book's open come and go in a row (the RecNo slots, the RecNos and groups, a sort order, the
@@ -36,7 +44,7 @@ public:
         int from = order;
         while (from < kOrders && free_[from].empty()) ++from;
         if (from == kOrders) {
-            free_[kOrders - 1].push_back(NewPage());
+            free_[kOrders - 1].push_back(NewHugePages(kHugePage));
             from = kOrders - 1;
         }
         char* block = free_[from].back();
@@ -81,13 +89,6 @@ private:
 
     static constexpr std::size_t kKeptPages = 2;
 
-    static char* NewPage() {
-        void* page = std::aligned_alloc(kHugePage, kHugePage);
-        if (!page) throw std::bad_alloc();
-        ::madvise(page, kHugePage, MADV_HUGEPAGE);  // a hint: without it the page works the same
-        return static_cast<char*>(page);
-    }
-
     static char* BuddyOf(char* block, int order) {
         const auto address = reinterpret_cast<std::uintptr_t>(block);
         const std::uintptr_t page = address & ~(std::uintptr_t{kHugePage} - 1);
@@ -118,11 +119,7 @@ int OrderOf(std::size_t bytes) {
 void* AllocateBlock(std::size_t bytes) {
     if (bytes < kSmallestBlock) return ::operator new(bytes);
     if (const int order = OrderOf(bytes); order >= 0) return Pool().Allocate(order);
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = std::aligned_alloc(kHugePage, rounded);
-    if (!block) throw std::bad_alloc();
-    ::madvise(block, rounded, MADV_HUGEPAGE);
-    return block;
+    return NewHugePages((bytes + kHugePage - 1) / kHugePage * kHugePage);
 }
 
 void FreeBlock(void* block, std::size_t bytes) {
