@@ -70,10 +70,15 @@ std::optional<Entry> ParseLine(const std::string& line) {
 std::shared_ptr<const Dictionary> ReadDictionary(const std::string& folder) {
     std::ifstream in(folder + vornek::kDictionaryFile, std::ios::binary);
     if (!in) return nullptr;
-    std::string content(kMaxFileSize + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (in.bad() || static_cast<std::size_t>(in.gcount()) > kMaxFileSize) return nullptr;
-    content.resize(static_cast<std::size_t>(in.gcount()));
+    // Read as long as it is, not into a buffer of the largest size: the file is a few kilobytes,
+    // and the first telephone number shown waits for it.
+    std::string content;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (content.size() > kMaxFileSize) return nullptr;
+    }
+    if (in.bad()) return nullptr;
 
     auto dictionary = std::make_shared<Dictionary>();
     std::istringstream lines(content);

@@ -114,11 +114,16 @@ TEST_F(VornekTest, RefusesMissingAndBrokenDictionaries) {
     EXPECT_EQ(Call("0312345678", folder).first, vornek::kHyphenNoDictionary);
     EXPECT_EQ(getHyphen(nullptr, nullptr, folder.c_str(), nullptr), vornek::kHyphenBadArgument);
 
+    // A dictionary of the largest size the library reads, and one byte more: a comment fills it.
+    const std::string line = "03 10 2 4 4\n";
+    auto ofSize = [&](std::size_t size) { return line + "#" + std::string(size - line.size() - 2, 'x') + "\n"; };
     const struct {
         const char* name;
-        const char* content;
+        std::string content;
         int result;
     } dictionaries[] = {
+        {"largest", ofSize(64 * 1024), 0},
+        {"one byte too large", ofSize(64 * 1024 + 1), vornek::kHyphenNoDictionary},
         {"good", "# comment\r\n\n03 10 2 4 4\r\n", 0},
         {"groups do not add up", "03 10 2 4 3\n", vornek::kHyphenNoDictionary},
         {"letters", "0a 10 2 4 4\n", vornek::kHyphenNoDictionary},
