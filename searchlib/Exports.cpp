@@ -2,8 +2,9 @@
 //
 // Every export builds its engine for the one call and releases it before returning; no engine
 // state is kept between calls but the cursor the caller holds (what the library keeps of its files
-// from call to call: FORMAT.md). Each export is one call for the folder watch (FolderWatch.h). The frame owns the rules for the caller's
-// buffers, so no engine can leave rows or records of a failed call behind:
+// from call to call: FORMAT.md). Each export is one call for the folder watch (FolderWatch.h). The
+// frame owns the rules for the caller's buffers, so no engine can leave rows or records of a
+// failed call behind:
 // - area pages: on 0 and 100 all MaxCount rows are written (found rows first, the rest zero), the
 //   count and the cursor too; on any other code rows, count and cursor are zero-filled;
 // - counts: the count on 0, otherwise 0;

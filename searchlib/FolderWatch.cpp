@@ -301,7 +301,6 @@ TCallScope::~TCallScope() {
 bool TCallScope::Active() { return callMemory.depth > 0; }
 
 bool ChangesReachItsFolder(const std::string& path, struct stat& named) {
-    named = {};
     if (::lstat(path.c_str(), &named) != 0) {
         named = {};
         return errno == ENOENT;

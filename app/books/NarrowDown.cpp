@@ -371,15 +371,17 @@ bool TNarrowDownMatcher::InViewGroup(int viewGroup, std::int32_t group) {
     return viewGroup < 1 || group == viewGroup - 1;
 }
 
-bool TNarrowDownMatcher::AcceptsEvery() const {
+bool TNarrowDownMatcher::ConditionApplies() const {
     const TNarrowDownCondition* c = context_.Condition;
-    return context_.ViewGroup < 1 && (!c || c->Items.empty() || context_.DisableSearch);
+    return c && !c->Items.empty() && !context_.DisableSearch;
 }
+
+bool TNarrowDownMatcher::AcceptsEvery() const { return context_.ViewGroup < 1 && !ConditionApplies(); }
 
 bool TNarrowDownMatcher::Match(const TEntryView& entry) {
     if (!InViewGroup(context_.ViewGroup, entry.Group())) return false;
+    if (!ConditionApplies()) return true;
     const TNarrowDownCondition* c = context_.Condition;
-    if (!c || c->Items.empty() || context_.DisableSearch) return true;
     // All items required: the first failing one decides; one sufficing: the first holding one.
     for (const auto& item : c->Items)
         if (MatchItem(item, entry) != c->AndAll) return !c->AndAll;

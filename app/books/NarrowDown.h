@@ -132,6 +132,8 @@ public:
     static bool InViewGroup(int viewGroup, std::int32_t group);
 
 private:
+    // Whether the condition tests entries at all (it has items and is not switched off).
+    bool ConditionApplies() const;
     bool MatchItem(const TNarrowDownItem& item, const TEntryView& entry);
     bool MatchText(const TNarrowDownItem& item, std::string_view field) const;
     bool MatchWideText(const TNarrowDownItem& item, std::string_view field) const;

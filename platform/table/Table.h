@@ -254,8 +254,9 @@ public:
     // Reads integer fields (integer, auto-increment, boolean) of every row, in no particular
     // order: within the engine's own walk, of an index that holds them all when there is one, in
     // one statement. For a reading that wants every row's numbers but not their order, about twice
-    // as fast as ReadColumns. `take` gets each row's values, read as GetInteger reads them, in the order of
-    // fields; it must not use this table. An exception from take ends the reading and passes on.
+    // as fast as ReadColumns. `take` gets each row's values, read as GetInteger reads them, in the
+    // order of fields; it must not use this table. An exception from take ends the reading and
+    // passes on.
     // Throws UnknownField (also for a field of another type) and Io.
     void ReadIntegers(const std::vector<int>& fields, const std::function<void(const std::int32_t* values)>& take);
 

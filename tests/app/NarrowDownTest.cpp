@@ -206,7 +206,9 @@ TEST(NarrowDownMatch, Cases) {
         TNarrowDownMatcher matcher(context);
         EXPECT_EQ(matcher.Match(e), c.expected) << c.name;
         // The row index takes every entry without testing one when the matcher says so.
-        if (matcher.AcceptsEvery()) EXPECT_TRUE(c.expected) << c.name;
+        if (matcher.AcceptsEvery()) {
+            EXPECT_TRUE(c.expected) << c.name;
+        }
     }
     TNarrowDownCondition none;
     EXPECT_TRUE(TNarrowDownMatcher(MakeNarrowDownContext(0, nullptr, false)).AcceptsEvery());
