@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -123,21 +122,7 @@ void TAreaFile::Close() {
 }
 
 std::size_t TAreaFile::ReadUpTo(std::int64_t position, void* buffer, std::size_t size, bool& failed) {
-    failed = fd_ < 0;
-    if (fd_ < 0 || position < 0) return 0;
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd_, out + got, size - got, static_cast<off_t>(position) + static_cast<off_t>(got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failed = true;
-            break;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
+    return zelmot::ReadUpTo(fd_, position, buffer, size, failed);
 }
 
 ReadStatus TAreaFile::ReadAt(std::int64_t position, void* buffer, std::size_t size) {

@@ -1,8 +1,29 @@
 #include "FileHelpers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace zelmot {
+
+std::size_t ReadUpTo(int fd, std::int64_t position, void* buffer, std::size_t size, bool& failed) {
+    failed = fd < 0;
+    if (fd < 0 || position < 0) return 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, out + got, size - got, static_cast<off_t>(position) + static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     if (name.empty()) return {};

@@ -44,6 +44,10 @@ enum class ReadStatus {
     Short,      // some bytes but not all, or a read error: the file is damaged or unreadable
 };
 
+// Reads up to size bytes at position of the descriptor, as many as the file holds there, going on
+// after an interruption. failed: a read error (the bytes before it are counted).
+std::size_t ReadUpTo(int fd, std::int64_t position, void* buffer, std::size_t size, bool& failed);
+
 // A dictionary or data file opened for shared binary reading, with the base position that offsets
 // stored inside a dictionary are relative to. A file it opened itself is closed by Close or by its
 // destruction; an attached handle belongs to the caller and is never closed here.

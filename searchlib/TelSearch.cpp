@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -261,13 +260,8 @@ namespace {
 
 // Reads size bytes at position; false when the file ends before them or a read fails.
 bool ReadAt(int fd, std::uint8_t* buffer, std::size_t size, off_t position) {
-    for (std::size_t got = 0; got < size;) {
-        const ssize_t n = ::pread(fd, buffer + got, size - got, position + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
+    bool failed = false;
+    return ReadUpTo(fd, position, buffer, size, failed) == size && !failed;
 }
 
 // The largest file kept in memory: the format's largest index (1,024 pages of 4 kB) is 4 MB, and
