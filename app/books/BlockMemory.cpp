@@ -43,12 +43,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         int from = order;
         while (from < kOrders && free_[from].empty()) ++from;
+        char* block = nullptr;
         if (from == kOrders) {
-            free_[kOrders - 1].push_back(NewHugePages(kHugePage));
+            // Straight from the system, not through a free list whose growth could fail and lose it.
+            block = NewHugePages(kHugePage);
             from = kOrders - 1;
+        } else {
+            block = free_[from].back();
+            free_[from].pop_back();
         }
-        char* block = free_[from].back();
-        free_[from].pop_back();
         // The upper halves go back to the free lists on the way down.
         while (from > order) {
             --from;
