@@ -10,7 +10,7 @@
 #include "AppSubForm.h"
 #include "EnterKey.h"
 #include "FormNames.h"
-#include "KeywdEdt.h"
+#include "ImeMode.h"
 #include "QtText.h"
 
 namespace qv {

@@ -4,16 +4,11 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "AdrsList.h"
 #include "AppSubForm.h"
@@ -33,58 +28,10 @@ using ::qv::forms::U;
 TDataSelectPanel::TDataSelectPanel(std::unique_ptr<IAdrsCopyRows> rows, const char* countCaption, QWidget* parent)
     : QGroupBox(U("出力データの選択"), parent), rows_(std::move(rows)) {
     setObjectName("gbxDataSelect");
-    auto* layout = new QGridLayout(this);
-    rbList = new QRadioButton(U("一覧で選択したデータ"), this);
-    rbRange = new QRadioButton(U("数値で範囲を指定"), this);
-    rbAll = new QRadioButton(U("一覧に表示されているすべてのデータ"), this);
-    auto* group = new QButtonGroup(this);
-    int tag = 0;
-    for (auto [button, name] : {std::pair{rbList, "rbList"}, {rbRange, "rbRange"}, {rbAll, "rbAll"}}) {
-        button->setObjectName(name);
-        group->addButton(button, tag++);
-        button->installEventFilter(this);
-    }
-    edtRangeBegin = new QLineEdit(this);
-    edtRangeEnd = new QLineEdit(this);
-    QToolButton *beginUp, *beginDown, *endUp, *endDown;
-    udRangeBegin = MakeUpDown(QStringLiteral("udRangeBegin"), beginUp, beginDown, this);
-    udRangeEnd = MakeUpDown(QStringLiteral("udRangeEnd"), endUp, endDown, this);
-    lblRangeBegin = new QLabel(U("件目 ～"), this);
-    lblRangeBegin->setObjectName("lblRangeBegin");
-    lblRangeEnd = new QLabel(U("件目"), this);
-    lblRangeEnd->setObjectName("lblRangeEnd");
-    for (auto [edit, name] : {std::pair{edtRangeBegin, "edtRangeBegin"}, {edtRangeEnd, "edtRangeEnd"}}) {
-        edit->setObjectName(name);
-        edit->setMaxLength(6);
-        edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-        edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin);
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { RangeEdited(edit); });
-    }
-    connect(beginUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, 1); });
-    connect(beginDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, -1); });
-    connect(endUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeEnd, 1); });
-    connect(endDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeEnd, -1); });
-    auto* rangeRow = new QHBoxLayout;
-    rangeRow->addSpacing(20);
-    for (QWidget* w : std::initializer_list<QWidget*>{edtRangeBegin, udRangeBegin, lblRangeBegin, edtRangeEnd,
-                                                      udRangeEnd, lblRangeEnd})
-        rangeRow->addWidget(w);
-    rangeRow->addStretch();
-    layout->addWidget(rbList, 0, 0);
-    layout->addWidget(rbRange, 1, 0);
-    layout->addLayout(rangeRow, 2, 0);
-    layout->addWidget(rbAll, 3, 0);
-    auto* countRow = new QHBoxLayout;
-    countRow->addStretch();
-    countRow->addWidget(new QLabel(U(countCaption), this));
-    lblDataCount = new QLabel(this);
-    lblDataCount->setObjectName("lblDataCount");
-    lblDataCount->setMinimumWidth(lblDataCount->fontMetrics().horizontalAdvance(U("000000 件")));
-    lblDataCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    countRow->addWidget(lblDataCount);
-    layout->addLayout(countRow, 4, 0);
+    static_cast<TRecordChoiceControls&>(*this) = MakeRecordChoice(
+        this, U(countCaption),
+        {this, [this](QLineEdit* edit) { RangeEdited(edit); }, [this](QLineEdit* edit, int delta) { StepRange(edit, delta); }});
+    for (QRadioButton* button : {rbList, rbRange, rbAll}) button->installEventFilter(this);
     connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on) ChoiceChanged();
     });

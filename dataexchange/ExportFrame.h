@@ -21,7 +21,7 @@ namespace qv {
 
 class TAddressList;
 
-class TDataSelectPanel : public QGroupBox {
+class TDataSelectPanel : public QGroupBox, public TRecordChoiceControls {
     Q_OBJECT
 public:
     // countCaption: "出力データ件数：" or "出力対象件数：".
@@ -47,10 +47,7 @@ public:
     void RangeEdited(QLineEdit* edit);
     void StepRange(QLineEdit* edit, int delta);
 
-    QRadioButton *rbList = nullptr, *rbRange = nullptr, *rbAll = nullptr;
-    QLineEdit *edtRangeBegin = nullptr, *edtRangeEnd = nullptr;
-    QWidget *udRangeBegin = nullptr, *udRangeEnd = nullptr;
-    QLabel *lblRangeBegin = nullptr, *lblRangeEnd = nullptr, *lblDataCount = nullptr;
+    // The controls are TRecordChoiceControls' (rbList ... lblDataCount).
 
 signals:
     void CountChanged(int count);

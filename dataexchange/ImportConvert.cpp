@@ -5,6 +5,7 @@
 
 #include "AdrsCopyEngine.h"
 #include "AppSubText.h"
+#include "Cp932.h"
 #include "Cp932Wide.h"
 #include "EntryControls.h"
 #include "FieldCipher.h"
@@ -21,7 +22,6 @@ using text::Sjis;
 
 std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 std::string Digits(std::string_view s) { return ExtractNumChars(s, kNumDigits); }
-std::string Cut(std::string_view s, std::size_t n) { return CopyMbcsSafe(s, n); }
 
 bool OneOf(std::string_view v, std::initializer_list<const char*> utf8Words) {
     for (const char* w : utf8Words)
@@ -38,10 +38,10 @@ std::string WideHex(std::string_view value, std::size_t cut) { return EncodeWide
 
 std::string Cipher(std::string_view plain, const TImportContext& ctx) { return EncryptStr(plain, ctx.protectKey).substr(0, 34); }
 std::string MyNumberField(std::string_view value, const TImportContext& ctx) {
-    return Cipher(Cut(Digits(value), 13), ctx);
+    return Cipher(cp932::CutBytes(Digits(value), 13), ctx);
 }
 std::string ProtectMemoField(std::string_view value, const TImportContext& ctx) {
-    return EncryptStr(Cut(value, 60), ctx.protectKey).substr(0, 130);
+    return EncryptStr(cp932::CutBytes(value, 60), ctx.protectKey).substr(0, 130);
 }
 
 std::string TabsToCrLf(std::string_view s) {
@@ -130,7 +130,7 @@ AddressParts SplitAddress(const TImportValues& v) {
     if (!first.empty()) {
         std::string pref, rest;
         SplitPrefecture(first, pref, rest);
-        a.tdfkn = Cut(pref, 8);
+        a.tdfkn = cp932::CutBytes(pref, 8);
         const auto parts = SplitText(rest, 2, kSplitAtByte, 32, "");
         a.adrs1 = parts[0];
         overflow = parts[1];
@@ -145,7 +145,7 @@ AddressParts SplitAddress(const TImportValues& v) {
     }
     if (!Trim(v[12]).empty() || !overflow.empty()) {
         a.step3 = true;
-        a.adrs3 = Cut(overflow + v[12], 116);
+        a.adrs3 = cp932::CutBytes(overflow + v[12], 116);
     }
     // The split keeps a cut line at its width with a blank where a double-byte character would
     // have been halved; the stored lines are trimmed as every address line is.
@@ -280,7 +280,7 @@ void SetPlainText(TAdrsRecord& r, int item, std::string_view v) {
 void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& r) {
     ClearAdrsRecord(r);
     r.Group = GroupIndex(Trim(v[1]), ctx).value_or(0);
-    r.CustomCode = Cut(Trim(v[2]), 20);
+    r.CustomCode = cp932::CutBytes(Trim(v[2]), 20);
     r.Tel = TelNumber(v[3], ctx.now);
     r.TelDiv = TelDiv(v[4]);
     r.Fax = TelNumber(v[5], ctx.now);
@@ -293,12 +293,12 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
     r.Adrs1 = a.adrs1;
     r.Adrs2 = a.adrs2;
     r.Adrs3 = a.adrs3;
-    r.JisCode = Cut(Trim(v[14]), 5);
+    r.JisCode = cp932::CutBytes(Trim(v[14]), 5);
     r.Latitude = Position(v[15]);
     r.Longitude = Position(v[16]);
     r.PrivCorp = !(OneOf(Trim(v[17]), {"会社", "法人"}) || Trim(v[17]) == "0");
     r.MyNumber = MyNumberField(v[18], ctx);
-    for (const PlainText& p : kPlainTexts) SetPlainText(r, p.item, Cut(Trim(v[std::size_t(p.item)]), p.addCut));
+    for (const PlainText& p : kPlainTexts) SetPlainText(r, p.item, cp932::CutBytes(Trim(v[std::size_t(p.item)]), p.addCut));
     r.NameKanji = WideHex(Trim(v[24]), 75);
     {
         const std::string ig = Trim(v[27]);
@@ -310,7 +310,7 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
         const std::string name = Trim(v[31 + n]);
         jointNames[n] = cp932::ToWide(name);
         if (name.empty()) continue;
-        r.JointHonor[n] = Cut(Trim(v[36 + n]), 10);
+        r.JointHonor[n] = cp932::CutBytes(Trim(v[36 + n]), 10);
         r.JointMyNumber[n] = MyNumberField(v[41 + n], ctx);
         r.JointPrints[n] = IsPrinted(Trim(v[48 + n]));
     }
@@ -325,10 +325,10 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
         r.PrintTarget = (OneOf(t, {"印刷対象"}) || t == "1") ? 1 : (OneOf(t, {"印刷除外"}) || t == "2") ? 2 : 0;
     }
     r.Sender = SenderOf(Trim(v[54]), ctx).value_or(0);
-    for (std::size_t n = 0; n < 8; ++n) r.Keyword[n] = Cut(v[55 + n], 100);
+    for (std::size_t n = 0; n < 8; ++n) r.Keyword[n] = cp932::CutBytes(v[55 + n], 100);
     r.Note = MemoLines(v[63]);
     for (std::size_t n = 0; n < 10; ++n) r.ProtectMemo[n] = ProtectMemoField(v[64 + n], ctx);
-    r.ProtectNote = Cut(TabsToCrLf(Trim(v[74])), 1000);
+    r.ProtectNote = cp932::CutBytes(TabsToCrLf(Trim(v[74])), 1000);
     r.ExtLink = MemoLines(v[75]);
     r.SymbolMark = SymbolMark(v[76]);
     r.SymbolColor = SymbolColor(v[77]);
@@ -346,9 +346,9 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
     if (ctx.options.setCorp && !Trim(v[19]).empty() && (!ctx.options.priorityClass || Trim(v[17]).empty()))
         r.PrivCorp = ctx.options.setCorpNoName ? !Trim(v[24]).empty() : false;
     if (!ctx.options.notAutoSupplement) SupplementAddress(ctx, r);
-    r.Pos = Cut(r.Pos.str(), 7);
-    r.JisCode = Cut(r.JisCode.str(), 5);
-    r.KajoCode = Cut(r.KajoCode.str(), 6);
+    r.Pos = cp932::CutBytes(r.Pos.str(), 7);
+    r.JisCode = cp932::CutBytes(r.JisCode.str(), 5);
+    r.KajoCode = cp932::CutBytes(r.KajoCode.str(), 6);
 }
 
 void SupplementAddress(const TImportContext& ctx, TAdrsRecord& r) {
@@ -461,11 +461,11 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         else if (const auto id = SenderOf(sender, ctx)) s.Int("Sender", *id);
     }
     for (int n = 1; n <= 8; ++n)
-        if (has(54 + n)) s.Text(NumberedField("Keyword", n), Cut(Trim(val(54 + n)), 100));
+        if (has(54 + n)) s.Text(NumberedField("Keyword", n), cp932::CutBytes(Trim(val(54 + n)), 100));
     if (has(63)) s.Text("Note", ImportMemoText(val(63)));
     for (int n = 1; n <= 10; ++n)
         if (has(63 + n)) s.Text(NumberedField("ProtectMemo", n), ProtectMemoField(val(63 + n), ctx));
-    if (has(74)) s.Text("ProtectNote", Cut(TabsToCrLf(Trim(val(74))), 1000));
+    if (has(74)) s.Text("ProtectNote", cp932::CutBytes(TabsToCrLf(Trim(val(74))), 1000));
     if (has(75)) s.Text("ExtLink", ImportMemoText(val(75)));
     if (has(76)) s.Text("SymbolMark", SymbolMark(val(76)));
     if (has(77)) s.Int("SymbolColor", SymbolColor(val(77)));

@@ -17,8 +17,8 @@
 #include "EnterKey.h"
 #include "FImport.h"
 #include "FormNames.h"
+#include "ImeMode.h"
 #include "ImportAssignment.h"
-#include "KeywdEdt.h"
 #include "QtText.h"
 
 namespace qv {

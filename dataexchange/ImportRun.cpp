@@ -473,7 +473,7 @@ int Runner::UpdateEntry() {
 void Runner::Learn(THistoryData* list, const std::string& value) {
     if (!list || TrimBlanks(value).empty()) return;
     // The list keeps its items cut to its size: a longer value is found by its kept form.
-    const std::string kept = CopyMbcsSafe(value, static_cast<std::size_t>(list->ItemSize()));
+    const std::string kept = cp932::CutBytes(value, static_cast<std::size_t>(list->ItemSize()));
     const int at = list->IndexOf(kept);
     if (at == 0) return;
     if (at > 0) list->Delete(at);

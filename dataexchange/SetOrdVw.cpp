@@ -8,7 +8,7 @@
 
 #include "AppSubForm.h"
 #include "AppSubMsgBox.h"
-#include "KeywdEdt.h"
+#include "ImeMode.h"
 
 namespace qv {
 

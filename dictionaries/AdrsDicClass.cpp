@@ -1,6 +1,7 @@
 #include "AdrsDicClass.h"
 
 #include "AppSubText.h"
+#include "Cp932.h"
 #include "DicCapacity.h"
 #include "SjisLiteral.h"
 #include "Sokelt.h"
@@ -24,7 +25,7 @@ TAdrsSearch::TAdrsSearch(const std::string& dllFolder, const std::string& dicFol
 int TAdrsSearch::Search(const std::string& address) {
     address_ = ToFullWidth(TrimBlanks(address));
     if (address_.empty()) RaiseAdrsInput("検索住所が未入力です");
-    address_ = CopyMbcsSafe(address_, kMaxAddressBytes);
+    address_ = cp932::CutBytes(address_, kMaxAddressBytes);
     std::int32_t count = 0;
     const int rc = Accept(kJisCount, Entry<koduna::JisCountFn>(kJisCount)(address_.c_str(), &count, DicFolder().c_str()), {0, 4, 8});
     if (rc != 0) return rc;

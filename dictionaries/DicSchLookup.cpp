@@ -4,6 +4,7 @@
 
 #include "AdrsDicClass.h"
 #include "AppSubText.h"
+#include "Cp932.h"
 #include "DicLibrary.h"
 #include "IniFile.h"
 #include "KykbnDicClass.h"
@@ -40,7 +41,7 @@ namespace {
 std::string LookupTrim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 // Trimmed and cut to the field's width, never splitting a character.
-std::string Field(std::string_view s, std::size_t bytes) { return CopyMbcsSafe(LookupTrim(s), bytes); }
+std::string Field(std::string_view s, std::size_t bytes) { return cp932::CutBytes(LookupTrim(s), bytes); }
 
 template <std::size_t N>
 std::string Fld(const char (&f)[N]) {

@@ -28,6 +28,7 @@
 #include "AppSubFont.h"
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
+#include "Cp932.h"
 #include "DateTime.h"
 #include "DrawFont.h"
 #include "EnterKey.h"
@@ -386,7 +387,7 @@ void TListPrint::CollectLayout() { model_->Layout() = ControlsLayout(); }
 TLayoutInfo TListPrint::ControlsLayout() const {
     TLayoutInfo l;
     l.IgnoreTdfkn = chkIgnoreTdfkn_->isChecked();
-    l.Title = CopyMbcsSafe(FormTrim(ToCp932(edTitle_->text())), 200);
+    l.Title = cp932::CutBytes(FormTrim(ToCp932(edTitle_->text())), 200);
     l.TitlePosX = cbTitlePos_->currentIndex();
     l.ViewDate = chkDate_->isChecked();
     const QDate d = dtDate_->date();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AppSubText.h"
+#include "Cp932.h"
 #include "IniFile.h"
 #include "TrimBlanks.h"
 #include "SjisLiteral.h"
@@ -48,7 +49,7 @@ TListPrintSettings ReadListPrintSettings(const IniFile& ini) {
 
     TLayoutInfo& l = s.Layout;
     l.IgnoreTdfkn = ini.ReadBool(sec, "IgnoreTdfkn", false);
-    l.Title = CopyMbcsSafe(ini.ReadString(sec, "Title", ""), 200);
+    l.Title = cp932::CutBytes(ini.ReadString(sec, "Title", ""), 200);
     l.TitlePosX = InRange(ini.ReadInteger(sec, "TitlePosX", 1), 0, 2, 1);
     l.ViewDate = ini.ReadBool(sec, "ViewDate", true);
     l.DatePosX = InRange(ini.ReadInteger(sec, "DatePosX", 2), 0, 2, 2);

@@ -28,7 +28,6 @@
 #include "EnterKey.h"
 #include "ImageUtils.h"
 #include "IniFile.h"
-#include "KeywdEdt.h"
 #include "LimitedScrollBox.h"
 #include "NameEdit.h"
 #include "ObjSetCommon.h"

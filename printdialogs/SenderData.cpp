@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "AppSubText.h"
+#include "Cp932.h"
 #include "DBInfo.h"
 #include "EntryFills.h"
 #include "IniFile.h"
@@ -114,7 +115,7 @@ std::string StoredContact(const TSenderControls& c, int i) {
 
 void WriteSenderRow(table::Table& t, const TSenderControls& c) {
     auto text = [&t](const std::string& field, const std::string& value) {
-        t.SetString(field, CopyMbcsSafe(value, std::size_t(t.Definition().fields[std::size_t(t.FieldNo(field))].width)));
+        t.SetString(field, cp932::CutBytes(value, std::size_t(t.Definition().fields[std::size_t(t.FieldNo(field))].width)));
     };
     auto wide = [&](const std::string& field, const QString& value) {
         text(field, EncodeWideHex(value.trimmed().toStdU16String()));

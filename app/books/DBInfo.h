@@ -156,6 +156,8 @@ struct TAdrsRecord {
     std::int32_t CodeGenre = 0;
     TLineList Note;
     TLineList ExtLink;
+
+    bool operator==(const TAdrsRecord&) const = default;
 };
 
 // Frees the record's line lists and zero-fills it; safe on a record that is already clear.

@@ -27,28 +27,6 @@ using text::Sjis;
 constexpr const char* kMsgOutOfRange = "指定したIndexは範囲外です  ";
 constexpr const char* kMsgCannotRead = "アドレス帳が読み出せませんでした  ";
 
-std::string Trimmed(const table::Table& t, std::string_view field) { return std::string(TrimBlanks(t.GetString(field))); }
-
-// The number as the list and the record show it: trimmed, then hyphenated when the library gives
-// a form.
-std::string TelForm(const table::Table& t, std::string_view field) { return FormatTelHyphen(Trimmed(t, field), ""); }
-
-// Lines of a memo, as a string list takes a text: CR LF, CR or LF end a line, and a break at the
-// very end adds no empty line. None for an empty memo.
-TLineList Lines(const std::string& memo) {
-    if (memo.empty()) return std::nullopt;
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < memo.size()) {
-        std::size_t e = i;
-        while (e < memo.size() && memo[e] != '\r' && memo[e] != '\n') ++e;
-        lines.emplace_back(memo.substr(i, e - i));
-        if (e < memo.size()) e += memo[e] == '\r' && e + 1 < memo.size() && memo[e + 1] == '\n' ? 2 : 1;
-        i = e;
-    }
-    return lines;
-}
-
 std::u16string TrimWide(std::u16string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && s[b] <= u' ') ++b;
@@ -101,68 +79,6 @@ bool Locate(table::Table& adrs, std::int32_t recNo) {
 }
 
 }  // namespace
-
-void FillAdrsRecord(const table::Table& t, TAdrsRecord& data) {
-    ClearAdrsRecord(data);
-    data.RecNo = t.GetInteger("RecNo");
-    data.Group = t.GetInteger("Group");
-    data.CustomCode = Trimmed(t, "CustomCode");
-    data.Tel = TelForm(t, "Tel");
-    data.TelDiv = t.GetInteger("TelDiv");
-    data.Fax = TelForm(t, "Fax");
-    data.PubDate = Trimmed(t, "PubDate");
-    data.Portable1 = TelForm(t, "Portable1");
-    data.Portable2 = TelForm(t, "Portable2");
-    data.Pos = Trimmed(t, "Pos");
-    data.Tdfkn = Trimmed(t, "Tdfkn");
-    data.Adrs1 = Trimmed(t, "Adrs1");
-    data.Adrs2 = Trimmed(t, "Adrs2");
-    data.Adrs3 = Trimmed(t, "Adrs3");
-    data.AdrsKana = Trimmed(t, "AdrsKana");
-    data.JisCode = Trimmed(t, "JisCode");
-    data.KajoCode = Trimmed(t, "KajoCode");
-    data.Latitude = t.GetInteger("Latitude");
-    data.Longitude = t.GetInteger("Longitude");
-    data.PrivCorp = t.GetBoolean("PrivCorp");
-    data.MyNumber = Trimmed(t, "MyNumber");
-    data.CorpKanji = Trimmed(t, "CorpKanji");
-    data.CorpKana = Trimmed(t, "CorpKana");
-    data.Dptmnt = Trimmed(t, "Dptmnt");
-    data.Post = Trimmed(t, "Post");
-    data.EmployeeNo = Trimmed(t, "EmployeeNo");
-    data.NameKanji = Trimmed(t, "NameKanji");
-    data.NameKana = Trimmed(t, "NameKana");
-    data.Honor = Trimmed(t, "Honor");
-    data.IgnoreName = t.GetBoolean("IgnoreName");
-    data.URL = Trimmed(t, "URL");
-    data.EMail1 = Trimmed(t, "EMail1");
-    data.EMail2 = Trimmed(t, "EMail2");
-    for (int i = 0; i < 5; ++i) {
-        const auto n = static_cast<std::size_t>(i);
-        data.Joint[n] = Trimmed(t, NumberedField("Joint", i + 1));
-        data.JointHonor[n] = Trimmed(t, NumberedField("JointHonor", i + 1));
-        data.JointMyNumber[n] = Trimmed(t, NumberedField("JointMyNumber", i + 1));
-        data.JointPrints[n] = t.GetBoolean(NumberedField("JointPrint", i + 1));
-    }
-    data.JointOwner = t.GetInteger("JointOwner");
-    data.JointPrint = t.GetBoolean("JointPrint");
-    data.PrintTarget = t.GetInteger("PrintTarget");
-    data.Sender = t.GetInteger("Sender");
-    for (int i = 0; i < 8; ++i) data.Keyword[static_cast<std::size_t>(i)] = Trimmed(t, NumberedField("Keyword", i + 1));
-    for (int i = 0; i < 10; ++i)
-        data.ProtectMemo[static_cast<std::size_t>(i)] = Trimmed(t, NumberedField("ProtectMemo", i + 1));
-    // A zero-terminated text in its field: the last byte is the terminator's.
-    data.ProtectNote = cp932::CutBytes(t.GetString("ProtectNote"), decltype(data.ProtectNote)::kWidth - 1);
-    data.SymbolMark = t.GetString("SymbolMark");
-    data.SymbolColor = t.GetInteger("SymbolColor");
-    data.AddDateTime = t.GetDateTime("AddDateTime");
-    data.UpdDateTime = t.GetDateTime("UpdDateTime");
-    data.CodeMain = t.GetInteger("CodeMain");
-    data.CodeSub = t.GetInteger("CodeSub");
-    data.CodeGenre = t.GetInteger("CodeGenre");
-    data.Note = Lines(t.GetString("Note"));
-    data.ExtLink = Lines(t.GetString("ExtLink"));
-}
 
 namespace {
 

@@ -10,15 +10,12 @@
 #include <vector>
 
 #include "AdrsListDefs.h"
+#include "AdrsRecordFields.h"
 #include "DBInfo.h"
 #include "Table.h"
 #include "RowIndex.h"
 
 namespace qv {
-
-// Copies the current row of the address table into data (zero-filled first): texts trimmed and
-// cut to the record's widths, numbers hyphenated, protected fields left enciphered.
-void FillAdrsRecord(const table::Table& adrs, TAdrsRecord& data);
 
 // The display text of one column (Id of AdrsListColumns) of the table's current row, as the list
 // shows it; rowIndex gives the "No." column. nullopt when a protected field cannot be deciphered:

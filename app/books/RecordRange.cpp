@@ -1,7 +1,13 @@
 // The record range of the copy and the export, and the handling of its two edits (RecordRange.h).
 #include "RecordRange.h"
 
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -9,6 +15,9 @@
 #include <array>
 #include <optional>
 #include <utility>
+
+#include "FormNames.h"
+#include "ImeMode.h"
 
 namespace qv {
 
@@ -151,6 +160,65 @@ QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, Q
         layout->addWidget(b);
     }
     return box;
+}
+
+TRecordChoiceControls MakeRecordChoice(QGroupBox* box, const QString& countCaption, const TRecordChoiceHandlers& h) {
+    using forms::U;
+    TRecordChoiceControls c;
+    auto* layout = new QGridLayout(box);
+    c.rbList = new QRadioButton(U("一覧で選択したデータ"), box);
+    c.rbRange = new QRadioButton(U("数値で範囲を指定"), box);
+    c.rbAll = new QRadioButton(U("一覧に表示されているすべてのデータ"), box);
+    c.group = new QButtonGroup(box);
+    int tag = 0;
+    for (auto [button, name] : {std::pair{c.rbList, "rbList"}, {c.rbRange, "rbRange"}, {c.rbAll, "rbAll"}}) {
+        button->setObjectName(QString::fromLatin1(name));
+        c.group->addButton(button, tag++);
+    }
+    c.edtRangeBegin = new QLineEdit(box);
+    c.edtRangeEnd = new QLineEdit(box);
+    QToolButton *beginUp, *beginDown, *endUp, *endDown;
+    c.udRangeBegin = MakeUpDown(QStringLiteral("udRangeBegin"), beginUp, beginDown, box);
+    c.udRangeEnd = MakeUpDown(QStringLiteral("udRangeEnd"), endUp, endDown, box);
+    c.lblRangeBegin = new QLabel(U("件目 ～"), box);
+    c.lblRangeBegin->setObjectName(QStringLiteral("lblRangeBegin"));
+    c.lblRangeEnd = new QLabel(U("件目"), box);
+    c.lblRangeEnd->setObjectName(QStringLiteral("lblRangeEnd"));
+    for (auto [edit, name] : {std::pair{c.edtRangeBegin, "edtRangeBegin"}, {c.edtRangeEnd, "edtRangeEnd"}}) {
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setMaxLength(6);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+        SetImeMode(edit, kImeClose);
+        edit->installEventFilter(h.owner);
+        QObject::connect(edit, &QLineEdit::editingFinished, h.owner, [edited = h.edited, edit] { edited(edit); });
+    }
+    const std::pair<QToolButton*, std::pair<QLineEdit*, int>> steps[] = {
+        {beginUp, {c.edtRangeBegin, 1}}, {beginDown, {c.edtRangeBegin, -1}},
+        {endUp, {c.edtRangeEnd, 1}},     {endDown, {c.edtRangeEnd, -1}},
+    };
+    for (const auto& [button, what] : steps)
+        QObject::connect(button, &QToolButton::clicked, h.owner, [step = h.step, what] { step(what.first, what.second); });
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addSpacing(20);
+    for (QWidget* w : std::initializer_list<QWidget*>{c.edtRangeBegin, c.udRangeBegin, c.lblRangeBegin, c.edtRangeEnd,
+                                                      c.udRangeEnd, c.lblRangeEnd})
+        rangeRow->addWidget(w);
+    rangeRow->addStretch();
+    layout->addWidget(c.rbList, 0, 0);
+    layout->addWidget(c.rbRange, 1, 0);
+    layout->addLayout(rangeRow, 2, 0);
+    layout->addWidget(c.rbAll, 3, 0);
+    auto* countRow = new QHBoxLayout;
+    countRow->addStretch();
+    countRow->addWidget(new QLabel(countCaption, box));
+    c.lblDataCount = new QLabel(box);
+    c.lblDataCount->setObjectName(QStringLiteral("lblDataCount"));
+    c.lblDataCount->setMinimumWidth(c.lblDataCount->fontMetrics().horizontalAdvance(U("000000 件")));
+    c.lblDataCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    countRow->addWidget(c.lblDataCount);
+    layout->addLayout(countRow, 4, 0);
+    return c;
 }
 
 }  // namespace qv

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QObject;
+class QRadioButton;
 class QString;
 class QToolButton;
 class QWidget;
@@ -73,5 +78,28 @@ struct TRangeEdits {
 
 // Two small arrow buttons beside an edit (a spin control of its own), named name.
 QWidget* MakeUpDown(const QString& name, QToolButton*& up, QToolButton*& down, QWidget* parent);
+
+// The record choice's controls, as the copy and the export lay them out in their group box: the
+// three choices (tags 0, 1, 2 in group), the range row (two edits of at most six characters with
+// the input method closed, each with its up-down buttons, and the labels "件目 ～" and "件目") and
+// the count after its caption.
+struct TRecordChoiceControls {
+    QButtonGroup* group = nullptr;
+    QRadioButton *rbList = nullptr, *rbRange = nullptr, *rbAll = nullptr;
+    QLineEdit *edtRangeBegin = nullptr, *edtRangeEnd = nullptr;
+    QWidget *udRangeBegin = nullptr, *udRangeEnd = nullptr;
+    QLabel *lblRangeBegin = nullptr, *lblRangeEnd = nullptr, *lblDataCount = nullptr;
+};
+
+// What the window does with the range row: owner filters the edits' keys, edited runs when an edit
+// is left, step when an up-down button is pressed (by 1 or -1).
+struct TRecordChoiceHandlers {
+    QObject* owner;
+    std::function<void(QLineEdit*)> edited;
+    std::function<void(QLineEdit*, int)> step;
+};
+
+// Builds the controls into box (which takes a grid layout).
+TRecordChoiceControls MakeRecordChoice(QGroupBox* box, const QString& countCaption, const TRecordChoiceHandlers& h);
 
 }  // namespace qv

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,7 +28,6 @@
 #include "DBInfo.h"
 #include "EnterKey.h"
 #include "IniFile.h"
-#include "KeywdEdt.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
 #include "Settings.h"
@@ -96,62 +93,11 @@ void TAddressCopy::BuildControls() {
 
     // Which rows.
     auto* dataBox = new QGroupBox(U("コピーするデータの選択"), this);
-    auto* dataLayout = new QGridLayout(dataBox);
-    rbList = new QRadioButton(U("一覧で選択したデータ"), dataBox);
-    rbRange = new QRadioButton(U("数値で範囲を指定"), dataBox);
-    rbAll = new QRadioButton(U("一覧に表示されているすべてのデータ"), dataBox);
-    auto* dataGroup = new QButtonGroup(this);
-    int tag = 0;
-    for (auto [button, name] : {std::pair{rbList, "rbList"}, {rbRange, "rbRange"}, {rbAll, "rbAll"}}) {
-        button->setObjectName(QString::fromLatin1(name));
-        dataGroup->addButton(button, tag++);
-    }
-    edtRangeBegin = new QLineEdit(dataBox);
-    edtRangeEnd = new QLineEdit(dataBox);
-    QToolButton *beginUp, *beginDown, *endUp, *endDown;
-    udRangeBegin = MakeUpDown(QStringLiteral("udRangeBegin"), beginUp, beginDown, dataBox);
-    udRangeEnd = MakeUpDown(QStringLiteral("udRangeEnd"), endUp, endDown, dataBox);
-    lblRangeBegin = new QLabel(U("件目 ～"), dataBox);
-    lblRangeBegin->setObjectName(QStringLiteral("lblRangeBegin"));
-    lblRangeEnd = new QLabel(U("件目"), dataBox);
-    lblRangeEnd->setObjectName(QStringLiteral("lblRangeEnd"));
-    for (auto [edit, name] : {std::pair{edtRangeBegin, "edtRangeBegin"}, {edtRangeEnd, "edtRangeEnd"}}) {
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setMaxLength(6);
-        edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-        SetImeMode(edit, kImeClose);
-        edit->installEventFilter(this);
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { RangeEdited(edit); });
-    }
-    connect(beginUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, 1); });
-    connect(beginDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, -1); });
-    connect(endUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeEnd, 1); });
-    connect(endDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeEnd, -1); });
-    auto* rangeRow = new QHBoxLayout;
-    rangeRow->addSpacing(20);
-    rangeRow->addWidget(edtRangeBegin);
-    rangeRow->addWidget(udRangeBegin);
-    rangeRow->addWidget(lblRangeBegin);
-    rangeRow->addWidget(edtRangeEnd);
-    rangeRow->addWidget(udRangeEnd);
-    rangeRow->addWidget(lblRangeEnd);
-    rangeRow->addStretch();
-    dataLayout->addWidget(rbList, 0, 0);
-    dataLayout->addWidget(rbRange, 1, 0);
-    dataLayout->addLayout(rangeRow, 2, 0);
-    dataLayout->addWidget(rbAll, 3, 0);
-    auto* countRow = new QHBoxLayout;
-    countRow->addStretch();
-    countRow->addWidget(new QLabel(U("コピー対象件数："), dataBox));
-    lblDataCount = new QLabel(dataBox);
-    lblDataCount->setObjectName(QStringLiteral("lblDataCount"));
-    lblDataCount->setMinimumWidth(lblDataCount->fontMetrics().horizontalAdvance(U("000000 件")));
-    lblDataCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    countRow->addWidget(lblDataCount);
-    dataLayout->addLayout(countRow, 4, 0);
+    static_cast<TRecordChoiceControls&>(*this) = MakeRecordChoice(
+        dataBox, U("コピー対象件数："),
+        {this, [this](QLineEdit* edit) { RangeEdited(edit); }, [this](QLineEdit* edit, int delta) { StepRange(edit, delta); }});
     top->addWidget(dataBox);
-    connect(dataGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on) DataChoiceChanged();
     });
 

@@ -34,7 +34,7 @@ namespace qv {
 
 class TDMQuvarn215;
 
-class TAddressCopy : public QWidget, public IDataRangeWindow {
+class TAddressCopy : public QWidget, public IDataRangeWindow, public TRecordChoiceControls {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 63;
@@ -58,16 +58,7 @@ public:
     void SetMaxRows(int maxRows) { maxRows_ = maxRows; }
 
     QListWidget* lvAdrs = nullptr;
-    QRadioButton* rbList = nullptr;
-    QRadioButton* rbRange = nullptr;
-    QRadioButton* rbAll = nullptr;
-    QLineEdit* edtRangeBegin = nullptr;
-    QLineEdit* edtRangeEnd = nullptr;
-    QWidget* udRangeBegin = nullptr;
-    QWidget* udRangeEnd = nullptr;
-    QLabel* lblRangeBegin = nullptr;
-    QLabel* lblRangeEnd = nullptr;
-    QLabel* lblDataCount = nullptr;
+    // The record choice's controls are TRecordChoiceControls' (rbList ... lblDataCount).
     QCheckBox* chkTel = nullptr;
     QCheckBox* chkFax = nullptr;
     QCheckBox* chkPortable1 = nullptr;

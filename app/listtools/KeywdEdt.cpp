@@ -17,6 +17,7 @@
 #include "Cp932.h"
 #include "EnterKey.h"
 #include "EntryFields.h"
+#include "ImeMode.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
 #include "OkCancelRow.h"
@@ -49,16 +50,6 @@ int InputModeIndex(int storedValue) {
         if (ImeModeValues[static_cast<std::size_t>(i)] == storedValue) return i;
     return -1;
 }
-
-void SetImeMode(QWidget* edit, int storedValue) {
-    edit->setProperty("imeMode", storedValue);
-    Qt::InputMethodHints hints = edit->inputMethodHints();
-    hints &= ~(Qt::ImhLatinOnly | Qt::ImhPreferLatin);
-    if (storedValue == kImeClose) hints |= Qt::ImhLatinOnly;
-    edit->setInputMethodHints(hints);
-}
-
-int ImeModeOf(const QWidget* edit) { return edit->property("imeMode").toInt(); }
 
 // ---- the dialogs ----
 

@@ -3,8 +3,7 @@
 // different row count. Both edit the program-wide names and modes and keep them in AdrsList.ini of
 // the data folder (sections KEYWORD and PROTECT MEMO, AdrsListDefs.cpp describes the file).
 //
-// Also the input modes that the entry editor gives the fields, and the input-method mode of an
-// edit, which the list tools share.
+// Also the input modes that the entry editor gives the fields.
 #pragma once
 
 #include <QDialog>
@@ -33,15 +32,6 @@ const std::array<std::string, kInputModeCount>& InputModeNames();
 inline constexpr std::array<std::uint8_t, kInputModeCount> ImeModeValues = {6, 8, 5, 7, 1};
 // The index of a stored value, -1 when it is none of the five.
 int InputModeIndex(int storedValue);
-
-// Stored values that the dialogs give edits themselves.
-inline constexpr int kImeHiragana = 6;
-inline constexpr int kImeClose = 1;
-
-// Sets the input-method mode of an edit: kept as its "imeMode" property (the stored value), and
-// given to the input method as the nearest hints (direct input: Latin only).
-void SetImeMode(QWidget* edit, int storedValue);
-int ImeModeOf(const QWidget* edit);
 
 // ---- the dialogs ----
 

@@ -8,7 +8,7 @@
 
 #include "AppSubForm.h"
 #include "EnterKey.h"
-#include "KeywdEdt.h"
+#include "ImeMode.h"
 #include "QtText.h"
 
 namespace qv {

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "QtPrinters.h"
 #include "SilentAbort.h"
 #include "SjisLiteral.h"
 #include "TrimBlanks.h"
 
 namespace qv {
-
-std::unique_ptr<PrinterService> MakeSystemPrinterService();  // QtPrinters.cpp
 
 int TenthMmToPixels(int tenthMm, int dpi) { return int(std::lround(double(tenthMm) * dpi / 254.0)); }
 
@@ -209,8 +208,6 @@ void ApplyPrintSetup(PrinterService& service, const PrintSetupChoice& choice) {
 }
 
 void SetPrintSetupDialog(IPrintSetupDialog* dialog) { gSetupDialog = dialog; }
-
-std::unique_ptr<IPrintSetupDialog> MakeQtPrintSetupDialog();  // QtPrinters.cpp
 
 bool ExecutePrintSetup(QWidget* owner) {
     static std::unique_ptr<IPrintSetupDialog> qtDialog;

@@ -1,5 +1,7 @@
 // The system's printer queues (CUPS, through Qt's printer list), the program's printer object over
 // them and the PDF printer, and the setup dialog (Qt's print dialog).
+#include "QtPrinters.h"
+
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -7,7 +9,6 @@
 #include <QPrinterInfo>
 
 #include "PdfPrinter.h"
-#include "PrinterService.h"
 #include "QtText.h"
 #include "SjisLiteral.h"
 

@@ -68,16 +68,6 @@ TEntryRefusal Refusal(const char* field, const char* utf8, bool caretAtEnd = fal
     return {field, Sjis(utf8), caretAtEnd};
 }
 
-std::string JoinLines(const TLineList& lines) {
-    std::string out;
-    if (!lines) return out;
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-        if (i) out += "\r\n";
-        out += (*lines)[i];
-    }
-    return out;
-}
-
 // The table back in browse state after a failure.
 void Abandon(table::Table& adrs) {
     try {
@@ -134,91 +124,6 @@ TCodeInUse BookCodeInUse(table::Table* adrs) {
 }
 
 // ----- Writing -------------------------------------------------------------------------------------
-
-namespace {
-
-// How each field of the record is written, in table order; a numbered family (Joint1-Joint5) is
-// one row with its count, and `n` is the place in it.
-using PutFn = void (*)(table::Table& t, int field, const TAdrsRecord& r, std::size_t n);
-struct FieldPut {
-    const char* name;
-    int count;  // 0: a field of its own
-    PutFn put;
-};
-
-using T = table::Table;
-using R = TAdrsRecord;
-constexpr FieldPut kFieldPuts[] = {
-    {"Group", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Group); }},
-    {"CustomCode", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.CustomCode.str()); }},
-    {"Tel", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Tel.str()); }},
-    {"TelDiv", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.TelDiv); }},
-    {"Fax", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Fax.str()); }},
-    {"PubDate", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.PubDate.str()); }},
-    {"Portable1", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Portable1.str()); }},
-    {"Portable2", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Portable2.str()); }},
-    {"Pos", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Pos.str()); }},
-    {"Tdfkn", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Tdfkn.str()); }},
-    {"Adrs1", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Adrs1.str()); }},
-    {"Adrs2", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Adrs2.str()); }},
-    {"Adrs3", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Adrs3.str()); }},
-    {"AdrsKana", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.AdrsKana.str()); }},
-    {"JisCode", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.JisCode.str()); }},
-    {"KajoCode", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.KajoCode.str()); }},
-    {"Latitude", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Latitude); }},
-    {"Longitude", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Longitude); }},
-    {"PrivCorp", 0, [](T& t, int f, const R& r, std::size_t) { t.SetBoolean(f, r.PrivCorp); }},
-    {"MyNumber", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.MyNumber.str()); }},
-    {"CorpKanji", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.CorpKanji.str()); }},
-    {"CorpKana", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.CorpKana.str()); }},
-    {"Dptmnt", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Dptmnt.str()); }},
-    {"Post", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Post.str()); }},
-    {"EmployeeNo", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.EmployeeNo.str()); }},
-    {"NameKanji", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.NameKanji.str()); }},
-    {"NameKana", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.NameKana.str()); }},
-    {"Honor", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.Honor.str()); }},
-    {"IgnoreName", 0, [](T& t, int f, const R& r, std::size_t) { t.SetBoolean(f, r.IgnoreName); }},
-    {"URL", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.URL.str()); }},
-    {"EMail1", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.EMail1.str()); }},
-    {"EMail2", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.EMail2.str()); }},
-    {"Joint", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.Joint[n].str()); }},
-    {"JointHonor", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.JointHonor[n].str()); }},
-    {"JointMyNumber", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.JointMyNumber[n].str()); }},
-    {"JointOwner", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.JointOwner); }},
-    {"JointPrint", 0, [](T& t, int f, const R& r, std::size_t) { t.SetBoolean(f, r.JointPrint); }},
-    {"JointPrint", 5, [](T& t, int f, const R& r, std::size_t n) { t.SetBoolean(f, r.JointPrints[n]); }},
-    {"PrintTarget", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.PrintTarget); }},
-    {"Sender", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.Sender); }},
-    {"Keyword", 8, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.Keyword[n].str()); }},
-    {"Note", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, JoinLines(r.Note)); }},
-    {"ProtectMemo", 10, [](T& t, int f, const R& r, std::size_t n) { t.SetString(f, r.ProtectMemo[n].str()); }},
-    {"ProtectNote", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.ProtectNote.str()); }},
-    {"ExtLink", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, JoinLines(r.ExtLink)); }},
-    {"SymbolMark", 0, [](T& t, int f, const R& r, std::size_t) { t.SetString(f, r.SymbolMark.str()); }},
-    {"SymbolColor", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.SymbolColor); }},
-    {"CodeMain", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.CodeMain); }},
-    {"CodeSub", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.CodeSub); }},
-    {"CodeGenre", 0, [](T& t, int f, const R& r, std::size_t) { t.SetInteger(f, r.CodeGenre); }},
-};
-
-}  // namespace
-
-TAdrsFieldWriter::TAdrsFieldWriter(const table::Table& adrs) {
-    for (const FieldPut& p : kFieldPuts) {
-        if (p.count == 0) fields_.push_back(adrs.FieldNo(p.name));
-        for (int n = 1; n <= p.count; ++n) fields_.push_back(adrs.FieldNo(NumberedField(p.name, n)));
-    }
-}
-
-void TAdrsFieldWriter::Put(table::Table& t, const TAdrsRecord& r) const {
-    std::size_t k = 0;
-    for (const FieldPut& p : kFieldPuts) {
-        if (p.count == 0) p.put(t, fields_[k++], r, 0);
-        for (int n = 0; n < p.count; ++n) p.put(t, fields_[k++], r, static_cast<std::size_t>(n));
-    }
-}
-
-void PutAdrsFields(table::Table& t, const TAdrsRecord& r) { TAdrsFieldWriter(t).Put(t, r); }
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AdrsRecordFields.h"  // PutAdrsFields and TAdrsFieldWriter, which the writers of entries use
 #include "DBInfo.h"
 #include "EntryControls.h"
 
@@ -49,21 +50,6 @@ TCodeInUse BookCodeInUse(table::Table* adrs);
 // ----- Writing -------------------------------------------------------------------------------------
 
 enum : int { kWriteDone = 0, kWriteDeclined = 1, kWriteError = 9 };
-
-// Sets every field of the table's row in Append or Edit from rec, in table order (RecNo and the
-// time stamps excepted: the table gives the one, WriteEntryRow the others).
-void PutAdrsFields(table::Table& adrs, const TAdrsRecord& rec);
-
-// The same for many rows: the fields are looked up by name once, then written by number.
-class TAdrsFieldWriter {
-public:
-    // Throws TableError(UnknownField) when the table lacks a field of the record.
-    explicit TAdrsFieldWriter(const table::Table& adrs);
-    void Put(table::Table& adrs, const TAdrsRecord& rec) const;
-
-private:
-    std::vector<int> fields_;
-};
 
 struct TEntryWrite {
     // The values to store: what the controls stand for, with the codes of the shown entry.

@@ -20,7 +20,7 @@
 
 #include "AppSubText.h"
 #include "DBInfo.h"
-#include "KeywdEdt.h"
+#include "ImeMode.h"
 #include "ListToolsFixture.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "ImeMode.h"
 #include "ListToolsFixture.h"
 #include "PressEnter.h"
 #include "PrtctMemoEdt.h"

@@ -143,6 +143,106 @@ TEST_F(Book, RecordTakesTheFieldsAsTheMappingSays) {
     EXPECT_EQ(r.UpdDateTime, 0);
 }
 
+// An entry whose every field holds a value of its own: texts and numbers differ from field to
+// field, and the eight flags of variant v are bit v of their numbers 1 to 8, so that over the
+// variants 0 to 3 each flag is set somewhere and no two flags agree everywhere.
+TAdrsRecord DistinctEntry(int v) {
+    TAdrsRecord r;
+    int k = 0, b = 0;
+    const std::string tag = "v" + std::to_string(v) + "f";
+    auto text = [&] { return tag + std::to_string(++k); };
+    auto number = [&] { return 1000 * (v + 1) + ++k; };
+    auto digits = [&] { return "0" + std::to_string(600000000 + 1000 * v + ++k); };
+    auto flag = [&] { return ((++b >> v) & 1) != 0; };
+    r.RecNo = 999;  // the table numbers its rows itself
+    r.Group = number();
+    r.CustomCode = text();
+    r.Tel = "0312345678";  // the one number the hyphenation library knows
+    r.TelDiv = number();
+    r.Fax = digits();
+    r.PubDate = text();
+    r.Portable1 = digits();
+    r.Portable2 = digits();
+    r.Pos = text();
+    r.Tdfkn = text();
+    r.Adrs1 = text();
+    r.Adrs2 = text();
+    r.Adrs3 = text();
+    r.AdrsKana = text();
+    r.JisCode = text();
+    r.KajoCode = text();
+    r.Latitude = number();
+    r.Longitude = number();
+    r.PrivCorp = flag();
+    r.MyNumber = text();
+    r.CorpKanji = text();
+    r.CorpKana = text();
+    r.Dptmnt = text();
+    r.Post = text();
+    r.EmployeeNo = text();
+    r.NameKanji = text();
+    r.NameKana = text();
+    r.Honor = text();
+    r.IgnoreName = flag();
+    r.URL = text();
+    r.EMail1 = text();
+    r.EMail2 = text();
+    for (auto& s : r.Joint) s = text();
+    for (auto& s : r.JointHonor) s = text();
+    for (auto& s : r.JointMyNumber) s = text();
+    r.JointOwner = number();
+    r.JointPrint = flag();
+    for (bool& p : r.JointPrints) p = flag();
+    r.PrintTarget = number();
+    r.Sender = number();
+    for (auto& s : r.Keyword) s = text();
+    for (auto& s : r.ProtectMemo) s = text();
+    r.ProtectNote = text();
+    r.SymbolMark = text();
+    r.SymbolColor = number();
+    r.AddDateTime = EncodeDateTime(2015, 3, 4, 5, 6, v);
+    r.UpdDateTime = EncodeDateTime(2016, 7, 8, 9, 10, v);
+    r.CodeMain = number();
+    r.CodeSub = number();
+    r.CodeGenre = number();
+    r.Note = std::vector<std::string>{text(), text()};
+    r.ExtLink = std::vector<std::string>{text(), text()};
+    return r;
+}
+
+TEST_F(Book, EveryFieldOfAnEntryComesBackAsItWasWritten) {
+    std::vector<std::pair<int, TAdrsRecord>> written;
+    for (int v = 0; v < 4; ++v) {
+        const TAdrsRecord entry = DistinctEntry(v);
+        TAdrsRecord expected = entry;
+        expected.RecNo = Add([&](table::Table& t) {
+            PutAdrsFields(t, entry);
+            // The writer of the row stamps the times.
+            t.SetDateTime("AddDateTime", entry.AddDateTime);
+            t.SetDateTime("UpdDateTime", entry.UpdDateTime);
+        });
+        expected.Tel = "03-1234-5678";
+        written.emplace_back(v, expected);
+    }
+    for (const auto& [v, expected] : written) {
+        ASSERT_TRUE(adrs_.FindKey({expected.RecNo}));
+        TAdrsRecord read;
+        FillAdrsRecord(adrs_, read);
+        EXPECT_TRUE(read == expected) << "variant " << v;
+    }
+}
+
+TEST(AdrsRecordMapping, NamesEveryFieldOfTheTableOnceInTableOrder) {
+    std::vector<std::string> mapped;
+    for (const TAdrsRecordField& f : AdrsRecordFields()) {
+        if (f.Count == 0) mapped.emplace_back(f.Name);
+        for (int n = 1; n <= f.Count; ++n) mapped.push_back(NumberedField(f.Name, n));
+    }
+    std::vector<std::string> table;
+    for (const auto& f : AdrsTableDef().fields) table.push_back(f.name);
+    EXPECT_EQ(mapped, table);
+}
+
 TEST_F(Book, LongTextsAreCutWithoutSplittingACharacter) {
     Add([&](table::Table& t) {
         t.SetString("Adrs1", Sjis("あいうえおかきくけこさしすせそたちつてと"));  // 40 bytes into 32

@@ -18,6 +18,7 @@
 #include "FieldCipher.h"
 #include "FileBytes.h"
 #include "FileSizeLimit.h"
+#include "ImeMode.h"
 #include "IniFile.h"
 #include "LineFile.h"
 #include "SaveDialog.h"
@@ -320,6 +321,15 @@ TEST(DataSelectPanel, BoundsTypingAndTheRowsVisited) {
     rows.count = 400;  // narrowed: the range becomes the whole new list
     panel.Recount();
     EXPECT_EQ(panel.Range().end, 400);
+}
+
+TEST(DataSelectPanel, TheRangeEditsTakeNumbersWithTheInputMethodClosed) {
+    TDataSelectPanel panel(std::make_unique<FakeRows>(), "出力データ件数：", nullptr);
+    for (QLineEdit* edit : {panel.edtRangeBegin, panel.edtRangeEnd}) {
+        EXPECT_EQ(ImeModeOf(edit), kImeClose) << edit->objectName().toStdString();
+        EXPECT_TRUE(edit->inputMethodHints() & Qt::ImhLatinOnly) << edit->objectName().toStdString();
+        EXPECT_EQ(edit->maxLength(), 6);
+    }
 }
 
 // ---- the destination ----

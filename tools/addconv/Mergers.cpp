@@ -7,6 +7,7 @@
 
 #include "DicData.h"
 #include "SjisLiteral.h"
+#include "TempFiles.h"
 
 namespace qv::addconv {
 
@@ -45,24 +46,9 @@ std::string ReadFile(const std::filesystem::path& file) {
 }
 
 bool WriteReplacing(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
-    const std::filesystem::path temp = file.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            if (error) *error = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        if (error) *error = "cannot write " + file.string();
-        return false;
-    }
-    return true;
+    if (tempfiles::ReplaceFile(file, bytes)) return true;
+    if (error) *error = "cannot write " + file.string();
+    return false;
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 #include "Cp932.h"
 #include "Prefectures.h"
 #include "SjisLiteral.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "TempFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -396,22 +394,7 @@ MasterCounts Count(const Master& master) {
 }
 
 void WriteFileWhole(const std::filesystem::path& file, const std::string& bytes) {
-    std::string tmp = (file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path()) /
-                      ("." + file.filename().string() + ".XXXXXX");
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw MasterError("cannot create a temporary file beside " + file.string());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw MasterError("cannot write " + file.string());
-    }
+    if (!tempfiles::ReplaceFile(file, bytes, 0644)) throw MasterError("cannot write " + file.string());
 }
 
 }  // namespace qv::addressmaster

@@ -4,9 +4,7 @@
 
 #include "Cp932.h"
 #include "Huffman.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "TempFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,25 +17,9 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw DictionaryWriteError(what); }
 
-// Writes the bytes to a private temporary file beside the target and renames it over the target.
+// The dictionaries are ordinary files that every user of the program reads.
 void WriteWhole(const std::filesystem::path& file, const std::string& bytes) {
-    std::string tmp = (file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path()) /
-                      ("." + file.filename().string() + ".XXXXXX");
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) Fail("cannot create a temporary file beside " + file.string());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    // The temporary file is private while it is written; the dictionary itself is an ordinary file.
-    const bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        Fail("cannot write " + file.string());
-    }
+    if (!tempfiles::ReplaceFile(file, bytes, 0644)) Fail("cannot write " + file.string());
 }
 
 bool AllDigits(const std::string& s) {

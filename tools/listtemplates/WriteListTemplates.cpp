@@ -4,11 +4,11 @@
 // (0 left, 1 centre, 2 right).
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Cp932.h"
+#include "TempFiles.h"
 
 namespace {
 
@@ -53,17 +53,7 @@ int main(int argc, char** argv) {
         text += "ItemAlign=" + Join(t.columns, &Column::align) + "\r\n\r\n";
     }
     const std::filesystem::path file = folder / "LstPrint.tpl";
-    const std::filesystem::path temp = folder / "LstPrint.tpl.new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), std::streamsize(text.size()));
-        if (!out) {
-            std::fprintf(stderr, "WriteListTemplates: cannot write %s\n", temp.c_str());
-            return 1;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
+    if (!qv::tempfiles::ReplaceFile(file, text)) {
         std::fprintf(stderr, "WriteListTemplates: cannot write %s\n", file.c_str());
         return 1;
     }

@@ -4,11 +4,11 @@
 // lines, the first of them its heading. All CP932 with CR LF.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Cp932.h"
+#include "TempFiles.h"
 
 namespace {
 
@@ -58,18 +58,6 @@ const Class kClasses[] = {
 
 std::string Sjis(const char* utf8) { return qv::cp932::FromUtf8(utf8).value(); }
 
-bool WriteWhole(const std::filesystem::path& file, const std::string& text) {
-    const std::filesystem::path temp = file.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), std::streamsize(text.size()));
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    return !ec;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,12 +76,12 @@ int main(int argc, char** argv) {
             body += std::to_string(e.lines.size()) + "\r\n";
             for (const char* line : e.lines) body += Sjis(line) + "\r\n";
         }
-        if (!WriteWhole(folder / c.file, body)) {
+        if (!qv::tempfiles::ReplaceFile(folder / c.file, body)) {
             std::fprintf(stderr, "WriteTextExamples: cannot write %s\n", (folder / c.file).c_str());
             return 1;
         }
     }
-    if (!WriteWhole(folder / "Index.rbf", index)) {
+    if (!qv::tempfiles::ReplaceFile(folder / "Index.rbf", index)) {
         std::fprintf(stderr, "WriteTextExamples: cannot write %s\n", (folder / "Index.rbf").c_str());
         return 1;
     }

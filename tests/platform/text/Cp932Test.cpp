@@ -8,6 +8,7 @@ using namespace qv::cp932;
 
 namespace {
 const std::string kN_A = "\x82\xf1\x82\xa0";  // "んあ": the trail byte 0xF1 looks like a lead byte
+const std::string kAIU = "\x82\xa0\x82\xa2\x82\xa4";  // "あいう"
 }
 
 TEST(Cp932Cut, NeverSplitsADoubleByteCharacter) {
@@ -21,6 +22,11 @@ TEST(Cp932Cut, NeverSplitsADoubleByteCharacter) {
         {"ab", 5, "ab"},
         {"\xb1\xb2\xb3", 2, "\xb1\xb2"},    // half-width katakana are single bytes
         {"\x82\xa0" "b\x82\xa2", 3, "\x82\xa0" "b"},
+        {kAIU, 3, "\x82\xa0"},             // "あいう" cut inside its second character
+        {kAIU, 4, "\x82\xa0\x82\xa2"},
+        {kAIU, 6, kAIU},
+        {kAIU, 9, kAIU},                     // room to spare
+        {kAIU, 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CutBytes(c.text, c.max), c.want) << "max " << c.max;
