@@ -301,9 +301,18 @@ void Table::DeferIndexes() {
 
 void Table::BuildDeferredIndexes() {
     if (!indexesDeferred_) return;
-    std::string ddl;
+    // The engine's sorter keeps the keys of an index in one growing block, and sorts them in memory
+    // up to the page cache's size, only while its temporary store may be a file; with the store in
+    // memory it takes one allocation per row instead, which cost more than a third of the build.
+    std::string ddl = "PRAGMA temp_store=DEFAULT;\n";
     for (const std::string& create : deferredIndexes_) ddl += create + ";\n";
-    sql::Exec(db_, ddl, subject_);
+    ddl += "PRAGMA temp_store=MEMORY;\n";
+    try {
+        sql::Exec(db_, ddl, subject_);
+    } catch (...) {
+        sqlite3_exec(db_, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+        throw;
+    }
     EndDeferredIndexes();
 }
 

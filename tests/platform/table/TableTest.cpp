@@ -1316,6 +1316,12 @@ TEST_F(TableTest, IndexesDeferredForAFillAreBuiltByTheCommitAndBackAfterARollbac
         EXPECT_FALSE(table_.IndexesDeferred());
         EXPECT_EQ(indexSql(), indexes);
         EXPECT_EQ(table_.RecordCount(), c.rows);
+        // The build's own temporary store does not outlast it: later sorts stay in memory.
+        sqlite3_stmt* store = nullptr;
+        sqlite3_prepare_v2(table_.Handle(), "PRAGMA temp_store", -1, &store, nullptr);
+        ASSERT_EQ(sqlite3_step(store), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(store, 0), 2);
+        sqlite3_finalize(store);
     }
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(table_.Handle(), "PRAGMA integrity_check", -1, &s, nullptr);
