@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -72,9 +73,9 @@ void ReportUnhandled(QObject* receiver, const std::exception* error) {
     }
 }
 
-bool QvApplication::notify(QObject* receiver, QEvent* event) {
+bool NotifyReporting(QObject* receiver, const std::function<bool()>& dispatch) {
     try {
-        return QApplication::notify(receiver, event);
+        return dispatch();
     } catch (const SilentAbort&) {
         return true;  // the operation ends without a word, as the user asked or a message already said
     } catch (const std::exception& e) {
@@ -86,6 +87,10 @@ bool QvApplication::notify(QObject* receiver, QEvent* event) {
         ReportUnhandled(receiver, nullptr);
         return true;
     }
+}
+
+bool QvApplication::notify(QObject* receiver, QEvent* event) {
+    return NotifyReporting(receiver, [&] { return QApplication::notify(receiver, event); });
 }
 
 bool InstallQtTranslation(QCoreApplication& app) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <functional>
 
 namespace qv {
 
@@ -17,6 +18,10 @@ public:
     QvApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Runs dispatch (an event's delivery to receiver) as the application's event loop does: SilentAbort
+// ends it without a word, any other exception with ReportUnhandled; true then.
+bool NotifyReporting(QObject* receiver, const std::function<bool()>& dispatch);
 
 // Says that an exception (error; nullptr for an unknown one) ended the operation of receiver's
 // window, naming the window and, for a failed allocation, that memory ran short.
