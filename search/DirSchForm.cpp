@@ -270,8 +270,8 @@ void TDirectorySearchForm::EndJob() {
 }
 
 bool TDirectorySearchForm::ConditionsReady(SearchJobKind kind) {
-    if (!CheckCp932Field(this, nmedtName->text(), "名称", false)) {
-        nmedtName->setFocus();
+    if (!CheckCp932Field(this, NameText(), "名称", false)) {
+        FocusName();
         return false;
     }
     return CheckJob(kind);
