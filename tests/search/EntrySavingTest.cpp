@@ -1,16 +1,22 @@
 // The entry editor's saving and fills: the validation rules, the row write on a temporary book,
 // the histories, the dictionary dialog's results (answered by a fake dialog), the municipal code,
 // the batch change, and the buttons of the window over the list window.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -22,6 +28,7 @@
 #include "FieldCipher.h"
 #include "ListWindowFixture.h"
 #include "MessageBoxService.h"
+#include "QtMessageBox.h"
 #include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
@@ -554,6 +561,48 @@ TEST_F(EntryButtons, ACharacterTheBookCannotHoldIsRefusedNamingItsFieldAndNothin
         boxes.QueueAnswer(IDNO);  // the unsaved entry is let go
         editor->close();
     }
+}
+
+// The refusal in the program's own box over the editor: both lines whole, the box on the screen.
+// With QV_WINDOW_SHOT_DIR set the box and the screen are saved as PNGs to look at (under Xvfb).
+TEST_F(EntryButtons, TheRefusalOfACharacterShowsWholeInTheProgramsBox) {
+    Open();
+    TDataInquiry* editor = NewEntry();
+    ASSERT_NE(editor, nullptr);
+    Edit("edtTel")->setText(W("03-5555-0001"));
+    Edit("edtAdrs3")->setText(W("1−1😀"));
+    QtMessageBox real;
+    MessageBoxService* scripted = MessageBoxService::Install(&real);
+    QString shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        poll.stop();
+        shown = box->text();
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << "no line of the message is cut";
+            EXPECT_GE(label->width(), label->minimumSizeHint().width());
+        }
+        if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR")) {
+            box->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/entry-refusal-box.png"));
+            box->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/entry-refusal-screen.png"));
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    Click("btnAdd");
+    MessageBoxService::Install(scripted);
+    EXPECT_EQ(shown.toStdString(),
+              "「住所3」の4文字目（U+1F600）は保存できない文字です  \nこの文字を変えてから保存してください  ");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDNO);  // the unsaved entry is let go
+    editor->close();
 }
 
 TEST_F(EntryButtons, ARegisteredDirectoryRecordAppearsSelectedAndChangesAndDeletesFollow) {
