@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "AppInfo.h"
@@ -58,6 +59,14 @@ bool CheckCp932Field(QWidget* owner, const QString& text, std::string_view field
     if (!gap) return true;
     ShowMsgBoxPos(owner, NonCp932Text(fieldUtf8, *gap, stored), kProductTitle, MB_OK | MB_ICONINFORMATION);
     return false;
+}
+
+void ShowRefusedField(QWidget* field) {
+    for (QWidget* page = field; page && page->parentWidget(); page = page->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+            tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    field->setFocus();
 }
 
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file) {

@@ -19,5 +19,8 @@ std::string NonCp932Text(std::string_view fieldUtf8, const Cp932Gap& gap, bool s
 // When text holds such a character, says so over owner (information icon, product title) and
 // returns false; true when CP932 holds the whole text.
 bool CheckCp932Field(QWidget* owner, const QString& text, std::string_view fieldUtf8, bool stored);
+// Turns every tab page that holds field to the front and gives it the focus: the refused field
+// may lie on a page not shown.
+void ShowRefusedField(QWidget* field);
 
 }  // namespace qv
