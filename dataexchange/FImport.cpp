@@ -464,6 +464,8 @@ bool TFileImport::LoadSourceFile(const QString& name) {
     case ImportSourceRead::Unreadable: ShowReadFailed(FsPath(name)); break;
     case ImportSourceRead::Empty: Message(ImportMsgEmptyFile(), MB_OK | MB_ICONINFORMATION); break;
     case ImportSourceRead::NotShiftJis: Message(ImportMsgNotShiftJis(), MB_OK | MB_ICONINFORMATION); break;
+    case ImportSourceRead::Utf16: Message(ImportMsgUtf16(), MB_OK | MB_ICONINFORMATION); break;
+    case ImportSourceRead::LineTooLong: Message(ImportMsgLineTooLong(1), MB_OK | MB_ICONINFORMATION); break;
     case ImportSourceRead::Ok: break;
     }
     if (read.status != ImportSourceRead::Ok) {

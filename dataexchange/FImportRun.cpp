@@ -81,13 +81,20 @@ bool RunFileImport(TFileImport& w) {
         WaitCursor wait;
         try {
             reader = std::make_unique<ImportLineReader>(file);
+        } catch (const ImportLineTooLong& e) {
+            ShowMsgBoxPos(&w, ImportMsgLineTooLong(e.line), "", MB_OK | MB_ICONINFORMATION);
+            return false;
         } catch (const std::exception&) {
             ShowReadFailed(file);
             return false;
         }
         lineCount = static_cast<int>(reader->LineCount());
     }
-    // A file saved as UTF-8 would come in as garbled entries and refused lines.
+    // A file saved as UTF-8 or UTF-16 would come in as garbled entries and refused lines.
+    if (LooksLikeUtf16(reader->Bytes())) {
+        ShowMsgBoxPos(&w, ImportMsgUtf16(), "", MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
     if (LooksLikeUtf8(reader->Bytes())) {
         ShowMsgBoxPos(&w, ImportMsgNotShiftJis(), "", MB_OK | MB_ICONINFORMATION);
         return false;
@@ -176,7 +183,11 @@ bool RunFileImport(TFileImport& w) {
                                       : "テキストファイルの更新取り込みが完了しました  \r\n\r\n読込件数 : ") +
                              std::to_string(outcome.readCount) + Sjis(" 件  \r\n") + Sjis(add ? "登録件数 : " : "更新件数 : ") +
                              std::to_string(outcome.doneCount) + Sjis(" 件  ");
-    ShowMsgBoxPos(&w, done, "", MB_OK | MB_ICONINFORMATION);
+    std::string unreadable;
+    if (outcome.unreadableCount > 0)
+        unreadable = Sjis("\r\n\r\nShift-JISとして読めない行 : ") + std::to_string(outcome.unreadableCount) +
+                     Sjis(" 件  \r\n（エラーファイルに出力しました）  ");
+    ShowMsgBoxPos(&w, done + unreadable, "", MB_OK | MB_ICONINFORMATION);
     return true;
 }
 

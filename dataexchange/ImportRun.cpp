@@ -19,6 +19,7 @@
 #include "FileOpen.h"
 #include "EntrySaving.h"
 #include "HisInfo.h"
+#include "ImportSource.h"
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "TrimBlanks.h"
@@ -30,29 +31,50 @@ using text::Sjis;
 
 // ---- the lines ----
 
+namespace {
+
+// What the reader takes at once before it has seen whether the file's lines are of a sane length,
+// and how much it reads at a time while looking.
+constexpr std::size_t kFirstCapacity = std::size_t{64} << 20;
+constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+
+}  // namespace
+
 ImportLineReader::ImportLineReader(const fs::path& file) {
     int fd = -1;
     if (OpenRegularForReading(file, fd) != ReadOpen::Opened) throw std::ios_base::failure(file.string());
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
-    // One byte more than the file holds, so that the end shows without growing the buffer.
-    std::size_t capacity = ok ? static_cast<std::size_t>(st.st_size) + 1 : 0;
+    // One byte more than the file holds, so that the end shows without growing the buffer; a large
+    // file is taken in as its lines prove short enough.
+    std::size_t capacity = ok ? std::min(static_cast<std::size_t>(st.st_size) + 1, kFirstCapacity) : 0;
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t got = 0;
+    std::size_t lineStart = 0, lineNo = 1;  // of the line (between LFs) being read
     while (ok) {
-        if (got == capacity) {  // the file grew meanwhile
+        if (got == capacity) {  // a large file, or the file grew meanwhile
             auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
             std::memcpy(bigger.get(), buffer_.get(), got);
             buffer_ = std::move(bigger);
             capacity *= 2;
         }
-        const ssize_t n = ::read(fd, buffer_.get() + got, capacity - got);
+        const ssize_t n = ::read(fd, buffer_.get() + got, std::min(capacity - got, kReadPiece));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
+        for (const char* p = buffer_.get() + got; (p = static_cast<const char*>(std::memchr(
+                                                       p, '\n', buffer_.get() + got + n - p))) != nullptr;) {
+            lineStart = static_cast<std::size_t>(++p - buffer_.get());
+            ++lineNo;
+        }
         got += static_cast<std::size_t>(n);
+        // The CR of a CR LF may wait at the end.
+        if (got - lineStart > kMaxImportLineBytes + 1) {
+            ::close(fd);
+            throw ImportLineTooLong(lineNo);
+        }
     }
     ::close(fd);
     if (!ok) throw std::ios_base::failure(file.string());
@@ -60,6 +82,8 @@ ImportLineReader::ImportLineReader(const fs::path& file) {
     if (data_.find("\r\n") == std::string_view::npos) eol_ = "\n";
     for (std::size_t p = 0; p < data_.size();) {
         const std::size_t e = LineEnd(p);
+        // A quoted field may join lines that were each short enough.
+        if (e - p > kMaxImportLineBytes) throw ImportLineTooLong(lines_.size() + 1);
         lines_.emplace_back(p, e);
         p = e + eol_.size();
     }
@@ -196,6 +220,8 @@ std::string ImportResultReason(int code) {
     case kImportSame: return Sjis("内容が同じなので更新の必要が無い");
     case kImportNoMatch: return Sjis("突き合わす項目と一致するデータが無い");
     case kImportUpdateFailed: return Sjis("アドレス帳更新失敗");
+    case kImportNotCp932: return Sjis("Shift-JISとして読めない文字が含まれていた");
+    case kImportNulByte: return Sjis("NUL文字が含まれていた");
     default: return Sjis("その他のエラー");
     }
 }
@@ -306,6 +332,7 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
             if (code == kImportDone) ++out.doneCount;
             else if (code == kImportLimit) break;
             else WriteErrorLine(code, line);
+            if (code == kImportNotCp932 || code == kImportNulByte) ++out.unreadableCount;
             if (job_.onLine) job_.onLine(readCount_);
         }
         t_.Commit();
@@ -328,6 +355,7 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
         out.status = TImportOutcome::Failed;
         out.readCount = readCount_;
         out.doneCount = 0;
+        out.unreadableCount = 0;
         return out;
     }
     out.readCount = readCount_;
@@ -343,6 +371,10 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
 }
 
 int Runner::Line(std::string& line) {
+    // Bytes that are not Shift-JIS (a line of another encoding among Shift-JIS ones, a run of NULs)
+    // would come in as a garbled or empty entry.
+    if (line.find('\0') != std::string::npos) return kImportNulByte;
+    if (!cp932::IsValid(line)) return kImportNotCp932;
     const std::size_t columns = a_.Columns().size();
     std::vector<std::string>& fields = lineFields_;
     if (!SplitImportLine(line, fields) || fields.size() > columns) return kImportFieldCount;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ios>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,12 +28,20 @@ namespace table {
 class Table;
 }
 
+// A line of the source file longer than kMaxImportLineBytes (line counts from 1); the file is
+// refused whole, before more of it is read.
+struct ImportLineTooLong : std::ios_base::failure {
+    explicit ImportLineTooLong(std::size_t lineNo) : std::ios_base::failure("import line too long"), line(lineNo) {}
+    std::size_t line;
+};
+
 // The lines of a source file, read whole in one go. A line ends at CR LF only, so a lone CR or LF
 // stays inside its field, and a CR LF inside a quoted field (as the export writes a memo of several
 // lines) stays there too; a file without any CR LF is read with LF as the line end. A quote that
 // does not close before a separator leaves its line ending at the next line end, as a line without
 // quotes does. Throws std::ios_base::failure when the file cannot be read: missing, unreadable or
-// not a regular file (never waiting on a named pipe).
+// not a regular file (never waiting on a named pipe), and ImportLineTooLong at the first line
+// longer than kMaxImportLineBytes: a file of one huge line is refused after its first megabytes.
 class ImportLineReader {
 public:
     explicit ImportLineReader(const std::filesystem::path& file);
@@ -77,6 +86,8 @@ enum : int {
     kImportBadCodeRecNo = 23,
     kImportCodeUsedRecNo = 24,
     kImportUpdateFailed = 29,
+    kImportNotCp932 = 31,
+    kImportNulByte = 32,
     kImportOther = 99,
 };
 // The reason the error file gives for a code (CP932).
@@ -107,6 +118,8 @@ struct TImportOutcome {
     enum Status { Completed, Failed } status = Completed;
     int readCount = 0;
     int doneCount = 0;
+    // Lines refused because they were not Shift-JIS text (kImportNotCp932, kImportNulByte).
+    int unreadableCount = 0;
     // Lists changed by the run whose file could not be written after the commit.
     std::vector<std::filesystem::path> unsavedHistories;
 };

@@ -1,5 +1,6 @@
 #include "ImportSource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -55,6 +56,13 @@ bool LooksLikeUtf8(std::string_view bytes) {
     return beyondAscii;
 }
 
+bool LooksLikeUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    const std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n"));
+    const auto nul = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\0'));
+    return nul < line.size() && nul * 4 >= line.size();
+}
+
 namespace {
 
 std::string FoldAscii(std::string s) {
@@ -98,15 +106,19 @@ ImportSourceRead ReadImportSource(const fs::path& file, const std::string& dataP
     }
     std::string line;  // the first line: the column names
     bool any = false;
+    bool tooLong = false;
     const bool read = ReadChunks(fd, [&](std::string_view chunk) {
         any = true;
         const std::size_t end = chunk.find_first_of("\r\n");
-        line.append(chunk.substr(0, end));
-        return end == std::string_view::npos;
+        line.append(chunk.substr(0, std::min(end, kMaxImportLineBytes + 1 - line.size())));
+        tooLong = line.size() > kMaxImportLineBytes;
+        return end == std::string_view::npos && !tooLong;
     });
     ::close(fd);
     if (!read) return ImportSourceReadFailure(ImportSourceRead::Unreadable);
     if (!any) return ImportSourceReadFailure(ImportSourceRead::Empty);
+    if (tooLong) return ImportSourceReadFailure(ImportSourceRead::LineTooLong);
+    if (LooksLikeUtf16(line)) return ImportSourceReadFailure(ImportSourceRead::Utf16);
     if (LooksLikeUtf8(line)) return ImportSourceReadFailure(ImportSourceRead::NotShiftJis);
     ImportSourceRead r;
     r.status = ImportSourceRead::Ok;
@@ -125,6 +137,17 @@ std::string ImportMsgEmptyFile() { return text::Sjis("指定したテキスト�
 std::string ImportMsgNotShiftJis() {
     return text::Sjis("指定したテキストファイルはShift-JIS形式ではありません  \r\n"
                       "Shift-JIS形式で保存したファイルを指定してください  ");
+}
+
+std::string ImportMsgUtf16() {
+    return text::Sjis("指定したテキストファイルはUTF-16形式で保存されています  \r\n"
+                      "Shift-JIS形式で保存したファイルを指定してください  ");
+}
+
+std::string ImportMsgLineTooLong(std::size_t line) {
+    return text::Sjis("指定したテキストファイルの") + std::to_string(line) +
+           text::Sjis("行目は長すぎるため取り込めません  \r\n１行は") + std::to_string(kMaxImportLineBytes) +
+           text::Sjis("バイトまでです  ");
 }
 
 ImportSettings ImportSettings::Load(const IniFile& ini) {

@@ -29,6 +29,16 @@ bool IsImportErrorFile(const std::filesystem::path& file, const std::string& dat
 // that is valid UTF-8 and holds characters beyond ASCII (which Shift-JIS text never is).
 bool LooksLikeUtf8(std::string_view bytes);
 
+// True for the first bytes of a file written in UTF-16: a byte-order mark, or a first line (up to
+// its first CR or LF) of which at least a quarter of the bytes are NUL and some are not: each Latin
+// letter, digit and comma has a NUL byte in UTF-16, and Shift-JIS text holds no NUL at all.
+bool LooksLikeUtf16(std::string_view bytes);
+
+// The longest line the import reads: far more than an entry's fields (some 4 KB with every text
+// field full) and its three memos could reasonably hold. A longer line is no entry, and refusing it
+// keeps a file of one huge line from being taken into memory several times over.
+inline constexpr std::size_t kMaxImportLineBytes = std::size_t{1} << 20;
+
 struct ImportSourceRead {
     enum Status {
         Ok,
@@ -37,6 +47,8 @@ struct ImportSourceRead {
         Unreadable,   // there but cannot be read (permissions, not a regular file, read error)
         Empty,        // no line at all
         NotShiftJis,  // written in UTF-8
+        Utf16,        // written in UTF-16
+        LineTooLong,  // a first line of more than kMaxImportLineBytes
     };
     Status status = Missing;
     std::vector<std::string> names;  // the columns of the first line, when Ok
@@ -50,6 +62,9 @@ std::string ImportMsgFileMissing();
 std::string ImportMsgErrorFile();
 std::string ImportMsgEmptyFile();
 std::string ImportMsgNotShiftJis();
+std::string ImportMsgUtf16();
+// A line (counted from 1) longer than kMaxImportLineBytes.
+std::string ImportMsgLineTooLong(std::size_t line);
 
 // Section FILE IMPORT of the settings file. Left and Top are kept by the window itself.
 struct ImportSettings {

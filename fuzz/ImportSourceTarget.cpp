@@ -42,7 +42,7 @@ void Run(const fs::path& source, const qv::ImportAssignment& assign, bool update
         reader.Next(first);
         (void)qv::RunImport(reader, adrs, job);
     } catch (const std::ios_base::failure&) {
-        // the window's "cannot be read"
+        // the window's "cannot be read", or a line too long
     }
 }
 

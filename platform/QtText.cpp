@@ -1,5 +1,7 @@
 #include "QtText.h"
 
+#include "NonCp932.h"
+
 #include "Cp932.h"
 
 namespace qv {
@@ -32,6 +34,21 @@ bool TryToCp932(const QString& s, std::string& out) {
     if (!r) return false;
     out = std::move(*r);
     return true;
+}
+
+std::optional<Cp932Gap> FirstNonCp932(const QString& s) {
+    int position = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        ++position;
+        char32_t cp = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        // A lone surrogate has no code either: EncodeCodePoint gives it none.
+        if (cp != 0 && cp932::EncodeCodePoint(cp) == 0) return Cp932Gap{position, cp};
+    }
+    return std::nullopt;
 }
 
 QString TrimBlanks(const QString& s) {

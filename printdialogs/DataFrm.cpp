@@ -1,5 +1,8 @@
 #include "DataFrm.h"
 
+#include <string>
+#include <string_view>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "AppSubForm.h"
+#include "FieldText.h"
 #include "LayoutDlgParts.h"
 #include "OkCancelRow.h"
 #include "PrtEdits.h"
@@ -153,7 +157,17 @@ TDataFormDialog::TDataFormDialog(QWidget* owner) : QDialog(owner) {
 
     auto buttons = MakeOkCancelRow(this);
     buttons.ok->setDefault(true);
-    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.ok, &QPushButton::clicked, this, [this, honors] {
+        for (const auto& [caption, edit] : honors) {
+            std::string field = caption;
+            field.resize(field.size() - std::string_view("：").size());
+            if (!CheckCp932Field(this, edit->text(), field, true)) {
+                edit->setFocus();
+                return;
+            }
+        }
+        accept();
+    });
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* top = new QHBoxLayout;

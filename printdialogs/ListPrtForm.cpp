@@ -32,6 +32,7 @@
 #include "DateTime.h"
 #include "DrawFont.h"
 #include "EnterKey.h"
+#include "FieldText.h"
 #include "IniFile.h"
 #include "ListColorChoice.h"
 #include "MessageBoxService.h"
@@ -141,6 +142,7 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
     v->addLayout(bottom);
     connect(btnPreview_, &QPushButton::clicked, this, &TListPrint::TogglePreview);
     connect(btnSave_, &QPushButton::clicked, this, [this] {
+        if (!TitleStorable()) return;
         CollectLayout();
         WriteSettings();
     });
@@ -317,6 +319,10 @@ void TListPrint::SelectTemplate(int index) {
 }
 
 void TListPrint::SaveTemplate() {
+    if (!CheckCp932Field(this, cbTemplate_->currentText(), "テンプレート名", true)) {
+        cbTemplate_->setFocus();
+        return;
+    }
     const std::string name = ToCp932(cbTemplate_->currentText());
     const int selected = CustomChosen() ? cbTemplate_->currentIndex() : -1;
     const bool hadCustom = cbTemplateType_->count() > 1;
@@ -381,6 +387,12 @@ void TListPrint::ColumnsChanged(int selectRow) {
 }
 
 // ---- the settings ----
+
+bool TListPrint::TitleStorable() {
+    if (CheckCp932Field(this, edTitle_->text(), "タイトル", true)) return true;
+    edTitle_->setFocus();
+    return false;
+}
 
 void TListPrint::CollectLayout() { model_->Layout() = ControlsLayout(); }
 
@@ -538,6 +550,7 @@ int TListPrint::PrintList() {
         case TPrintGate::ProtectedColumn: ShowMessage(ProtectedColumnMessage(), MB_ICONWARNING); return 0;
         case TPrintGate::Ok: break;
     }
+    if (!TitleStorable()) return 0;
     // The job prints on the list's own printer and paper, whatever a print editor chose meanwhile.
     CollectLayout();
     printer_->Select();

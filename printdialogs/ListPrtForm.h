@@ -59,6 +59,8 @@ public:
     TListPrintPreview* Preview() const { return preview_; }
 
     void ShowPage(int page);
+    // False (said, focus on the title) when the title holds a character CP932 lacks.
+    bool TitleStorable();
     void CollectLayout();
     // The layout the controls show, with the parts the model keeps.
     TLayoutInfo ControlsLayout() const;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "AppSubMsgBox.h"
+#include "FieldText.h"
 #include "Folders.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
@@ -60,8 +61,8 @@ bool CustomPaperNameAccepted(QWidget* owner, QLineEdit* edit, const CustomPapers
     const char* message = name.empty()                           ? "用紙名を入力してください  "
                           : CustomNameUsed(custom, kind, name) ? "指定された用紙名はすでに使われています  "
                                                                : nullptr;
-    if (!message) return true;
-    ShowMsgBoxPos(owner, text::Sjis(message), "", MB_OK | MB_ICONINFORMATION);
+    if (message) ShowMsgBoxPos(owner, text::Sjis(message), "", MB_OK | MB_ICONINFORMATION);
+    else if (CheckCp932Field(owner, edit->text(), "用紙名", true)) return true;
     edit->setFocus();
     return false;
 }

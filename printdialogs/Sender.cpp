@@ -3,6 +3,9 @@
 #include <exception>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 
 #include <QAbstractItemView>
@@ -26,6 +29,7 @@
 #include "AppSubText.h"
 #include "DBInfo.h"
 #include "EnterKey.h"
+#include "FieldText.h"
 #include "FormNames.h"
 #include "EntrySaving.h"
 #include "IniFile.h"
@@ -252,6 +256,26 @@ void TSenderForm::Tell(const char* utf8, unsigned icon) { ShowMsgBoxPos(this, To
 
 // ----- saving and moving ---------------------------------------------------------------------------
 
+bool TSenderForm::TextsStorable() {
+    // The name and the joint names keep wide text; the numbers keep only their digits.
+    std::vector<std::pair<QWidget*, std::string>> fields = {
+        {edtTitle, "登録名"}, {edtTdfkn, "都道府県"}, {edtAdrs1, "住所1"}, {edtAdrs2, "住所2"},
+        {edtAdrs3, "住所3"},  {edtCorp, "会社名"},    {cbxDptmnt, "部署"},  {cbxPost, "役職"}};
+    for (int i = 0; i < kSenderJoints; ++i) fields.push_back({edtNote[std::size_t(i)], "備考" + std::to_string(i + 1)});
+    for (int i = 0; i < kSenderContacts; ++i) {
+        fields.push_back({cbxHead[std::size_t(i)], "見出し" + std::to_string(i + 1)});
+        fields.push_back({edtAddition[std::size_t(i)], "連絡先" + std::to_string(i + 1)});
+    }
+    for (const auto& [field, caption] : fields) {
+        auto* combo = qobject_cast<QComboBox*>(field);
+        const QString text = combo ? combo->currentText() : static_cast<QLineEdit*>(field)->text();
+        if (CheckCp932Field(this, text, caption, true)) continue;
+        ShowRefusedField(field);
+        return false;
+    }
+    return true;
+}
+
 bool TSenderForm::SaveSender() {
     if (!t_ || t_->IsEmpty()) return false;
     if (TrimBlanks(ToCp932(edtTitle->text())).empty()) {
@@ -260,6 +284,7 @@ bool TSenderForm::SaveSender() {
         edtTitle->setFocus();
         return false;
     }
+    if (!TextsStorable()) return false;
     const TSenderControls c = Controls();
     const auto now = NowDateTime();
     if (dm_) {

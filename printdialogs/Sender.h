@@ -86,6 +86,8 @@ private:
     void UpdatePrintChecks();
     void UpdateToggleGlyphs();
     void MarkChanged();
+    // False (said, the field shown and focused) when a stored text holds a character CP932 lacks.
+    bool TextsStorable();
     bool SaveSender();
     // The duplicate-title check when the title changed; false (title selected) on a duplicate.
     bool TitleOk(bool focusTitle);

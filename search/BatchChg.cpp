@@ -21,6 +21,7 @@
 #include "AppSubMsgBox.h"
 #include "ColorDlg.h"
 #include "DateTime.h"
+#include "FieldText.h"
 #include "HisInfo.h"
 #include "ListWindowForms.h"
 #include "MessageBoxService.h"
@@ -413,7 +414,19 @@ void TBatchChange::ChangeColor() {
     UpdateStates();
 }
 
+bool TBatchChange::KeywordsStorable() {
+    for (std::size_t k = 0; k < keywords_.size(); ++k) {
+        if (!checks_[kBatchKeyword1 + k]->isChecked()) continue;
+        auto* edit = k < 5 ? static_cast<QLineEdit*>(keywords_[k]) : static_cast<QComboBox*>(keywords_[k])->lineEdit();
+        if (CheckCp932Field(this, edit->text(), checks_[kBatchKeyword1 + k]->text().toStdString(), true)) continue;
+        ShowRefusedField(keywords_[k]);
+        return false;
+    }
+    return true;
+}
+
 void TBatchChange::Start() {
+    if (!KeywordsStorable()) return;
     const std::string ask = Sjis("一覧で選択したデータを、設定した内容で変更します  ") + "\r\n" + Sjis("よろしいですか？  ");
     if (ShowMsgBoxPos(this, ask, kProductTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     table::Table* adrs = DMQuvarn215 && DMQuvarn215->AdrsTable && DMQuvarn215->AdrsTable->Active()

@@ -97,6 +97,8 @@ protected:
 
 private:
     void UpdateStates();
+    // False (said, the field shown and focused) when a chosen keyword holds a character CP932 lacks.
+    bool KeywordsStorable();
 
     TAddressList* list_;
     BatchLookupMaker lookupMaker_;

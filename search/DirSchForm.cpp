@@ -3,6 +3,8 @@
 // output in DirSchFormOutput.cpp.
 #include "DirSchForm.h"
 
+#include "FieldText.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -267,8 +269,16 @@ void TDirectorySearchForm::EndJob() {
     bbtnStop->setEnabled(false);
 }
 
+bool TDirectorySearchForm::ConditionsReady(SearchJobKind kind) {
+    if (!CheckCp932Field(this, NameText(), "名称", false)) {
+        FocusName();
+        return false;
+    }
+    return CheckJob(kind);
+}
+
 void TDirectorySearchForm::CountClick() {
-    if (!CheckSearchDataReady() || !CheckJob(kCountJob)) return;
+    if (!CheckSearchDataReady() || !ConditionsReady(kCountJob)) return;
     if (ShowMsgBoxPos(this, Sjis("検索条件に該当するデータの総件数を調べます  \r\nよろしいですか？  "), "",
                       MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -284,7 +294,7 @@ void TDirectorySearchForm::CountClick() {
 void TDirectorySearchForm::SearchClick(int tag) {
     if (!CheckSearchDataReady()) return;
     if (tag == 0) {
-        if (!CheckJob(kPageSearchJob) || !PrepareJob(kPageSearchJob) || job_.requests.empty()) return;
+        if (!ConditionsReady(kPageSearchJob) || !PrepareJob(kPageSearchJob) || job_.requests.empty()) return;
         EnsureWorker();
         worker_->SetRequests(job_.requests, job_.include, job_.exclude);
     }

@@ -147,6 +147,9 @@ protected:
 
     // The window's check of its conditions before a job is asked for; false refuses it (said).
     virtual bool CheckJob(SearchJobKind) { return true; }
+    // The name condition is searched for as CP932: a character it lacks is said, not searched
+    // for as "?"; then CheckJob.
+    bool ConditionsReady(SearchJobKind kind);
     // The job's requests into job_ (and prefix_); false stops the job.
     virtual bool PrepareJob(SearchJobKind kind) = 0;
     virtual std::unique_ptr<TSearchWorker> MakeWorker() = 0;

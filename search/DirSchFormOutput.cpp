@@ -82,7 +82,7 @@ void TDirectorySearchForm::SelectedOutputClick() {
 }
 
 void TDirectorySearchForm::FileExportClick() {
-    if (!CheckSearchDataReady() || !CheckJob(kOutputJob)) return;
+    if (!CheckSearchDataReady() || !ConditionsReady(kOutputJob)) return;
     if (ShowMsgBoxPos(this,
                       Sjis("検索条件に該当するデータを  \r\nCSV形式でテキストファイルに出力します  \r\nよろしいですか？  "),
                       "", MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -467,12 +467,18 @@ bool TDataInquiry::ValidateEntry(bool isNew) {
     const auto refusal = CheckEntry(Controls(), isNew, shown ? &*shown : nullptr, BookCodeInUse(BookTable()));
     if (!refusal) return true;
     ShowMsgBoxPos(this, refusal->Message, kProductTitle, MB_OK | MB_ICONINFORMATION);
-    pgctlData->setCurrentIndex(0);
-    if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(refusal->Field))) {
+    // The page that holds the field: a text that cannot be stored may be on any page.
+    QWidget* field = findChild<QWidget*>(QString::fromLatin1(refusal->Field));
+    int page = 0;
+    for (int i = 0; field && i < pgctlData->count(); ++i)
+        if (pgctlData->widget(i)->isAncestorOf(field)) page = i;
+    pgctlData->setCurrentIndex(page);
+    auto* combo = qobject_cast<QComboBox*>(field);
+    if (auto* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field)) {
         if (refusal->CaretAtEnd) edit->end(false);
         else edit->selectAll();
-        edit->setFocus();
     }
+    if (field) field->setFocus();
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "AppSubForm.h"
 #include "AppSubMsgBox.h"
 #include "DBInfo.h"
+#include "FieldText.h"
 #include "HisInfo.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
@@ -347,7 +348,15 @@ void TInputList::Tell(const char* utf8) {
     ShowMsgBoxPos(this, ToCp932(U(utf8)), kProductTitle, MB_ICONINFORMATION);
 }
 
+bool TInputList::NameStorable() {
+    const std::string caption = FromCp932(TrimBlanks(model_.Caption(model_.Kind()))).toStdString();
+    if (CheckCp932Field(this, edtName->text(), caption, true)) return true;
+    FocusName();
+    return false;
+}
+
 void TInputList::AddClick() {
+    if (!NameStorable()) return;
     const InputListRefusal r = model_.Add(ToCp932(edtName->text()));
     if (r != InputListRefusal::None) {
         Tell(RefusalText(r));
@@ -360,6 +369,7 @@ void TInputList::AddClick() {
 }
 
 void TInputList::UpdateClick() {
+    if (!NameStorable()) return;
     const InputListRefusal r = model_.Change(ToCp932(edtName->text()));
     if (r != InputListRefusal::None) {
         Tell(RefusalText(r));

@@ -125,6 +125,8 @@ private:
     void SelectionFromList();
     void Tell(const char* utf8);
     void FocusName();
+    // False (said, focus on the name) when the name holds a character the lists' CP932 lacks.
+    bool NameStorable();
 
     std::array<THistoryData*, kInputListKinds> histories_;
     TInputListModel model_;

@@ -18,6 +18,7 @@
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
 #include "EnterKey.h"
+#include "FieldText.h"
 #include "SjisLiteral.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
@@ -142,9 +143,8 @@ void TGruopEdit::btnOkClick() {
     }
     // A character CP932 lacks would be stored as '?': refused, naming the group.
     for (int n = 1; n <= 10; ++n) {
-        std::string exact;
-        if (!TryToCp932(edtGroup[n]->text(), exact)) {
-            Tell(Sjis("グループ項目") + FullWidthNumber(n) + Sjis("に使用できない文字が含まれています  "));
+        const std::string caption = "グループ項目" + FromCp932(FullWidthNumber(n)).toStdString();
+        if (!CheckCp932Field(this, edtGroup[n]->text(), caption, true)) {
             FocusEnd(edtGroup[n]);
             return;
         }

@@ -22,6 +22,7 @@
 #include "DBInfo.h"
 #include "EnterKey.h"
 #include "EntryFields.h"
+#include "FieldText.h"
 #include "ImeMode.h"
 #include "IniFile.h"
 #include "MessageBoxService.h"
@@ -384,6 +385,16 @@ void TAddressSearch::PrepareEditor(int row) {
     lblCondition->setVisible(type != kInputYearMonth);
     cbxCondition->setVisible(type == kInputFree || type == kInputHistory);
     chkNotCondition->setVisible(type == kInputList);
+}
+
+bool TAddressSearch::ContentSearchable() {
+    const int type = InputTypeOf(lastRow_);
+    if ((type != kInputFree && type != kInputHistory) || IsWideRow(lastRow_)) return true;
+    QWidget* field = type == kInputHistory ? static_cast<QWidget*>(cbxContentRW) : edtContent;
+    const QString text = type == kInputHistory ? cbxContentRW->currentText() : edtContent->text();
+    if (CheckCp932Field(this, text, cbxItem->currentText().toStdString(), false)) return true;
+    field->setFocus();
+    return false;
 }
 
 TNarrowDownItem TAddressSearch::BuildItem() const {

@@ -60,6 +60,9 @@ public:
     void cbxItemChange();
     // The item the editor holds.
     TNarrowDownItem BuildItem() const;
+    // False (said, focus on the text) when the text the editor holds has a character the book's
+    // CP932 lacks: a condition with it would look for "?".
+    bool ContentSearchable();
     // Loads a condition item into the editor.
     void ShowItem(const TNarrowDownItem& item);
     void bbtnAddClick();

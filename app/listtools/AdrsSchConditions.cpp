@@ -13,6 +13,7 @@
 #include "AppInfo.h"
 #include "AppSubMsgBox.h"
 #include "AppSubText.h"
+#include "FieldText.h"
 #include "MessageBoxService.h"
 #include "NarrowDown.h"
 #include "QtText.h"
@@ -72,6 +73,7 @@ void TAddressSearch::GetCondition(TNarrowDownCondition& condition) const {
 
 void TAddressSearch::bbtnAddClick() {
     if (static_cast<int>(items_.size()) < kMaxItems) {
+        if (!ContentSearchable()) return;
         const TNarrowDownItem item = BuildItem();
         if (std::find(items_.begin(), items_.end(), item) == items_.end()) {
             AppendItem(item);
@@ -94,7 +96,7 @@ std::vector<int> TAddressSearch::RowsToChange() {
 
 void TAddressSearch::bbtnUpdateClick() {
     const std::vector<int> selected = RowsToChange();
-    if (selected.empty()) return;
+    if (selected.empty() || !ContentSearchable()) return;
     const TNarrowDownItem item = BuildItem();
     if (std::find(items_.begin(), items_.end(), item) != items_.end()) return;
     const int row = selected.front();
@@ -191,6 +193,10 @@ void TAddressSearch::bbtnSavePatternClick() {
     const std::string name = PatternName();
     if (name.empty()) {
         Tell("保存するにはパターン名を入力してください  ");
+        cbxPattern->setFocus();
+        return;
+    }
+    if (!CheckCp932Field(this, cbxPattern->currentText(), "パターン名", true)) {
         cbxPattern->setFocus();
         return;
     }

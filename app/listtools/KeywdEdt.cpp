@@ -16,6 +16,7 @@
 #include "AppSubText.h"
 #include "Cp932.h"
 #include "EnterKey.h"
+#include "FieldText.h"
 #include "EntryFields.h"
 #include "ImeMode.h"
 #include "IniFile.h"
@@ -143,11 +144,9 @@ void TItemNameEdit::btnOkClick() {
     }
     // A character CP932 lacks would be stored as "?": refused, naming the row.
     for (std::size_t i = 0; i < count; ++i) {
-        std::string exact;
-        if (!TryToCp932(edits_[i]->text(), exact)) {
-            ShowMsgBoxPos(this, Sjis(std::string(kind_.messagePrefix)) + ToFullWidth(std::to_string(i + 1)) +
-                                    Sjis("に使用できない文字が含まれています  "),
-                          kProductTitle, MB_OK | MB_ICONINFORMATION);
+        const std::string caption =
+            std::string(kind_.messagePrefix) + FromCp932(ToFullWidth(std::to_string(i + 1))).toStdString();
+        if (!CheckCp932Field(this, edits_[i]->text(), caption, true)) {
             FocusEnd(edits_[i]);
             return;
         }

@@ -8,6 +8,7 @@
 
 #include "AppSubForm.h"
 #include "EnterKey.h"
+#include "FieldText.h"
 #include "ImeMode.h"
 #include "QtText.h"
 
@@ -42,7 +43,11 @@ TWordSearch::TWordSearch(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(btnCancel);
     layout->addLayout(bottom);
 
-    connect(btnSearch, &QPushButton::clicked, this, &TWordSearch::accept);
+    connect(btnSearch, &QPushButton::clicked, this, [this] {
+        // The list shows CP932 text: a character it lacks can never be found, so it is said.
+        if (CheckCp932Field(this, edtWord->text(), "検索する文字列", false)) accept();
+        else edtWord->setFocus();
+    });
     connect(btnClear, &QPushButton::clicked, this, &TWordSearch::btnClearClick);
     connect(btnCancel, &QPushButton::clicked, this, &TWordSearch::reject);
     edtWord->setFocus();
@@ -55,7 +60,8 @@ void TWordSearch::SetWord(const QString& text) {
 }
 
 QString TWordSearch::GetWord() const {
-    return TrimBlanks(edtWord->text());
+    // As the list shows it: "−" typed with an input method is the "－" of a stored entry.
+    return FromCp932(ToCp932(TrimBlanks(edtWord->text())));
 }
 
 void TWordSearch::btnClearClick() {

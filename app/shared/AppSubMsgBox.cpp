@@ -1,14 +1,18 @@
 #include "AppSubMsgBox.h"
+#include "FieldText.h"
+#include "NonCp932.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "AppInfo.h"
@@ -39,6 +43,30 @@ int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& ca
     const int answer = MessageBoxService::Current().Show(request);
     if (active && active->isVisible()) ForceForegroundWindow(active);
     return answer;
+}
+
+std::string NonCp932Text(std::string_view fieldUtf8, const Cp932Gap& gap, bool stored) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(gap.codePoint));
+    return text::Sjis("「") + text::Sjis(fieldUtf8) + text::Sjis("」の") + std::to_string(gap.position) +
+           text::Sjis("文字目（") + code +
+           text::Sjis(stored ? "）は保存できない文字です  \r\nこの文字を変えてから保存してください  "
+                             : "）は検索できない文字です  \r\nこの文字を変えてから検索してください  ");
+}
+
+bool CheckCp932Field(QWidget* owner, const QString& text, std::string_view fieldUtf8, bool stored) {
+    const std::optional<Cp932Gap> gap = FirstNonCp932(text);
+    if (!gap) return true;
+    ShowMsgBoxPos(owner, NonCp932Text(fieldUtf8, *gap, stored), kProductTitle, MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+void ShowRefusedField(QWidget* field) {
+    for (QWidget* page = field; page && page->parentWidget(); page = page->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
+            tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    field->setFocus();
 }
 
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file) {

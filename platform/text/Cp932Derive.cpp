@@ -84,7 +84,12 @@ DerivedTables DeriveTablesFromConverter() {
         if (auto code = EncodeWithIconv(enc.cd, cp)) tables.encode[cp] = *code;
     }
     // Characters the converter encodes without decoding to them (one-way mappings such as
-    // U+00A5 YEN SIGN) are not added: a stored text must decode to what was typed.
+    // U+00A5 YEN SIGN) are not added: a stored text must decode to what was typed. Only the
+    // characters that JIS X 0208 and CP932 spell with different code points for one code are:
+    // input methods and web pages give the JIS spelling ("−" U+2212 for "－" U+FF0D, "〜" U+301C
+    // for "～" U+FF5E), which is the same character to the user and comes back in CP932's spelling.
+    for (const auto& [jis, cp932] : kJisSpellings)
+        if (tables.encode[jis] == 0) tables.encode[jis] = tables.encode[cp932];
     return tables;
 }
 

@@ -1,6 +1,10 @@
 #include "EntrySaving.h"
 
+#include "FieldText.h"
+#include "NonCp932.h"
+
 #include <array>
+#include <functional>
 
 #include "AdrsCopyEngine.h"
 #include "AppInfo.h"
@@ -79,12 +83,77 @@ void Abandon(table::Table& adrs) {
 
 int Say(QWidget* owner, const char* utf8, unsigned flags) { return ShowMsgBoxPos(owner, Sjis(utf8), kProductTitle, flags); }
 
+// The controls whose text is stored as CP932, with the captions the editor shows for them, in the
+// order of its pages. The name fields keep wide text ("@XXXX" groups) and so hold any character.
+struct StoredText {
+    std::string field;    // objectName
+    std::string caption;  // UTF-8
+    std::function<const QString&(const TEntryControls&)> text;
+};
+
+const std::vector<StoredText>& StoredTexts() {
+    static const std::vector<StoredText> texts = [] {
+        std::vector<StoredText> t;
+        auto add = [&](std::string field, std::string caption, QString TEntryControls::*member) {
+            t.push_back({std::move(field), std::move(caption), [member](const TEntryControls& c) -> const QString& { return c.*member; }});
+        };
+        add("edtCustomCode", "顧客コード", &TEntryControls::CustomCode);
+        add("edtTdfkn", "都道府県", &TEntryControls::Tdfkn);
+        add("edtAdrs1", "住所1", &TEntryControls::Adrs1);
+        add("edtAdrs2", "住所2", &TEntryControls::Adrs2);
+        add("edtAdrs3", "住所3", &TEntryControls::Adrs3);
+        add("edtAdrsKana", "住所フリガナ", &TEntryControls::AdrsKana);
+        add("nmedtCorpKanji", "会社名", &TEntryControls::CorpKanji);
+        add("edtCorpKana", "会社名フリガナ", &TEntryControls::CorpKana);
+        add("cbxDptmnt", "部署", &TEntryControls::Dptmnt);
+        add("cbxPost", "役職", &TEntryControls::Post);
+        add("edtEmployeeNo", "社員番号", &TEntryControls::EmployeeNo);
+        add("nmedtNameKana", "フリガナ", &TEntryControls::NameKana);
+        add("cbxHonor", "敬称", &TEntryControls::Honor);
+        t.push_back({"edtMyNumber", "マイナンバー", [](const TEntryControls& c) -> const QString& { return c.MyNumber.Text; }});
+        add("edtURL", "URL", &TEntryControls::URL);
+        add("edtEMail1", "メールアドレス1", &TEntryControls::EMail1);
+        add("edtEMail2", "メールアドレス2", &TEntryControls::EMail2);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const std::string n = std::to_string(i + 1);
+            t.push_back({"cbxJointHonor" + n, "連名" + n + "の敬称",
+                         [i](const TEntryControls& c) -> const QString& { return c.JointHonor[i]; }});
+            t.push_back({"edtJointMyNumber" + n, "連名" + n + "のマイナンバー",
+                         [i](const TEntryControls& c) -> const QString& { return c.JointMyNumber[i].Text; }});
+        }
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::string n = std::to_string(i + 1);
+            t.push_back({(i < 5 ? "edtKeyword" : "cbxKeyword") + n, "キーワード" + n,
+                         [i](const TEntryControls& c) -> const QString& { return c.Keyword[i]; }});
+        }
+        add("mmoNote", "メモ", &TEntryControls::Note);
+        for (std::size_t i = 0; i < 10; ++i) {
+            const std::string n = std::to_string(i + 1);
+            t.push_back({"edtProtectMemo" + n, "保護メモ" + n,
+                         [i](const TEntryControls& c) -> const QString& { return c.ProtectMemo[i].Text; }});
+        }
+        t.push_back({"mmoProtectNote", "保護メモ", [](const TEntryControls& c) -> const QString& { return c.ProtectNote.Text; }});
+        return t;
+    }();
+    return texts;
+}
+
+// The first control whose text CP932 cannot hold: what is typed or pasted is stored whole or not.
+std::optional<TEntryRefusal> CheckStorableTexts(const TEntryControls& c) {
+    for (const StoredText& t : StoredTexts())
+        if (const auto gap = FirstNonCp932(t.text(c))) return TEntryRefusal{t.field.c_str(), NonCp932Text(t.caption, *gap, true)};
+    for (const QString& link : c.ExtLinks)
+        if (const auto gap = FirstNonCp932(link)) return TEntryRefusal{"lvExtLink", NonCp932Text("外部リンク", *gap, true)};
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ----- Validation ----------------------------------------------------------------------------------
 
 std::optional<TEntryRefusal> CheckEntry(const TEntryControls& c, bool isNew, const TAdrsRecord* shown,
                                         const TCodeInUse& codeInUse) {
+    if (auto refusal = CheckStorableTexts(c)) return refusal;
     const QString code = TrimBlanks(c.CustomCode);
     if (!code.isEmpty()) {
         for (QChar ch : code)

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "AppSubText.h"
 #include "DBInfo.h"
@@ -471,17 +472,21 @@ TEST_F(AddressSearch, PatternNamesMustBeGiven) {
     const struct {
         void (TAddressSearch::*command)();
         const char* message;
+        std::vector<const char*> typed;
     } cases[] = {
-        {&TAddressSearch::bbtnViewPatternClick, "表示したいパターン名を入力してください  "},
-        {&TAddressSearch::bbtnSavePatternClick, "保存するにはパターン名を入力してください  "},
-        {&TAddressSearch::bbtnDeletePatternClick, "削除したいパターン名を入力してください  "},
+        {&TAddressSearch::bbtnViewPatternClick, "表示したいパターン名を入力してください  ", {"", "   "}},
+        {&TAddressSearch::bbtnSavePatternClick, "保存するにはパターン名を入力してください  ", {"", "   "}},
+        {&TAddressSearch::bbtnDeletePatternClick, "削除したいパターン名を入力してください  ", {"", "   "}},
+        {&TAddressSearch::bbtnSavePatternClick,
+         "「パターン名」の4文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  ",
+         {"得意先\xF0\x9F\x98\x80"}},
     };
     for (const auto& c : cases) {
-        for (const char* typed : {"", "   "}) {
+        for (const char* typed : c.typed) {
             SCOPED_TRACE(c.message);
             auto dlg = Advanced();
             AddCode(*dlg, "A");
-            dlg->cbxPattern->setEditText(typed);
+            dlg->cbxPattern->setEditText(QString::fromUtf8(typed));
             ScriptedMessageBox boxes;
             boxes.QueueAnswer(IDOK);
             (dlg.get()->*c.command)();

@@ -80,7 +80,7 @@ TEST_F(GroupEdit, OkRules) {
         {"group 10 empty", {{10, ""}}, "グループ項目１０が未入力です  ", 10},
         {"same name with a trailing blank", {{1, "A"}, {7, "A "}}, "同じグループ名は設定できません  ", 7},
         {"a character CP932 lacks", {{4, QString::fromUtf8("\xF0\x9F\x98\x80")}},
-         "グループ項目４に使用できない文字が含まれています  ", 4},
+         "「グループ項目４」の1文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  ", 4},
         {"letter case makes names differ", {{1, "A"}, {2, "a"}}, nullptr, 0},
     };
     for (const auto& c : cases) {

@@ -66,7 +66,8 @@ TEST_F(ItemNameEdit, AnEmptyNameIsRefused) {
         {false, {{2, "   "}}, "キーワード項目３が未入力です  ", 2},
         {false, {{4, ""}, {1, ""}}, "キーワード項目２が未入力です  ", 1},  // the first such row
         {true, {{9, "\t"}}, "保護メモ項目１０が未入力です  ", 9},
-        {true, {{0, QString::fromUtf8("\xF0\x9F\x98\x80")}}, "保護メモ項目１に使用できない文字が含まれています  ", 0},
+        {true, {{0, QString::fromUtf8("\xF0\x9F\x98\x80")}},
+         "「保護メモ項目１」の1文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  ", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

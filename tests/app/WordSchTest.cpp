@@ -25,6 +25,9 @@ TEST(WordSearchDialog, WordIsShownSelectedAndGivenBackTrimmed) {
     EXPECT_EQ(dlg.GetWord().toStdString(), "山田　");
     dlg.SetWord(QString());
     EXPECT_EQ(dlg.GetWord(), QString());
+    // As the list shows a stored entry: "−" and "〜" typed with an input method are CP932's.
+    dlg.SetWord(QString::fromUtf8("１−１〜２"));
+    EXPECT_EQ(dlg.GetWord().toStdString(), "１－１～２");
 }
 
 TEST(WordSearchDialog, ClearEmptiesTheWordAndEndsWithOk) {

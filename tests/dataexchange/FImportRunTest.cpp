@@ -2,6 +2,9 @@
 // run and the completion message.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QCheckBox>
 #include <QRadioButton>
 
@@ -149,6 +152,61 @@ TEST_F(ImportButton, AUtf8SourceIsRefusedBeforeTheRun) {
     EXPECT_FALSE(BackupTaken());
     EXPECT_FALSE(fs::exists(fs::path(G().gDataPath) / "InError.txt"));
     EXPECT_NE(window->result(), QDialog::Accepted);
+}
+
+// Lines that are not Shift-JIS text, among lines that are: one saved as UTF-8 by another program,
+// NULs where a field was, a line of NULs alone.
+TEST_F(ImportButton, LinesThatAreNotShiftJisGoToTheErrorFileAndTheRunCountsThem) {
+    const std::string utf8Line = "A2,テスト";  // this file's own UTF-8: not valid Shift-JIS
+    const std::string nulField("A3,\0\0\0", 6);
+    const std::string nulLine(8, '\0');
+    Load(Sjis("顧客コード,名前\r\nA1,山田\r\n") + utf8Line + "\r\n" + nulField + "\r\n" + nulLine + "\r\n");
+    Assign(2, 0);
+    Assign(24, 1);
+    window->chkSkipRecord->setChecked(true);
+    window->chkNotAutoSupplement->setChecked(true);
+    boxes.QueueAnswers({IDYES, IDOK});
+    window->btnImportClick();
+    EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : 4 件  \r\n登録件数 : 1 件  "
+                                "\r\n\r\nShift-JISとして読めない行 : 3 件  \r\n（エラーファイルに出力しました）  "))
+        << boxes.TextUtf8(1);
+    EXPECT_EQ(Rows(), 1);
+    std::ifstream in(fs::path(G().gDataPath) / "InError.txt", std::ios::binary);
+    const std::string errors((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(errors, "2," + Sjis("Shift-JISとして読めない文字が含まれていた") + "," + utf8Line + "\r\n" + "3," +
+                          Sjis("NUL文字が含まれていた") + "," + nulField + "\r\n" + "4," + Sjis("NUL文字が含まれていた") +
+                          "," + nulLine + "\r\n");
+}
+
+// A file of a sane first line and one huge line after it, made sparse so that the test writes
+// nothing to the disc: refused with the line's number before the run copies or touches the book.
+TEST_F(ImportButton, AHugeLineRefusesTheFileBeforeTheRun) {
+    Load("code,name\r\nA1,x\r\n");
+    Assign(2, 0);
+    Assign(24, 1);
+    window->chkSkipRecord->setChecked(true);
+    const fs::path file = tmp.path() / "in.csv";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << "code,name\r\nA1,";
+    }
+    fs::resize_file(file, std::uintmax_t{1} << 30);
+    boxes.QueueAnswer(IDOK);
+    window->btnImportClick();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "指定したテキストファイルの2行目は長すぎるため取り込めません  \r\n１行は1048576バイトまでです  "))
+        << boxes.TextUtf8(0);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(BackupTaken());
+
+    // Chosen afresh, its first line alone is read, and not whole.
+    const fs::path oneLine = tmp.path() / "one.csv";
+    { std::ofstream out(oneLine, std::ios::binary); out << "code,"; }
+    fs::resize_file(oneLine, std::uintmax_t{1} << 30);
+    boxes.QueueAnswer(IDOK);
+    EXPECT_FALSE(window->LoadSourceFile(QString::fromStdString(oneLine.string())));
+    EXPECT_TRUE(boxes.TextIs(1, "指定したテキストファイルの1行目は長すぎるため取り込めません  \r\n１行は1048576バイトまでです  "))
+        << boxes.TextUtf8(1);
 }
 
 }  // namespace

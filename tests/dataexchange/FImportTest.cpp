@@ -187,6 +187,37 @@ TEST_F(ImportWindow, AUtf8FileIsRefusedAsNotShiftJis) {
     }
 }
 
+// UTF-16 as editors save it: with a byte-order mark either way round, and without one, where the
+// Latin letters of the first line leave every other byte NUL.
+TEST_F(ImportWindow, AUtf16FileIsRefusedNamingItsEncoding) {
+    auto w = Open();
+    ASSERT_TRUE(w->LoadSourceFile(Q(header)));
+    auto utf16 = [](std::u16string_view text, bool bigEndian) {
+        std::string out;
+        for (char16_t c : text) {
+            const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+            out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const std::u16string text = u"code,name,住所\r\nA1,山田,東京\r\n";
+    const std::string files[] = {
+        "\xFF\xFE" + utf16(text, false),
+        "\xFE\xFF" + utf16(text, true),
+        utf16(text, false),
+        utf16(text, true),
+    };
+    ScriptedMessageBox boxes;
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        boxes.QueueAnswer(IDOK);
+        EXPECT_FALSE(w->LoadSourceFile(Q(tmp.WriteFile("in/utf16.csv", files[i])))) << i;
+        EXPECT_TRUE(boxes.TextIs(i, "指定したテキストファイルはUTF-16形式で保存されています  \r\n"
+                                    "Shift-JIS形式で保存したファイルを指定してください  "))
+            << i << ": " << boxes.TextUtf8(i);
+        EXPECT_EQ(w->ImportFile(), Q(header));
+    }
+}
+
 TEST_F(ImportWindow, AutoAssignmentAsksFirstAndChecksTheSkip) {
     auto w = Open();
     ASSERT_TRUE(w->LoadSourceFile(Q(header)));

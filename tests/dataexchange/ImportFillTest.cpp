@@ -225,7 +225,7 @@ TEST_F(ImportFill, AnEmptyBookGetsWhatTheRowByRowRunStores) {
     const std::string errors = ReadFileBytes(fill.dir / "InError.txt");
     EXPECT_EQ(errors, ReadFileBytes(rowByRow.dir / "InError.txt"));
     for (const char* reason : {"同じ顧客コードのデータが登録済み", "顧客コードに使用不可な文字が含まれていた",
-                               "１件目と項目数が不一致", "アドレス帳登録失敗"})
+                               "１件目と項目数が不一致", "Shift-JISとして読めない文字が含まれていた"})
         EXPECT_NE(errors.find(Sjis(reason)), std::string::npos) << reason;
     for (const char* file : {"Dptmnt.mtd", "Post.mtd", "Honor.mtd", "Keyword1.mtd"})
         EXPECT_EQ(ReadFileBytes(fill.dir / file), ReadFileBytes(rowByRow.dir / file)) << file;

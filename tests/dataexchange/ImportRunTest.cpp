@@ -3,7 +3,11 @@
 // conversions, and a failure in the middle that must leave the book as it was.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <ios>
 #include <iterator>
@@ -15,6 +19,7 @@
 #include "FieldCipher.h"
 #include "HisInfo.h"
 #include "ImportRun.h"
+#include "ImportSource.h"
 #include "NamedPipeInPlace.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -54,6 +59,51 @@ TEST(TelRewrite, OldNumbersAndTheClock) {
         {"09012345678", kAfter2000, "09012345678"},
     };
     for (const Case& c : cases) EXPECT_EQ(RewriteOldTelNumber(c.in, c.today), c.out) << c.in;
+}
+
+// Reads file with the address space held to `room` above what the process has now: 0 when the
+// reader refuses line 2 as too long, else what went wrong.
+int ReadUnderLimit(const fs::path& file, rlim_t room) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + room;
+    const rlimit bound{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &bound) != 0) return 4;
+    try {
+        ImportLineReader reader(file);
+        return 1;
+    } catch (const ImportLineTooLong& e) {
+        return e.line == 2 ? 0 : 2;
+    } catch (const std::bad_alloc&) {
+        return 3;
+    }
+}
+
+// A file of one line of a gigabyte (sparse: nothing is written to the disc) read with the address
+// space held to a quarter of that: the reader refuses the line without taking the file in, where it
+// once held it whole and then copies of it.
+TEST(ImportLineReaderDeathTest, AHugeLineIsRefusedWithinAQuarterOfItsSize) {
+    TempDir tmp;
+    const fs::path file = tmp.WriteFile("huge.csv", "code,name\r\nA1,");
+    fs::resize_file(file, std::uintmax_t{1} << 30);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(ReadUnderLimit(file, rlim_t{256} << 20)), ::testing::ExitedWithCode(0), "");
+}
+
+// A quoted field may join lines that are each short into one that is too long.
+TEST(ImportLineReader, AQuotedFieldOverTheBoundIsALineTooLong) {
+    TempDir tmp;
+    std::string quoted = "\"";
+    while (quoted.size() <= kMaxImportLineBytes) quoted += std::string(1000, 'x') + "\r\n";
+    try {
+        ImportLineReader reader(tmp.WriteFile("q.csv", "a,b\r\n1," + quoted + "\"\r\n"));
+        FAIL() << "read";
+    } catch (const ImportLineTooLong& e) {
+        EXPECT_EQ(e.line, 2u);
+    }
+    // At the bound itself the line is read.
+    ImportLineReader reader(tmp.WriteFile("b.csv", "a\r\n" + std::string(kMaxImportLineBytes, 'y') + "\r\nz"));
+    EXPECT_EQ(reader.LineCount(), 3u);
 }
 
 TEST(ImportLine, FieldsAndQuotes) {
@@ -357,12 +407,13 @@ TEST_F(ImportBook, PaddingEmptyLinesAndTheErrorFileFromRunToRun) {
 
 TEST_F(ImportBook, ALineTheTableRefusesLeavesNothingAndTheRunGoesOn) {
     Assign({"code", "post"}, {{2, 0}, {22, 1}});
-    // A lone lead byte is no CP932 text: the table refuses the row.
+    // A lone lead byte is no CP932 text: the line is refused before the table would refuse the row.
     const TImportOutcome out = Run("A1,ok\r\nA2,bad\x82\r\nA3,ok\r\n");
     EXPECT_EQ(out.status, TImportOutcome::Completed);
     EXPECT_EQ(out.doneCount, 2);
+    EXPECT_EQ(out.unreadableCount, 1);
     EXPECT_EQ(Column("CustomCode"), (std::vector<std::string>{"A1", "A3"}));
-    EXPECT_EQ(ReadAll(job.errorFile), Sjis("2,アドレス帳登録失敗,A2,bad") + "\x82\r\n");
+    EXPECT_EQ(ReadAll(job.errorFile), Sjis("2,Shift-JISとして読めない文字が含まれていた,A2,bad") + "\x82\r\n");
 }
 
 TEST_F(ImportBook, NoStoredAddressLineEndsInABlank) {

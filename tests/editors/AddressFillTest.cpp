@@ -15,6 +15,7 @@
 #include "MetaRect.h"
 #include "PrintDocument.h"
 #include "PrinterMetrics.h"
+#include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "SenderData.h"
 #include "Settings.h"
@@ -121,6 +122,33 @@ TEST_F(Fill, AutoSetPostalCodeAddressAndName) {
     EXPECT_EQ(Line(f), "山田 太郎");
     EXPECT_EQ(Honor(f), "様");
     EXPECT_EQ(f.name->NameType(), kNamePrivate);
+}
+
+// What the entry editor stores of "−" and "〜" as Mozc types them (and the five other characters
+// JIS X 0208 spells apart from CP932) prints as the CP932 character, where "？" once stood.
+TEST_F(Fill, JisSpellingsTypedIntoAnEntryPrintAsTheirCp932Characters) {
+    struct Case {
+        const char* typed;
+        const char* cp932;  // the same character as CP932 spells it
+    };
+    const Case cases[] = {
+        {"−", "－"}, {"〜", "～"}, {"‖", "∥"}, {"—", "―"}, {"¢", "￠"}, {"£", "￡"}, {"¬", "￢"},
+    };
+    auto printed = [&](const std::string& adrs2) {
+        Row row;
+        row["Adrs2"] = adrs2;
+        const FrameSet f = Run(row);
+        std::string lines;
+        for (int i = 0; i < 2; ++i) lines += U8(f.address[0]->GetLine(i)) + "|";
+        return lines;
+    };
+    for (const Case& c : cases) {
+        // as the entry editor stores what was typed
+        const std::string typed = printed(ToCp932(QString::fromUtf8("ビル1") + QString::fromUtf8(c.typed) + QStringLiteral("2")));
+        EXPECT_EQ(typed, printed(S("ビル1") + S(c.cp932) + "2")) << c.typed;
+        EXPECT_EQ(typed.find("？"), std::string::npos) << c.typed << " " << typed;
+        EXPECT_NE(typed.find("ビル"), std::string::npos) << c.typed << " " << typed;
+    }
 }
 
 // Private persons: the joint owner, the joint entries, their families and honorifics.

@@ -20,7 +20,11 @@
 #include "MessageBoxService.h"
 #include "QtMessageBox.h"
 #include "QtText.h"
+#include <new>
+#include <stdexcept>
+
 #include "QvApplication.h"
+#include "SilentAbort.h"
 #include "ScriptedMessageBox.h"
 #include "SjisLiteral.h"
 
@@ -438,3 +442,31 @@ TEST(QtMessageBox, PutsTheCornerAtTheRequestedPoint) {
 
 }  // namespace
 }  // namespace qv
+
+// What reaches the event loop is said, naming the window, and the program goes on.
+TEST(QvApplicationEvents, AnExceptionEndsTheOperationWithAMessageNotTheProgram) {
+    struct Case {
+        std::function<bool()> dispatch;
+        const char* text;  // nullptr: no box
+    };
+    const Case cases[] = {
+        {[]() -> bool { throw std::bad_alloc(); },
+         "「住所録」の操作に必要なメモリを確保できなかったため  \r\n操作を中止しました  "},
+        {[]() -> bool { throw std::runtime_error("disk gone"); },
+         "「住所録」の操作中に予期しないエラーが起きたため  \r\n操作を中止しました  \r\ndisk gone"},
+        {[]() -> bool { throw qv::SilentAbort(); }, nullptr},
+        {[]() -> bool { return false; }, nullptr},
+    };
+    QWidget window;
+    window.setWindowTitle(QString::fromUtf8("住所録"));
+    QWidget* button = new QWidget(&window);
+    for (const Case& c : cases) {
+        qv::ScriptedMessageBox boxes;
+        if (c.text) boxes.QueueAnswer(qv::IDOK);
+        qv::NotifyReporting(button, c.dispatch);
+        ASSERT_EQ(boxes.Count(), c.text ? 1u : 0u);
+        if (!c.text) continue;
+        EXPECT_TRUE(boxes.TextIs(0, c.text)) << boxes.TextUtf8(0);
+        EXPECT_TRUE(boxes.FlagsAre(0, qv::MB_OK | qv::MB_ICONERROR));
+    }
+}

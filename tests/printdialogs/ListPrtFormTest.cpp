@@ -3,6 +3,8 @@
 // printer.
 #include "ListPrtForm.h"
 
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include <QApplication>
@@ -625,6 +627,40 @@ TEST_F(ListPrintWindow, TemplatesAreSavedAndDeletedByName) {
     w->findChild<QToolButton*>("bbtnDeleteTemplate")->click();
     EXPECT_FALSE(IniFile(tmp.path() / "data/LPCustom.tpl").SectionExists(Sjis("得意先")));
     EXPECT_EQ(name->findText(QStringLiteral("得意先")), -1);
+}
+
+TEST_F(ListPrintWindow, ATitleOrTemplateNameTheFilesCannotHoldIsSaidAndNothingIsWritten) {
+    Settings("[LIST PRINT LAYOUT]\r\nTitle=old\r\n");
+    const struct {
+        const char* title;
+        const char* field;  // the edit typed into
+        std::function<void(TListPrint&)> press;
+        const char* message;
+    } cases[] = {
+        {"title, settings saved", "edTitle", [](TListPrint& w) { w.findChild<QPushButton*>("bbtnSaveSettings")->click(); },
+         "「タイトル」の3文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  "},
+        {"title, printed", "edTitle", [](TListPrint& w) { EXPECT_EQ(w.PrintList(), 0); },
+         "「タイトル」の3文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  "},
+        {"template name", "cbxTemplateName",
+         [](TListPrint& w) { w.findChild<QToolButton*>("bbtnSaveTemplate")->click(); },
+         "「テンプレート名」の3文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto w = Open(5);
+        QWidget* field = w->findChild<QWidget*>(c.field);
+        ASSERT_NE(field, nullptr);
+        if (auto* combo = qobject_cast<QComboBox*>(field)) combo->setEditText(QString::fromUtf8("名簿\xF0\x9F\x98\x80"));
+        else static_cast<QLineEdit*>(field)->setText(QString::fromUtf8("名簿\xF0\x9F\x98\x80"));
+        const std::size_t before = box.Count();
+        box.QueueAnswer(IDOK);
+        c.press(*w);
+        ASSERT_EQ(box.Count(), before + 1);
+        EXPECT_TRUE(box.TextIs(before, c.message));
+        EXPECT_TRUE(device->jobs.empty());
+        EXPECT_EQ(Ini().ReadString("LIST PRINT LAYOUT", "Title", ""), "old");
+        EXPECT_FALSE(std::filesystem::exists(tmp.path() / "data/LPCustom.tpl"));
+    }
 }
 
 TEST_F(ListPrintWindow, PreviewPagesNumbersAndMasks) {

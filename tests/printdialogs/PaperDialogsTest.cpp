@@ -243,6 +243,11 @@ TEST_F(PaperDialogs, CustomPaperDialogSizesAndName) {
         boxes.QueueAnswer(IDOK);
         dialog.accept();
         EXPECT_TRUE(boxes.TextIs(0, "用紙名を入力してください  "));
+        Child<QLineEdit>(dialog, "edName")->setText(QString::fromUtf8("葉書\xF0\x9F\x93\xAE"));
+        boxes.QueueAnswer(IDOK);
+        dialog.accept();
+        EXPECT_TRUE(boxes.TextIs(1, "「用紙名」の3文字目（U+1F4EE）は保存できない文字です  \r\nこの文字を変えてから保存してください  "));
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
     Child<QLineEdit>(dialog, "edName")->setText(QString::fromUtf8(" 小さな葉書 "));
     dialog.accept();

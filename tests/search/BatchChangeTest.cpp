@@ -369,6 +369,24 @@ TEST(BatchChangeDialog, StartNeedsACheckedBoxAndTheControlsGiveTheValues) {
     EXPECT_FALSE(start->isEnabled());
 }
 
+TEST(BatchChangeDialog, AChosenKeywordTheBookCannotHoldIsSaidBeforeAnything) {
+    TBatchChange dialog(nullptr);
+    auto* box = dialog.findChild<QCheckBox*>(QString("chkItem%1").arg(kBatchKeyword1 + 6));
+    ASSERT_NE(box, nullptr);
+    box->setChecked(true);
+    QLineEdit* edit = dialog.findChild<QComboBox*>("edtKeyword7")->lineEdit();
+    edit->setText(QString::fromUtf8("得意先\xEA\xB9\x80"));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    dialog.Start();
+    ASSERT_EQ(boxes.Count(), 1u);  // nothing asked: the run never starts
+    EXPECT_TRUE(boxes.TextIs(0, "「" + box->text().toStdString() +
+                                    "」の4文字目（U+AE40）は保存できない文字です  \r\nこの文字を変えてから保存してください  "));
+    EXPECT_TRUE(edit->isVisibleTo(&dialog)) << "the page of the keyword is shown";
+    EXPECT_EQ(dialog.focusWidget(), edit->parentWidget());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
 TEST(BatchChangeDialog, EnterMovesToTheNextControlWithoutStarting) {
     ScriptedMessageBox boxes;
     TBatchChange dialog(nullptr);

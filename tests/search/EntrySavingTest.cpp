@@ -1,15 +1,22 @@
 // The entry editor's saving and fills: the validation rules, the row write on a temporary book,
 // the histories, the dictionary dialog's results (answered by a fake dialog), the municipal code,
 // the batch change, and the buttons of the window over the list window.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -21,6 +28,7 @@
 #include "FieldCipher.h"
 #include "ListWindowFixture.h"
 #include "MessageBoxService.h"
+#include "QtMessageBox.h"
 #include "QtText.h"
 #include "ScriptedMessageBox.h"
 #include "Settings.h"
@@ -481,6 +489,120 @@ TEST_F(EntryButtons, ANewEntryStartsWithTheTelephoneLookUpAndContinualAddGoesOnW
     ASSERT_TRUE(window->ReadRecordByRecNo(7, rec));
     EXPECT_EQ(rec.CorpKanji.str(), Sjis("連続商事"));
     EXPECT_EQ(rec.Tel.str(), "0445550001");
+}
+
+// Mozc and the web give "−" and "〜" as JIS X 0208 spells them; the book keeps CP932's codes for
+// the same characters, and the list shows them as CP932 reads them, where "?" once stood.
+TEST_F(EntryButtons, JisSpellingsTypedIntoAnEntryAreStoredAsTheirCp932Characters) {
+    struct Case {
+        const char* typed;   // UTF-8
+        const char* stored;  // CP932
+        const char* shown;   // UTF-8
+    };
+    const Case cases[] = {
+        {"−", "\x81\x7c", "－"}, {"〜", "\x81\x60", "～"}, {"‖", "\x81\x61", "∥"}, {"—", "\x81\x5c", "―"},
+        {"¢", "\x81\x91", "￠"}, {"£", "\x81\x92", "￡"}, {"¬", "\x81\xca", "￢"},
+    };
+    Open();
+    int rows = window->GetRecordCount();
+    for (const Case& c : cases) {
+        ASSERT_NE(NewEntry(), nullptr) << c.typed;
+        Edit("nmedtCorpKanji")->setText(W("商事") + W(c.typed));
+        Edit("edtAdrs3")->setText(W("1") + W(c.typed) + W("1"));
+        ScriptedMessageBox boxes;
+        Click("btnAdd");
+        EXPECT_EQ(boxes.Count(), 0u) << c.typed;
+        ASSERT_EQ(window->GetRecordCount(), ++rows) << c.typed;
+        TAdrsRecord rec;
+        ASSERT_TRUE(window->ReadRecordByRecNo(rows, rec)) << c.typed;
+        EXPECT_EQ(rec.CorpKanji.str(), Sjis("商事") + c.stored) << c.typed;
+        EXPECT_EQ(rec.Adrs3.str(), std::string("1") + c.stored + "1") << c.typed;
+        const Strings companies = Companies();
+        EXPECT_NE(std::find(companies.begin(), companies.end(), std::string("商事") + c.shown), companies.end()) << c.typed;
+    }
+}
+
+// A character no CP932 code stands for is named with its field, wherever the field is, and the
+// entry is not stored until it is changed; the name fields keep wide text and take it.
+TEST_F(EntryButtons, ACharacterTheBookCannotHoldIsRefusedNamingItsFieldAndNothingIsStored) {
+    struct Case {
+        const char* field;
+        bool combo;
+        const char* text;
+        const char* message;  // nullptr: stored
+        int page;
+    };
+    const Case cases[] = {
+        {"edtAdrs3", false, "1😀1", "「住所3」の2文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  ", 0},
+        {"nmedtCorpKanji", false, "𠮷野商事", "「会社名」の1文字目（U+20BB7）は保存できない文字です  \r\nこの文字を変えてから保存してください  ", 0},
+        {"cbxKeyword7", true, "김", "「キーワード7」の1文字目（U+AE40）は保存できない文字です  \r\nこの文字を変えてから保存してください  ", 2},
+        {"nmedtNameKanji", false, "𠮷田", nullptr, 0},
+    };
+    Open();
+    for (const Case& c : cases) {
+        TDataInquiry* editor = NewEntry();
+        ASSERT_NE(editor, nullptr) << c.field;
+        const int rows = window->GetRecordCount();
+        Edit("edtTel")->setText(W("03-5555-0001"));
+        if (c.combo) Child<QComboBox>(c.field)->setEditText(W(c.text));
+        else Edit(c.field)->setText(W(c.text));
+        ScriptedMessageBox boxes;
+        if (c.message) boxes.QueueAnswer(IDOK);
+        Click("btnAdd");
+        if (!c.message) {
+            EXPECT_EQ(boxes.Count(), 0u) << c.field;
+            EXPECT_EQ(window->GetRecordCount(), rows + 1) << c.field;
+            continue;
+        }
+        ASSERT_EQ(boxes.Count(), 1u) << c.field;
+        EXPECT_TRUE(boxes.TextIs(0, c.message)) << boxes.TextUtf8(0);
+        EXPECT_EQ(window->GetRecordCount(), rows) << c.field;
+        EXPECT_EQ(Child<QTabWidget>("pgctlData")->currentIndex(), c.page) << c.field;
+        boxes.QueueAnswer(IDNO);  // the unsaved entry is let go
+        editor->close();
+    }
+}
+
+// The refusal in the program's own box over the editor: both lines whole, the box on the screen.
+// With QV_WINDOW_SHOT_DIR set the box and the screen are saved as PNGs to look at (under Xvfb).
+TEST_F(EntryButtons, TheRefusalOfACharacterShowsWholeInTheProgramsBox) {
+    Open();
+    TDataInquiry* editor = NewEntry();
+    ASSERT_NE(editor, nullptr);
+    Edit("edtTel")->setText(W("03-5555-0001"));
+    Edit("edtAdrs3")->setText(W("1−1😀"));
+    QtMessageBox real;
+    MessageBoxService* scripted = MessageBoxService::Install(&real);
+    QString shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        poll.stop();
+        shown = box->text();
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << "no line of the message is cut";
+            EXPECT_GE(label->width(), label->minimumSizeHint().width());
+        }
+        if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR")) {
+            box->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/entry-refusal-box.png"));
+            box->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/entry-refusal-screen.png"));
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    Click("btnAdd");
+    MessageBoxService::Install(scripted);
+    EXPECT_EQ(shown.toStdString(),
+              "「住所3」の4文字目（U+1F600）は保存できない文字です  \nこの文字を変えてから保存してください  ");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDNO);  // the unsaved entry is let go
+    editor->close();
 }
 
 TEST_F(EntryButtons, ARegisteredDirectoryRecordAppearsSelectedAndChangesAndDeletesFollow) {

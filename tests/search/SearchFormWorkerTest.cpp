@@ -282,6 +282,35 @@ TEST_F(BothSearchWindows, WhileOneSearchesTheOthersButtonsWaitAndComeBackAsTheyW
     EXPECT_TRUE(category->bbtnNext->isEnabled());
 }
 
+// A name condition with a character the directory's CP932 lacks is said before any job of either
+// window: nothing is asked and the library is never called with "?" in its place.
+TEST_F(BothSearchWindows, ANameTheDirectoryCannotHoldIsSaidAndNotSearchedFor) {
+    TAddressList& list = Open();
+    TCategorySearch* category = OpenCategoryWindow(list);
+    auto* names = new TNameAdrsSearch(&list, std::make_unique<NoAreas>(), std::nullopt, tmp.path() / "NmAd.shc");
+    list.Windows().Set(FormKind::NameAdrsSearch, names);
+    const std::size_t before = boxes.Count();
+    const char* said = "「名称」の3文字目（U+20BB7）は検索できない文字です  \r\nこの文字を変えてから検索してください  ";
+    std::size_t box = before;
+    for (TDirectorySearchForm* w : std::initializer_list<TDirectorySearchForm*>{category, names}) {
+        w->show();
+        w->nmedtName->setText(QString::fromUtf8("山田𠮷商店"));
+        for (QPushButton* b : {w->bbtnSearch, w->bbtnCount, w->bbtnFileExport}) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            boxes.QueueAnswer(IDOK);
+            b->click();
+            EXPECT_TRUE(boxes.TextIs(box++, said));
+            EXPECT_FALSE(w->IsSearching());
+            // The name box shown: the list of earlier names, or the plain edit without one.
+            const QWidget* focus = w->focusWidget();
+            EXPECT_TRUE(focus && focus->isVisible() &&
+                        (focus == w->nmedtName || focus == w->nmcbxName || w->nmcbxName->isAncestorOf(focus)));
+        }
+    }
+    EXPECT_EQ(boxes.Count(), before + 6);
+    EXPECT_EQ(script.calls, 0);
+}
+
 // The result list takes the list colour only while the entry editor steps in that window's rows
 // with its view active and the list colour is switched on.
 TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
