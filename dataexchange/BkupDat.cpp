@@ -18,6 +18,7 @@
 #include "AppSubSystem.h"
 #include "Cp932.h"
 #include "DBInfo.h"
+#include "DestinationWork.h"
 #include "DirData.h"
 #include "EnterKey.h"
 #include "Folders.h"
@@ -90,8 +91,17 @@ bool BackupIncomplete(const fs::path& folder) {
 TCopyRows RunBackup(const fs::path& dest) {
     const ProgramGlobals& g = G();
     TCopyRows rows;
-    WriteBackupMark(dest, false);
-    const TCopyOptions options = BackupOptions();
+    // Its copies come in under temporary names as deep as Adrs/<book>/.
+    const TDestinationWork destination(dest, 2);
+    const std::string markCaption = Sjis("バックアップ完了情報ファイル");
+    // Without the mark that says "not yet", a killed run would leave the folder looking complete
+    // (no mark at all) or as complete as the older backup it was going over.
+    if (!WriteBackupMark(dest, false)) {
+        rows.other.push_back({markCaption, kCopyFailed});
+        return rows;
+    }
+    TCopyOptions options = BackupOptions();
+    options.checkTables = true;
     const fs::path destAdrs = dest / "Adrs";
     for (const TAdrsFolderInfo& book : g.gAdrsFolders) {
         if (book.State == kAdrsDeletePending) continue;
@@ -125,7 +135,7 @@ TCopyRows RunBackup(const fs::path& dest) {
     sides.printFrom = PrintFolders();
     for (const std::string& folder : kPrintDataFolders) sides.printTo.push_back(dest / folder);
     CopyDataFolderSets(sides, KeywordHistoryNames(), options, rows);
-    if (!WriteBackupMark(dest, true)) rows.other.push_back({Sjis("バックアップ完了情報ファイル"), kCopyFailed});
+    if (AllCopied(rows) && !WriteBackupMark(dest, true)) rows.other.push_back({markCaption, kCopyFailed});
     return rows;
 }
 
@@ -378,6 +388,8 @@ void TBackupData::btnBackupClick() {
         rows_ = RunBackup(destPath_);
     }
     ShowRows(lvResult, rows_);
+    if (!AllCopied(rows_))
+        Box("バックアップできなかったデータがあります  \r\nこのバックアップからは復元できません  ", MB_ICONWARNING);
     btnBack->setEnabled(false);
     btnBackup->setEnabled(false);
     btnCancel->hide();

@@ -13,8 +13,9 @@
 // The restore reads this layout back.
 //
 // The completion mark: Backup.ini in the backup's root, section [BACKUP], key Complete. The run
-// writes it with 0 before its first copy and with 1 after its last, so a run that was killed, or
-// lost its disk, leaves a mark that says 0. Backups made before the mark existed have no such
+// writes it with 0 before its first copy (and copies nothing when it cannot), and with 1 after its
+// last only when every set was copied whole, its tables checked: a run that was killed, lost its
+// disk, or met a set it could not copy (a damaged book) leaves a mark that says 0. Backups made before the mark existed have no such
 // file, and neither has a data folder that is restored from directly: a folder without the file is
 // taken as complete, as it always was. A folder is incomplete exactly when the file is there and
 // does not say 1, or cannot be read.
@@ -47,8 +48,9 @@ std::string DefaultBackupFolder();
 // Bytes the backup of the current data folder takes, each file rounded to clusters.
 std::uint64_t BackupNeedSize(std::uint32_t clusterSize);
 // Backs the current data folder up into dest (made already), between the two completion marks.
-// Every set gets its row; a failed set never stops the run. A final mark that cannot be written
-// gets the row "バックアップ完了情報ファイル" (kCopyFailed): the restore will not take that backup.
+// Every set gets its row; a failed set never stops the run, but leaves the backup incomplete. A
+// mark that cannot be written gets the row "バックアップ完了情報ファイル" (kCopyFailed): the
+// restore will not take that backup (and when the first cannot, nothing is copied).
 TCopyRows RunBackup(const std::filesystem::path& dest);
 
 inline constexpr const char* kBackupMarkFile = "Backup.ini";

@@ -26,6 +26,7 @@
 #include "AppSubMsgBox.h"
 #include "Cp932.h"
 #include "DBInfo.h"
+#include "DestinationWork.h"
 #include "EnterKey.h"
 #include "FExpPw.h"
 #include "FExportCipher.h"
@@ -453,6 +454,8 @@ void TFileExport::ExportClick() {
         }
     }
     const std::filesystem::path textFile = work ? work->TextFile() : choice.file;
+    // The text, or the enciphered file, comes into the chosen folder under a temporary name.
+    const TDestinationWork destination(choice.file.parent_path(), 0);
 
     WaitCursor wait;
     const int count = panel->DataCount();

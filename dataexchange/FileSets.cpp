@@ -43,6 +43,7 @@ constexpr Mark kMarks[] = {
     {kPartlyFailed, "△", "一部失敗"},
     {kCopyFailed, "×", "コピー失敗"},
     {kFolderFailed, "×", "フォルダーの作成に失敗"},
+    {kDamaged, "×", "データ破損"},
 };
 
 bool IsTableFile(const fs::path& name) {
@@ -117,21 +118,23 @@ private:
 };
 
 // Copies the files (source, target) as one set: every file to a temporary name first, then every
-// one into place. False when any failed; what this call wrote under temporary names is removed.
-bool CopyAll(const std::vector<std::pair<fs::path, fs::path>>& files, const TCopyOptions& options) {
+// one into place. kCopied, or kCopyFailed / kDamaged; what this call wrote under temporary names is
+// then removed.
+int CopyAll(const std::vector<std::pair<fs::path, fs::path>>& files, const TCopyOptions& options) {
     std::vector<std::pair<fs::path, fs::path>> temps;  // (temp, target)
-    const auto undo = [&] {
+    const auto undo = [&](int code = kCopyFailed) {
         std::error_code ec;
         for (const auto& [temp, target] : temps) fs::remove(temp, ec);
-        return false;
+        return code;
     };
+    const table::Table::CopyCheck check = options.checkTables ? table::Table::CopyCheck::Whole : table::Table::CopyCheck::None;
     for (const auto& [source, target] : files) {
         const fs::path temp = tempfiles::Beside(target);
         if (IsTableFile(source)) {
             try {
-                table::Table::CopyFile(source, temp, options.tablePassword);
-            } catch (const table::TableError&) {
-                return undo();
+                table::Table::CopyFile(source, temp, options.tablePassword, check);
+            } catch (const table::TableError& e) {
+                return undo(e.Code() == table::TableErrorCode::Damaged ? kDamaged : kCopyFailed);
             }
         } else if (!CopyPlainFile(source, temp)) {
             return undo();
@@ -150,10 +153,10 @@ bool CopyAll(const std::vector<std::pair<fs::path, fs::path>>& files, const TCop
         if (ec) {
             // Those already in place stay (each is whole); the rest are taken back.
             for (std::size_t j = i; j < temps.size(); ++j) fs::remove(temps[j].first, ec);
-            return false;
+            return kCopyFailed;
         }
     }
-    return true;
+    return kCopied;
 }
 
 }  // namespace
@@ -177,7 +180,7 @@ int CopyFileSet(const fs::path& srcFolder, const fs::path& destFolder, const std
         if (Exists(srcFolder / name)) files.emplace_back(srcFolder / name, destFolder / name);
     if (files.empty() && options.emptySetIsNothing) return kNothingToCopy;
     if (!folders::CreatePrivateFolder(destFolder)) return kFolderFailed;
-    return CopyAll(files, options) ? kCopied : kCopyFailed;
+    return CopyAll(files, options);
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
@@ -207,7 +210,7 @@ int CopyMatchingFiles(const fs::path& srcFolder, const fs::path& destFolder, con
         if (!folders::CreatePrivateFolder(destFolder)) return kFolderFailed;
         for (const fs::path& m : matches) {
             ++found;
-            if (CopyAll({{m, destFolder / m.filename()}}, options)) ++copied;
+            if (CopyAll({{m, destFolder / m.filename()}}, options) == kCopied) ++copied;
         }
     }
     if (found == 0) return kNothingToCopy;
@@ -254,6 +257,11 @@ std::string FormatKilobytes(std::uint64_t bytes, bool known) {
         out += digits[i];
     }
     return out + " ";
+}
+
+bool AllCopied(const TCopyRows& rows) {
+    const std::vector<TCopyRow> all = rows.All();
+    return std::all_of(all.begin(), all.end(), [](const TCopyRow& r) { return r.code == kCopied; });
 }
 
 std::vector<TCopyRow> TCopyRows::All() const {

@@ -28,6 +28,7 @@ enum CopyResult : int {
     kPartlyFailed = 2,
     kCopyFailed = 8,
     kFolderFailed = 9,
+    kDamaged = 10,  // a table of the set failed the engine's check: nothing of the set was put in place
 };
 
 // One line of a result list: caption (CP932) and code.
@@ -51,10 +52,17 @@ struct TCopyOptions {
     // A set none of whose files is at the source gives kNothingToCopy without making the folder
     // (the restore's rule); otherwise such a set counts as copied.
     bool emptySetIsNothing = false;
+    // Every table copy is checked whole (Table::CopyCheck::Whole) before anything of its set takes
+    // a place: a backup vouches for its copies, a restore never puts a damaged table over a live one.
+    bool checkTables = false;
 };
 
+// Whether every set of the rows was copied (no row says otherwise).
+bool AllCopied(const TCopyRows& rows);
+
 // Copies the named files of srcFolder into destFolder (made when missing: else kFolderFailed). A
-// file absent at the source is passed over; one present that cannot be copied fails the set (kCopyFailed).
+// file absent at the source is passed over; one present that cannot be copied fails the set
+// (kCopyFailed), a table that is damaged (one that no longer opens, or fails the check) kDamaged.
 int CopyFileSet(const std::filesystem::path& srcFolder, const std::filesystem::path& destFolder,
                 const std::vector<std::string>& names, const TCopyOptions& options);
 

@@ -62,7 +62,7 @@ std::string UseFreeName(const std::string& n, TRestorePlan& plan, const std::fun
     return free;
 }
 
-TCopyOptions RestoreOptions() { return {G().gTablePassword, true}; }
+TCopyOptions RestoreOptions() { return {G().gTablePassword, true, true}; }
 
 
 bool SameFolder(const fs::path& a, const fs::path& b) {

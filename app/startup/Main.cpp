@@ -28,6 +28,7 @@
 #include "AppSubSystem.h"
 #include "Cp932.h"
 #include "DBInfo.h"
+#include "DestinationWork.h"
 #include "Folders.h"
 #include "HdiRW.h"
 #include "MessageBoxService.h"
@@ -211,6 +212,8 @@ std::size_t RemoveStaleTemporaries() {
     const fs::path runtime = tempfiles::PrivateWorkParent({});
     if (!runtime.empty()) removed += tempfiles::RemoveStale(runtime, 0);
     if (!ec && runtime != systemTemp) removed += tempfiles::RemoveStale(systemTemp, 0);
+    // The folders outside these that a backup or an export was writing into when it was killed.
+    removed += SweepNotedDestinations();
     return removed;
 }
 

@@ -51,4 +51,23 @@ int Statement::Step() {
     return rc;
 }
 
+std::string IntegrityFindings(sqlite3* db) {
+    // A few findings say enough; the check stops once it has them.
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.integrity_check(5)", -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return sqlite3_errmsg(db);
+    }
+    std::string findings;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const std::string_view line = ColumnText(s, 0);
+        if (line == "ok") continue;
+        findings += (findings.empty() ? "" : "; ") + std::string(line);
+    }
+    if (rc != SQLITE_DONE) findings += (findings.empty() ? "" : "; ") + std::string(sqlite3_errmsg(db));
+    sqlite3_finalize(s);
+    return findings;
+}
+
 }  // namespace qv::table::sql

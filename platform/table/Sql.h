@@ -25,6 +25,10 @@ TableError EngineError(sqlite3* db, const std::string& subject, std::string deta
 // Runs statements that return no rows; throws EngineError naming subject on failure.
 void Exec(sqlite3* db, const std::string& statements, const std::string& subject);
 
+// The engine's full integrity check of db's main file (its pages, every row against every index):
+// empty when it finds nothing, else its first findings. A check that cannot run is a finding too.
+std::string IntegrityFindings(sqlite3* db);
+
 // One prepared statement, finalised when it goes.
 class Statement {
 public:

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Collation.h"
 #include "FileLock.h"
 #include "Sql.h"
 #include "TableFile.h"
@@ -54,24 +55,30 @@ void Table::Pack(const std::filesystem::path& file, std::string_view password) {
     t.Close();
 }
 
-void Table::CopyFile(const std::filesystem::path& file, const std::filesystem::path& dest, std::string_view password) {
+void Table::CopyFile(const std::filesystem::path& file, const std::filesystem::path& dest, std::string_view password,
+                     CopyCheck check) {
     Table t(file);
     t.Open(password);
-    t.CopyTo(dest);
+    t.CopyTo(dest, check);
     t.Close();
 }
 
-void Table::CopyTo(const std::filesystem::path& dest) const {
+std::string Table::IntegrityFindings() const {
+    RequireOpen();
+    return sql::IntegrityFindings(db_);
+}
+
+void Table::CopyTo(const std::filesystem::path& dest, CopyCheck check) const {
     RequireOpen();
     const std::string destSubject = SubjectOf(dest);
     std::filesystem::path temp;
-    const auto fail = [&](const std::string& detail) {
+    const auto fail = [&](const std::string& detail, TableErrorCode code = TableErrorCode::Io) {
         std::error_code ec;
         if (!temp.empty()) {
             std::filesystem::remove(temp, ec);
             std::filesystem::remove(temp.string() + "-journal", ec);
         }
-        throw TableError(TableErrorCode::Io, destSubject, detail);
+        throw TableError(code, code == TableErrorCode::Damaged ? subject_ : destSubject, detail);
     };
     // The file is made private before the engine writes a byte into it.
     const int created = tempfiles::CreateBeside(dest, temp, 0600);
@@ -87,8 +94,13 @@ void Table::CopyTo(const std::filesystem::path& dest) const {
     int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     if (backup) sqlite3_backup_finish(backup);
     const std::string detail = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(out);
+    // The indexes order by the program's collations, which the check needs to walk them.
+    std::string findings;
+    if (rc == SQLITE_DONE && check == CopyCheck::Whole)
+        findings = RegisterCollations(out) ? sql::IntegrityFindings(out) : std::string("collations");
     if (sqlite3_close(out) != SQLITE_OK) rc = SQLITE_ERROR;
     if (rc != SQLITE_DONE) fail(detail.empty() ? "backup" : detail);
+    if (!findings.empty()) fail(findings, TableErrorCode::Damaged);
     const int synced = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     const bool ok = synced >= 0 && ::fsync(synced) == 0;
     if (synced >= 0) ::close(synced);
@@ -142,7 +154,17 @@ void Table::Open(std::string_view password) {
     keyField_ = def_.FieldIndex(def_.indexes[0].fields[0]);
     // A larger page cache than the engine's default, and pages read through a memory map: the
     // address list walks whole books in index order, which visits the rows' pages at random.
-    sql::Exec(db_, std::string(kNormalCacheSize) + " PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;", subject_);
+    // Deleted rows are overwritten where they lay, whatever the engine's build would do by itself.
+    sql::Exec(db_, std::string(kNormalCacheSize) + " PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;"
+              " PRAGMA secure_delete=ON;", subject_);
+    // A delete of every row whose pack a kill, or a reader elsewhere, kept from running: the file
+    // still holds the deleted text. Packed now, unless someone else reads just now.
+    bool packDue = false;
+    {
+        sql::Statement due(db_, std::string("SELECT 1 FROM qv_meta WHERE key = '") + kPackPending + "'", subject_);
+        packDue = due.Step() == SQLITE_ROW;
+    }
+    if (packDue) FinishPack(db_, false);
     // An exclusive open already keeps everyone else out, so the engine may keep its file lock
     // between statements instead of taking and dropping it for every one.
     if (exclusive_) sql::Exec(db_, "PRAGMA locking_mode=EXCLUSIVE;", subject_);

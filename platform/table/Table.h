@@ -93,10 +93,12 @@ public:
                        bool buildIndexes = true);
     // Packs a closed table: opens it exclusively and rewrites the file without its free space.
     static void Pack(const std::filesystem::path& file, std::string_view password);
+    // Whether a copy is checked whole before it takes its place.
+    enum class CopyCheck { None, Whole };
     // Copies the closed table file as it stands into dest: opens it shared (so a hot journal is
     // rolled back first and a writer elsewhere refuses the open), then CopyTo.
     static void CopyFile(const std::filesystem::path& file, const std::filesystem::path& dest,
-                         std::string_view password);
+                         std::string_view password, CopyCheck check = CopyCheck::None);
 
     // --- Opening -------------------------------------------------------------------------------
     void SetFileName(std::filesystem::path file);  // only while closed
@@ -285,8 +287,13 @@ public:
     // Copies the table as it stands into dest, a file of its own: the engine's online backup writes
     // a private temporary file beside dest (mode 0600), which is synced and then renamed over dest,
     // so dest is either the old file or the whole copy. A "-journal" is never copied. Throws
-    // TableError(Io) naming dest when the copy fails; dest is then left as it was.
-    void CopyTo(const std::filesystem::path& dest) const;
+    // TableError(Io) naming dest when the copy fails; dest is then left as it was. With
+    // CopyCheck::Whole the engine's integrity check runs over the copy before it is renamed (a
+    // page copy carries a damaged table's damage along): a finding throws TableError(Damaged)
+    // naming this table, with the findings as its detail, and dest stays as it was.
+    void CopyTo(const std::filesystem::path& dest, CopyCheck check = CopyCheck::None) const;
+    // The engine's integrity check of the open table's file: empty when whole, else its findings.
+    std::string IntegrityFindings() const;
 
     // Builds every secondary index from the rows (needs an exclusive open, outside a transaction
     // when the table has indexes). A table without them (a bulk fill) gets them in place. One that

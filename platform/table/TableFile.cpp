@@ -12,6 +12,8 @@
 //       'table'     the table's name (the file name without extension when created)
 //       'salt'      16 random bytes (BLOB)
 //       'password'  SHA-256 of salt followed by the table password, 32 bytes (BLOB)
+//       'pack'      1 while the file still holds the text of rows that a delete of every row
+//                   freed: the next open packs the file (Table::Open). Absent otherwise.
 //
 //   qv_fields(no INTEGER PRIMARY KEY, name TEXT, type TEXT, width INTEGER, required INTEGER)
 //       one row per field, no = 0, 1, ... in field order; type is one of Text, Memo, Integer,
@@ -132,7 +134,7 @@ void Configure(sqlite3* db, const std::string& subject) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
 }
 

@@ -13,6 +13,9 @@ struct sqlite3;
 
 namespace qv::table {
 
+// How long a connection waits for another one's lock before it gives up.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // The name of the table a file holds: its file name without extension ("Adrs" for Adrs.DB).
 std::string TableNameOf(const std::filesystem::path& file);
 

@@ -16,6 +16,7 @@
 #include "Cp932.h"
 #include "Sql.h"
 #include "Table.h"
+#include "TableFile.h"
 
 namespace qv::table::detail {
 
@@ -45,6 +46,21 @@ private:
     sqlite3* db_;
     int was_ = 1;
 };
+
+// The key of qv_meta that says a pack is due (TableFile.cpp).
+inline constexpr const char* kPackPending = "pack";
+
+// Packs a table whose file says a pack is due, and then forgets that. wait: whether the pack may
+// wait for readers elsewhere (as long as the connection's busy timeout) or gives up at once. A pack
+// that cannot run now stays due. Only outside a transaction.
+inline void FinishPack(sqlite3* db, bool wait) {
+    if (!wait) sqlite3_busy_timeout(db, 0);
+    if (sqlite3_exec(db, "VACUUM;", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, (std::string("DELETE FROM qv_meta WHERE key = '") + kPackPending + "';").c_str(), nullptr, nullptr, nullptr);
+    else if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (!wait) sqlite3_busy_timeout(db, kBusyTimeoutMs);
+}
 
 // Resets a statement and its bindings when a call is done with it, so no read lock outlives the call.
 struct ResetOnExit {

@@ -191,9 +191,15 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
 
         // Emptying the table frees every page of it. Zeroing each freed page as well would write
         // the whole file twice (page and journal); the file is packed instead once the delete
-        // has landed, which leaves none of the old rows in it either.
+        // has landed, which leaves none of the old rows in it either. Until the pack has run the
+        // file says so, in the same commit as the delete: a pack cut short (a kill, a reader
+        // elsewhere) is finished by the next open, so no deleted text outlives them.
+        const bool packs = rebuild && all && own;
         std::optional<SecureDeleteOff> fast;
-        if (rebuild && all && own) fast.emplace(db_, subject_);
+        if (packs) {
+            fast.emplace(db_, subject_);
+            sql::Exec(db_, std::string("INSERT OR REPLACE INTO qv_meta(key, value) VALUES('") + kPackPending + "', 1);", subject_);
+        }
         stopped = !doomed.empty() && !goOn(0);
         for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
             sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].first) + ";", subject_);
@@ -222,12 +228,9 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             sql::Exec(db_, "RELEASE qv_delete_keys;", subject_);
             if (own) Commit();
         }
-        if (!stopped && rebuild && all && !inTransaction_) {
-            // An empty table packs in a moment. When another connection is reading just now the
-            // pack waits for the next one (the freed pages are then reused or packed later).
-            if (sqlite3_exec(db_, "VACUUM;", nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(db_))
-                sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-        }
+        // An empty table packs in a moment. When another connection is reading just now the pack
+        // is left to the next open.
+        if (!stopped && packs) FinishPack(db_, true);
     } catch (...) {
         undo();
         ClearReadAhead();

@@ -17,16 +17,21 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "BkupDat.h"
 #include "Cp932.h"
 #include "DBInfo.h"
+#include "DeadTemporary.h"
+#include "DestinationWork.h"
 #include "DirData.h"
 #include "FailingFileOpen.h"
 #include "FileBytes.h"
 #include "FileSets.h"
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "LockHolderProcess.h"
 #include "MessageBoxService.h"
@@ -36,6 +41,7 @@
 #include "SjisLiteral.h"
 #include "Table.h"
 #include "TempDir.h"
+#include "TempFiles.h"
 
 namespace qv {
 namespace {
@@ -67,6 +73,25 @@ int RowCount(const fs::path& table) {
     table::Table t(table);
     t.Open(kBuiltInTablePassword);
     return t.RecordCount();
+}
+
+// 200 bytes in the middle of a file changed, its size kept: a table still opens, and only the
+// engine's check of its rows and indexes finds the damage.
+void DamageMiddle(const fs::path& file) {
+    std::string bytes = ReadFileBytes(file);
+    ASSERT_GT(bytes.size(), 400u);
+    for (std::size_t i = 0; i < 200; ++i) bytes[bytes.size() / 2 + i] = 'Z';
+    std::ofstream(file, std::ios::binary | std::ios::in) << bytes;
+    table::Table t(file);
+    t.Open(kBuiltInTablePassword);
+    ASSERT_FALSE(t.IntegrityFindings().empty()) << "the change did not damage the table";
+}
+
+// The code of the first row whose caption is caption (UTF-8); -1 without one.
+int CodeOf(const TCopyRows& rows, const char* caption) {
+    for (const TCopyRow& r : rows.All())
+        if (r.caption == Sjis(caption)) return r.code;
+    return -1;
 }
 
 class FakeSpace : public IDiskSpace {
@@ -202,8 +227,10 @@ TEST_F(DataFolder, TheBackupLayoutAndItsRows) {
 // A backup killed half-way (here by the signal of the file-size limit, in the middle of its second
 // book) leaves its mark saying so: the restore tells and does not take the folder. Finished, the
 // same folder is taken; so is a folder without a mark (a backup made before the mark, a data
-// folder); a mark that cannot be read vouches for nothing.
+// folder); a mark that cannot be read vouches for nothing. The half copy the kill left in the
+// chosen folder is removed by the next start.
 TEST_F(DataFolder, AnInterruptedBackupIsToldIncompleteAndNotTaken) {
+    fs::create_directories(G().gUserPath);
     MakeBookTable(Adrs() / "a", 2);
     MakeBookTable(Adrs() / "b", 3000);
     G().gAdrsFolders = {{"a", "a", kAdrsNormal}, {"b", "b", kAdrsNormal}};
@@ -225,6 +252,16 @@ TEST_F(DataFolder, AnInterruptedBackupIsToldIncompleteAndNotTaken) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
     ASSERT_EQ(RowCount(dest / "Adrs" / "a" / kAdrsTableName), 2) << "the run got past the first book";
     EXPECT_TRUE(BackupIncomplete(dest));
+    const auto hidden = [&] {
+        std::vector<std::string> names;
+        for (const auto& f : fs::recursive_directory_iterator(dest))
+            if (f.path().filename().string().front() == '.') names.push_back(f.path().string());
+        return names;
+    };
+    ASSERT_FALSE(hidden().empty()) << "the kill left no half copy";
+    EXPECT_GT(SweepNotedDestinations(), 0u);
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+    EXPECT_EQ(SweepNotedDestinations(), 0u) << "a swept folder is forgotten";
 
     FakeSpace space;
     const auto next = [&](bool taken, const char* message) {
@@ -264,6 +301,98 @@ TEST_F(DataFolder, AnInterruptedBackupIsToldIncompleteAndNotTaken) {
     fs::create_directory(dest / kBackupMarkFile);  // the final mark cannot be written
     EXPECT_EQ(markRows(RunBackup(dest)), std::vector<int>{kCopyFailed});
     EXPECT_TRUE(BackupIncomplete(dest));
+}
+
+// A backup that could not copy a set whole is no backup to restore from: the run says so at its
+// end, and the mark stays at 0 also in a folder that holds an older complete backup (whose copies
+// would otherwise come back, the older book with "○"). A damaged book is named as such.
+TEST_F(DataFolder, ABackupWithASetItCouldNotCopyIsNotComplete) {
+    const fs::path book = Adrs() / "b1" / kAdrsTableName;
+    const fs::path history = fs::path(G().gHistoryPath) / "Post.mtd";
+    MakeBookTable(Adrs() / "b1", 3000);
+    Touch(history, "post");
+    G().gAdrsFolders = {{"b1", "b1", kAdrsNormal}};
+    const std::string good = ReadFileBytes(book);
+    std::string randomBytes(8192, '\0');
+    std::mt19937 random(5);
+    for (char& c : randomBytes) c = static_cast<char>(random());
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        std::function<std::unique_ptr<FailingFileOpen>()> seam;
+        rlim_t fileLimit;  // 0: none
+        const char* row;
+        int code;
+    } cases[] = {
+        {"the book holds random bytes", [&] { Touch(book, randomBytes); }, {}, 0, "アドレス帳： b1", kDamaged},
+        {"the book has 200 bytes changed in its middle", [&] { DamageMiddle(book); }, {}, 0, "アドレス帳： b1", kDamaged},
+        {"the disk fills during the book's copy", {}, {}, good.size() / 2, "アドレス帳： b1", kCopyFailed},
+        {"a history file cannot be read", {},
+         [&] { return std::make_unique<FailingFileOpen>(std::initializer_list<fs::path>{history}); }, 0, "役職ファイル",
+         kCopyFailed},
+    };
+    FakeSpace space;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dest = tmp.path() / "backup";
+        fs::remove_all(dest);
+        fs::create_directories(dest);
+        Touch(book, good);
+        ASSERT_TRUE(AllCopied(RunBackup(dest)));
+        ASSERT_FALSE(BackupIncomplete(dest));
+        if (c.fault) c.fault();
+
+        TBackupData wizard(space);
+        wizard.edtDest->setText(QString::fromStdString(dest.string()));
+        ASSERT_TRUE(wizard.btnNextClick());
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswers({IDYES, IDOK});
+        {
+            const std::unique_ptr<FailingFileOpen> refused = c.seam ? c.seam() : nullptr;
+            std::optional<FileSizeLimit> full;
+            if (c.fileLimit) {
+                full.emplace(c.fileLimit);
+                ASSERT_TRUE(full->Active());
+            }
+            wizard.btnBackupClick();
+        }
+        EXPECT_EQ(CodeOf(wizard.Rows(), c.row), c.code);
+        EXPECT_STREQ(CopyResultMark(c.code), "×");
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_TRUE(boxes.TextIs(1, "バックアップできなかったデータがあります  \r\nこのバックアップからは復元できません  "));
+        EXPECT_TRUE(BackupIncomplete(dest));
+
+        TRestoreData restore(space, nullptr, [] { return true; });
+        restore.edtSource->setText(QString::fromStdString(dest.string()));
+        ScriptedMessageBox refusal;
+        refusal.QueueAnswer(IDOK);
+        EXPECT_FALSE(restore.btnNextClick());
+        EXPECT_TRUE(refusal.TextIs(0, "復元元フォルダーのバックアップは完了していないため復元できません  "));
+    }
+    EXPECT_STREQ(CopyResultReason(kDamaged), "データ破損");
+
+    SCOPED_TRACE("the first mark cannot be written: nothing is copied");
+    const fs::path dest = tmp.path() / "unmarked";
+    fs::create_directories(dest / kBackupMarkFile);
+    Touch(book, good);
+    const TCopyRows rows = RunBackup(dest);
+    EXPECT_EQ(CodeOf(rows, "バックアップ完了情報ファイル"), kCopyFailed);
+    EXPECT_FALSE(fs::exists(dest / "Adrs"));
+}
+
+// What killed runs left in a backup's folder goes when the next backup goes there; what a run
+// of this process is writing stays.
+TEST_F(DataFolder, ABackupRemovesWhatAKilledRunLeftInItsFolder) {
+    MakeBookTable(Adrs() / "b1", 2);
+    G().gAdrsFolders = {{"b1", "b1", kAdrsNormal}};
+    const fs::path dest = tmp.path() / "chosen";
+    const fs::path left[] = {LeaveDeadTemporary(dest / "Adrs" / "b1" / kAdrsTableName),
+                             LeaveDeadTemporary(dest / kBackupMarkFile), LeaveDeadTemporary(dest / "History" / "Post.mtd")};
+    const fs::path running = tempfiles::Beside(dest / "Search.ptn");
+    Touch(running, "being written");
+    EXPECT_TRUE(AllCopied(RunBackup(dest)));
+    for (const fs::path& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::exists(running));
 }
 
 TEST_F(DataFolder, SizesAndTheDestinationCheck) {
@@ -428,7 +557,17 @@ TEST_F(Restore, LiveDataAreNeverBroken) {
         TRestorePlan plan;
         const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
         ASSERT_FALSE(r.rows.tables.empty());
-        EXPECT_EQ(r.rows.tables[0].code, kCopyFailed);
+        EXPECT_EQ(r.rows.tables[0].code, kDamaged);
+        EXPECT_EQ(ReadFileBytes(Adrs() / "b1" / kAdrsTableName), before);
+    }
+    {
+        SCOPED_TRACE("the book's copy in the backup has 200 bytes changed in its middle");
+        fs::remove(backup / "Adrs" / "b1" / kAdrsTableName);
+        MakeBookTable(backup / "Adrs" / "b1", 3000, "old");
+        DamageMiddle(backup / "Adrs" / "b1" / kAdrsTableName);
+        TRestorePlan plan;
+        const TRestoreResult r = RunRestore(backup, Data(), {"b1"}, plan, nullptr);
+        EXPECT_EQ(CodeOf(r.rows, "アドレス帳： b1"), kDamaged);
         EXPECT_EQ(ReadFileBytes(Adrs() / "b1" / kAdrsTableName), before);
     }
     fs::remove_all(backup);

@@ -12,6 +12,7 @@
 
 #include "AppSubText.h"
 #include "DBInfo.h"
+#include "DeadTemporary.h"
 #include "DestFile.h"
 #include "ExportFrame.h"
 #include "FExportModel.h"
@@ -491,6 +492,26 @@ TEST_F(ExportWindow, AnExportWritesTheChosenRowsAndSavesTheSettings) {
     const IniFile ini(SettingsFilePath());
     EXPECT_EQ(ini.ReadString(kFileExportSection, "Layout1", ""), "18");
     EXPECT_EQ(ini.ReadString(kFileExportSection, "FileNormal", ""), (tmp.path() / "out.csv").string());
+}
+
+// An export killed half-way left its temporary beside the file it was writing; the next export
+// into that folder removes it, and leaves no note for the start's sweep once it has ended.
+TEST_F(ExportWindow, AnExportRemovesWhatAKilledExportLeftInItsFolder) {
+    TFileExport& w = *window;
+    w.sgSrc->setCurrentCell(18, 0);  // 会社名
+    w.SetClick();
+    const fs::path folder = tmp.path() / "chosen";
+    const fs::path left = LeaveDeadTemporary(folder / "old.csv");
+    ScriptedMessageBox boxes;
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((folder / "out").string()), 2});
+    boxes.QueueAnswers({IDYES, IDOK});
+    w.ExportClick();
+    InstallSaveDialog(nullptr);
+    EXPECT_EQ(ReadFileBytes(folder / "out.csv"), Sjis("会社名\r\n社0\r\n社2\r\n"));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(IniFile(SettingsFilePath()).SectionExists("DESTINATION WORK"));
 }
 
 }  // namespace

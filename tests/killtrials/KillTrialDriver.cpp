@@ -3,30 +3,37 @@
 // finds there.
 //
 //   kill_trial_driver prepare DIR           DIR/user (the app-data folder) with its data folder Data/:
-//                                           the book 顧客 of 3,000 entries, the sender table, a layout;
-//                                           DIR/backup (a backup with 顧客 of 8,000 entries); DIR/in.csv
+//                                           the book 顧客 of 3,000 entries (customer codes DELCHK...),
+//                                           the sender table, a layout; DIR/backup and DIR/usb (each a
+//                                           complete backup with 顧客 of 8,000 entries); DIR/in.csv
 //                                           (10,000 lines)
 //   kill_trial_driver import DIR BIN        imports in.csv into 顧客 through the import window's button
 //                                           (safety copy, the run, the error file, the histories)
 //   kill_trial_driver restore DIR BIN       restores DIR/backup into the data folder, over and over
 //   kill_trial_driver save DIR BIN          saves a layout of 200 objects and 3 pictures into Layout/,
 //                                           over and over
+//   kill_trial_driver backup DIR BIN        backs the data folder up into DIR/usb (over the older
+//                                           backup), then restores that backup when it is complete
+//   kill_trial_driver deleteall DIR BIN     deletes every entry of 顧客, as the list window does
 //   kill_trial_driver check DIR BIN OP PID  the next start's removal of temporaries, then: nothing of
 //                                           process PID under a temporary name, no other hidden file in
-//                                           DIR, every table whole with the rows before or after OP
+//                                           DIR, every table whole with the rows before or after OP;
+//                                           after backup, DIR/usb either incomplete or holding the live
+//                                           book (never the older one), which then restores whole;
+//                                           after deleteall, a book of no entries holds none of their
+//                                           customer codes in its file
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
 // book (old or new), and ends with 1 on FAIL.
 #include <QApplication>
 #include <QCheckBox>
 
-#include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -36,6 +43,7 @@
 #include "BkupDat.h"
 #include "Cp932.h"
 #include "DBInfo.h"
+#include "DeleteEntries.h"
 #include "EditorBenchLayout.h"
 #include "FImport.h"
 #include "FImportRun.h"
@@ -58,6 +66,7 @@ using text::Sjis;
 namespace {
 
 constexpr int kBookRows = 3000, kBackupRows = 8000, kImportLines = 10000;
+constexpr const char* kDeletedMark = "DELCHK";
 
 // Answers every question with Yes and every notice with OK, and tells what it was asked.
 class Answers final : public MessageBoxService {
@@ -96,6 +105,15 @@ PrintDataIO LayoutIO() {
 fs::path LayoutFile() { return fs::path(G().gLayoutPath) / "Layout01.gpl"; }
 fs::path BookFile() { return BookFolderPath(G().gAdrsPath, BookName()) / kAdrsTableName; }
 
+fs::path UsbFolder(const fs::path& dir) { return dir / "usb"; }
+
+// When the completion mark of DIR/usb was last written (the copy of the folder keeps the time): a
+// run that began writes it anew.
+long long MarkTime(const fs::path& dir) {
+    std::error_code ec;
+    return fs::last_write_time(UsbFolder(dir) / kBackupMarkFile, ec).time_since_epoch().count();
+}
+
 int Prepare(const fs::path& dir) {
     SetFolders(dir, dir);
     const ProgramGlobals& g = G();
@@ -113,12 +131,28 @@ int Prepare(const fs::path& dir) {
     options.count = kBackupRows;
     options.seed = 2;
     samplebook::WriteSampleBook(BookFile().parent_path(), options);
-    fs::create_directories(dir / "backup");
-    RunBackup(dir / "backup");
+    for (const char* folder : {"backup", "usb"}) {
+        fs::create_directories(dir / folder);
+        if (!AllCopied(RunBackup(dir / folder))) return 1;
+    }
+    std::ofstream(dir / "usb.mark") << MarkTime(dir);
     fs::remove(BookFile());
     options.count = kBookRows;
     options.seed = 1;
     samplebook::WriteSampleBook(BookFile().parent_path(), options);
+    {
+        // Texts to look for in the file once the entries are deleted.
+        table::Table book(BookFile());
+        book.Open(kBuiltInTablePassword);
+        table::Transaction marking(book);
+        int n = 0;
+        for (book.First(); !book.Eof(); book.Next()) {
+            book.Edit();
+            book.SetString("CustomCode", kDeletedMark + std::to_string(100000 + n++));
+            book.Post();
+        }
+        marking.Commit();
+    }
 
     auto doc = Layout();
     if (!LayoutIO().SaveToFile(*doc, LayoutFile(), false)) return 1;
@@ -162,6 +196,26 @@ int Restore(const fs::path& dir) {
     }
 }
 
+
+int Backup(const fs::path& dir) {
+    RunBackup(UsbFolder(dir));
+    if (BackupIncomplete(UsbFolder(dir))) return 1;
+    TRestorePlan plan = ReadRestorePlan(fs::path(G().gAdrsPath));
+    RunRestore(UsbFolder(dir), G().gDataPath, ListSourceBooks(UsbFolder(dir) / "Adrs"), plan, nullptr);
+    std::printf("backed up and restored\n");
+    return 0;
+}
+
+int DeleteAll() {
+    table::Table book(BookFile());
+    book.Open(kBuiltInTablePassword);
+    std::vector<std::int32_t> recNos;
+    for (book.First(); !book.Eof(); book.Next()) recNos.push_back(static_cast<std::int32_t>(book.GetInteger("RecNo")));
+    const TDeleteResult result = DeleteEntries(book, recNos, {});
+    std::printf("deleted %zu\n", result.Deleted.size());
+    return 0;
+}
+
 int Save() {
     auto doc = Layout();
     PrintDataIO io = LayoutIO();
@@ -184,13 +238,8 @@ int WholeRows(const fs::path& file, std::string& why) {
     try {
         table::Table t(file);
         t.Open(kBuiltInTablePassword);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(t.Handle(), "PRAGMA integrity_check", -1, &s, nullptr);
-        std::string result;
-        while (sqlite3_step(s) == SQLITE_ROW) result += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        if (result != "ok") {
-            why = file.filename().string() + ": " + result;
+        if (const std::string findings = t.IntegrityFindings(); !findings.empty()) {
+            why = file.filename().string() + ": " + findings;
             return -1;
         }
         return t.RecordCount();
@@ -222,10 +271,34 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     for (const fs::path& p : left) problems.push_back("left " + p.string());
     std::string why;
     const int rows = WholeRows(BookFile(), why);
-    const int after = op == "import" ? kBookRows + kImportLines : op == "restore" ? kBackupRows : kBookRows;
+    const int after = op == "import" ? kBookRows + kImportLines : op == "restore" ? kBackupRows : op == "deleteall" ? 0 : kBookRows;
     std::string state = rows == kBookRows ? "old" : rows == after ? "new" : "damaged";
     if (rows < 0) problems.push_back(why);
     else if (state == "damaged") problems.push_back("the book has " + std::to_string(rows) + " rows");
+    if (op == "deleteall" && rows == 0) {
+        std::ifstream in(BookFile(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find(kDeletedMark) != std::string::npos) problems.push_back("deleted entries' text left in the file");
+    }
+    if (op == "backup") {
+        // The next restore: refused while incomplete, else the live book, whole, and it restores so.
+        const fs::path copy = BookFolderPath(UsbFolder(dir) / "Adrs", BookName()) / kAdrsTableName;
+        long long prepared = 0;
+        std::ifstream(dir / "usb.mark") >> prepared;
+        if (BackupIncomplete(UsbFolder(dir))) {
+            state += "/incomplete";
+        } else if (MarkTime(dir) == prepared) {
+            state += "/untouched";  // killed before the run began: the older backup as it was
+        } else if (const int copied = WholeRows(copy, why); copied != kBookRows) {
+            problems.push_back(copied < 0 ? "backup: " + why : "backup complete with " + std::to_string(copied) + " rows");
+        } else {
+            state += "/complete";
+            TRestorePlan plan = ReadRestorePlan(fs::path(G().gAdrsPath));
+            const TRestoreResult restored = RunRestore(UsbFolder(dir), G().gDataPath, {BookName()}, plan, nullptr);
+            if (!AllCopied(restored.rows) || WholeRows(BookFile(), why) != kBookRows)
+                problems.push_back("the complete backup did not restore: " + why);
+        }
+    }
     const fs::path safety = fs::path(G().gDataPath) / "backup.imp" / "Adrs" / "顧客" / kAdrsTableName;
     if (fs::exists(safety) && WholeRows(safety, why) != kBookRows) problems.push_back("safety copy: " + why);
     if (WholeRows(fs::path(G().gOtherPath) / kSenderTableName, why) < 0) problems.push_back(why);
@@ -247,7 +320,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|restore|save|check DIR [BIN [OP PID]]\n");
+        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|restore|save|backup|deleteall|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -261,6 +334,8 @@ int main(int argc, char** argv) {
     if (what == "import") return Import(dir);
     if (what == "restore") return Restore(dir);
     if (what == "save") return Save();
+    if (what == "backup") return Backup(dir);
+    if (what == "deleteall") return DeleteAll();
     if (what == "check" && argc >= 6) return Check(dir, argv[4], static_cast<pid_t>(std::stol(argv[5])));
     return 2;
 }

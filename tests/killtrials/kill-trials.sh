@@ -1,16 +1,22 @@
 #!/bin/sh
 # Kill trials: the text import (10,000 lines into a book of 3,000 entries), the restore (a backup
-# of 8,000 entries over that book, over and over) and the print-data save (a layout of 200 objects
-# and 3 pictures, over and over) are killed with SIGKILL at a random moment, TRIALS times each.
-# After each kill the next start's removal of temporaries runs, and the data folder is checked:
-# nothing left under a temporary name, the book whole and as it was before or after the operation,
-# the safety copy and the sender table whole, the layout loading. One line per trial, then a summary
-# per operation. Slow (a few minutes); not part of test.sh.
+# of 8,000 entries over that book, over and over), the print-data save (a layout of 200 objects
+# and 3 pictures, over and over), the backup into a folder of the user's (over an older backup
+# there) followed by the restore of it, and the delete of every entry of the book are killed with
+# SIGKILL at a random moment, TRIALS times each. After each kill the next start's removal of
+# temporaries runs, and the data folder is checked: nothing left under a temporary name (in the
+# backup's folder too), the book whole and as it was before or after the operation, the safety
+# copy and the sender table whole, the layout loading; a backup either incomplete (and so refused)
+# or holding the live book, which restores whole; a book whose entries are deleted holding none of
+# their text. One line per trial, then a summary per operation. Slow (several minutes); not part of
+# test.sh.
 #
-#     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS]]      (build, 30)
+#     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
+#                                     (build, 30, "import restore save backup deleteall")
 set -eu
 build=$(cd "${1:-build}" && pwd)
 trials=${2:-30}
+operations=${3:-import restore save backup deleteall}
 driver=$build/tests-bin/kill_trial_driver
 bin=$build/bin
 [ -x "$driver" ] || { echo "no $driver: build the target kill_trial_driver" >&2; exit 2; }
@@ -25,19 +31,22 @@ export XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp"
 
 "$driver" prepare "$work/template" >/dev/null 2>&1
 seconds() { date +%s.%N; }
-start=$(seconds)
-cp -a "$work/template" "$work/timed"
-"$driver" import "$work/timed" "$bin" >/dev/null 2>&1
-import_window=$(echo "$(seconds) - $start" | bc)
-rm -rf "$work/timed"
+# The kill window of an operation that runs once: as long as one run takes.
+timed() {
+    cp -a "$work/template" "$work/timed"
+    start=$(seconds)
+    "$driver" "$1" "$work/timed" "$bin" >/dev/null 2>&1 || true
+    echo "$(seconds) - $start" | bc
+    rm -rf "$work/timed"
+}
 
 failed=0
-for op in import restore save; do
+for op in $operations; do
     case $op in
-        import) window=$import_window ;;
+        import|backup|deleteall) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
-    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0
+    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0
     for trial in $(seq "$trials"); do
         rm -rf "$work/t"
         cp -a "$work/template" "$work/t"
@@ -54,9 +63,10 @@ for op in import restore save; do
         n=$(echo "$line" | sed -n 's/.* removed=\([0-9]*\).*/\1/p'); removed=$((removed + ${n:-0}))
         n=$(echo "$line" | sed -n 's/.* dollar=\([0-9]*\).*/\1/p'); dollar=$((dollar + ${n:-0}))
         case $line in *state=old*|*state=whole*) old=$((old + 1)) ;; *state=new*) new=$((new + 1)) ;; esac
+        case $line in *incomplete*) incomplete=$((incomplete + 1)) ;; esac
     done
     echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
-         "book old/whole $old, new $new; \$\$ copies $dollar"
+         "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete"
     failed=$((failed + bad))
 done
 [ "$failed" -eq 0 ]

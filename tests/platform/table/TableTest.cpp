@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -759,6 +760,55 @@ TEST_F(TableTest, DeletingEveryRowLeavesNoneOfItsTextsInTheFile) {
     EXPECT_EQ(bytes.find("code1"), std::string::npos);
     table_.Open(kPassword);
     EXPECT_EQ(SecondaryIndexCount(table_), 4);
+}
+
+// Killed as its statement starts: the engine reports each statement before it runs it.
+int KillAtStatement(unsigned, void* prefix, void*, void* sql) {
+    const std::string_view text(static_cast<const char*>(sql));
+    if (text.rfind(static_cast<const char*>(prefix), 0) == 0) ::raise(SIGKILL);
+    return 0;
+}
+
+// A delete of every row killed on its way: before its commit every row is back; after it (before
+// the pack that clears the freed pages) the rows are gone and, once the table is opened again, so
+// is every text of theirs in the file.
+TEST_F(TableTest, DeletingEveryRowLeavesNoneOfItsTextsInTheFileAlsoWhenKilled) {
+    const struct {
+        const char* killedAt;
+        int rowsAfter;
+    } cases[] = {{"COMMIT", 300}, {"VACUUM", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killedAt);
+        fs::remove(File());
+        std::vector<std::tuple<int, std::string, std::string>> rows;
+        for (int no = 1; no <= 300; ++no) rows.emplace_back(no, "secret" + std::to_string(no), "code" + std::to_string(no));
+        CreateWith(rows);
+        table_.Close();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Table t(File());
+            t.Open(kPassword);
+            sqlite3_trace_v2(t.Handle(), SQLITE_TRACE_STMT, KillAtStatement, const_cast<char*>(c.killedAt));
+            std::vector<std::int64_t> keys;
+            for (int no = 1; no <= 300; ++no) keys.push_back(no);
+            t.DeleteKeys(keys);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the delete never came to " << c.killedAt;
+        table_.Open(kPassword);
+        EXPECT_EQ(table_.RecordCount(), c.rowsAfter);
+        const bool whole = table_.IntegrityFindings().empty();
+        EXPECT_TRUE(whole);
+        table_.Close();
+        if (c.rowsAfter > 0) continue;
+        std::ifstream in(File(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("secret"), std::string::npos);
+        EXPECT_EQ(bytes.find("code1"), std::string::npos);
+    }
 }
 
 TEST_F(TableTest, ColumnReadsGiveWhatTheCursorReadsInTheOrderOfEachIndex) {

@@ -1,0 +1,35 @@
+// A backup or an export writes into a folder the user chose, each file under a temporary name
+// (TempFiles.h) until it is whole. A run that is killed leaves them there, out of reach of the
+// start's removal of temporaries, which looks at the program's own folders only. So a run first
+// removes the temporaries of dead processes from its destination, and notes the destination in the
+// settings file while it works; the next start removes those of every folder still noted (a run
+// that was killed) and forgets them.
+//
+// Quvarn215.ini, section DESTINATION WORK: Count, and keys "1" .. Count, each "<depth> <folder>"
+// (depth: the folder levels below the folder that the run writes into; the folder CP932, with a
+// trailing '/'). A folder that CP932 cannot spell, or a settings file that cannot be read, is
+// swept but not noted.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace qv {
+
+class TDestinationWork {
+public:
+    TDestinationWork(std::filesystem::path folder, int depth);
+    ~TDestinationWork();
+    TDestinationWork(const TDestinationWork&) = delete;
+    TDestinationWork& operator=(const TDestinationWork&) = delete;
+
+private:
+    std::filesystem::path folder_;
+    int depth_;
+    bool noted_ = false;
+};
+
+// The start's part: the noted folders swept and forgotten. The number of files and folders removed.
+std::size_t SweepNotedDestinations();
+
+}  // namespace qv
