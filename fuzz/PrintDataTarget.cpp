@@ -1,6 +1,7 @@
 // The print-data files of the editors (.gpl, .gpa, .gpc, .gpd): the thumbnail as the open dialog
 // shows it, the whole file read into a document of each kind, drawn as the editor's card, the
-// thumbnail and a printer page draw it, and saved again. What was read and saved reads back.
+// thumbnail and a printer page draw it, and saved again. What was read and saved reads back, and
+// saving it again writes the same bytes.
 #include <cstdlib>
 
 #include <QImage>
@@ -29,9 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::fuzz::DrawDocument(*doc, 4.0);
         (void)qv::MakeThumbnail(*doc, 0);
         (void)qv::MakeThumbnail(*doc, 1);
-        const std::string saved = qv::PrintDataBytes(*doc, qv::ThumbnailJpeg(*doc));
+        const std::string jpeg = qv::ThumbnailJpeg(*doc);
+        const std::string saved = qv::PrintDataBytes(*doc, jpeg);
         auto back = qv::fuzz::EmptyDocument(kind);
         if (qv::ReadPrintData(*back, saved, qv::fuzz::SeedPaper, paperFound) != qv::PrintDataRead::Ok) std::abort();
+        // What was saved is what a second save writes.
+        if (qv::PrintDataBytes(*back, jpeg) != saved) std::abort();
     }
     return 0;
 }

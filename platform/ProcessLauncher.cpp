@@ -65,6 +65,22 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     return args;
 }
 
+std::filesystem::path ResolveProgram(const std::filesystem::path& program, std::string_view searchPath) {
+    if (program.is_absolute()) return program;
+    if (program.empty() || program.has_parent_path()) return {};
+    for (std::size_t begin = 0; begin <= searchPath.size();) {
+        std::size_t end = searchPath.find(':', begin);
+        if (end == std::string_view::npos) end = searchPath.size();
+        const std::filesystem::path folder(searchPath.substr(begin, end - begin));
+        begin = end + 1;
+        if (!folder.is_absolute()) continue;
+        const std::filesystem::path candidate = folder / program;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
 namespace {
 
 // What the child reports through its close-on-exec pipe when it cannot become the program. A
@@ -114,11 +130,14 @@ ProcessResult PosixLauncher::Run(const std::filesystem::path& program, const std
         result.error = "no program named";
         return result;
     }
-    // Resolved here: the child changes its folder before exec, and a relative program name must
-    // still mean the file it means to the caller. Nothing is looked up in PATH.
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(program, ec);
-    if (ec) path = program;
+    // Resolved here, before the child changes its folder; never against the current folder.
+    const std::filesystem::path path = ResolveProgram(program);
+    if (path.empty()) {
+        result.error = "cannot start " + program.string() + ": " +
+                       (program.has_parent_path() ? std::string("a program is named by an absolute path")
+                                                  : "not found in " + std::string(kProgramSearchPath));
+        return result;
+    }
 
     // Everything the child needs is prepared before fork: between fork and exec the child may
     // only make async-signal-safe calls.

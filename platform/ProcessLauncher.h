@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -15,6 +16,16 @@ namespace qv {
 // backslashes are literal except before a quote (2n backslashes + quote -> n backslashes and
 // the quote groups; 2n+1 -> n backslashes and a literal quote).
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// The folders a program named without a folder is looked for in. Fixed rather than PATH: an empty
+// or relative entry of the user's PATH would name the folder the program was started from.
+inline constexpr std::string_view kProgramSearchPath = "/usr/local/bin:/usr/bin:/bin";
+
+// The file a program name means: an absolute path as it is; a bare name ("xdg-open") the first
+// executable regular file of that name in the absolute folders of searchPath. Empty for a relative
+// path with a folder part ("./x", "bin/x"), which would mean the current folder, and for a bare name
+// found nowhere.
+std::filesystem::path ResolveProgram(const std::filesystem::path& program, std::string_view searchPath = kProgramSearchPath);
 
 struct ProcessResult {
     bool started = false;         // false: the program could not be started (error says why)
@@ -27,8 +38,8 @@ class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
 
-    // Starts program with args (args do not include the program itself), in workingDir when not
-    // empty. With a wait, waits at most that long for the end. Without one, returns after start.
+    // Starts program (resolved by ResolveProgram) with args (args do not include the program
+    // itself), in workingDir when not empty. With a wait, waits at most that long for the end. Without one, returns after start.
     virtual ProcessResult Run(const std::filesystem::path& program, const std::vector<std::string>& args,
                               const std::filesystem::path& workingDir = {},
                               std::optional<std::chrono::milliseconds> wait = std::nullopt) = 0;

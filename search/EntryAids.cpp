@@ -1,10 +1,13 @@
 #include "EntryAids.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "AppSubText.h"
 #include "DBInfo.h"
@@ -175,10 +178,107 @@ bool IsOpenableType(const QMimeType& type) {
     return false;
 }
 
+// A mail link's parameters a mail program takes as files to attach: a link could send any file of
+// the user's. Names are compared as the mail program reads them, in any case and percent-decoded
+// (more than once, for a program that decodes twice); a separator hidden behind a percent sign
+// counts too.
+bool MailLinkAttachesFiles(const QString& link) {
+    QByteArray text = link.toUtf8();
+    for (int round = 0; round < 8; ++round) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(text);
+        if (decoded == text) break;
+        text = decoded;
+    }
+    const int query = text.indexOf('?');
+    if (query < 0) return false;
+    for (QByteArray part : text.mid(query + 1).replace(';', '&').split('&')) {
+        const QByteArray name = part.left(part.indexOf('=') < 0 ? part.size() : part.indexOf('=')).trimmed().toLower();
+        if (name == "attach" || name == "attachment") return true;
+    }
+    return false;
+}
+
+// An entry of a zip archive's central directory.
+struct ZipEntry {
+    QByteArray name;
+    quint16 method = 0;
+    quint32 compressedSize = 0;
+    quint32 localOffset = 0;
+};
+
+quint16 Le16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
+quint32 Le32(const QByteArray& b, qsizetype at) { return quint32(Le16(b, at)) | quint32(Le16(b, at + 2)) << 16; }
+
+// The entries a zip archive lists, read from its end as a zip reader reads them; nothing when the
+// file is no whole zip archive (or one too large for its 32-bit fields: no office file is).
+std::optional<std::vector<ZipEntry>> ZipDirectory(QFile& file) {
+    constexpr qint64 kEndRecord = 22, kLongestComment = 0xFFFF, kLargestDirectory = 16 << 20;
+    const qint64 size = file.size();
+    const qint64 tailStart = std::max<qint64>(0, size - kEndRecord - kLongestComment);
+    if (!file.seek(tailStart)) return std::nullopt;
+    const QByteArray tail = file.read(size - tailStart);
+    qsizetype end = tail.size() - kEndRecord;
+    while (end >= 0 && !(tail.mid(end, 4) == QByteArrayLiteral("PK\x05\x06"))) --end;
+    if (end < 0) return std::nullopt;
+    const quint32 directorySize = Le32(tail, end + 12), directoryOffset = Le32(tail, end + 16);
+    if (directorySize > kLargestDirectory || qint64(directoryOffset) + directorySize > tailStart + end) return std::nullopt;
+    if (!file.seek(directoryOffset)) return std::nullopt;
+    const QByteArray directory = file.read(directorySize);
+    if (directory.size() != qsizetype(directorySize)) return std::nullopt;
+    std::vector<ZipEntry> entries;
+    for (qsizetype at = 0; at < directory.size();) {
+        constexpr qsizetype kHeader = 46;
+        if (directory.size() - at < kHeader || directory.mid(at, 4) != QByteArrayLiteral("PK\x01\x02")) return std::nullopt;
+        const qsizetype nameLength = Le16(directory, at + 28);
+        const qsizetype next = at + kHeader + nameLength + Le16(directory, at + 30) + Le16(directory, at + 32);
+        if (next > directory.size()) return std::nullopt;
+        entries.push_back({directory.mid(at + kHeader, nameLength), Le16(directory, at + 10), Le32(directory, at + 20),
+                           Le32(directory, at + 42)});
+        at = next;
+    }
+    return entries;
+}
+
+// The bytes of an entry stored without compression; empty for any other, or past maxSize.
+QByteArray StoredBytes(QFile& file, const ZipEntry& entry, quint32 maxSize) {
+    constexpr qint64 kLocalHeader = 30;
+    if (entry.method != 0 || entry.compressedSize > maxSize || !file.seek(entry.localOffset)) return {};
+    const QByteArray header = file.read(kLocalHeader);
+    if (header.size() != kLocalHeader || header.left(4) != QByteArrayLiteral("PK\x03\x04")) return {};
+    if (!file.seek(entry.localOffset + kLocalHeader + Le16(header, 26) + Le16(header, 28))) return {};
+    const QByteArray bytes = file.read(entry.compressedSize);
+    return bytes.size() == qsizetype(entry.compressedSize) ? bytes : QByteArray();
+}
+
+// Whether a file named as an office document built on a zip archive holds what such a document
+// holds: an Office Open XML file its content-type list, an OpenDocument file its "mimetype" entry
+// naming that very type. A Java archive (or any other archive) renamed so holds neither; one given
+// such an entry as well still holds a Java manifest.
+bool ZipHoldsDocumentOfType(const QString& path, const QString& type) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const auto entries = ZipDirectory(file);
+    if (!entries) return false;
+    const auto find = [&](const char* name) {
+        return std::find_if(entries->begin(), entries->end(), [&](const ZipEntry& e) {
+            return e.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (find("META-INF/MANIFEST.MF") != entries->end()) return false;
+    if (type.startsWith(QLatin1String("application/vnd.openxmlformats-officedocument.")))
+        return find("[Content_Types].xml") != entries->end();
+    if (type.startsWith(QLatin1String("application/vnd.oasis.opendocument."))) {
+        const auto mimetype = find("mimetype");
+        return mimetype != entries->end() && StoredBytes(file, *mimetype, 256) == type.toLatin1();
+    }
+    return false;
+}
+
 }  // namespace
 
 ExtLinkOpen ClassifyExtLink(const QString& link) {
     const QString t = TrimBlanks(link);
+    if (t.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) && MailLinkAttachesFiles(t)) return ExtLinkOpen::Refused;
     static const char* const kSchemes[] = {"http://", "https://", "mailto:"};
     for (const char* scheme : kSchemes)
         if (t.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) return ExtLinkOpen::Web;
@@ -195,6 +295,8 @@ ExtLinkOpen ClassifyExtLink(const QString& link) {
     const QMimeDatabase db;
     const QMimeType byName = db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     if (!IsOpenableType(byName)) return ExtLinkOpen::Refused;
+    if (byName.inherits(QStringLiteral("application/zip")) && !ZipHoldsDocumentOfType(path, byName.name()))
+        return ExtLinkOpen::Refused;
     const QMimeType byContent = db.mimeTypeForFile(info, QMimeDatabase::MatchContent);
     if (IsOpenableType(byContent) || byName.inherits(byContent.name()) ||
         byContent.name() == QLatin1String("application/x-zerosize"))

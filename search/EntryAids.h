@@ -70,9 +70,10 @@ int AddExtLink(std::vector<QString>& links, const QString& link);
 int DeleteExtLink(std::vector<QString>& links, int row);
 inline bool CanAddExtLink(std::size_t rows) { return rows < std::size_t(kMaxExtLinks); }
 
-// Links come from imported files too, so a link opens only as a page (http, https, mailto), a
-// folder, or an existing file that is not executable and is a document, picture or page both by its
-// name and by its content (MIME types); every other file stays shut.
+// Links come from imported files too, so a link opens only as a page (http, https, or mailto
+// without files to attach), a folder, or an existing file that is not executable and is a document,
+// picture or page both by its name and by its content (MIME types; an office document's archive
+// must hold its type's marker entries); every other file stays shut.
 enum class ExtLinkOpen { Web, Document, Refused };
 ExtLinkOpen ClassifyExtLink(const QString& link);
 // What the editor says for a refused link (UTF-8).

@@ -193,6 +193,9 @@ std::uint32_t RunProgram(const fs::path& program, const std::vector<std::string>
 std::uint32_t ShellExecuteOpen(std::string_view fileName, std::string_view params, std::string_view workDir,
                                bool noWait, int /*showCmd*/) {
     const fs::path file = std::string(fileName);
+    const bool localFile = fileName.find(':') == std::string_view::npos;  // "mailto:", "https:" are not
+    // A relative name would mean the folder the program was started from, which anybody can fill.
+    if (localFile && !file.is_absolute()) return kErrorFileNotFound;
     std::error_code ec;
     const bool isProgram = fs::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
     if (isProgram) {
@@ -203,7 +206,6 @@ std::uint32_t ShellExecuteOpen(std::string_view fileName, std::string_view param
         return Outcome(r, file, noWait);
     }
     if (ProcessLauncher::Current().OpenWithDesktop(std::string(fileName))) return 0;
-    const bool localFile = fileName.find(':') == std::string_view::npos;  // "mailto:", "https:" are not
     return localFile && !fs::exists(file, ec) ? kErrorFileNotFound : kErrorNoAssociation;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <set>
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -462,6 +463,7 @@ int TUpdateDialog::ParseManifest(const QByteArray& text) {
     if (dlpath->text.isEmpty()) return kManifestEmptyDlPath;
 
     std::vector<TUpdateFileInfo> files;
+    std::set<QString> targets, downloads;
     for (const XmlElement* e : fileElements) {
         TUpdateFileInfo f;
         auto text = [e](const char16_t* name) -> const QString* {
@@ -498,6 +500,10 @@ int TUpdateDialog::ParseManifest(const QByteArray& text) {
             if (!IsSha256Text(*s)) return kManifestBadSha256;
             f.Sha256 = s->toLower().toStdString();
         }
+        // Compared as cut: names that differ only beyond their widths are one file.
+        if (!targets.insert(UpdateFileKey(FromCp932(f.Path), FromCp932(f.Name))).second ||
+            !downloads.insert(UpdateFileKey({}, FromCp932(f.DLFile))).second)
+            return kManifestFileTwice;
         files.push_back(std::move(f));
     }
     downloadPath_ = ToCp932(dlpath->text);

@@ -71,6 +71,7 @@ enum : int {
     kManifestBadPath = 2109,       // <path> is not empty or relative folders each ending in '\' or '/'
     kManifestBadDlFile = 2110,     // <dlfile> is not a single file name
     kManifestBadSha256 = 2111,     // <sha256> is not 64 hexadecimal digits
+    kManifestFileTwice = 2112,     // a file (<path><name>) or a download (<dlfile>) is listed again
     kManifestNotXml = 9999,        // not well-formed XML
 };
 

@@ -1,5 +1,8 @@
 #include "HandOver.h"
 
+#include <map>
+#include <utility>
+
 #include "Cp932.h"
 #include "IniFile.h"
 #include "UpdFiles.h"
@@ -18,6 +21,8 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
                                                            const fs::path& programFolder,
                                                            const std::function<void(const std::string&)>& tell) {
     std::vector<HandOverItem> items;
+    // The section that named each file and download first.
+    std::map<QString, std::string> targets, downloads;
     for (int n = 1; ini.SectionExists("FILE" + std::to_string(n)); ++n) {
         const std::string section = "FILE" + std::to_string(n);
         HandOverItem item;
@@ -36,6 +41,14 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
         if (!sizeOk || item.size < 0) {
             tell(section + " のサイズが正しくありません");
             return std::nullopt;
+        }
+        const std::pair<std::map<QString, std::string>*, QString> keys[] = {{&targets, UpdateFileKey(*path, *name)},
+                                                                            {&downloads, UpdateFileKey({}, *dlfile)}};
+        for (const auto& [seen, key] : keys) {
+            if (const auto [at, added] = seen->emplace(key, section); !added) {
+                tell(section + " は " + at->second + " と同じファイルです");
+                return std::nullopt;
+            }
         }
         item.name = *name;
         item.folder = FolderWithSlashes(*path);

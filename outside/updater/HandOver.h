@@ -29,8 +29,8 @@ struct HandOverItem {
 
 // The items of the sections FILE1, FILE2, ... (up to the first gap). A section whose texts are not
 // CP932, whose name, folder or download is not a plain name or relative folder, whose SHA-256 is not
-// 64 hexadecimal digits or whose size is not a number refuses the whole list: nullopt, after tell
-// has been given the reason in Japanese.
+// 64 hexadecimal digits, whose size is not a number or whose file or download an earlier section
+// lists already refuses the whole list: nullopt, after tell has been given the reason in Japanese.
 std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, const std::filesystem::path& updateFolder,
                                                            const std::filesystem::path& programFolder,
                                                            const std::function<void(const std::string&)>& tell);

@@ -49,6 +49,8 @@ QString FolderWithSlashes(const QString& path) {
     return parts->join(u'/') + u'/';
 }
 
+QString UpdateFileKey(const QString& folder, const QString& name) { return (FolderWithSlashes(folder) + name).toCaseFolded(); }
+
 bool IsSha256Text(const QString& text) {
     if (text.size() != 64) return false;
     for (const QChar c : text) {

@@ -20,7 +20,7 @@
 //
 // Names come from the update service and become paths, so they are checked on both sides: a file
 // name is one path component (no '/' or '\', not "." or "..", no control characters), a folder is
-// a relative chain of such components.
+// a relative chain of such components, and no file or download is listed twice (UpdateFileKey).
 #pragma once
 
 #include <QByteArray>
@@ -48,6 +48,11 @@ bool IsRelativeFolder(const QString& path);
 // The folder's components joined with '/' and ending with '/' (empty stays empty); call after
 // IsRelativeFolder.
 QString FolderWithSlashes(const QString& path);
+// What two files of an update are told apart by: the folder as FolderWithSlashes gives it and the
+// name, case-folded, as the program folder may lie on a file system that ignores case. An update
+// that lists one file twice would replace it twice over; call after IsRelativeFolder and
+// IsSingleFileName.
+QString UpdateFileKey(const QString& folder, const QString& name);
 // True for 64 hexadecimal digits, any case.
 bool IsSha256Text(const QString& text);
 

@@ -110,10 +110,13 @@ void StreamWriter::Int32(std::int32_t v) {
 }
 
 void StreamWriter::Rect(const TRect& r) {
-    Int32(r.Left);
-    Int32(r.Top);
-    Int32(r.Right);
-    Int32(r.Bottom);
+    // An object can grow past the limit after it was read (a QR code takes its symbol's size when
+    // drawn); the file holds the rectangle as it will read back, so a second save writes the same.
+    const TRect kept = ClampedToLayout(r);
+    Int32(kept.Left);
+    Int32(kept.Top);
+    Int32(kept.Right);
+    Int32(kept.Bottom);
 }
 
 void StreamWriter::InvertedString(std::string_view text) {

@@ -113,7 +113,7 @@ public:
     void Int32(std::int32_t v);
     void Byte(std::uint8_t v) { s_.Write(&v, 1); }
     void Color(TColor c) { Int32(static_cast<std::int32_t>(c)); }
-    void Rect(const TRect& r);
+    void Rect(const TRect& r);  // kept inside kLayoutCoordinateLimit, as it reads back
     void Bytes(std::string_view bytes) { s_.Write(bytes.data(), bytes.size()); }
     void Record(const void* data, std::size_t n) { s_.Write(data, n); }
     void InvertedString(std::string_view text);

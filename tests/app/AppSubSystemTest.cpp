@@ -201,6 +201,17 @@ TEST(ShellExecuteOpen, ProgramsRunDocumentsOpenOnTheDesktop) {
     launcher.openResult = false;
     EXPECT_EQ(ShellExecuteOpen((s.tmp.path() / "missing.pdf").string(), "", "", false), kErrorFileNotFound);
     EXPECT_EQ(ShellExecuteOpen("https://example.com/", "", "", false), kErrorNoAssociation);
+
+    // Nothing is taken from the current folder, a program or a document.
+    launcher.openResult = true;
+    const std::size_t opened = launcher.Opened().size();
+    const auto before = fs::current_path();
+    fs::current_path(s.dir);
+    for (const char* name : {"tool.sh", "./tool.sh", "../manual.pdf"})
+        EXPECT_EQ(ShellExecuteOpen(name, "", "", false), kErrorFileNotFound) << name;
+    fs::current_path(before);
+    EXPECT_TRUE(launcher.Runs().empty());
+    EXPECT_EQ(launcher.Opened().size(), opened);
 }
 
 TEST(GetOsEditionName, NamesEditionsByVersionAndProductType) {

@@ -108,6 +108,12 @@ TEST(UpdateRules, ManifestCodes) {
     for (int i = 0; i < 40; ++i) deep += "</d>";
     deep += "</update>";
     const std::string ok = "<size>3</size><datetime>2026/12/01 10:00:00</datetime><dlfile>a</dlfile><dlparam>a</dlparam>";
+    auto okDl = [](const std::string& dlfile) {
+        return "<size>3</size><datetime>2026/12/01 10:00:00</datetime><dlfile>" + dlfile + "</dlfile><dlparam>a</dlparam>";
+    };
+    auto twoFiles = [&](const std::string& first, const std::string& second) {
+        return head + "<count>2</count>" + dl + "<file>" + first + "</file><file>" + second + "</file></update>";
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -158,6 +164,17 @@ TEST(UpdateRules, ManifestCodes) {
          kManifestBadDlFile},
         {"short sha256", withFile("<name>a</name>" + ok + "<sha256>abc</sha256>"), kManifestBadSha256},
         {"sha256 in upper case", withFile("<name>a</name><path>Dic\\</path>" + ok + "<sha256>" + std::string(64, 'A') + "</sha256>"),
+         kUpdManifestValid},
+        // One file or one download listed twice, as the file system names it.
+        {"same file twice", head + "<count>2</count>" + dl + file1 + file1 + "</update>", kManifestFileTwice},
+        {"same file, other delimiter and case",
+         twoFiles("<name>a.dat</name><path>Dic\\</path>" + ok, "<name>A.DAT</name><path>dic/</path>" + okDl("b")),
+         kManifestFileTwice},
+        {"same file beyond the name's width",
+         twoFiles("<name>" + std::string(128, 'n') + "1</name>" + ok, "<name>" + std::string(128, 'n') + "2</name>" + okDl("b")),
+         kManifestFileTwice},
+        {"same download for two files", twoFiles("<name>a</name>" + ok, "<name>b</name>" + okDl("A")), kManifestFileTwice},
+        {"same name in two folders", twoFiles("<name>a</name>" + ok, "<name>a</name><path>Dic\\</path>" + okDl("b")),
          kUpdManifestValid},
     };
     for (const Case& c : cases) {

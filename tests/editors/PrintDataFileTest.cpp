@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <fstream>
+#include <functional>
 
 #include <QApplication>
 
@@ -210,6 +211,46 @@ TEST_F(Files, EveryKindReadsBackToTheSameBytes) {
         EXPECT_EQ(back->DefaultWord->Align(), 4) << k.what;
         EXPECT_EQ(back->DefaultFigure->FigureKind(), 2) << k.what;
         EXPECT_EQ(back->DefaultsChanged, k.kind == EditorKind::Design) << k.what;  // a design's sender block
+    }
+}
+
+// A document saved, read and saved again gives the same bytes both times, even where an object
+// has grown past the farthest coordinate a file holds (a QR code sized to its symbol when drawn).
+TEST_F(Files, ASecondSaveWritesTheBytesOfTheFirst) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    ASSERT_TRUE(source) << "QV_SOURCE_DIR is set by ctest";
+    const fs::path repro = fs::path(source) / "tests" / "data" / "repro";
+    constexpr std::int32_t L = kLayoutCoordinateLimit;
+    struct Case {
+        const char* what;
+        const Kind& kind;
+        std::function<std::unique_ptr<PrintDocument>()> make;
+    };
+    std::vector<Case> cases = {{"QR code at the far corner", kKinds[3], [&] {
+                                    auto doc = Empty(kKinds[3]);
+                                    bool found = false;
+                                    const std::string bytes = ReadAll(repro / "printdata-design-rect-changes-at-second-save.gpd");
+                                    EXPECT_EQ(ReadPrintData(*doc, bytes, Paper(), found), PrintDataRead::Ok);
+                                    return doc;
+                                }}};
+    for (const Kind& k : kKinds)
+        cases.push_back({k.what, k, [&k] {
+                             // Every free object reaching past the far corner.
+                             auto doc = Full(k);
+                             for (TDrawRect* o : doc->FreeObjects()) {
+                                 o->SetLayoutRect({L - 10, L - 10, L + 90, L + 40});
+                                 if (auto* picture = dynamic_cast<TIllustRect*>(o)) picture->SetMaskRect({L - 10, L - 10, L + 90, L + 40});
+                             }
+                             return doc;
+                         }});
+    for (const Case& c : cases) {
+        auto doc = c.make();
+        const std::string jpeg = ThumbnailJpeg(*doc);  // drawn as a save draws it
+        const std::string first = PrintDataBytes(*doc, jpeg);
+        auto back = Empty(c.kind);
+        bool found = false;
+        ASSERT_EQ(ReadPrintData(*back, first, Paper(), found), PrintDataRead::Ok) << c.what;
+        EXPECT_TRUE(PrintDataBytes(*back, jpeg) == first) << c.what;
     }
 }
 

@@ -97,6 +97,10 @@ TEST_F(Ostrak, ReplacesFilesOnlyWhenEveryDownloadPassesItsChecks) {
         {"second one bad", {{"data.bin", "lib\\", "new contents", "new contents"}, {"other.bin", "", "b", "c"}}, 4, false},
         {"name climbs out", {{"../data.bin", "lib\\", "new contents", "new contents"}}, 2, false},
         {"absolute folder", {{"data.bin", "/tmp/", "new contents", "new contents"}}, 2, false},
+        // One file listed twice is refused before anything is written, however its names are spelled.
+        {"listed twice", {{"data.bin", "lib\\", "new contents", "new contents"}, {"data.bin", "lib\\", "new contents", "new contents"}}, 2, false},
+        {"listed twice, other delimiter and case",
+         {{"data.bin", "lib\\", "new contents", "new contents"}, {"DATA.bin", "Lib/", "new contents", "new contents"}}, 2, false},
     };
     for (const Case& c : cases) {
         fs::remove_all(prog);

@@ -118,16 +118,78 @@ TEST(ProcessLauncher, HonoursTheWorkingFolder) {
     EXPECT_EQ(ReadFileBytes(dir.path() / "work here" / "where.txt"), fs::canonical(dir.path() / "work here").string() + "\n");
 }
 
-TEST(ProcessLauncher, RelativeProgramMeansTheCallersFolder) {
+// The folder the program was started from is anybody's: a program is found by its absolute path
+// or in the fixed folders, never there, whatever PATH says.
+TEST(ResolveProgram, AbsolutePathsAsTheyAreBareNamesInTheFixedFoldersOnly) {
     TempDir dir;
-    Script(dir, "rel.sh", "exit 5");
-    fs::create_directory(dir.path() / "elsewhere");
+    fs::create_directories(dir.path() / "bin");
+    fs::create_directories(dir.path() / "first");
+    fs::create_directories(dir.path() / "bin" / "folder");
+    const std::string bin = (dir.path() / "bin").string(), first = (dir.path() / "first").string();
+    Script(dir, "bin/tool", "exit 0");
+    Script(dir, "first/tool", "exit 0");
+    Script(dir, "tool", "exit 0");
+    dir.WriteFile("bin/plain", "#!/bin/sh\n");
+    struct Case {
+        const char* program;
+        std::string searchPath;
+        std::string resolved;  // empty: refused
+    };
+    const Case cases[] = {
+        {"/opt/x/run", bin, "/opt/x/run"},
+        {"tool", bin, bin + "/tool"},
+        {"tool", first + ":" + bin, first + "/tool"},  // the first folder that holds it
+        {"tool", ".::bin:" + bin, bin + "/tool"},      // empty and relative entries are skipped
+        {"tool", ".", ""},
+        {"tool", "", ""},
+        {"plain", bin, ""},   // not executable
+        {"folder", bin, ""},  // not a file
+        {"missing", bin, ""},
+        {"./tool", bin, ""},  // a folder part names the current folder
+        {"bin/tool", bin, ""},
+        {"", bin, ""},
+    };
     const auto before = fs::current_path();
     fs::current_path(dir.path());
-    const auto result = ProcessLauncher::Current().Run("rel.sh", {}, dir.path() / "elsewhere", 10s);
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveProgram(c.program, c.searchPath), fs::path(c.resolved)) << c.program << " in " << c.searchPath;
     fs::current_path(before);
-    EXPECT_TRUE(result.finished) << result.error;
-    EXPECT_EQ(result.exitCode, 5);
+}
+
+TEST(ProcessLauncher, NothingRunsFromTheCurrentFolder) {
+    TempDir dir;
+    for (const char* name : {"xdg-open", "qv-no-such-tool"}) Script(dir, name, "echo ran > \"$0.ran\"");
+    fs::create_directories(dir.path() / "sub");
+    Script(dir, "sub/qv-no-such-tool", "echo ran > \"$0.ran\"");
+    const auto before = fs::current_path();
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (".::" + path).c_str(), 1);
+    fs::current_path(dir.path());
+    struct Case {
+        const char* program;
+        const char* reason;  // null: whatever the fixed folders hold may run, never the folder's own
+    };
+    const Case cases[] = {
+        {"xdg-open", nullptr},
+        {"qv-no-such-tool", "not found in /usr/local/bin:/usr/bin:/bin"},
+        {"./qv-no-such-tool", "absolute path"},
+        {"sub/qv-no-such-tool", "absolute path"},
+    };
+    std::vector<ProcessResult> results;
+    for (const Case& c : cases) results.push_back(ProcessLauncher::Current().Run(c.program, {"--version"}, {}, 10s));
+    const auto sh = ProcessLauncher::Current().Run("sh", {"-c", "exit 4"}, {}, 10s);
+    fs::current_path(before);
+    ::setenv("PATH", path.c_str(), 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].reason) continue;
+        EXPECT_FALSE(results[i].started) << cases[i].program;
+        EXPECT_NE(results[i].error.find(cases[i].reason), std::string::npos) << results[i].error;
+    }
+    for (const char* ran : {"xdg-open.ran", "qv-no-such-tool.ran", "sub/qv-no-such-tool.ran"})
+        EXPECT_FALSE(fs::exists(dir.path() / ran)) << ran;
+    // A bare name of the fixed folders runs.
+    EXPECT_TRUE(sh.finished) << sh.error;
+    EXPECT_EQ(sh.exitCode, 4);
 }
 
 TEST(ProcessLauncher, EndBySignalIs128PlusTheSignal) {
@@ -149,7 +211,6 @@ TEST(ProcessLauncher, ProgramsThatCannotStartSayWhy) {
     const Case cases[] = {
         {dir.path() / "missing", {}, "No such file"},
         {notExecutable, {}, "Permission denied"},
-        {"sh", {}, "No such file"},  // never looked up in PATH
         {script, dir.path() / "no such folder", "working folder"},
         {{}, {}, "no program"},
     };

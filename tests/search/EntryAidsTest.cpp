@@ -2,9 +2,12 @@
 // external links and what of them may open, and the text of the item copy.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EntryAids.h"
 #include "QtText.h"
@@ -162,6 +165,33 @@ TEST(ExtLinks, DuplicatesIgnoringCaseAndDeletion) {
     EXPECT_FALSE(CanAddExtLink(10));
 }
 
+// A zip archive of stored entries, each name with its bytes (the link check reads names and
+// stored bytes, not checksums).
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    const auto le = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string body, directory;
+    for (const auto& [name, bytes] : entries) {
+        const auto offset = std::uint32_t(body.size());
+        body += "PK\x03\x04";
+        le(body, 10, 2), le(body, 0, 2), le(body, 0, 2), le(body, 0, 4), le(body, 0, 4);
+        le(body, std::uint32_t(bytes.size()), 4), le(body, std::uint32_t(bytes.size()), 4);
+        le(body, std::uint32_t(name.size()), 2), le(body, 0, 2);
+        body += name + bytes;
+        directory += "PK\x01\x02";
+        le(directory, 20, 2), le(directory, 10, 2), le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 4);
+        le(directory, 0, 4), le(directory, std::uint32_t(bytes.size()), 4), le(directory, std::uint32_t(bytes.size()), 4);
+        le(directory, std::uint32_t(name.size()), 2), le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 2);
+        le(directory, 0, 2), le(directory, 0, 4), le(directory, offset, 4);
+        directory += name;
+    }
+    std::string end = "PK\x05\x06";
+    le(end, 0, 4), le(end, std::uint32_t(entries.size()), 2), le(end, std::uint32_t(entries.size()), 2);
+    le(end, std::uint32_t(directory.size()), 4), le(end, std::uint32_t(body.size()), 4), le(end, 0, 2);
+    return body + directory + end;
+}
+
 TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
     TempDir tmp;
     const auto doc = tmp.WriteFile("report.txt", "text");
@@ -170,6 +200,7 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     const auto desktop = tmp.WriteFile("app.desktop", "[Desktop Entry]\nExec=sh\n");
     const std::string zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+    const std::string jar = Zip({{"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}, {"Run.class", "\xCA\xFE\xBA\xBE"}});
     // Files a desktop would run or install rather than show, with the bytes such files begin with.
     const std::pair<const char*, std::string> shut[] = {
         {"tool.jar", zip + "META-INF/MANIFEST.MF"},
@@ -184,10 +215,25 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
         {"manual.pdf", zip + "META-INF/MANIFEST.MF"},
         {"readme.txt", "#!/bin/sh\nrm -rf ~\n"},
         {"photo.jpg", "\x7f" "ELF\x02\x01\x01"},
+        // Office names over archives that are no such document: a Java archive, one given the
+        // marker of a document as well, an archive without the marker, a document of another
+        // type, and the head of an archive without its directory.
+        {"tool.docx", jar},
+        {"tool.odt", jar},
+        {"tool.xlsx", Zip({{"[Content_Types].xml", "<Types/>"}, {"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}})},
+        {"tool2.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}})},
+        {"bare.docx", Zip({{"word/document.xml", "<w:document/>"}})},
+        {"sheet.ods", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<office/>"}})},
+        {"near.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.texts"}, {"content.xml", "<office/>"}})},
+        {"cut.docx", zip + "[Content_Types].xml"},
     };
     // Documents, pictures and pages: by name, and by bytes of that kind or the kind it is built on.
     const std::pair<const char*, std::string> open[] = {
-        {"letter.docx", zip + "[Content_Types].xml"},
+        {"letter.docx", Zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}})},
+        {"TABLE.XLSX", Zip({{"[content_types].xml", "<Types/>"}, {"xl/workbook.xml", "<workbook/>"}})},
+        {"letter.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<office/>"},
+                            {"META-INF/manifest.xml", "<manifest/>"}})},
+        {"sheet2.ods", Zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<office/>"}})},
         {"list.csv", "a,b\r\n1,2\r\n"},
         {"page.html", "<html><body>x</body></html>"},
         {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
@@ -201,6 +247,17 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
         {Q("https://example.jp/"), ExtLinkOpen::Web},
         {Q("HTTP://example.jp/"), ExtLinkOpen::Web},
         {Q("mailto:a@example.jp"), ExtLinkOpen::Web},
+        {Q("mailto:a@example.jp?subject=hi&body=please attach the map"), ExtLinkOpen::Web},
+        {Q("mailto:a@example.jp?cc=b@example.jp;subject=attachment"), ExtLinkOpen::Web},
+        // A mail program would attach a file of the link's choosing.
+        {Q("mailto:a@example.jp?attach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("MAILTO:a@example.jp?subject=x&ATTACHMENT=~/.ssh/id_rsa"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?subject=x;Attach=file:///etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?%61ttach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?%2561ttachment=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?subject=x%26attach%3D/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp%3Fattach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp? attach =/etc/passwd"), ExtLinkOpen::Refused},
         {Q("ftp://example.jp/"), ExtLinkOpen::Refused},
         {QString::fromStdString(doc.string()), ExtLinkOpen::Document},
         {QString::fromStdString(tmp.path().string()), ExtLinkOpen::Document},
