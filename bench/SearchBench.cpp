@@ -219,9 +219,8 @@ struct Pairing {
     double wallRatio = 0, cpuRatio = 0;  // medians of SQLite / library per pair
 };
 
-// One warming run of each side, then kPairs pairs in turn; every run must give its side's count.
-Pairing Interleaved(const std::function<std::int64_t()>& ours, const std::function<std::int64_t()>& sqlite) {
-    constexpr int kPairs = 7;
+// One warming run of each side, then `pairs` pairs in turn; every run must give its side's count.
+Pairing Interleaved(const std::function<std::int64_t()>& ours, const std::function<std::int64_t()>& sqlite, int pairs = 7) {
     Pairing p;
     p.ours.count = ours();
     p.sqlite.count = sqlite();
@@ -234,7 +233,7 @@ Pairing Interleaved(const std::function<std::int64_t()>& ours, const std::functi
         cpu.push_back(CpuMs() - c);
         if (n != expected) throw std::runtime_error("a question gave " + std::to_string(n) + " and " + std::to_string(expected));
     };
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         if (i % 2 == 0) {
             timed(ours, p.ours.count, oursWall, oursCpu);
             timed(sqlite, p.sqlite.count, sqlWall, sqlCpu);
@@ -330,7 +329,8 @@ private:
 // The count on the library's own number of threads against the same count on one thread, in pairs:
 // on the full profile the own threads keep 25 ms of wall time and take at most 50 ms of processor
 // time and 1.25 times one thread's; beside busy loops on every processor they are not slower than
-// one thread (the median of the pairs' ratios at most 1.05, the pairs' noise).
+// one thread (the median of the pairs' ratios at most 1.05, the pairs' noise; more pairs there, as
+// every run is held up by the loops).
 void OwnThreadsAgainstOne(const std::function<std::int64_t()>& count, bool full) {
     const auto on = [&count](int threads) {
         return [&count, threads] {
@@ -345,7 +345,7 @@ void OwnThreadsAgainstOne(const std::function<std::int64_t()>& count, bool full)
         {
             const BusyLoops loops(busy ? processors : 0);
             load = LoadNow();
-            p = Interleaved(on(0), on(1));
+            p = Interleaved(on(0), on(1), busy ? 15 : 7);
         }
         UseThreads(0);
         if (p.ours.count != p.sqlite.count) {
