@@ -17,7 +17,9 @@
 // on 1, 2, 4 and 8 threads (ZELMOT_SCAN_THREADS, read at every scan), each number of threads
 // against SQLite in its own pairs; before them, the memory-speed floor of the same bytes: the area
 // master read with pread into page-aligned windows (as the library reads it) and summed, and
-// summed from memory, on as many threads. Telephone lookups are timed one by one over
+// summed from memory, on as many threads. The whole-country count also runs on the library's own
+// number of threads against one thread, in pairs, with wall and processor time of each: on the
+// machine as it is, and beside a busy loop on every processor (child processes, ended after it). Telephone lookups are timed one by one over
 // 1,000 distinct numbers asked for the first time, then again, then again after the library was
 // freed and loaded again, and 15 of them each after a pause of 1.2 s; beside those, the same reads
 // and file checks each of them made (recorded through the bench's own pread, stat and poll) made again
@@ -41,6 +43,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -216,9 +219,8 @@ struct Pairing {
     double wallRatio = 0, cpuRatio = 0;  // medians of SQLite / library per pair
 };
 
-// One warming run of each side, then kPairs pairs in turn; every run must give its side's count.
-Pairing Interleaved(const std::function<std::int64_t()>& ours, const std::function<std::int64_t()>& sqlite) {
-    constexpr int kPairs = 7;
+// One warming run of each side, then `pairs` pairs in turn; every run must give its side's count.
+Pairing Interleaved(const std::function<std::int64_t()>& ours, const std::function<std::int64_t()>& sqlite, int pairs = 7) {
     Pairing p;
     p.ours.count = ours();
     p.sqlite.count = sqlite();
@@ -231,7 +233,7 @@ Pairing Interleaved(const std::function<std::int64_t()>& ours, const std::functi
         cpu.push_back(CpuMs() - c);
         if (n != expected) throw std::runtime_error("a question gave " + std::to_string(n) + " and " + std::to_string(expected));
     };
-    for (int i = 0; i < kPairs; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         if (i % 2 == 0) {
             timed(ours, p.ours.count, oursWall, oursCpu);
             timed(sqlite, p.sqlite.count, sqlWall, sqlCpu);
@@ -282,6 +284,96 @@ void UseThreads(int threads) {
         ::setenv("ZELMOT_SCAN_THREADS", std::to_string(threads).c_str(), 1);
     } else {
         ::unsetenv("ZELMOT_SCAN_THREADS");
+    }
+}
+
+// The load average over a minute and the threads ready to run now (/proc/loadavg).
+std::string LoadNow() {
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    const std::size_t first = load.find(' ');
+    std::size_t runnable = first;
+    for (int i = 0; i < 2 && runnable != std::string::npos; ++i) runnable = load.find(' ', runnable + 1);
+    if (first == std::string::npos || runnable == std::string::npos) return load;
+    const std::size_t slash = load.find('/', runnable);
+    return load.substr(0, first) + ", " + load.substr(runnable + 1, slash - runnable - 1) + " ready to run";
+}
+
+// A busy loop on each of n processors while the object lives: child processes, which also end by
+// themselves after a minute should the bench end without ending them.
+class BusyLoops {
+public:
+    explicit BusyLoops(int n) {
+        for (int i = 0; i < n; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::alarm(60);
+                volatile std::uint64_t spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (pid > 0) children_.push_back(pid);
+        }
+        ::usleep(200'000);  // every loop running before the first count
+    }
+    ~BusyLoops() {
+        for (const pid_t pid : children_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : children_) ::waitpid(pid, nullptr, 0);
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// The count on the library's own number of threads against the same count on one thread, in pairs:
+// on the full profile the own threads keep 25 ms of wall time and take at most 50 ms of processor
+// time and 1.25 times one thread's; beside busy loops on every processor they are not slower than
+// one thread (the median of the pairs' ratios at most 1.05, the pairs' noise; more pairs there, as
+// every run is held up by the loops).
+void OwnThreadsAgainstOne(const std::function<std::int64_t()>& count, bool full) {
+    const auto on = [&count](int threads) {
+        return [&count, threads] {
+            UseThreads(threads);
+            return count();
+        };
+    };
+    const int processors = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    for (const bool busy : {false, true}) {
+        Pairing p;
+        std::string load;
+        {
+            const BusyLoops loops(busy ? processors : 0);
+            load = LoadNow();
+            p = Interleaved(on(0), on(1), busy ? 15 : 7);
+        }
+        UseThreads(0);
+        if (p.ours.count != p.sqlite.count) {
+            std::fprintf(stderr, "search_bench: the count gives %lld on the library's threads, %lld on one; stopped.\n",
+                         static_cast<long long>(p.ours.count), static_cast<long long>(p.sqlite.count));
+            std::exit(1);
+        }
+        const double cpuShare = p.ours.cpu / std::max(p.sqlite.cpu, 1e-6);
+        const double wallShare = 1 / std::max(p.wallRatio, 1e-6);  // median of own / one
+        char target[64];
+        bool met = true;
+        if (busy) {
+            std::snprintf(target, sizeof target, "wall <= 1.05x one thread's");
+            met = wallShare <= 1.05;
+        } else if (full) {
+            std::snprintf(target, sizeof target, "<= 25 ms, cpu <= 50 ms and <= 1.25x");
+            met = p.ours.wall <= 25 && p.ours.cpu <= 50 && cpuShare <= 1.25;
+        } else {
+            std::snprintf(target, sizeof target, "cpu <= 1.25x one thread's");
+            met = cpuShare <= 1.25;
+        }
+        std::printf("  %s (load %s):\n    own threads %.3f ms, cpu %.3f ms; one thread %.3f ms, cpu %.3f ms; "
+                    "wall %.2fx, cpu %.2fx one thread's (target %s) %s\n",
+                    busy ? ("beside " + std::to_string(processors) + " busy loops").c_str() : "as the machine is",
+                    load.c_str(), p.ours.wall, p.ours.cpu, p.sqlite.wall, p.sqlite.cpu, wallShare, cpuShare, target,
+                    met ? "ok" : "MISSED");
+        std::fflush(stdout);
+        missed = missed || !met;
     }
 }
 
@@ -624,6 +716,10 @@ void RunProfile(Zelmot& z, const char* profile, bool full, const qv::bench::Prof
             PrintRow(threads == 1 ? c.question : "", threads, p, target, met);
         }
         UseThreads(0);
+        if (&c == &counts[0]) {
+            std::printf("%s: the library's own number of threads against one thread\n", c.question);
+            OwnThreadsAgainstOne(count(request), full);
+        }
     }
 
     // Tokyo: the count against SQLite's covering index on area, the plain first page, and the first

@@ -32,27 +32,11 @@ namespace {
 constexpr std::size_t kFirstWindow = 32;
 constexpr std::size_t kLargestWindow = kAreaWindowBlocks;
 
-constexpr std::size_t kKeyWords = kAreaBlockSize / 4;
-
-// The scrambler's keystream depends only on the position inside the block, so one 2048-byte
-// block's worth is computed once and XORed over every block: as bytes, each word little-endian.
-const std::array<std::uint8_t, kAreaBlockSize>& Keystream() {
-    static const std::array<std::uint8_t, kAreaBlockSize> keystream = [] {
-        std::array<std::uint8_t, kAreaBlockSize> bytes{};
-        std::uint32_t state = kScrambleSeed;
-        for (std::size_t i = 0; i < kKeyWords; ++i) {
-            if (state == 0) state = kScrambleReseed;
-            state = state * kScrambleMultiplier + kScrambleAddend;
-            if (state >= kScrambleModulus) state %= kScrambleModulus;
-            for (std::size_t k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<std::uint8_t>(state >> (8 * k));
-        }
-        return bytes;
-    }();
-    return keystream;
-}
+static_assert(kAreaBlockSize <= kKeystreamBytes);
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same with 32 bytes a step, for processors that have AVX2 (most): a tenth of a count is here.
+// The keystream XORed 32 bytes a step, for processors that have AVX2 (most): a tenth of a count is
+// here.
 __attribute__((target("avx2"))) void DescrambleAvx2(const std::uint8_t* from, std::uint8_t* to, const std::uint8_t* key) {
     for (std::size_t i = 0; i < kAreaBlockSize; i += 32) {
         const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
@@ -76,7 +60,8 @@ const bool kHaveAvx512 = __builtin_cpu_supports("avx512f");
 
 // from and to may be the same block.
 void DescrambleInto(const std::uint8_t* from, std::uint8_t* to) {
-    const std::uint8_t* key = Keystream().data();
+    // The keystream depends only on the position inside the block: computed once.
+    const std::uint8_t* key = Keystream();
 #if defined(__x86_64__) && defined(__GNUC__)
     if (kHaveAvx512) {
         DescrambleAvx512(from, to, key);

@@ -66,16 +66,15 @@ struct alignas(64) TLaneBlocks {
 };
 
 // A condition variable that is told only when someone waits on it: a split scan tells about every
-// chunk, and a wake-up call with nobody to wake still costs a system call. A waiter looks for a
-// while before it sleeps: most waits here are shorter than a chunk's examination (about 0.1 ms),
-// and on a virtual machine waking a sleeper costs the waker some 15 microseconds and the sleeper
-// several times that, and the woken threads then queue for the mutex one after another (a split
-// over eight threads once spent most of its time so).
+// chunk, and a wake-up call with nobody to wake still costs a system call. A waiter sleeps at once:
+// it waits for a chunk being examined (about 0.1 ms) or for a quarter of the ring, and looking
+// again in a loop for 50 microseconds first took more processor time than the wake-ups it saved
+// (eight threads spent half as much again as one).
 class TSignal {
 public:
     template <typename Ready>
     void WaitUntil(std::mutex& mutex, Ready ready) {
-        if (SpinUntil(ready)) return;
+        if (ready()) return;
         std::unique_lock<std::mutex> lock(mutex);
         waiting_.fetch_add(1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with Tell's: one sees the other
@@ -93,23 +92,6 @@ public:
     }
 
 private:
-    static constexpr auto kLooking = std::chrono::microseconds(50);
-
-    // Whether ready() came true within kLooking.
-    template <typename Ready>
-    static bool SpinUntil(Ready ready) {
-        const auto until = std::chrono::steady_clock::now() + kLooking;
-        for (;;) {
-            for (int i = 0; i < 64; ++i) {
-                if (ready()) return true;
-#if defined(__SSE2__)
-                _mm_pause();
-#endif
-            }
-            if (std::chrono::steady_clock::now() >= until) return false;
-        }
-    }
-
     std::condition_variable condition_;
     std::atomic<int> waiting_{0};
 };
@@ -124,6 +106,9 @@ public:
     // caller examines a chunk of its own or a thread is held up (with two a thread, eight threads
     // spent most of a scan waiting for room).
     static constexpr std::int64_t kSlots = 8 * kMaxScanThreads;
+    // A helper that found the ring full sleeps until this many slots are free again: woken at every
+    // merged chunk, the helpers took turns waking up for one chunk each.
+    static constexpr std::int64_t kRefill = kSlots / 4;
 
     TAreaSplit(const TAreaSearchEngine& engine, TAreaFile& file, std::uint8_t* callerWindow, std::int64_t from,
                std::int64_t end, std::int64_t chunkBlocks, bool skipBefore)
@@ -148,7 +133,8 @@ public:
                 continue;
             }
             // Chunk c is taken (it is the first unmerged one, and there was no room or none was
-            // left) and whoever took it fills it.
+            // left) and whoever took it fills it: only its filling wakes the caller.
+            awaited_.store(c, std::memory_order_relaxed);
             ready_.WaitUntil(mutex_, [&] { return slot.chunk.load(std::memory_order_acquire) == c; });
         }
         return {slot.verdicts.data(), slot.count};
@@ -157,7 +143,7 @@ public:
     // Chunk c is merged: its slot may take a later chunk.
     void Merged(std::int64_t c) {
         merged_.store(c + 1, std::memory_order_release);
-        freed_.Tell(mutex_);
+        if (c + 1 + kSlots - next_.load(std::memory_order_acquire) >= kRefill) freed_.Tell(mutex_);
     }
 
     // No chunk is taken from now on.
@@ -184,7 +170,8 @@ public:
                 freed_.WaitUntil(mutex_, [&] {
                     const std::int64_t next = next_.load(std::memory_order_acquire);
                     return next >= limit_.load(std::memory_order_acquire) ||
-                           next < merged_.load(std::memory_order_acquire) + kSlots || released_.load(std::memory_order_acquire);
+                           next + kRefill <= merged_.load(std::memory_order_acquire) + kSlots ||
+                           released_.load(std::memory_order_acquire);
                 });
                 break;
             }
@@ -263,7 +250,8 @@ private:
         if (ended) Limit(c + 1);
         slot.count = n;
         slot.chunk.store(c, std::memory_order_release);
-        ready_.Tell(mutex_);
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with the caller's before it sleeps
+        if (awaited_.load(std::memory_order_relaxed) == c) ready_.Tell(mutex_);
     }
 
     const TAreaSearchEngine& engine_;
@@ -275,6 +263,7 @@ private:
     std::atomic<std::int64_t> limit_;      // chunks from here on are not taken
     std::atomic<std::int64_t> merged_{0};  // chunks merged
     std::atomic<bool> released_{false};    // helpers leave (Release)
+    std::atomic<std::int64_t> awaited_{-1};  // the chunk the caller waits for
     std::mutex mutex_;
     TSignal ready_;  // a slot was filled (the caller waits)
     TSignal freed_;  // a slot was freed, or the limit lowered (helpers wait)

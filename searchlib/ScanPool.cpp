@@ -1,7 +1,9 @@
 #include "ScanPool.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,11 +47,9 @@ public:
         offers_.push_back(&offer);
         const int wanted = offer.wanted;  // helpers change it as soon as the lock is free
         lock.unlock();
-        if (wanted == 1) {
-            work_.notify_one();
-        } else {
-            work_.notify_all();
-        }
+        // As many helpers as the job asks for: a helper woken for nothing costs a wake-up and a turn
+        // at the lock.
+        for (int i = 0; i < wanted; ++i) work_.notify_one();
     }
 
     void Withdraw(TScanOffer& offer) {
@@ -119,6 +119,26 @@ TPool& Pool() {
     return *pool;
 }
 
+// The threads ready to run on the machine now besides the caller, as the system counts them (the
+// fourth field of /proc/loadavg, which counts the caller too); -1 when it cannot be read.
+int RunnableBesidesCaller() {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = 0;
+    const char* field = text;
+    for (int spaces = 0; spaces < 3; ++field) {
+        if (*field == 0) return -1;
+        if (*field == ' ') ++spaces;
+    }
+    char* end = nullptr;
+    const long runnable = std::strtol(field, &end, 10);
+    return end != field && *end == '/' && runnable >= 1 ? static_cast<int>(std::min(runnable - 1, 4096L)) : -1;
+}
+
 int FromEnvironment() {
     const char* text = std::getenv("ZELMOT_SCAN_THREADS");
     if (!text || *text == 0) return 0;
@@ -129,11 +149,19 @@ int FromEnvironment() {
 
 }  // namespace
 
+int ScanThreadsFor(int processors, int online, int runnableBesidesCaller) {
+    if (processors <= 2) return 1;
+    const int threads = std::min(processors, kMaxScanThreads);
+    if (online <= 0 || runnableBesidesCaller < 0) return threads;
+    return std::clamp(online - runnableBesidesCaller, 1, threads);
+}
+
 int ScanThreads() {
     if (const int n = setThreads.load(std::memory_order_relaxed); n > 0) return n;
     if (const int n = FromEnvironment(); n > 0) return n;
     const int processors = ProcessorsOfThisProcess();
-    return processors <= 2 ? 1 : std::min(processors, kMaxScanThreads);
+    if (processors <= 2) return 1;
+    return ScanThreadsFor(processors, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)), RunnableBesidesCaller());
 }
 
 void SetScanThreads(int threads) { setThreads.store(std::clamp(threads, 0, kMaxScanThreads), std::memory_order_relaxed); }

@@ -11,7 +11,9 @@
 // ZELMOT_SCAN_THREADS when it holds a number from 1 to kMaxScanThreads (read at every scan, so a
 // bench may change it between questions); otherwise the processors this process may run on, 1
 // when they are one or two (a second thread there only takes the other program's processor), at
-// most kMaxScanThreads.
+// most kMaxScanThreads, and no more than the machine's processors that other threads ready to run
+// leave free at the scan's start (at least the caller's). On a busy machine a helper only takes
+// its time from other programs, waits its turn itself, and holds the caller up at its chunk.
 #pragma once
 
 namespace zelmot {
@@ -19,6 +21,10 @@ namespace zelmot {
 inline constexpr int kMaxScanThreads = 8;
 
 int ScanThreads();
+
+// The rule without the environment: processors this process may run on, processors online
+// (0 or less: unknown), threads ready to run besides the caller (negative: unknown).
+int ScanThreadsFor(int processors, int online, int runnableBesidesCaller);
 
 // For tests: the number of threads from now on, before the environment's (0: back to the rule).
 void SetScanThreads(int threads);

@@ -28,6 +28,11 @@ inline constexpr std::uint32_t kScrambleMultiplier = 1664525u;
 inline constexpr std::uint32_t kScrambleAddend = 1013904223u;
 inline constexpr std::uint32_t kScrambleModulus = 4294967291u;  // 0xFFFFFFFB, the largest 32-bit prime
 
+// The keystream of the largest block (the name master's), as bytes, each word little-endian; a
+// shorter block's is its beginning. Computed once.
+inline constexpr std::size_t kKeystreamBytes = 4096;
+const std::uint8_t* Keystream();
+
 // Scrambles or descrambles length bytes of data in place.
 void DescrambleBlock(std::uint8_t* data, std::size_t length);
 

@@ -46,11 +46,17 @@ constexpr IndexedMaster kFaxKinds{"corpfti1", "corpfti2", "corpftm", 1024, 2000,
                                   TFaxKindReader::kIndex1Unreadable, TFaxKindReader::kIndex2Unreadable,
                                   TFaxKindReader::kMasterUnreadable};
 
+// Room for the largest master block (the name master's), on the caller's stack: a lookup reads one
+// block of each master, and neither a fresh allocation nor zeros are needed under what pread fills.
+using MasterBlock = std::array<std::uint8_t, 4096>;
+static_assert(kTelephones.blockSize <= sizeof(MasterBlock) && kNames.blockSize <= sizeof(MasterBlock) &&
+              kDetails.blockSize <= sizeof(MasterBlock) && kFaxKinds.blockSize <= sizeof(MasterBlock));
+
 // Finds the master block of value through both index levels and reads it (descrambled) into
-// block. firstKey receives the key of the block's index entry: the first ordinal of a name or
-// detail block.
-int ReadIndexedBlock(const IndexedMaster& files, TDataFiles& data, std::uint32_t value,
-                     std::vector<std::uint8_t>& block, std::uint32_t* firstKey = nullptr) {
+// block, files.blockSize bytes. firstKey receives the key of the block's index entry: the first
+// ordinal of a name or detail block.
+int ReadIndexedBlock(const IndexedMaster& files, TDataFiles& data, std::uint32_t value, MasterBlock& block,
+                     std::uint32_t* firstKey = nullptr) {
     std::array<std::uint8_t, 4096> scratch;
     const std::size_t pageSize = files.keysPerPage * 4;
     static_assert(sizeof scratch >= 1024 * 4);
@@ -60,70 +66,87 @@ int ReadIndexedBlock(const IndexedMaster& files, TDataFiles& data, std::uint32_t
     if (!(page = data.Page(files.level2, i, pageSize, scratch.data()))) return files.level2Error;
     const std::size_t j = FindKeyPosition(page, files.keysPerPage, value);
     if (firstKey) *firstKey = Be32(page + j * 4);
-    block.resize(files.blockSize);
-    if (!data.Read(files.master, std::uint64_t{i} * files.keysPerPage + j, block.size(), block.data()))
+    if (!data.Read(files.master, std::uint64_t{i} * files.keysPerPage + j, files.blockSize, block.data()))
         return files.masterError;
-    if (files.scrambled) DescrambleBlock(block.data(), block.size());
+    if (files.scrambled) DescrambleBlock(block.data(), files.blockSize);
     return 0;
 }
 
 bool IsLead(std::uint8_t c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
 
-// Keeps the first n double-byte characters of text (all of it when shorter).
-void KeepFirstChars(std::string& text, std::size_t n) { text.resize(std::min(text.size(), 2 * n)); }
-
 constexpr std::size_t kNameMax = 125;
 constexpr std::size_t kReadingMax = 61;
 constexpr std::size_t kDetailMax = 81;
+
+// A text of at most kMax bytes built by a walk: in place, since a walk passes every record of the
+// block before its own, a character at a time.
+template <std::size_t kMax>
+struct WalkText {
+    char bytes[kMax];
+    std::size_t size = 0;
+
+    // Appends a double-byte character if it fits whole.
+    void AddPair(const std::uint8_t* c) {
+        if (size + 2 > kMax) return;
+        bytes[size] = static_cast<char>(c[0]);
+        bytes[size + 1] = static_cast<char>(c[1]);
+        size += 2;
+    }
+    void Add(std::uint8_t c) {
+        if (size < kMax) bytes[size++] = static_cast<char>(c);
+    }
+    void Keep(std::size_t n) { size = std::min(size, n); }
+    void Into(std::string& text) const { text.assign(bytes, size); }
+};
 
 // Walks a name block from its first ordinal to the record of ordinal (or to the block's end).
 // A record's double-byte characters are the name, its bytes 0x20-0x7E and 0xA1-0xDF the reading;
 // between records stand the reading prefix (below 0x20: that many bytes; 0x7F, 0xA0: all) and the
 // name prefix (below 0x26: that many characters; any other value: all).
-void WalkNames(const std::vector<std::uint8_t>& block, std::uint32_t current, std::uint32_t ordinal,
+void WalkNames(const std::uint8_t* block, std::size_t size, std::uint32_t current, std::uint32_t ordinal,
                std::string& name, std::string& reading) {
-    name.clear();
-    reading.clear();
-    name.reserve(kNameMax + 1);  // grown once, not as the walk appends
-    reading.reserve(kReadingMax);
-    for (std::size_t pos = 0; pos < block.size();) {
+    WalkText<kNameMax> n;
+    WalkText<kReadingMax> r;
+    for (std::size_t pos = 0; pos < size;) {
         const std::uint8_t c = block[pos];
         if (IsLead(c)) {
-            if (pos + 1 < block.size() && name.size() + 2 <= kNameMax) name.append(reinterpret_cast<const char*>(&block[pos]), 2);
+            if (pos + 1 < size) n.AddPair(block + pos);
             pos += 2;
         } else if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF)) {
-            if (reading.size() < kReadingMax) reading.push_back(static_cast<char>(c));
+            r.Add(c);
             ++pos;
         } else {  // a separator
-            if (current == ordinal) return;
+            if (current == ordinal) break;
             ++current;
-            if (c < 0x20) reading.resize(std::min<std::size_t>(reading.size(), c));
-            if (++pos >= block.size()) break;
+            if (c < 0x20) r.Keep(c);
+            if (++pos >= size) break;
             const std::uint8_t prefix = block[pos++];
-            if (prefix < 0x26) KeepFirstChars(name, prefix);
+            if (prefix < 0x26) n.Keep(2 * std::size_t{prefix});
         }
     }
+    n.Into(name);
+    r.Into(reading);
 }
 
 // The same for a detail block: one double-byte text per record; a separator below 0x26 keeps that
 // many characters of the previous text, 0xA0 all of it; other single bytes are skipped.
-void WalkDetails(const std::vector<std::uint8_t>& block, std::uint32_t current, std::uint32_t key, std::string& text) {
-    text.clear();
-    text.reserve(kDetailMax + 1);
-    for (std::size_t pos = 0; pos < block.size();) {
+void WalkDetails(const std::uint8_t* block, std::size_t size, std::uint32_t current, std::uint32_t key, std::string& text) {
+    WalkText<kDetailMax> t;
+    for (std::size_t pos = 0; pos < size;) {
         const std::uint8_t c = block[pos];
         if (IsLead(c)) {
-            if (pos + 1 < block.size() && text.size() + 2 <= kDetailMax) text.append(reinterpret_cast<const char*>(&block[pos]), 2);
+            if (pos + 1 < size) t.AddPair(block + pos);
             pos += 2;
         } else if (c < 0x26 || c == 0xA0) {
-            if (current == key) return;
+            if (current == key) break;
             ++current;
-            if (c < 0x26) KeepFirstChars(text, c);
+            if (c < 0x26) t.Keep(2 * std::size_t{c});
             ++pos;
         } else {
             ++pos;
         }
     }
+    t.Into(text);
 }
 
 void CopyAddressFields(const TTelSearchResult& from, TTelSearchResult& to) {
@@ -340,20 +363,20 @@ bool TDataFiles::Read(const char* name, std::uint64_t index, std::size_t size, s
 int TNameReader::Read(std::uint32_t ordinal, std::string& name, std::string& reading, TDataFiles& files) {
     name.clear();
     reading.clear();
-    std::vector<std::uint8_t> block;
+    MasterBlock block;
     std::uint32_t first = 0;
     if (int rc = ReadIndexedBlock(kNames, files, ordinal, block, &first)) return rc;
-    WalkNames(block, first, ordinal, name, reading);
+    WalkNames(block.data(), kNames.blockSize, first, ordinal, name, reading);
     return 0;
 }
 
 int TDetailReader::Read(std::uint32_t key, std::string& text, TDataFiles& files) {
     text.clear();
     if (key == 0) return 0;
-    std::vector<std::uint8_t> block;
+    MasterBlock block;
     std::uint32_t first = 0;
     if (int rc = ReadIndexedBlock(kDetails, files, key, block, &first)) return rc;
-    WalkDetails(block, first, key, text);
+    WalkDetails(block.data(), kDetails.blockSize, first, key, text);
     return 0;
 }
 
@@ -374,9 +397,9 @@ int TAddressRowReader::Read(std::uint32_t row, std::string& code, TDataFiles& fi
 int TFaxKindReader::Read(std::uint32_t value, std::array<std::int32_t, kTelResultSlots>& kinds,
                          TDataFiles& files) {
     kinds.fill(0);
-    std::vector<std::uint8_t> block;
+    MasterBlock block;
     if (int rc = ReadIndexedBlock(kFaxKinds, files, value, block)) return rc;
-    for (std::size_t pos = 0; pos + 5 <= block.size(); pos += 5) {
+    for (std::size_t pos = 0; pos + 5 <= kFaxKinds.blockSize; pos += 5) {
         const std::uint32_t number = Be32(&block[pos]);
         const std::uint8_t flags = block[pos + 4];
         if (number > value) break;
@@ -404,7 +427,7 @@ int TTelSearchEngine::Search(TelResults& results, std::int32_t& count) {
     const auto value = static_cast<std::uint32_t>(LeadingDecimal(digits));
     if (TMaskedNumberList::IsMasked(tel_, dicPath_)) return kMasked;
 
-    std::vector<std::uint8_t> block;
+    MasterBlock block;
     if (int rc = ReadIndexedBlock(kTelephones, files_, value, block)) return rc;
 
     // The results in the order they are found, that is master order.

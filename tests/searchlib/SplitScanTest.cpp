@@ -477,6 +477,28 @@ TEST(AreaLanes, EveryWalkFindsWhatTheWalkOneByOneFinds) {
 
 namespace {
 
+// The library's own number of threads leaves the processors that other work keeps busy to it, and
+// always keeps the caller.
+TEST(ScanPool, TheOwnNumberOfThreadsLeavesBusyProcessorsAlone) {
+    struct Case {
+        int processors, online, runnableBesidesCaller, threads;
+    };
+    const Case cases[] = {
+        {8, 8, 0, 8},    // a quiet machine: every processor
+        {16, 16, 0, 8},  // at most eight
+        {8, 8, 3, 5},    // three threads of other work leave five, the caller's included
+        {8, 8, 7, 1},    // every other processor busy: the caller alone
+        {8, 8, 40, 1},   // many more ready to run than processors
+        {4, 8, 2, 4},    // a process bound to four of eight processors
+        {2, 8, 0, 1},    // one or two processors: one thread
+        {8, 8, -1, 8},   // the machine's load unknown: the processors
+        {8, 0, 3, 8},    // the processors online unknown
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zelmot::ScanThreadsFor(c.processors, c.online, c.runnableBesidesCaller), c.threads)
+            << c.processors << " processors, " << c.online << " online, " << c.runnableBesidesCaller << " ready to run";
+}
+
 // The library object ends the pool when the process ends, which may happen from a scan's own
 // progress function (the host closing while a search runs): the helpers must leave the scan to its
 // caller instead of waiting for it, and the scan still counts what it counts. In a process of its
