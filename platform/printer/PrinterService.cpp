@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "PrintSetupForm.h"
 #include "SilentAbort.h"
 #include "SjisLiteral.h"
 #include "TrimBlanks.h"
@@ -210,15 +211,9 @@ void ApplyPrintSetup(PrinterService& service, const PrintSetupChoice& choice) {
 
 void SetPrintSetupDialog(IPrintSetupDialog* dialog) { gSetupDialog = dialog; }
 
-std::unique_ptr<IPrintSetupDialog> MakeQtPrintSetupDialog();  // QtPrinters.cpp
-
 bool ExecutePrintSetup(QWidget* owner) {
-    static std::unique_ptr<IPrintSetupDialog> qtDialog;
-    IPrintSetupDialog* dialog = gSetupDialog;
-    if (!dialog) {
-        if (!qtDialog) qtDialog = MakeQtPrintSetupDialog();
-        dialog = qtDialog.get();
-    }
+    static FormPrintSetupDialog form;
+    IPrintSetupDialog* dialog = gSetupDialog ? gSetupDialog : &form;
     PrinterService& service = Printer();
     const std::optional<PrintSetupChoice> choice = dialog->Choose(service, owner);
     if (!choice) return false;
