@@ -1,8 +1,9 @@
 # Fails with the files that the target `program` leaves out: files of the program folder that the
 # default build makes, library files the program's sources name, and a run script that builds
 # something else. Arguments: BUILD_DIR, SOURCE_DIR, NINJA, OTHERS (file names that are not the
-# program's).
+# program's, separated by commas).
 cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" OTHERS "${OTHERS}")
 
 # The files of the program folder (bin/) and of the stand-ins' folder (standins/, which
 # qv-install-standins copies from) that building target makes or needs, from the build graph (every file
