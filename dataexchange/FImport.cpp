@@ -35,6 +35,7 @@
 #include "IniFile.h"
 #include "MessageBoxService.h"
 #include "QtText.h"
+#include "SaveDialog.h"
 #include "SetOrdVw.h"
 #include "Settings.h"
 #include "SjisLiteral.h"
@@ -94,15 +95,16 @@ TFileImport::TFileImport(QWidget* owner) : QDialog(owner) {
     };
     chooseFile = [this](const QString& folder, const QString& file) -> QString {
         QFileDialog dialog(this);
-        dialog.setNameFilters({U("テキストファイル (*.txt)"), U("ＣＳＶファイル (*.csv)"), U("すべてのファイル (*)")});
+        dialog.setNameFilters(FileFilters());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setDirectory(folder);
         if (!file.isEmpty()) dialog.selectFile(file);
+        GiveFileDialogRoom(dialog);
         // Just below the window's corner, kept inside the work area.
         const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
         QPoint at = pos() + QPoint(15, 15);
-        const QSize size = dialog.sizeHint();
+        const QSize size = dialog.size();
         at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
         at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
         dialog.move(at);
@@ -512,6 +514,11 @@ void TFileImport::edtFileEnter() {
     if (same || LoadSourceFile(name)) {
         if (sgSrc->isEnabled()) sgSrc->setFocus();
     }
+}
+
+QStringList TFileImport::FileFilters() {
+    return {U("テキスト・ＣＳＶファイル (*.txt *.csv)"), U("テキストファイル (*.txt)"), U("ＣＳＶファイル (*.csv)"),
+            U("すべてのファイル (*)")};
 }
 
 void TFileImport::bbtnBrowseFileClick() {

@@ -38,6 +38,9 @@ public:
     static constexpr int kHelpContext = 66;
 
     explicit TFileImport(QWidget* owner);
+    // The filters of the file choice: text and CSV files together first, as most files to import
+    // are one or the other, then each of them and every file.
+    static QStringList FileFilters();
     ~TFileImport() override;
 
     const ImportAssignment& Assignment() const { return assign_; }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -74,7 +75,9 @@ bool IsMouseButtonEvent(QEvent::Type t) {
 }  // namespace
 
 TTntNameDic::TTntNameDic(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    // Past the window manager: a pop-up of its field's form, without a frame, a task-bar button or
+    // the focus, which stays in the field being typed in.
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("TntNameDic"));
@@ -217,10 +220,28 @@ void TTntNameDic::ShowNames(int count) {
             sgNameList->setItem(static_cast<int>(r), static_cast<int>(c), cell);
         }
     }
+    FitColumns();
     Deselect();
     sgNameList->scrollToTop();
     noCandidates_ = false;
     sgNameList->viewport()->update();
+}
+
+void TTntNameDic::FitColumns() {
+    // Each column as wide as its longest text (a long given name such as 太郎左衛門 whole), at
+    // least the design width; the pop-up follows the grid.
+    const QFontMetrics metrics(sgNameList->font());
+    const int least = ScaleByDpi(kColumnWidth, true);
+    const int padding = metrics.averageCharWidth() * 2;
+    int total = 0;
+    for (int c = 0; c < sgNameList->columnCount(); ++c) {
+        int width = c == 0 ? 0 : least;
+        for (int r = 0; r < sgNameList->rowCount(); ++r) width = std::max(width, metrics.horizontalAdvance(CellText(r, c)) + padding);
+        sgNameList->setColumnWidth(c, width);
+        total += width;
+    }
+    sgNameList->setMinimumWidth(total + sgNameList->verticalScrollBar()->sizeHint().width() + 2 * sgNameList->frameWidth());
+    if (isVisible()) resize(sizeHint().width(), height());
 }
 
 void TTntNameDic::SetKind(int kind) {

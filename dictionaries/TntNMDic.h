@@ -80,6 +80,7 @@ private:
     void Highlight(int tag);
     void Select(int row, int column);
     void Deselect();
+    void FitColumns();
     void MoveToRow(int row);
     void Pick(int row, int column);
     int VisibleRows() const;

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTreeView>
 #include <QWidget>
 
 namespace qv {
@@ -12,6 +15,22 @@ namespace {
 ISaveDialog* gInstalled = nullptr;
 
 }  // namespace
+
+void GiveFileDialogRoom(QFileDialog& dialog) {
+    const QWidget* owner = dialog.parentWidget();
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Room for the side bar, a name of some 40 characters and the three detail columns.
+    const QSize wanted(dialog.fontMetrics().averageCharWidth() * 130, dialog.fontMetrics().height() * 30);
+    dialog.resize(wanted.boundedTo(area.size() * 9 / 10).expandedTo(dialog.sizeHint().boundedTo(area.size())));
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
 
 std::optional<SaveDialogAnswer> QtSaveDialog::Run(QWidget* owner, const SaveDialogRequest& request) {
     QFileDialog dialog(owner);
@@ -25,9 +44,10 @@ std::optional<SaveDialogAnswer> QtSaveDialog::Run(QWidget* owner, const SaveDial
     dialog.setNameFilters(filters);
     dialog.setDirectory(request.folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    GiveFileDialogRoom(dialog);
     const QScreen* screen = owner && owner->screen() ? owner->screen() : nullptr;
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize size = dialog.sizeHint();
+    const QSize size = dialog.size();
     QPoint at = request.at;
     at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
     at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace qv {
@@ -37,6 +38,10 @@ class QtSaveDialog final : public ISaveDialog {
 public:
     std::optional<SaveDialogAnswer> Run(QWidget* owner, const SaveDialogRequest& request) override;
 };
+
+// Qt's file dialog opens too narrow for its detail columns: gives it the room for the names with
+// their size, type and date (within the screen), each of those columns as wide as its texts.
+void GiveFileDialogRoom(QFileDialog& dialog);
 
 // The dialog in force: the Qt one unless a test installed another (not owned); nullptr restores it.
 ISaveDialog& CurrentSaveDialog();

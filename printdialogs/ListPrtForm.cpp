@@ -94,7 +94,7 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
     const IniFile ini(SettingsFilePath());
     const TListPrintSettings s = ReadListPrintSettings(ini);
     model_ = std::make_unique<TListPrintModel>(std::move(rows), std::move(listItems), s, Today());
-    printer_ = std::make_unique<TPrinterInfo>(std::filesystem::path(G().gUserPath) / "LstPrint.pi");
+    printer_ = OpenListPrinter(std::filesystem::path(G().gUserPath) / "LstPrint.pi");
 
     auto* v = new QVBoxLayout(this);
     auto* tabs = new QHBoxLayout;

@@ -15,6 +15,20 @@ TListPrintDevice PreviewDevice(const TPrinterInfo& p) {
 
 TListPrintDevice PrinterListPrintJob::Device() const { return TListPrintDevice::From(service_); }
 
+std::unique_ptr<TPrinterInfo> OpenListPrinter(const std::filesystem::path& file) {
+    std::error_code ec;
+    const bool setUp = std::filesystem::exists(file, ec);
+    auto printer = std::make_unique<TPrinterInfo>(file);
+    if (!setUp) {
+        using namespace devmode;
+        SetShort(printer->DevMode, kOrientation, DMORIENT_LANDSCAPE);
+        SetDword(printer->DevMode, kFields, GetDword(printer->DevMode, kFields) | DM_ORIENTATION);
+        printer->Select();
+        printer->ReadCurrentPrinter();
+    }
+    return printer;
+}
+
 ITextMetrics& PrinterListPrintJob::Metrics() { return QtMetrics(); }
 
 void PrinterListPrintJob::SetCopies(int copies) { devmode::SetShort(service_.Settings(), devmode::kCopies, std::int16_t(copies)); }

@@ -2,6 +2,9 @@
 // one the window's TPrinterInfo selected), drawn at its resolution on its printable page.
 #pragma once
 
+#include <filesystem>
+#include <memory>
+
 #include "ListPrtRender.h"
 
 namespace qv {
@@ -12,6 +15,11 @@ class TPrinterInfo;
 // The device figures of a printer the preview draws for: the printable area taken as the physical
 // page less the left and top offsets on both sides.
 TListPrintDevice PreviewDevice(const TPrinterInfo& printer);
+
+// The list printing's printer, kept in file (LstPrint.pi). One the user has never set up prints
+// across the paper: a new user's list has the address list's first columns, 167 half-width
+// characters at 9 points with their gaps, which A4 holds across but not down.
+std::unique_ptr<TPrinterInfo> OpenListPrinter(const std::filesystem::path& file);
 
 class PrinterListPrintJob final : public IListPrintJob {
 public:

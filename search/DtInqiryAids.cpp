@@ -38,6 +38,7 @@
 #include "NumEdit.h"
 #include "ProcessLauncher.h"
 #include "QtText.h"
+#include "SaveDialog.h"
 #include "Settings.h"
 #include "WaitCursor.h"
 #include "FormNames.h"
@@ -405,7 +406,8 @@ void TDataInquiry::AddExtFileClick() {
     dialog.setNameFilter(U("すべてのファイル (*)"));
     dialog.setDirectory(start);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.adjustSize();
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    GiveFileDialogRoom(dialog);
     const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     dialog.move(KeepInsideWorkArea(frameGeometry().topLeft() + QPoint(15, 15), dialog.size(), work));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

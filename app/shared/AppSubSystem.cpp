@@ -15,6 +15,7 @@
 #include "Folders.h"
 #include "ProcessLauncher.h"
 #include "QtText.h"
+#include "SaveDialog.h"
 #include "TrimBlanks.h"
 
 namespace qv {
@@ -158,6 +159,7 @@ bool SelectFolder(fs::path& path, QWidget* owner, const std::string& title, bool
     }
     const fs::path start = SelectFolderStart(path, startInProgramFolder);
     if (!start.empty()) dialog.setDirectory(QString::fromStdString(start.string()));
+    GiveFileDialogRoom(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const fs::path chosen = dialog.selectedFiles().front().toStdString();
     std::error_code ec;

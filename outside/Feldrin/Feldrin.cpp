@@ -11,12 +11,17 @@
 #include <map>
 #include <memory>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +33,7 @@
 
 #include "ImageToolProtocol.h"
 #include "QvApplication.h"
+#include "SaveDialog.h"
 
 namespace {
 
@@ -35,6 +41,31 @@ namespace fs = std::filesystem;
 namespace it = qv::imagetool;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The tool's icon, for its title bar and the task bar: a framed picture of a hill under the sun,
+// drawn at each size a desktop asks for.
+QIcon ToolIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = size / 16.0;
+        const QRectF frame(u * 1, u * 2.5, u * 14, u * 11);
+        p.setPen(QPen(QColor(70, 70, 70), std::max<qreal>(1, u)));
+        p.setBrush(QColor(200, 228, 250));
+        p.drawRoundedRect(frame, u, u);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(245, 190, 40));
+        p.drawEllipse(QPointF(u * 11, u * 6), u * 1.6, u * 1.6);
+        p.setBrush(QColor(70, 150, 70));
+        p.drawPolygon(QPolygonF({QPointF(u * 1.5, u * 13), QPointF(u * 6, u * 7), QPointF(u * 9.5, u * 10.5),
+                                 QPointF(u * 11, u * 9), QPointF(u * 14.5, u * 13)}));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 class ToolWindow {
 public:
@@ -125,6 +156,13 @@ private:
             dialog_ = new QFileDialog(&window_, U("画像の選択"), QString(), U("画像 (*.bmp *.jpg *.jpeg *.BMP *.JPG *.JPEG)"));
             dialog_->setFileMode(QFileDialog::ExistingFile);
             dialog_->setOption(QFileDialog::DontUseNativeDialog);
+            qv::GiveFileDialogRoom(*dialog_);
+            // The dialog is kept for the next choice, hidden: the list of names its name box
+            // offered must go with it, not stay on the screen on its own.
+            QObject::connect(dialog_, &QDialog::finished, &window_, [this] {
+                for (QCompleter* completer : dialog_->findChildren<QCompleter*>())
+                    if (completer->popup()) completer->popup()->hide();
+            });
             QObject::connect(dialog_, &QFileDialog::fileSelected, &window_, [this](const QString& file) {
                 const fs::path picture = fs::path(file.toStdString());
                 if (!it::IsAcceptablePicturePath(picture)) {
@@ -174,6 +212,7 @@ bool AnotherToolRuns(const fs::path& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    app.setWindowIcon(ToolIcon());
     // The file dialog is Qt's own: its buttons and labels speak Japanese like the program's.
     qv::InstallQtTranslation(app);
     const fs::path path = it::SocketPath();

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include "QtText.h"
+#include "SaveDialog.h"
 #include "SilentAbort.h"
 #include "SjisLiteral.h"
 #include "TempFiles.h"
@@ -29,9 +30,15 @@ QString PathText(const std::filesystem::path& p) { return QString::fromStdString
 class QtPdfFileChooser final : public IPdfFileChooser {
 public:
     std::optional<std::filesystem::path> Choose(const std::filesystem::path& suggested) override {
-        QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("名前を付けて保存"), PathText(suggested),
-                                                    QStringLiteral("PDF ファイル (*.pdf)"));
-        if (name.isEmpty()) return std::nullopt;
+        QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("名前を付けて保存"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(QStringLiteral("PDF ファイル (*.pdf)"));
+        dialog.setDirectory(PathText(suggested.parent_path()));
+        dialog.selectFile(PathText(suggested.filename()));
+        GiveFileDialogRoom(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        QString name = dialog.selectedFiles().front();
         if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
         return std::filesystem::path(name.toStdString());
     }
@@ -113,7 +120,9 @@ PageGeometry PdfPrinterDevice::Geometry(const DevModeRecord& dm) const {
 std::filesystem::path SuggestedPdfPath(const std::string& folderUtf8, const std::string& titleCp932) {
     QString folder = QString::fromStdString(folderUtf8);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // A documents folder the desktop names but never made would send the dialog to the process's
+    // working folder.
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     QString name = TrimBlanks(FromCp932(titleCp932));
     for (QChar& c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20) c = u'_';

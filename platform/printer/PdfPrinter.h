@@ -54,7 +54,8 @@ private:
     std::filesystem::path output_;
 };
 
-// The suggested file of a job: folder (the documents folder when empty or gone), the title with
+// The suggested file of a job: folder (the documents folder when empty or gone, the home folder
+// when there is no documents folder either), the title with
 // characters that cannot be in a file name replaced, ".pdf".
 std::filesystem::path SuggestedPdfPath(const std::string& folderUtf8, const std::string& titleCp932);
 

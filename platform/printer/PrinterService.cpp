@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "PrintSetupForm.h"
 #include "QtPrinters.h"
 #include "SilentAbort.h"
 #include "SjisLiteral.h"
@@ -210,12 +211,8 @@ void ApplyPrintSetup(PrinterService& service, const PrintSetupChoice& choice) {
 void SetPrintSetupDialog(IPrintSetupDialog* dialog) { gSetupDialog = dialog; }
 
 bool ExecutePrintSetup(QWidget* owner) {
-    static std::unique_ptr<IPrintSetupDialog> qtDialog;
-    IPrintSetupDialog* dialog = gSetupDialog;
-    if (!dialog) {
-        if (!qtDialog) qtDialog = MakeQtPrintSetupDialog();
-        dialog = qtDialog.get();
-    }
+    static FormPrintSetupDialog form;
+    IPrintSetupDialog* dialog = gSetupDialog ? gSetupDialog : &form;
     PrinterService& service = Printer();
     const std::optional<PrintSetupChoice> choice = dialog->Choose(service, owner);
     if (!choice) return false;

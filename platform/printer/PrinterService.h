@@ -144,7 +144,7 @@ public:
 void ApplyPrintSetup(PrinterService& service, const PrintSetupChoice& choice);
 // Runs the program's setup dialog on Printer(); true when the user confirmed.
 bool ExecutePrintSetup(QWidget* owner);
-// Installs the setup dialog (nullptr: the Qt dialog); the object must outlive its installation.
+// Installs the setup dialog (nullptr: the program's own, PrintSetupForm.h); the object must outlive its installation.
 void SetPrintSetupDialog(IPrintSetupDialog* dialog);
 
 }  // namespace qv

@@ -1,10 +1,9 @@
-// The system's printer queues (CUPS, through Qt's printer list), the program's printer object over
-// them and the PDF printer, and the setup dialog (Qt's print dialog).
+// The system's printer queues (CUPS, through Qt's printer list) and the program's printer object
+// over them and the PDF printer.
 #include "QtPrinters.h"
 
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -118,50 +117,6 @@ private:
     std::vector<PaperSize> papers_;
 };
 
-class QtPrintSetupDialog final : public IPrintSetupDialog {
-public:
-    std::optional<PrintSetupChoice> Choose(const PrinterService& service, QWidget* owner) override {
-        QPrinter printer(QPrinter::HighResolution);
-        const int current = service.PrinterIndex();
-        const bool pdf = service.Device(current).Name() == PdfPrinterName();
-        if (pdf)
-            printer.setOutputFormat(QPrinter::PdfFormat);
-        else
-            printer.setPrinterName(FromCp932(service.Device(current).Name()));
-        const DevModeRecord& dm = *service.GetPrinter().handle;
-        PaperExtent paper = SelectedPaper(dm, service.Device(current).Papers());
-        const bool landscape = GetShort(dm, kOrientation) == DMORIENT_LANDSCAPE;
-        if (landscape) std::swap(paper.width, paper.length);
-        printer.setPageSize(PageSizeOf(paper.width, paper.length));
-        printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer.setCopyCount(std::max<int>(1, GetShort(dm, kCopies)));
-
-        QPrintDialog dialog(&printer, owner);
-        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-
-        PrintSetupChoice choice;
-        choice.printer = service.DefaultIndex();
-        const std::string chosen = printer.outputFormat() == QPrinter::PdfFormat ? PdfPrinterName() : ToCp932(printer.printerName());
-        const std::vector<std::string> names = service.Printers();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == chosen) choice.printer = int(i);
-        const QPageLayout layout = printer.pageLayout();
-        choice.orientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-        const PaperCode* code = FindPaperCode(layout.pageSize().id());
-        if (code) {
-            choice.paperCode = code->code;
-        } else {
-            const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-            choice.paperCode = DMPAPER_USER;
-            choice.width = int(std::lround(mm.width() * 10));
-            choice.length = int(std::lround(mm.height() * 10));
-        }
-        choice.copies = printer.copyCount();
-        return choice;
-    }
-};
-
 }  // namespace
 
 std::unique_ptr<PrinterService> MakeSystemPrinterService() {
@@ -178,7 +133,5 @@ std::unique_ptr<PrinterService> MakeSystemPrinterService() {
     devices.push_back(std::make_unique<PdfPrinterDevice>());
     return std::make_unique<PrinterService>(std::move(devices), defaultIndex);
 }
-
-std::unique_ptr<IPrintSetupDialog> MakeQtPrintSetupDialog() { return std::make_unique<QtPrintSetupDialog>(); }
 
 }  // namespace qv

@@ -1,6 +1,5 @@
 // What the printer object takes from Qt: the system's printer queues with the PDF printer after
-// them, and Qt's print dialog as the setup dialog. The printer object makes them when no test has
-// given its own.
+// them. The printer object makes them when no test has given its own.
 #pragma once
 
 #include <memory>
@@ -12,7 +11,5 @@ namespace qv {
 // The system's queues (the PDF printer's own queue left out) and the PDF printer, the system's
 // default printer chosen, or the PDF printer when there is none.
 std::unique_ptr<PrinterService> MakeSystemPrinterService();
-
-std::unique_ptr<IPrintSetupDialog> MakeQtPrintSetupDialog();
 
 }  // namespace qv

@@ -349,3 +349,25 @@ TEST(ConstantInput, BlankTextEndsWithCancel) {
 
 }  // namespace
 }  // namespace qv
+
+#include <QRegularExpression>
+
+namespace {
+
+// The names a filter of the file choice shows.
+bool FilterShows(const QString& filter, const QString& name) {
+    const QString patterns = filter.section(u'(', -1).chopped(1);
+    for (const QString& p : patterns.split(u' ', Qt::SkipEmptyParts))
+        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch()) return true;
+    return false;
+}
+
+TEST(ImportFileChoice, TheFirstFilterShowsTextAndCsvFiles) {
+    const QStringList filters = qv::TFileImport::FileFilters();
+    ASSERT_FALSE(filters.isEmpty());
+    for (const char* name : {"顧客.csv", "顧客.txt"}) EXPECT_TRUE(FilterShows(filters.front(), QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(FilterShows(filters.front(), QStringLiteral("顧客.xlsx")));
+    EXPECT_TRUE(FilterShows(filters.back(), QStringLiteral("顧客.xlsx")));
+}
+
+}  // namespace

@@ -18,8 +18,8 @@ inline std::string BinFolder() {
     return bin ? std::string(bin) + "/" : std::string();
 }
 
-// Surnames サトウ (two), サトミ, スズキ; seven given names ハナコ, one ヒロシ; a given name too long
-// for the 12-byte items.
+// Surnames サトウ (two), サトミ, スズキ; seven given names ハナコ, one ヒロシ, one long タロウザエモン;
+// a given name too long for the 12-byte items.
 inline std::string NameData() {
     return text::Sjis(
         "# Tessaly 1\n"
@@ -32,6 +32,7 @@ inline std::string NameData() {
         "N\tM\tﾊﾅｺ\t葉菜子\n"
         "N\tM\tﾋﾛｼ\t博\n"
         "N\tM\tﾋﾛｼ\t長い長い長い名\n"
+        "N\tM\tﾀﾛｳｻﾞｴﾓﾝ\t太郎左衛門\n"
         "N\tS\tｻﾄｳ\t佐藤\n"
         "N\tS\tｻﾄｳ\t佐東\n"
         "N\tS\tｻﾄﾐ\t里見\n"

@@ -6,6 +6,7 @@
 // window closes the pop-up within 150 ms.
 #include "TntNMDic.h"
 
+#include <QLayout>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -298,3 +299,30 @@ TEST_F(NamePopupOpener, AHideRequestOrNoCandidatesCloseThePopup) {
 
 }  // namespace
 }  // namespace qv
+
+namespace {
+
+// Every name is shown whole, each column as wide as its texts (a five-character given name too),
+// and the pop-up is no window of its own for the window manager: no task-bar button, no focus.
+TEST_F(NamePopup, ColumnsShowTheirNamesWholeInAPopupWithoutATaskBarButton) {
+    for (const char* reading : {"ﾀﾛｳｻﾞｴﾓﾝ", "ﾊﾅｺ"}) {
+        SCOPED_TRACE(reading);
+        ShowFor(reading, 1);
+        const QFontMetrics metrics(dic->sgNameList->font());
+        int total = 0;
+        for (int c = 0; c < dic->sgNameList->columnCount(); ++c) {
+            total += dic->sgNameList->columnWidth(c);
+            for (int r = 0; r < dic->sgNameList->rowCount(); ++r)
+                EXPECT_LT(metrics.horizontalAdvance(dic->CellText(r, c)), dic->sgNameList->columnWidth(c))
+                    << dic->CellText(r, c).toStdString();
+        }
+        dic->adjustSize();
+        dic->layout()->activate();
+        EXPECT_LE(total, dic->sgNameList->viewport()->width());
+    }
+    EXPECT_TRUE(dic->windowFlags().testFlag(Qt::BypassWindowManagerHint));
+    EXPECT_TRUE(dic->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(dic->parentWidget(), &owner);
+}
+
+}  // namespace

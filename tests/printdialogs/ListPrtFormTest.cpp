@@ -541,8 +541,9 @@ TEST_F(ListPrintWindow, PrintGateMessages) {
     EXPECT_FALSE(Ini().ReadString("LIST PRINT LAYOUT", "ItemNo", "").empty());
 }
 
-// On a first start after postcards were printed the list starts from the printer's own paper, and
-// a postcard chosen by a print editor while the window is open does not reach the list's job.
+// On a first start after postcards were printed the list starts from the printer's own paper (across,
+// as a list printer never set up does), and a postcard chosen by a print editor while the window is
+// open does not reach the list's job.
 TEST_F(ListPrintWindow, PrintsOnItsOwnPaperWhateverAPrintEditorLeft) {
     Settings("[LIST PRINT]\r\nDataSelect=2\r\n");
     auto postcards = [&] {
@@ -559,7 +560,10 @@ TEST_F(ListPrintWindow, PrintsOnItsOwnPaperWhateverAPrintEditorLeft) {
     EXPECT_EQ(w->PrintList(), 1);
     ASSERT_EQ(device->jobs.size(), 1u);
     EXPECT_EQ(devmode::GetShort(device->jobs[0].settings, devmode::kPaperSize), DMPAPER_A4);
-    const PageGeometry a4 = device->Geometry(device->Defaults());
+    DevModeRecord across = device->Defaults();
+    devmode::SetShort(across, devmode::kOrientation, devmode::DMORIENT_LANDSCAPE);
+    const PageGeometry a4 = device->Geometry(across);
+    EXPECT_GT(a4.pageWidth, a4.pageHeight);
     EXPECT_EQ(device->jobs[0].pages[0].Size(), QSize(a4.pageWidth, a4.pageHeight));
     EXPECT_EQ(PaperCodeOfFile(tmp.path() / "user/LstPrint.pi"), DMPAPER_A4);
     EXPECT_EQ(PaperCodeOfFile(tmp.path() / "user/Layout.pi"), DMPAPER_JAPANESE_POSTCARD);
@@ -568,7 +572,7 @@ TEST_F(ListPrintWindow, PrintsOnItsOwnPaperWhateverAPrintEditorLeft) {
 // Columns wider than the page: said before printing, naming the first column cut, with "No" the
 // default; printed anyway, the completion does not claim the columns left out.
 TEST_F(ListPrintWindow, ColumnsWiderThanThePageAreToldBeforePrinting) {
-    Settings("[LIST PRINT LAYOUT]\r\nItemNo=1,16,11,21\r\nItemSize=4,20,60,60\r\nItemAlign=0,0,0,0\r\n"
+    Settings("[LIST PRINT LAYOUT]\r\nItemNo=1,16,11,21\r\nItemSize=4,20,120,120\r\nItemAlign=0,0,0,0\r\n"
              "[LIST PRINT]\r\nDataSelect=2\r\n");
     auto w = Open(3);
     box.QueueAnswer(IDNO);

@@ -451,3 +451,76 @@ TEST(ListPrtPage, FramingLines) {
 }
 
 }  // namespace
+
+#include "AdrsListDefs.h"
+#include "ListPrtSettings.h"
+#include "IniFile.h"
+#include "PdfPrinter.h"
+#include "PrinterListPrintJob.h"
+#include "PrtInfo.h"
+#include "TempDir.h"
+
+namespace {
+
+// The print items of the columns a new user's address list shows.
+std::vector<int> DefaultListItems() {
+    const TAdrsListSettings settings = DefaultListSettings(96);
+    std::vector<int> items;
+    for (int slot : ShownColumns(settings))
+        items.push_back(AdrsListColumn(settings.Columns[std::size_t(slot)].Item)->PrintItem);
+    return items;
+}
+
+// A new user's first list: the template the window starts with (the address list's layout), the
+// stored settings' defaults, and the list printer as it comes without LstPrint.pi (the PDF printer,
+// A4), measured with the installed fonts. It must print every column, 名前 the last of them.
+TEST(ListPrtFirstList, PrintsEveryColumnOnTheNewUsersPaper) {
+    TempDir dir;
+    InstallFontSubstitutes();
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<PdfPrinterDevice>());
+    PrinterService service(std::move(devices), 0);
+    ScopedPrinterService scoped(service);
+
+    const TItemFormats formats = BuildItemFormats();
+    TListTemplates templates;
+    templates.Load(dir.path(), dir.path(), DefaultListItems(), {}, formats);
+    ASSERT_EQ(templates.Custom.front().Name, ListLayoutName());
+    const TListPrintColumns columns = templates.Custom.front().Columns;
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(GetHeading(columns.back().Item, formats), Sjis("名前"));
+    const TLayoutInfo layout = ReadListPrintSettings(IniFile(dir.path() / "none.ini", "")).Layout;
+
+    // A printer the user set up keeps its orientation; a new one prints across A4.
+    struct Case {
+        const char* what;
+        std::optional<std::int16_t> stored;
+        int orientation;
+        bool whole;
+    } cases[] = {
+        {"never set up", std::nullopt, 2, true},
+        {"set up across", devmode::DMORIENT_LANDSCAPE, 2, true},
+        {"set up down", devmode::DMORIENT_PORTRAIT, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = dir.path() / (std::string(c.what) + ".pi");
+        if (c.stored) {
+            service.SetPrinterIndex(0);
+            service.SetPrinter(service.GetPrinter().device, service.GetPrinter().driver, service.GetPrinter().port, nullptr);
+            TPrinterInfo setUp(file);
+            devmode::SetShort(setUp.DevMode, devmode::kOrientation, *c.stored);
+            setUp.Save();
+        }
+        const std::unique_ptr<TPrinterInfo> printer = OpenListPrinter(file);
+        EXPECT_EQ(printer->GetOrientation(), c.orientation);
+        int error = 0;
+        std::string paper;
+        printer->GetPaperName(error, paper);
+        EXPECT_EQ(paper, Sjis("A4"));
+        const int fit = ColumnsThatFit(layout, columns, TListPrintDevice::From(service), QtMetrics());
+        EXPECT_EQ(fit == int(columns.size()), c.whole) << fit << " of " << columns.size();
+    }
+}
+
+}  // namespace

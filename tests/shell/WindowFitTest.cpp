@@ -72,6 +72,7 @@
 #include "NoriMain.h"
 #include "NoriSel.h"
 #include "PaperRecords.h"
+#include "PrintSetupForm.h"
 #include "ProgramWindows.h"
 #include "ProAtlas.h"
 #include "PrtMenu.h"
@@ -294,6 +295,7 @@ const std::vector<WindowCase>& Cases() {
         {"TSenderSettingDialog", [](Windows& w) -> QWidget* {
              return new TSenderSettingDialog(nullptr, nullptr, Owned(w));
          }},
+        {"TPrintSetupForm", [](Windows& w) -> QWidget* { return new TPrintSetupForm(Printer(), Owned(w)); }},
     };
     return cases;
 }
@@ -320,7 +322,7 @@ std::set<std::string> WindowClassesInSources() {
     const std::regex base(R"(public\s+(?:\w+::)*(\w+))");
     std::map<std::string, std::vector<std::string>> bases;
     for (const char* folder : {"app", "dictionaries", "search", "maplinks", "printmodel", "printdialogs", "editors",
-                               "dataexchange", "searchlib"}) {
+                               "dataexchange", "searchlib", "platform"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / folder)) {
             const auto ext = entry.path().extension();
             if (ext != ".h" && ext != ".cpp") continue;

@@ -206,8 +206,48 @@ TEST(PdfPrinter, SuggestedFileName) {
     EXPECT_EQ(SuggestedPdfPath(folder, "a/b\\c"), dir.path() / "a_b_c.pdf");
     EXPECT_EQ(SuggestedPdfPath(folder, ".."), dir.path() / "印刷.pdf");
     EXPECT_EQ(SuggestedPdfPath(folder, "  "), dir.path() / "印刷.pdf");
-    const auto documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
-    EXPECT_EQ(SuggestedPdfPath((dir.path() / "gone").string(), "x").parent_path(), std::filesystem::path(documents));
+    // A folder that is gone: TheSaveDialogStartsInTheDocumentsFolderOrTheLastOne.
+}
+
+// The save dialog of a PDF starts in the folder the last job went to, else in the desktop's
+// documents folder, else in the home folder: never in the working folder the program was started
+// from (a source checkout for ./run.sh).
+TEST(PdfPrinter, TheSaveDialogStartsInTheDocumentsFolderOrTheLastOne) {
+    TempDir home;
+    struct Env {
+        const char* name;
+        QByteArray saved;
+        bool had;
+    } env[] = {{"HOME", {}, false}, {"XDG_CONFIG_HOME", {}, false}};
+    for (Env& e : env) {
+        e.had = qEnvironmentVariableIsSet(e.name);
+        e.saved = qgetenv(e.name);
+    }
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / ".config").string()));
+    const std::filesystem::path documents = home.path() / "Documents", last = home.path() / "PDF";
+    std::filesystem::create_directories(last);
+    struct Case {
+        const char* what;
+        bool documentsExist;
+        std::string stored;
+        std::filesystem::path folder;
+    } cases[] = {
+        {"first job", true, "", documents},
+        {"after a job", true, last.string(), last},
+        {"the last folder was removed", true, (home.path() / "gone").string(), documents},
+        {"no documents folder", false, "", home.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.documentsExist) std::filesystem::create_directories(documents);
+        else std::filesystem::remove_all(documents);
+        EXPECT_EQ(SuggestedPdfPath(c.stored, "x").parent_path(), c.folder);
+    }
+    for (const Env& e : env) {
+        if (e.had) qputenv(e.name, e.saved);
+        else qunsetenv(e.name);
+    }
 }
 
 TEST(PdfPrinter, DriverCorrectsWhatItCannotPrint) {
@@ -337,26 +377,111 @@ TEST(ThisMachinesPrinters, ThePdfPrinterIsAlwaysThere) {
 
 }  // namespace
 
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include "PrintSetupForm.h"
 
 namespace {
 
-TEST(QtPrintDialog, OffersThePdfPrinterInJapanese) {
+QStringList ComboItems(const QComboBox& box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+    return items;
+}
+
+// Every caption of the dialog: a word in Latin letters ("Advanced", "Options") would be a text
+// the user cannot read in the program's language.
+QStringList LatinCaptions(const QWidget& form) {
+    QStringList latin;
+    const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    auto check = [&](const QString& text) {
+        if (text.contains(word)) latin << text;
+    };
+    check(form.windowTitle());
+    for (const QLabel* l : form.findChildren<QLabel*>()) check(l->text());
+    for (const QAbstractButton* b : form.findChildren<QAbstractButton*>()) check(b->text());
+    for (const QGroupBox* g : form.findChildren<QGroupBox*>()) check(g->title());
+    return latin;
+}
+
+TEST(PrintSetupForm, ListsThePdfPrinterChosenByDefaultInJapanese) {
+    // A machine without printer queues: the PDF printer alone, the default.
+    PdfService pdfOnly;
+    // A machine with a queue that is not the default.
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    auto queue = std::make_unique<FakePrinterDevice>();
+    queue->name = "Office";
+    devices.push_back(std::move(queue));
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<FixedChooser>()));
+    PrinterService withQueue(std::move(devices), 1);
+    withQueue.SetPrinterIndex(-1);
+
+    struct Case {
+        const char* name;
+        PrinterService& service;
+        QStringList printers;
+    } cases[] = {
+        {"PDF printer alone", *pdfOnly.service, {FromCp932(PdfPrinterName())}},
+        {"with a queue", withQueue, {QStringLiteral("Office"), FromCp932(PdfPrinterName())}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintSetupForm form(c.service, nullptr);
+        const auto* printers = form.findChild<QComboBox*>(QStringLiteral("cbxPrinter"));
+        ASSERT_NE(printers, nullptr);
+        EXPECT_EQ(ComboItems(*printers), c.printers);
+        EXPECT_EQ(printers->currentText(), FromCp932(PdfPrinterName()));
+        EXPECT_EQ(LatinCaptions(form), QStringList());
+        const auto* papers = form.findChild<QComboBox*>(QStringLiteral("cbxPaper"));
+        ASSERT_NE(papers, nullptr);
+        EXPECT_GT(papers->count(), 1);
+        EXPECT_EQ(form.Choice().paperCode, DMPAPER_A4);
+        EXPECT_EQ(form.Choice().printer, c.service.PrinterIndex());
+    }
+}
+
+TEST(PrintSetupForm, TheControlsMakeTheChoice) {
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<FakePrinterDevice>());
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<FixedChooser>()));
+    PrinterService service(std::move(devices), 1);
+    ScopedPrinterService scoped(service);
+    service.SetPrinterIndex(1);
+    DevModeRecord& dm = service.Settings();
+    SetShort(dm, kOrientation, DMORIENT_LANDSCAPE);
+    SetShort(dm, kCopies, 4);
+    SetShort(dm, kPaperSize, DMPAPER_JAPANESE_POSTCARD);
+
+    TPrintSetupForm form(service, nullptr);
+    PrintSetupChoice choice = form.Choice();
+    EXPECT_EQ(choice.printer, 1);
+    EXPECT_EQ(choice.orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(choice.copies, 4);
+    EXPECT_EQ(choice.paperCode, DMPAPER_JAPANESE_POSTCARD);
+
+    // Another printer keeps the paper it has too; portrait and two copies are taken as set.
+    form.findChild<QComboBox*>(QStringLiteral("cbxPrinter"))->setCurrentIndex(0);
+    form.findChild<QRadioButton*>(QStringLiteral("rbPortrait"))->setChecked(true);
+    form.findChild<QSpinBox*>(QStringLiteral("edtCopies"))->setValue(2);
+    choice = form.Choice();
+    EXPECT_EQ(choice.printer, 0);
+    EXPECT_EQ(choice.paperCode, DMPAPER_JAPANESE_POSTCARD);
+    EXPECT_EQ(choice.orientation, DMORIENT_PORTRAIT);
+    EXPECT_EQ(choice.copies, 2);
+    ApplyPrintSetup(service, choice);
+    EXPECT_EQ(service.PrinterIndex(), 0);
+    EXPECT_EQ(service.Copies(), 2);
+}
+
+TEST(QtTranslation, QtsOwnTextsAreJapanese) {
     ASSERT_TRUE(qv::InstallQtTranslation(*qApp)) << "install the Debian package qt6-translations-l10n";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
-    QPrinter printer;
-    QPrintDialog dialog(&printer);
-    dialog.show();
-    // On a machine without any printer queue the list still holds the PDF printer, under the
-    // name the program gives it.
-    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-    ASSERT_NE(printers, nullptr);
-    QStringList items;
-    for (int i = 0; i < printers->count(); ++i) items << printers->itemText(i);
-    dialog.hide();
-    EXPECT_TRUE(items.contains(qv::FromCp932(qv::PdfPrinterName()))) << items.join(" | ").toStdString();
 }
 
 }  // namespace
