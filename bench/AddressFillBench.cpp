@@ -9,14 +9,14 @@
 
 #include <QApplication>
 
-#include "AddressFill.h"
-#include "AddressFillWindow.h"
-#include "BenchSupport.h"
-#include "EditorDoubles.h"
-#include "LayoutForm.h"
-#include "SenderFill.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "editors/AddressFill.h"
+#include "editors/AddressFillWindow.h"
+#include "bench/BenchSupport.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/LayoutForm.h"
+#include "editors/SenderFill.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace fs = std::filesystem;
 using namespace qv;

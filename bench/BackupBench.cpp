@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "BkupDat.h"
-#include "DBInfo.h"
-#include "RestDat.h"
-#include "SampleBook.h"
-#include "Settings.h"
+#include "dataexchange/BkupDat.h"
+#include "app/books/DBInfo.h"
+#include "dataexchange/RestDat.h"
+#include "tools/samplebook/SampleBook.h"
+#include "app/settings/Settings.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 
 #include <QCoreApplication>
 
-#include "BarRect.h"
-#include "BenchSupport.h"
-#include "SjisLiteral.h"
+#include "printmodel/BarRect.h"
+#include "bench/BenchSupport.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace fs = std::filesystem;
 using namespace qv;

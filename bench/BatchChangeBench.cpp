@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "BatchChg.h"
-#include "DBInfo.h"
-#include "SampleBook.h"
-#include "SjisLiteral.h"
-#include "Table.h"
+#include "entry/BatchChg.h"
+#include "app/books/DBInfo.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
 
 namespace fs = std::filesystem;
 using qv::table::Table;

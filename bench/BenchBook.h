@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "BenchSupport.h"
-#include "DBInfo.h"
-#include "NarrowDown.h"
-#include "SampleBook.h"
-#include "SjisLiteral.h"
+#include "bench/BenchSupport.h"
+#include "app/books/DBInfo.h"
+#include "app/books/NarrowDown.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv::bench {
 

@@ -8,14 +8,14 @@
 
 #include <QApplication>
 
-#include "BenchSupport.h"
-#include "EditorBenchLayout.h"
-#include "EditorCanvas.h"
-#include "EditorDoubles.h"
-#include "ImageUtils.h"
-#include "LayoutForm.h"
-#include "PaintPanel.h"
-#include "Settings.h"
+#include "bench/BenchSupport.h"
+#include "bench/EditorBenchLayout.h"
+#include "editors/EditorCanvas.h"
+#include "editors/testing/EditorDoubles.h"
+#include "printmodel/ImageUtils.h"
+#include "editors/LayoutForm.h"
+#include "app/widgets/PaintPanel.h"
+#include "app/settings/Settings.h"
 
 using namespace qv;
 using namespace qv::bench;

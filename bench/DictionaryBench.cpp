@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "AdrsDicClass.h"
-#include "ConAdrsDicClass.h"
-#include "Folders.h"
-#include "KanaAdrsDic.h"
-#include "KykbnDicClass.h"
-#include "PosDicClass.h"
-#include "Sokelt.h"
+#include "dictionaries/AdrsDicClass.h"
+#include "dictionaries/ConAdrsDicClass.h"
+#include "platform/Folders.h"
+#include "dictionaries/KanaAdrsDic.h"
+#include "dictionaries/KykbnDicClass.h"
+#include "dictionaries/PosDicClass.h"
+#include "dictionaries/Sokelt.h"
 
 namespace {
 

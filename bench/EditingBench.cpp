@@ -9,11 +9,11 @@
 
 #include <QApplication>
 
-#include "Arrange.h"
-#include "CanvasInput.h"
-#include "EditorClipboard.h"
-#include "EditorBenchLayout.h"
-#include "UndoReplay.h"
+#include "editors/Arrange.h"
+#include "editors/CanvasInput.h"
+#include "editors/EditorClipboard.h"
+#include "bench/EditorBenchLayout.h"
+#include "editors/document/UndoReplay.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace qv;

@@ -1,11 +1,11 @@
-#include "EditorBenchLayout.h"
+#include "bench/EditorBenchLayout.h"
 
 #include <string>
 
 #include <QImage>
 
-#include "ImageUtils.h"
-#include "PrintDocument.h"
+#include "printmodel/ImageUtils.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

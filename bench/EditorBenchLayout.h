@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "PaperRecords.h"
+#include "printdialogs/paper/PaperRecords.h"
 
 namespace qv {
 

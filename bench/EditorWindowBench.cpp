@@ -8,12 +8,12 @@
 
 #include <QApplication>
 
-#include "DesignForm.h"
-#include "EditorDoubles.h"
-#include "LabelForm.h"
-#include "LayoutForm.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "editors/DesignForm.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/LabelForm.h"
+#include "editors/LayoutForm.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace qv;

@@ -14,15 +14,15 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchSupport.h"
-#include "DBInfo.h"
-#include "EntryEditorModel.h"
-#include "EntrySaving.h"
-#include "FieldCipher.h"
-#include "RecordAccess.h"
-#include "SampleBook.h"
-#include "SjisLiteral.h"
-#include "Table.h"
+#include "bench/BenchSupport.h"
+#include "app/books/DBInfo.h"
+#include "entry/EntryEditorModel.h"
+#include "entry/saving/EntrySaving.h"
+#include "app/shared/FieldCipher.h"
+#include "app/books/RecordAccess.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
 
 namespace fs = std::filesystem;
 using qv::table::Table;

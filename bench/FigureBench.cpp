@@ -20,11 +20,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "BenchSupport.h"
-#include "Canvas.h"
-#include "FigureRect.h"
-#include "PrinterMetrics.h"
-#include "Resample.h"
+#include "bench/BenchSupport.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/FigureRect.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "printmodel/Resample.h"
 
 namespace fs = std::filesystem;
 

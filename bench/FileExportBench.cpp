@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <random>
 
-#include "BenchBook.h"
-#include "FExportModel.h"
-#include "LineFile.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
+#include "bench/BenchBook.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "platform/LineFile.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
 
 int main(int argc, char** argv) {
     using namespace qv;

@@ -35,21 +35,21 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "Collation.h"
-#include "ConAdrsDicClass.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "FExportModel.h"
-#include "FieldCipher.h"
-#include "Folders.h"
-#include "HisInfo.h"
-#include "ImportRun.h"
-#include "LineFile.h"
-#include "SampleBook.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "WidthConvert.h"
+#include "bench/BenchSupport.h"
+#include "platform/table/Collation.h"
+#include "dictionaries/ConAdrsDicClass.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/Folders.h"
+#include "app/bookdata/HisInfo.h"
+#include "dataexchange/textmodel/ImportRun.h"
+#include "platform/LineFile.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/text/WidthConvert.h"
 
 extern char** environ;
 

@@ -15,19 +15,19 @@
 
 #include <QApplication>
 
-#include "AddressRect.h"
-#include "AppSubFont.h"
-#include "Cp932Wide.h"
-#include "DevMode.h"
-#include "DsnPrt.h"
-#include "EditorDoubles.h"
-#include "FigureRect.h"
-#include "LayoutPrintJob.h"
-#include "NameRect.h"
-#include "PdfPrinter.h"
-#include "PosRect.h"
-#include "PrintPreview.h"
-#include "PrinterService.h"
+#include "printmodel/AddressRect.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/printer/DevMode.h"
+#include "printdialogs/DsnPrt.h"
+#include "editors/testing/EditorDoubles.h"
+#include "printmodel/FigureRect.h"
+#include "editors/LayoutPrintJob.h"
+#include "printmodel/NameRect.h"
+#include "platform/printer/PdfPrinter.h"
+#include "printmodel/PosRect.h"
+#include "editors/PrintPreview.h"
+#include "platform/printer/PrinterService.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -20,16 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "AdrsListDefs.h"
-#include "BookCopy.h"
-#include "DBInfo.h"
-#include "NarrowDown.h"
-#include "RecordAccess.h"
-#include "RowIndex.h"
-#include "BenchBook.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/books/BookCopy.h"
+#include "app/books/DBInfo.h"
+#include "app/books/NarrowDown.h"
+#include "app/books/RecordAccess.h"
+#include "app/books/RowIndex.h"
+#include "bench/BenchBook.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
 
 namespace fs = std::filesystem;
 using namespace qv::bench;

@@ -15,11 +15,11 @@
 
 #include <QGuiApplication>
 
-#include "Cp932.h"
-#include "DateTime.h"
-#include "ListPrtRender.h"
-#include "PdfListPrintJob.h"
-#include "Settings.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/DateTime.h"
+#include "printdialogs/ListPrtRender.h"
+#include "tests/printdialogs/PdfListPrintJob.h"
+#include "app/settings/Settings.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

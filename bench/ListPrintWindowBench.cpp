@@ -13,12 +13,12 @@
 
 #include <QApplication>
 
-#include "Cp932.h"
-#include "LPPrevw.h"
-#include "ListPrtForm.h"
-#include "PdfPrinter.h"
-#include "PrinterService.h"
-#include "Settings.h"
+#include "platform/text/Cp932.h"
+#include "printdialogs/LPPrevw.h"
+#include "printdialogs/ListPrtForm.h"
+#include "platform/printer/PdfPrinter.h"
+#include "platform/printer/PrinterService.h"
+#include "app/settings/Settings.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

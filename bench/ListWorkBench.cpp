@@ -25,16 +25,16 @@
 #include <string>
 #include <vector>
 
-#include "AdrsListDefs.h"
-#include "BookCopy.h"
-#include "DBInfo.h"
-#include "DeleteEntries.h"
-#include "LongWork.h"
-#include "RowIndex.h"
-#include "BenchBook.h"
-#include "Settings.h"
-#include "Table.h"
-#include "WordSch.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/books/BookCopy.h"
+#include "app/books/DBInfo.h"
+#include "app/books/DeleteEntries.h"
+#include "platform/LongWork.h"
+#include "app/books/RowIndex.h"
+#include "bench/BenchBook.h"
+#include "app/settings/Settings.h"
+#include "platform/table/Table.h"
+#include "app/listtools/WordSch.h"
 
 namespace fs = std::filesystem;
 using namespace qv::bench;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "BenchSupport.h"
-#include "CtgryLst.h"
-#include "DBInfo.h"
-#include "SearchNames.h"
-#include "Table.h"
+#include "bench/BenchSupport.h"
+#include "search/CtgryLst.h"
+#include "app/books/DBInfo.h"
+#include "search/SearchNames.h"
+#include "platform/table/Table.h"
 
 using namespace qv;
 

@@ -7,10 +7,10 @@
 
 #include <QApplication>
 
-#include "EditorBenchLayout.h"
-#include "EditorDoubles.h"
-#include "ObjectCommands.h"
-#include "PrintDocument.h"
+#include "bench/EditorBenchLayout.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/ObjectCommands.h"
+#include "editors/document/PrintDocument.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace qv;

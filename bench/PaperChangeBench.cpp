@@ -7,12 +7,12 @@
 
 #include <QApplication>
 
-#include "BenchSupport.h"
-#include "EditorBenchLayout.h"
-#include "ImageUtils.h"
-#include "MessageBoxService.h"
-#include "PaperChange.h"
-#include "Settings.h"
+#include "bench/BenchSupport.h"
+#include "bench/EditorBenchLayout.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/MessageBoxService.h"
+#include "editors/PaperChange.h"
+#include "app/settings/Settings.h"
 
 using namespace qv;
 

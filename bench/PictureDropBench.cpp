@@ -10,13 +10,13 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Canvas.h"
-#include "DisplayList.h"
-#include "IllustRect.h"
-#include "PictureCommands.h"
-#include "PrintDocument.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/DisplayList.h"
+#include "printmodel/IllustRect.h"
+#include "editors/PictureCommands.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace qv;

@@ -30,22 +30,22 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "AddressRect.h"
-#include "BarRect.h"
-#include "AppSubFont.h"
-#include "NameRect.h"
-#include "Cp932Wide.h"
-#include "DBInfo.h"
-#include "DevMode.h"
-#include "PdfPrinter.h"
-#include "DesignPage.h"
-#include "Emf.h"
-#include "MaskShapes.h"
-#include "MessagePage.h"
-#include "PosRect.h"
-#include "PrinterService.h"
-#include "SampleBook.h"
-#include "Table.h"
+#include "printmodel/AddressRect.h"
+#include "printmodel/BarRect.h"
+#include "app/shared/AppSubFont.h"
+#include "printmodel/NameRect.h"
+#include "platform/text/Cp932Wide.h"
+#include "app/books/DBInfo.h"
+#include "platform/printer/DevMode.h"
+#include "platform/printer/PdfPrinter.h"
+#include "tests/printmodel/DesignPage.h"
+#include "platform/stream/Emf.h"
+#include "tools/masks/MaskShapes.h"
+#include "tests/printmodel/MessagePage.h"
+#include "printmodel/PosRect.h"
+#include "platform/printer/PrinterService.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/table/Table.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -9,11 +9,11 @@
 
 #include <QApplication>
 
-#include "EditorBenchLayout.h"
-#include "MessageBoxService.h"
-#include "PrintDataFile.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "bench/EditorBenchLayout.h"
+#include "platform/MessageBoxService.h"
+#include "editors/document/PrintDataFile.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace qv;

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <map>
 
-#include "BenchSupport.h"
-#include "Folders.h"
-#include "SchOutput.h"
-#include "SearchData.h"
-#include "Zelmot17.h"
-#include "dirgen/Generator.h"
+#include "bench/BenchSupport.h"
+#include "platform/Folders.h"
+#include "search/SchOutput.h"
+#include "bench/SearchData.h"
+#include "dictionaries/Zelmot17.h"
+#include "tools/dirgen/Generator.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 // when a target is missed, else 0.
 //
 // FOLDER defaults to bench-data beside the program folder (build/bench-data).
-#include "SearchData.h"
+#include "bench/SearchData.h"
 
-#include "dirgen/Generator.h"
-#include "SjisLiteral.h"
-#include "ZelmotRecords.h"
+#include "tools/dirgen/Generator.h"
+#include "platform/text/SjisLiteral.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,12 +1,12 @@
-#include "SearchData.h"
+#include "bench/SearchData.h"
 
-#include "dirgen/Generator.h"
-#include "dirgen/SampleDirectory.h"
+#include "tools/dirgen/Generator.h"
+#include "tools/dirgen/SampleDirectory.h"
 
-#include "CorpAffix.h"
-#include "Cp932.h"
-#include "SjisLiteral.h"
-#include "WidthTable.h"
+#include "searchlib/CorpAffix.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/WidthTable.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

@@ -19,7 +19,7 @@
 // with an index on number and one on area (which covers a count by area).
 #pragma once
 
-#include "dirgen/Profiles.h"
+#include "tools/dirgen/Profiles.h"
 
 #include <cstdint>
 #include <filesystem>

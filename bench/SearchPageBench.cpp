@@ -14,15 +14,15 @@
 #include <cstring>
 #include <vector>
 
-#include "NoAreas.h"
-#include "BenchSupport.h"
-#include "CtgrySch.h"
-#include "Folders.h"
-#include "SchCtgryThred.h"
-#include "SearchData.h"
-#include "Settings.h"
-#include "Zelmot17.h"
-#include "dirgen/Generator.h"
+#include "tests/search/NoAreas.h"
+#include "bench/BenchSupport.h"
+#include "search/CtgrySch.h"
+#include "platform/Folders.h"
+#include "search/SchCtgryThred.h"
+#include "bench/SearchData.h"
+#include "app/settings/Settings.h"
+#include "dictionaries/Zelmot17.h"
+#include "tools/dirgen/Generator.h"
 
 namespace {
 

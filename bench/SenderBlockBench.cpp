@@ -12,14 +12,14 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Canvas.h"
-#include "DisplayList.h"
-#include "EditorDoubles.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "SenderBlockFill.h"
-#include "SjisLiteral.h"
-#include "TextMetrics.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/DisplayList.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "editors/SenderBlockFill.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/draw/TextMetrics.h"
 
 using Clock = std::chrono::steady_clock;
 using namespace qv;

@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "BenchBook.h"
-#include "BenchSupport.h"
-#include "DBInfo.h"
+#include "bench/BenchBook.h"
+#include "bench/BenchSupport.h"
+#include "app/books/DBInfo.h"
 
 extern char** environ;
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "DBInfo.h"
-#include "SampleBook.h"
-#include "Table.h"
+#include "app/books/DBInfo.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/table/Table.h"
 
 namespace fs = std::filesystem;
 using qv::table::Table;

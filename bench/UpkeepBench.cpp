@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "BenchSupport.h"
-#include "BkupDat.h"
-#include "CnvAdPos.h"
-#include "CnvKykbn.h"
-#include "DBInfo.h"
-#include "DateTime.h"
-#include "Mergers.h"
-#include "PosDicClass.h"
-#include "SampleBook.h"
-#include "Settings.h"
-#include "Table.h"
+#include "bench/BenchSupport.h"
+#include "dataexchange/BkupDat.h"
+#include "dataexchange/CnvAdPos.h"
+#include "dataexchange/CnvKykbn.h"
+#include "app/books/DBInfo.h"
+#include "platform/table/DateTime.h"
+#include "tools/addconv/Mergers.h"
+#include "dictionaries/PosDicClass.h"
+#include "tools/samplebook/SampleBook.h"
+#include "app/settings/Settings.h"
+#include "platform/table/Table.h"
 
 namespace fs = std::filesystem;
 using qv::bench::Clock;

@@ -1,4 +1,4 @@
-#include "BkupDat.h"
+#include "dataexchange/BkupDat.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -13,21 +13,21 @@
 
 #include <system_error>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "DestinationWork.h"
-#include "DirData.h"
-#include "EnterKey.h"
-#include "Folders.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/DestinationWork.h"
+#include "app/install/DirData.h"
+#include "app/shared/EnterKey.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

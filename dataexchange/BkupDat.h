@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "AdrsFolders.h"
-#include "FileSets.h"
+#include "app/books/AdrsFolders.h"
+#include "dataexchange/FileSets.h"
 
 class QGridLayout;
 class QHBoxLayout;

@@ -1,4 +1,4 @@
-#include "CnvAdPos.h"
+#include "dataexchange/CnvAdPos.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,21 +10,21 @@
 #include <cctype>
 #include <exception>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "BkupDat.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "DicCodes.h"
-#include "LibraryLoader.h"
-#include "MessageBoxService.h"
-#include "PosDicClass.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TrimBlanks.h"
-#include "UpkeepRows.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "dataexchange/BkupDat.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "outside/dictdata/DicCodes.h"
+#include "platform/LibraryLoader.h"
+#include "platform/MessageBoxService.h"
+#include "dictionaries/PosDicClass.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/text/TrimBlanks.h"
+#include "dataexchange/UpkeepRows.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

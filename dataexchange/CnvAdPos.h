@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "DateTime.h"
-#include "HurmidaApi.h"
-#include "OptDat.h"
-#include "SelvarnApi.h"
+#include "platform/table/DateTime.h"
+#include "outside/Hurmida/HurmidaApi.h"
+#include "dataexchange/OptDat.h"
+#include "outside/Selvarn/SelvarnApi.h"
 
 class QProgressBar;
 class QPushButton;

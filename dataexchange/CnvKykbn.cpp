@@ -1,4 +1,4 @@
-#include "CnvKykbn.h"
+#include "dataexchange/CnvKykbn.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <exception>
 
-#include "AppSubMsgBox.h"
-#include "BkupDat.h"
-#include "DBInfo.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TelRewrite.h"
-#include "UpkeepRows.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "dataexchange/BkupDat.h"
+#include "app/books/DBInfo.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "dataexchange/textmodel/TelRewrite.h"
+#include "dataexchange/UpkeepRows.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DateTime.h"
-#include "OptDat.h"
+#include "platform/table/DateTime.h"
+#include "dataexchange/OptDat.h"
 
 class QProgressBar;
 class QPushButton;

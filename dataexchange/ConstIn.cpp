@@ -1,4 +1,4 @@
-#include "ConstIn.h"
+#include "dataexchange/ConstIn.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "EnterKey.h"
-#include "FormNames.h"
-#include "ImeMode.h"
-#include "QtText.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/EnterKey.h"
+#include "app/shared/FormNames.h"
+#include "app/shared/ImeMode.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

@@ -1,14 +1,14 @@
-#include "DataExchangeForms.h"
+#include "dataexchange/DataExchangeForms.h"
 
-#include "CnvAdPos.h"
-#include "CnvKykbn.h"
-#include "FImport.h"
-#include "FImportRun.h"
-#include "FExport.h"
-#include "MExport.h"
-#include "ListWindowForms.h"
-#include "OptDat.h"
-#include "RestDat.h"
+#include "dataexchange/CnvAdPos.h"
+#include "dataexchange/CnvKykbn.h"
+#include "dataexchange/FImport.h"
+#include "dataexchange/FImportRun.h"
+#include "dataexchange/FExport.h"
+#include "dataexchange/MExport.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "dataexchange/OptDat.h"
+#include "dataexchange/RestDat.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ExportFrame.h"
+#include "dataexchange/ExportFrame.h"
 
 #include <array>
 
@@ -10,13 +10,13 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "AdrsList.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "EnterKey.h"
-#include "IniFile.h"
-#include "Settings.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/EnterKey.h"
+#include "platform/IniFile.h"
+#include "app/settings/Settings.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <QGroupBox>
 
-#include "ListWindowRows.h"
-#include "RecordRange.h"
+#include "app/listwindow/ListWindowRows.h"
+#include "app/shared/RecordRange.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "FExpPw.h"
+#include "dataexchange/FExpPw.h"
 
 #include <fstream>
 #include <iterator>
@@ -12,17 +12,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "EnterKey.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
-#include "FormNames.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/EnterKey.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 using text::Sjis;

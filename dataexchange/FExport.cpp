@@ -1,4 +1,4 @@
-#include "FExport.h"
+#include "dataexchange/FExport.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,26 +20,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AdrsList.h"
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "DestinationWork.h"
-#include "EnterKey.h"
-#include "FExpPw.h"
-#include "FExportCipher.h"
-#include "FieldCipher.h"
-#include "IniFile.h"
-#include "LineFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SaveDialog.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/DestinationWork.h"
+#include "app/shared/EnterKey.h"
+#include "dataexchange/FExpPw.h"
+#include "dataexchange/FExportCipher.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/IniFile.h"
+#include "platform/LineFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/SaveDialog.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 using text::Sjis;

@@ -11,10 +11,10 @@
 
 #include <QWidget>
 
-#include "DestFile.h"
-#include "ExportFrame.h"
-#include "FExportModel.h"
-#include "ListWindowForms.h"
+#include "entry/DestFile.h"
+#include "dataexchange/ExportFrame.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "app/listwindow/ListWindowForms.h"
 
 class QCheckBox;
 class QProgressBar;

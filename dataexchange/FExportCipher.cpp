@@ -1,4 +1,4 @@
-#include "FExportCipher.h"
+#include "dataexchange/FExportCipher.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,12 +9,12 @@
 
 #include <openssl/crypto.h>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "Nirasko.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "dataexchange/Nirasko.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace fs = std::filesystem;

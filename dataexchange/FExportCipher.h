@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "NiraskoApi.h"
-#include "TempFiles.h"
+#include "outside/Nirasko/NiraskoApi.h"
+#include "platform/tempfiles/TempFiles.h"
 
 class QWidget;
 

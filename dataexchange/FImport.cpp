@@ -1,4 +1,4 @@
-#include "FImport.h"
+#include "dataexchange/FImport.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,21 +25,21 @@
 
 #include <filesystem>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "ConstIn.h"
-#include "EnterKey.h"
-#include "FormNames.h"
-#include "ImeMode.h"
-#include "ImportGrids.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SaveDialog.h"
-#include "SetOrdVw.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "dataexchange/ConstIn.h"
+#include "app/shared/EnterKey.h"
+#include "app/shared/FormNames.h"
+#include "app/shared/ImeMode.h"
+#include "dataexchange/ImportGrids.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/SaveDialog.h"
+#include "dataexchange/SetOrdVw.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

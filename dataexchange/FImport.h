@@ -16,8 +16,8 @@
 #include <functional>
 #include <optional>
 
-#include "ImportAssignment.h"
-#include "ImportSource.h"
+#include "dataexchange/textmodel/ImportAssignment.h"
+#include "dataexchange/textmodel/ImportSource.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "FImportRun.h"
+#include "dataexchange/FImportRun.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,18 +9,18 @@
 #include <exception>
 #include <memory>
 
-#include "AppSubMsgBox.h"
-#include "BkupDat.h"
-#include "ConAdrsDicClass.h"
-#include "DBInfo.h"
-#include "FImport.h"
-#include "FieldCipher.h"
-#include "ImportRun.h"
-#include "MessageBoxService.h"
-#include "RecordAccess.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "dataexchange/BkupDat.h"
+#include "dictionaries/ConAdrsDicClass.h"
+#include "app/books/DBInfo.h"
+#include "dataexchange/FImport.h"
+#include "app/shared/FieldCipher.h"
+#include "dataexchange/textmodel/ImportRun.h"
+#include "platform/MessageBoxService.h"
+#include "app/books/RecordAccess.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

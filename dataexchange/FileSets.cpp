@@ -1,4 +1,4 @@
-#include "FileSets.h"
+#include "dataexchange/FileSets.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,16 +10,16 @@
 #include <memory>
 #include <system_error>
 
-#include "AdrsFolders.h"
-#include "DBInfo.h"
-#include "FdIo.h"
-#include "FileLock.h"
-#include "FileOpen.h"
-#include "Folders.h"
-#include "Table.h"
-#include "SjisLiteral.h"
-#include "TableError.h"
-#include "TempFiles.h"
+#include "app/books/AdrsFolders.h"
+#include "app/books/DBInfo.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/table/FileLock.h"
+#include "platform/FileOpen.h"
+#include "platform/Folders.h"
+#include "platform/table/Table.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/TableError.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ImportGrids.h"
+#include "dataexchange/ImportGrids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,13 +13,13 @@
 
 #include <optional>
 
-#include "AppSubMsgBox.h"
-#include "EnterKey.h"
-#include "FImport.h"
-#include "FormNames.h"
-#include "ImeMode.h"
-#include "ImportAssignment.h"
-#include "QtText.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/EnterKey.h"
+#include "dataexchange/FImport.h"
+#include "app/shared/FormNames.h"
+#include "app/shared/ImeMode.h"
+#include "dataexchange/textmodel/ImportAssignment.h"
+#include "platform/QtText.h"
 
 namespace qv {
 namespace {

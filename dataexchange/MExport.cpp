@@ -1,4 +1,4 @@
-#include "MExport.h"
+#include "dataexchange/MExport.h"
 
 #include <unordered_map>
 
@@ -10,25 +10,25 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "AdrsList.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "AtlsMate.h"
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "DBInfo.h"
-#include "DestFile.h"
-#include "EnterKey.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "SaveDialog.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempFiles.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "maplinks/AtlsMate.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "app/books/DBInfo.h"
+#include "entry/DestFile.h"
+#include "app/shared/EnterKey.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/SaveDialog.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 using text::Sjis;

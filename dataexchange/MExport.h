@@ -13,8 +13,8 @@
 
 #include <QWidget>
 
-#include "ExportFrame.h"
-#include "ListWindowForms.h"
+#include "dataexchange/ExportFrame.h"
+#include "app/listwindow/ListWindowForms.h"
 
 class QProgressBar;
 class QPushButton;

@@ -1,13 +1,13 @@
-#include "Nirasko.h"
+#include "dataexchange/Nirasko.h"
 
 #include <memory>
 #include <string>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "LibraryLoader.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/LibraryLoader.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

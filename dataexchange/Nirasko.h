@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "NiraskoApi.h"
+#include "outside/Nirasko/NiraskoApi.h"
 
 class QWidget;
 

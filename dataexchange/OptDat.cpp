@@ -1,4 +1,4 @@
-#include "OptDat.h"
+#include "dataexchange/OptDat.h"
 
 #include <QDialog>
 
@@ -13,18 +13,18 @@
 
 #include <exception>
 
-#include "AdrsList.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "BkupDat.h"
-#include "DBInfo.h"
-#include "EnterKey.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "WaitCursor.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "dataexchange/BkupDat.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/EnterKey.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "ListWindowForms.h"
+#include "app/listwindow/ListWindowForms.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "RestDat.h"
+#include "dataexchange/RestDat.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,22 +15,22 @@
 #include <optional>
 #include <system_error>
 
-#include "AdrsList.h"
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "DirData.h"
-#include "EnterKey.h"
-#include "Folders.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "app/listwindow/AdrsList.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "app/install/DirData.h"
+#include "app/shared/EnterKey.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

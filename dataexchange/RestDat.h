@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "AdrsFolders.h"
-#include "BkupDat.h"
-#include "ListWindowForms.h"
+#include "app/books/AdrsFolders.h"
+#include "dataexchange/BkupDat.h"
+#include "app/listwindow/ListWindowForms.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "SetOrdVw.h"
+#include "dataexchange/SetOrdVw.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -6,9 +6,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "ImeMode.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/ImeMode.h"
 
 namespace qv {
 

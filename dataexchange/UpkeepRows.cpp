@@ -1,11 +1,11 @@
-#include "UpkeepRows.h"
+#include "dataexchange/UpkeepRows.h"
 
 #include <sqlite3.h>
 
 #include <stdexcept>
 
-#include "Table.h"
-#include "TableError.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "DateTime.h"
+#include "platform/table/DateTime.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "AdrsDicClass.h"
+#include "dictionaries/AdrsDicClass.h"
 
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "DicCapacity.h"
-#include "SjisLiteral.h"
-#include "Sokelt.h"
-#include "TrimBlanks.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "dictionaries/DicCapacity.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/Sokelt.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 namespace {

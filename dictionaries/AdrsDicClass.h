@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DicLibrary.h"
-#include "KodunaApi.h"
+#include "dictionaries/DicLibrary.h"
+#include "outside/Koduna/KodunaApi.h"
 
 namespace qv {
 

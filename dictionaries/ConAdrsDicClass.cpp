@@ -1,8 +1,8 @@
-#include "ConAdrsDicClass.h"
+#include "dictionaries/ConAdrsDicClass.h"
 
-#include "SjisLiteral.h"
-#include "Sokelt.h"
-#include "TrimBlanks.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/Sokelt.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 namespace {

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "ConAdrsResult.h"
-#include "DicLibrary.h"
-#include "TirvaneApi.h"
+#include "dictionaries/records/ConAdrsResult.h"
+#include "dictionaries/DicLibrary.h"
+#include "outside/Tirvane/TirvaneApi.h"
 
 namespace qv {
 

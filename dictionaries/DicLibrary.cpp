@@ -1,11 +1,11 @@
-#include "DicLibrary.h"
+#include "dictionaries/DicLibrary.h"
 
 #include <filesystem>
 
-#include "AppSubText.h"
-#include "Folders.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
+#include "app/shared/AppSubText.h"
+#include "platform/Folders.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

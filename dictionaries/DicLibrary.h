@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DicCodes.h"
-#include "LibraryLoader.h"
+#include "outside/dictdata/DicCodes.h"
+#include "platform/LibraryLoader.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "DicSch.h"
+#include "dictionaries/DicSch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,17 +18,17 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "DirData.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "TelHyphen.h"
-#include "WaitCursor.h"
-#include "table/Table.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "app/install/DirData.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "app/shared/TelHyphen.h"
+#include "platform/WaitCursor.h"
+#include "platform/table/Table.h"
 
 namespace qv {
 

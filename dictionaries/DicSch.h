@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "DicSchLookup.h"
+#include "dictionaries/DicSchLookup.h"
 
 class QCheckBox;
 class QLabel;

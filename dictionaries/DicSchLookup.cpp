@@ -1,18 +1,18 @@
-#include "DicSchLookup.h"
+#include "dictionaries/DicSchLookup.h"
 
 #include <algorithm>
 
-#include "AdrsDicClass.h"
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "DicLibrary.h"
-#include "IniFile.h"
-#include "KykbnDicClass.h"
-#include "PosDicClass.h"
-#include "QtText.h"
-#include "TelHyphen.h"
-#include "Zelmot17.h"
-#include "table/Table.h"
+#include "dictionaries/AdrsDicClass.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "dictionaries/DicLibrary.h"
+#include "platform/IniFile.h"
+#include "dictionaries/KykbnDicClass.h"
+#include "dictionaries/PosDicClass.h"
+#include "platform/QtText.h"
+#include "app/shared/TelHyphen.h"
+#include "dictionaries/Zelmot17.h"
+#include "platform/table/Table.h"
 
 namespace qv {
 

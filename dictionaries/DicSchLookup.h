@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "EntryFills.h"
-#include "TrimBlanks.h"
-#include "ZelmotRecords.h"
+#include "entry/EntryFills.h"
+#include "platform/text/TrimBlanks.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
-#include "EntryDictionaries.h"
+#include "dictionaries/EntryDictionaries.h"
 
 #include <memory>
 
-#include "ConAdrsDicClass.h"
-#include "EntryFills.h"
+#include "dictionaries/ConAdrsDicClass.h"
+#include "entry/EntryFills.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "KanaAdrsDic.h"
+#include "dictionaries/KanaAdrsDic.h"
 
-#include "DicCapacity.h"
-#include "SjisLiteral.h"
+#include "dictionaries/DicCapacity.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DicLibrary.h"
-#include "PamuroApi.h"
+#include "dictionaries/DicLibrary.h"
+#include "outside/Pamuro/PamuroApi.h"
 
 namespace qv {
 

@@ -1,15 +1,15 @@
-#include "KykbnDicClass.h"
+#include "dictionaries/KykbnDicClass.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "TrimBlanks.h"
-#include "DicCapacity.h"
-#include "SjisLiteral.h"
-#include "Sokelt.h"
-#include "TelHyphen.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/TrimBlanks.h"
+#include "dictionaries/DicCapacity.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/Sokelt.h"
+#include "app/shared/TelHyphen.h"
 
 namespace qv {
 namespace {

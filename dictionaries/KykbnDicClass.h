@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DicLibrary.h"
-#include "LunaroApi.h"
+#include "dictionaries/DicLibrary.h"
+#include "outside/Lunaro/LunaroApi.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "NMDEdit.h"
+#include "dictionaries/NMDEdit.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QTextCharFormat>
 
-#include "NameReading.h"
-#include "QtText.h"
+#include "dictionaries/NameReading.h"
+#include "platform/QtText.h"
 
 namespace qv {
 namespace {

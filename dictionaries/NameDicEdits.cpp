@@ -1,11 +1,11 @@
-#include "NameDicEdits.h"
+#include "dictionaries/NameDicEdits.h"
 
 #include <QPointer>
 #include <QVariant>
 
-#include "NameEdit.h"
-#include "TntNMDEdit.h"
-#include "TntNMDic.h"
+#include "entry/NameEdit.h"
+#include "dictionaries/TntNMDEdit.h"
+#include "dictionaries/TntNMDic.h"
 
 namespace qv {
 

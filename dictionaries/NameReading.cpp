@@ -1,10 +1,10 @@
-#include "NameReading.h"
+#include "dictionaries/NameReading.h"
 
 #include <cstring>
 
-#include "Cp932.h"
-#include "QtText.h"
-#include "WidthConvert.h"
+#include "platform/text/Cp932.h"
+#include "platform/QtText.h"
+#include "platform/text/WidthConvert.h"
 
 namespace qv {
 namespace {

@@ -1,11 +1,11 @@
-#include "PosDicClass.h"
+#include "dictionaries/PosDicClass.h"
 
 #include <cstring>
 
-#include "AppSubText.h"
-#include "DicCapacity.h"
-#include "SjisLiteral.h"
-#include "Sokelt.h"
+#include "app/shared/AppSubText.h"
+#include "dictionaries/DicCapacity.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/Sokelt.h"
 
 namespace qv {
 namespace {

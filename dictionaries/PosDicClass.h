@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DicLibrary.h"
-#include "MebrixApi.h"
+#include "dictionaries/DicLibrary.h"
+#include "outside/Mebrix/MebrixApi.h"
 
 namespace qv {
 

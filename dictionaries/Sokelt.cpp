@@ -1,14 +1,14 @@
-#include "Sokelt.h"
+#include "dictionaries/Sokelt.h"
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
-#include "AppInfo.h"
-#include "LibraryLoader.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "platform/LibraryLoader.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "SokeltApi.h"
+#include "outside/Sokelt/SokeltApi.h"
 
 namespace qv {
 
@@ -53,4 +53,4 @@ void ApplySokelt(Record& r, const TSokeltRecord& s, bool texts);
 
 }  // namespace qv
 
-#include "SokeltApply.h"
+#include "dictionaries/SokeltApply.h"

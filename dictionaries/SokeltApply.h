@@ -1,7 +1,7 @@
 // The template part of Sokelt.h.
 #pragma once
 
-#include "DicLibrary.h"
+#include "dictionaries/DicLibrary.h"
 
 namespace qv {
 

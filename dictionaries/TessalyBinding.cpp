@@ -1,9 +1,9 @@
-#include "TessalyBinding.h"
+#include "dictionaries/TessalyBinding.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "LibraryLoader.h"
+#include "platform/LibraryLoader.h"
 
 namespace qv {
 

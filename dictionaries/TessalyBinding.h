@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TessalyApi.h"
+#include "outside/Tessaly/TessalyApi.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "TntNMDEdit.h"
+#include "dictionaries/TntNMDEdit.h"
 
 namespace qv {
 

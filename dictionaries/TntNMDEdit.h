@@ -2,7 +2,7 @@
 // of NMDEdit.h, and it takes the name picked in the name pop-up.
 #pragma once
 
-#include "NMDEdit.h"
+#include "dictionaries/NMDEdit.h"
 
 namespace qv {
 

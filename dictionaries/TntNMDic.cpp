@@ -1,4 +1,4 @@
-#include "TntNMDic.h"
+#include "dictionaries/TntNMDic.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,11 +21,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppSubMsgBox.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "TntNMDEdit.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "dictionaries/TntNMDEdit.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -13,8 +13,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "NMDEdit.h"
-#include "TessalyBinding.h"
+#include "dictionaries/NMDEdit.h"
+#include "dictionaries/TessalyBinding.h"
 
 class QLabel;
 class QRadioButton;

@@ -1,4 +1,4 @@
-#include "Zelmot17.h"
+#include "dictionaries/Zelmot17.h"
 
 #include <array>
 #include <cstring>
@@ -8,11 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#include "AppInfo.h"
-#include "LibraryLoader.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
+#include "platform/AppInfo.h"
+#include "platform/LibraryLoader.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 namespace {

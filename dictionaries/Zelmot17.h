@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ZelmotRecords.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 namespace qv {
 

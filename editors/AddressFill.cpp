@@ -1,10 +1,10 @@
-#include "AddressFill.h"
+#include "editors/AddressFill.h"
 
-#include "AppSubText.h"
-#include "Cp932Wide.h"
-#include "PrintDocument.h"
-#include "Settings.h"
-#include "TelHyphen.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932Wide.h"
+#include "editors/document/PrintDocument.h"
+#include "app/settings/Settings.h"
+#include "app/shared/TelHyphen.h"
 
 namespace qv {
 

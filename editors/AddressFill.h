@@ -16,10 +16,10 @@
 
 #include <QDate>
 
-#include "BarRect.h"
-#include "DataFormSetting.h"
-#include "EditorContracts.h"
-#include "FrameSet.h"
+#include "printmodel/BarRect.h"
+#include "platform/stream/DataFormSetting.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/FrameSet.h"
 
 namespace qv {
 

@@ -1,17 +1,17 @@
-#include "AddressFillWindow.h"
+#include "editors/AddressFillWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 
-#include "AdrsList.h"
-#include "DataModuleTable.h"
-#include "EditorCanvas.h"
-#include "EditorWindow.h"
-#include "ProgramServices.h"
-#include "QtText.h"
-#include "SenderFill.h"
+#include "app/listwindow/AdrsList.h"
+#include "editors/DataModuleTable.h"
+#include "editors/EditorCanvas.h"
+#include "editors/EditorWindow.h"
+#include "editors/ProgramServices.h"
+#include "platform/QtText.h"
+#include "editors/SenderFill.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 // program's list window, tables and clock serve the window unless a test hands in its own.
 #pragma once
 
-#include "AddressFill.h"
-#include "SenderFill.h"
+#include "editors/AddressFill.h"
+#include "editors/SenderFill.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
-#include "Arrange.h"
+#include "editors/Arrange.h"
 
 #include <algorithm>
 
-#include "EditGeometry.h"
-#include "UndoReplay.h"
+#include "editors/EditGeometry.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

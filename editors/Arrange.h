@@ -4,7 +4,7 @@
 // modified; the window repaints.
 #pragma once
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "CanvasEditing.h"
+#include "editors/CanvasEditing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,12 +8,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "CanvasInput.h"
-#include "EditorCanvas.h"
-#include "EditorWindow.h"
-#include "LimitedScrollBox.h"
-#include "PaintPanel.h"
-#include "QtText.h"
+#include "editors/CanvasInput.h"
+#include "editors/EditorCanvas.h"
+#include "editors/EditorWindow.h"
+#include "printmodel/LimitedScrollBox.h"
+#include "app/widgets/PaintPanel.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

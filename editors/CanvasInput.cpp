@@ -1,8 +1,8 @@
-#include "CanvasInput.h"
+#include "editors/CanvasInput.h"
 
 #include <algorithm>
 
-#include "UndoReplay.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 
 #include <Qt>
 
-#include "EditGeometry.h"
-#include "PrintDocument.h"
+#include "editors/EditGeometry.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "DataModuleTable.h"
+#include "editors/DataModuleTable.h"
 
-#include "Table.h"
+#include "platform/table/Table.h"
 
 namespace qv {
 

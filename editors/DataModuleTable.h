@@ -2,8 +2,8 @@
 // and closes through the module's reference counts, walks and finds rows on the primary index.
 #pragma once
 
-#include "DBInfo.h"
-#include "EditorContracts.h"
+#include "app/books/DBInfo.h"
+#include "printdialogs/core/EditorContracts.h"
 
 namespace qv {
 

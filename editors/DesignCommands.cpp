@@ -1,4 +1,4 @@
-#include "DesignCommands.h"
+#include "editors/DesignCommands.h"
 
 #include <algorithm>
 
@@ -6,13 +6,13 @@
 #include <QComboBox>
 #include <QObject>
 
-#include "AddressFillWindow.h"
-#include "DesignForm.h"
-#include "EditorActions.h"
-#include "QtText.h"
-#include "SenderFill.h"
-#include "SjisLiteral.h"
-#include "UndoReplay.h"
+#include "editors/AddressFillWindow.h"
+#include "editors/DesignForm.h"
+#include "editors/EditorActions.h"
+#include "platform/QtText.h"
+#include "editors/SenderFill.h"
+#include "platform/text/SjisLiteral.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "EditorContracts.h"
-#include "NewObjectPlacement.h"
-#include "PrintDocument.h"
-#include "SenderBlockFill.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/NewObjectPlacement.h"
+#include "editors/document/PrintDocument.h"
+#include "editors/SenderBlockFill.h"
 
 namespace qv {
 

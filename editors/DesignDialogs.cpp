@@ -2,12 +2,12 @@
 // centred on the editor.
 #include <QDialog>
 
-#include "AddressFillWindow.h"
-#include "AppSubMsgBox.h"
-#include "BackImageDialog.h"
-#include "PictureCommands.h"
-#include "ProgramDialogs.h"
-#include "SenderSettingDialog.h"
+#include "editors/AddressFillWindow.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "printdialogs/BackImageDialog.h"
+#include "editors/PictureCommands.h"
+#include "editors/ProgramDialogs.h"
+#include "printdialogs/SenderSettingDialog.h"
 
 namespace qv {
 

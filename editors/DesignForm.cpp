@@ -1,9 +1,9 @@
-#include "DesignForm.h"
+#include "editors/DesignForm.h"
 
-#include "PaperChange.h"
-#include "PaperLoad.h"
-#include "AddressFillWindow.h"
-#include "DesignCommands.h"
+#include "editors/PaperChange.h"
+#include "editors/document/PaperLoad.h"
+#include "editors/AddressFillWindow.h"
+#include "editors/DesignCommands.h"
 
 namespace qv {
 

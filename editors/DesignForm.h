@@ -1,7 +1,7 @@
 // The message-side design editor (文面印刷).
 #pragma once
 
-#include "EditorWindow.h"
+#include "editors/EditorWindow.h"
 
 namespace qv {
 

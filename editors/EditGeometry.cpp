@@ -1,10 +1,10 @@
-#include "EditGeometry.h"
+#include "editors/EditGeometry.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "AppSubText.h"
-#include "DrawRect.h"
+#include "app/shared/AppSubText.h"
+#include "printmodel/DrawRect.h"
 
 namespace qv {
 

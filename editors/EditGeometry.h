@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "LayoutStream.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

@@ -1,12 +1,12 @@
-#include "EditingInstall.h"
+#include "editors/EditingInstall.h"
 
 #include <QWidget>
 
-#include "Arrange.h"
-#include "EditorClipboard.h"
-#include "EditorWindow.h"
-#include "QtText.h"
-#include "UndoReplay.h"
+#include "editors/Arrange.h"
+#include "editors/EditorClipboard.h"
+#include "editors/EditorWindow.h"
+#include "platform/QtText.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "EditorActions.h"
+#include "editors/EditorActions.h"
 
 #include <initializer_list>
 

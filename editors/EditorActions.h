@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "EditorSettings.h"
+#include "editors/document/EditorSettings.h"
 
 namespace qv {
 

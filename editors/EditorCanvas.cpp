@@ -1,5 +1,5 @@
 // The editors' view settings, the card's place and scale on screen, and the widgets that show it.
-#include "EditorCanvas.h"
+#include "editors/EditorCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,22 +14,22 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "EditGeometry.h"
-#include "EditorActions.h"
-#include "Canvas.h"
-#include "EditorWindow.h"
-#include "ImageUtils.h"
-#include "IniFile.h"
-#include "LimitedScrollBox.h"
-#include "LytPrtRules.h"
-#include "PaintPanel.h"
-#include "QtText.h"
-#include "Resample.h"
-#include "ViewRectList.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "editors/EditGeometry.h"
+#include "editors/EditorActions.h"
+#include "platform/draw/Canvas.h"
+#include "editors/EditorWindow.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/IniFile.h"
+#include "printmodel/LimitedScrollBox.h"
+#include "printdialogs/core/LytPrtRules.h"
+#include "app/widgets/PaintPanel.h"
+#include "platform/QtText.h"
+#include "printmodel/Resample.h"
+#include "editors/ViewRectList.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

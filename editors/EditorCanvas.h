@@ -40,8 +40,8 @@
 #include <QRegion>
 #include <QSize>
 
-#include "EditorSettings.h"
-#include "PrintDocument.h"
+#include "editors/document/EditorSettings.h"
+#include "editors/document/PrintDocument.h"
 
 class QAction;
 class QComboBox;

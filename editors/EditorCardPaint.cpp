@@ -1,13 +1,13 @@
 // The editors' card as it is painted (objects, grid, selection, print range), the fixed frames'
 // place in the drawing order and the turn of a layout by 180 degrees.
-#include "EditorCanvas.h"
+#include "editors/EditorCanvas.h"
 
 #include <algorithm>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "EditGeometry.h"
-#include "LytPrtRules.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "editors/EditGeometry.h"
+#include "printdialogs/core/LytPrtRules.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "EditorClipboard.h"
+#include "editors/EditorClipboard.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "EditGeometry.h"
-#include "Settings.h"
-#include "UndoReplay.h"
+#include "editors/EditGeometry.h"
+#include "app/settings/Settings.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // byte and its stream. The system clipboard is never touched.
 #pragma once
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

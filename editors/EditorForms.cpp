@@ -1,10 +1,10 @@
-#include "EditorForms.h"
+#include "editors/EditorForms.h"
 
-#include "DesignForm.h"
-#include "LabelForm.h"
-#include "LayoutForm.h"
-#include "ListWindowForms.h"
-#include "PrintDataFile.h"
+#include "editors/DesignForm.h"
+#include "editors/LabelForm.h"
+#include "editors/LayoutForm.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "editors/document/PrintDataFile.h"
 
 namespace qv {
 

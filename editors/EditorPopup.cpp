@@ -1,4 +1,4 @@
-#include "EditorPopup.h"
+#include "editors/EditorPopup.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "EditorSettings.h"
+#include "editors/document/EditorSettings.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 // The editors' window at work: its actions and their rules, the settings it keeps, the layout files
 // it opens and saves, and its events. The menus and bars as built are in EditorWindowBars.cpp.
-#include "EditorWindow.h"
+#include "editors/EditorWindow.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -20,32 +20,32 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "AppSubMsgBox.h"
-#include "EditorActions.h"
-#include "EditorPopup.h"
-#include "DBInfo.h"
-#include "IllustRect.h"
-#include "IniFile.h"
-#include "LimitedScrollBox.h"
-#include "MessageBoxService.h"
-#include "PaintPanel.h"
-#include "PictureCommands.h"
-#include "ProgramDialogs.h"
-#include "ProgramServices.h"
-#include "PrtInfo.h"
-#include "QtText.h"
-#include "SenderData.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
-#include "ObjectCommands.h"
-#include "AdrsList.h"
-#include "LytPrt.h"
-#include "PrintCommands.h"
-#include "EditorCanvas.h"
-#include "CanvasEditing.h"
-#include "EditingInstall.h"
-#include "FormNames.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "editors/EditorActions.h"
+#include "editors/EditorPopup.h"
+#include "app/books/DBInfo.h"
+#include "printmodel/IllustRect.h"
+#include "platform/IniFile.h"
+#include "printmodel/LimitedScrollBox.h"
+#include "platform/MessageBoxService.h"
+#include "app/widgets/PaintPanel.h"
+#include "editors/PictureCommands.h"
+#include "editors/ProgramDialogs.h"
+#include "editors/ProgramServices.h"
+#include "printmodel/PrtInfo.h"
+#include "platform/QtText.h"
+#include "printdialogs/SenderData.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
+#include "editors/ObjectCommands.h"
+#include "app/listwindow/AdrsList.h"
+#include "printdialogs/LytPrt.h"
+#include "editors/PrintCommands.h"
+#include "editors/EditorCanvas.h"
+#include "editors/CanvasEditing.h"
+#include "editors/EditingInstall.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

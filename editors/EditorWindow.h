@@ -17,9 +17,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "EditorContracts.h"
-#include "EditorSettings.h"
-#include "PrintDocument.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/document/EditorSettings.h"
+#include "editors/document/PrintDocument.h"
 
 class QAction;
 class QLabel;

@@ -1,12 +1,12 @@
 // The commands on the fixed frames: the customer barcode and the additional items on and off, the
 // fonts of the frames, the layout details and the data format (the design editor's on its sender
 // block).
-#include "ObjectCommands.h"
+#include "editors/ObjectCommands.h"
 
 #include <algorithm>
 
-#include "Cp932Wide.h"
-#include "UndoReplay.h"
+#include "platform/text/Cp932Wide.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

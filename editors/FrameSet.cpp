@@ -1,6 +1,6 @@
-#include "FrameSet.h"
+#include "editors/FrameSet.h"
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

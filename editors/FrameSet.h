@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "EditorObjects.h"
+#include "editors/document/EditorObjects.h"
 
 namespace qv {
 

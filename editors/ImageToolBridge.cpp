@@ -1,16 +1,16 @@
-#include "ImageToolBridge.h"
+#include "editors/ImageToolBridge.h"
 
 #include <QApplication>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
 
-#include "AppSubMsgBox.h"
-#include "ImageToolProtocol.h"
-#include "MessageBoxService.h"
-#include "ProcessLauncher.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/MessageBoxService.h"
+#include "platform/ProcessLauncher.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -15,7 +15,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "EditorContracts.h"
+#include "printdialogs/core/EditorContracts.h"
 
 class QLocalSocket;
 class QTimer;

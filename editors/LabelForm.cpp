@@ -1,9 +1,9 @@
-#include "LabelForm.h"
+#include "editors/LabelForm.h"
 
-#include "PaperChange.h"
-#include "AddressFillWindow.h"
+#include "editors/PaperChange.h"
+#include "editors/AddressFillWindow.h"
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

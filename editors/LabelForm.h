@@ -2,8 +2,8 @@
 // before its first show.
 #pragma once
 
-#include "EditorWindow.h"
-#include "ListWindowForms.h"
+#include "editors/EditorWindow.h"
+#include "app/listwindow/ListWindowForms.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
-#include "LayoutForm.h"
+#include "editors/LayoutForm.h"
 
-#include "PaperChange.h"
-#include "AddressFillWindow.h"
-#include "EditorCanvas.h"
+#include "editors/PaperChange.h"
+#include "editors/AddressFillWindow.h"
+#include "editors/EditorCanvas.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
 // The address-side layout editor (宛名印刷).
 #pragma once
 
-#include "EditorWindow.h"
-#include "ListWindowForms.h"
+#include "editors/EditorWindow.h"
+#include "app/listwindow/ListWindowForms.h"
 
 namespace qv {
 

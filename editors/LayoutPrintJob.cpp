@@ -1,24 +1,24 @@
-#include "LayoutPrintJob.h"
+#include "editors/LayoutPrintJob.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 #include <string>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "BarRect.h"
-#include "BackImage.h"
-#include "DsnPrt.h"
-#include "EditGeometry.h"
-#include "FigureRect.h"
-#include "IllustRect.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
-#include "PrinterService.h"
-#include "PrtInfo.h"
-#include "SilentAbort.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "printmodel/BarRect.h"
+#include "printmodel/BackImage.h"
+#include "printdialogs/DsnPrt.h"
+#include "editors/EditGeometry.h"
+#include "printmodel/FigureRect.h"
+#include "printmodel/IllustRect.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/printer/PrinterService.h"
+#include "printmodel/PrtInfo.h"
+#include "platform/SilentAbort.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

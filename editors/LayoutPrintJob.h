@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "EditorContracts.h"
-#include "PrintDocument.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "NewObjectPlacement.h"
+#include "editors/NewObjectPlacement.h"
 
 #include <algorithm>
 
-#include "AppSubText.h"
-#include "BarRect.h"
-#include "DrawRect.h"
+#include "app/shared/AppSubText.h"
+#include "printmodel/BarRect.h"
+#include "printmodel/DrawRect.h"
 
 namespace qv {
 

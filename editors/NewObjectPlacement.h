@@ -2,7 +2,7 @@
 // small paper, moved back onto the paper, and widened to the grid when the grid is used.
 #pragma once
 
-#include "LayoutStream.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

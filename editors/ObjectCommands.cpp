@@ -1,6 +1,6 @@
 // The object commands' recording, the free objects (texts, figures, QR codes), the display settings
 // and natural size, and the window's hook-up; the fixed frames' commands are in FrameCommands.cpp.
-#include "ObjectCommands.h"
+#include "editors/ObjectCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -8,15 +8,15 @@
 #include <QAction>
 #include <QComboBox>
 
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "EditorActions.h"
-#include "EditorCanvas.h"
-#include "EditorWindow.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
-#include "UndoReplay.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "editors/EditorActions.h"
+#include "editors/EditorCanvas.h"
+#include "editors/EditorWindow.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

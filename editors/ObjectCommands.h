@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "EditorContracts.h"
-#include "NewObjectPlacement.h"
-#include "PrintDocument.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/NewObjectPlacement.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

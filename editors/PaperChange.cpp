@@ -1,18 +1,18 @@
-#include "PaperChange.h"
+#include "editors/PaperChange.h"
 
 #include <algorithm>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "EditorContracts.h"
-#include "EditorWindow.h"
-#include "MessageBoxService.h"
-#include "PaperLoad.h"
-#include "PrintableRect.h"
-#include "ProgramServices.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
-#include "UndoReplay.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/EditorWindow.h"
+#include "platform/MessageBoxService.h"
+#include "editors/document/PaperLoad.h"
+#include "editors/PrintableRect.h"
+#include "editors/ProgramServices.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

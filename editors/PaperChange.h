@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "PictureCommands.h"
+#include "editors/PictureCommands.h"
 
 #include <algorithm>
 
@@ -8,20 +8,20 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "AppSubText.h"
-#include "BackImageDialog.h"
-#include "EditorWindow.h"
-#include "IllustRect.h"
-#include "ImageToolBridge.h"
-#include "ImageToolProtocol.h"
-#include "ImageUtils.h"
-#include "OleDD.h"
-#include "PrintDocument.h"
-#include "QtText.h"
-#include "SenderRect.h"
-#include "SjisLiteral.h"
-#include "UndoReplay.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubText.h"
+#include "printdialogs/BackImageDialog.h"
+#include "editors/EditorWindow.h"
+#include "printmodel/IllustRect.h"
+#include "editors/ImageToolBridge.h"
+#include "outside/Feldrin/ImageToolProtocol.h"
+#include "printmodel/ImageUtils.h"
+#include "printmodel/OleDD.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/QtText.h"
+#include "printmodel/SenderRect.h"
+#include "platform/text/SjisLiteral.h"
+#include "editors/document/UndoReplay.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 
 #include <QPoint>
 
-#include "LayoutStream.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "PrintCommands.h"
+#include "editors/PrintCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,19 +11,19 @@
 
 #include <exception>
 
-#include "AdrsList.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "DsnPrt.h"
-#include "EditorCanvas.h"
-#include "EditorWindow.h"
-#include "LayoutPrintJob.h"
-#include "PrintPreview.h"
-#include "PrinterService.h"
-#include "ProgramServices.h"
-#include "SilentAbort.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "printdialogs/DsnPrt.h"
+#include "editors/EditorCanvas.h"
+#include "editors/EditorWindow.h"
+#include "editors/LayoutPrintJob.h"
+#include "editors/PrintPreview.h"
+#include "platform/printer/PrinterService.h"
+#include "editors/ProgramServices.h"
+#include "platform/SilentAbort.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

@@ -1,15 +1,15 @@
-#include "PrintPreview.h"
+#include "editors/PrintPreview.h"
 
 #include <cmath>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "IllustRect.h"
-#include "LayoutPrintJob.h"
-#include "MetaRect.h"
-#include "PaperRecords.h"
-#include "PrtInfo.h"
-#include "UndoReplay.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/IllustRect.h"
+#include "editors/LayoutPrintJob.h"
+#include "printmodel/MetaRect.h"
+#include "printdialogs/paper/PaperRecords.h"
+#include "printmodel/PrtInfo.h"
+#include "editors/document/UndoReplay.h"
 
 namespace qv {
 

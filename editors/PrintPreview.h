@@ -4,7 +4,7 @@
 // window adds its tool bar and hands the page buttons here.
 #pragma once
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

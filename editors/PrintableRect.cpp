@@ -1,9 +1,9 @@
-#include "PrintableRect.h"
+#include "editors/PrintableRect.h"
 
-#include "AppSubText.h"
-#include "EditorContracts.h"
-#include "PrintDocument.h"
-#include "PrtInfo.h"
+#include "app/shared/AppSubText.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/document/PrintDocument.h"
+#include "printmodel/PrtInfo.h"
 
 namespace qv {
 

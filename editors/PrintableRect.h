@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "LayoutStream.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

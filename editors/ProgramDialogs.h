@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "EditorContracts.h"
+#include "printdialogs/core/EditorContracts.h"
 
 class QWidget;
 

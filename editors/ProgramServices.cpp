@@ -1,9 +1,9 @@
-#include "ProgramServices.h"
+#include "editors/ProgramServices.h"
 
 #include <QThread>
 
-#include "PrinterService.h"
-#include "PrtUtils.h"
+#include "platform/printer/PrinterService.h"
+#include "printmodel/PrtUtils.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // printer service (whose PDF printer is always there) and the system clock.
 #pragma once
 
-#include "EditorContracts.h"
+#include "printdialogs/core/EditorContracts.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "SenderBlockFill.h"
+#include "editors/SenderBlockFill.h"
 
-#include "PrintDocument.h"
-#include "SenderFill.h"
+#include "editors/document/PrintDocument.h"
+#include "editors/SenderFill.h"
 
 namespace qv {
 

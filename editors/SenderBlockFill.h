@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "AddressFill.h"
+#include "editors/AddressFill.h"
 
 namespace qv {
 

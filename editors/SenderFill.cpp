@@ -1,16 +1,16 @@
-#include "SenderFill.h"
+#include "editors/SenderFill.h"
 
 #include <algorithm>
 
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "PrintDocument.h"
-#include "SenderData.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
-#include "UndoReplay.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "editors/document/PrintDocument.h"
+#include "printdialogs/SenderData.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
+#include "editors/document/UndoReplay.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "AddressFill.h"
+#include "editors/AddressFill.h"
 
 namespace qv {
 

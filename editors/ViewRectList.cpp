@@ -1,9 +1,9 @@
-#include "ViewRectList.h"
+#include "editors/ViewRectList.h"
 
 #include <algorithm>
 
-#include "LytPrtRules.h"
-#include "SjisLiteral.h"
+#include "printdialogs/core/LytPrtRules.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

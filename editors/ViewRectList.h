@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "FuzzTarget.h"
-#include "HurmidaApi.h"
-#include "SeedDictionaries.h"
-#include "SelvarnApi.h"
+#include "fuzz/FuzzTarget.h"
+#include "outside/Hurmida/HurmidaApi.h"
+#include "fuzz/SeedDictionaries.h"
+#include "outside/Selvarn/SelvarnApi.h"
 
 namespace fs = std::filesystem;
 

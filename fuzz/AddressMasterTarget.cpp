@@ -2,11 +2,11 @@
 // tools/addressmaster): AddressMaster.txt as the sample-directory tools read it, and the data files of
 // the dictionary libraries as those libraries read and search them. The input stands for each file in
 // turn; a reader refuses a file that does not name it in its first line.
-#include "DicData.h"
-#include "FuzzTarget.h"
-#include "SeedDictionaries.h"
-#include "addressmaster/AddressMaster.h"
-#include "addressmaster/Dictionaries.h"
+#include "outside/dictdata/DicData.h"
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/SeedDictionaries.h"
+#include "tools/addressmaster/AddressMaster.h"
+#include "tools/addressmaster/Dictionaries.h"
 
 namespace fs = std::filesystem;
 

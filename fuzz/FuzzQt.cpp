@@ -1,13 +1,13 @@
 // The Qt side of the fuzz targets: an application on the offscreen platform and a message box that
 // answers without waiting.
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 
-#include "MessageBoxService.h"
-#include "QtWalk.h"
+#include "platform/MessageBoxService.h"
+#include "fuzz/QtWalk.h"
 
 // Fontconfig keeps its font patterns to the end of the process (Qt's font database holds them); the
 // leak check at exit would report them in every target that draws text.

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "FuzzTarget.h"
-#include "VornekApi.h"
-#include "sampledata/AreaCodes.h"
+#include "fuzz/FuzzTarget.h"
+#include "outside/Vornek/VornekApi.h"
+#include "tools/sampledata/AreaCodes.h"
 
 namespace {
 

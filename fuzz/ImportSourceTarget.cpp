@@ -3,13 +3,13 @@
 // customer code, as the import window runs it (without the address dictionary).
 #include <memory>
 
-#include "DBInfo.h"
-#include "FExportModel.h"
-#include "FuzzTarget.h"
-#include "ImportAssignment.h"
-#include "ImportRun.h"
-#include "ImportSource.h"
-#include "Table.h"
+#include "app/books/DBInfo.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "fuzz/FuzzTarget.h"
+#include "dataexchange/textmodel/ImportAssignment.h"
+#include "dataexchange/textmodel/ImportRun.h"
+#include "dataexchange/textmodel/ImportSource.h"
+#include "platform/table/Table.h"
 
 namespace fs = std::filesystem;
 

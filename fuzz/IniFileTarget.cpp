@@ -3,8 +3,8 @@
 // the file read from disk is the text read from memory, and a saved file loads as it was saved.
 #include <cstdlib>
 
-#include "FuzzTarget.h"
-#include "IniFile.h"
+#include "fuzz/FuzzTarget.h"
+#include "platform/IniFile.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // them back gives the templates that were kept.
 #include <cstdlib>
 
-#include "FuzzTarget.h"
-#include "ListPrt.h"
+#include "fuzz/FuzzTarget.h"
+#include "printdialogs/core/ListPrt.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 // written back and reads again.
 #include <cstdlib>
 
-#include "FuzzTarget.h"
-#include "ObjectDefaults.h"
-#include "PrintDocuments.h"
+#include "fuzz/FuzzTarget.h"
+#include "editors/document/ObjectDefaults.h"
+#include "fuzz/PrintDocuments.h"
 
 namespace fs = std::filesystem;
 

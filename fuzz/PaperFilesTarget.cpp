@@ -5,18 +5,18 @@
 // input stands for one file at a time while the others are the shipped ones.
 #include <QListWidget>
 
-#include "CstmLbl.h"
-#include "CstmLyt.h"
-#include "DesignPaperTable.h"
-#include "DesignPapers.h"
-#include "FuzzTarget.h"
-#include "LblFmt.h"
-#include "LytFmt.h"
-#include "PaperLists.h"
-#include "PaperPanel.h"
-#include "PaperRecords.h"
-#include "PaperTable.h"
-#include "QtWalk.h"
+#include "printdialogs/core/CstmLbl.h"
+#include "printdialogs/core/CstmLyt.h"
+#include "tools/designpapers/DesignPaperTable.h"
+#include "printdialogs/paper/DesignPapers.h"
+#include "fuzz/FuzzTarget.h"
+#include "printdialogs/core/LblFmt.h"
+#include "printdialogs/core/LytFmt.h"
+#include "printdialogs/paper/PaperLists.h"
+#include "printdialogs/core/PaperPanel.h"
+#include "printdialogs/paper/PaperRecords.h"
+#include "tools/paperformats/PaperFormatTable.h"
+#include "fuzz/QtWalk.h"
 
 namespace fs = std::filesystem;
 

@@ -5,12 +5,12 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "Emf.h"
-#include "FuzzTarget.h"
-#include "ImageUtils.h"
-#include "IllustRect.h"
-#include "PrintDocuments.h"
-#include "Resample.h"
+#include "platform/stream/Emf.h"
+#include "fuzz/FuzzTarget.h"
+#include "printmodel/ImageUtils.h"
+#include "printmodel/IllustRect.h"
+#include "fuzz/PrintDocuments.h"
+#include "printmodel/Resample.h"
 
 namespace fs = std::filesystem;
 

@@ -6,10 +6,10 @@
 
 #include <QImage>
 
-#include "FuzzTarget.h"
-#include "PrintDataFile.h"
-#include "PrintDocuments.h"
-#include "PrtData.h"
+#include "fuzz/FuzzTarget.h"
+#include "editors/document/PrintDataFile.h"
+#include "fuzz/PrintDocuments.h"
+#include "printdialogs/core/PrtData.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
-#include "PrintDocuments.h"
+#include "fuzz/PrintDocuments.h"
 
 #include <QImage>
 #include <QPainter>
 
-#include "Canvas.h"
-#include "DisplayList.h"
-#include "ImageUtils.h"
-#include "SampleObjects.h"
-#include "TextMetrics.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/DisplayList.h"
+#include "printmodel/ImageUtils.h"
+#include "editors/testing/SampleObjects.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace qv::fuzz {
 

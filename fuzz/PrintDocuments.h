@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv::fuzz {
 

@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace fs = std::filesystem;
 

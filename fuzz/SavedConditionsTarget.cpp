@@ -1,7 +1,7 @@
 // The saved search conditions of the two directory search windows (Ctgry.shc, NmAd.shc), loaded as
 // the windows load them, chosen from the drop-down, and saved again.
-#include "FuzzTarget.h"
-#include "SearchCond.h"
+#include "fuzz/FuzzTarget.h"
+#include "search/conditions/SearchCond.h"
 
 namespace fs = std::filesystem;
 

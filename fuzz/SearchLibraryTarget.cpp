@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "FuzzTarget.h"
-#include "ZelmotRecords.h"
-#include "dirgen/Categories.h"
-#include "dirgen/Profiles.h"
-#include "dirgen/SampleDirectory.h"
+#include "fuzz/FuzzTarget.h"
+#include "searchlib/include/ZelmotRecords.h"
+#include "tools/dirgen/Categories.h"
+#include "tools/dirgen/Profiles.h"
+#include "tools/dirgen/SampleDirectory.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,12 @@
-#include "SeedDictionaries.h"
+#include "fuzz/SeedDictionaries.h"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "Mergers.h"
-#include "addressmaster/AddressMaster.h"
-#include "addressmaster/Dictionaries.h"
+#include "tools/addconv/Mergers.h"
+#include "tools/addressmaster/AddressMaster.h"
+#include "tools/addressmaster/Dictionaries.h"
 
 namespace qv::fuzz {
 

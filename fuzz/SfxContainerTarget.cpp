@@ -1,7 +1,7 @@
 // The enciphered container of the self-extracting export, read as its restore program reads its own
 // file: the container at the end, its header checked, then opened with a password.
-#include "FuzzTarget.h"
-#include "SfxContainer.h"
+#include "fuzz/FuzzTarget.h"
+#include "outside/Nirasko/SfxContainer.h"
 
 namespace {
 

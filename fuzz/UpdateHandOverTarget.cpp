@@ -3,9 +3,9 @@
 // download inside the update folder.
 #include <cstdlib>
 
-#include "FuzzTarget.h"
-#include "HandOver.h"
-#include "IniFile.h"
+#include "fuzz/FuzzTarget.h"
+#include "outside/updater/HandOver.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

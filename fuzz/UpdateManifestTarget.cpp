@@ -2,9 +2,9 @@
 // files it lists compared with the program folder's as the client does before it downloads.
 #include <QByteArray>
 
-#include "FuzzTarget.h"
-#include "Settings.h"
-#include "UpdDlg.h"
+#include "fuzz/FuzzTarget.h"
+#include "app/settings/Settings.h"
+#include "app/update/UpdDlg.h"
 
 namespace fs = std::filesystem;
 

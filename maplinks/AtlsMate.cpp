@@ -1,4 +1,4 @@
-#include "AtlsMate.h"
+#include "maplinks/AtlsMate.h"
 
 #include <charconv>
 #include <cstring>
@@ -6,12 +6,12 @@
 #include <QStorageInfo>
 #include <QWidget>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "MessageBoxService.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "platform/MessageBoxService.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

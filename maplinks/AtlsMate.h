@@ -12,10 +12,10 @@
 
 #include <QString>
 
-#include "AtlasMateApi.h"
-#include "LinkLibrary.h"
-#include "LinkRunner.h"
-#include "MapCmn.h"
+#include "outside/AtlasMate/AtlasMateApi.h"
+#include "maplinks/LinkLibrary.h"
+#include "maplinks/LinkRunner.h"
+#include "maplinks/MapCmn.h"
 
 class QWidget;
 

@@ -1,19 +1,19 @@
-#include "ExpMain.h"
+#include "maplinks/ExpMain.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "ExpSch.h"
-#include "ExpSel.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "ProcessLauncher.h"
-#include "RouteWidgets.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "maplinks/ExpSch.h"
+#include "maplinks/ExpSel.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/ProcessLauncher.h"
+#include "maplinks/RouteWidgets.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -12,8 +12,8 @@
 
 #include <QColor>
 
-#include "ExpStation.h"
-#include "RouteMain.h"
+#include "maplinks/ExpStation.h"
+#include "maplinks/RouteMain.h"
 
 namespace qv {
 

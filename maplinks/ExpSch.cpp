@@ -1,4 +1,4 @@
-#include "ExpSch.h"
+#include "maplinks/ExpSch.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "AppSubMsgBox.h"
-#include "IniFile.h"
-#include "RouteWidgets.h"
-#include "Settings.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/IniFile.h"
+#include "maplinks/RouteWidgets.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 namespace {

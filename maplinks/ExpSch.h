@@ -8,7 +8,7 @@
 #include <QColor>
 #include <QDialog>
 
-#include "ExpStation.h"
+#include "maplinks/ExpStation.h"
 
 class QDateEdit;
 class QPushButton;

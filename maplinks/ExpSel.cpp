@@ -1,4 +1,4 @@
-#include "ExpSel.h"
+#include "maplinks/ExpSel.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -13,11 +13,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "AppSubMsgBox.h"
-#include "QtText.h"
-#include "RouteWidgets.h"
-#include "Settings.h"
-#include "TrimBlanks.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/QtText.h"
+#include "maplinks/RouteWidgets.h"
+#include "app/settings/Settings.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include <QColor>
 #include <QDialog>
 
-#include "ExpStation.h"
+#include "maplinks/ExpStation.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,15 +1,15 @@
-#include "ExpStation.h"
+#include "maplinks/ExpStation.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

@@ -17,8 +17,8 @@
 
 #include <QDate>
 
-#include "LibraryLoader.h"
-#include "MorvaskApi.h"
+#include "platform/LibraryLoader.h"
+#include "outside/Morvask/MorvaskApi.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
-#include "Google.h"
+#include "maplinks/Google.h"
 
-#include "ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
 namespace qv {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "MapCmn.h"
-#include "Settings.h"
+#include "maplinks/MapCmn.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 

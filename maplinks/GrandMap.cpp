@@ -1,8 +1,8 @@
-#include "GrandMap.h"
+#include "maplinks/GrandMap.h"
 
 #include <filesystem>
 
-#include "ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // GrandMap: started with the position or the address on its command line, in its own folder.
 #pragma once
 
-#include "MapCmn.h"
+#include "maplinks/MapCmn.h"
 
 namespace qv {
 

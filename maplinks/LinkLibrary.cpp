@@ -1,9 +1,9 @@
-#include "LinkLibrary.h"
+#include "maplinks/LinkLibrary.h"
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "LibraryLoader.h"
+#include "platform/LibraryLoader.h"
 
 class QWidget;
 

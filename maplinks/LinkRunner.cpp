@@ -1,4 +1,4 @@
-#include "LinkRunner.h"
+#include "maplinks/LinkRunner.h"
 
 #include <exception>
 #include <vector>

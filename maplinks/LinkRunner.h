@@ -9,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-#include "AppSubSystem.h"
+#include "app/shared/AppSubSystem.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
-#include "MapCmn.h"
+#include "maplinks/MapCmn.h"
 
-#include "AppSubText.h"
-#include "Cp932.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
 
 namespace qv {
 
@@ -60,12 +60,12 @@ MapTarget ChooseMapTarget(std::int32_t mode, bool hasPosition, bool hasAddress) 
 
 #include <charconv>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "RegistryStore.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "platform/RegistryStore.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

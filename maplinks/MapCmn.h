@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "MapUnits.h"
+#include "outside/mapprograms/MapUnits.h"
 
 namespace qv {
 

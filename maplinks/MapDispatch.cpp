@@ -1,18 +1,18 @@
-#include "MapDispatch.h"
+#include "maplinks/MapDispatch.h"
 
 #include <QWidget>
 
-#include "AtlsMate.h"
-#include "GrandMap.h"
-#include "MapFanNet.h"
-#include "MapFan.h"
-#include "Mapple.h"
-#include "ProAtlas.h"
-#include "ProAtlsW.h"
-#include "AppSubMsgBox.h"
-#include "WaitCursor.h"
-#include "ZDC.h"
-#include "Zenrin.h"
+#include "maplinks/AtlsMate.h"
+#include "maplinks/GrandMap.h"
+#include "maplinks/MapFanNet.h"
+#include "maplinks/MapFan.h"
+#include "maplinks/Mapple.h"
+#include "maplinks/ProAtlas.h"
+#include "maplinks/ProAtlsW.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/WaitCursor.h"
+#include "maplinks/ZDC.h"
+#include "maplinks/Zenrin.h"
 
 namespace qv {
 namespace {

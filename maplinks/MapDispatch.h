@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "Google.h"
-#include "LinkRunner.h"
-#include "MapCmn.h"
+#include "maplinks/Google.h"
+#include "maplinks/LinkRunner.h"
+#include "maplinks/MapCmn.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "MapFan.h"
+#include "maplinks/MapFan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,11 +13,11 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "MapViewSub.h"
-#include "RegistryStore.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
-#include "WaitCursor.h"
+#include "maplinks/MapViewSub.h"
+#include "platform/RegistryStore.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "IMapFanControl.h"
-#include "MapCmn.h"
-#include "MapViewSub.h"
+#include "outside/mapprograms/IMapFanControl.h"
+#include "maplinks/MapCmn.h"
+#include "maplinks/MapViewSub.h"
 
 class QAction;
 class QComboBox;

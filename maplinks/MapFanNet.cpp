@@ -1,6 +1,6 @@
-#include "MapFanNet.h"
+#include "maplinks/MapFanNet.h"
 
-#include "Cp932Wide.h"
+#include "platform/text/Cp932Wide.h"
 
 namespace qv {
 

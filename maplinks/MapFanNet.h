@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "IMapFanCooperate.h"
-#include "LinkRunner.h"
-#include "MapCmn.h"
+#include "outside/mapprograms/IMapFanCooperate.h"
+#include "maplinks/LinkRunner.h"
+#include "maplinks/MapCmn.h"
 
 class QWidget;
 

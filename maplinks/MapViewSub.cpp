@@ -1,4 +1,4 @@
-#include "MapViewSub.h"
+#include "maplinks/MapViewSub.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "PrinterService.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "platform/printer/PrinterService.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -15,7 +15,7 @@
 #include <QSize>
 #include <QString>
 
-#include "MapCmn.h"
+#include "maplinks/MapCmn.h"
 
 class QAction;
 class QHBoxLayout;

@@ -1,9 +1,9 @@
-#include "Mapple.h"
+#include "maplinks/Mapple.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include "ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
 namespace qv {
 

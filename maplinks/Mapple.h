@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "IMappleDocument.h"
-#include "LinkRunner.h"
-#include "MapCmn.h"
+#include "outside/mapprograms/IMappleDocument.h"
+#include "maplinks/LinkRunner.h"
+#include "maplinks/MapCmn.h"
 
 class QWidget;
 

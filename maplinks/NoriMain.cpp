@@ -1,23 +1,23 @@
-#include "NoriMain.h"
+#include "maplinks/NoriMain.h"
 
 #include <cstring>
 
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "ExpStation.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "NoriSel.h"
-#include "QtText.h"
-#include "RouteWidgets.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "maplinks/ExpStation.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "maplinks/NoriSel.h"
+#include "platform/QtText.h"
+#include "maplinks/RouteWidgets.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 namespace {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "INodeDetector.h"
-#include "IRailServControl.h"
-#include "NoriStation.h"
-#include "RouteMain.h"
+#include "outside/mapprograms/INodeDetector.h"
+#include "outside/mapprograms/IRailServControl.h"
+#include "maplinks/NoriStation.h"
+#include "maplinks/RouteMain.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "NoriSel.h"
+#include "maplinks/NoriSel.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -9,13 +9,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "RouteWidgets.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "maplinks/RouteWidgets.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-#include "INorikaeSdk.h"
-#include "NoriStation.h"
+#include "outside/mapprograms/INorikaeSdk.h"
+#include "maplinks/NoriStation.h"
 
 class QLineEdit;
 class QPushButton;

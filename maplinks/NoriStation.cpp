@@ -1,12 +1,12 @@
-#include "NoriStation.h"
+#include "maplinks/NoriStation.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "IniFile.h"
-#include "TrimBlanks.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

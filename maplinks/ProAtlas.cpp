@@ -1,4 +1,4 @@
-#include "ProAtlas.h"
+#include "maplinks/ProAtlas.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "MapViewSub.h"
-#include "RegistryStore.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "maplinks/MapViewSub.h"
+#include "platform/RegistryStore.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "IProAtlasControl.h"
-#include "MapCmn.h"
-#include "MapViewSub.h"
+#include "outside/mapprograms/IProAtlasControl.h"
+#include "maplinks/MapCmn.h"
+#include "maplinks/MapViewSub.h"
 
 class QComboBox;
 

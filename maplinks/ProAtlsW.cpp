@@ -1,4 +1,4 @@
-#include "ProAtlsW.h"
+#include "maplinks/ProAtlsW.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "IProAtlasWMap.h"
-#include "LinkLibrary.h"
-#include "LinkRunner.h"
-#include "MapCmn.h"
+#include "outside/mapprograms/IProAtlasWMap.h"
+#include "maplinks/LinkLibrary.h"
+#include "maplinks/LinkRunner.h"
+#include "maplinks/MapCmn.h"
 
 class QWidget;
 

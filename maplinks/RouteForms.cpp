@@ -1,12 +1,12 @@
-#include "RouteForms.h"
+#include "maplinks/RouteForms.h"
 
 #include <QPalette>
 
-#include "AppSubMsgBox.h"
-#include "ExpMain.h"
-#include "NoriMain.h"
-#include "MapCmn.h"
-#include "Settings.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "maplinks/ExpMain.h"
+#include "maplinks/NoriMain.h"
+#include "maplinks/MapCmn.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "RouteMain.h"
+#include "maplinks/RouteMain.h"
 
 #include <optional>
 
@@ -10,15 +10,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "RouteWidgets.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "maplinks/RouteWidgets.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <QDialog>
 
-#include "MapDispatch.h"
+#include "maplinks/MapDispatch.h"
 
 class QPushButton;
 class QTreeWidget;

@@ -1,4 +1,4 @@
-#include "RouteWidgets.h"
+#include "maplinks/RouteWidgets.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -6,8 +6,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "EnterKey.h"
-#include "QtText.h"
+#include "app/shared/EnterKey.h"
+#include "platform/QtText.h"
 
 namespace qv {
 namespace {

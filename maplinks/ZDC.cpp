@@ -1,8 +1,8 @@
-#include "ZDC.h"
+#include "maplinks/ZDC.h"
 
 #include <filesystem>
 
-#include "ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
 namespace qv {
 

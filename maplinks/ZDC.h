@@ -1,7 +1,7 @@
 // its-mo NAVI: started with the position or the address on its command line.
 #pragma once
 
-#include "MapCmn.h"
+#include "maplinks/MapCmn.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "Zenrin.h"
+#include "maplinks/Zenrin.h"
 
-#include "ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "AdminToolLock.h"
+#include "platform/AdminToolLock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,11 +6,11 @@
 
 #include <cerrno>
 
-#include "AppInfo.h"
-#include "Folders.h"
-#include "MessageBoxService.h"
-#include "RegistryStore.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "platform/Folders.h"
+#include "platform/MessageBoxService.h"
+#include "platform/RegistryStore.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -1,1 +1,1 @@
-#include "AppInfo.h"
+#include "platform/AppInfo.h"

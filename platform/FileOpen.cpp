@@ -1,4 +1,4 @@
-#include "FileOpen.h"
+#include "platform/FileOpen.h"
 
 #include <cerrno>
 

@@ -1,11 +1,11 @@
 // The file format is described at the top of IniFile.h.
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
-#include "Cp932.h"
-#include "FdIo.h"
-#include "FileOpen.h"
-#include "TempFiles.h"
-#include "TrimBlanks.h"
+#include "platform/text/Cp932.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/FileOpen.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "platform/text/TrimBlanks.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "LineFile.h"
+#include "platform/LineFile.h"
 
 #include <cerrno>
 
@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FdIo.h"
-#include "FileOpen.h"
-#include "TempFiles.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/FileOpen.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
-#include "MessageBoxService.h"
+#include "platform/MessageBoxService.h"
 
-#include "QtMessageBox.h"
+#include "platform/QtMessageBox.h"
 
 namespace qv {
 

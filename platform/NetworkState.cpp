@@ -1,4 +1,4 @@
-#include "NetworkState.h"
+#include "platform/NetworkState.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

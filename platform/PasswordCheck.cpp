@@ -1,4 +1,4 @@
-#include "PasswordCheck.h"
+#include "platform/PasswordCheck.h"
 
 #include <array>
 #include <charconv>

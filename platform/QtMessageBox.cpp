@@ -1,4 +1,4 @@
-#include "QtMessageBox.h"
+#include "platform/QtMessageBox.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include <QShowEvent>
 #include <QWidget>
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "MessageBoxService.h"
+#include "platform/MessageBoxService.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
-#include "QtText.h"
+#include "platform/QtText.h"
 
-#include "NonCp932.h"
+#include "platform/NonCp932.h"
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "QvApplication.h"
+#include "platform/QvApplication.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -12,9 +12,9 @@
 
 #include <QWidget>
 
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SilentAbort.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/SilentAbort.h"
 
 namespace qv {
 

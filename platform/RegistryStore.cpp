@@ -4,13 +4,13 @@
 //
 // The file is read here rather than by IniFile, whose reading turns a refused file into an empty
 // one: for this file that would mean "no start-up password".
-#include "RegistryStore.h"
+#include "platform/RegistryStore.h"
 
-#include "Cp932.h"
-#include "FdIo.h"
-#include "FileOpen.h"
-#include "Folders.h"
-#include "TempFiles.h"
+#include "platform/text/Cp932.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/FileOpen.h"
+#include "platform/Folders.h"
+#include "platform/tempfiles/TempFiles.h"
 
 #include <cerrno>
 #include <system_error>

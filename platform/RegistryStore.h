@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
 namespace qv {
 

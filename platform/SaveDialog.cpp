@@ -1,4 +1,4 @@
-#include "SaveDialog.h"
+#include "platform/SaveDialog.h"
 
 #include <algorithm>
 

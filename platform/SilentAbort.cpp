@@ -1,4 +1,4 @@
-#include "SilentAbort.h"
+#include "platform/SilentAbort.h"
 
 namespace qv {
 

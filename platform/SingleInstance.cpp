@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,8 +17,8 @@
 #include <QLocalSocket>
 #include <QWidget>
 
-#include "AppInfo.h"
-#include "Folders.h"
+#include "platform/AppInfo.h"
+#include "platform/Folders.h"
 
 namespace qv {
 namespace {

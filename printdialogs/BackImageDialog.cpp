@@ -1,4 +1,4 @@
-#include "BackImageDialog.h"
+#include "printdialogs/BackImageDialog.h"
 
 #include <algorithm>
 
@@ -16,18 +16,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "ColorDlg.h"
-#include "DisplayList.h"
-#include "DrawTypes.h"
-#include "ImageUtils.h"
-#include "LayoutDlgParts.h"
-#include "ObjSetCommon.h"
-#include "OleDD.h"
-#include "TextMetrics.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "platform/draw/DisplayList.h"
+#include "platform/draw/DrawTypes.h"
+#include "printmodel/ImageUtils.h"
+#include "printdialogs/core/LayoutDlgParts.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "printmodel/OleDD.h"
+#include "platform/draw/TextMetrics.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

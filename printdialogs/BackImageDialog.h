@@ -11,7 +11,7 @@
 
 #include <QDialog>
 
-#include "BackImage.h"
+#include "printmodel/BackImage.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "DsnPrt.h"
+#include "printdialogs/DsnPrt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,18 +16,18 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "DevMode.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "PrinterService.h"
-#include "PrtEdits.h"
-#include "PrtUtils.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/printer/DevMode.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/printer/PrinterService.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "printmodel/PrtUtils.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
-#include "LytPrtRules.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "printdialogs/core/LytPrtRules.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ExTrackBar.h"
+#include "printdialogs/ExTrackBar.h"
 
 #include <algorithm>
 #include <cmath>

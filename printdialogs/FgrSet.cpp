@@ -1,4 +1,4 @@
-#include "FgrSet.h"
+#include "printdialogs/FgrSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,13 +14,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "IniFile.h"
-#include "ObjPreview.h"
-#include "ObjSetCommon.h"
-#include "ObjSetRules.h"
-#include "OkCancelRow.h"
-#include "PrtEdits.h"
-#include "Settings.h"
+#include "platform/IniFile.h"
+#include "printdialogs/ObjPreview.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "printdialogs/ObjSetRules.h"
+#include "app/shared/OkCancelRow.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
-#include "FigureRect.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "printmodel/FigureRect.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "IlstSet.h"
+#include "printdialogs/IlstSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,14 +18,14 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "AppSubMsgBox.h"
-#include "IniFile.h"
-#include "MetafileEx.h"
-#include "ObjPreview.h"
-#include "ObjSetCommon.h"
-#include "OkCancelRow.h"
-#include "PrtEdits.h"
-#include "Settings.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/IniFile.h"
+#include "printmodel/MetafileEx.h"
+#include "printdialogs/ObjPreview.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "app/shared/OkCancelRow.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 

@@ -10,9 +10,9 @@
 #include <QDialog>
 #include <QImage>
 
-#include "EditorContracts.h"
-#include "IllustRect.h"
-#include "ObjSetRules.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "printmodel/IllustRect.h"
+#include "printdialogs/ObjSetRules.h"
 
 class QLabel;
 class QRadioButton;

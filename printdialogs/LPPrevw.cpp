@@ -1,4 +1,4 @@
-#include "LPPrevw.h"
+#include "printdialogs/LPPrevw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +21,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "EnterKey.h"
-#include "IniFile.h"
-#include "PrinterListPrintJob.h"
-#include "PrtInfo.h"
-#include "Settings.h"
-#include "TextMetrics.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "app/shared/EnterKey.h"
+#include "platform/IniFile.h"
+#include "printdialogs/PrinterListPrintJob.h"
+#include "printmodel/PrtInfo.h"
+#include "app/settings/Settings.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace qv {
 

@@ -11,8 +11,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "DisplayList.h"
-#include "ListPrtRender.h"
+#include "platform/draw/DisplayList.h"
+#include "printdialogs/ListPrtRender.h"
 
 class QComboBox;
 class QLabel;

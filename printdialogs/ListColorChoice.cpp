@@ -1,8 +1,8 @@
-#include "ListColorChoice.h"
+#include "printdialogs/ListColorChoice.h"
 
 #include <QColor>
 
-#include "ColorDlg.h"
+#include "app/settingsdialog/ColorDlg.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 
 #include <QPoint>
 
-#include "DrawTypes.h"
+#include "platform/draw/DrawTypes.h"
 
 class QWidget;
 

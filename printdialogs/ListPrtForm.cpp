@@ -1,4 +1,4 @@
-#include "ListPrtForm.h"
+#include "printdialogs/ListPrtForm.h"
 
 #include <algorithm>
 
@@ -24,29 +24,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AdrsList.h"
-#include "AppSubFont.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "DateTime.h"
-#include "DrawFont.h"
-#include "EnterKey.h"
-#include "FieldText.h"
-#include "IniFile.h"
-#include "ListColorChoice.h"
-#include "MessageBoxService.h"
-#include "TrimBlanks.h"
-#include "PrinterListPrintJob.h"
-#include "PrtEdits.h"
-#include "PrtGlyphs.h"
-#include "PrtInfo.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "TextMetrics.h"
-#include "WaitCursor.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/DateTime.h"
+#include "platform/draw/DrawFont.h"
+#include "app/shared/EnterKey.h"
+#include "app/shared/FieldText.h"
+#include "platform/IniFile.h"
+#include "printdialogs/ListColorChoice.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/TrimBlanks.h"
+#include "printdialogs/PrinterListPrintJob.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "printdialogs/PrtGlyphs.h"
+#include "printmodel/PrtInfo.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/draw/TextMetrics.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

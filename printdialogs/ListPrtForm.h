@@ -11,10 +11,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "LPPrevw.h"
-#include "ListPrtModel.h"
-#include "ListPrtSettings.h"
-#include "ListWindowForms.h"
+#include "printdialogs/LPPrevw.h"
+#include "printdialogs/ListPrtModel.h"
+#include "printdialogs/core/ListPrtSettings.h"
+#include "app/listwindow/ListWindowForms.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -1,8 +1,8 @@
-#include "ListPrtModel.h"
+#include "printdialogs/ListPrtModel.h"
 
 #include <algorithm>
 
-#include "DrawFont.h"
+#include "platform/draw/DrawFont.h"
 
 namespace qv {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AppSubFont.h"
-#include "ListPrt.h"
-#include "ListPrtRender.h"
-#include "ListPrtSettings.h"
+#include "app/shared/AppSubFont.h"
+#include "printdialogs/core/ListPrt.h"
+#include "printdialogs/ListPrtRender.h"
+#include "printdialogs/core/ListPrtSettings.h"
 
 namespace qv {
 

@@ -21,12 +21,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ListPrtForm.h"
-#include "ListPrtModel.h"
-#include "PrtEdits.h"
-#include "PrinterService.h"
-#include "PrtInfo.h"
-#include "QtText.h"
+#include "printdialogs/ListPrtForm.h"
+#include "printdialogs/ListPrtModel.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "platform/printer/PrinterService.h"
+#include "printmodel/PrtInfo.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

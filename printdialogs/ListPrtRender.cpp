@@ -1,23 +1,23 @@
-#include "ListPrtRender.h"
+#include "printdialogs/ListPrtRender.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "AdrsList.h"
-#include "AdrsListDefs.h"
-#include "AppSubFont.h"
-#include "AppSubText.h"
-#include "Cp932Wide.h"
-#include "DateTime.h"
-#include "FieldCipher.h"
-#include "PrinterMetrics.h"
-#include "Settings.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TableError.h"
-#include "TelHyphen.h"
-#include "TrimBlanks.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/table/DateTime.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "app/settings/Settings.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+#include "app/shared/TelHyphen.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

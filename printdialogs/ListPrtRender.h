@@ -12,10 +12,10 @@
 
 #include <QPoint>
 
-#include "Canvas.h"
-#include "DBInfo.h"
-#include "ListPrt.h"
-#include "ListPrtLayout.h"
+#include "platform/draw/Canvas.h"
+#include "app/books/DBInfo.h"
+#include "printdialogs/core/ListPrt.h"
+#include "printdialogs/core/ListPrtLayout.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "LytDtl.h"
+#include "printdialogs/LytDtl.h"
 
 #include <algorithm>
 
@@ -13,14 +13,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "ExTrackBar.h"
-#include "IniFile.h"
-#include "LayoutDlgParts.h"
-#include "OkCancelRow.h"
-#include "PrtEdits.h"
-#include "Settings.h"
-#include "FormNames.h"
+#include "app/shared/AppSubForm.h"
+#include "printdialogs/ExTrackBar.h"
+#include "platform/IniFile.h"
+#include "printdialogs/core/LayoutDlgParts.h"
+#include "app/shared/OkCancelRow.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "app/settings/Settings.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
-#include "DataFormSetting.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "platform/stream/DataFormSetting.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "LytFont.h"
+#include "printdialogs/LytFont.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,13 +11,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "ColorDlg.h"
-#include "LayoutDlgParts.h"
-#include "OkCancelRow.h"
-#include "PrtEdits.h"
-#include "QtText.h"
-#include "FormNames.h"
+#include "app/shared/AppSubForm.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "printdialogs/core/LayoutDlgParts.h"
+#include "app/shared/OkCancelRow.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "platform/QtText.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

@@ -7,9 +7,9 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
-#include "AppSubFont.h"
-#include "DrawFont.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/DrawFont.h"
 
 class QCheckBox;
 class QLabel;

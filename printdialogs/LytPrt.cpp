@@ -1,4 +1,4 @@
-#include "LytPrt.h"
+#include "printdialogs/LytPrt.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,21 +14,21 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "AdrsList.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "DBInfo.h"
-#include "DevMode.h"
-#include "EnterKey.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "PrinterService.h"
-#include "PrtEdits.h"
-#include "PrtUtils.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/books/DBInfo.h"
+#include "platform/printer/DevMode.h"
+#include "app/shared/EnterKey.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/printer/PrinterService.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "printmodel/PrtUtils.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
 
 namespace qv {
 

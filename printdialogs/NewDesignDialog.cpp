@@ -1,4 +1,4 @@
-#include "NewDesignDialog.h"
+#include "printdialogs/NewDesignDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +13,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "AppSubText.h"
-#include "EnterKey.h"
-#include "Folders.h"
-#include "LayoutDlgParts.h"
-#include "QtText.h"
-#include "FormNames.h"
+#include "app/shared/AppSubText.h"
+#include "app/shared/EnterKey.h"
+#include "platform/Folders.h"
+#include "printdialogs/core/LayoutDlgParts.h"
+#include "platform/QtText.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

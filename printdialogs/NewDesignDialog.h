@@ -10,8 +10,8 @@
 #include <QDialog>
 #include <QRect>
 
-#include "EditorContracts.h"
-#include "PaperLists.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "printdialogs/paper/PaperLists.h"
 
 class QComboBox;
 class QFrame;

@@ -1,10 +1,10 @@
-#include "ObjPreview.h"
+#include "printdialogs/ObjPreview.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "Canvas.h"
-#include "DrawRect.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/DrawRect.h"
 
 namespace qv {
 

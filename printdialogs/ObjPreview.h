@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "LayoutStream.h"
+#include "platform/stream/LayoutStream.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "ObjSetCommon.h"
+#include "printdialogs/ObjSetCommon.h"
 
 #include <array>
 
@@ -14,11 +14,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ColorDlg.h"
-#include "EnterKey.h"
-#include "ObjSetRules.h"
-#include "PrtEdits.h"
-#include "RectFrame.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "app/shared/EnterKey.h"
+#include "printdialogs/ObjSetRules.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "printmodel/RectFrame.h"
 
 namespace qv {
 

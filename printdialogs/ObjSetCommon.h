@@ -8,9 +8,9 @@
 
 #include <QWidget>
 
-#include "EnterKey.h"
+#include "app/shared/EnterKey.h"
 
-#include "DrawTypes.h"
+#include "platform/draw/DrawTypes.h"
 
 class QCheckBox;
 class QComboBox;

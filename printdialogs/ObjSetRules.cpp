@@ -1,4 +1,4 @@
-#include "ObjSetRules.h"
+#include "printdialogs/ObjSetRules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Cp932.h"
-#include "IniFile.h"
-#include "TrimBlanks.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

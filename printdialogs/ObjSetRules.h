@@ -11,7 +11,7 @@
 #include <QSize>
 #include <QString>
 
-#include "LayoutStream.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "PrinterListPrintJob.h"
+#include "printdialogs/PrinterListPrintJob.h"
 
 #include <exception>
 
-#include "DevMode.h"
-#include "PrinterService.h"
-#include "PrtInfo.h"
-#include "TextMetrics.h"
+#include "platform/printer/DevMode.h"
+#include "platform/printer/PrinterService.h"
+#include "printmodel/PrtInfo.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "ListPrtRender.h"
+#include "printdialogs/ListPrtRender.h"
 
 namespace qv {
 

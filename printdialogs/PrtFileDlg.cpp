@@ -1,4 +1,4 @@
-#include "PrtFileDlg.h"
+#include "printdialogs/PrtFileDlg.h"
 
 #include <QAbstractItemDelegate>
 #include <QContextMenuEvent>
@@ -11,12 +11,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "PrtGlyphs.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "printdialogs/PrtGlyphs.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
-#include "PrtData.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "printdialogs/core/PrtData.h"
 
 class QMenu;
 class QPushButton;

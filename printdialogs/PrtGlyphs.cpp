@@ -1,4 +1,4 @@
-#include "PrtGlyphs.h"
+#include "printdialogs/PrtGlyphs.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "PrtMenu.h"
+#include "printdialogs/PrtMenu.h"
 
 #include <algorithm>
 
@@ -11,9 +11,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "EnterKey.h"
-#include "PrtEdits.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/EnterKey.h"
+#include "printdialogs/core/PrtEdits.h"
 
 namespace qv {
 

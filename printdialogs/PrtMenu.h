@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
+#include "printdialogs/core/EditorContracts.h"
 
 class QCheckBox;
 class QRadioButton;

@@ -1,4 +1,4 @@
-#include "PrtOpen.h"
+#include "printdialogs/PrtOpen.h"
 
 #include <cmath>
 #include <optional>
@@ -11,9 +11,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "EnterKey.h"
-#include "ImageUtils.h"
-#include "SjisLiteral.h"
+#include "app/shared/EnterKey.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "PrtFileDlg.h"
+#include "printdialogs/PrtFileDlg.h"
 
 class QFrame;
 

@@ -1,4 +1,4 @@
-#include "PrtSave.h"
+#include "printdialogs/PrtSave.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppSubMsgBox.h"
-#include "EnterKey.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/EnterKey.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The save-as dialog of the print editors: the saved files of one kind and the title to save under.
 #pragma once
 
-#include "PrtFileDlg.h"
+#include "printdialogs/PrtFileDlg.h"
 
 class QLineEdit;
 

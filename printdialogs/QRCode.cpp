@@ -1,4 +1,4 @@
-#include "QRCode.h"
+#include "printdialogs/QRCode.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,23 +21,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "EnterKey.h"
-#include "ImageUtils.h"
-#include "IniFile.h"
-#include "LimitedScrollBox.h"
-#include "NameEdit.h"
-#include "ObjSetCommon.h"
-#include "PrtGlyphs.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "Table.h"
-#include "TrimBlanks.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/EnterKey.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/IniFile.h"
+#include "printmodel/LimitedScrollBox.h"
+#include "entry/NameEdit.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "printdialogs/PrtGlyphs.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/table/Table.h"
+#include "platform/text/TrimBlanks.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

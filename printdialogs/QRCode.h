@@ -14,9 +14,9 @@
 #include <QDialog>
 #include <QString>
 
-#include "BarRect.h"
-#include "DrawTypes.h"
-#include "EditorContracts.h"
+#include "printmodel/BarRect.h"
+#include "platform/draw/DrawTypes.h"
+#include "printdialogs/core/EditorContracts.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "Sender.h"
+#include "printdialogs/Sender.h"
 
 #include <exception>
 #include <optional>
@@ -24,25 +24,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "EnterKey.h"
-#include "FieldText.h"
-#include "FormNames.h"
-#include "EntrySaving.h"
-#include "IniFile.h"
-#include "InputLst.h"
-#include "MessageBoxService.h"
-#include "NameEdit.h"
-#include "PrtGlyphs.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "Table.h"
-#include "TelHyphen.h"
-#include "TrimBlanks.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/EnterKey.h"
+#include "app/shared/FieldText.h"
+#include "app/shared/FormNames.h"
+#include "entry/saving/EntrySaving.h"
+#include "platform/IniFile.h"
+#include "entry/InputLst.h"
+#include "platform/MessageBoxService.h"
+#include "entry/NameEdit.h"
+#include "printdialogs/PrtGlyphs.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/table/Table.h"
+#include "app/shared/TelHyphen.h"
+#include "platform/text/TrimBlanks.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

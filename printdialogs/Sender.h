@@ -15,9 +15,9 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
-#include "EntryFills.h"
-#include "SenderData.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "entry/EntryFills.h"
+#include "printdialogs/SenderData.h"
 
 class QCheckBox;
 class QComboBox;

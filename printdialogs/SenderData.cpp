@@ -1,15 +1,15 @@
-#include "SenderData.h"
+#include "printdialogs/SenderData.h"
 
 #include <exception>
 
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "EntryFills.h"
-#include "IniFile.h"
-#include "QtText.h"
-#include "Table.h"
-#include "TrimBlanks.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "entry/EntryFills.h"
+#include "platform/IniFile.h"
+#include "platform/QtText.h"
+#include "platform/table/Table.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The sender window's controls: its title row, the personal and the company page with their
 // contact lines and aids, the record buttons, and the wiring of each control to the window's
 // commands. The window's behaviour is in Sender.cpp.
-#include "Sender.h"
+#include "printdialogs/Sender.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,12 +17,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "FormNames.h"
-#include "NameEdit.h"
-#include "PrtGlyphs.h"
-#include "QtText.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/FormNames.h"
+#include "entry/NameEdit.h"
+#include "printdialogs/PrtGlyphs.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

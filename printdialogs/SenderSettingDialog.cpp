@@ -1,4 +1,4 @@
-#include "SenderSettingDialog.h"
+#include "printdialogs/SenderSettingDialog.h"
 
 #include <algorithm>
 
@@ -14,18 +14,18 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "AppSubFont.h"
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "DisplayList.h"
-#include "EditorContracts.h"
-#include "IniFile.h"
-#include "LayoutDlgParts.h"
-#include "ObjSetCommon.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "TextMetrics.h"
-#include "FormNames.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/DisplayList.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "platform/IniFile.h"
+#include "printdialogs/core/LayoutDlgParts.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/draw/TextMetrics.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

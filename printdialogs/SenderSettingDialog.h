@@ -12,8 +12,8 @@
 
 #include <QDialog>
 
-#include "DataFormSetting.h"
-#include "SenderRect.h"
+#include "platform/stream/DataFormSetting.h"
+#include "printmodel/SenderRect.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "LblFmt.h"
-#include "LytFmt.h"
-#include "NewDesignDialog.h"
+#include "printdialogs/core/LblFmt.h"
+#include "printdialogs/core/LytFmt.h"
+#include "printdialogs/NewDesignDialog.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

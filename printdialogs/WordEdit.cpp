@@ -1,4 +1,4 @@
-#include "WordEdit.h"
+#include "printdialogs/WordEdit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,13 +12,13 @@
 #include <QSizeGrip>
 #include <QVBoxLayout>
 
-#include "AppSubMsgBox.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "OkCancelRow.h"
-#include "PrtEdits.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "app/shared/OkCancelRow.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -8,9 +8,9 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "DrawFont.h"
-#include "EditorContracts.h"
-#include "ObjSetRules.h"
+#include "platform/draw/DrawFont.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "printdialogs/ObjSetRules.h"
 
 class QListWidget;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "WordSet.h"
+#include "printdialogs/WordSet.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,15 +14,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "AppSubFont.h"
-#include "Cp932.h"
-#include "IniFile.h"
-#include "ObjPreview.h"
-#include "ObjSetCommon.h"
-#include "ObjSetRules.h"
-#include "OkCancelRow.h"
-#include "PrtEdits.h"
-#include "Settings.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "printdialogs/ObjPreview.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "printdialogs/ObjSetRules.h"
+#include "app/shared/OkCancelRow.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 

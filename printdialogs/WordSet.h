@@ -8,8 +8,8 @@
 
 #include <QDialog>
 
-#include "EditorContracts.h"
-#include "WordRect.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "printmodel/WordRect.h"
 
 class QCheckBox;
 class QComboBox;

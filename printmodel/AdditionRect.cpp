@@ -1,8 +1,8 @@
-#include "AdditionRect.h"
+#include "printmodel/AdditionRect.h"
 
-#include "AppSubFont.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
 
 namespace qv {
 

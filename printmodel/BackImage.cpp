@@ -1,15 +1,15 @@
-#include "BackImage.h"
+#include "printmodel/BackImage.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QPainter>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "DrawRect.h"
-#include "ImageUtils.h"
-#include "PrinterMetrics.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/DrawRect.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace qv {
 namespace {

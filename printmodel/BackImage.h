@@ -8,8 +8,8 @@
 
 #include <QImage>
 
-#include "LayoutStream.h"
-#include "PictureData.h"
+#include "platform/stream/LayoutStream.h"
+#include "printmodel/PictureData.h"
 
 namespace qv {
 

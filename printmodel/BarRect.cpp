@@ -1,4 +1,4 @@
-#include "BarRect.h"
+#include "printmodel/BarRect.h"
 
 #include <algorithm>
 #include <array>
@@ -10,17 +10,17 @@
 
 #include <QRect>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "Cp932.h"
-#include "ImageUtils.h"
-#include "LibraryLoader.h"
-#include "MessageBoxService.h"
-#include "PrinterMetrics.h"
-#include "QRmakerControl.h"
-#include "SjisLiteral.h"
-#include "StrobikaApi.h"
-#include "TempFiles.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/LibraryLoader.h"
+#include "platform/MessageBoxService.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "outside/QRmaker/QRmakerControl.h"
+#include "platform/text/SjisLiteral.h"
+#include "outside/Strobika/StrobikaApi.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Dib.h"
-#include "DrawRect.h"
+#include "platform/stream/Dib.h"
+#include "printmodel/DrawRect.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "CorpRect.h"
+#include "printmodel/CorpRect.h"
 
 #include <algorithm>
 
-#include "AppSubFont.h"
-#include "AppSubText.h"
-#include "Canvas.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
 
 namespace qv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "MetaRect.h"
+#include "printmodel/MetaRect.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "DrawRect.h"
+#include "printmodel/DrawRect.h"
 
 #include <vector>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "PrinterMetrics.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace qv {
 

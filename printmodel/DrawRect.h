@@ -9,7 +9,7 @@
 
 #include <Qt>
 
-#include "LayoutStream.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

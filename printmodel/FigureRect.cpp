@@ -1,14 +1,14 @@
-#include "FigureRect.h"
+#include "printmodel/FigureRect.h"
 
 #include <algorithm>
 
 #include <QPainterPath>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "ImageUtils.h"
-#include "PathUtils.h"
-#include "PrinterMetrics.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/ImageUtils.h"
+#include "printmodel/PathUtils.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace qv {
 namespace {

@@ -14,9 +14,9 @@
 
 #include <QRegion>
 
-#include "Dib.h"
-#include "DrawRect.h"
-#include "MetafileEx.h"
+#include "platform/stream/Dib.h"
+#include "printmodel/DrawRect.h"
+#include "printmodel/MetafileEx.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "IllustRect.h"
+#include "printmodel/IllustRect.h"
 
 #include <QTransform>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "PrinterMetrics.h"
-#include "Resample.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "printmodel/Resample.h"
 
 namespace qv {
 namespace {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "DrawRect.h"
-#include "MetafileEx.h"
-#include "PictureData.h"
-#include "RectFrame.h"
+#include "printmodel/DrawRect.h"
+#include "printmodel/MetafileEx.h"
+#include "printmodel/PictureData.h"
+#include "printmodel/RectFrame.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ImageUtils.h"
+#include "printmodel/ImageUtils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,14 +13,14 @@
 
 #include <unistd.h>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "FdIo.h"
-#include "FileOpen.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/FileOpen.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

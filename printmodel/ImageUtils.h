@@ -17,8 +17,8 @@
 #include <QRect>
 #include <QRegion>
 
-#include "Dib.h"
-#include "DrawTypes.h"
+#include "platform/stream/Dib.h"
+#include "platform/draw/DrawTypes.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "LimitedScrollBox.h"
+#include "printmodel/LimitedScrollBox.h"
 
 #include <QScrollBar>
 

@@ -1,14 +1,14 @@
-#include "MetaRect.h"
+#include "printmodel/MetaRect.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QTransform>
 
-#include "AppSubFont.h"
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "PrinterMetrics.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace qv {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <QRect>
 
-#include "DrawFont.h"
-#include "DrawRect.h"
-#include "MetafileEx.h"
+#include "platform/draw/DrawFont.h"
+#include "printmodel/DrawRect.h"
+#include "printmodel/MetafileEx.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "MetafileEx.h"
+#include "printmodel/MetafileEx.h"
 
 #include <fstream>
 #include <iterator>
@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QTransform>
 
-#include "Canvas.h"
-#include "ImageUtils.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/ImageUtils.h"
 
 namespace qv {
 namespace {

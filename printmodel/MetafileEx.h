@@ -9,9 +9,9 @@
 #include <QRect>
 #include <QRegion>
 
-#include "Dib.h"
-#include "DisplayList.h"
-#include "Emf.h"
+#include "platform/stream/Dib.h"
+#include "platform/draw/DisplayList.h"
+#include "platform/stream/Emf.h"
 
 class QPainter;
 

@@ -1,11 +1,11 @@
-#include "NameRect.h"
+#include "printmodel/NameRect.h"
 
 #include <algorithm>
 
-#include "AppSubFont.h"
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "CorpRect.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/CorpRect.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MetaRect.h"
+#include "printmodel/MetaRect.h"
 
 namespace qv {
 

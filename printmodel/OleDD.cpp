@@ -1,4 +1,4 @@
-#include "OleDD.h"
+#include "printmodel/OleDD.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

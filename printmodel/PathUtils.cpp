@@ -1,10 +1,10 @@
-#include "PathUtils.h"
+#include "printmodel/PathUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "Canvas.h"
+#include "platform/draw/Canvas.h"
 
 namespace qv {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <QPoint>
 
-#include "DrawTypes.h"
+#include "platform/draw/DrawTypes.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "PictureData.h"
+#include "printmodel/PictureData.h"
 
 #include <algorithm>
 #include <new>

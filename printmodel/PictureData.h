@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Dib.h"
-#include "ImageUtils.h"
-#include "LayoutStream.h"
+#include "platform/stream/Dib.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "PosRect.h"
+#include "printmodel/PosRect.h"
 
-#include "AppSubText.h"
-#include "Canvas.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MetaRect.h"
+#include "printmodel/MetaRect.h"
 
 namespace qv {
 

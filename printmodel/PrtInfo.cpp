@@ -1,4 +1,4 @@
-#include "PrtInfo.h"
+#include "printmodel/PrtInfo.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -6,14 +6,14 @@
 
 #include <unistd.h>
 
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "DrawTypes.h"
-#include "FileOpen.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
-#include "TrimBlanks.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/draw/DrawTypes.h"
+#include "platform/FileOpen.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 namespace {

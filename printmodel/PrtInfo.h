@@ -13,7 +13,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "PrinterService.h"
+#include "platform/printer/PrinterService.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "PrtUtils.h"
+#include "printmodel/PrtUtils.h"
 
-#include "PrinterService.h"
-#include "TrimBlanks.h"
+#include "platform/printer/PrinterService.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 namespace {

@@ -1,10 +1,10 @@
-#include "RectFrame.h"
+#include "printmodel/RectFrame.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AppSubText.h"
-#include "Canvas.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
 
 namespace qv {
 namespace {

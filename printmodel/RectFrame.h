@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "DrawTypes.h"
-#include "LayoutStream.h"
+#include "platform/draw/DrawTypes.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

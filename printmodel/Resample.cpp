@@ -1,4 +1,4 @@
-#include "Resample.h"
+#include "printmodel/Resample.h"
 
 #include <algorithm>
 #include <cmath>

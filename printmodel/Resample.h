@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "Dib.h"
-#include "LayoutStream.h"
+#include "platform/stream/Dib.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "SenderRect.h"
+#include "printmodel/SenderRect.h"
 
 #include <algorithm>
 
-#include "AppSubFont.h"
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
 
 namespace qv {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "AdditionRect.h"
-#include "AddressRect.h"
-#include "CorpRect.h"
-#include "NameRect.h"
-#include "PosRect.h"
-#include "RectFrame.h"
+#include "printmodel/AdditionRect.h"
+#include "printmodel/AddressRect.h"
+#include "printmodel/CorpRect.h"
+#include "printmodel/NameRect.h"
+#include "printmodel/PosRect.h"
+#include "printmodel/RectFrame.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "UndoList.h"
+#include "printmodel/UndoList.h"
 
-#include "DrawRect.h"
+#include "printmodel/DrawRect.h"
 
 namespace qv {
 

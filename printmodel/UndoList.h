@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "DataFormSetting.h"
-#include "LayoutStream.h"
+#include "platform/stream/DataFormSetting.h"
+#include "platform/stream/LayoutStream.h"
 
 namespace qv {
 

@@ -1,12 +1,12 @@
-#include "WordRect.h"
+#include "printmodel/WordRect.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MetaRect.h"
-#include "RectFrame.h"
+#include "printmodel/MetaRect.h"
+#include "printmodel/RectFrame.h"
 
 namespace qv {
 

@@ -1,12 +1,12 @@
-#include "AreaChoice.h"
+#include "search/AreaChoice.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

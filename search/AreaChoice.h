@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "KanaAdrsDic.h"
+#include "dictionaries/KanaAdrsDic.h"
 
 namespace qv {
 

@@ -1,12 +1,12 @@
-#include "AreaChoiceView.h"
+#include "search/AreaChoiceView.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
 
-#include "AppSubMsgBox.h"
-#include "QtText.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/QtText.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

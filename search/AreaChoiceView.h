@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QStyledItemDelegate>
 
-#include "AreaChoice.h"
+#include "search/AreaChoice.h"
 
 class QComboBox;
 class QListWidget;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SearchNames.h"
+#include "search/SearchNames.h"
 
 class QCheckBox;
 class QComboBox;

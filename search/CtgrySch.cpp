@@ -1,4 +1,4 @@
-#include "CtgrySch.h"
+#include "search/CtgrySch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,15 +9,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "AdrsList.h"
-#include "AppSubMsgBox.h"
-#include "DirData.h"
-#include "Folders.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SchCtgryThred.h"
-#include "SjisLiteral.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/install/DirData.h"
+#include "platform/Folders.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "search/SchCtgryThred.h"
+#include "platform/text/SjisLiteral.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 using text::Sjis;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "DirSchForm.h"
+#include "search/DirSchForm.h"
 
 class QListWidget;
 

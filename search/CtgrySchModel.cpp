@@ -1,11 +1,11 @@
-#include "CtgrySchModel.h"
+#include "search/CtgrySchModel.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "Cp932.h"
-#include "SjisLiteral.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 using text::Sjis;

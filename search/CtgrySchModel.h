@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ZelmotRecords.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 namespace qv {
 

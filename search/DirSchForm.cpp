@@ -1,9 +1,9 @@
 // The directory search windows at work: conditions, the search and count jobs, the results and
 // the entry editor fed from them. The controls as built are in DirSchFormPages.cpp, the file
 // output in DirSchFormOutput.cpp.
-#include "DirSchForm.h"
+#include "search/DirSchForm.h"
 
-#include "FieldText.h"
+#include "app/shared/FieldText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,33 +24,33 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "AdrsList.h"
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "AreaChoiceView.h"
-#include "ColorDlg.h"
-#include "DBInfo.h"
-#include "DicSch.h"
-#include "DirData.h"
-#include "DtInqiry.h"
-#include "EItmSel.h"
-#include "EntryFills.h"
-#include "Folders.h"
-#include "IniFile.h"
-#include "KanaAdrsDic.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SaveDialog.h"
-#include "SearchCondBox.h"
-#include "SchOutput.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TelHyphen.h"
-#include "WaitCursor.h"
-#include "Zelmot17.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "search/AreaChoiceView.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "app/books/DBInfo.h"
+#include "dictionaries/DicSch.h"
+#include "app/install/DirData.h"
+#include "entry/DtInqiry.h"
+#include "search/EItmSel.h"
+#include "entry/EntryFills.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "dictionaries/KanaAdrsDic.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/SaveDialog.h"
+#include "search/SearchCondBox.h"
+#include "search/SchOutput.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "app/shared/TelHyphen.h"
+#include "platform/WaitCursor.h"
+#include "dictionaries/Zelmot17.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 using text::Sjis;

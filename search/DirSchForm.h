@@ -13,13 +13,13 @@
 
 #include <QWidget>
 
-#include "AreaChoice.h"
-#include "CtgrySchModel.h"
-#include "EntryEditorModel.h"
-#include "ListWindowForms.h"
-#include "OutputItems.h"
-#include "SearchCond.h"
-#include "SearchWorker.h"
+#include "search/AreaChoice.h"
+#include "search/CtgrySchModel.h"
+#include "entry/EntryEditorModel.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "entry/OutputItems.h"
+#include "search/conditions/SearchCond.h"
+#include "search/SearchWorker.h"
 
 class QCheckBox;
 class QComboBox;

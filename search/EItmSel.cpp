@@ -1,6 +1,6 @@
-#include "EItmSel.h"
+#include "search/EItmSel.h"
 
-#include "DBInfo.h"
+#include "app/books/DBInfo.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
 // "出力項目の設定": the items of the search-result text output and their order.
 #pragma once
 
-#include "ItemSelDlg.h"
+#include "entry/ItemSelDlg.h"
 
 namespace qv {
 

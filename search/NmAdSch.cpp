@@ -1,4 +1,4 @@
-#include "NmAdSch.h"
+#include "search/NmAdSch.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,20 +12,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "AdrsList.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "CtgryLst.h"
-#include "DBInfo.h"
-#include "DirData.h"
-#include "Folders.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SchThred.h"
-#include "SearchCondBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "search/CtgryLst.h"
+#include "app/books/DBInfo.h"
+#include "app/install/DirData.h"
+#include "platform/Folders.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "search/SchThred.h"
+#include "search/SearchCondBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 using text::Sjis;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "DirSchForm.h"
-#include "NmAdSchModel.h"
-#include "SearchCond.h"
-#include "TgtExcpt.h"
+#include "search/DirSchForm.h"
+#include "search/NmAdSchModel.h"
+#include "search/conditions/SearchCond.h"
+#include "search/TgtExcpt.h"
 
 class QLabel;
 class QListWidget;

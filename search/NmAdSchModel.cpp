@@ -1,8 +1,8 @@
-#include "NmAdSchModel.h"
+#include "search/NmAdSchModel.h"
 
-#include "AreaChoice.h"
-#include "Cp932.h"
-#include "SearchNames.h"
+#include "search/AreaChoice.h"
+#include "platform/text/Cp932.h"
+#include "search/SearchNames.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CtgrySchModel.h"
-#include "SearchWorker.h"
+#include "search/CtgrySchModel.h"
+#include "search/SearchWorker.h"
 
 namespace qv {
 

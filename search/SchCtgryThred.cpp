@@ -1,4 +1,4 @@
-#include "SchCtgryThred.h"
+#include "search/SchCtgryThred.h"
 
 #include <atomic>
 

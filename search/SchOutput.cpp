@@ -1,4 +1,4 @@
-#include "SchOutput.h"
+#include "search/SchOutput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,18 +6,18 @@
 
 #include <QWidget>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SaveDialog.h"
-#include "SjisLiteral.h"
-#include "TelHyphen.h"
-#include "TrimBlanks.h"
-#include "Zelmot17.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/SaveDialog.h"
+#include "platform/text/SjisLiteral.h"
+#include "app/shared/TelHyphen.h"
+#include "platform/text/TrimBlanks.h"
+#include "dictionaries/Zelmot17.h"
 
 namespace qv {
 using text::Sjis;

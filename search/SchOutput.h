@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "DestFile.h"
-#include "LineFile.h"
-#include "OutputItems.h"
-#include "SearchWorker.h"
-#include "ZelmotRecords.h"
+#include "entry/DestFile.h"
+#include "platform/LineFile.h"
+#include "entry/OutputItems.h"
+#include "search/SearchWorker.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 class QWidget;
 

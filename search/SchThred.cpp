@@ -1,4 +1,4 @@
-#include "SchThred.h"
+#include "search/SchThred.h"
 
 #include <atomic>
 

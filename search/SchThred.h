@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "SearchWorker.h"
+#include "search/SearchWorker.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "SearchCondBox.h"
+#include "search/SearchCondBox.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "SearchCond.h"
+#include "search/conditions/SearchCond.h"
 
 class QCheckBox;
 class QComboBox;

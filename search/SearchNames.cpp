@@ -1,10 +1,10 @@
-#include "SearchNames.h"
+#include "search/SearchNames.h"
 
 #include <algorithm>
 
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TrimBlanks.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

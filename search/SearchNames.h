@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DateTime.h"
+#include "platform/table/DateTime.h"
 
 namespace qv {
 

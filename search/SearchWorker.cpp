@@ -1,4 +1,4 @@
-#include "SearchWorker.h"
+#include "search/SearchWorker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QObject>
 
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "Zelmot17.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/Zelmot17.h"
 
 namespace qv {
 namespace {

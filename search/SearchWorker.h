@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "ZelmotRecords.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "TgtExcpt.h"
+#include "search/TgtExcpt.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,17 +13,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "DBInfo.h"
-#include "EnterKey.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Table.h"
-#include "TrimBlanks.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/EnterKey.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/table/Table.h"
+#include "platform/text/TrimBlanks.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

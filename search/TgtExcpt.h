@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SearchNames.h"
+#include "search/SearchNames.h"
 
 class QLineEdit;
 class QListWidget;

@@ -1,10 +1,10 @@
-#include "AddressCodes.h"
+#include "searchlib/AddressCodes.h"
 
-#include "FileCache.h"
-#include "FileHelpers.h"
-#include "Huffman.h"
-#include "NumberText.h"
-#include "RecordFields.h"
+#include "searchlib/FileCache.h"
+#include "searchlib/FileHelpers.h"
+#include "searchlib/Huffman.h"
+#include "searchlib/NumberText.h"
+#include "searchlib/RecordFields.h"
 
 #include <sys/stat.h>
 

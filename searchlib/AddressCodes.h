@@ -40,7 +40,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "FileCache.h"
+#include "searchlib/FileCache.h"
 
 namespace zelmot {
 

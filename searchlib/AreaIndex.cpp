@@ -1,7 +1,7 @@
-#include "AreaIndex.h"
+#include "searchlib/AreaIndex.h"
 
-#include "AreaMaster.h"
-#include "Engine.h"
+#include "searchlib/AreaMaster.h"
+#include "searchlib/Engine.h"
 
 #include <algorithm>
 #include <cstring>

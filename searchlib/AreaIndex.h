@@ -35,7 +35,7 @@
 // limit, or a prefix longer than the previous address is a damaged block (83).
 #pragma once
 
-#include "FileHelpers.h"
+#include "searchlib/FileHelpers.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "AreaLanes.h"
+#include "searchlib/AreaLanes.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -62,7 +62,7 @@ inline V Gather(const std::uint8_t* base, V at) {
 }
 inline bool Any(V mask) { return _mm256_movemask_epi8(reinterpret_cast<__m256i>(mask)) != 0; }
 inline void Store(std::uint32_t* to, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), reinterpret_cast<__m256i>(v)); }
-#include "AreaLanesWalk.inc"
+#include "searchlib/AreaLanesWalk.inc"
 
 void Walk(const std::uint8_t* lanes, const TQuickFilter& filter, TAreaLaneRecords& out) {
     for (std::size_t half = 0; half < kAreaLanes; half += kLanes)
@@ -86,7 +86,7 @@ inline bool Any(V mask) {
     return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(mask), reinterpret_cast<__m512i>(mask)) != 0;
 }
 inline void Store(std::uint32_t* to, V v) { _mm512_storeu_si512(to, reinterpret_cast<__m512i>(v)); }
-#include "AreaLanesWalk.inc"
+#include "searchlib/AreaLanesWalk.inc"
 
 void Walk(const std::uint8_t* lanes, const TQuickFilter& filter, TAreaLaneRecords& out) {
     WalkVector(lanes, filter, out.places.data(), out.passing.data(), out.sure.data(), out.counts.data(), out.damaged.data());

@@ -10,8 +10,8 @@
 // TAreaRecordWalker, with the same result.
 #pragma once
 
-#include "AreaMaster.h"
-#include "MaskedNumbers.h"
+#include "searchlib/AreaMaster.h"
+#include "searchlib/MaskedNumbers.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "AreaMaster.h"
+#include "searchlib/AreaMaster.h"
 
-#include "KeptBuffers.h"
-#include "Scramble.h"
+#include "searchlib/KeptBuffers.h"
+#include "searchlib/Scramble.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,8 +3,8 @@
 // buffer. Nothing here allocates per block or per record.
 #pragma once
 
-#include "AreaIndex.h"
-#include "FileHelpers.h"
+#include "searchlib/AreaIndex.h"
+#include "searchlib/FileHelpers.h"
 
 #include <cstddef>
 #include <cstdint>

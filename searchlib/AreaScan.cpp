@@ -2,7 +2,7 @@
 // forward scan record by record or split over the library's threads (ScanPool.h) in lanes of
 // blocks (AreaLanes.h), the backward scan and the page at a house number, and the record filter
 // with its keywords and the rows it builds. One file, so that the filter stays inline in the scans.
-#include "AreaSearchEngine.h"
+#include "searchlib/AreaSearchEngine.h"
 
 namespace zelmot {
 namespace areasearch {

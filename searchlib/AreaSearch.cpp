@@ -1,9 +1,9 @@
 // The area search behind the area exports: the engine's set-up from a request and its keywords, a
 // page and a count, the progress reports, and the public calls with the keyword and house-number
 // texts. The scans themselves are in AreaScan.cpp.
-#include "AreaSearch.h"
+#include "searchlib/AreaSearch.h"
 
-#include "AreaSearchEngine.h"
+#include "searchlib/AreaSearchEngine.h"
 
 namespace zelmot {
 namespace areasearch {

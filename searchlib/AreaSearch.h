@@ -9,9 +9,9 @@
 // record its cursor names.
 #pragma once
 
-#include "AreaScanObserver.h"
-#include "Engine.h"
-#include "ZelmotRecords.h"
+#include "searchlib/AreaScanObserver.h"
+#include "searchlib/Engine.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <array>
 #include <cstddef>

@@ -4,20 +4,20 @@
 // Inside the library only.
 #pragma once
 
-#include "AreaSearch.h"
+#include "searchlib/AreaSearch.h"
 
-#include "AddressCodes.h"
-#include "AreaIndex.h"
-#include "AreaLanes.h"
-#include "AreaMaster.h"
-#include "CorpAffix.h"
-#include "Cp932.h"
-#include "KeptBuffers.h"
-#include "MaskedNumbers.h"
-#include "MbcsSearch.h"
-#include "RecordFields.h"
-#include "ScanPool.h"
-#include "WidthTable.h"
+#include "searchlib/AddressCodes.h"
+#include "searchlib/AreaIndex.h"
+#include "searchlib/AreaLanes.h"
+#include "searchlib/AreaMaster.h"
+#include "searchlib/CorpAffix.h"
+#include "platform/text/Cp932.h"
+#include "searchlib/KeptBuffers.h"
+#include "searchlib/MaskedNumbers.h"
+#include "platform/text/MbcsSearch.h"
+#include "searchlib/RecordFields.h"
+#include "searchlib/ScanPool.h"
+#include "platform/text/WidthTable.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,8 +1,8 @@
-#include "CorpAffix.h"
+#include "searchlib/CorpAffix.h"
 
-#include "Cp932.h"
-#include "Prefectures.h"
-#include "SjisLiteral.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Prefectures.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <array>
 

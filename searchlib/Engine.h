@@ -3,7 +3,7 @@
 // lives in its own file; until it lands, a stub file stands in for it (see CMakeLists.txt).
 #pragma once
 
-#include "ZelmotRecords.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <array>
 #include <cstdint>

@@ -15,10 +15,10 @@
 // Null pointers, a negative MaxCount and a progress function with an interval below 1 are outside
 // the interface; they are answered without touching memory the library was not given (4 for null
 // pointers, no rows for a negative MaxCount, an interval of 1).
-#include "AreaScanObserver.h"
-#include "Engine.h"
-#include "FolderWatch.h"
-#include "ZelmotRecords.h"
+#include "searchlib/AreaScanObserver.h"
+#include "searchlib/Engine.h"
+#include "searchlib/FolderWatch.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "FileCache.h"
+#include "searchlib/FileCache.h"
 
-#include "FolderWatch.h"
+#include "searchlib/FolderWatch.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "FileHelpers.h"
+#include "searchlib/FileHelpers.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "FolderWatch.h"
+#include "searchlib/FolderWatch.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -29,7 +29,7 @@
 // files are written by copying, which is.
 #pragma once
 
-#include "FileCache.h"
+#include "searchlib/FileCache.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
-#include "Hyphenation.h"
+#include "searchlib/Hyphenation.h"
 
-#include "FileCache.h"
-#include "NumberText.h"
+#include "searchlib/FileCache.h"
+#include "searchlib/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>

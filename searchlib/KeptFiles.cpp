@@ -1,6 +1,6 @@
-#include "KeptFiles.h"
+#include "searchlib/KeptFiles.h"
 
-#include "FileHelpers.h"
+#include "searchlib/FileHelpers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -28,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "FileCache.h"
-#include "FolderWatch.h"
+#include "searchlib/FileCache.h"
+#include "searchlib/FolderWatch.h"
 
 namespace zelmot {
 

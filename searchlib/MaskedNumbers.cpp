@@ -1,8 +1,8 @@
-#include "MaskedNumbers.h"
+#include "searchlib/MaskedNumbers.h"
 
-#include "Engine.h"
-#include "FileCache.h"
-#include "NumberText.h"
+#include "searchlib/Engine.h"
+#include "searchlib/FileCache.h"
+#include "searchlib/NumberText.h"
 
 #include <algorithm>
 #include <bit>

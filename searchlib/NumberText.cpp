@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "searchlib/NumberText.h"
 
 
 namespace zelmot {

@@ -5,7 +5,7 @@
 // double-byte character, and zero-fills the rest of the field.
 #pragma once
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <cstddef>
 #include <cstring>

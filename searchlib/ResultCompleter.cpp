@@ -1,10 +1,10 @@
-#include "ResultCompleter.h"
+#include "searchlib/ResultCompleter.h"
 
-#include "AddressCodes.h"
-#include "Cp932.h"
-#include "FileCache.h"
-#include "FileHelpers.h"
-#include "RecordFields.h"
+#include "searchlib/AddressCodes.h"
+#include "platform/text/Cp932.h"
+#include "searchlib/FileCache.h"
+#include "searchlib/FileHelpers.h"
+#include "searchlib/RecordFields.h"
 
 #include <cstring>
 #include <mutex>

@@ -3,8 +3,8 @@
 // (AddressCodes.h, with its dbmtad.dat).
 #pragma once
 
-#include "Hyphenation.h"
-#include "ZelmotRecords.h"
+#include "searchlib/Hyphenation.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <cstddef>
 #include <string_view>

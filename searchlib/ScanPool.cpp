@@ -1,4 +1,4 @@
-#include "ScanPool.h"
+#include "searchlib/ScanPool.h"
 
 #include <fcntl.h>
 #include <pthread.h>

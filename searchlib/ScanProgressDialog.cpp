@@ -1,7 +1,7 @@
-#include "ScanProgressDialog.h"
+#include "searchlib/ScanProgressDialog.h"
 
-#include "CorpAffix.h"
-#include "Cp932.h"
+#include "searchlib/CorpAffix.h"
+#include "platform/text/Cp932.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,7 +8,7 @@
 // the calling program stays responsive without paying for an event round per record.
 #pragma once
 
-#include "AreaScanObserver.h"
+#include "searchlib/AreaScanObserver.h"
 
 #include <QDialog>
 

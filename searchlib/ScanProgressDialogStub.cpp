@@ -1,5 +1,5 @@
 // Stands in for the corp5 progress window until it lands: the scan runs unobserved.
-#include "AreaScanObserver.h"
+#include "searchlib/AreaScanObserver.h"
 
 namespace zelmot {
 

@@ -1,11 +1,11 @@
-#include "TelSearch.h"
+#include "searchlib/TelSearch.h"
 
-#include "CorpAffix.h"
-#include "FileHelpers.h"
-#include "MaskedNumbers.h"
-#include "NumberText.h"
-#include "RecordFields.h"
-#include "Scramble.h"
+#include "searchlib/CorpAffix.h"
+#include "searchlib/FileHelpers.h"
+#include "searchlib/MaskedNumbers.h"
+#include "searchlib/NumberText.h"
+#include "searchlib/RecordFields.h"
+#include "searchlib/Scramble.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -24,11 +24,11 @@
 // empty field, never a read or a write outside a buffer.
 #pragma once
 
-#include "Engine.h"
-#include "Hyphenation.h"
-#include "KeptFiles.h"
-#include "ResultCompleter.h"
-#include "ZelmotRecords.h"
+#include "searchlib/Engine.h"
+#include "searchlib/Hyphenation.h"
+#include "searchlib/KeptFiles.h"
+#include "searchlib/ResultCompleter.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // and destroyed when it is unloaded. It holds no settings and takes part in no search; the progress
 // window lives in the host's QApplication and never in one of the library's own. The threads that
 // help the area scans (ScanPool.h) end with it.
-#include "ScanPool.h"
+#include "searchlib/ScanPool.h"
 
 namespace zelmot {
 namespace {

@@ -1,4 +1,4 @@
-#include "AdrsFolders.h"
+#include "app/books/AdrsFolders.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -13,10 +13,10 @@
 #include <optional>
 #include <unistd.h>
 
-#include "Cp932.h"
-#include "FileLock.h"
-#include "SjisLiteral.h"
-#include "IniFile.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/FileLock.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
 

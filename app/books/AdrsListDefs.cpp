@@ -17,18 +17,18 @@
 // that is not a whole number spoils its list. When HeaderIndex is not used, the widths and the
 // visibility are the defaults too. The list window writes HEADER, GROUP and SORT; the item-name
 // dialogs write KEYWORD and PROTECT MEMO.
-#include "AdrsListDefs.h"
+#include "app/books/AdrsListDefs.h"
 
 #include <optional>
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "IniFile.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/IniFile.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "AdrsSel.h"
+#include "app/books/AdrsSel.h"
 
 #include <QAction>
 #include <QEvent>
@@ -20,17 +20,17 @@
 
 #include <system_error>
 
-#include "AppSubForm.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "SjisLiteral.h"
-#include "MessageBoxService.h"
-#include "Settings.h"
-#include "Table.h"
-#include "OkCancelRow.h"
-#include "QtText.h"
+#include "app/shared/AppSubForm.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/MessageBoxService.h"
+#include "app/settings/Settings.h"
+#include "platform/table/Table.h"
+#include "app/shared/OkCancelRow.h"
+#include "platform/QtText.h"
 
 namespace fs = std::filesystem;
 

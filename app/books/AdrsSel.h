@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "AdrsFolders.h"
+#include "app/books/AdrsFolders.h"
 
 class QAction;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "BlockMemory.h"
+#include "app/books/BlockMemory.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "BookCopy.h"
+#include "app/books/BookCopy.h"
 
 #include <algorithm>
 #include <limits>

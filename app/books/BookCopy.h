@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "AdrsListDefs.h"
-#include "BlockMemory.h"
-#include "EntryFields.h"
-#include "Table.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/books/BlockMemory.h"
+#include "app/books/EntryFields.h"
+#include "platform/table/Table.h"
 
 namespace qv {
 

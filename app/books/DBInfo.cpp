@@ -1,14 +1,14 @@
 // The data module: table objects with reference-counted opens, the two exclusive second tables, and
 // the six history lists.
-#include "DBInfo.h"
+#include "app/books/DBInfo.h"
 
 #include <stdexcept>
 
-#include "AdrsFolders.h"
-#include "AppInfo.h"
-#include "MessageBoxService.h"
-#include "PathText.h"
-#include "SjisLiteral.h"
+#include "app/books/AdrsFolders.h"
+#include "platform/AppInfo.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/PathText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Cp932.h"
-#include "DateTime.h"
-#include "HisInfo.h"
-#include "Table.h"
-#include "TableDef.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/DateTime.h"
+#include "app/bookdata/HisInfo.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableDef.h"
 
 namespace qv {
 

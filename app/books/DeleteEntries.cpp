@@ -1,9 +1,9 @@
-#include "DeleteEntries.h"
+#include "app/books/DeleteEntries.h"
 
 #include <algorithm>
 
-#include "AppInfo.h"
-#include "QtText.h"
+#include "platform/AppInfo.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "LongWork.h"
-#include "Table.h"
+#include "platform/LongWork.h"
+#include "platform/table/Table.h"
 
 namespace qv {
 

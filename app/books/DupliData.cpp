@@ -1,9 +1,9 @@
-#include "DupliData.h"
+#include "app/books/DupliData.h"
 
 #include <algorithm>
 
-#include "NarrowDown.h"
-#include "SjisLiteral.h"
+#include "app/books/NarrowDown.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

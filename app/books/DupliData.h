@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EntryFields.h"
+#include "app/books/EntryFields.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "TrimBlanks.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 //   [GROUP]  Group1=<name> ... Group10=<name>
 // A missing file or key gives the default name "グループ" followed by the number in full-width
 // digits. A stored name is cut to 20 bytes without splitting a double-byte character.
-#include "GrpEdt.h"
+#include "app/books/GrpEdt.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,21 +12,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "AdrsFolders.h"
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "EnterKey.h"
-#include "FieldText.h"
-#include "SjisLiteral.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "OkCancelRow.h"
-#include "QtText.h"
-#include "TrimBlanks.h"
-#include "WidthConvert.h"
-#include "WaitCursor.h"
+#include "app/books/AdrsFolders.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "app/shared/EnterKey.h"
+#include "app/shared/FieldText.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "app/shared/OkCancelRow.h"
+#include "platform/QtText.h"
+#include "platform/text/TrimBlanks.h"
+#include "platform/text/WidthConvert.h"
+#include "platform/WaitCursor.h"
 
 namespace fs = std::filesystem;
 

@@ -30,24 +30,24 @@
 // is a short read. Search.lst with a short read gives no condition at all; Search.ptn keeps the
 // patterns before the first one that is cut short. Writers build the whole file in memory and
 // replace the old file atomically, so a failed save leaves the previous file as it was.
-#include "NarrowDown.h"
+#include "app/books/NarrowDown.h"
 
 #include <fstream>
 #include <limits>
 
 #include <QString>
 
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "FieldCipher.h"
-#include "MbcsSearch.h"
-#include "MessageBoxService.h"
-#include "Settings.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/text/MbcsSearch.h"
+#include "platform/MessageBoxService.h"
+#include "app/settings/Settings.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace fs = std::filesystem;
 

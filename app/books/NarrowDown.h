@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "EntryFields.h"
+#include "app/books/EntryFields.h"
 
 namespace qv {
 

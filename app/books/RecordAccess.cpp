@@ -1,22 +1,22 @@
-#include "RecordAccess.h"
+#include "app/books/RecordAccess.h"
 
 #include <array>
 #include <cstdio>
 
-#include "AdrsListDefs.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "EntryFields.h"
-#include "FieldCipher.h"
-#include "MessageBoxService.h"
-#include "Settings.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TableError.h"
-#include "TelHyphen.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "app/books/EntryFields.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/MessageBoxService.h"
+#include "app/settings/Settings.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+#include "app/shared/TelHyphen.h"
 
 namespace qv {
 

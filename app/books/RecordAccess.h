@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "AdrsListDefs.h"
-#include "AdrsRecordFields.h"
-#include "DBInfo.h"
-#include "Table.h"
-#include "RowIndex.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/shared/AdrsRecordFields.h"
+#include "app/books/DBInfo.h"
+#include "platform/table/Table.h"
+#include "app/books/RowIndex.h"
 
 namespace qv {
 

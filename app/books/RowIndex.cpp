@@ -1,9 +1,9 @@
-#include "RowIndex.h"
+#include "app/books/RowIndex.h"
 
 #include <algorithm>
 
-#include "BookCopy.h"
-#include "DupliData.h"
+#include "app/books/BookCopy.h"
+#include "app/books/DupliData.h"
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "BlockMemory.h"
-#include "NarrowDown.h"
+#include "app/books/BlockMemory.h"
+#include "app/books/NarrowDown.h"
 
 namespace qv {
 

@@ -1,19 +1,19 @@
-#include "WordSearchTexts.h"
+#include "app/books/WordSearchTexts.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "AdrsListDefs.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "FieldCipher.h"
-#include "MessageBoxService.h"
-#include "NarrowDown.h"
-#include "QtText.h"
-#include "RecordAccess.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "app/books/AdrsListDefs.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/MessageBoxService.h"
+#include "app/books/NarrowDown.h"
+#include "platform/QtText.h"
+#include "app/books/RecordAccess.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

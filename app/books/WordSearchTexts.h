@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "AdrsListDefs.h"
-#include "BookCopy.h"
-#include "RecordAccess.h"
-#include "Table.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/books/BookCopy.h"
+#include "app/books/RecordAccess.h"
+#include "platform/table/Table.h"
 
 class QWidget;
 

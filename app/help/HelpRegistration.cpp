@@ -1,9 +1,9 @@
 // The administrator-mode and version dialogs, put into the list window's registry before main()
 // runs. Linked as an object file into every program that links the program's core, so that no
 // linker leaves it out.
-#include "ListWindowForms.h"
-#include "SwtichAdmin.h"
-#include "VerInfo.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "app/help/SwtichAdmin.h"
+#include "app/help/VerInfo.h"
 
 namespace qv {
 

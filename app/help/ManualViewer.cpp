@@ -1,4 +1,4 @@
-#include "ManualViewer.h"
+#include "app/help/ManualViewer.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "AppSubMsgBox.h"
-#include "FormNames.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

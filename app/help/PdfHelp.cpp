@@ -1,16 +1,16 @@
-#include "PdfHelp.h"
+#include "app/help/PdfHelp.h"
 
 #include <QPointer>
 
 #include <filesystem>
 #include <system_error>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "ManualViewer.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/help/ManualViewer.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "PdfManual.h"
+#include "app/help/PdfManual.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "PdfManual.h"
+#include "app/help/PdfManual.h"
 
-#include "SjisLiteral.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "SwtichAdmin.h"
+#include "app/help/SwtichAdmin.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -8,14 +8,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "EnterKey.h"
-#include "MessageBoxService.h"
-#include "PasswordCheck.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/EnterKey.h"
+#include "platform/MessageBoxService.h"
+#include "platform/PasswordCheck.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

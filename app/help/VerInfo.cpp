@@ -1,4 +1,4 @@
-#include "VerInfo.h"
+#include "app/help/VerInfo.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -17,12 +17,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "AppInfo.h"
-#include "AppSubSystem.h"
-#include "AppSubText.h"
-#include "ProcessLauncher.h"
-#include "ProgramIcon.h"
-#include "QtText.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubSystem.h"
+#include "app/shared/AppSubText.h"
+#include "platform/ProcessLauncher.h"
+#include "app/widgets/ProgramIcon.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "ChgDisc.h"
+#include "app/install/ChgDisc.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DirData.h"
+#include "app/install/DirData.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "DirData.h"
+#include "app/install/DirData.h"
 
 #include <QStorageInfo>
 
@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <system_error>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "Cp932.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

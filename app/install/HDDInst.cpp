@@ -1,4 +1,4 @@
-#include "HDDInst.h"
+#include "app/install/HDDInst.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -19,18 +19,18 @@
 #include <system_error>
 #include <vector>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "ChgDisc.h"
-#include "HdiRW.h"
-#include "MessageBoxService.h"
-#include "NumEdit.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "app/install/ChgDisc.h"
+#include "app/install/HdiRW.h"
+#include "platform/MessageBoxService.h"
+#include "app/widgets/NumEdit.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

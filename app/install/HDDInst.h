@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "DirData.h"
+#include "app/install/DirData.h"
 
 class QLabel;
 class QPushButton;

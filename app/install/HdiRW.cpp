@@ -1,4 +1,4 @@
-#include "HdiRW.h"
+#include "app/install/HdiRW.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "TempFiles.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 namespace {

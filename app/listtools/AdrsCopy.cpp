@@ -1,6 +1,6 @@
-#include "AdrsCopy.h"
+#include "app/listtools/AdrsCopy.h"
 
-#include "ListWindowRows.h"
+#include "app/listwindow/ListWindowRows.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -21,19 +21,19 @@
 
 #include <algorithm>
 
-#include "AdrsList.h"
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "DBInfo.h"
-#include "EnterKey.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/listwindow/AdrsList.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/EnterKey.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

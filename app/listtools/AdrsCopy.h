@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "AdrsCopyEngine.h"
-#include "RecordRange.h"
-#include "ListWindowForms.h"
+#include "app/bookdata/AdrsCopyEngine.h"
+#include "app/shared/RecordRange.h"
+#include "app/listwindow/ListWindowForms.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,5 +1,5 @@
 // The narrow-down dialog "絞り込み": its controls, the item editor, a condition row's texts and its keys.
-#include "AdrsSch.h"
+#include "app/listtools/AdrsSch.h"
 
 #include <algorithm>
 
@@ -16,18 +16,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "EnterKey.h"
-#include "EntryFields.h"
-#include "FieldText.h"
-#include "ImeMode.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/EnterKey.h"
+#include "app/books/EntryFields.h"
+#include "app/shared/FieldText.h"
+#include "app/shared/ImeMode.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ListWindowTools.h"
-#include "NarrowDown.h"
+#include "app/listwindow/ListWindowTools.h"
+#include "app/books/NarrowDown.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,6 @@
 // The narrow-down dialog's condition list (adding, changing and deleting its rows) and its saved
 // patterns.
-#include "AdrsSch.h"
+#include "app/listtools/AdrsSch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,15 +10,15 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "FieldText.h"
-#include "MessageBoxService.h"
-#include "NarrowDown.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "app/shared/FieldText.h"
+#include "platform/MessageBoxService.h"
+#include "app/books/NarrowDown.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

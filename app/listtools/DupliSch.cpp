@@ -1,4 +1,4 @@
-#include "DupliSch.h"
+#include "app/listtools/DupliSch.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "DupliData.h"
-#include "EnterKey.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubForm.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/books/DupliData.h"
+#include "app/shared/EnterKey.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "ListWindowTools.h"
+#include "app/listwindow/ListWindowTools.h"
 
 class QComboBox;
 class QPushButton;

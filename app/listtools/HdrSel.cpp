@@ -1,4 +1,4 @@
-#include "HdrSel.h"
+#include "app/listtools/HdrSel.h"
 
 #include <algorithm>
 
@@ -8,14 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "EnterKey.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubForm.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/EnterKey.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "AdrsListDefs.h"
-#include "ListWindowTools.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/listwindow/ListWindowTools.h"
 
 class QListWidget;
 class QPushButton;

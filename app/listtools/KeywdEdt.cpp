@@ -1,4 +1,4 @@
-#include "KeywdEdt.h"
+#include "app/listtools/KeywdEdt.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,23 +9,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "AdrsListDefs.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubText.h"
-#include "Cp932.h"
-#include "EnterKey.h"
-#include "FieldText.h"
-#include "EntryFields.h"
-#include "ImeMode.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "OkCancelRow.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "WaitCursor.h"
+#include "app/shared/AppSubForm.h"
+#include "app/books/AdrsListDefs.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "app/shared/EnterKey.h"
+#include "app/shared/FieldText.h"
+#include "app/books/EntryFields.h"
+#include "app/shared/ImeMode.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "app/shared/OkCancelRow.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/WaitCursor.h"
 
 namespace fs = std::filesystem;
 

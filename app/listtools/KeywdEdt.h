@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ListWindowTools.h"
+#include "app/listwindow/ListWindowTools.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,16 +1,16 @@
 // The list window's tools and its address copy, put into the list window's registries before
 // main() runs. Linked as an object file into every program that links the program's core, so that
 // no linker leaves it out.
-#include "AdrsCopy.h"
-#include "AdrsSch.h"
-#include "DBInfo.h"
-#include "DupliSch.h"
-#include "HdrSel.h"
-#include "KeywdEdt.h"
-#include "ListWindowForms.h"
-#include "ListWindowTools.h"
-#include "PrtctMemoEdt.h"
-#include "WordSch.h"
+#include "app/listtools/AdrsCopy.h"
+#include "app/listtools/AdrsSch.h"
+#include "app/books/DBInfo.h"
+#include "app/listtools/DupliSch.h"
+#include "app/listtools/HdrSel.h"
+#include "app/listtools/KeywdEdt.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "app/listwindow/ListWindowTools.h"
+#include "app/listtools/PrtctMemoEdt.h"
+#include "app/listtools/WordSch.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
-#include "PrtctMemoEdt.h"
+#include "app/listtools/PrtctMemoEdt.h"
 
-#include "Settings.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // dialog's design with ten rows (KeywdEdt.h).
 #pragma once
 
-#include "KeywdEdt.h"
+#include "app/listtools/KeywdEdt.h"
 
 namespace qv {
 

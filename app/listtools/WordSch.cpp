@@ -1,4 +1,4 @@
-#include "WordSch.h"
+#include "app/listtools/WordSch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppSubForm.h"
-#include "EnterKey.h"
-#include "FieldText.h"
-#include "ImeMode.h"
-#include "QtText.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/EnterKey.h"
+#include "app/shared/FieldText.h"
+#include "app/shared/ImeMode.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

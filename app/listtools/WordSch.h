@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "ListWindowTools.h"
-#include "WordSearchTexts.h"
+#include "app/listwindow/ListWindowTools.h"
+#include "app/books/WordSearchTexts.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "AdrsList.h"
+#include "app/listwindow/AdrsList.h"
 
 #include <algorithm>
 
@@ -24,23 +24,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AdrsFolders.h"
-#include "AdrsListView.h"
-#include "AdrsSel.h"
-#include "AppInfo.h"
-#include "AppSubFont.h"
-#include "AppSubMsgBox.h"
-#include "BookCopy.h"
-#include "DBInfo.h"
-#include "GrpEdt.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TableError.h"
-#include "WaitCursor.h"
-#include "FormNames.h"
+#include "app/books/AdrsFolders.h"
+#include "app/listwindow/AdrsListView.h"
+#include "app/books/AdrsSel.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/books/BookCopy.h"
+#include "app/books/DBInfo.h"
+#include "app/books/GrpEdt.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/TableError.h"
+#include "platform/WaitCursor.h"
+#include "app/shared/FormNames.h"
 
 namespace fs = std::filesystem;
 

@@ -29,12 +29,12 @@
 #include <QDialog>
 #include <QString>
 
-#include "AdrsListDefs.h"
-#include "ListWindowForms.h"
-#include "NarrowDown.h"
-#include "RecordAccess.h"
-#include "RowIndex.h"
-#include "WordSearchTexts.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "app/books/NarrowDown.h"
+#include "app/books/RecordAccess.h"
+#include "app/books/RowIndex.h"
+#include "app/books/WordSearchTexts.h"
 
 class QAction;
 class QComboBox;

@@ -7,7 +7,7 @@
 // of the program come from the form factory; a command whose window this build cannot make stays
 // disabled (UpdateActionStates). The tools' dialogs come from the tool registry (ListWindowTools.h),
 // and the manual and the book folders from the run's host (ListWindowHost.h).
-#include "AdrsList.h"
+#include "app/listwindow/AdrsList.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,26 +17,26 @@
 #include <QComboBox>
 #include <QToolButton>
 
-#include "AdrsFolders.h"
-#include "AdrsListView.h"
-#include "AdrsSel.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "BookCopy.h"
-#include "DBInfo.h"
-#include "DeleteEntries.h"
-#include "GrpEdt.h"
-#include "ListWindowHost.h"
-#include "ListWindowTools.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "RecordAccess.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TableError.h"
-#include "WaitCursor.h"
-#include "WordSearchTexts.h"
+#include "app/books/AdrsFolders.h"
+#include "app/listwindow/AdrsListView.h"
+#include "app/books/AdrsSel.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/books/BookCopy.h"
+#include "app/books/DBInfo.h"
+#include "app/books/DeleteEntries.h"
+#include "app/books/GrpEdt.h"
+#include "app/listwindow/ListWindowHost.h"
+#include "app/listwindow/ListWindowTools.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "app/books/RecordAccess.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+#include "platform/WaitCursor.h"
+#include "app/books/WordSearchTexts.h"
 
 namespace fs = std::filesystem;
 

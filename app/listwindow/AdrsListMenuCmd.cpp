@@ -1,20 +1,20 @@
 // The list window's commands of its print, option and help menus: the print editors and the list
 // printing, the settings, the data maintenance, administrator mode, the manual, the news and the
 // version (the others: AdrsListCmd.cpp).
-#include "AdrsList.h"
+#include "app/listwindow/AdrsList.h"
 
 #include <filesystem>
 
 #include <QAction>
 #include <QApplication>
 
-#include "AdrsFolders.h"
-#include "AdrsListView.h"
-#include "BookCopy.h"
-#include "DBInfo.h"
-#include "ListWindowHost.h"
-#include "Settings.h"
-#include "WaitCursor.h"
+#include "app/books/AdrsFolders.h"
+#include "app/listwindow/AdrsListView.h"
+#include "app/books/BookCopy.h"
+#include "app/books/DBInfo.h"
+#include "app/listwindow/ListWindowHost.h"
+#include "app/settings/Settings.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The list window's commands as the user meets them: its actions with their captions, short cuts and
 // hints, the menus and pop-up menus, the tool bar's row with the group and sort choices, and the
 // list with its status bar.
-#include "AdrsList.h"
+#include "app/listwindow/AdrsList.h"
 
 #include <string_view>
 
@@ -17,14 +17,14 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "AdrsListView.h"
-#include "AdrsSel.h"
-#include "AppInfo.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "TableError.h"
-#include "FormNames.h"
-#include "ToolGlyphs.h"
+#include "app/listwindow/AdrsListView.h"
+#include "app/books/AdrsSel.h"
+#include "platform/AppInfo.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/table/TableError.h"
+#include "app/shared/FormNames.h"
+#include "app/listwindow/ToolGlyphs.h"
 
 namespace qv {
 

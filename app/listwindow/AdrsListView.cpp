@@ -1,4 +1,4 @@
-#include "AdrsListView.h"
+#include "app/listwindow/AdrsListView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,9 @@
 #include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
-#include "AppSubMsgBox.h"
-#include "QtText.h"
-#include "FormNames.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/QtText.h"
+#include "app/shared/FormNames.h"
 
 namespace qv {
 

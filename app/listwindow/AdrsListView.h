@@ -20,9 +20,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "AdrsListDefs.h"
-#include "RowIndex.h"
-#include "SortListView.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/books/RowIndex.h"
+#include "app/widgets/SortListView.h"
 
 class QFontMetrics;
 class QItemSelection;

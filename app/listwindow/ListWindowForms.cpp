@@ -1,4 +1,4 @@
-#include "ListWindowForms.h"
+#include "app/listwindow/ListWindowForms.h"
 
 #include <functional>
 

@@ -24,7 +24,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "BatchItems.h"
+#include "app/listwindow/BatchItems.h"
 
 namespace qv {
 

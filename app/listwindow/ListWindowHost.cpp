@@ -1,4 +1,4 @@
-#include "ListWindowHost.h"
+#include "app/listwindow/ListWindowHost.h"
 
 namespace qv {
 

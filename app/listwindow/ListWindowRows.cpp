@@ -1,8 +1,8 @@
-#include "ListWindowRows.h"
+#include "app/listwindow/ListWindowRows.h"
 
 #include <QPointer>
 
-#include "AdrsList.h"
+#include "app/listwindow/AdrsList.h"
 
 namespace qv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "RecordRange.h"
+#include "app/shared/RecordRange.h"
 
 namespace qv {
 

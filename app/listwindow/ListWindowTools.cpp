@@ -1,4 +1,4 @@
-#include "ListWindowTools.h"
+#include "app/listwindow/ListWindowTools.h"
 
 namespace qv {
 

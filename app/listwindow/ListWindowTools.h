@@ -14,8 +14,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "AdrsListDefs.h"
-#include "NarrowDown.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/books/NarrowDown.h"
 
 namespace qv {
 

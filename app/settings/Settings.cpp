@@ -1,20 +1,20 @@
-#include "Settings.h"
+#include "app/settings/Settings.h"
 
 
 #include <climits>
 #include <system_error>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "FieldCipher.h"
-#include "Folders.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "PathText.h"
-#include "RegistryStore.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/PathText.h"
+#include "platform/RegistryStore.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

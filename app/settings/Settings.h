@@ -56,8 +56,8 @@
 #include <string>
 #include <vector>
 
-#include "AdrsFolders.h"
-#include "DBInfo.h"
+#include "app/books/AdrsFolders.h"
+#include "app/books/DBInfo.h"
 
 class QWidget;
 

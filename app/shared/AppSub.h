@@ -1,7 +1,7 @@
 // The program's shared helper routines, in four groups.
 #pragma once
 
-#include "AppSubFont.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "AppSubText.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "app/shared/AppSubText.h"

@@ -1,4 +1,4 @@
-#include "AppSubFont.h"
+#include "app/shared/AppSubFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QStringList>
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 namespace {

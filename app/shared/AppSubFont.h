@@ -9,8 +9,8 @@
 #include <QFont>
 #include <QStringList>
 
-#include "Canvas.h"
-#include "DrawFont.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/DrawFont.h"
 
 class QListWidget;
 

@@ -1,4 +1,4 @@
-#include "AppSubForm.h"
+#include "app/shared/AppSubForm.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

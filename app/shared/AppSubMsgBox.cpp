@@ -1,6 +1,6 @@
-#include "AppSubMsgBox.h"
-#include "FieldText.h"
-#include "NonCp932.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/FieldText.h"
+#include "platform/NonCp932.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,12 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "AppInfo.h"
-#include "IniFile.h"
-#include "AppSubText.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "platform/IniFile.h"
+#include "app/shared/AppSubText.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

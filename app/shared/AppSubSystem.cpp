@@ -1,4 +1,4 @@
-#include "AppSubSystem.h"
+#include "app/shared/AppSubSystem.h"
 
 #include <algorithm>
 #include <array>
@@ -12,11 +12,11 @@
 #include <QLineEdit>
 #include <QStorageInfo>
 
-#include "Folders.h"
-#include "ProcessLauncher.h"
-#include "QtText.h"
-#include "SaveDialog.h"
-#include "TrimBlanks.h"
+#include "platform/Folders.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/QtText.h"
+#include "platform/SaveDialog.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 namespace fs = std::filesystem;

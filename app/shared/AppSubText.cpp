@@ -1,16 +1,16 @@
-#include "AppSubText.h"
+#include "app/shared/AppSubText.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "MbcsSearch.h"
-#include "Prefectures.h"
-#include "TrimBlanks.h"
-#include "WidthConvert.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/text/MbcsSearch.h"
+#include "platform/text/Prefectures.h"
+#include "platform/text/TrimBlanks.h"
+#include "platform/text/WidthConvert.h"
 
 namespace qv {
 namespace {

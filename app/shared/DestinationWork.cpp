@@ -1,4 +1,4 @@
-#include "DestinationWork.h"
+#include "app/shared/DestinationWork.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "Cp932.h"
-#include "IniFile.h"
-#include "Settings.h"
-#include "TempFiles.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "app/settings/Settings.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "EnterKey.h"
+#include "app/shared/EnterKey.h"
 
 #include <QComboBox>
 #include <QLineEdit>

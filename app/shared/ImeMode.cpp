@@ -1,4 +1,4 @@
-#include "ImeMode.h"
+#include "app/shared/ImeMode.h"
 
 #include <QVariant>
 #include <QWidget>

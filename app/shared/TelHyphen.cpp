@@ -1,4 +1,4 @@
-#include "TelHyphen.h"
+#include "app/shared/TelHyphen.h"
 
 #include <chrono>
 #include <cstring>
@@ -9,12 +9,12 @@
 #include <optional>
 #include <shared_mutex>
 
-#include "AppSubMsgBox.h"
-#include "LibraryLoader.h"
-#include "MessageBoxService.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
-#include "VornekApi.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/LibraryLoader.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
+#include "outside/Vornek/VornekApi.h"
 
 namespace qv {
 namespace {

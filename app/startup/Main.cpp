@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "app/startup/Main.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -22,28 +22,28 @@
 #include <filesystem>
 #include <system_error>
 
-#include "AppInfo.h"
-#include "AppSubForm.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "DestinationWork.h"
-#include "Folders.h"
-#include "HdiRW.h"
-#include "MessageBoxService.h"
-#include "OkCancelRow.h"
-#include "PasswordCheck.h"
-#include "PdfManual.h"
-#include "ProgramStyle.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SingleInstance.h"
-#include "SjisLiteral.h"
-#include "AdminToolLock.h"
-#include "Splash.h"
-#include "TempFiles.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/DestinationWork.h"
+#include "platform/Folders.h"
+#include "app/install/HdiRW.h"
+#include "platform/MessageBoxService.h"
+#include "app/shared/OkCancelRow.h"
+#include "platform/PasswordCheck.h"
+#include "app/help/PdfManual.h"
+#include "app/startup/ProgramStyle.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/SingleInstance.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/AdminToolLock.h"
+#include "app/startup/Splash.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 namespace {

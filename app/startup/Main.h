@@ -20,8 +20,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ListWindowHost.h"
-#include "StartupServices.h"
+#include "app/listwindow/ListWindowHost.h"
+#include "app/startup/StartupServices.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "Splash.h"
+#include "app/startup/Splash.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "AppInfo.h"
+#include "platform/AppInfo.h"
 
 namespace qv {
 namespace {

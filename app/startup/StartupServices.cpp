@@ -1,16 +1,16 @@
-#include "StartupServices.h"
+#include "app/startup/StartupServices.h"
 
-#include "AdrsFolders.h"
-#include "AdrsList.h"
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "DBInfo.h"
-#include "MessageBoxService.h"
-#include "PdfHelp.h"
-#include "PdfManual.h"
-#include "Settings.h"
-#include "TelHyphen.h"
+#include "app/books/AdrsFolders.h"
+#include "app/listwindow/AdrsList.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "app/books/DBInfo.h"
+#include "platform/MessageBoxService.h"
+#include "app/help/PdfHelp.h"
+#include "app/help/PdfManual.h"
+#include "app/settings/Settings.h"
+#include "app/shared/TelHyphen.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "UpdDlg.h"
+#include "app/update/UpdDlg.h"
 
 #include <algorithm>
 #include <array>
@@ -18,20 +18,20 @@
 #include <QWidget>
 #include <QXmlStreamReader>
 
-#include "AppInfo.h"
-#include "AppSubMsgBox.h"
-#include "AppSubSystem.h"
-#include "Cp932.h"
-#include "Folders.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "NetworkState.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
-#include "UpdFiles.h"
-#include "WaitCursor.h"
+#include "platform/AppInfo.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubSystem.h"
+#include "platform/text/Cp932.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/NetworkState.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "outside/updater/UpdFiles.h"
+#include "platform/WaitCursor.h"
 
 namespace qv {
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
-#include "EditorDoubles.h"
+#include "editors/testing/EditorDoubles.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "SjisLiteral.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

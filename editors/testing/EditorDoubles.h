@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "EditorContracts.h"
-#include "EditorObjects.h"
+#include "printdialogs/core/EditorContracts.h"
+#include "editors/document/EditorObjects.h"
 
 namespace qv {
 

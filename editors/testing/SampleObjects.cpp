@@ -1,8 +1,8 @@
-#include "SampleObjects.h"
+#include "editors/testing/SampleObjects.h"
 
 #include <QImage>
 
-#include "ImageUtils.h"
+#include "printmodel/ImageUtils.h"
 
 namespace qv {
 

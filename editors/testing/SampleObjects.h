@@ -2,7 +2,7 @@
 // document whose saving, loading and drawing reach every object's code.
 #pragma once
 
-#include "PrintDocument.h"
+#include "editors/document/PrintDocument.h"
 
 namespace qv {
 

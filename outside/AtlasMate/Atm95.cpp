@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "MeshScheme.h"
-#include "StandInLog.h"
+#include "outside/AtlasMate/MeshScheme.h"
+#include "outside/mapstandin/StandInLog.h"
 
 using namespace atlasmate;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "MeshScheme.h"
-#include "StandInLog.h"
+#include "outside/AtlasMate/MeshScheme.h"
+#include "outside/mapstandin/StandInLog.h"
 
 using namespace atlasmate;
 

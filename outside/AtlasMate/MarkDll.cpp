@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "MeshScheme.h"
-#include "StandInLog.h"
+#include "outside/AtlasMate/MeshScheme.h"
+#include "outside/mapstandin/StandInLog.h"
 
 using namespace atlasmate;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "AtlasMateApi.h"
+#include "outside/AtlasMate/AtlasMateApi.h"
 
 namespace atlasmate {
 

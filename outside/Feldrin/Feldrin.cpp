@@ -31,9 +31,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ImageToolProtocol.h"
-#include "QvApplication.h"
-#include "SaveDialog.h"
+#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/QvApplication.h"
+#include "platform/SaveDialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ImageToolProtocol.h"
+#include "outside/Feldrin/ImageToolProtocol.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "FileOpen.h"
-#include "Folders.h"
+#include "platform/FileOpen.h"
+#include "platform/Folders.h"
 
 namespace qv::imagetool {
 

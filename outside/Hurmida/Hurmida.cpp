@@ -3,7 +3,7 @@
 // its prefecture, its county, the municipality it became and the text that stands before the old
 // town names there now (豊岡市城崎町湯島 for 城崎郡城崎町湯島). An address is converted when it
 // begins with a former municipality, with or without its county.
-#include "HurmidaApi.h"
+#include "outside/Hurmida/HurmidaApi.h"
 
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DicCodes.h"
+#include "outside/dictdata/DicCodes.h"
 
 namespace {
 

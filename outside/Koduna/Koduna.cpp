@@ -1,8 +1,8 @@
 // Koduna.so: the address dictionary, answering the cities an address text may mean and then a
 // city's towns or large offices, from Dic/Koduna.dat.
-#include "KodunaApi.h"
+#include "outside/Koduna/KodunaApi.h"
 
-#include "AddressMatch.h"
+#include "outside/dictdata/AddressMatch.h"
 
 #define KODUNA_EXPORT extern "C" __attribute__((visibility("default")))
 

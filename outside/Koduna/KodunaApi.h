@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DicCodes.h"
-#include "OfficeItem.h"
+#include "outside/dictdata/DicCodes.h"
+#include "outside/dictdata/OfficeItem.h"
 
 namespace koduna {
 

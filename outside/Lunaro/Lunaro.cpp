@@ -1,9 +1,9 @@
 // Lunaro.so: the telephone-prefix dictionary, answering the cities of a number's area code and
 // their towns in chunks of 20 from Dic/Lunaro.dat (the area codes of each city are in its C
 // record).
-#include "LunaroApi.h"
+#include "outside/Lunaro/LunaroApi.h"
 
-#include "DicData.h"
+#include "outside/dictdata/DicData.h"
 
 #define LUNARO_EXPORT extern "C" __attribute__((visibility("default")))
 

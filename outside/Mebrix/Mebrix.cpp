@@ -1,8 +1,8 @@
 // Mebrix.so: the postal-code dictionary, answering the cities, towns and large offices of a postal
 // code (or of the codes that begin with 3 or 5 digits) from Dic/Mebrix.dat.
-#include "MebrixApi.h"
+#include "outside/Mebrix/MebrixApi.h"
 
-#include "DicData.h"
+#include "outside/dictdata/DicData.h"
 
 #define MEBRIX_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,7 +1,7 @@
 // Morvask.so: the station library stand-in. It answers from the station file Morvask.dat of the
 // dictionary folder it is given (tools/stationwriter/FORMAT.md), read once per folder.
-#include "MorvaskApi.h"
-#include "StationGeometry.h"
+#include "outside/Morvask/MorvaskApi.h"
+#include "outside/Morvask/StationGeometry.h"
 
 #include <algorithm>
 #include <charconv>

@@ -17,8 +17,8 @@
 
 #include <openssl/crypto.h>
 
-#include "NiraskoApi.h"
-#include "SfxContainer.h"
+#include "outside/Nirasko/NiraskoApi.h"
+#include "outside/Nirasko/SfxContainer.h"
 
 namespace fs = std::filesystem;
 using namespace nirasko;

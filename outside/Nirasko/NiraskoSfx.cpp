@@ -18,7 +18,7 @@
 
 #include <openssl/crypto.h>
 
-#include "SfxContainer.h"
+#include "outside/Nirasko/SfxContainer.h"
 
 namespace fs = std::filesystem;
 

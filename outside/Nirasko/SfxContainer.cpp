@@ -1,4 +1,4 @@
-#include "SfxContainer.h"
+#include "outside/Nirasko/SfxContainer.h"
 
 #include <cstring>
 #include <memory>

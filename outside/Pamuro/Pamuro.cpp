@@ -1,8 +1,8 @@
 // Pamuro.so: the kana-address dictionary, answering prefecture, city and district lists from
 // Dic/Pamuro.dat.
-#include "PamuroApi.h"
+#include "outside/Pamuro/PamuroApi.h"
 
-#include "DicData.h"
+#include "outside/dictdata/DicData.h"
 
 #define PAMURO_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,4 +1,4 @@
-#include "QRmakerControl.h"
+#include "outside/QRmaker/QRmakerControl.h"
 
 #include <algorithm>
 #include <cmath>

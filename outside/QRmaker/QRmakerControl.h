@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Dib.h"
+#include "platform/stream/Dib.h"
 
 namespace qv {
 

@@ -1,12 +1,12 @@
 // Selvarn.so: an address to its city's address code, the readings and the postal code of its
 // town, from AddConv/Selvarn.dat (the address master's cities and towns, FORMAT.md of
 // tools/addressmaster). Of its eight exports only YAdrsTo answers.
-#include "SelvarnApi.h"
+#include "outside/Selvarn/SelvarnApi.h"
 
 #include <cstring>
 
-#include "AddressMatch.h"
-#include "DicCodes.h"
+#include "outside/dictdata/AddressMatch.h"
+#include "outside/dictdata/DicCodes.h"
 
 using namespace dicapi;
 

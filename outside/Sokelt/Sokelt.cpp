@@ -1,8 +1,8 @@
 // Sokelt.so: an address code to its full address and position, from Dic/Sokelt.dat (which says
 // for every code what the search library's dbmtad.dat says).
-#include "SokeltApi.h"
+#include "outside/Sokelt/SokeltApi.h"
 
-#include "DicData.h"
+#include "outside/dictdata/DicData.h"
 
 using namespace sokelt;
 using namespace dicapi;

@@ -1,10 +1,10 @@
-#include "CustomerBarcode.h"
+#include "outside/Strobika/CustomerBarcode.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Cp932Wide.h"
-#include "DicData.h"
+#include "platform/text/Cp932Wide.h"
+#include "outside/dictdata/DicData.h"
 
 namespace strobika {
 

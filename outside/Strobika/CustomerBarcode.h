@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "Dib.h"
+#include "platform/stream/Dib.h"
 
 namespace dicapi {
 struct DicData;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "CustomerBarcode.h"
-#include "Cp932Wide.h"
-#include "DicData.h"
-#include "StrobikaApi.h"
+#include "outside/Strobika/CustomerBarcode.h"
+#include "platform/text/Cp932Wide.h"
+#include "outside/dictdata/DicData.h"
+#include "outside/Strobika/StrobikaApi.h"
 
 #define STROBIKA_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "TessalyApi.h"
+#include "outside/Tessaly/TessalyApi.h"
 
 namespace fs = std::filesystem;
 

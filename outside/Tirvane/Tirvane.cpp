@@ -1,8 +1,8 @@
 // Tirvane.so: one address text to its town, with postal code, names, readings and the JIS and
 // kajo codes, from Dic/Tirvane.dat.
-#include "TirvaneApi.h"
+#include "outside/Tirvane/TirvaneApi.h"
 
-#include "AddressMatch.h"
+#include "outside/dictdata/AddressMatch.h"
 
 using namespace tirvane;
 using namespace dicapi;

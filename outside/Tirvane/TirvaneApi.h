@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DicCodes.h"
+#include "outside/dictdata/DicCodes.h"
 
 namespace tirvane {
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "VornekApi.h"
+#include "outside/Vornek/VornekApi.h"
 
 namespace {
 

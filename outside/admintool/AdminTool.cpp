@@ -23,10 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "AdminToolLock.h"
-#include "Folders.h"
-#include "PasswordCheck.h"
-#include "RegistryStore.h"
+#include "platform/AdminToolLock.h"
+#include "platform/Folders.h"
+#include "platform/PasswordCheck.h"
+#include "platform/RegistryStore.h"
 
 namespace {
 

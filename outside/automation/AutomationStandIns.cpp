@@ -1,4 +1,4 @@
-#include "AutomationStandIns.h"
+#include "outside/automation/AutomationStandIns.h"
 
 #include <map>
 #include <string>
@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "Cp932.h"
-#include "IMapFanCooperate.h"
-#include "IMappleDocument.h"
-#include "MapControlStandIns.h"
-#include "MapUnits.h"
-#include "ProAtlasWStandIn.h"
-#include "StandInLog.h"
+#include "platform/text/Cp932.h"
+#include "outside/mapprograms/IMapFanCooperate.h"
+#include "outside/mapprograms/IMappleDocument.h"
+#include "outside/mapcontrols/MapControlStandIns.h"
+#include "outside/mapprograms/MapUnits.h"
+#include "outside/automation/ProAtlasWStandIn.h"
+#include "outside/mapstandin/StandInLog.h"
 
 namespace qv::standin {
 namespace {

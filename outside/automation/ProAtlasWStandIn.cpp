@@ -1,4 +1,4 @@
-#include "ProAtlasWStandIn.h"
+#include "outside/automation/ProAtlasWStandIn.h"
 
 #include <map>
 #include <memory>
@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Cp932.h"
-#include "IProAtlasWMap.h"
-#include "MapUnits.h"
-#include "StandInLog.h"
-#include "StandInMap.h"
-#include "TownFinder.h"
+#include "platform/text/Cp932.h"
+#include "outside/mapprograms/IProAtlasWMap.h"
+#include "outside/mapprograms/MapUnits.h"
+#include "outside/mapstandin/StandInLog.h"
+#include "outside/mapcontrols/StandInMap.h"
+#include "outside/mapcontrols/TownFinder.h"
 
 namespace qv::standin {
 namespace {

@@ -1,4 +1,4 @@
-#include "RailStandIns.h"
+#include "outside/automation/RailStandIns.h"
 
 #include <algorithm>
 #include <array>
@@ -9,16 +9,16 @@
 
 #include <QString>
 
-#include "Cp932.h"
-#include "Folders.h"
-#include "INodeDetector.h"
-#include "INorikaeSdk.h"
-#include "IRailServControl.h"
-#include "LibraryLoader.h"
-#include "MapUnits.h"
-#include "MorvaskApi.h"
-#include "RegistryStore.h"
-#include "StandInLog.h"
+#include "platform/text/Cp932.h"
+#include "platform/Folders.h"
+#include "outside/mapprograms/INodeDetector.h"
+#include "outside/mapprograms/INorikaeSdk.h"
+#include "outside/mapprograms/IRailServControl.h"
+#include "platform/LibraryLoader.h"
+#include "outside/mapprograms/MapUnits.h"
+#include "outside/Morvask/MorvaskApi.h"
+#include "platform/RegistryStore.h"
+#include "outside/mapstandin/StandInLog.h"
 
 namespace qv::standin {
 namespace {

@@ -1,4 +1,4 @@
-#include "AddressMatch.h"
+#include "outside/dictdata/AddressMatch.h"
 
 namespace dicapi {
 namespace {

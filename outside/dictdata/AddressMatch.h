@@ -3,7 +3,7 @@
 // matched byte for byte from a character boundary ends on one too.
 #pragma once
 
-#include "DicData.h"
+#include "outside/dictdata/DicData.h"
 
 #include <string_view>
 #include <vector>

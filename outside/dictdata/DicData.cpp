@@ -1,4 +1,4 @@
-#include "DicData.h"
+#include "outside/dictdata/DicData.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "MapControlStandIns.h"
+#include "outside/mapcontrols/MapControlStandIns.h"
 
 #include <cmath>
 #include <memory>
@@ -7,11 +7,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "IMapFanControl.h"
-#include "IProAtlasControl.h"
-#include "MapUnits.h"
-#include "StandInMap.h"
-#include "TownFinder.h"
+#include "outside/mapprograms/IMapFanControl.h"
+#include "outside/mapprograms/IProAtlasControl.h"
+#include "outside/mapprograms/MapUnits.h"
+#include "outside/mapcontrols/StandInMap.h"
+#include "outside/mapcontrols/TownFinder.h"
 
 namespace qv::standin {
 namespace {

@@ -1,4 +1,4 @@
-#include "StandInMap.h"
+#include "outside/mapcontrols/StandInMap.h"
 
 #include <cmath>
 

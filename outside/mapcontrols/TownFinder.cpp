@@ -1,10 +1,10 @@
-#include "TownFinder.h"
+#include "outside/mapcontrols/TownFinder.h"
 
 #include <cmath>
 
-#include "AddressMatch.h"
-#include "Cp932.h"
-#include "Folders.h"
+#include "outside/dictdata/AddressMatch.h"
+#include "platform/text/Cp932.h"
+#include "platform/Folders.h"
 
 namespace qv::standin {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "StandInMap.h"
+#include "outside/mapcontrols/StandInMap.h"
 
 namespace qv::standin {
 

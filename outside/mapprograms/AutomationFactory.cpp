@@ -1,9 +1,9 @@
-#include "AutomationFactory.h"
+#include "outside/mapprograms/AutomationFactory.h"
 
 #include <map>
 
-#include "Cp932.h"
-#include "RegistryStore.h"
+#include "platform/text/Cp932.h"
+#include "platform/RegistryStore.h"
 
 namespace qv {
 namespace {

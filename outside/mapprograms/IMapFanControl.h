@@ -13,7 +13,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "AutomationFactory.h"
+#include "outside/mapprograms/AutomationFactory.h"
 
 class QMouseEvent;
 class QWidget;

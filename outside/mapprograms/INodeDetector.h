@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "AutomationFactory.h"
+#include "outside/mapprograms/AutomationFactory.h"
 
 namespace qv {
 

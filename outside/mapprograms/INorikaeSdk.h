@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "AutomationFactory.h"
+#include "outside/mapprograms/AutomationFactory.h"
 
 namespace qv {
 

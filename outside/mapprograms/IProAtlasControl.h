@@ -12,7 +12,7 @@
 #include <QRect>
 #include <QString>
 
-#include "AutomationFactory.h"
+#include "outside/mapprograms/AutomationFactory.h"
 
 class QMouseEvent;
 class QPainter;

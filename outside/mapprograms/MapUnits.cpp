@@ -1,4 +1,4 @@
-#include "MapUnits.h"
+#include "outside/mapprograms/MapUnits.h"
 
 #include <charconv>
 #include <cstdio>

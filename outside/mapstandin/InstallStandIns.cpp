@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "AtlasMateApi.h"
-#include "Cp932.h"
-#include "Folders.h"
-#include "IMapFanControl.h"
-#include "IMapFanCooperate.h"
-#include "IProAtlasControl.h"
-#include "IProAtlasWMap.h"
-#include "IMappleDocument.h"
-#include "INodeDetector.h"
-#include "INorikaeSdk.h"
-#include "IRailServControl.h"
-#include "AutomationFactory.h"
-#include "DicData.h"
-#include "RegistryStore.h"
+#include "outside/AtlasMate/AtlasMateApi.h"
+#include "platform/text/Cp932.h"
+#include "platform/Folders.h"
+#include "outside/mapprograms/IMapFanControl.h"
+#include "outside/mapprograms/IMapFanCooperate.h"
+#include "outside/mapprograms/IProAtlasControl.h"
+#include "outside/mapprograms/IProAtlasWMap.h"
+#include "outside/mapprograms/IMappleDocument.h"
+#include "outside/mapprograms/INodeDetector.h"
+#include "outside/mapprograms/INorikaeSdk.h"
+#include "outside/mapprograms/IRailServControl.h"
+#include "outside/mapprograms/AutomationFactory.h"
+#include "outside/dictdata/DicData.h"
+#include "platform/RegistryStore.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "StandInLog.h"
+#include "outside/mapstandin/StandInLog.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "HandOver.h"
+#include "outside/updater/HandOver.h"
 
 #include <map>
 #include <utility>
 
-#include "Cp932.h"
-#include "IniFile.h"
-#include "UpdFiles.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "outside/updater/UpdFiles.h"
 
 namespace fs = std::filesystem;
 

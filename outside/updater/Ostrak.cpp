@@ -36,14 +36,14 @@
 #include <QDateTime>
 #include <QString>
 
-#include "FdIo.h"
-#include "FileOpen.h"
-#include "Folders.h"
-#include "HandOver.h"
-#include "IniFile.h"
-#include "ProcessLauncher.h"
-#include "SingleInstance.h"
-#include "UpdFiles.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/FileOpen.h"
+#include "platform/Folders.h"
+#include "outside/updater/HandOver.h"
+#include "platform/IniFile.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/SingleInstance.h"
+#include "outside/updater/UpdFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "UpdFiles.h"
+#include "outside/updater/UpdFiles.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <QCryptographicHash>
 #include <QStringList>
 
-#include "FdIo.h"
-#include "FileOpen.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/FileOpen.h"
 
 namespace qv {
 

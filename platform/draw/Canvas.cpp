@@ -1,4 +1,4 @@
-#include "Canvas.h"
+#include "platform/draw/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,9 +19,9 @@
 #include <QRegion>
 #include <QSize>
 
-#include "DisplayList.h"
-#include "DrawFont.h"
-#include "TextMetrics.h"
+#include "platform/draw/DisplayList.h"
+#include "platform/draw/DrawFont.h"
+#include "platform/draw/TextMetrics.h"
 
 class QPainter;
 class QPaintDevice;

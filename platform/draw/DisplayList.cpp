@@ -1,11 +1,11 @@
-#include "DisplayList.h"
+#include "platform/draw/DisplayList.h"
 
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "QtFonts.h"
+#include "platform/draw/QtFonts.h"
 
 namespace qv {
 namespace {

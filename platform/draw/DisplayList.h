@@ -16,8 +16,8 @@
 #include <QRegion>
 #include <QSize>
 
-#include "DrawFont.h"
-#include "TextMetrics.h"
+#include "platform/draw/DrawFont.h"
+#include "platform/draw/TextMetrics.h"
 
 class QPainter;
 class QPaintDevice;

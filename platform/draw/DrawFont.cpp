@@ -1,4 +1,4 @@
-#include "DrawFont.h"
+#include "platform/draw/DrawFont.h"
 
 #include <mutex>
 
@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 namespace {

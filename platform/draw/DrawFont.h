@@ -13,7 +13,7 @@
 #include <QFont>
 #include <QString>
 
-#include "DrawTypes.h"
+#include "platform/draw/DrawTypes.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "PrinterMetrics.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace qv {
 namespace {

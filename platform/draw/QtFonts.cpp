@@ -1,4 +1,4 @@
-#include "QtFonts.h"
+#include "platform/draw/QtFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <QHash>
 #include <QTextLayout>
 
-#include "TextMetrics.h"
-#include "VertGlyphs.h"
+#include "platform/draw/TextMetrics.h"
+#include "platform/draw/VertGlyphs.h"
 
 namespace qv {
 namespace {

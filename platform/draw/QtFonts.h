@@ -8,7 +8,7 @@
 #include <QFont>
 #include <QRawFont>
 
-#include "DrawFont.h"
+#include "platform/draw/DrawFont.h"
 
 namespace qv {
 

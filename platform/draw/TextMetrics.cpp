@@ -1,8 +1,8 @@
-#include "TextMetrics.h"
+#include "platform/draw/TextMetrics.h"
 
 #include <algorithm>
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DrawFont.h"
+#include "platform/draw/DrawFont.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "VertGlyphs.h"
+#include "platform/draw/VertGlyphs.h"
 
 #include <set>
 

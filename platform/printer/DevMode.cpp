@@ -1,8 +1,8 @@
-#include "DevMode.h"
+#include "platform/printer/DevMode.h"
 
 #include <algorithm>
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv::devmode {
 namespace {

@@ -1,9 +1,9 @@
-#include "PaperTable.h"
+#include "platform/printer/PaperTable.h"
 
 #include <QSizeF>
 
-#include "DevMode.h"
-#include "SjisLiteral.h"
+#include "platform/printer/DevMode.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

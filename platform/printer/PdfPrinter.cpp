@@ -1,4 +1,4 @@
-#include "PdfPrinter.h"
+#include "platform/printer/PdfPrinter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@
 #include <QPdfWriter>
 #include <QStandardPaths>
 
-#include "QtText.h"
-#include "SaveDialog.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
+#include "platform/QtText.h"
+#include "platform/SaveDialog.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 namespace {

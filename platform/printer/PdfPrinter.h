@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "PrinterDevice.h"
+#include "platform/printer/PrinterDevice.h"
 
 class QWidget;
 

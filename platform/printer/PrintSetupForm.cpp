@@ -1,4 +1,4 @@
-#include "PrintSetupForm.h"
+#include "platform/printer/PrintSetupForm.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "QtText.h"
+#include "platform/QtText.h"
 
 namespace qv {
 

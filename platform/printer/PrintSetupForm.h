@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "PrinterService.h"
+#include "platform/printer/PrinterService.h"
 
 class QComboBox;
 class QRadioButton;

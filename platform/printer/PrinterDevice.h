@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DevMode.h"
-#include "DisplayList.h"
-#include "PaperTable.h"
+#include "platform/printer/DevMode.h"
+#include "platform/draw/DisplayList.h"
+#include "platform/printer/PaperTable.h"
 
 namespace qv {
 

@@ -1,13 +1,13 @@
-#include "PrinterService.h"
+#include "platform/printer/PrinterService.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "PrintSetupForm.h"
-#include "QtPrinters.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "TrimBlanks.h"
+#include "platform/printer/PrintSetupForm.h"
+#include "platform/printer/QtPrinters.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/TrimBlanks.h"
 
 namespace qv {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Canvas.h"
-#include "PrinterDevice.h"
-#include "PrinterMetrics.h"
+#include "platform/draw/Canvas.h"
+#include "platform/printer/PrinterDevice.h"
+#include "platform/draw/PrinterMetrics.h"
 
 class QWidget;
 

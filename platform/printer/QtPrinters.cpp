@@ -1,15 +1,15 @@
 // The system's printer queues (CUPS, through Qt's printer list) and the program's printer object
 // over them and the PDF printer.
-#include "QtPrinters.h"
+#include "platform/printer/QtPrinters.h"
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "PdfPrinter.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/printer/PdfPrinter.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "PrinterService.h"
+#include "platform/printer/PrinterService.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
-#include "Collation.h"
+#include "platform/table/Collation.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv::table {
 namespace {

@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "platform/table/DateTime.h"
 
 #include <chrono>
 #include <cmath>

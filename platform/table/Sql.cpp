@@ -1,7 +1,7 @@
-#include "Sql.h"
+#include "platform/table/Sql.h"
 
-#include "Collation.h"
-#include "TableError.h"
+#include "platform/table/Collation.h"
+#include "platform/table/TableError.h"
 
 namespace qv::table::sql {
 

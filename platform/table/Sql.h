@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "TableDef.h"
-#include "TableError.h"
+#include "platform/table/TableDef.h"
+#include "platform/table/TableError.h"
 
 namespace qv::table::sql {
 

@@ -1,7 +1,7 @@
 // A table's life and durability: opening under its file lock, closing, copying and packing the
 // file, the common checks, the change stamp, transactions, and the upkeep of the secondary indexes
 // (deferring them for a bulk fill, regenerating them, rebuilding the whole file from its rows).
-#include "Table.h"
+#include "platform/table/Table.h"
 
 #include <sqlite3.h>
 
@@ -11,12 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Collation.h"
-#include "FileLock.h"
-#include "Sql.h"
-#include "TableFile.h"
-#include "TableValues.h"
-#include "TempFiles.h"
+#include "platform/table/Collation.h"
+#include "platform/table/FileLock.h"
+#include "platform/table/Sql.h"
+#include "platform/table/TableFile.h"
+#include "platform/table/TableValues.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv::table {
 

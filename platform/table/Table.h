@@ -35,9 +35,9 @@
 #include <utility>
 #include <vector>
 
-#include "DateTime.h"
-#include "TableDef.h"
-#include "TableError.h"
+#include "platform/table/DateTime.h"
+#include "platform/table/TableDef.h"
+#include "platform/table/TableError.h"
 
 struct sqlite3;
 struct sqlite3_context;

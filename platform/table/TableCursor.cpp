@@ -1,11 +1,11 @@
 // A table's cursor: the chosen index and its order, the current row and where it comes from, the
 // keyset levels that fetch the rows before or after a position, moving, finding and ranges.
-#include "Table.h"
+#include "platform/table/Table.h"
 
 #include <sqlite3.h>
 
-#include "Collation.h"
-#include "TableValues.h"
+#include "platform/table/Collation.h"
+#include "platform/table/TableValues.h"
 
 namespace qv::table {
 

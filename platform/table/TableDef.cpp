@@ -1,8 +1,8 @@
-#include "TableDef.h"
+#include "platform/table/TableDef.h"
 
 #include <cctype>
 
-#include "TableError.h"
+#include "platform/table/TableError.h"
 
 namespace qv::table {
 namespace {

@@ -1,10 +1,10 @@
-#include "TableError.h"
+#include "platform/table/TableError.h"
 
 #include <array>
 #include <string_view>
 
-#include "Cp932.h"
-#include "SjisLiteral.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv::table {
 namespace {

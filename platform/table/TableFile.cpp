@@ -42,7 +42,7 @@
 // hash their sizes; anything else is a damaged table. Triggers and views are switched off and the
 // schema is not trusted, so a crafted file runs nothing of its own when we write to it.
 
-#include "TableFile.h"
+#include "platform/table/TableFile.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -53,12 +53,12 @@
 #include <cerrno>
 #include <random>
 
-#include "Collation.h"
-#include "Cp932.h"
-#include "PasswordHash.h"
-#include "Sql.h"
-#include "TableError.h"
-#include "TempFiles.h"
+#include "platform/table/Collation.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/PasswordHash.h"
+#include "platform/table/Sql.h"
+#include "platform/table/TableError.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv::table {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TableDef.h"
+#include "platform/table/TableDef.h"
 
 struct sqlite3;
 

@@ -1,12 +1,12 @@
 // A table's reads: a field's value on the current row, the bulk reads of chosen columns in an
 // index's order, and of integer fields in the engine's own order.
-#include "Table.h"
+#include "platform/table/Table.h"
 
 #include <sqlite3.h>
 
 #include <exception>
 
-#include "TableValues.h"
+#include "platform/table/TableValues.h"
 
 namespace qv::table {
 

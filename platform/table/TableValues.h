@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "Cp932.h"
-#include "Sql.h"
-#include "Table.h"
-#include "TableFile.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/Sql.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableFile.h"
 
 namespace qv::table::detail {
 

@@ -1,10 +1,10 @@
 // A table's writing: appending, editing, posting and deleting rows (one at a time or by keys), and
 // setting a field's value in the row being edited, checked against its type.
-#include "Table.h"
+#include "platform/table/Table.h"
 
 #include <sqlite3.h>
 
-#include "TableValues.h"
+#include "platform/table/TableValues.h"
 
 namespace qv::table {
 

@@ -1,4 +1,4 @@
-#include "FdIo.h"
+#include "platform/tempfiles/FdIo.h"
 
 #include <cerrno>
 

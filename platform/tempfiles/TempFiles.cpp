@@ -1,6 +1,6 @@
-#include "TempFiles.h"
+#include "platform/tempfiles/TempFiles.h"
 
-#include "FdIo.h"
+#include "platform/tempfiles/FdIo.h"
 
 #include <fcntl.h>
 #include <signal.h>

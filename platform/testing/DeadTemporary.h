@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "TempFiles.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "FailingFileOpen.h"
+#include "platform/testing/FailingFileOpen.h"
 
 #include <algorithm>
 #include <system_error>

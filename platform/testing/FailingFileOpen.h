@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "FileOpen.h"
+#include "platform/FileOpen.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "FakeLibraryLoader.h"
+#include "platform/testing/FakeLibraryLoader.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "LibraryLoader.h"
+#include "platform/LibraryLoader.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "FakePrinter.h"
+#include "platform/testing/FakePrinter.h"
 
 #include <stdexcept>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PrinterService.h"
+#include "platform/printer/PrinterService.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "FakeProcessLauncher.h"
+#include "platform/testing/FakeProcessLauncher.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
 namespace qv {
 

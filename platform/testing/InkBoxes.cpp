@@ -1,4 +1,4 @@
-#include "InkBoxes.h"
+#include "platform/testing/InkBoxes.h"
 
 #include <cmath>
 #include <sstream>

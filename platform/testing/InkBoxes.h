@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "DisplayList.h"
+#include "platform/draw/DisplayList.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "LockHolderProcess.h"
+#include "platform/testing/LockHolderProcess.h"
 
 #include <cerrno>
 #include <string>

@@ -1,4 +1,4 @@
-#include "OtherUser.h"
+#include "platform/testing/OtherUser.h"
 
 #include <cerrno>
 

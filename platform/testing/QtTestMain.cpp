@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 int main(int argc, char** argv) {
     // A test program may ask for a platform of its own (the offscreen screen's size, or X11 for a

@@ -1,7 +1,7 @@
-#include "ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
-#include "Cp932.h"
-#include "QtMessageBox.h"
+#include "platform/text/Cp932.h"
+#include "platform/QtMessageBox.h"
 
 namespace qv {
 

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageBoxService.h"
+#include "platform/MessageBoxService.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "platform/testing/TempDir.h"
 
 #include <cerrno>
 #include <cstdlib>

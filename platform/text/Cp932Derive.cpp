@@ -1,4 +1,4 @@
-#include "Cp932Derive.h"
+#include "platform/text/Cp932Derive.h"
 
 #include <iconv.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv::cp932 {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "Cp932Derive.h"
+#include "platform/text/Cp932Derive.h"
 
 namespace {
 

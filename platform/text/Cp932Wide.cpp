@@ -1,6 +1,6 @@
-#include "Cp932Wide.h"
+#include "platform/text/Cp932Wide.h"
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv::cp932 {
 

@@ -1,6 +1,6 @@
-#include "MbcsSearch.h"
+#include "platform/text/MbcsSearch.h"
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv::text {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace qv::text {
 

@@ -1,6 +1,6 @@
-#include "Prefectures.h"
+#include "platform/text/Prefectures.h"
 
-#include "SjisLiteral.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
-#include "SjisLiteral.h"
+#include "platform/text/SjisLiteral.h"
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
-#include "WidthConvert.h"
+#include "platform/text/WidthConvert.h"
 
 #include <functional>
 
-#include "Cp932.h"
-#include "WidthTable.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/WidthTable.h"
 
 namespace qv::width {
 namespace {

@@ -1,4 +1,4 @@
-#include "WidthTable.h"
+#include "platform/text/WidthTable.h"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#include "DesignPapers.h"
+#include "printdialogs/paper/DesignPapers.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "PaperRecords.h"
+#include "printdialogs/paper/PaperRecords.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
-#include "PaperLists.h"
+#include "printdialogs/paper/PaperLists.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "AppSubText.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "PaperRecords.h"
+#include "printdialogs/paper/PaperRecords.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "PaperRecords.h"
+#include "printdialogs/paper/PaperRecords.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "BarRect.h"
-#include "Cp932.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
+#include "printmodel/BarRect.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LayoutStream.h"  // TRect
+#include "platform/stream/LayoutStream.h"  // TRect
 
 namespace qv {
 

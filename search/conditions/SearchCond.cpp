@@ -1,4 +1,4 @@
-#include "SearchCond.h"
+#include "search/conditions/SearchCond.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,12 +9,12 @@
 
 #include <unistd.h>
 
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "FdIo.h"
-#include "FileOpen.h"
-#include "Settings.h"
-#include "TempFiles.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "platform/tempfiles/FdIo.h"
+#include "platform/FileOpen.h"
+#include "app/settings/Settings.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
 namespace {

@@ -17,19 +17,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeProcessLauncher.h"
-#include "ManualPages.h"
-#include "ManualViewer.h"
-#include "MessageBoxService.h"
-#include "PasswordCheck.h"
-#include "PdfHelp.h"
-#include "ProgramIcon.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "SwtichAdmin.h"
-#include "TempDir.h"
-#include "VerInfo.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "tools/manual/ManualPages.h"
+#include "app/help/ManualViewer.h"
+#include "platform/MessageBoxService.h"
+#include "platform/PasswordCheck.h"
+#include "app/help/PdfHelp.h"
+#include "app/widgets/ProgramIcon.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "app/help/SwtichAdmin.h"
+#include "platform/testing/TempDir.h"
+#include "app/help/VerInfo.h"
 
 namespace qv {
 namespace {

@@ -16,14 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AdminToolLock.h"
-#include "FileBytes.h"
-#include "OtherUser.h"
-#include "PasswordCheck.h"
-#include "ProcessGuards.h"
-#include "RegistryStore.h"
-#include "TempDir.h"
-#include "WaitFor.h"
+#include "platform/AdminToolLock.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/OtherUser.h"
+#include "platform/PasswordCheck.h"
+#include "platform/testing/ProcessGuards.h"
+#include "platform/RegistryStore.h"
+#include "platform/testing/TempDir.h"
+#include "tests/app/WaitFor.h"
 
 namespace qv {
 namespace {

@@ -12,18 +12,18 @@
 #include <map>
 #include <optional>
 
-#include "AdrsCopy.h"
-#include "AdrsCopyEngine.h"
-#include "DBInfo.h"
-#include "FieldCipher.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TableError.h"
-#include "TempDir.h"
+#include "app/listtools/AdrsCopy.h"
+#include "app/bookdata/AdrsCopyEngine.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

@@ -1,18 +1,18 @@
-#include "AdrsFolders.h"
+#include "app/books/AdrsFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 
-#include "Cp932.h"
-#include "FailingFileOpen.h"
-#include "FileBytes.h"
-#include "FileLock.h"
-#include "IniFile.h"
-#include "LockHolderProcess.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/text/Cp932.h"
+#include "platform/testing/FailingFileOpen.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/table/FileLock.h"
+#include "platform/IniFile.h"
+#include "platform/testing/LockHolderProcess.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

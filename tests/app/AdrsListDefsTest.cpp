@@ -1,11 +1,11 @@
-#include "AdrsListDefs.h"
+#include "app/books/AdrsListDefs.h"
 
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/IniFile.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

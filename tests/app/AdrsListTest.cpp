@@ -1,4 +1,4 @@
-#include "AdrsList.h"
+#include "app/listwindow/AdrsList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,22 +17,22 @@
 #include <string>
 #include <vector>
 
-#include "AdrsListView.h"
-#include "AdrsSel.h"
-#include "AppInfo.h"
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "GrpEdt.h"
-#include "IniFile.h"
-#include "ListWindowFixture.h"
-#include "ListWindowForms.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/listwindow/AdrsListView.h"
+#include "app/books/AdrsSel.h"
+#include "platform/AppInfo.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "app/books/GrpEdt.h"
+#include "platform/IniFile.h"
+#include "tests/app/ListWindowFixture.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AdrsSch.h"
+#include "app/listtools/AdrsSch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,12 +19,12 @@
 #include <memory>
 #include <vector>
 
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "ImeMode.h"
-#include "ListToolsFixture.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/ImeMode.h"
+#include "tests/app/ListToolsFixture.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

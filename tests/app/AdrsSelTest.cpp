@@ -1,4 +1,4 @@
-#include "AdrsSel.h"
+#include "app/books/AdrsSel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,16 +11,16 @@
 
 #include <memory>
 
-#include "Cp932.h"
-#include "FileBytes.h"
-#include "FileSizeLimit.h"
-#include "Table.h"
-#include "PressEnter.h"
-#include "QtText.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/text/Cp932.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/FileSizeLimit.h"
+#include "platform/table/Table.h"
+#include "tests/app/PressEnter.h"
+#include "platform/QtText.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

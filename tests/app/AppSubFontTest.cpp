@@ -1,4 +1,4 @@
-#include "AppSubFont.h"
+#include "app/shared/AppSubFont.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -6,8 +6,8 @@
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "AppSubMsgBox.h"
+#include "app/shared/AppSubMsgBox.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "AppInfo.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "platform/AppInfo.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

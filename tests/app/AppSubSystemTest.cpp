@@ -1,4 +1,4 @@
-#include "AppSubSystem.h"
+#include "app/shared/AppSubSystem.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "FakeProcessLauncher.h"
-#include "TempDir.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

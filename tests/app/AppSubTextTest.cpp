@@ -1,13 +1,13 @@
-#include "AppSubText.h"
+#include "app/shared/AppSubText.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "SjisLiteral.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

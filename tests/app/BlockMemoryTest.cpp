@@ -1,6 +1,6 @@
 // The block memory of the book's copy: blocks that share huge pages must never overlap, whatever
 // the order in which they come and go.
-#include "BlockMemory.h"
+#include "app/books/BlockMemory.h"
 
 #include <gtest/gtest.h>
 

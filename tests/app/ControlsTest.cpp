@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "NumEdit.h"
-#include "PaintPanel.h"
-#include "SortListView.h"
+#include "app/widgets/NumEdit.h"
+#include "app/widgets/PaintPanel.h"
+#include "app/widgets/SortListView.h"
 
 namespace {
 

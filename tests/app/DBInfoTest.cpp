@@ -1,14 +1,14 @@
-#include "DBInfo.h"
+#include "app/books/DBInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "NamedPipeInPlace.h"
-#include "SjisLiteral.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "TempDir.h"
+#include "platform/testing/NamedPipeInPlace.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace qv;

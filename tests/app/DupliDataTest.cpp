@@ -1,8 +1,8 @@
-#include "DupliData.h"
+#include "app/books/DupliData.h"
 
 #include <gtest/gtest.h>
 
-#include "FakeEntry.h"
+#include "tests/app/FakeEntry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DupliSch.h"
+#include "app/listtools/DupliSch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include "PressEnter.h"
-#include "ScriptedMessageBox.h"
+#include "tests/app/PressEnter.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 namespace {
 

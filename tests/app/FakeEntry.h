@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "EntryFields.h"
-#include "SjisLiteral.h"
+#include "app/books/EntryFields.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv::testing_support {
 

@@ -1,14 +1,14 @@
-#include "FieldCipher.h"
+#include "app/shared/FieldCipher.h"
 
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "AppSubText.h"
-#include "Settings.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "app/shared/AppSubText.h"
+#include "app/settings/Settings.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GrpEdt.h"
+#include "app/books/GrpEdt.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -7,15 +7,15 @@
 #include <map>
 #include <optional>
 
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "FailingFileOpen.h"
-#include "FileBytes.h"
-#include "IniFile.h"
-#include "PressEnter.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "platform/testing/FailingFileOpen.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/IniFile.h"
+#include "tests/app/PressEnter.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

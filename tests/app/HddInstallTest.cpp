@@ -14,17 +14,17 @@
 #include <fstream>
 #include <optional>
 
-#include "ChgDisc.h"
-#include "DirData.h"
-#include "FileBytes.h"
-#include "HDDInst.h"
-#include "HdiRW.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TempFiles.h"
-#include "ZelmotRecords.h"
+#include "app/install/ChgDisc.h"
+#include "app/install/DirData.h"
+#include "platform/testing/FileBytes.h"
+#include "app/install/HDDInst.h"
+#include "app/install/HdiRW.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 namespace qv {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "HdiRW.h"
-#include "TempDir.h"
+#include "app/install/HdiRW.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

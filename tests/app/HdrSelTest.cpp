@@ -1,4 +1,4 @@
-#include "HdrSel.h"
+#include "app/listtools/HdrSel.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "ListToolsFixture.h"
-#include "PressEnter.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "tests/app/ListToolsFixture.h"
+#include "tests/app/PressEnter.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "HisInfo.h"
+#include "app/bookdata/HisInfo.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -8,10 +8,10 @@
 #include <bit>
 #include <cstring>
 
-#include "Cp932.h"
-#include "FileBytes.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/text/Cp932.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace qv;

@@ -12,16 +12,16 @@
 #include <optional>
 #include <string>
 
-#include "FailingFileOpen.h"
-#include "FakeProcessLauncher.h"
-#include "FileBytes.h"
-#include "Info.h"
-#include "ListWindowForms.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "UpdateFixture.h"
+#include "platform/testing/FailingFileOpen.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "platform/testing/FileBytes.h"
+#include "app/news/Info.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "tests/app/UpdateFixture.h"
 
 namespace qv::update_test {
 namespace {

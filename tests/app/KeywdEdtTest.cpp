@@ -1,4 +1,4 @@
-#include "KeywdEdt.h"
+#include "app/listtools/KeywdEdt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,12 +9,12 @@
 #include <map>
 #include <memory>
 
-#include "ImeMode.h"
-#include "ListToolsFixture.h"
-#include "PressEnter.h"
-#include "PrtctMemoEdt.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "app/shared/ImeMode.h"
+#include "tests/app/ListToolsFixture.h"
+#include "tests/app/PressEnter.h"
+#include "app/listtools/PrtctMemoEdt.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

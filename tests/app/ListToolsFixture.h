@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "AdrsListDefs.h"
-#include "Cp932.h"
-#include "IniFile.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "app/books/AdrsListDefs.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv::testing_support {
 

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "AdrsList.h"
-#include "AdrsListView.h"
-#include "AdrsSel.h"
-#include "DBInfo.h"
-#include "FieldCipher.h"
-#include "GrpEdt.h"
-#include "IniFile.h"
-#include "ListWindowForms.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/listwindow/AdrsListView.h"
+#include "app/books/AdrsSel.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/FieldCipher.h"
+#include "app/books/GrpEdt.h"
+#include "platform/IniFile.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv::list_window_testing {
 

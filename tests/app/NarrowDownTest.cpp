@@ -1,17 +1,17 @@
-#include "NarrowDown.h"
+#include "app/books/NarrowDown.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "AppSubText.h"
-#include "FakeEntry.h"
-#include "FieldCipher.h"
-#include "FileBytes.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "app/shared/AppSubText.h"
+#include "tests/app/FakeEntry.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

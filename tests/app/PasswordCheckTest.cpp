@@ -2,7 +2,7 @@
 // is not exactly the stored form matches nothing.
 #include <gtest/gtest.h>
 
-#include "PasswordCheck.h"
+#include "platform/PasswordCheck.h"
 
 namespace qv::password {
 namespace {

@@ -1,4 +1,4 @@
-#include "RecordAccess.h"
+#include "app/books/RecordAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -6,26 +6,26 @@
 #include <functional>
 #include <set>
 
-#include "AdrsListDefs.h"
-#include "AppSubText.h"
-#include "DeleteEntries.h"
-#include "NarrowDown.h"
-#include "RowIndex.h"
-#include "WordSch.h"
+#include "app/books/AdrsListDefs.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DeleteEntries.h"
+#include "app/books/NarrowDown.h"
+#include "app/books/RowIndex.h"
+#include "app/listtools/WordSch.h"
 #include <QPushButton>
 #include <chrono>
 #include <optional>
-#include "BookCopy.h"
-#include "Cp932Wide.h"
-#include "FakeLibraryLoader.h"
-#include "FieldCipher.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TelHyphen.h"
-#include "TempDir.h"
-#include "VornekApi.h"
+#include "app/books/BookCopy.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "app/shared/TelHyphen.h"
+#include "platform/testing/TempDir.h"
+#include "outside/Vornek/VornekApi.h"
 
 namespace {
 

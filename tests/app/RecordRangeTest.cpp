@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "RecordRange.h"
+#include "app/shared/RecordRange.h"
 
 using namespace qv;
 

@@ -1,4 +1,4 @@
-#include "RowIndex.h"
+#include "app/books/RowIndex.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -6,15 +6,15 @@
 #include <random>
 #include <set>
 
-#include "BookCopy.h"
-#include "Collation.h"
-#include "DBInfo.h"
-#include "DupliData.h"
-#include "FakeEntry.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/books/BookCopy.h"
+#include "platform/table/Collation.h"
+#include "app/books/DBInfo.h"
+#include "app/books/DupliData.h"
+#include "tests/app/FakeEntry.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

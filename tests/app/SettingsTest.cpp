@@ -10,17 +10,17 @@
 
 #include <sys/stat.h>
 
-#include "AppSubMsgBox.h"
-#include "Cp932.h"
-#include "FailingFileOpen.h"
-#include "FileBytes.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "RegistryStore.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/text/Cp932.h"
+#include "platform/testing/FailingFileOpen.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/RegistryStore.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

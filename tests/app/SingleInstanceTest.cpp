@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "ProcessGuards.h"
-#include "SingleInstance.h"
-#include "TempDir.h"
-#include "WaitFor.h"
+#include "platform/testing/ProcessGuards.h"
+#include "platform/SingleInstance.h"
+#include "platform/testing/TempDir.h"
+#include "tests/app/WaitFor.h"
 
 namespace qv {
 namespace {

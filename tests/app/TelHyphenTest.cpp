@@ -1,13 +1,13 @@
-#include "TelHyphen.h"
+#include "app/shared/TelHyphen.h"
 
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "FakeLibraryLoader.h"
-#include "ScriptedMessageBox.h"
-#include "VornekApi.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "outside/Vornek/VornekApi.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 namespace qv::testing_support {
 

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "AdrsSch.h"
-#include "ListToolsFixture.h"
-#include "ScriptedMessageBox.h"
-#include "TypedRefusal.h"
-#include "WordSch.h"
+#include "app/listtools/AdrsSch.h"
+#include "tests/app/ListToolsFixture.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "tests/app/TypedRefusal.h"
+#include "app/listtools/WordSch.h"
 
 namespace {
 

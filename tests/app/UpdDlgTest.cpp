@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "FakeProcessLauncher.h"
-#include "FileBytes.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "UpdDlg.h"
-#include "UpdFiles.h"
-#include "UpdateFixture.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "app/update/UpdDlg.h"
+#include "outside/updater/UpdFiles.h"
+#include "tests/app/UpdateFixture.h"
 
 namespace qv::update_test {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Settings.h"
-#include "TempDir.h"
-#include "UpdDlg.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "app/update/UpdDlg.h"
 
 namespace qv::update_test {
 

@@ -1,4 +1,4 @@
-#include "WordSch.h"
+#include "app/listtools/WordSch.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "PressEnter.h"
-#include "ScriptedMessageBox.h"
+#include "tests/app/PressEnter.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 namespace {
 

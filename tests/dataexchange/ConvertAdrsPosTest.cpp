@@ -14,20 +14,20 @@
 #include <map>
 #include <string>
 
-#include "AdrsFolders.h"
-#include "CnvAdPos.h"
-#include "DBInfo.h"
-#include "DicFixture.h"
-#include "FakeLibraryLoader.h"
-#include "Mergers.h"
-#include "MessageBoxService.h"
-#include "PosDicClass.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
-#include "UpkeepTestSupport.h"
+#include "app/books/AdrsFolders.h"
+#include "dataexchange/CnvAdPos.h"
+#include "app/books/DBInfo.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "tools/addconv/Mergers.h"
+#include "platform/MessageBoxService.h"
+#include "dictionaries/PosDicClass.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
+#include "tests/dataexchange/UpkeepTestSupport.h"
 
 namespace qv {
 namespace {

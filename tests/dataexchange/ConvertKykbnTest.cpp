@@ -9,16 +9,16 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "AdrsFolders.h"
-#include "CnvKykbn.h"
-#include "DBInfo.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
-#include "UpkeepTestSupport.h"
+#include "app/books/AdrsFolders.h"
+#include "dataexchange/CnvKykbn.h"
+#include "app/books/DBInfo.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
+#include "tests/dataexchange/UpkeepTestSupport.h"
 
 namespace qv {
 namespace {

@@ -16,20 +16,20 @@
 #include <cstring>
 #include <deque>
 
-#include "DBInfo.h"
-#include "FExport.h"
-#include "FExpPw.h"
-#include "FExportCipher.h"
-#include "FakeLibraryLoader.h"
-#include "FileBytes.h"
-#include "IniFile.h"
-#include "Nirasko.h"
-#include "SaveDialog.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/books/DBInfo.h"
+#include "dataexchange/FExport.h"
+#include "dataexchange/FExpPw.h"
+#include "dataexchange/FExportCipher.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/IniFile.h"
+#include "dataexchange/Nirasko.h"
+#include "platform/SaveDialog.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

@@ -12,16 +12,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "AdrsFolders.h"
-#include "DBInfo.h"
-#include "FImport.h"
-#include "FImportRun.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/books/AdrsFolders.h"
+#include "app/books/DBInfo.h"
+#include "dataexchange/FImport.h"
+#include "dataexchange/FImportRun.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

@@ -17,14 +17,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "ConstIn.h"
-#include "FImport.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "dataexchange/ConstIn.h"
+#include "dataexchange/FImport.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

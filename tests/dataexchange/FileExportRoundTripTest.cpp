@@ -5,16 +5,16 @@
 
 #include <memory>
 
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "DateTime.h"
-#include "FExportModel.h"
-#include "ImportAssignment.h"
-#include "ImportRun.h"
-#include "LineFile.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "platform/table/DateTime.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "dataexchange/textmodel/ImportAssignment.h"
+#include "dataexchange/textmodel/ImportRun.h"
+#include "platform/LineFile.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

@@ -10,23 +10,23 @@
 #include <deque>
 #include <memory>
 
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "DeadTemporary.h"
-#include "DestFile.h"
-#include "ExportFrame.h"
-#include "FExportModel.h"
-#include "FieldCipher.h"
-#include "FileBytes.h"
-#include "FileSizeLimit.h"
-#include "ImeMode.h"
-#include "IniFile.h"
-#include "LineFile.h"
-#include "SaveDialog.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "platform/testing/DeadTemporary.h"
+#include "entry/DestFile.h"
+#include "dataexchange/ExportFrame.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/FileSizeLimit.h"
+#include "app/shared/ImeMode.h"
+#include "platform/IniFile.h"
+#include "platform/LineFile.h"
+#include "platform/SaveDialog.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {
@@ -398,8 +398,8 @@ TEST(ExportDestination, AnswersAndExtensions) {
 }  // namespace
 }  // namespace qv
 
-#include "FExport.h"
-#include "Settings.h"
+#include "dataexchange/FExport.h"
+#include "app/settings/Settings.h"
 
 namespace qv {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "Cp932.h"
-#include "ImportAssignment.h"
-#include "ImportSource.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/text/Cp932.h"
+#include "dataexchange/textmodel/ImportAssignment.h"
+#include "dataexchange/textmodel/ImportSource.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

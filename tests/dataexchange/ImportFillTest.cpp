@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "DBInfo.h"
-#include "FExportModel.h"
-#include "FieldCipher.h"
-#include "FileBytes.h"
-#include "FileSizeLimit.h"
-#include "HisInfo.h"
-#include "ImportRun.h"
-#include "LineFile.h"
-#include "SampleBook.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
-#include "WidthConvert.h"
+#include "app/books/DBInfo.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/FileSizeLimit.h"
+#include "app/bookdata/HisInfo.h"
+#include "dataexchange/textmodel/ImportRun.h"
+#include "platform/LineFile.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
+#include "platform/text/WidthConvert.h"
 
 namespace qv {
 namespace {

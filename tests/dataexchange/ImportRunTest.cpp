@@ -13,19 +13,19 @@
 #include <iterator>
 #include <memory>
 
-#include "AppSubText.h"
-#include "Cp932Wide.h"
-#include "DBInfo.h"
-#include "FieldCipher.h"
-#include "HisInfo.h"
-#include "ImportRun.h"
-#include "ImportSource.h"
-#include "NamedPipeInPlace.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TelRewrite.h"
-#include "TempDir.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932Wide.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/FieldCipher.h"
+#include "app/bookdata/HisInfo.h"
+#include "dataexchange/textmodel/ImportRun.h"
+#include "dataexchange/textmodel/ImportSource.h"
+#include "platform/testing/NamedPipeInPlace.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "dataexchange/textmodel/TelRewrite.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

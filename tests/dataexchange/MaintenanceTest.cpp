@@ -11,17 +11,17 @@
 #include <sqlite3.h>
 #include <memory>
 
-#include "AdrsFolders.h"
-#include "Collation.h"
-#include "DBInfo.h"
-#include "MessageBoxService.h"
-#include "OptDat.h"
-#include "SampleBook.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/books/AdrsFolders.h"
+#include "platform/table/Collation.h"
+#include "app/books/DBInfo.h"
+#include "platform/MessageBoxService.h"
+#include "dataexchange/OptDat.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

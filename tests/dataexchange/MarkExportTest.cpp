@@ -12,17 +12,17 @@
 #include <fstream>
 #include <memory>
 
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "FileBytes.h"
-#include "IniFile.h"
-#include "MExport.h"
-#include "SaveDialog.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/IniFile.h"
+#include "dataexchange/MExport.h"
+#include "platform/SaveDialog.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

@@ -1,13 +1,13 @@
-#include "DicFixture.h"
+#include "tests/dictionaries/DicFixture.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 
-#include "../searchlib/ScratchDir.h"
-#include "SjisLiteral.h"
-#include "addressmaster/Dictionaries.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "platform/text/SjisLiteral.h"
+#include "tools/addressmaster/Dictionaries.h"
 
 namespace qv::testing {
 namespace {

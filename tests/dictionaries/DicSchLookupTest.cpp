@@ -2,9 +2,9 @@
 // rows and the labels.
 #include <gtest/gtest.h>
 
-#include "DicFixture.h"
-#include "DicSchLookup.h"
-#include "SjisLiteral.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "dictionaries/DicSchLookup.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "DicFixture.h"
-#include "EntryFills.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "entry/EntryFills.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

@@ -20,18 +20,18 @@
 
 #include <gtest/gtest.h>
 
-#include "AppInfo.h"
-#include "DBInfo.h"
-#include "DicFixture.h"
-#include "DicSch.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
-#include "TinyDirectory.h"
-#include "Zelmot17.h"
+#include "platform/AppInfo.h"
+#include "app/books/DBInfo.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "dictionaries/DicSch.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
+#include "tests/dictionaries/TinyDirectory.h"
+#include "dictionaries/Zelmot17.h"
 
 namespace qv {
 namespace {

@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../searchlib/ScratchDir.h"
-#include "KykbnDicClass.h"
-#include "PosDicClass.h"
-#include "TelHyphen.h"
-#include "addressmaster/Dictionaries.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "dictionaries/KykbnDicClass.h"
+#include "dictionaries/PosDicClass.h"
+#include "app/shared/TelHyphen.h"
+#include "tools/addressmaster/Dictionaries.h"
 
 namespace qv {
 namespace {

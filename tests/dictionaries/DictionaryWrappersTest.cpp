@@ -11,20 +11,20 @@
 
 #include <gtest/gtest.h>
 
-#include "AdrsDicClass.h"
-#include "AppSubText.h"
-#include "../searchlib/ScratchDir.h"
-#include "ConAdrsDicClass.h"
-#include "DicData.h"
-#include "DicFixture.h"
-#include "FakeLibraryLoader.h"
-#include "KanaAdrsDic.h"
-#include "KykbnDicClass.h"
-#include "PosDicClass.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "Sokelt.h"
-#include "TelHyphen.h"
+#include "dictionaries/AdrsDicClass.h"
+#include "app/shared/AppSubText.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "dictionaries/ConAdrsDicClass.h"
+#include "outside/dictdata/DicData.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "dictionaries/KanaAdrsDic.h"
+#include "dictionaries/KykbnDicClass.h"
+#include "dictionaries/PosDicClass.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/Sokelt.h"
+#include "app/shared/TelHyphen.h"
 
 namespace qv {
 namespace {

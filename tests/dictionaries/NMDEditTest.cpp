@@ -5,8 +5,8 @@
 // colour, a commit with an empty pre-edit, and a blank outside a composition committed alone. The
 // input method keeps Enter, the arrows and the Page keys during a composition, so the keys below
 // are synthetic.
-#include "NMDEdit.h"
-#include "TntNMDEdit.h"
+#include "dictionaries/NMDEdit.h"
+#include "dictionaries/TntNMDEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

@@ -1,12 +1,12 @@
 // The factory the program installs for the entry editor's name fields.
-#include "NameDicEdits.h"
+#include "dictionaries/NameDicEdits.h"
 
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
-#include "NameEdit.h"
-#include "TntNMDEdit.h"
+#include "entry/NameEdit.h"
+#include "dictionaries/TntNMDEdit.h"
 
 namespace qv {
 namespace {

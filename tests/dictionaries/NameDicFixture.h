@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv::testing_support {
 

@@ -13,13 +13,13 @@
 
 #include <functional>
 
-#include "DtInqiry.h"
-#include "ListWindowFixture.h"
-#include "NameDicEdits.h"
-#include "NameDicFixture.h"
-#include "NameEdit.h"
-#include "ScriptedMessageBox.h"
-#include "TntNMDic.h"
+#include "entry/DtInqiry.h"
+#include "tests/app/ListWindowFixture.h"
+#include "dictionaries/NameDicEdits.h"
+#include "tests/dictionaries/NameDicFixture.h"
+#include "entry/NameEdit.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "dictionaries/TntNMDic.h"
 
 namespace qv::list_window_testing {
 namespace {

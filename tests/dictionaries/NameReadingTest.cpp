@@ -1,13 +1,13 @@
 // The reading rules of the name edits: the half-width reading, the romaji watch, byte positions.
-#include "NameReading.h"
+#include "dictionaries/NameReading.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

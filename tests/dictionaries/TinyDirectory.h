@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "TempDir.h"
-#include "dirgen/SampleDirectory.h"
+#include "platform/testing/TempDir.h"
+#include "tools/dirgen/SampleDirectory.h"
 
 namespace qv::testing_support {
 

@@ -4,7 +4,7 @@
 // composition runs puts "佐東　" into the field and "ｻﾄｳ " into its reading, the keyboard focus
 // staying in the field all along; typing はなこ next asks for given names; activating another
 // window closes the pop-up within 150 ms.
-#include "TntNMDic.h"
+#include "dictionaries/TntNMDic.h"
 
 #include <QLayout>
 #include <gtest/gtest.h>
@@ -15,13 +15,13 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "FakeLibraryLoader.h"
-#include "NameDicFixture.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TessalyBinding.h"
-#include "TntNMDEdit.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "tests/dictionaries/NameDicFixture.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/TessalyBinding.h"
+#include "dictionaries/TntNMDEdit.h"
 
 namespace qv {
 namespace {

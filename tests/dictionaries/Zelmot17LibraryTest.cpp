@@ -1,7 +1,7 @@
 // The binding over the built Zelmot17.so and the tiny sample directory: the wrappers give the
 // library's own answers (called directly with folders in their final form), also while a count
 // runs on one thread and telephone lookups on others.
-#include "Zelmot17.h"
+#include "dictionaries/Zelmot17.h"
 
 #include <array>
 #include <atomic>
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../searchlib/LoadedZelmot.h"
-#include "TinyDirectory.h"
+#include "tests/searchlib/LoadedZelmot.h"
+#include "tests/dictionaries/TinyDirectory.h"
 
 namespace {
 

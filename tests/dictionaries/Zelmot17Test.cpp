@@ -1,6 +1,6 @@
 // The search-library binding against a fake library: counted loads, refused libraries, the
 // preparation every wrapper makes before its call, and calls that overlap on several threads.
-#include "Zelmot17.h"
+#include "dictionaries/Zelmot17.h"
 
 #include <array>
 #include <atomic>
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeLibraryLoader.h"
-#include "ScriptedMessageBox.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // postal code and address number.
 #include <gtest/gtest.h>
 
-#include "AddressFill.h"
-#include "BarcodeReading.h"
-#include "Canvas.h"
-#include "DicFixture.h"
-#include "EditorDoubles.h"
-#include "InkBoxes.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "editors/AddressFill.h"
+#include "tests/printmodel/BarcodeReading.h"
+#include "platform/draw/Canvas.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/testing/InkBoxes.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -7,21 +7,21 @@
 #include <QApplication>
 #include <QString>
 
-#include "AddressFill.h"
-#include "AddressFillWindow.h"
-#include "EditorDoubles.h"
-#include "EditorWindowFixture.h"
-#include "LayoutForm.h"
-#include "MetaRect.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "QtText.h"
-#include "ScriptedMessageBox.h"
-#include "SenderData.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "editors/AddressFill.h"
+#include "editors/AddressFillWindow.h"
+#include "editors/testing/EditorDoubles.h"
+#include "tests/editors/EditorWindowFixture.h"
+#include "editors/LayoutForm.h"
+#include "printmodel/MetaRect.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/QtText.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "printdialogs/SenderData.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace {
 

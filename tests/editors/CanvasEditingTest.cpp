@@ -12,20 +12,20 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "EditorCanvas.h"
-#include "EditorDoubles.h"
-#include "LayoutForm.h"
-#include "LimitedScrollBox.h"
-#include "LytPrtRules.h"
-#include "MetafileEx.h"
-#include "PaintPanel.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "SenderData.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
-#include "ViewRectList.h"
+#include "editors/EditorCanvas.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/LayoutForm.h"
+#include "printmodel/LimitedScrollBox.h"
+#include "printdialogs/core/LytPrtRules.h"
+#include "printmodel/MetafileEx.h"
+#include "app/widgets/PaintPanel.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "printdialogs/SenderData.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
+#include "editors/ViewRectList.h"
 
 namespace {
 

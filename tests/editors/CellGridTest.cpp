@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "CellGrid.h"
-#include "PaperRecords.h"
+#include "editors/document/CellGrid.h"
+#include "printdialogs/paper/PaperRecords.h"
 
 namespace {
 

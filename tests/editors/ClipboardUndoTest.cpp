@@ -3,20 +3,20 @@
 #include <cstring>
 #include <string>
 
-#include "AppSubFont.h"
-#include "Cp932Wide.h"
-#include "EditorClipboard.h"
-#include "EditorDoubles.h"
-#include "EditorPaper.h"
-#include "LytPrtRules.h"
-#include "ObjectCommands.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
-#include "UndoReplay.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/text/Cp932Wide.h"
+#include "editors/EditorClipboard.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/document/EditorPaper.h"
+#include "printdialogs/core/LytPrtRules.h"
+#include "editors/ObjectCommands.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
+#include "editors/document/UndoReplay.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 #include <QImage>
 #include <QPainter>
 
-#include "BarRect.h"
-#include "Canvas.h"
-#include "DesignForm.h"
-#include "EditorDoubles.h"
-#include "LabelForm.h"
-#include "PrintDataFile.h"
-#include "PrinterMetrics.h"
-#include "ProcessGuards.h"
-#include "QRmakerControl.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "WordRect.h"
+#include "printmodel/BarRect.h"
+#include "platform/draw/Canvas.h"
+#include "editors/DesignForm.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/LabelForm.h"
+#include "editors/document/PrintDataFile.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ProcessGuards.h"
+#include "outside/QRmaker/QRmakerControl.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "printmodel/WordRect.h"
 
 namespace {
 

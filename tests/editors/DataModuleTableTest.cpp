@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "DataModuleTable.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "editors/DataModuleTable.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

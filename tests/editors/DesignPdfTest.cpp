@@ -7,15 +7,15 @@
 
 #include <QImage>
 
-#include "Canvas.h"
-#include "DesignCommands.h"
-#include "EditorDoubles.h"
-#include "InkBoxes.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/draw/Canvas.h"
+#include "editors/DesignCommands.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/testing/InkBoxes.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "BackImage.h"
-#include "IniFile.h"
-#include "PrintJobFixture.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "printmodel/BackImage.h"
+#include "platform/IniFile.h"
+#include "tests/editors/PrintJobFixture.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

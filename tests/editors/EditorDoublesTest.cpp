@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EditorDoubles.h"
+#include "editors/testing/EditorDoubles.h"
 
 namespace {
 

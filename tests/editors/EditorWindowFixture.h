@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "DrawRect.h"
-#include "EditorDoubles.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "printmodel/DrawRect.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace qv::editortest {
 

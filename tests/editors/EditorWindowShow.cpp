@@ -8,13 +8,13 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "DesignForm.h"
-#include "DrawFont.h"
-#include "EditorDoubles.h"
-#include "LabelForm.h"
-#include "LayoutForm.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "editors/DesignForm.h"
+#include "platform/draw/DrawFont.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/LabelForm.h"
+#include "editors/LayoutForm.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
 
 using namespace qv;
 

@@ -14,12 +14,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "EditorDoubles.h"
-#include "ImageToolBridge.h"
-#include "ImageToolProtocol.h"
-#include "OtherUser.h"
-#include "ScriptedMessageBox.h"
-#include "TempDir.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/ImageToolBridge.h"
+#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/testing/OtherUser.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "InkBoxes.h"
-#include "PdfPrinter.h"
-#include "PrintJobFixture.h"
-#include "PrtInfo.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
+#include "platform/testing/InkBoxes.h"
+#include "platform/printer/PdfPrinter.h"
+#include "tests/editors/PrintJobFixture.h"
+#include "printmodel/PrtInfo.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "DesignPaperTable.h"
-#include "NewDesignDialog.h"
-#include "QtText.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "tools/designpapers/DesignPaperTable.h"
+#include "printdialogs/NewDesignDialog.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // PDF's ink agrees with the recording, lies inside each object, and the QR code reads back.
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "EditorDoubles.h"
-#include "InkBoxes.h"
-#include "ObjectCommands.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "ZbarRead.h"
+#include "platform/draw/Canvas.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/testing/InkBoxes.h"
+#include "editors/ObjectCommands.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "tests/printmodel/ZbarRead.h"
 
 namespace {
 

@@ -6,20 +6,20 @@
 #include <QAction>
 #include <QComboBox>
 
-#include "Cp932.h"
-#include "LayoutForm.h"
-#include "QtText.h"
-#include "Cp932Wide.h"
-#include "EditorDoubles.h"
-#include "ObjectCommands.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "SenderData.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "platform/text/Cp932.h"
+#include "editors/LayoutForm.h"
+#include "platform/QtText.h"
+#include "platform/text/Cp932Wide.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/ObjectCommands.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "printdialogs/SenderData.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace {
 

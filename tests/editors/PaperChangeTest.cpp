@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AppSubText.h"
-#include "EditorDoubles.h"
-#include "PaperChange.h"
-#include "PaperFixture.h"
+#include "app/shared/AppSubText.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/PaperChange.h"
+#include "tests/editors/PaperFixture.h"
 
 namespace {
 

@@ -8,17 +8,16 @@
 #include <cstring>
 #include <memory>
 
-#include "DesignPaperTable.h"
-#include "PaperLoad.h"
-// The paper tool's table, by path: the printer service has a PaperTable.h of its own.
-#include "../../tools/paperformats/PaperTable.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "tools/designpapers/DesignPaperTable.h"
+#include "editors/document/PaperLoad.h"
+#include "tools/paperformats/PaperFormatTable.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace qv::papertest {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "Cp932.h"
-#include "PaperFixture.h"
-#include "PrintableRect.h"
+#include "platform/text/Cp932.h"
+#include "tests/editors/PaperFixture.h"
+#include "editors/PrintableRect.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <QAction>
 
-#include "AppSubText.h"
-#include "DesignForm.h"
-#include "EditorDoubles.h"
-#include "LayoutForm.h"
-#include "PaperFixture.h"
-#include "QtText.h"
+#include "app/shared/AppSubText.h"
+#include "editors/DesignForm.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/LayoutForm.h"
+#include "tests/editors/PaperFixture.h"
+#include "platform/QtText.h"
 
 namespace {
 

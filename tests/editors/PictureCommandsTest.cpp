@@ -12,18 +12,18 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "BackImageDialog.h"
-#include "DrawRect.h"
-#include "EditorDoubles.h"
-#include "IllustRect.h"
-#include "ImageToolBridge.h"
-#include "LayoutForm.h"
-#include "PictureCommands.h"
-#include "PrintDocument.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "printdialogs/BackImageDialog.h"
+#include "printmodel/DrawRect.h"
+#include "editors/testing/EditorDoubles.h"
+#include "printmodel/IllustRect.h"
+#include "editors/ImageToolBridge.h"
+#include "editors/LayoutForm.h"
+#include "editors/PictureCommands.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

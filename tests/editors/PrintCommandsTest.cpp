@@ -4,10 +4,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "EditorCanvas.h"
-#include "LayoutForm.h"
-#include "PaintPanel.h"
-#include "PrintJobFixture.h"
+#include "editors/EditorCanvas.h"
+#include "editors/LayoutForm.h"
+#include "app/widgets/PaintPanel.h"
+#include "tests/editors/PrintJobFixture.h"
 
 namespace {
 

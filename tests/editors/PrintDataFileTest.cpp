@@ -8,21 +8,21 @@
 
 #include <QApplication>
 
-#include "AppSubFont.h"
-#include "EditorDoubles.h"
-#include "FileSizeLimit.h"
-#include "LayoutForm.h"
-#include "ObjectDefaults.h"
-#include "PaperPanel.h"
-#include "PrintDataFile.h"
-#include "PrinterMetrics.h"
-#include "QtText.h"
-#include "SampleObjects.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "app/shared/AppSubFont.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/testing/FileSizeLimit.h"
+#include "editors/LayoutForm.h"
+#include "editors/document/ObjectDefaults.h"
+#include "printdialogs/core/PaperPanel.h"
+#include "editors/document/PrintDataFile.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/QtText.h"
+#include "editors/testing/SampleObjects.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "EditorDoubles.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "SenderData.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "editors/testing/EditorDoubles.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "printdialogs/SenderData.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 #include <variant>
 #include <vector>
 
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "DsnPrt.h"
-#include "EditorDoubles.h"
-#include "FakePrinter.h"
-#include "FigureRect.h"
-#include "LayoutPrintJob.h"
-#include "MetaRect.h"
-#include "PrintDocument.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "printdialogs/DsnPrt.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/testing/FakePrinter.h"
+#include "printmodel/FigureRect.h"
+#include "editors/LayoutPrintJob.h"
+#include "printmodel/MetaRect.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace qv::printtest {
 

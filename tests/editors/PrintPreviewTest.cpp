@@ -1,5 +1,5 @@
-#include "PrintJobFixture.h"
-#include "PrintPreview.h"
+#include "tests/editors/PrintJobFixture.h"
+#include "editors/PrintPreview.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "EditorDoubles.h"
-#include "FakePrinter.h"
-#include "PaperFixture.h"
-#include "PrintableRect.h"
-#include "ProgramServices.h"
-#include "PrtInfo.h"
-#include "AppSubText.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/testing/FakePrinter.h"
+#include "tests/editors/PaperFixture.h"
+#include "editors/PrintableRect.h"
+#include "editors/ProgramServices.h"
+#include "printmodel/PrtInfo.h"
+#include "app/shared/AppSubText.h"
 
 namespace {
 

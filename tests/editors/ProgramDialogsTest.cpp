@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "FigureRect.h"
-#include "ProgramDialogs.h"
+#include "printmodel/FigureRect.h"
+#include "editors/ProgramDialogs.h"
 
 namespace {
 

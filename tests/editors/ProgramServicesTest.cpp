@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "FakePrinter.h"
-#include "ProgramServices.h"
+#include "platform/testing/FakePrinter.h"
+#include "editors/ProgramServices.h"
 
 namespace {
 

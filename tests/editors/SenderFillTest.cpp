@@ -9,22 +9,22 @@
 #include <QAction>
 #include <QString>
 
-#include "AddressFill.h"
-#include "AddressFillWindow.h"
-#include "LayoutForm.h"
+#include "editors/AddressFill.h"
+#include "editors/AddressFillWindow.h"
+#include "editors/LayoutForm.h"
 
-#include "EditorDoubles.h"
-#include "EditorWindowFixture.h"
-#include "MetaRect.h"
-#include "PrintDocument.h"
-#include "PrinterMetrics.h"
-#include "ScriptedMessageBox.h"
-#include "SenderData.h"
-#include "SenderFill.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "editors/testing/EditorDoubles.h"
+#include "tests/editors/EditorWindowFixture.h"
+#include "printmodel/MetaRect.h"
+#include "editors/document/PrintDocument.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "printdialogs/SenderData.h"
+#include "editors/SenderFill.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace {
 

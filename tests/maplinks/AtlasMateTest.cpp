@@ -1,14 +1,14 @@
-#include "AtlsMate.h"
+#include "maplinks/AtlsMate.h"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "FakeLibraryLoader.h"
-#include "MapLinkFixture.h"
-#include "MeshScheme.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "outside/AtlasMate/MeshScheme.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "FakeProcessLauncher.h"
-#include "Google.h"
-#include "GrandMap.h"
-#include "MapLinkFixture.h"
-#include "SjisLiteral.h"
-#include "ZDC.h"
-#include "Zenrin.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "maplinks/Google.h"
+#include "maplinks/GrandMap.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "platform/text/SjisLiteral.h"
+#include "maplinks/ZDC.h"
+#include "maplinks/Zenrin.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "IMapFanCooperate.h"
-#include "IMappleDocument.h"
+#include "outside/mapprograms/IMapFanCooperate.h"
+#include "outside/mapprograms/IMappleDocument.h"
 
 namespace qv::testing_support {
 

@@ -1,8 +1,8 @@
-#include "MapCmn.h"
+#include "maplinks/MapCmn.h"
 
 #include <gtest/gtest.h>
 
-#include "SjisLiteral.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

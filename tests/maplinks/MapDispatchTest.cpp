@@ -1,21 +1,21 @@
-#include "MapDispatch.h"
+#include "maplinks/MapDispatch.h"
 
 #include <chrono>
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "FakeMapObjects.h"
-#include "INodeDetector.h"
-#include "INorikaeSdk.h"
-#include "IProAtlasWMap.h"
-#include "IRailServControl.h"
-#include "FakeProcessLauncher.h"
-#include "MapLinkFixture.h"
-#include "MapSoftNames.h"
-#include "Mapple.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "tests/maplinks/FakeMapObjects.h"
+#include "outside/mapprograms/INodeDetector.h"
+#include "outside/mapprograms/INorikaeSdk.h"
+#include "outside/mapprograms/IProAtlasWMap.h"
+#include "outside/mapprograms/IRailServControl.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "app/settings/MapSoftNames.h"
+#include "maplinks/Mapple.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

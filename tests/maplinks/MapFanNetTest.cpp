@@ -1,11 +1,11 @@
-#include "MapFanNet.h"
+#include "maplinks/MapFanNet.h"
 
 #include <gtest/gtest.h>
 
-#include "FakeMapObjects.h"
-#include "MapLinkFixture.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "tests/maplinks/FakeMapObjects.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

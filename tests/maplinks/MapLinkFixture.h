@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AutomationFactory.h"
-#include "ProcessGuards.h"
-#include "RegistryStore.h"
-#include "TempDir.h"
+#include "outside/mapprograms/AutomationFactory.h"
+#include "platform/testing/ProcessGuards.h"
+#include "platform/RegistryStore.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv::testing_support {
 

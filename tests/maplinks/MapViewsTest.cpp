@@ -9,15 +9,15 @@
 
 #include <QPdfDocument>
 
-#include "FakePrinter.h"
-#include "PdfPrinter.h"
-#include "MapFan.h"
-#include "MapLinkFixture.h"
-#include "MapViewSub.h"
-#include "ProAtlas.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "StandInMap.h"
+#include "platform/testing/FakePrinter.h"
+#include "platform/printer/PdfPrinter.h"
+#include "maplinks/MapFan.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "maplinks/MapViewSub.h"
+#include "maplinks/ProAtlas.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "outside/mapcontrols/StandInMap.h"
 
 namespace qv {
 namespace {

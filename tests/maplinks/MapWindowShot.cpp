@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "MapControlStandIns.h"
-#include "MapFan.h"
-#include "ProAtlas.h"
-#include "ProcessGuards.h"
-#include "RegistryStore.h"
-#include "TempDir.h"
+#include "outside/mapcontrols/MapControlStandIns.h"
+#include "maplinks/MapFan.h"
+#include "maplinks/ProAtlas.h"
+#include "platform/testing/ProcessGuards.h"
+#include "platform/RegistryStore.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

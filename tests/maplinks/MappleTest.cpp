@@ -1,14 +1,14 @@
-#include "Mapple.h"
+#include "maplinks/Mapple.h"
 
 #include <chrono>
 
 #include <gtest/gtest.h>
 
-#include "FakeMapObjects.h"
-#include "FakeProcessLauncher.h"
-#include "MapLinkFixture.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "tests/maplinks/FakeMapObjects.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

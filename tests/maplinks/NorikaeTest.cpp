@@ -14,22 +14,22 @@
 
 #include <gtest/gtest.h>
 
-#include "Cp932.h"
-#include "IniFile.h"
-#include "MapLinkFixture.h"
-#include "ModalWatch.h"
-#include "MessageBoxService.h"
-#include "NoriMain.h"
-#include "NoriSel.h"
-#include "NoriStation.h"
-#include "RailStandIns.h"
-#include "RouteForms.h"
-#include "RouteWidgets.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "sampledata/ScaledPlaces.h"
-#include "stationwriter/StationWriter.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "tests/maplinks/ModalWatch.h"
+#include "platform/MessageBoxService.h"
+#include "maplinks/NoriMain.h"
+#include "maplinks/NoriSel.h"
+#include "maplinks/NoriStation.h"
+#include "outside/automation/RailStandIns.h"
+#include "maplinks/RouteForms.h"
+#include "maplinks/RouteWidgets.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "tools/sampledata/ScaledPlaces.h"
+#include "tools/stationwriter/StationWriter.h"
 
 namespace qv {
 namespace {

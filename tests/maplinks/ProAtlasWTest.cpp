@@ -1,13 +1,13 @@
-#include "ProAtlsW.h"
+#include "maplinks/ProAtlsW.h"
 
 #include <chrono>
 
 #include <gtest/gtest.h>
 
-#include "FakeLibraryLoader.h"
-#include "MapLinkFixture.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

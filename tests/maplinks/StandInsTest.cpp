@@ -10,21 +10,21 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "AtlsMate.h"
-#include "MapFan.h"
-#include "ProAtlas.h"
-#include "StandInMap.h"
-#include "AutomationStandIns.h"
-#include "IMapFanCooperate.h"
-#include "MapDispatch.h"
-#include "MapLinkFixture.h"
-#include "Mapple.h"
-#include "DicData.h"
-#include "ProAtlsW.h"
-#include "ScriptedMessageBox.h"
-#include "ProcessLauncher.h"
-#include "SjisLiteral.h"
-#include "../app/WaitFor.h"
+#include "maplinks/AtlsMate.h"
+#include "maplinks/MapFan.h"
+#include "maplinks/ProAtlas.h"
+#include "outside/mapcontrols/StandInMap.h"
+#include "outside/automation/AutomationStandIns.h"
+#include "outside/mapprograms/IMapFanCooperate.h"
+#include "maplinks/MapDispatch.h"
+#include "tests/maplinks/MapLinkFixture.h"
+#include "maplinks/Mapple.h"
+#include "outside/dictdata/DicData.h"
+#include "maplinks/ProAtlsW.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/text/SjisLiteral.h"
+#include "tests/app/WaitFor.h"
 
 namespace qv {
 namespace {

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "LibraryLoader.h"
-#include "MorvaskApi.h"
-#include "SjisLiteral.h"
-#include "StationGeometry.h"
-#include "TempDir.h"
-#include "sampledata/ScaledPlaces.h"
-#include "stationwriter/StationWriter.h"
+#include "platform/LibraryLoader.h"
+#include "outside/Morvask/MorvaskApi.h"
+#include "platform/text/SjisLiteral.h"
+#include "outside/Morvask/StationGeometry.h"
+#include "platform/testing/TempDir.h"
+#include "tools/sampledata/ScaledPlaces.h"
+#include "tools/stationwriter/StationWriter.h"
 
 namespace {
 

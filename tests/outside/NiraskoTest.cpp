@@ -12,9 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "FileBytes.h"
-#include "ReproFiles.h"
-#include "SfxContainer.h"
+#include "platform/testing/FileBytes.h"
+#include "tests/support/ReproFiles.h"
+#include "outside/Nirasko/SfxContainer.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "FileBytes.h"
-#include "SingleInstance.h"
-#include "TempDir.h"
-#include "UpdFiles.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/SingleInstance.h"
+#include "platform/testing/TempDir.h"
+#include "outside/updater/UpdFiles.h"
 
 namespace qv {
 namespace {

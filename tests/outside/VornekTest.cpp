@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "LibraryLoader.h"
-#include "TempDir.h"
-#include "VornekApi.h"
-#include "sampledata/AreaCodes.h"
+#include "platform/LibraryLoader.h"
+#include "platform/testing/TempDir.h"
+#include "outside/Vornek/VornekApi.h"
+#include "tools/sampledata/AreaCodes.h"
 
 namespace {
 

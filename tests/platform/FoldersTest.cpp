@@ -1,7 +1,7 @@
-#include "Folders.h"
+#include "platform/Folders.h"
 
-#include "ProcessGuards.h"
-#include "TempDir.h"
+#include "platform/testing/ProcessGuards.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
-#include "FailingFileOpen.h"
-#include "FileBytes.h"
-#include "FileSizeLimit.h"
-#include "NamedPipeInPlace.h"
-#include "ReproFiles.h"
-#include "TempDir.h"
+#include "platform/testing/FailingFileOpen.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/FileSizeLimit.h"
+#include "platform/testing/NamedPipeInPlace.h"
+#include "tests/support/ReproFiles.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeLibraryLoader.h"
-#include "LibraryLoader.h"
-#include "TempDir.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "platform/LibraryLoader.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "LongWork.h"
+#include "platform/LongWork.h"
 
 #include <QApplication>
 #include <QPushButton>

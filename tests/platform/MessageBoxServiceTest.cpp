@@ -17,16 +17,16 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "MessageBoxService.h"
-#include "QtMessageBox.h"
-#include "QtText.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtMessageBox.h"
+#include "platform/QtText.h"
 #include <new>
 #include <stdexcept>
 
-#include "QvApplication.h"
-#include "SilentAbort.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
+#include "platform/QvApplication.h"
+#include "platform/SilentAbort.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv {
 namespace {

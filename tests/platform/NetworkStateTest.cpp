@@ -1,4 +1,4 @@
-#include "NetworkState.h"
+#include "platform/NetworkState.h"
 
 #include <net/if.h>
 #include <sys/socket.h>

@@ -14,10 +14,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "FakeProcessLauncher.h"
-#include "FileBytes.h"
-#include "ProcessLauncher.h"
-#include "TempDir.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/testing/TempDir.h"
 
 // Stands in for the desktop: QDesktopServices hands it the URLs of the schemes it took over.
 class UrlCatcher : public QObject {

@@ -1,4 +1,4 @@
-#include "QtText.h"
+#include "platform/QtText.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ TEST(QtText, CutToCp932BytesNeverSplitsACharacter) {
             << c.text << " / " << c.maxBytes;
 }
 
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "NonCp932.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/NonCp932.h"
 
 // Input methods and web pages spell seven characters as JIS X 0208 does, CP932 with other code
 // points for the same codes: every road from the screen to CP932 takes them to CP932's code.

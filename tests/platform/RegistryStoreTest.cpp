@@ -1,10 +1,10 @@
-#include "RegistryStore.h"
+#include "platform/RegistryStore.h"
 
-#include "FailingFileOpen.h"
-#include "FileBytes.h"
-#include "OtherUser.h"
-#include "ProcessGuards.h"
-#include "TempDir.h"
+#include "platform/testing/FailingFileOpen.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/OtherUser.h"
+#include "platform/testing/ProcessGuards.h"
+#include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 

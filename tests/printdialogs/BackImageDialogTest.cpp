@@ -7,11 +7,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "BackImageDialog.h"
-#include "ColorDlg.h"
-#include "IniFile.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "printdialogs/BackImageDialog.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "platform/IniFile.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

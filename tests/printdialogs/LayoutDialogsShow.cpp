@@ -5,14 +5,14 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "AddInfo.h"
-#include "DataFrm.h"
-#include "DrawFont.h"
-#include "LytDtl.h"
-#include "LytFont.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "printdialogs/core/AddInfo.h"
+#include "printdialogs/core/DataFrm.h"
+#include "platform/draw/DrawFont.h"
+#include "printdialogs/LytDtl.h"
+#include "printdialogs/LytFont.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 using namespace qv;
 

@@ -19,19 +19,19 @@
 
 #include <gtest/gtest.h>
 
-#include "TypeKeys.h"
+#include "platform/testing/TypeKeys.h"
 
-#include "AddInfo.h"
-#include "ColorDlg.h"
-#include "DataFrm.h"
-#include "ExTrackBar.h"
-#include "IniFile.h"
-#include "LytDtl.h"
-#include "LytFont.h"
-#include "QtText.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "printdialogs/core/AddInfo.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "printdialogs/core/DataFrm.h"
+#include "printdialogs/ExTrackBar.h"
+#include "platform/IniFile.h"
+#include "printdialogs/LytDtl.h"
+#include "printdialogs/LytFont.h"
+#include "platform/QtText.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "ListPrtRender.h"
-#include "SjisLiteral.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "printdialogs/ListPrtRender.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv::list_print_testing {
 

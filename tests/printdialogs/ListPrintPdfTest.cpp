@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "InkBoxes.h"
-#include "ListPrintFakes.h"
-#include "ListWindowFixture.h"
-#include "PdfListPrintJob.h"
+#include "platform/testing/InkBoxes.h"
+#include "tests/printdialogs/ListPrintFakes.h"
+#include "tests/app/ListWindowFixture.h"
+#include "tests/printdialogs/PdfListPrintJob.h"
 
 namespace {
 

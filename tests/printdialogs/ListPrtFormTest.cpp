@@ -1,7 +1,7 @@
 // The list printing window and its preview: their settings, range, editors, line buttons, print
 // gate and paging, on fake rows and a fake printer; and a printed sample looked at through the PDF
 // printer.
-#include "ListPrtForm.h"
+#include "printdialogs/ListPrtForm.h"
 
 #include <filesystem>
 #include <functional>
@@ -24,24 +24,24 @@
 
 #include <gtest/gtest.h>
 
-#include "FakePrinter.h"
-#include "FieldCipher.h"
-#include "FileBytes.h"
-#include "IniFile.h"
-#include "LPPrevw.h"
-#include "ListWindowFixture.h"
-#include "ListPrintFakes.h"
-#include "ListPrtModel.h"
-#include "ListPrtSettings.h"
-#include "PdfPrinter.h"
-#include "PrtEdits.h"
-#include "PrtInfo.h"
-#include "PrtUtils.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "platform/testing/FakePrinter.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/IniFile.h"
+#include "printdialogs/LPPrevw.h"
+#include "tests/app/ListWindowFixture.h"
+#include "tests/printdialogs/ListPrintFakes.h"
+#include "printdialogs/ListPrtModel.h"
+#include "printdialogs/core/ListPrtSettings.h"
+#include "platform/printer/PdfPrinter.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "printmodel/PrtInfo.h"
+#include "printmodel/PrtUtils.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace {
 

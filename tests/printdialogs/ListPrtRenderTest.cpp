@@ -1,18 +1,18 @@
-#include "ListPrtRender.h"
+#include "printdialogs/ListPrtRender.h"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "AppSubText.h"
-#include "DateTime.h"
-#include "FakeLibraryLoader.h"
-#include "FieldCipher.h"
-#include "ListPrintFakes.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "TelHyphen.h"
-#include "VornekApi.h"
+#include "app/shared/AppSubText.h"
+#include "platform/table/DateTime.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "app/shared/FieldCipher.h"
+#include "tests/printdialogs/ListPrintFakes.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "app/shared/TelHyphen.h"
+#include "outside/Vornek/VornekApi.h"
 
 namespace {
 
@@ -452,13 +452,13 @@ TEST(ListPrtPage, FramingLines) {
 
 }  // namespace
 
-#include "AdrsListDefs.h"
-#include "ListPrtSettings.h"
-#include "IniFile.h"
-#include "PdfPrinter.h"
-#include "PrinterListPrintJob.h"
-#include "PrtInfo.h"
-#include "TempDir.h"
+#include "app/books/AdrsListDefs.h"
+#include "printdialogs/core/ListPrtSettings.h"
+#include "platform/IniFile.h"
+#include "platform/printer/PdfPrinter.h"
+#include "printdialogs/PrinterListPrintJob.h"
+#include "printmodel/PrtInfo.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

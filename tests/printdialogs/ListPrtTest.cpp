@@ -1,17 +1,17 @@
-#include "ListPrt.h"
+#include "printdialogs/core/ListPrt.h"
 
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "ReproFiles.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "tests/support/ReproFiles.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -15,19 +15,19 @@
 
 #include <gtest/gtest.h>
 
-#include "FakePrinter.h"
-#include "FgrSet.h"
-#include "IlstSet.h"
-#include "ImageUtils.h"
-#include "IniFile.h"
-#include "ObjSetRules.h"
-#include "PrtEdits.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "WordEdit.h"
-#include "WordSet.h"
+#include "platform/testing/FakePrinter.h"
+#include "printdialogs/FgrSet.h"
+#include "printdialogs/IlstSet.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/IniFile.h"
+#include "printdialogs/ObjSetRules.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "printdialogs/WordEdit.h"
+#include "printdialogs/WordSet.h"
 
 namespace {
 

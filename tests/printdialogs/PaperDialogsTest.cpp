@@ -15,15 +15,15 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "CstmLbl.h"
-#include "CstmLyt.h"
-#include "LblFmt.h"
-#include "LytFmt.h"
-#include "PrtEdits.h"
-#include "PaperTable.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "printdialogs/core/CstmLbl.h"
+#include "printdialogs/core/CstmLyt.h"
+#include "printdialogs/core/LblFmt.h"
+#include "printdialogs/core/LytFmt.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "tools/paperformats/PaperFormatTable.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

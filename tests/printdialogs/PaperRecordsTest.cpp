@@ -8,16 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "AdditionRect.h"
-#include "AppSubFont.h"
-#include "Cp932Wide.h"
-#include "DrawRect.h"
-#include "PaperLists.h"
-#include "PaperRecords.h"
-#include "PaperTable.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "TextMetrics.h"
+#include "printmodel/AdditionRect.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/text/Cp932Wide.h"
+#include "printmodel/DrawRect.h"
+#include "printdialogs/paper/PaperLists.h"
+#include "printdialogs/paper/PaperRecords.h"
+#include "tools/paperformats/PaperFormatTable.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "platform/draw/TextMetrics.h"
 
 namespace {
 

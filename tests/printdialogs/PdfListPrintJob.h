@@ -11,9 +11,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "ListPrtRender.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "printdialogs/ListPrtRender.h"
 
 namespace qv::list_print_testing {
 

@@ -15,16 +15,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Cp932.h"
-#include "MessageBoxService.h"
-#include "PrtData.h"
-#include "PrtMenu.h"
-#include "PrtOpen.h"
-#include "PrtSave.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/text/Cp932.h"
+#include "platform/MessageBoxService.h"
+#include "printdialogs/core/PrtData.h"
+#include "printdialogs/PrtMenu.h"
+#include "printdialogs/PrtOpen.h"
+#include "printdialogs/PrtSave.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

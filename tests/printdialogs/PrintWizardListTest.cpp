@@ -10,15 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "FakePrinter.h"
-#include "ListWindowFixture.h"
-#include "LytPrt.h"
-#include "PrtData.h"
-#include "PrtEdits.h"
-#include "PrtMenu.h"
-#include "PrtOpen.h"
-#include "PrtSave.h"
-#include "ScriptedMessageBox.h"
+#include "platform/testing/FakePrinter.h"
+#include "tests/app/ListWindowFixture.h"
+#include "printdialogs/LytPrt.h"
+#include "printdialogs/core/PrtData.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "printdialogs/PrtMenu.h"
+#include "printdialogs/PrtOpen.h"
+#include "printdialogs/PrtSave.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The address print wizard: the entries it chooses, the range bounds, the sheet count, the
 // printable-area warning and the settings it keeps, on made-up rows and a fake printer.
-#include "LytPrt.h"
+#include "printdialogs/LytPrt.h"
 
 #include <map>
 #include <set>
@@ -16,14 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include "FakePrinter.h"
-#include "IniFile.h"
-#include "MessageBoxService.h"
-#include "PrtEdits.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/testing/FakePrinter.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBoxService.h"
+#include "printdialogs/core/PrtEdits.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ZbarRead.h"
+#include "tests/printmodel/ZbarRead.h"
 
-#include "IniFile.h"
-#include "ObjSetCommon.h"
-#include "QRCode.h"
-#include "QtText.h"
-#include "SenderTestFixture.h"
+#include "platform/IniFile.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "printdialogs/QRCode.h"
+#include "platform/QtText.h"
+#include "tests/printdialogs/SenderTestFixture.h"
 
 namespace {
 

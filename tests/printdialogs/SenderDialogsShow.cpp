@@ -8,14 +8,14 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "DBInfo.h"
-#include "DrawFont.h"
-#include "QRCode.h"
-#include "Sender.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "app/books/DBInfo.h"
+#include "platform/draw/DrawFont.h"
+#include "printdialogs/QRCode.h"
+#include "printdialogs/Sender.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 using namespace qv;
 using text::Sjis;

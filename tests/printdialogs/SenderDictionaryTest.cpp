@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "DicFixture.h"
-#include "DicSch.h"
-#include "QtText.h"
-#include "Sender.h"
-#include "SenderTestFixture.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "dictionaries/DicSch.h"
+#include "platform/QtText.h"
+#include "printdialogs/Sender.h"
+#include "tests/printdialogs/SenderTestFixture.h"
 
 namespace qv {
 namespace {

@@ -5,12 +5,12 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "EditorDoubles.h"
-#include "IniFile.h"
-#include "ObjSetCommon.h"
-#include "SenderSettingDialog.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "editors/testing/EditorDoubles.h"
+#include "platform/IniFile.h"
+#include "printdialogs/ObjSetCommon.h"
+#include "printdialogs/SenderSettingDialog.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -14,20 +14,20 @@
 
 #include <gtest/gtest.h>
 
-#include "TypeKeys.h"
+#include "platform/testing/TypeKeys.h"
 
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "IniFile.h"
-#include "QtText.h"
-#include "ScriptedMessageBox.h"
-#include "Sender.h"
-#include "SenderData.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
-#include "SenderTestFixture.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "platform/IniFile.h"
+#include "platform/QtText.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "printdialogs/Sender.h"
+#include "printdialogs/SenderData.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
+#include "tests/printdialogs/SenderTestFixture.h"
 
 namespace {
 

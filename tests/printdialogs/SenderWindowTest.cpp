@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "EntryWindowFixture.h"
-#include "QRCode.h"
-#include "QtText.h"
-#include "Sender.h"
+#include "tests/entry/EntryWindowFixture.h"
+#include "printdialogs/QRCode.h"
+#include "platform/QtText.h"
+#include "printdialogs/Sender.h"
 
 namespace qv::list_window_testing {
 namespace {

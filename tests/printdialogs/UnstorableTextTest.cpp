@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "DataFrm.h"
-#include "HisInfo.h"
-#include "InputLst.h"
-#include "Sender.h"
-#include "SenderTestFixture.h"
-#include "TypedRefusal.h"
+#include "printdialogs/core/DataFrm.h"
+#include "app/bookdata/HisInfo.h"
+#include "entry/InputLst.h"
+#include "printdialogs/Sender.h"
+#include "tests/printdialogs/SenderTestFixture.h"
+#include "tests/app/TypedRefusal.h"
 
 namespace {
 

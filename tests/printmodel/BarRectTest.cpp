@@ -12,21 +12,21 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "ZbarRead.h"
+#include "tests/printmodel/ZbarRead.h"
 
-#include "AppSubText.h"
-#include "BarRect.h"
-#include "Canvas.h"
-#include "Cp932.h"
-#include "FakeLibraryLoader.h"
-#include "ImageUtils.h"
-#include "InkBoxes.h"
-#include "PrinterMetrics.h"
-#include "QRmakerControl.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "StrobikaApi.h"
-#include "TempDir.h"
+#include "app/shared/AppSubText.h"
+#include "printmodel/BarRect.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/testing/InkBoxes.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "outside/QRmaker/QRmakerControl.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "outside/Strobika/StrobikaApi.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

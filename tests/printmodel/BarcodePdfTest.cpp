@@ -2,14 +2,14 @@
 // rendered by pdftoppm: read back bar by bar it gives the postal code and the address number.
 #include <gtest/gtest.h>
 
-#include "BarRect.h"
-#include "BarcodeReading.h"
-#include "Canvas.h"
-#include "DicFixture.h"
-#include "InkBoxes.h"
-#include "PrinterMetrics.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "printmodel/BarRect.h"
+#include "tests/printmodel/BarcodeReading.h"
+#include "platform/draw/Canvas.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "platform/testing/InkBoxes.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

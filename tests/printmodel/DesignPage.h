@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "BackImage.h"
-#include "Canvas.h"
-#include "IllustRect.h"
+#include "printmodel/BackImage.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/IllustRect.h"
 
 namespace qv::sample {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "FakeDrawRect.h"
-#include "PrinterMetrics.h"
+#include "platform/draw/Canvas.h"
+#include "tests/printmodel/FakeDrawRect.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "LimitedScrollBox.h"
-#include "OleDD.h"
-#include "PaintPanel.h"
-#include "SjisLiteral.h"
+#include "printmodel/LimitedScrollBox.h"
+#include "printmodel/OleDD.h"
+#include "app/widgets/PaintPanel.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

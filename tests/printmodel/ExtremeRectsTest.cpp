@@ -8,14 +8,14 @@
 #include <functional>
 #include <memory>
 
-#include "BarRect.h"
-#include "Canvas.h"
-#include "FigureRect.h"
-#include "IllustRect.h"
-#include "PrinterMetrics.h"
-#include "SenderRect.h"
-#include "TextMetrics.h"
-#include "WordRect.h"
+#include "printmodel/BarRect.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/FigureRect.h"
+#include "printmodel/IllustRect.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "printmodel/SenderRect.h"
+#include "platform/draw/TextMetrics.h"
+#include "printmodel/WordRect.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A drawing object of the tests: the base stream followed by a number and a wide text.
 #pragma once
 
-#include "DrawRect.h"
+#include "printmodel/DrawRect.h"
 
 namespace qv::testing {
 

@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "FigureRect.h"
-#include "InkBoxes.h"
-#include "PathUtils.h"
-#include "PrinterMetrics.h"
-#include "TempDir.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/FigureRect.h"
+#include "platform/testing/InkBoxes.h"
+#include "printmodel/PathUtils.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

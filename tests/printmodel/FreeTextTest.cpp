@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "AppSubFont.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "PrinterMetrics.h"
-#include "RectFrame.h"
-#include "WordRect.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "printmodel/RectFrame.h"
+#include "printmodel/WordRect.h"
 
 namespace {
 

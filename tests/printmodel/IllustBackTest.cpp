@@ -5,14 +5,14 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
-#include "BackImage.h"
-#include "Canvas.h"
-#include "Emf.h"
-#include "IllustRect.h"
-#include "MaskShapes.h"
-#include "PrinterMetrics.h"
-#include "Resample.h"
-#include "TempDir.h"
+#include "printmodel/BackImage.h"
+#include "platform/draw/Canvas.h"
+#include "platform/stream/Emf.h"
+#include "printmodel/IllustRect.h"
+#include "tools/masks/MaskShapes.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "printmodel/Resample.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 
@@ -565,8 +565,8 @@ TEST_F(BackFixture, OlderAndDamagedBackgrounds) {
 
 }  // namespace
 
-#include "DesignPage.h"
-#include "InkBoxes.h"
+#include "tests/printmodel/DesignPage.h"
+#include "platform/testing/InkBoxes.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "ImageUtils.h"
-#include "TempDir.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 
@@ -272,10 +272,10 @@ TEST(TransparentPicture, BothVariantsLeaveTheColourOut) {
 #include <QMimeData>
 #include <QUrl>
 
-#include "MetafileEx.h"
-#include "MaskShapes.h"
-#include "OleDD.h"
-#include "PaintPanel.h"
+#include "printmodel/MetafileEx.h"
+#include "tools/masks/MaskShapes.h"
+#include "printmodel/OleDD.h"
+#include "app/widgets/PaintPanel.h"
 
 namespace {
 

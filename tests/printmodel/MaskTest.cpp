@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "InkBoxes.h"
-#include "MetafileEx.h"
-#include "MaskShapes.h"
-#include "TempDir.h"
+#include "platform/draw/Canvas.h"
+#include "platform/testing/InkBoxes.h"
+#include "printmodel/MetafileEx.h"
+#include "tools/masks/MaskShapes.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

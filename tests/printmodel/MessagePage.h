@@ -6,11 +6,11 @@
 #include <array>
 #include <vector>
 
-#include "AppSubFont.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "SenderRect.h"
-#include "WordRect.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "printmodel/SenderRect.h"
+#include "printmodel/WordRect.h"
 
 namespace qv::sample {
 

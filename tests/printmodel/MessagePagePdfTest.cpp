@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "InkBoxes.h"
-#include "MessagePage.h"
-#include "PrinterMetrics.h"
-#include "TempDir.h"
+#include "platform/testing/InkBoxes.h"
+#include "tests/printmodel/MessagePage.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

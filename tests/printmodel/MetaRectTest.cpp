@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "AppSubFont.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "MetaRect.h"
-#include "PrinterMetrics.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "printmodel/MetaRect.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace {
 

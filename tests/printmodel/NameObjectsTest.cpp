@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "AdditionRect.h"
-#include "AppSubFont.h"
-#include "Canvas.h"
-#include "CorpRect.h"
-#include "Cp932Wide.h"
-#include "NameRect.h"
-#include "PrinterMetrics.h"
+#include "printmodel/AdditionRect.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/CorpRect.h"
+#include "platform/text/Cp932Wide.h"
+#include "printmodel/NameRect.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "PathUtils.h"
+#include "platform/draw/Canvas.h"
+#include "printmodel/PathUtils.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "FakePrinter.h"
-#include "FileBytes.h"
-#include "PdfPrinter.h"
-#include "PrtInfo.h"
-#include "PrtUtils.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/testing/FakePrinter.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/printer/PdfPrinter.h"
+#include "printmodel/PrtInfo.h"
+#include "printmodel/PrtUtils.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

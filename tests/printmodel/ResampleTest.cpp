@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Resample.h"
+#include "printmodel/Resample.h"
 
 namespace {
 

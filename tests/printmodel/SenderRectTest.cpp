@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "AppSubFont.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "PrinterMetrics.h"
-#include "SenderRect.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "printmodel/SenderRect.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "BarcodeReading.h"
-#include "Cp932Wide.h"
-#include "CustomerBarcode.h"
-#include "DicData.h"
-#include "DicFixture.h"
-#include "ImageUtils.h"
-#include "LibraryLoader.h"
-#include "SjisLiteral.h"
-#include "StrobikaApi.h"
-#include "TempDir.h"
+#include "tests/printmodel/BarcodeReading.h"
+#include "platform/text/Cp932Wide.h"
+#include "outside/Strobika/CustomerBarcode.h"
+#include "outside/dictdata/DicData.h"
+#include "tests/dictionaries/DicFixture.h"
+#include "printmodel/ImageUtils.h"
+#include "platform/LibraryLoader.h"
+#include "platform/text/SjisLiteral.h"
+#include "outside/Strobika/StrobikaApi.h"
+#include "platform/testing/TempDir.h"
 
 #ifdef QV_HAVE_ZINT
 #include <zint.h>

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "AddressRect.h"
-#include "AppSubFont.h"
-#include "AppSubText.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "InkBoxes.h"
-#include "PosRect.h"
-#include "PrinterMetrics.h"
-#include "TempDir.h"
+#include "printmodel/AddressRect.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/AppSubText.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/testing/InkBoxes.h"
+#include "printmodel/PosRect.h"
+#include "platform/draw/PrinterMetrics.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

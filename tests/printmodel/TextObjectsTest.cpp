@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "AddressRect.h"
-#include "AppSubFont.h"
-#include "Canvas.h"
-#include "Cp932Wide.h"
-#include "PosRect.h"
-#include "PrinterMetrics.h"
+#include "printmodel/AddressRect.h"
+#include "app/shared/AppSubFont.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/Cp932Wide.h"
+#include "printmodel/PosRect.h"
+#include "platform/draw/PrinterMetrics.h"
 
 namespace {
 

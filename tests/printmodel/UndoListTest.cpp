@@ -1,8 +1,8 @@
 // The undo history with a fake owner that records every replay.
 #include <gtest/gtest.h>
 
-#include "FakeDrawRect.h"
-#include "UndoList.h"
+#include "tests/printmodel/FakeDrawRect.h"
+#include "printmodel/UndoList.h"
 
 namespace {
 

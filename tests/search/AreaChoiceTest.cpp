@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "AreaChoice.h"
-#include "AreaChoiceView.h"
-#include "SjisLiteral.h"
+#include "search/AreaChoice.h"
+#include "search/AreaChoiceView.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "NoAreas.h"
-#include "CtgrySch.h"
-#include "CtgrySchModel.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "IniFile.h"
-#include "TempDir.h"
+#include "tests/search/NoAreas.h"
+#include "search/CtgrySch.h"
+#include "search/CtgrySchModel.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/IniFile.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include <memory>
 
-#include "NoAreas.h"
-#include "../app/WaitFor.h"
-#include "../dictionaries/TinyDirectory.h"
-#include "NmAdSch.h"
-#include "SchThred.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "Zelmot17.h"
+#include "tests/search/NoAreas.h"
+#include "tests/app/WaitFor.h"
+#include "tests/dictionaries/TinyDirectory.h"
+#include "search/NmAdSch.h"
+#include "search/SchThred.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/testing/TempDir.h"
+#include "dictionaries/Zelmot17.h"
 
 namespace {
 

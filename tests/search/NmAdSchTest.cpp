@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "NoAreas.h"
-#include "DBInfo.h"
-#include "NmAdSch.h"
-#include "NmAdSchModel.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
+#include "tests/search/NoAreas.h"
+#include "app/books/DBInfo.h"
+#include "search/NmAdSch.h"
+#include "search/NmAdSchModel.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

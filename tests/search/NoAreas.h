@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "AreaChoice.h"
+#include "search/AreaChoice.h"
 
 namespace qv::testing_support {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/WaitFor.h"
-#include "../dictionaries/TinyDirectory.h"
-#include "../searchlib/LoadedZelmot.h"
-#include "AppSubText.h"
-#include "FileBytes.h"
-#include "SchOutput.h"
-#include "SchThred.h"
-#include "TempDir.h"
+#include "tests/app/WaitFor.h"
+#include "tests/dictionaries/TinyDirectory.h"
+#include "tests/searchlib/LoadedZelmot.h"
+#include "app/shared/AppSubText.h"
+#include "platform/testing/FileBytes.h"
+#include "search/SchOutput.h"
+#include "search/SchThred.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

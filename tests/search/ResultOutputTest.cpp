@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "../app/WaitFor.h"
-#include "CpItmSet.h"
-#include "EItmSel.h"
-#include "FakeLibraryLoader.h"
-#include "FileBytes.h"
-#include "FileSizeLimit.h"
-#include "IniFile.h"
-#include "SaveDialog.h"
-#include "SchCtgryThred.h"
-#include "SchOutput.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "Zelmot17.h"
+#include "tests/app/WaitFor.h"
+#include "entry/CpItmSet.h"
+#include "search/EItmSel.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/FileSizeLimit.h"
+#include "platform/IniFile.h"
+#include "platform/SaveDialog.h"
+#include "search/SchCtgryThred.h"
+#include "search/SchOutput.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "dictionaries/Zelmot17.h"
 
 namespace {
 

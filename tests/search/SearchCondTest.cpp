@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "SearchCond.h"
-#include "SearchCondBox.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "search/conditions/SearchCond.h"
+#include "search/SearchCondBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

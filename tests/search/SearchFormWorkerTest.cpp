@@ -19,20 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "NoAreas.h"
-#include "../app/ListWindowFixture.h"
-#include "NmAdSch.h"
-#include "../app/WaitFor.h"
-#include "ColorDlg.h"
-#include "CtgrySch.h"
-#include "DtInqiry.h"
-#include "FakeLibraryLoader.h"
-#include "SchCtgryThred.h"
-#include "ScriptedMessageBox.h"
-#include "Settings.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
-#include "Zelmot17.h"
+#include "tests/search/NoAreas.h"
+#include "tests/app/ListWindowFixture.h"
+#include "search/NmAdSch.h"
+#include "tests/app/WaitFor.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "search/CtgrySch.h"
+#include "entry/DtInqiry.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "search/SchCtgryThred.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "app/settings/Settings.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+#include "dictionaries/Zelmot17.h"
 
 namespace {
 

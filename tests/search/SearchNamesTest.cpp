@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "CtgryLst.h"
-#include "DBInfo.h"
-#include "MessageBoxService.h"
-#include "QtText.h"
-#include "ScriptedMessageBox.h"
-#include "SearchNames.h"
-#include "SjisLiteral.h"
-#include "Table.h"
-#include "TempDir.h"
-#include "TgtExcpt.h"
+#include "search/CtgryLst.h"
+#include "app/books/DBInfo.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "search/SearchNames.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "platform/testing/TempDir.h"
+#include "search/TgtExcpt.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The search worker over the built Zelmot17.so and the tiny sample directory: its pages and its
 // count are those of the library called directly, area after area.
-#include "SchThred.h"
+#include "search/SchThred.h"
 
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "../app/WaitFor.h"
-#include "../dictionaries/TinyDirectory.h"
-#include "../searchlib/LoadedZelmot.h"
+#include "tests/app/WaitFor.h"
+#include "tests/dictionaries/TinyDirectory.h"
+#include "tests/searchlib/LoadedZelmot.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The search worker against a scripted library: areas of given row counts, a stop at call j, an
 // error code at call k. Pages are compared with the rows of all areas laid end to end and cut into
 // pages, which is what an uninterrupted search shows.
-#include "SchCtgryThred.h"
-#include "SchThred.h"
+#include "search/SchCtgryThred.h"
+#include "search/SchThred.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/WaitFor.h"
-#include "FakeLibraryLoader.h"
-#include "ScriptedMessageBox.h"
-#include "SjisLiteral.h"
-#include "Zelmot17.h"
+#include "tests/app/WaitFor.h"
+#include "platform/testing/FakeLibraryLoader.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/text/SjisLiteral.h"
+#include "dictionaries/Zelmot17.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "AddressCodes.h"
-#include "FileCache.h"
-#include "RecordFields.h"
-#include "ResultCompleter.h"
-#include "ScratchDir.h"
-#include "SjisLiteral.h"
-#include "dictwriter/DictionaryWriter.h"
-#include "sampledata/AddressSet.h"
+#include "searchlib/AddressCodes.h"
+#include "searchlib/FileCache.h"
+#include "searchlib/RecordFields.h"
+#include "searchlib/ResultCompleter.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "platform/text/SjisLiteral.h"
+#include "tools/dictwriter/DictionaryWriter.h"
+#include "tools/sampledata/AddressSet.h"
 
 #include <gtest/gtest.h>
 

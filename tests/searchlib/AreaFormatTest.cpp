@@ -1,14 +1,14 @@
 // The area files as the format describes them, built byte by byte here rather than by our writer:
 // index keys and the seven-probe page search, the three-level start block, the master's records
 // and blocks, keyword normalisation and the house-number key.
-#include "AreaIndex.h"
-#include "AreaMaster.h"
-#include "AreaSearch.h"
-#include "Engine.h"
-#include "ScratchDir.h"
-#include "Scramble.h"
-#include "SjisLiteral.h"
-#include "WidthTable.h"
+#include "searchlib/AreaIndex.h"
+#include "searchlib/AreaMaster.h"
+#include "searchlib/AreaSearch.h"
+#include "searchlib/Engine.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "searchlib/Scramble.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/WidthTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The master's block reads, through windows that grow while a scan moves forward: every block comes
 // back whole and descrambled, and the end of the data reads the same wherever a window ends.
-#include "AreaMaster.h"
-#include "ScratchDir.h"
+#include "searchlib/AreaMaster.h"
+#include "tests/searchlib/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The area search over damaged copies of the tiny generated directory: the writer's data with one
 // record changed by hand, the damage a fuzzer found. Each search must end, with 83 where it cannot
 // go on, and never read or copy from nowhere.
-#include "AreaMaster.h"
-#include "AreaSearch.h"
-#include "Engine.h"
-#include "RecordFields.h"
-#include "ScratchDir.h"
-#include "dirgen/SampleDirectory.h"
+#include "searchlib/AreaMaster.h"
+#include "searchlib/AreaSearch.h"
+#include "searchlib/Engine.h"
+#include "searchlib/RecordFields.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "tools/dirgen/SampleDirectory.h"
 
 #include <gtest/gtest.h>
 

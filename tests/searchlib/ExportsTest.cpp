@@ -1,5 +1,5 @@
 // The built Zelmot17.so as the program sees it: loaded by file name, bound by name.
-#include "ZelmotRecords.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FileCache.h"
-#include "ScratchDir.h"
+#include "searchlib/FileCache.h"
+#include "tests/searchlib/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

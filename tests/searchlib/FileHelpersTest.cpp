@@ -1,7 +1,7 @@
-#include "CorpAffix.h"
-#include "FileHelpers.h"
-#include "ScratchDir.h"
-#include "SjisLiteral.h"
+#include "searchlib/CorpAffix.h"
+#include "searchlib/FileHelpers.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // way down to it, gives the folder a new generation before the next call; a call sees each folder
 // as at its first look; a folder that cannot be watched is statted at every look; and a file's stat
 // is taken again once it changed through any of its names.
-#include "FileCache.h"
-#include "FolderWatch.h"
-#include "ScratchDir.h"
+#include "searchlib/FileCache.h"
+#include "searchlib/FolderWatch.h"
+#include "tests/searchlib/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // codes of the sample places and one the dictionary lacks, all in a fixed pseudo-random order.
 #pragma once
 
-#include "SjisLiteral.h"
-#include "UnwatchedWriting.h"
-#include "dirwriter/DirectoryEntry.h"
-#include "sampledata/AddressSet.h"
+#include "platform/text/SjisLiteral.h"
+#include "tests/searchlib/UnwatchedWriting.h"
+#include "tools/dirwriter/DirectoryEntry.h"
+#include "tools/sampledata/AddressSet.h"
 
 #include <algorithm>
 #include <cstdio>

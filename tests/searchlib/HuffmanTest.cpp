@@ -1,4 +1,4 @@
-#include "Huffman.h"
+#include "searchlib/Huffman.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Hyphenation.h"
-#include "ResultCompleter.h"
-#include "ScratchDir.h"
-#include "dictwriter/DictionaryWriter.h"
-#include "sampledata/AreaCodes.h"
+#include "searchlib/Hyphenation.h"
+#include "searchlib/ResultCompleter.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "tools/dictwriter/DictionaryWriter.h"
+#include "tools/sampledata/AreaCodes.h"
 
 #include <gtest/gtest.h>
 

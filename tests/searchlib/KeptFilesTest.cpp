@@ -1,8 +1,8 @@
 // The data files kept open between telephone searches: a kept descriptor reads what its path names
 // now; on a removable medium all of them are closed once they lie idle, on a fixed one they stay
 // open until their folder changes or goes.
-#include "KeptFiles.h"
-#include "ScratchDir.h"
+#include "searchlib/KeptFiles.h"
+#include "tests/searchlib/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

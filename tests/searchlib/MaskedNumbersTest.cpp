@@ -1,7 +1,7 @@
-#include "MaskedNumbers.h"
-#include "ScratchDir.h"
-#include "ZelmotRecords.h"
-#include "dictwriter/DictionaryWriter.h"
+#include "searchlib/MaskedNumbers.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "searchlib/include/ZelmotRecords.h"
+#include "tools/dictwriter/DictionaryWriter.h"
 
 #include <gtest/gtest.h>
 

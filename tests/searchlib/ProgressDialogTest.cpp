@@ -1,13 +1,13 @@
 // The progress window of the corp5 exports, offscreen, through the built Zelmot17.so: shown only
 // for a whole-country scan on the GUI thread, letting the host's events through at most every
 // 50 ms, and its stop button ending the scan with 100.
-#include "GeneratedEntries.h"
-#include "LoadedZelmot.h"
-#include "ScratchDir.h"
-#include "ZelmotRecords.h"
-#include "dictwriter/DictionaryWriter.h"
-#include "dirwriter/DirectoryWriter.h"
-#include "dirwriter/PreparedDirectory.h"
+#include "tests/searchlib/GeneratedEntries.h"
+#include "tests/searchlib/LoadedZelmot.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "searchlib/include/ZelmotRecords.h"
+#include "tools/dictwriter/DictionaryWriter.h"
+#include "tools/dirwriter/DirectoryWriter.h"
+#include "tools/dirwriter/PreparedDirectory.h"
 
 #include <QApplication>
 #include <QDialog>

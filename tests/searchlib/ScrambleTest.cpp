@@ -1,4 +1,4 @@
-#include "Scramble.h"
+#include "searchlib/Scramble.h"
 
 #include <gtest/gtest.h>
 

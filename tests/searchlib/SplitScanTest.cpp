@@ -6,17 +6,17 @@
 // one, the ring of slots wraps and helpers wait for room), and each walk of the lanes this
 // processor has. Over the tiny directory, a generated whole-country directory of 30,000 entries,
 // damaged copies of it, and the bench directory when search_bench has made it.
-#include "AreaLanes.h"
-#include "AreaMaster.h"
-#include "AreaSearch.h"
-#include "MaskedNumbers.h"
-#include "Engine.h"
-#include "ScanPool.h"
-#include "ScratchDir.h"
-#include "SjisLiteral.h"
-#include "UnwatchedWriting.h"
-#include "dirgen/Generator.h"
-#include "dirgen/SampleDirectory.h"
+#include "searchlib/AreaLanes.h"
+#include "searchlib/AreaMaster.h"
+#include "searchlib/AreaSearch.h"
+#include "searchlib/MaskedNumbers.h"
+#include "searchlib/Engine.h"
+#include "searchlib/ScanPool.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "platform/text/SjisLiteral.h"
+#include "tests/searchlib/UnwatchedWriting.h"
+#include "tools/dirgen/Generator.h"
+#include "tools/dirgen/SampleDirectory.h"
 
 #include <gtest/gtest.h>
 

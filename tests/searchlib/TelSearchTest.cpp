@@ -1,23 +1,23 @@
 // The telephone search against directories that the data writer makes: every written entry comes
 // back by its number with every field as written, through the built Zelmot17.so; the index search
 // and the telephone master codec on their own; missing files and damaged texts.
-#include "GeneratedEntries.h"
-#include "LoadedZelmot.h"
-#include "ScratchDir.h"
-#include "TelSearch.h"
-#include "UnwatchedWriting.h"
+#include "tests/searchlib/GeneratedEntries.h"
+#include "tests/searchlib/LoadedZelmot.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "searchlib/TelSearch.h"
+#include "tests/searchlib/UnwatchedWriting.h"
 
-#include "CorpAffix.h"
-#include "Cp932.h"
-#include "RecordFields.h"
-#include "Hyphenation.h"
-#include "ResultCompleter.h"
-#include "SjisLiteral.h"
-#include "dictwriter/DictionaryWriter.h"
-#include "dirwriter/DirectoryWriter.h"
-#include "dirwriter/PreparedDirectory.h"
-#include "dirwriter/TelWriter.h"
-#include "sampledata/AddressSet.h"
+#include "searchlib/CorpAffix.h"
+#include "platform/text/Cp932.h"
+#include "searchlib/RecordFields.h"
+#include "searchlib/Hyphenation.h"
+#include "searchlib/ResultCompleter.h"
+#include "platform/text/SjisLiteral.h"
+#include "tools/dictwriter/DictionaryWriter.h"
+#include "tools/dirwriter/DirectoryWriter.h"
+#include "tools/dirwriter/PreparedDirectory.h"
+#include "tools/dirwriter/TelWriter.h"
+#include "tools/sampledata/AddressSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The program's windows in the list window's factory, as the program registers them at its start.
-#include "ProgramWindows.h"
+#include "tests/shell/ProgramWindows.h"
 
-#include "BatchChg.h"
-#include "CtgrySch.h"
-#include "DataExchangeForms.h"
-#include "ListPrtForm.h"
-#include "ListWindowForms.h"
-#include "NmAdSch.h"
+#include "entry/BatchChg.h"
+#include "search/CtgrySch.h"
+#include "dataexchange/DataExchangeForms.h"
+#include "printdialogs/ListPrtForm.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "search/NmAdSch.h"
 
 namespace qv::windowfit {
 

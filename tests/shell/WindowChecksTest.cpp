@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "WindowFit.h"
+#include "tests/shell/WindowFit.h"
 
 namespace qv::windowfit {
 namespace {

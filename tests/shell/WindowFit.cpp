@@ -1,4 +1,4 @@
-#include "WindowFit.h"
+#include "tests/shell/WindowFit.h"
 
 #include <algorithm>
 

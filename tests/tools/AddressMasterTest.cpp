@@ -1,17 +1,17 @@
 // The address master over a small fixture of real towns written at test time, in the package's
 // own JSON forms: its consistency, the dictionaries written from it agreeing with dbmtad.dat, the
 // name dictionary's widths, and the demo directory lying in its towns.
-#include "addressmaster/Dictionaries.h"
-#include "addressmaster/Facts.h"
+#include "tools/addressmaster/Dictionaries.h"
+#include "tools/addressmaster/Facts.h"
 
-#include "dirgen/Generator.h"
-#include "dirgen/Profiles.h"
+#include "tools/dirgen/Generator.h"
+#include "tools/dirgen/Profiles.h"
 
-#include "../../platform/testing/FileBytes.h"
-#include "../searchlib/ScratchDir.h"
-#include "AddressCodes.h"
-#include "ReproFiles.h"
-#include "SjisLiteral.h"
+#include "platform/testing/FileBytes.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "searchlib/AddressCodes.h"
+#include "tests/support/ReproFiles.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <gtest/gtest.h>
 

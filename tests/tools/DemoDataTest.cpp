@@ -1,12 +1,12 @@
 // The demo data on a machine without the disc: written once where the program looks, never over
 // what exists, and the settings' override set only when absent.
-#include "dirgen/DemoData.h"
+#include "tools/dirgen/DemoData.h"
 
-#include "../../platform/testing/FileBytes.h"
-#include "../searchlib/ScratchDir.h"
-#include "IniFile.h"
-#include "SjisLiteral.h"
-#include "sampledata/ScaledPlaces.h"
+#include "platform/testing/FileBytes.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "platform/IniFile.h"
+#include "platform/text/SjisLiteral.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "dictwriter/DictionaryWriter.h"
+#include "tools/dictwriter/DictionaryWriter.h"
 
-#include "../../platform/testing/FileBytes.h"
-#include "../searchlib/ScratchDir.h"
-#include "SjisLiteral.h"
+#include "platform/testing/FileBytes.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <gtest/gtest.h>
 

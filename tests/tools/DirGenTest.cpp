@@ -1,18 +1,18 @@
 // The sample directory generator: the same seed gives the same bytes, the category file and
 // folders, the number plan of the grown place set, and generated directories read back through
 // the search library of this build (QV_BIN_DIR/Zelmot17.so).
-#include "dirgen/Categories.h"
-#include "dirgen/Generator.h"
-#include "dirgen/SampleDirectory.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/dirgen/Categories.h"
+#include "tools/dirgen/Generator.h"
+#include "tools/dirgen/SampleDirectory.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
-#include "../../platform/testing/FileBytes.h"
-#include "../searchlib/LoadedZelmot.h"
-#include "../searchlib/ScratchDir.h"
-#include "CorpAffix.h"
-#include "Cp932.h"
-#include "SjisLiteral.h"
-#include "ZelmotRecords.h"
+#include "platform/testing/FileBytes.h"
+#include "tests/searchlib/LoadedZelmot.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "searchlib/CorpAffix.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/SjisLiteral.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The directory-data writer: entry limits, the numbering that ties the files together, whole-or-
 // nothing output, blocks, and the TSV command line.
-#include "dirwriter/CommandLine.h"
-#include "dirwriter/DirectoryWriter.h"
-#include "dirwriter/OutputFiles.h"
-#include "dirwriter/PreparedDirectory.h"
-#include "dirwriter/TsvReader.h"
+#include "tools/dirwriter/CommandLine.h"
+#include "tools/dirwriter/DirectoryWriter.h"
+#include "tools/dirwriter/OutputFiles.h"
+#include "tools/dirwriter/PreparedDirectory.h"
+#include "tools/dirwriter/TsvReader.h"
 
-#include "../searchlib/ScratchDir.h"
-#include "FileHelpers.h"
-#include "Scramble.h"
-#include "SjisLiteral.h"
+#include "tests/searchlib/ScratchDir.h"
+#include "searchlib/FileHelpers.h"
+#include "searchlib/Scramble.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SampleBook.h"
+#include "tools/samplebook/SampleBook.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "FieldCipher.h"
-#include "TempDir.h"
-#include "sampledata/AddressSet.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/testing/TempDir.h"
+#include "tools/sampledata/AddressSet.h"
 
 namespace fs = std::filesystem;
 using namespace qv;

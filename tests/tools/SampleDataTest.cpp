@@ -1,10 +1,10 @@
-#include "sampledata/AddressSet.h"
-#include "sampledata/AreaCodes.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/sampledata/AddressSet.h"
+#include "tools/sampledata/AreaCodes.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
-#include "Cp932.h"
-#include "Prefectures.h"
-#include "SjisLiteral.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Prefectures.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <gtest/gtest.h>
 

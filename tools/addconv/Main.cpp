@@ -2,7 +2,7 @@
 // (Hurmida.dat, Selvarn.dat) from the dictionaries of the address master (README.md).
 #include <cstdio>
 
-#include "Mergers.h"
+#include "tools/addconv/Mergers.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

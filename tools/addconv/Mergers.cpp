@@ -1,13 +1,13 @@
-#include "Mergers.h"
+#include "tools/addconv/Mergers.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "DicData.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
+#include "outside/dictdata/DicData.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace qv::addconv {
 

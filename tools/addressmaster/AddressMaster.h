@@ -8,9 +8,9 @@
 // digits where the name has digits. Positions are in 1/256 seconds of arc.
 #pragma once
 
-#include "sampledata/AddressSet.h"
-#include "sampledata/AreaCodes.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/sampledata/AddressSet.h"
+#include "tools/sampledata/AreaCodes.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 #include <cstdint>
 #include <filesystem>

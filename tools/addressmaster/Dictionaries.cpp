@@ -1,10 +1,10 @@
-#include "Dictionaries.h"
+#include "tools/addressmaster/Dictionaries.h"
 
-#include "dictwriter/DictionaryWriter.h"
+#include "tools/dictwriter/DictionaryWriter.h"
 
-#include "AddressCodes.h"
-#include "Cp932.h"
-#include "DicData.h"
+#include "searchlib/AddressCodes.h"
+#include "platform/text/Cp932.h"
+#include "outside/dictdata/DicData.h"
 
 #include <algorithm>
 #include <fstream>

@@ -4,7 +4,7 @@
 // and Sokelt, and the name dictionary of Tessaly.
 #pragma once
 
-#include "AddressMaster.h"
+#include "tools/addressmaster/AddressMaster.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Facts.h"
+#include "tools/addressmaster/Facts.h"
 
-#include "AddressMaster.h"
-#include "DicData.h"
+#include "tools/addressmaster/AddressMaster.h"
+#include "outside/dictdata/DicData.h"
 
 #include <algorithm>
 #include <set>

@@ -3,7 +3,7 @@
 // (PLACES, NAMES: Noun.place.csv and Noun.name.csv in UTF-8) and MeCab, checks it, and writes every
 // dictionary into OUTPUT, which must not exist. Nothing is written when a check fails. Exit status
 // 0 on success, 1 when the inputs cannot be read or fail a check, 2 for a wrong call.
-#include "Dictionaries.h"
+#include "tools/addressmaster/Dictionaries.h"
 
 #include <unistd.h>
 

@@ -1,16 +1,16 @@
-#include "AddressMaster.h"
+#include "tools/addressmaster/AddressMaster.h"
 
-#include "Facts.h"
+#include "tools/addressmaster/Facts.h"
 
-#include "DicData.h"
-#include "LunaroApi.h"
+#include "outside/dictdata/DicData.h"
+#include "outside/Lunaro/LunaroApi.h"
 
-#include "sampledata/Random.h"
+#include "tools/sampledata/Random.h"
 
-#include "Cp932.h"
-#include "Prefectures.h"
-#include "SjisLiteral.h"
-#include "TempFiles.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Prefectures.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/tempfiles/TempFiles.h"
 
 #include <algorithm>
 #include <cmath>

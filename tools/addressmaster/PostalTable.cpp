@@ -3,7 +3,7 @@
 // 5-digit group in zip5 followed by those of its own entry in zip7, where a number sets the JIS
 // code of the towns after it and a string is a town. The package's own lookup code is not run:
 // only its data are read, with a reader of just the JSON that these files use.
-#include "AddressMaster.h"
+#include "tools/addressmaster/AddressMaster.h"
 
 #include <algorithm>
 #include <fstream>

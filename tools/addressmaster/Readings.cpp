@@ -1,9 +1,9 @@
 // Readings of place names: the place entries of the IPA dictionary where a town is one of them,
 // else what MeCab makes of the name.
-#include "AddressMaster.h"
+#include "tools/addressmaster/AddressMaster.h"
 
-#include "Cp932.h"
-#include "WidthConvert.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/WidthConvert.h"
 
 #include <fstream>
 #include <sstream>

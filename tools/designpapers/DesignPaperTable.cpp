@@ -1,9 +1,9 @@
-#include "DesignPaperTable.h"
+#include "tools/designpapers/DesignPaperTable.h"
 
 #include <stdexcept>
 
-#include "PaperRecords.h"
-#include "SjisLiteral.h"
+#include "printdialogs/paper/PaperRecords.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace qv::designpapers {
 

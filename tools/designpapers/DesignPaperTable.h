@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "DesignPapers.h"
+#include "printdialogs/paper/DesignPapers.h"
 
 namespace qv::designpapers {
 

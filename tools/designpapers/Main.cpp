@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "DesignPaperTable.h"
+#include "tools/designpapers/DesignPaperTable.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

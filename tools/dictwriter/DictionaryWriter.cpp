@@ -1,10 +1,10 @@
-#include "DictionaryWriter.h"
+#include "tools/dictwriter/DictionaryWriter.h"
 
-#include "sampledata/AreaCodes.h"
+#include "tools/sampledata/AreaCodes.h"
 
-#include "Cp932.h"
-#include "Huffman.h"
-#include "TempFiles.h"
+#include "platform/text/Cp932.h"
+#include "searchlib/Huffman.h"
+#include "platform/tempfiles/TempFiles.h"
 
 #include <algorithm>
 #include <chrono>

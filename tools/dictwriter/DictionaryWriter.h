@@ -8,7 +8,7 @@
 // rename).
 #pragma once
 
-#include "sampledata/AddressSet.h"
+#include "tools/sampledata/AddressSet.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // zelmot-dictwriter <folder>: writes the sample dictionaries of the search library (DBHYP and
 // dbmtad.dat) into the folder, from the sample places and area codes.
-#include "DictionaryWriter.h"
+#include "tools/dictwriter/DictionaryWriter.h"
 
 #include <filesystem>
 #include <iostream>

@@ -1,8 +1,8 @@
-#include "dirgen/Categories.h"
+#include "tools/dirgen/Categories.h"
 
-#include "dirwriter/OutputFiles.h"
+#include "tools/dirwriter/OutputFiles.h"
 
-#include "SjisLiteral.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <array>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // library beside this program (Zelmot17.so, loaded by name as the program loads it): the whole
 // data root (or one area code's entries) and each category folder that exists. Exit status 0
 // when the library answered, 1 when it did not, 2 for a wrong call.
-#include "dirgen/Categories.h"
+#include "tools/dirgen/Categories.h"
 
-#include "ZelmotRecords.h"
+#include "searchlib/include/ZelmotRecords.h"
 
 #include <dlfcn.h>
 

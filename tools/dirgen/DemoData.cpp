@@ -1,10 +1,10 @@
-#include "dirgen/DemoData.h"
+#include "tools/dirgen/DemoData.h"
 
-#include "dirgen/Generator.h"
-#include "dirgen/SampleDirectory.h"
+#include "tools/dirgen/Generator.h"
+#include "tools/dirgen/SampleDirectory.h"
 
-#include "Cp932.h"
-#include "IniFile.h"
+#include "platform/text/Cp932.h"
+#include "platform/IniFile.h"
 
 #include <unistd.h>
 

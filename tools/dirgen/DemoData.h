@@ -16,8 +16,8 @@
 // places are written anew with all their dictionaries, so directory and dictionaries agree.
 #pragma once
 
-#include "dirgen/Profiles.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/dirgen/Profiles.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 #include <filesystem>
 #include <ostream>

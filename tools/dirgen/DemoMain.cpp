@@ -1,10 +1,10 @@
 // qv-demo-data: makes the demo directory when none exists (DemoData.h). run.sh calls it before
 // the program starts. Exit status 0 when the demo data are in place or the settings name other
 // data, 1 when something could not be written.
-#include "dirgen/DemoData.h"
-#include "dirgen/RealPlaces.h"
+#include "tools/dirgen/DemoData.h"
+#include "tools/dirgen/RealPlaces.h"
 
-#include "Folders.h"
+#include "platform/Folders.h"
 
 #include <iostream>
 

@@ -1,13 +1,13 @@
-#include "dirgen/Generator.h"
+#include "tools/dirgen/Generator.h"
 
-#include "dirgen/Categories.h"
-#include "dirgen/Vocabulary.h"
+#include "tools/dirgen/Categories.h"
+#include "tools/dirgen/Vocabulary.h"
 
-#include "sampledata/Random.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/sampledata/Random.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
-#include "Prefectures.h"
-#include "SjisLiteral.h"
+#include "platform/text/Prefectures.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <algorithm>
 #include <array>

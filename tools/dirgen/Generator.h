@@ -14,9 +14,9 @@
 // kRareWord stands in about one name in 1,000.
 #pragma once
 
-#include "dirgen/Profiles.h"
-#include "dirwriter/DirectoryEntry.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/dirgen/Profiles.h"
+#include "tools/dirwriter/DirectoryEntry.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 #include <cstdint>
 #include <string>

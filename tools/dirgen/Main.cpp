@@ -3,8 +3,8 @@
 // exist. A profile of real places takes them from the address master in the program's Dic/ folder
 // (Dic/AddressMaster.txt beside this program) when there is one. Exit status 0 on success, 1 when
 // writing fails, 2 for a wrong call.
-#include "dirgen/RealPlaces.h"
-#include "dirgen/SampleDirectory.h"
+#include "tools/dirgen/RealPlaces.h"
+#include "tools/dirgen/SampleDirectory.h"
 
 #include <chrono>
 #include <cstdlib>

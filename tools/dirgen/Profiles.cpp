@@ -1,4 +1,4 @@
-#include "dirgen/Profiles.h"
+#include "tools/dirgen/Profiles.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "dirgen/RealPlaces.h"
+#include "tools/dirgen/RealPlaces.h"
 
-#include "addressmaster/AddressMaster.h"
+#include "tools/addressmaster/AddressMaster.h"
 
 namespace qv::dirgen {
 

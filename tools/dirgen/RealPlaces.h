@@ -2,7 +2,7 @@
 // master file that qv-addressmaster writes beside the dictionaries (Dic/AddressMaster.txt).
 #pragma once
 
-#include "sampledata/ScaledPlaces.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "dirgen/SampleDirectory.h"
+#include "tools/dirgen/SampleDirectory.h"
 
-#include "dirgen/Categories.h"
-#include "dirgen/Generator.h"
+#include "tools/dirgen/Categories.h"
+#include "tools/dirgen/Generator.h"
 
-#include "dictwriter/DictionaryWriter.h"
-#include "dirwriter/DirectoryWriter.h"
-#include "dirwriter/PreparedDirectory.h"
-#include "stationwriter/StationWriter.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/dictwriter/DictionaryWriter.h"
+#include "tools/dirwriter/DirectoryWriter.h"
+#include "tools/dirwriter/PreparedDirectory.h"
+#include "tools/stationwriter/StationWriter.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 #include <unistd.h>
 

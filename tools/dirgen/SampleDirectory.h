@@ -13,8 +13,8 @@
 // that exists is whole.
 #pragma once
 
-#include "dirgen/Profiles.h"
-#include "sampledata/ScaledPlaces.h"
+#include "tools/dirgen/Profiles.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "dirgen/Vocabulary.h"
+#include "tools/dirgen/Vocabulary.h"
 
-#include "dirgen/Categories.h"
-#include "dirgen/Generator.h"
+#include "tools/dirgen/Categories.h"
+#include "tools/dirgen/Generator.h"
 
-#include "SjisLiteral.h"
+#include "platform/text/SjisLiteral.h"
 
 #include <initializer_list>
 #include <utility>

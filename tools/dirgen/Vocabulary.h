@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "WidthConvert.h"
+#include "platform/text/WidthConvert.h"
 
 namespace qv::dirgen {
 

@@ -1,12 +1,12 @@
-#include "dirwriter/AreaWriter.h"
+#include "tools/dirwriter/AreaWriter.h"
 
-#include "AddressCodes.h"
-#include "AreaIndex.h"
-#include "AreaSearch.h"
-#include "CorpAffix.h"
-#include "Cp932.h"
-#include "FileHelpers.h"
-#include "RecordFields.h"
+#include "searchlib/AddressCodes.h"
+#include "searchlib/AreaIndex.h"
+#include "searchlib/AreaSearch.h"
+#include "searchlib/CorpAffix.h"
+#include "platform/text/Cp932.h"
+#include "searchlib/FileHelpers.h"
+#include "searchlib/RecordFields.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -15,8 +15,8 @@
 // A set without entries still gets one empty page per index level and an empty master.
 #pragma once
 
-#include "dirwriter/OutputFiles.h"
-#include "dirwriter/PreparedDirectory.h"
+#include "tools/dirwriter/OutputFiles.h"
+#include "tools/dirwriter/PreparedDirectory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "dirwriter/CommandLine.h"
+#include "tools/dirwriter/CommandLine.h"
 
-#include "dirwriter/AreaWriter.h"
-#include "dirwriter/DirectoryWriter.h"
-#include "dirwriter/TsvReader.h"
+#include "tools/dirwriter/AreaWriter.h"
+#include "tools/dirwriter/DirectoryWriter.h"
+#include "tools/dirwriter/TsvReader.h"
 
 namespace qv::dirwriter {
 

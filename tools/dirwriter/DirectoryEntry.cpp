@@ -1,7 +1,7 @@
-#include "DirectoryEntry.h"
+#include "tools/dirwriter/DirectoryEntry.h"
 
-#include "Cp932.h"
-#include "Prefectures.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Prefectures.h"
 
 #include <algorithm>
 

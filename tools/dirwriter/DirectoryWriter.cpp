@@ -1,7 +1,7 @@
-#include "dirwriter/DirectoryWriter.h"
+#include "tools/dirwriter/DirectoryWriter.h"
 
-#include "dirwriter/AreaWriter.h"
-#include "dirwriter/TelWriter.h"
+#include "tools/dirwriter/AreaWriter.h"
+#include "tools/dirwriter/TelWriter.h"
 
 namespace qv::dirwriter {
 namespace {

@@ -6,8 +6,8 @@
 // file or none. The byte layouts are described in searchlib/FORMAT.md.
 #pragma once
 
-#include "dirwriter/OutputFiles.h"
-#include "dirwriter/PreparedDirectory.h"
+#include "tools/dirwriter/OutputFiles.h"
+#include "tools/dirwriter/PreparedDirectory.h"
 
 #include <filesystem>
 #include <span>

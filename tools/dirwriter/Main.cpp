@@ -1,4 +1,4 @@
-#include "dirwriter/CommandLine.h"
+#include "tools/dirwriter/CommandLine.h"
 
 #include <iostream>
 #include <string>

@@ -1,8 +1,8 @@
-#include "dirwriter/OutputFiles.h"
+#include "tools/dirwriter/OutputFiles.h"
 
-#include "dirwriter/DirectoryEntry.h"
+#include "tools/dirwriter/DirectoryEntry.h"
 
-#include "Scramble.h"
+#include "searchlib/Scramble.h"
 
 #include <unistd.h>
 

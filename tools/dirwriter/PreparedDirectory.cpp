@@ -1,4 +1,4 @@
-#include "dirwriter/PreparedDirectory.h"
+#include "tools/dirwriter/PreparedDirectory.h"
 
 #include <algorithm>
 #include <numeric>

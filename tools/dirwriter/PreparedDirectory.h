@@ -14,7 +14,7 @@
 // Ordinals, keys and rows start at 1 because 0 marks an empty slot in the index pages.
 #pragma once
 
-#include "dirwriter/DirectoryEntry.h"
+#include "tools/dirwriter/DirectoryEntry.h"
 
 #include <cstdint>
 #include <functional>

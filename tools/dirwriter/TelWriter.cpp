@@ -1,6 +1,6 @@
-#include "dirwriter/TelWriter.h"
+#include "tools/dirwriter/TelWriter.h"
 
-#include "dirwriter/DirectoryEntry.h"
+#include "tools/dirwriter/DirectoryEntry.h"
 
 #include <algorithm>
 #include <string>

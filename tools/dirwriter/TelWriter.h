@@ -11,8 +11,8 @@
 // and one empty master block, which the search reads as "not found".
 #pragma once
 
-#include "dirwriter/OutputFiles.h"
-#include "dirwriter/PreparedDirectory.h"
+#include "tools/dirwriter/OutputFiles.h"
+#include "tools/dirwriter/PreparedDirectory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "dirwriter/TsvReader.h"
+#include "tools/dirwriter/TsvReader.h"
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <algorithm>
 #include <fstream>

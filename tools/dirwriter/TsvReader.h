@@ -27,7 +27,7 @@
 // read (CheckEntry); an error names the line and the column.
 #pragma once
 
-#include "dirwriter/DirectoryEntry.h"
+#include "tools/dirwriter/DirectoryEntry.h"
 
 #include <filesystem>
 #include <istream>

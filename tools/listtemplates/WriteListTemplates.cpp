@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Cp932.h"
-#include "TempFiles.h"
+#include "platform/text/Cp932.h"
+#include "platform/tempfiles/TempFiles.h"
 
 namespace {
 

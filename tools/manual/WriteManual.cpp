@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <map>
 
-#include "ManualPages.h"
+#include "tools/manual/ManualPages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "MaskShapes.h"
+#include "tools/masks/MaskShapes.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Emf.h"
+#include "platform/stream/Emf.h"
 
 namespace qv {
 

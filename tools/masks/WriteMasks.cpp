@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "MaskShapes.h"
+#include "tools/masks/MaskShapes.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

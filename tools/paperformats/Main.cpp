@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "PaperTable.h"
+#include "tools/paperformats/PaperFormatTable.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

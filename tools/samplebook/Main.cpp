@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "SampleBook.h"
-#include "TableError.h"
+#include "tools/samplebook/SampleBook.h"
+#include "platform/table/TableError.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -1,16 +1,16 @@
-#include "SampleBook.h"
+#include "tools/samplebook/SampleBook.h"
 
 #include <array>
 #include <stdexcept>
 #include <string_view>
 
-#include "AppSubText.h"
-#include "DBInfo.h"
-#include "FieldCipher.h"
-#include "SjisLiteral.h"
-#include "WidthConvert.h"
-#include "sampledata/AddressSet.h"
-#include "sampledata/AreaCodes.h"
+#include "app/shared/AppSubText.h"
+#include "app/books/DBInfo.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/WidthConvert.h"
+#include "tools/sampledata/AddressSet.h"
+#include "tools/sampledata/AreaCodes.h"
 
 namespace qv::samplebook {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "DBInfo.h"
-#include "Table.h"
+#include "app/books/DBInfo.h"
+#include "platform/table/Table.h"
 
 namespace qv::samplebook {
 

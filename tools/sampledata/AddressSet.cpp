@@ -1,10 +1,10 @@
 // The source of the sample places. Kept in a file of its own: every dictionary and the directory
 // generator derive from it, so this is the one file to change when the set grows.
-#include "AddressSet.h"
+#include "tools/sampledata/AddressSet.h"
 
-#include "Prefectures.h"
-#include "SjisLiteral.h"
-#include "WidthConvert.h"
+#include "platform/text/Prefectures.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/WidthConvert.h"
 
 #include <cstdio>
 #include <initializer_list>

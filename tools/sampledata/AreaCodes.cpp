@@ -1,4 +1,4 @@
-#include "AreaCodes.h"
+#include "tools/sampledata/AreaCodes.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -111,7 +111,7 @@ std::string HyphenateNumber(std::string_view digits) {
 
 const std::vector<NationalPrefix>& NationalPrefixes() {
     static const std::vector<NationalPrefix> table = {
-#include "NationalAreaCodes.inc"
+#include "tools/sampledata/NationalAreaCodes.inc"
     };
     return table;
 }

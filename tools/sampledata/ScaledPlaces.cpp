@@ -1,9 +1,9 @@
-#include "ScaledPlaces.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
-#include "Prefectures.h"
-#include "Random.h"
-#include "SjisLiteral.h"
-#include "WidthConvert.h"
+#include "platform/text/Prefectures.h"
+#include "tools/sampledata/Random.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/WidthConvert.h"
 
 #include <algorithm>
 #include <cmath>

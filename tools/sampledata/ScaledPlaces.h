@@ -16,8 +16,8 @@
 // code.
 #pragma once
 
-#include "sampledata/AddressSet.h"
-#include "sampledata/AreaCodes.h"
+#include "tools/sampledata/AddressSet.h"
+#include "tools/sampledata/AreaCodes.h"
 
 #include <cstddef>
 #include <cstdint>

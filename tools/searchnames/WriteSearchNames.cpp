@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Cp932.h"
-#include "DBInfo.h"
-#include "Table.h"
+#include "platform/text/Cp932.h"
+#include "app/books/DBInfo.h"
+#include "platform/table/Table.h"
 
 namespace {
 

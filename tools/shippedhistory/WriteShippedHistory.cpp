@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Cp932.h"
-#include "DateTime.h"
-#include "HisInfo.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/DateTime.h"
+#include "app/bookdata/HisInfo.h"
 
 namespace {
 

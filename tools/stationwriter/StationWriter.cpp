@@ -1,9 +1,9 @@
-#include "stationwriter/StationWriter.h"
+#include "tools/stationwriter/StationWriter.h"
 
-#include "Cp932.h"
-#include "MorvaskApi.h"
-#include "SjisLiteral.h"
-#include "StationGeometry.h"
+#include "platform/text/Cp932.h"
+#include "outside/Morvask/MorvaskApi.h"
+#include "platform/text/SjisLiteral.h"
+#include "outside/Morvask/StationGeometry.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 // search radius, so that every town of the places has one.
 #pragma once
 
-#include "sampledata/AddressSet.h"
+#include "tools/sampledata/AddressSet.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "TempFiles.h"
-#include "sampledata/AreaCodes.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "tools/sampledata/AreaCodes.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "InkBoxes.h"
+#include "platform/draw/Canvas.h"
+#include "platform/testing/InkBoxes.h"
 
 namespace {
 

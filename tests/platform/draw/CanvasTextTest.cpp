@@ -3,7 +3,7 @@
 // coordinate below is worked out from those numbers.
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
+#include "platform/draw/Canvas.h"
 
 namespace {
 

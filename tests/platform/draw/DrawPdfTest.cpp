@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "InkBoxes.h"
-#include "TempDir.h"
+#include "platform/draw/Canvas.h"
+#include "platform/testing/InkBoxes.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 

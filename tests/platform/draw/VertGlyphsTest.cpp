@@ -3,9 +3,9 @@
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
-#include "Canvas.h"
-#include "QtFonts.h"
-#include "VertGlyphs.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/QtFonts.h"
+#include "platform/draw/VertGlyphs.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "FakePrinter.h"
-#include "FileBytes.h"
-#include "InkBoxes.h"
-#include "PdfPrinter.h"
-#include "PrinterService.h"
-#include "QtText.h"
-#include "QvApplication.h"
-#include "SilentAbort.h"
-#include "SjisLiteral.h"
-#include "TempDir.h"
+#include "platform/testing/FakePrinter.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/InkBoxes.h"
+#include "platform/printer/PdfPrinter.h"
+#include "platform/printer/PrinterService.h"
+#include "platform/QtText.h"
+#include "platform/QvApplication.h"
+#include "platform/SilentAbort.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 
@@ -385,7 +385,7 @@ TEST(ThisMachinesPrinters, ThePdfPrinterIsAlwaysThere) {
 #include <QRegularExpression>
 #include <QSpinBox>
 
-#include "PrintSetupForm.h"
+#include "platform/printer/PrintSetupForm.h"
 
 namespace {
 

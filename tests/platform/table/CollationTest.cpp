@@ -1,4 +1,4 @@
-#include "Collation.h"
+#include "platform/table/Collation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 namespace {
 

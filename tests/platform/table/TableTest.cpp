@@ -1,4 +1,4 @@
-#include "Table.h"
+#include "platform/table/Table.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "Cp932.h"
-#include "DateTime.h"
-#include "NamedPipeInPlace.h"
+#include "platform/text/Cp932.h"
+#include "platform/table/DateTime.h"
+#include "platform/testing/NamedPipeInPlace.h"
 
 namespace fs = std::filesystem;
 using namespace qv::table;

@@ -1,7 +1,7 @@
 // Whole writes and chunked reads on a descriptor: a file larger than one chunk comes back whole, a
 // reader that stops early ends the reading without a failure, and a descriptor that cannot do the
 // work reports it.
-#include "FdIo.h"
+#include "platform/tempfiles/FdIo.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

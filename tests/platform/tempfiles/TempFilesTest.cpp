@@ -1,6 +1,6 @@
 // The temporaries' names, their removal after a killed process (a fake dead process and a live
 // one, and a real process that has ended), and the file put in place whole.
-#include "TempFiles.h"
+#include "platform/tempfiles/TempFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "FileSizeLimit.h"
+#include "platform/testing/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 using namespace qv::tempfiles;

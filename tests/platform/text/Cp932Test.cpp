@@ -1,8 +1,8 @@
-#include "Cp932.h"
+#include "platform/text/Cp932.h"
 
 #include <gtest/gtest.h>
 
-#include "Cp932Derive.h"
+#include "platform/text/Cp932Derive.h"
 
 using namespace qv::cp932;
 

@@ -1,9 +1,9 @@
 // The character tables and the boundary-respecting search of the text library.
-#include "Cp932.h"
-#include "MbcsSearch.h"
-#include "Prefectures.h"
-#include "SjisLiteral.h"
-#include "WidthTable.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/MbcsSearch.h"
+#include "platform/text/Prefectures.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/text/WidthTable.h"
 
 #include <gtest/gtest.h>
 

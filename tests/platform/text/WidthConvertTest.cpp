@@ -1,10 +1,10 @@
-#include "WidthConvert.h"
+#include "platform/text/WidthConvert.h"
 
 #include <gtest/gtest.h>
 
-#include "Cp932.h"
-#include "Cp932Wide.h"
-#include "SjisLiteral.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "platform/text/SjisLiteral.h"
 
 namespace {
 

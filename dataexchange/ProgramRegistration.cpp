@@ -1,6 +1,0 @@
-// Linked into the program itself (not the library), so that its registration always runs before main.
-#include "DataExchangeForms.h"
-
-namespace {
-const bool dataexchangeRegistered = (qv::RegisterDataExchangeForms(), true);
-}  // namespace

@@ -1,0 +1,482 @@
+#include "dataexchange/textmodel/ImportConvert.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "app/bookdata/AdrsCopyEngine.h"
+#include "app/shared/AppSubText.h"
+#include "platform/text/Cp932.h"
+#include "platform/text/Cp932Wide.h"
+#include "entry/saving/EntryControls.h"
+#include "app/shared/FieldCipher.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/table/Table.h"
+#include "dataexchange/textmodel/TelRewrite.h"
+#include "platform/text/TrimBlanks.h"
+
+namespace qv {
+
+namespace {
+
+using text::Sjis;
+
+std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
+std::string Digits(std::string_view s) { return ExtractNumChars(s, kNumDigits); }
+
+bool OneOf(std::string_view v, std::initializer_list<const char*> utf8Words) {
+    for (const char* w : utf8Words)
+        if (v == Sjis(w)) return true;
+    return false;
+}
+
+std::string TelNumber(std::string_view value, TDateTime now) {
+    const std::string digits = Digits(value).substr(0, 13);
+    return digits.empty() ? digits : RewriteOldTelNumber(digits, now, 13);
+}
+
+std::string WideHex(std::string_view value, std::size_t cut) { return EncodeWideHex(cp932::ToWide(value)).substr(0, cut); }
+
+std::string Cipher(std::string_view plain, const TImportContext& ctx) { return EncryptStr(plain, ctx.protectKey).substr(0, 34); }
+std::string MyNumberField(std::string_view value, const TImportContext& ctx) {
+    return Cipher(cp932::CutBytes(Digits(value), 13), ctx);
+}
+std::string ProtectMemoField(std::string_view value, const TImportContext& ctx) {
+    return EncryptStr(cp932::CutBytes(value, 60), ctx.protectKey).substr(0, 130);
+}
+
+std::string TabsToCrLf(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\t') out += "\r\n";
+        else out += c;
+    }
+    return out;
+}
+
+// Items 15 and 16.
+std::int32_t Position(std::string_view value) {
+    const std::string v = Trim(value);
+    if (v.empty() || v == "0" || v.size() > 10) return 0;
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size())
+        throw EImportValueError(Sjis("緯度経度が数値ではありません"));
+    return n <= 2147483647LL ? static_cast<std::int32_t>(n) : 0;
+}
+
+// Item 77: the value read as hexadecimal.
+std::int32_t SymbolColor(std::string_view value) {
+    const std::string v = Trim(value);
+    std::uint32_t n = 0;
+    if (v.empty() || v.size() > 8) return kDefaultSymbolColor;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, 16);
+    if (ec != std::errc() || end != v.data() + v.size()) return kDefaultSymbolColor;
+    return static_cast<std::int32_t>(n);
+}
+
+std::string SymbolMark(std::string_view value) {
+    const std::string v = Trim(value);
+    for (const std::string& mark : SymbolMarks())
+        if (v == mark) return v;
+    return {};
+}
+
+std::optional<int> GroupIndex(std::string_view v, const TImportContext& ctx) {
+    for (std::size_t i = 0; i < ctx.groupNames.size(); ++i)
+        if (v == ctx.groupNames[i]) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> SenderOf(std::string_view v, const TImportContext& ctx) {
+    for (const TSenderItem& s : ctx.senders)
+        if (s.Title == v) return s.RecNo;
+    return std::nullopt;
+}
+
+// Item 4.
+std::int32_t TelDiv(std::string_view value) { return OneOf(Trim(value), {"代表", "代表電話"}) ? 3 : 0; }
+
+bool ValidMoment(int y, int mo, int d, int h, int mi, int s) {
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= (mo == 2 ? (leap ? 29 : 28) : kDays[mo - 1]);
+}
+
+int Num(std::string_view digits, std::size_t pos, std::size_t len) {
+    int n = 0;
+    for (char c : digits.substr(pos, len)) n = n * 10 + (c - '0');
+    return n;
+}
+
+// Items 78 and 79 as a moment; date has more than 7 digits, time at least 6.
+std::optional<TDateTime> Moment(const std::string& date, const std::string& time) {
+    const int y = Num(date, 0, 4), mo = Num(date, 4, 2), d = Num(date, 6, 2);
+    const int h = Num(time, 0, 2), mi = Num(time, 2, 2), s = Num(time, 4, 2);
+    if (!ValidMoment(y, mo, d, h, mi, s)) return std::nullopt;
+    return EncodeDateTime(y, mo, d, h, mi, s);
+}
+
+// Items 10-12: the address split over Tdfkn and Adrs1-Adrs3.
+struct AddressParts {
+    std::string tdfkn, adrs1, adrs2, adrs3;
+    bool step2 = false, step3 = false;  // whether there was something for Adrs2 / Adrs3
+};
+
+AddressParts SplitAddress(const TImportValues& v) {
+    AddressParts a;
+    std::string overflow;
+    const std::string first = Trim(v[10]);
+    if (!first.empty()) {
+        std::string pref, rest;
+        SplitPrefecture(first, pref, rest);
+        a.tdfkn = cp932::CutBytes(pref, 8);
+        const auto parts = SplitText(rest, 2, kSplitAtByte, 32, "");
+        a.adrs1 = parts[0];
+        overflow = parts[1];
+    }
+    if (!Trim(v[11]).empty() || !overflow.empty()) {
+        a.step2 = true;
+        const auto parts = SplitText(overflow + v[11], 2, kSplitAtByte, 100, "");
+        a.adrs2 = parts[0];
+        overflow = parts[1];
+    } else {
+        overflow.clear();
+    }
+    if (!Trim(v[12]).empty() || !overflow.empty()) {
+        a.step3 = true;
+        a.adrs3 = cp932::CutBytes(overflow + v[12], 116);
+    }
+    // The split keeps a cut line at its width with a blank where a double-byte character would
+    // have been halved; the stored lines are trimmed as every address line is.
+    for (std::string* line : {&a.adrs1, &a.adrs2, &a.adrs3}) *line = Trim(*line);
+    return a;
+}
+
+// The joint that v names among the joint names (wide), 0 when none.
+int JointNamed(std::u16string_view v, const std::array<std::u16string, 5>& joints) {
+    static const std::u16string kRenmei = u"連名";
+    static const char16_t kFullDigits[] = u"１２３４５";
+    for (int n = 1; n <= 5; ++n) {
+        if (joints[std::size_t(n - 1)].empty()) continue;
+        if (v == joints[std::size_t(n - 1)] || v == kRenmei + kFullDigits[n - 1] ||
+            v == std::u16string(1, static_cast<char16_t>(u'0' + n)))
+            return n;
+    }
+    return 0;
+}
+
+bool IsPrinted(std::string_view trimmed) { return OneOf(trimmed, {"印刷"}) || trimmed == "1"; }
+
+// Update mode: print flags, true / false / no change.
+std::optional<bool> PrintFlag(std::string_view value) {
+    const std::string v = Trim(value);
+    if (IsPrinted(v)) return true;
+    if (v.empty() || v == "0") return false;
+    return std::nullopt;
+}
+
+// The writes of update mode: each field only when the value differs.
+class EntrySink {
+public:
+    explicit EntrySink(table::Table& t) : t_(t) {}
+    void Text(std::string_view field, std::string_view v) {
+        if (t_.GetString(field) != v) {
+            t_.SetString(field, v);
+            changed_ = true;
+        }
+    }
+    void Int(std::string_view field, std::int32_t v) {
+        if (t_.GetInteger(field) != v) {
+            t_.SetInteger(field, v);
+            changed_ = true;
+        }
+    }
+    void Bool(std::string_view field, bool v) {
+        if (t_.GetBoolean(field) != v) {
+            t_.SetBoolean(field, v);
+            changed_ = true;
+        }
+    }
+    void Moment(std::string_view field, TDateTime v) {
+        if (t_.GetDateTime(field) != v) {
+            t_.SetDateTime(field, v);
+            changed_ = true;
+        }
+    }
+    bool Changed() const { return changed_; }
+    table::Table& T() { return t_; }
+
+private:
+    table::Table& t_;
+    bool changed_ = false;
+};
+
+// The plain texts: the item, the field and the add mode's own cut (update mode stores the trimmed
+// value and lets the table cut it).
+struct PlainText {
+    int item;
+    const char* field;
+    std::size_t addCut;
+};
+constexpr PlainText kPlainTexts[] = {
+    {13, "AdrsKana", 100}, {19, "CorpKanji", 112}, {20, "CorpKana", 80}, {21, "Dptmnt", 100},
+    {22, "Post", 50},      {23, "EmployeeNo", 15}, {25, "NameKana", 25}, {26, "Honor", 10},
+    {28, "URL", 128},      {29, "EMail1", 64},     {30, "EMail2", 64},
+};
+
+}  // namespace
+
+std::string ImportMemoText(std::string_view value) {
+    const std::string v = Trim(value);
+    if (v.empty()) return {};
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = v.find('\t', start);
+        out.append(v, start, tab == std::string::npos ? std::string::npos : tab - start);
+        out += "\r\n";
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return out;
+}
+
+namespace {
+
+TLineList MemoLines(std::string_view value) {
+    const std::string v = Trim(value);
+    if (v.empty()) return std::nullopt;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = v.find('\t', start);
+        lines.push_back(v.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return lines;
+}
+
+void SetPlainText(TAdrsRecord& r, int item, std::string_view v) {
+    switch (item) {
+    case 13: r.AdrsKana = v; break;
+    case 19: r.CorpKanji = v; break;
+    case 20: r.CorpKana = v; break;
+    case 21: r.Dptmnt = v; break;
+    case 22: r.Post = v; break;
+    case 23: r.EmployeeNo = v; break;
+    case 25: r.NameKana = v; break;
+    case 26: r.Honor = v; break;
+    case 28: r.URL = v; break;
+    case 29: r.EMail1 = v; break;
+    case 30: r.EMail2 = v; break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& r) {
+    ClearAdrsRecord(r);
+    r.Group = GroupIndex(Trim(v[1]), ctx).value_or(0);
+    r.CustomCode = cp932::CutBytes(Trim(v[2]), 20);
+    r.Tel = TelNumber(v[3], ctx.now);
+    r.TelDiv = TelDiv(v[4]);
+    r.Fax = TelNumber(v[5], ctx.now);
+    r.PubDate = Digits(v[6]).substr(0, 8);
+    r.Portable1 = Digits(v[7]).substr(0, 13);
+    r.Portable2 = Digits(v[8]).substr(0, 13);
+    r.Pos = Digits(v[9]).substr(0, 7);
+    const AddressParts a = SplitAddress(v);
+    r.Tdfkn = a.tdfkn;
+    r.Adrs1 = a.adrs1;
+    r.Adrs2 = a.adrs2;
+    r.Adrs3 = a.adrs3;
+    r.JisCode = cp932::CutBytes(Trim(v[14]), 5);
+    r.Latitude = Position(v[15]);
+    r.Longitude = Position(v[16]);
+    r.PrivCorp = !(OneOf(Trim(v[17]), {"会社", "法人"}) || Trim(v[17]) == "0");
+    r.MyNumber = MyNumberField(v[18], ctx);
+    for (const PlainText& p : kPlainTexts) SetPlainText(r, p.item, cp932::CutBytes(Trim(v[std::size_t(p.item)]), p.addCut));
+    r.NameKanji = WideHex(Trim(v[24]), 75);
+    {
+        const std::string ig = Trim(v[27]);
+        r.IgnoreName = OneOf(ig, {"印刷しない", "未印刷"}) || ig == "1";
+    }
+    std::array<std::u16string, 5> jointNames;
+    for (std::size_t n = 0; n < 5; ++n) {
+        r.Joint[n] = WideHex(v[31 + n], 55);
+        const std::string name = Trim(v[31 + n]);
+        jointNames[n] = cp932::ToWide(name);
+        if (name.empty()) continue;
+        r.JointHonor[n] = cp932::CutBytes(Trim(v[36 + n]), 10);
+        r.JointMyNumber[n] = MyNumberField(v[41 + n], ctx);
+        r.JointPrints[n] = IsPrinted(Trim(v[48 + n]));
+    }
+    {
+        const std::string owner = Trim(v[46]);
+        if (owner.empty() || owner == Trim(v[24]) || OneOf(owner, {"本人"}) || owner == "0") r.JointOwner = 0;
+        else r.JointOwner = JointNamed(cp932::ToWide(owner), jointNames);
+    }
+    r.JointPrint = IsPrinted(Trim(v[47]));
+    {
+        const std::string t = Trim(v[53]);
+        r.PrintTarget = (OneOf(t, {"印刷対象"}) || t == "1") ? 1 : (OneOf(t, {"印刷除外"}) || t == "2") ? 2 : 0;
+    }
+    r.Sender = SenderOf(Trim(v[54]), ctx).value_or(0);
+    for (std::size_t n = 0; n < 8; ++n) r.Keyword[n] = cp932::CutBytes(v[55 + n], 100);
+    r.Note = MemoLines(v[63]);
+    for (std::size_t n = 0; n < 10; ++n) r.ProtectMemo[n] = ProtectMemoField(v[64 + n], ctx);
+    r.ProtectNote = cp932::CutBytes(TabsToCrLf(Trim(v[74])), 1000);
+    r.ExtLink = MemoLines(v[75]);
+    r.SymbolMark = SymbolMark(v[76]);
+    r.SymbolColor = SymbolColor(v[77]);
+    {
+        const std::string date = Digits(v[78]);
+        std::string time = Digits(v[79]);
+        std::optional<TDateTime> when;
+        if (date.size() > 7) {
+            if (time.size() < 6) time = "000000";
+            when = Moment(date, time);
+        }
+        r.AddDateTime = when ? *when : WithoutMilliseconds(ctx.now);
+        r.UpdDateTime = ctx.now;
+    }
+    if (ctx.options.setCorp && !Trim(v[19]).empty() && (!ctx.options.priorityClass || Trim(v[17]).empty()))
+        r.PrivCorp = ctx.options.setCorpNoName ? !Trim(v[24]).empty() : false;
+    if (!ctx.options.notAutoSupplement) SupplementAddress(ctx, r);
+    r.Pos = cp932::CutBytes(r.Pos.str(), 7);
+    r.JisCode = cp932::CutBytes(r.JisCode.str(), 5);
+    r.KajoCode = cp932::CutBytes(r.KajoCode.str(), 6);
+}
+
+void SupplementAddress(const TImportContext& ctx, TAdrsRecord& r) {
+    const std::string address = Trim(Trim(r.Tdfkn.str()) + Trim(r.Adrs1.str()) + Trim(r.Adrs2.str()) + Trim(r.Adrs3.str()));
+    if (address.empty() || !ctx.lookupAddress) return;
+    const std::size_t p = Digits(r.Pos.str()).size();
+    const std::size_t j = Digits(r.JisCode.str()).size();
+    if (p == 7 && j == 5 && r.Latitude != 0 && r.Longitude != 0) return;
+    const std::optional<TConAdrsResult> found = ctx.lookupAddress(address);
+    if (!found) return;
+    auto field = [](const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); };
+    if (p != 7) r.Pos = Digits(field(found->Pos, sizeof found->Pos));
+    if (j != 5) {
+        r.JisCode = Trim(field(found->JisCode, sizeof found->JisCode));
+        r.KajoCode = Trim(field(found->KajoCode, sizeof found->KajoCode));
+    }
+    if (r.Latitude == 0 || r.Longitude == 0) {
+        r.Latitude = found->Latitude;
+        r.Longitude = found->Longitude;
+    }
+}
+
+bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const TImportContext& ctx, table::Table& t) {
+    EntrySink s(t);
+    auto has = [&](int item) { return assign.Assigned(item); };
+    auto val = [&](int item) -> const std::string& { return v[std::size_t(item)]; };
+
+    if (has(1)) {
+        const std::string g = Trim(val(1));
+        if (g.empty()) s.Int("Group", 0);
+        else if (const auto i = GroupIndex(g, ctx)) s.Int("Group", *i);
+    }
+    if (has(2)) s.Text("CustomCode", Trim(val(2)));
+    if (has(3)) s.Text("Tel", TelNumber(val(3), ctx.now));
+    if (has(4)) s.Int("TelDiv", TelDiv(val(4)));
+    if (has(5)) s.Text("Fax", TelNumber(val(5), ctx.now));
+    if (has(6)) {
+        const std::string d = Digits(val(6));
+        if (d.size() > 5) {
+            const int y = Num(d, 0, 4), mo = Num(d, 4, 2);
+            if (y >= 1 && mo >= 1 && mo <= 12) s.Text("PubDate", d.substr(0, 6));
+        }
+    }
+    if (has(7)) s.Text("Portable1", Digits(val(7)).substr(0, 13));
+    if (has(8)) s.Text("Portable2", Digits(val(8)).substr(0, 13));
+    if (has(9)) s.Text("Pos", Digits(val(9)).substr(0, 7));
+    {
+        const AddressParts a = SplitAddress(v);
+        if (has(10)) {
+            s.Text("Tdfkn", a.tdfkn);
+            s.Text("Adrs1", a.adrs1);
+        }
+        if (has(11) || a.step2) s.Text("Adrs2", a.adrs2);
+        if (has(12) || a.step3) s.Text("Adrs3", a.adrs3);
+    }
+    for (const PlainText& p : kPlainTexts)
+        if (has(p.item)) s.Text(p.field, Trim(val(p.item)));
+    if (has(14)) s.Text("JisCode", Trim(val(14)));
+    if (has(15)) s.Int("Latitude", Position(val(15)));
+    if (has(16)) s.Int("Longitude", Position(val(16)));
+    if (has(17)) {
+        const std::string c = Trim(val(17));
+        if (OneOf(c, {"個人"}) || c == "1") s.Bool("PrivCorp", true);
+        else if (OneOf(c, {"会社", "法人"}) || c == "0") s.Bool("PrivCorp", false);
+    }
+    if (has(18)) s.Text("MyNumber", MyNumberField(val(18), ctx));
+    if (has(24)) s.Text("NameKanji", WideHex(Trim(val(24)), 75));
+    if (has(27)) {
+        const std::string ig = Trim(val(27));
+        if (OneOf(ig, {"印刷する"}) || ig == "0") s.Bool("IgnoreName", false);
+        else if (OneOf(ig, {"印刷しない", "未印刷"}) || ig == "1") s.Bool("IgnoreName", true);
+    }
+    for (int n = 1; n <= 5; ++n)
+        if (has(30 + n)) s.Text(NumberedField("Joint", n), WideHex(Trim(val(30 + n)), 55));
+    // The joints as they now stand decide what belongs to them.
+    std::array<std::u16string, 5> joints;
+    for (int n = 1; n <= 5; ++n) {
+        joints[std::size_t(n - 1)] = DecodeWideHex(TrimBlanks(t.GetString(NumberedField("Joint", n))));
+        if (joints[std::size_t(n - 1)].empty()) {
+            s.Text(NumberedField("JointHonor", n), "");
+            s.Text(NumberedField("JointMyNumber", n), "");
+            s.Bool(NumberedField("JointPrint", n), false);
+            continue;
+        }
+        if (has(35 + n)) s.Text(NumberedField("JointHonor", n), Trim(val(35 + n)));
+        if (has(40 + n)) s.Text(NumberedField("JointMyNumber", n), MyNumberField(val(40 + n), ctx));
+        if (has(47 + n))
+            if (const auto f = PrintFlag(val(47 + n))) s.Bool(NumberedField("JointPrint", n), *f);
+    }
+    if (has(46)) {
+        const std::string owner = Trim(val(46));
+        if (!owner.empty()) {
+            const std::u16string w = cp932::ToWide(owner);
+            const std::u16string name = DecodeWideHex(TrimBlanks(t.GetString("NameKanji")));
+            if (w == name || OneOf(owner, {"本人"}) || owner == "0") s.Int("JointOwner", 0);
+            else if (const int n = JointNamed(w, joints)) s.Int("JointOwner", n);
+        }
+    }
+    if (has(47))
+        if (const auto f = PrintFlag(val(47))) s.Bool("JointPrint", *f);
+    if (has(53)) {
+        const std::string p = Trim(val(53));
+        if (OneOf(p, {"指定なし"}) || p == "0") s.Int("PrintTarget", 0);
+        else if (OneOf(p, {"印刷対象"}) || p == "1") s.Int("PrintTarget", 1);
+        else if (OneOf(p, {"印刷除外"}) || p == "2") s.Int("PrintTarget", 2);
+    }
+    if (has(54)) {
+        const std::string sender = Trim(val(54));
+        if (sender.empty()) s.Int("Sender", 0);
+        else if (const auto id = SenderOf(sender, ctx)) s.Int("Sender", *id);
+    }
+    for (int n = 1; n <= 8; ++n)
+        if (has(54 + n)) s.Text(NumberedField("Keyword", n), cp932::CutBytes(Trim(val(54 + n)), 100));
+    if (has(63)) s.Text("Note", ImportMemoText(val(63)));
+    for (int n = 1; n <= 10; ++n)
+        if (has(63 + n)) s.Text(NumberedField("ProtectMemo", n), ProtectMemoField(val(63 + n), ctx));
+    if (has(74)) s.Text("ProtectNote", cp932::CutBytes(TabsToCrLf(Trim(val(74))), 1000));
+    if (has(75)) s.Text("ExtLink", ImportMemoText(val(75)));
+    if (has(76)) s.Text("SymbolMark", SymbolMark(val(76)));
+    if (has(77)) s.Int("SymbolColor", SymbolColor(val(77)));
+    if (has(78) && has(79)) {
+        const std::string date = Digits(val(78)), time = Digits(val(79));
+        if (date.size() > 7 && time.size() > 5)
+            if (const auto when = Moment(date, time)) s.Moment("AddDateTime", *when);
+    }
+    if (!s.Changed()) return false;
+    t.SetDateTime("UpdDateTime", ctx.now);
+    return true;
+}
+
+}  // namespace qv

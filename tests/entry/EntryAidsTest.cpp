@@ -1,0 +1,317 @@
+// The entry editor's input aids without a screen: joint names, byte cuts, where Enter goes, the
+// external links and what of them may open, and the text of the item copy.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entry/EntryAids.h"
+#include "platform/QtText.h"
+#include "platform/text/SjisLiteral.h"
+#include "platform/testing/TempDir.h"
+
+namespace {
+
+using namespace qv;
+using text::Sjis;
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// ----- joint names -----------------------------------------------------------------------------------
+
+struct JointFixture {
+    TEntryControls c;
+    TJointOwnerCombo combo;
+    JointFixture() {
+        c.Joint = {Q("花子"), Q("一郎"), QString(), QString(), QString()};
+        c.JointHonor = {Q("様"), Q("様"), QString(), QString(), QString()};
+        c.JointPrints = {true, true, false, false, false};
+        c.JointOwnerNo = 2;
+        combo = JointOwnerComboOf(c);
+    }
+    std::vector<int> Persons() const {
+        std::vector<int> out;
+        for (const auto& item : combo.Items) out.push_back(item.Person);
+        return out;
+    }
+    int ChosenPerson() const { return combo.Chosen >= 0 ? combo.Items[std::size_t(combo.Chosen)].Person : -1; }
+};
+
+TEST(JointNames, EmptyingThePersonAddressedFallsBackToTheEntryItself) {
+    JointFixture f;
+    EXPECT_EQ(f.ChosenPerson(), 2);
+    f.c.Joint[1].clear();
+    JointNameChanged(f.c, f.combo, 2);
+    EXPECT_EQ(f.c.JointOwnerNo, 0);
+    EXPECT_EQ(f.ChosenPerson(), 0);
+    EXPECT_TRUE(f.c.JointHonor[1].isEmpty());
+    EXPECT_FALSE(f.c.JointPrints[1]);
+    EXPECT_FALSE(JointHonorEnabled(f.c, 2));
+    JointNameLeft(f.c, f.combo, 2);
+    EXPECT_EQ(f.Persons(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(f.ChosenPerson(), 0);
+}
+
+TEST(JointNames, TheAddressedItemFollowsItsNameAndNewNamesKeepJointOrder) {
+    JointFixture f;
+    f.c.Joint[1] = Q("次郎");
+    JointNameChanged(f.c, f.combo, 2);
+    EXPECT_EQ(f.combo.Items[std::size_t(f.combo.Chosen)].Text, Q("次郎"));
+    f.c.Joint[3] = Q("四郎");
+    JointNameLeft(f.c, f.combo, 4);
+    f.c.Joint[2] = Q("三郎");
+    JointNameLeft(f.c, f.combo, 3);
+    EXPECT_EQ(f.Persons(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(f.ChosenPerson(), 2);
+
+    JointOwnerChosen(f.c, f.combo, 3);  // joint 3
+    EXPECT_EQ(f.c.JointOwnerNo, 3);
+    EXPECT_TRUE(f.c.JointPrints[2]);
+}
+
+TEST(JointNames, PrintButtons) {
+    JointFixture f;
+    struct Case {
+        int person;
+        bool down;
+        bool after;
+    } const cases[] = {
+        {3, true, false},   // a joint without a name cannot be printed
+        {1, true, true},    // with a name it can
+        {1, false, false},  // and can be released
+        {2, false, true},   // the person addressed stays printed
+        {0, true, true},    // the entry's own button goes down freely
+        {0, false, false},  // and up while someone else is addressed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JointPrintAfterClick(f.c, c.person, c.down), c.after) << c.person << " " << c.down;
+}
+
+// ----- fields ----------------------------------------------------------------------------------------
+
+TEST(EntryFields, TheNoteGetsItsLineBreakOnLeaving) {
+    EXPECT_EQ(NoteOnLeave(Q("memo")), Q("memo\n"));
+    EXPECT_EQ(NoteOnLeave(Q("memo\n")), Q("memo\n"));
+    EXPECT_EQ(NoteOnLeave(Q("  ")), Q("  "));
+    EXPECT_EQ(RestoredComboIndex({Q("a"), Q(" b ")}, Q("b")), 1);
+    EXPECT_EQ(RestoredComboIndex({Q("a")}, Q("c")), -1);
+    EXPECT_EQ(RestoredComboIndex({Q("")}, Q("  ")), -1);
+}
+
+TEST(EntryFields, TheNotesClosingLineBreakIsNoChange) {
+    TAdrsRecord rec = DefaultEntryRecord();
+    rec.Note.emplace();
+    rec.Note->push_back("line");
+    TMappingContext ctx;
+    TEntryControls c;
+    FillFromRecord(rec, ctx, c);
+    c.Note = NoteOnLeave(c.Note);
+    EXPECT_EQ(FirstDifference(c, rec, ctx), nullptr);
+}
+
+// ----- Enter -----------------------------------------------------------------------------------------
+
+TEST(EntryEnter, TheFieldsThatGoElsewhere) {
+    struct Case {
+        const char* field;
+        TEnterState state;
+        const char* target;
+    };
+    const TEnterState plain{};
+    const TEnterState filled{true, true, false, false};
+    const TEnterState closedCorp{false, false, true, true};
+    const Case cases[] = {
+        {"cbxGroup", plain, "edtCustomCode"},
+        {"edtTel", plain, "bbtnTelSch"},
+        {"edtTel", filled, "chkMainNumber"},
+        {"edtPos", plain, "bbtnPosSch"},
+        {"edtPos", filled, "edtTdfkn"},
+        {"edtAdrsKana", plain, "edtMyNumber"},
+        {"edtAdrsKana", closedCorp, "nmedtCorpKanji"},
+        {"edtMyNumber", plain, "nmedtNameKanji"},
+        {"cbxHonor", plain, "btnAdd"},
+        {"cbxHonor", closedCorp, "chkIgnoreName"},
+        {"chkIgnoreName", closedCorp, "btnUpdate"},
+        {"cbxSymbolMark", plain, "btnAdd"},
+        {"edtEMail2", plain, "nmedtJoint1"},
+        {"cbxKeyword8", plain, "mmoNote"},
+        {"lvExtLink", plain, "cbxSymbolMark"},
+        {"edtAddDateTime", plain, "edtUpdDateTime"},
+        {"edtCustomCode", plain, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* got = EnterTarget(c.field, c.state);
+        EXPECT_STREQ(got, c.target) << c.field;
+    }
+}
+
+// ----- external links --------------------------------------------------------------------------------
+
+TEST(ExtLinks, DuplicatesIgnoringCaseAndDeletion) {
+    std::vector<QString> links;
+    EXPECT_EQ(AddExtLink(links, Q("https://Example.jp/")), 0);
+    EXPECT_EQ(AddExtLink(links, Q("HTTPS://example.JP/")), -1);
+    EXPECT_EQ(AddExtLink(links, Q("/tmp/a.txt")), 1);
+    EXPECT_EQ(AddExtLink(links, Q("/tmp/b.txt")), 2);
+    EXPECT_EQ(DeleteExtLink(links, 1), 1);
+    EXPECT_EQ(links, (std::vector<QString>{Q("https://Example.jp/"), Q("/tmp/b.txt")}));
+    EXPECT_EQ(DeleteExtLink(links, 1), 0);  // the last row goes: the new last one
+    EXPECT_EQ(DeleteExtLink(links, 0), -1);
+    EXPECT_TRUE(CanAddExtLink(9));
+    EXPECT_FALSE(CanAddExtLink(10));
+}
+
+// A zip archive of stored entries, each name with its bytes (the link check reads names and
+// stored bytes, not checksums).
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    const auto le = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string body, directory;
+    for (const auto& [name, bytes] : entries) {
+        const auto offset = std::uint32_t(body.size());
+        body += "PK\x03\x04";
+        le(body, 10, 2), le(body, 0, 2), le(body, 0, 2), le(body, 0, 4), le(body, 0, 4);
+        le(body, std::uint32_t(bytes.size()), 4), le(body, std::uint32_t(bytes.size()), 4);
+        le(body, std::uint32_t(name.size()), 2), le(body, 0, 2);
+        body += name + bytes;
+        directory += "PK\x01\x02";
+        le(directory, 20, 2), le(directory, 10, 2), le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 4);
+        le(directory, 0, 4), le(directory, std::uint32_t(bytes.size()), 4), le(directory, std::uint32_t(bytes.size()), 4);
+        le(directory, std::uint32_t(name.size()), 2), le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 2);
+        le(directory, 0, 2), le(directory, 0, 4), le(directory, offset, 4);
+        directory += name;
+    }
+    std::string end = "PK\x05\x06";
+    le(end, 0, 4), le(end, std::uint32_t(entries.size()), 2), le(end, std::uint32_t(entries.size()), 2);
+    le(end, std::uint32_t(directory.size()), 4), le(end, std::uint32_t(body.size()), 4), le(end, 0, 2);
+    return body + directory + end;
+}
+
+TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
+    TempDir tmp;
+    const auto doc = tmp.WriteFile("report.txt", "text");
+    const auto script = tmp.WriteFile("run.sh", "#!/bin/sh\necho hi\n");
+    const auto program = tmp.WriteFile("tool.bin", "\x7f" "ELF\x02\x01\x01");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const auto desktop = tmp.WriteFile("app.desktop", "[Desktop Entry]\nExec=sh\n");
+    const std::string zip("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
+    const std::string jar = Zip({{"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}, {"Run.class", "\xCA\xFE\xBA\xBE"}});
+    // Files a desktop would run or install rather than show, with the bytes such files begin with.
+    const std::pair<const char*, std::string> shut[] = {
+        {"tool.jar", zip + "META-INF/MANIFEST.MF"},
+        {"run.bat", "@echo off\r\ndel *.*\r\n"},
+        {"run.cmd", "@echo off\r\n"},
+        {"setup.msi", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0')},
+        {"link.lnk", std::string("L\0\0\0\x01\x14\x02\0\0\0\0\0\xC0\0\0\0\0\0\0\x46", 20)},
+        {"pkg.deb", "!<arch>\ndebian-binary   "},
+        {"site.url", "[InternetShortcut]\r\nURL=file:///usr/bin/xterm\r\n"},
+        {"notes", "no name that says what it is"},
+        // Names that say document over bytes that say program.
+        {"manual.pdf", zip + "META-INF/MANIFEST.MF"},
+        {"readme.txt", "#!/bin/sh\nrm -rf ~\n"},
+        {"photo.jpg", "\x7f" "ELF\x02\x01\x01"},
+        // Office names over archives that are no such document: a Java archive, one given the
+        // marker of a document as well, an archive without the marker, a document of another
+        // type, and the head of an archive without its directory.
+        {"tool.docx", jar},
+        {"tool.odt", jar},
+        {"tool.xlsx", Zip({{"[Content_Types].xml", "<Types/>"}, {"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}})},
+        {"tool2.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}})},
+        {"bare.docx", Zip({{"word/document.xml", "<w:document/>"}})},
+        {"sheet.ods", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<office/>"}})},
+        {"near.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.texts"}, {"content.xml", "<office/>"}})},
+        {"cut.docx", zip + "[Content_Types].xml"},
+    };
+    // Documents, pictures and pages: by name, and by bytes of that kind or the kind it is built on.
+    const std::pair<const char*, std::string> open[] = {
+        {"letter.docx", Zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}})},
+        {"TABLE.XLSX", Zip({{"[content_types].xml", "<Types/>"}, {"xl/workbook.xml", "<workbook/>"}})},
+        {"letter.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<office/>"},
+                            {"META-INF/manifest.xml", "<manifest/>"}})},
+        {"sheet2.ods", Zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<office/>"}})},
+        {"list.csv", "a,b\r\n1,2\r\n"},
+        {"page.html", "<html><body>x</body></html>"},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"REPORT.PDF", "%PDF-1.4\n"},
+        {"empty.txt", ""},
+    };
+    struct Case {
+        QString link;
+        ExtLinkOpen expected;
+    } const cases[] = {
+        {Q("https://example.jp/"), ExtLinkOpen::Web},
+        {Q("HTTP://example.jp/"), ExtLinkOpen::Web},
+        {Q("mailto:a@example.jp"), ExtLinkOpen::Web},
+        {Q("mailto:a@example.jp?subject=hi&body=please attach the map"), ExtLinkOpen::Web},
+        {Q("mailto:a@example.jp?cc=b@example.jp;subject=attachment"), ExtLinkOpen::Web},
+        // A mail program would attach a file of the link's choosing.
+        {Q("mailto:a@example.jp?attach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("MAILTO:a@example.jp?subject=x&ATTACHMENT=~/.ssh/id_rsa"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?subject=x;Attach=file:///etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?%61ttach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?%2561ttachment=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp?subject=x%26attach%3D/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp%3Fattach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@example.jp? attach =/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("ftp://example.jp/"), ExtLinkOpen::Refused},
+        {QString::fromStdString(doc.string()), ExtLinkOpen::Document},
+        {QString::fromStdString(tmp.path().string()), ExtLinkOpen::Document},
+        {QString::fromStdString(script.string()), ExtLinkOpen::Refused},
+        {QString::fromStdString(program.string()), ExtLinkOpen::Refused},
+        {QString::fromStdString(desktop.string()), ExtLinkOpen::Refused},
+        {QString::fromStdString((tmp.path() / "missing.txt").string()), ExtLinkOpen::Refused},
+        {Q(""), ExtLinkOpen::Refused},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClassifyExtLink(c.link), c.expected) << c.link.toStdString();
+    for (const auto& [name, bytes] : shut)
+        EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Refused)
+            << name;
+    for (const auto& [name, bytes] : open)
+        EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Document)
+            << name;
+}
+
+// ----- item copy -------------------------------------------------------------------------------------
+
+TEST(ItemCopy, ChosenItemsInCopyOrder) {
+    TCopySnapshot s;
+    s.Controls.Tel = Q(" 03-1234-5678 ");
+    s.Controls.MainNumber = true;
+    s.Controls.NameKanji = Q("山田");
+    s.Controls.Note = Q("a\nb");
+    s.Controls.ExtLinks = {Q("x"), Q("y")};
+    s.Controls.PrintException = true;
+    s.AddDateTime = 45000.5;  // 2023/03/15 12:00:00
+    const auto t = CopyItemTexts(s);
+    EXPECT_EQ(t[3], "03-1234-5678");
+    EXPECT_EQ(t[4], Sjis("代表"));
+    EXPECT_EQ(t[45], Sjis("印刷除外"));
+    EXPECT_EQ(t[55], "a\tb");
+    EXPECT_EQ(t[67], "x\ty");
+    EXPECT_EQ(t[69], "2023/03/15");
+    EXPECT_EQ(t[70], "12:00:00");
+    EXPECT_EQ(t[71], "");
+    EXPECT_EQ(JoinCopyItems(t, {23, 3, 4}, false), Sjis("山田,03-1234-5678,代表"));
+    EXPECT_EQ(JoinCopyItems(t, {23}, true), Sjis("山田") + "\r\n");
+    EXPECT_EQ(JoinCopyItems(t, {}, false), "");
+    EXPECT_EQ(JoinCopyItems(t, {}, true), "\r\n");
+}
+
+TEST(ItemCopy, ClosedProtectedFieldsAreStars) {
+    TCopySnapshot s;
+    s.ProtectedClosed = true;
+    s.Controls.MyNumber.Text = Q("123456789012");
+    s.Controls.ProtectMemo[0].Text = Q("ab");
+    s.Controls.CustomCode = Q("C1");
+    const auto t = CopyItemTexts(s);
+    EXPECT_EQ(t[17], std::string(12, '*'));
+    EXPECT_EQ(t[56], "**");
+    EXPECT_EQ(t[1], "C1");
+}
+
+}  // namespace

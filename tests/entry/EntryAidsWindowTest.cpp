@@ -1,0 +1,158 @@
+// The entry editor's input aids on its controls: the company switch, the joint names, the My
+// Number status, the external links and Enter.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "entry/DtInqiry.h"
+#include "platform/testing/FakeProcessLauncher.h"
+#include "platform/MessageBoxService.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/testing/TempDir.h"
+#include "platform/QtText.h"
+
+namespace {
+
+using namespace qv;
+
+QString WindowText(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class EditorAids : public ::testing::Test {
+protected:
+    template <class W>
+    W* Child(const char* name) {
+        W* w = editor.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    TDataInquiry editor{nullptr};
+};
+
+TEST_F(EditorAids, TheCompanyFieldsFollowTheSwitch) {
+    EXPECT_FALSE(Child<QLineEdit>("nmedtCorpKanji")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("bbtnDptmnt")->isEnabled());
+    EXPECT_FALSE(Child<QLabel>("lblPost")->isEnabled());
+    Child<QToolButton>("sbtnCorp")->click();
+    EXPECT_TRUE(Child<QLineEdit>("nmedtCorpKanji")->isEnabled());
+    EXPECT_TRUE(Child<QComboBox>("cbxPost")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("bbtnDptmnt")->isEnabled());
+    EXPECT_TRUE(Child<QLabel>("lblPost")->isEnabled());
+}
+
+TEST_F(EditorAids, EmptyingTheAddressedJointRaisesItsPrintButton) {
+    auto* joint2 = Child<QLineEdit>("nmedtJoint2");
+    auto* owner = Child<QComboBox>("cbxJointOwner");
+    auto* print2 = Child<QToolButton>("sbtnJointPrint2");
+    joint2->setText(WindowText("一郎"));
+    emit joint2->editingFinished();
+    EXPECT_TRUE(Child<QComboBox>("cbxJointHonor2")->isEnabled());
+    ASSERT_EQ(owner->count(), 2);
+    owner->setCurrentIndex(1);
+    emit owner->activated(1);
+    EXPECT_TRUE(print2->isChecked());
+    print2->click();  // the person addressed stays printed
+    EXPECT_TRUE(print2->isChecked());
+    Child<QComboBox>("cbxJointHonor2")->setEditText(WindowText("様"));
+
+    joint2->clear();
+    EXPECT_EQ(owner->currentText(), WindowText("本人"));
+    EXPECT_FALSE(print2->isChecked());
+    EXPECT_TRUE(Child<QComboBox>("cbxJointHonor2")->currentText().isEmpty());
+    EXPECT_EQ(editor.Controls().JointOwnerNo, 0);
+    emit joint2->editingFinished();
+    EXPECT_EQ(owner->count(), 1);
+
+    Child<QToolButton>("sbtnJointPrint3")->click();  // no name: stays up
+    EXPECT_FALSE(Child<QToolButton>("sbtnJointPrint3")->isChecked());
+}
+
+TEST_F(EditorAids, MyNumberStatusShowsTheLengthOfAWrongNumber) {
+    auto* number = Child<QLineEdit>("edtMyNumber");
+    number->setText(QStringLiteral("123456789012"));  // wrong check digit
+    EXPECT_EQ(Child<QLabel>("lblMyNumberCount")->text(), WindowText("12桁"));
+    EXPECT_FALSE(Child<QLabel>("lblMyNumberCount")->isHidden());
+    number->setText(QStringLiteral("123456789018"));  // valid
+    EXPECT_TRUE(Child<QLabel>("lblMyNumberCount")->isHidden());
+    EXPECT_FALSE(Child<QLabel>("imgMyNumberStatus")->pixmap().isNull());
+    Child<QLineEdit>("edtJointMyNumber3")->setText(QStringLiteral("1"));
+    EXPECT_EQ(Child<QLabel>("lblJointMyNumberCount3")->text(), WindowText("1桁"));
+}
+
+TEST_F(EditorAids, TenLinksFillTheListAndTheNextEntryCanAddAgain) {
+    for (int i = 0; i < 10; ++i) editor.AddExtLink(QStringLiteral("https://example.jp/%1").arg(i));
+    editor.AddExtLink(QStringLiteral("https://example.jp/extra"));
+    auto* list = Child<QTreeWidget>("lvExtLink");
+    EXPECT_EQ(list->topLevelItemCount(), 10);
+    EXPECT_FALSE(Child<QPushButton>("bbtnAddExtLink")->isEnabled());
+    list->setCurrentItem(list->topLevelItem(3));
+    editor.DeleteExtLinkClick();
+    EXPECT_EQ(list->topLevelItem(3)->text(0), QStringLiteral("4"));
+    EXPECT_EQ(list->topLevelItem(3)->text(1), QStringLiteral("https://example.jp/4"));
+    EXPECT_TRUE(Child<QPushButton>("bbtnAddExtLink")->isEnabled());
+
+    FakeProcessLauncher launcher;
+    list->setCurrentItem(list->topLevelItem(0));
+    editor.OpenExtLinkClick();
+    ASSERT_EQ(launcher.Opened().size(), 1u);
+    EXPECT_EQ(launcher.Opened()[0], "https://example.jp/0");
+
+    // A file that is not a document is not handed to the desktop, and the editor says why.
+    TempDir tmp;
+    const auto jar = tmp.WriteFile("tool.jar", std::string("PK\x03\x04", 4) + "META-INF/MANIFEST.MF");
+    editor.AddExtLink(QString::fromStdString(jar.string()));
+    list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    editor.OpenExtLinkClick();
+    EXPECT_EQ(launcher.Opened().size(), 1u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  "));
+
+    TEntryControls empty = editor.Controls();
+    empty.ExtLinks.clear();
+    editor.ShowControls(empty);
+    EXPECT_TRUE(Child<QPushButton>("bbtnAddExtLink")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("bbtnDelExtLink")->isEnabled());
+}
+
+TEST_F(EditorAids, EnterMovesByTheTableAndSwallowsTheKey) {
+    editor.show();
+    auto* group = Child<QComboBox>("cbxGroup");
+    group->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(group, &enter);
+    EXPECT_EQ(editor.focusWidget(), Child<QLineEdit>("edtCustomCode"));
+    Child<QLineEdit>("edtAdrs1")->setFocus();
+    QApplication::sendEvent(Child<QLineEdit>("edtAdrs1"), &enter);
+    EXPECT_EQ(editor.focusWidget(), Child<QLineEdit>("edtAdrs2"));
+    editor.SetSkipSaveCheck(true);
+    editor.close();
+}
+
+TEST_F(EditorAids, TheItemCopyTakesTheControlsInTheChosenOrder) {
+    Child<QLineEdit>("edtTel")->setText(QStringLiteral("03-1111-2222"));
+    Child<QLineEdit>("nmedtNameKanji")->setText(WindowText("山田"));
+    // Without stored settings every item is copied in table order, with a closing line break.
+    const std::string text = editor.CopyText();
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    const std::string body = text.substr(0, text.size() - 2);
+    for (std::size_t at; (at = body.find(',', from)) != std::string::npos; from = at + 1) fields.push_back(body.substr(from, at - from));
+    fields.push_back(body.substr(from));
+    ASSERT_EQ(fields.size(), 73u);
+    EXPECT_EQ(fields[3], "03-1111-2222");
+    EXPECT_EQ(fields[23], ToCp932(WindowText("山田")));
+    EXPECT_EQ(fields[45], ToCp932(WindowText("指定なし")));
+}
+
+}  // namespace
