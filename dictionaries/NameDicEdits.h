@@ -1,5 +1,5 @@
 // The name dictionary's edits in the name fields of the entry editor: the program calls this once
-// at its start, and MakeNameEdit (search/NameEdit.h) makes them from then on.
+// at its start, and MakeNameEdit (entry/NameEdit.h) makes them from then on.
 //   company name: TNMDEdit (its reading edit is the form's to set as Associate)
 //   name: TTntNMDEdit for the written name, TTntNMDEdit with itKana for its reading
 //   joint names: TTntNMDEdit (given names)

@@ -37,6 +37,22 @@
 namespace qv {
 
 namespace {
+
+// The list texts of the controls that the histories learn, with their lists, in the order they
+// learn them: the department, the post, the six honorifics, the keywords 6 to 8.
+std::vector<THistoryText> HistoryTexts(const TEntryControls& c, TDMQuvarn215& dm) {
+    std::vector<THistoryText> out;
+    auto add = [&](const std::unique_ptr<THistoryData>& list, const QString& text) {
+        if (list) out.push_back({list.get(), ToCp932(text)});
+    };
+    add(dm.DptmntHistory, c.Dptmnt);
+    add(dm.PostHistory, c.Post);
+    add(dm.HonorHistory, c.Honor);
+    for (const QString& honor : c.JointHonor) add(dm.HonorHistory, honor);
+    for (std::size_t i = 0; i < 3; ++i) add(dm.KeywordHistory[i], c.Keyword[5 + i]);
+    return out;
+}
+
 table::Table* BookTable();
 
 constexpr const char* kSection = "DATA INQUIRY";

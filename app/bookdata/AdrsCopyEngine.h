@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
 #include "platform/table/DateTime.h"
 
 namespace qv {

@@ -1,5 +1,5 @@
 // The six tables of the address books, the entry record's clearing and the shared item tables.
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
 
 #include "platform/text/SjisLiteral.h"
 #include "platform/text/WidthConvert.h"

@@ -23,21 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/bookdata/DBInfoTables.h"
+
 namespace qv {
-
-// One address book. Texts are CP932.
-struct TAdrsFolderInfo {
-    std::string Name;        // shown name; empty while its deletion is pending, the new name while a rename is
-    std::string Folder;      // the folder under the Adrs folder that holds the book's tables;
-                             // its path is BookFolderPath(adrsPath, Folder)
-    std::uint8_t State = 0;  // kAdrsNormal, kAdrsDeletePending or kAdrsRenamePending
-};
-
-enum : std::uint8_t {
-    kAdrsNormal = 0,
-    kAdrsDeletePending = 1,
-    kAdrsRenamePending = 2,
-};
 
 inline constexpr const char* kAdrsMngFile = "AdrsMng.ini";
 inline constexpr const char* kAdrsOpFile = "AdrsOp.ini";

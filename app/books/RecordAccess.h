@@ -62,13 +62,6 @@ private:
     table::Table* adrs_;
 };
 
-// One row of Sender.DB as the lists offer it.
-struct TSenderItem {
-    std::string Title;  // trimmed, CP932
-    std::int32_t RecNo = 0;
-    bool operator==(const TSenderItem&) const = default;
-};
-
 // Every sender in primary order, through the data module's counted open of the sender table;
 // empty when it cannot be opened (the data module has said why).
 std::vector<TSenderItem> LoadSenderList(TDMQuvarn215& dm);

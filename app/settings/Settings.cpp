@@ -7,7 +7,7 @@
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "platform/text/Cp932.h"
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
 #include "app/shared/FieldCipher.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"

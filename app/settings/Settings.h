@@ -56,8 +56,7 @@
 #include <string>
 #include <vector>
 
-#include "app/books/AdrsFolders.h"
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
 
 class QWidget;
 

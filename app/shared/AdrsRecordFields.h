@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
 #include "platform/table/Table.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 
 #include "app/shared/AppSubText.h"
 #include "platform/text/Cp932Wide.h"
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
 #include "platform/table/DateTime.h"
 #include "app/shared/FieldCipher.h"
 #include "platform/IniFile.h"

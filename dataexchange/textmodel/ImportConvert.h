@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "dictionaries/records/ConAdrsResult.h"
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
+#include "app/bookdata/HisInfo.h"
 #include "dataexchange/textmodel/ImportAssignment.h"
 #include "dataexchange/textmodel/ImportSource.h"
-#include "app/books/RecordAccess.h"
 
 namespace qv {
 

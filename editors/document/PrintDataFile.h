@@ -18,7 +18,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "editors/EditorWindow.h"
+#include "editors/document/PrintDataIO.h"
 #include "editors/document/PrintDocument.h"
 #include "printdialogs/core/PrtData.h"
 

@@ -294,19 +294,6 @@ bool LearnHistory(THistoryData& list, const std::string& text, TDateTime stamp) 
     return true;
 }
 
-std::vector<THistoryText> HistoryTexts(const TEntryControls& c, TDMQuvarn215& dm) {
-    std::vector<THistoryText> out;
-    auto add = [&](const std::unique_ptr<THistoryData>& list, const QString& text) {
-        if (list) out.push_back({list.get(), ToCp932(text)});
-    };
-    add(dm.DptmntHistory, c.Dptmnt);
-    add(dm.PostHistory, c.Post);
-    add(dm.HonorHistory, c.Honor);
-    for (const QString& honor : c.JointHonor) add(dm.HonorHistory, honor);
-    for (std::size_t i = 0; i < 3; ++i) add(dm.KeywordHistory[i], c.Keyword[5 + i]);
-    return out;
-}
-
 std::vector<THistoryData*> UpdateHistories(const std::vector<THistoryText>& texts, TDateTime stamp) {
     std::vector<THistoryData*> changed;
     for (const THistoryText& t : texts) {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "app/shared/AdrsRecordFields.h"  // PutAdrsFields and TAdrsFieldWriter, which the writers of entries use
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
+#include "app/bookdata/HisInfo.h"
 #include "entry/saving/EntryControls.h"
 
 class QWidget;
@@ -79,13 +80,11 @@ bool DeleteEntryRow(table::Table& adrs, std::int32_t recNo);
 // saves the list. False when there was nothing to do: an empty text, or the text already first.
 bool LearnHistory(THistoryData& list, const std::string& text, TDateTime stamp);
 
-// The list texts of the controls that the histories learn, with their lists, in the order they
-// learn them: the department, the post, the six honorifics, the keywords 6 to 8.
+// A text a history list learns, with its list.
 struct THistoryText {
     THistoryData* List;
     std::string Text;  // CP932
 };
-std::vector<THistoryText> HistoryTexts(const TEntryControls& c, TDMQuvarn215& dm);
 
 // Learns each text; the lists that changed, each once.
 std::vector<THistoryData*> UpdateHistories(const std::vector<THistoryText>& texts, TDateTime stamp);

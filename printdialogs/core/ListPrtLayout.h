@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/books/DBInfo.h"
+#include "app/bookdata/DBInfoTables.h"
 #include "platform/draw/DrawTypes.h"
 
 namespace qv {

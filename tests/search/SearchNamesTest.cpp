@@ -25,7 +25,7 @@ namespace {
 using namespace qv;
 using text::Sjis;
 
-std::unique_ptr<table::Table> NewTable(const TempDir& tmp, const char* name, const table::TableDef& def) {
+std::unique_ptr<table::Table> NewNamesTable(const TempDir& tmp, const char* name, const table::TableDef& def) {
     const auto file = tmp.path() / name;
     table::Table::Create(file, def, kBuiltInTablePassword);
     auto t = std::make_unique<table::Table>(file);
@@ -52,7 +52,7 @@ std::vector<std::string> Kanjis(const std::vector<TNameRow>& rows) {
 
 class NameList : public ::testing::Test {
 protected:
-    NameList() : category(NewTable(tmp, "Category.DB", CategoryTableDef())) {
+    NameList() : category(NewNamesTable(tmp, "Category.DB", CategoryTableDef())) {
         AddName(*category, 0, Sjis("ｱｲｽ"), "ice", false, 5);
         AddName(*category, 1, Sjis("ｶﾞｯｺｳ"), "school", true);
         AddName(*category, 2, Sjis("ｱﾒ"), "rain", true, 9);
@@ -172,9 +172,9 @@ TEST_F(NameList, TheDialogRegistersAndSelectsTheNewName) {
 class TargetLists : public ::testing::Test {
 protected:
     TargetLists()
-        : target(NewTable(tmp, "Target.DB", TargetTableDef())),
-          exception(NewTable(tmp, "Exception.DB", ExceptionTableDef())),
-          original(NewTable(tmp, "Original.DB", OriginalTableDef())) {
+        : target(NewNamesTable(tmp, "Target.DB", TargetTableDef())),
+          exception(NewNamesTable(tmp, "Exception.DB", ExceptionTableDef())),
+          original(NewNamesTable(tmp, "Original.DB", OriginalTableDef())) {
         int recNo = 0;
         const auto add = [&](table::Table& t, const char* category, const char* name, bool show, int flag = -1) {
             t.Append();
@@ -325,7 +325,7 @@ TEST(ShippedSearchNames, LoadAsTheDialogsReadThem) {
     EXPECT_TRUE(LoadNameKind(category, kNameKindHistory).empty());
 
     TempDir tmp;
-    auto original = NewTable(tmp, "Original.DB", OriginalTableDef());
+    auto original = NewNamesTable(tmp, "Original.DB", OriginalTableDef());
     const TTargetLists l = LoadTargetLists(target, exception, *original, Sjis("病院"));
     EXPECT_EQ(l.Targets.size(), 2u);
     EXPECT_EQ(l.TargetCandidates.size(), 2u);

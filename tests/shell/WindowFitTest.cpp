@@ -321,7 +321,7 @@ std::set<std::string> WindowClassesInSources() {
     const std::regex declaration(R"(class\s+(\w+)\s*(?:final\s*)?:\s*([^{;]+)\{)");
     const std::regex base(R"(public\s+(?:\w+::)*(\w+))");
     std::map<std::string, std::vector<std::string>> bases;
-    for (const char* folder : {"app", "dictionaries", "search", "maplinks", "printmodel", "printdialogs", "editors",
+    for (const char* folder : {"app", "dictionaries", "entry", "search", "maplinks", "printmodel", "printdialogs", "editors",
                                "dataexchange", "searchlib", "platform"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / folder)) {
             const auto ext = entry.path().extension();

@@ -1,4 +1,4 @@
-#include "platform/printer/PaperTable.h"
+#include "tools/paperformats/PaperFormatTable.h"
 
 #include <cstring>
 #include <stdexcept>
