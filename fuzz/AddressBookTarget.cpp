@@ -68,6 +68,9 @@ Key CurrentKey(const Table& t) {
     return key;
 }
 
+// Every row in the order of every index, as the list's sorts read them; the cursor through the
+// primary order field by field, as the entry windows read an entry; a key search and a range on
+// every index, as the list's jump and the narrowing down do.
 void Walk(Table& t) {
     const auto& def = t.Definition();
     std::vector<int> all;
@@ -78,6 +81,11 @@ void Walk(Table& t) {
         if (type == FieldType::Integer || type == FieldType::AutoInc || type == FieldType::Boolean) integers.push_back(f);
     }
     Try([&] { t.ReadIntegers(integers, [](const std::int32_t*) {}); });
+    Try([&] { t.ReadColumnsFrom(all, 0, [](const Table::ColumnRow&) { return true; }); });
+    Try([&] {
+        t.SetIndexName("");
+        for (t.First(); !t.Eof(); t.Next()) ReadFields(t);
+    });
     for (const auto& index : def.indexes) {
         Try([&] {
             t.ReadColumns(all, index.name, [&](const Table::ColumnRow& row) {
@@ -87,13 +95,13 @@ void Walk(Table& t) {
         });
         Try([&] {
             t.SetIndexName(index.name);
-            for (t.First(); !t.Eof(); t.Next()) ReadFields(t);
             t.Last();
             const Key last = CurrentKey(t);
             t.Prior();
-            (void)t.RecordNumber();
             t.First();
             const Key first = CurrentKey(t);
+            t.Next();
+            (void)t.RecordNumber();
             (void)t.FindKey(first);
             t.FindNearest(last);
             t.SetRange(first, last);
@@ -101,7 +109,6 @@ void Walk(Table& t) {
             t.CancelRange();
         });
     }
-    Try([&] { t.ReadColumnsFrom(all, 0, [](const Table::ColumnRow&) { return true; }); });
     Try([&] { t.SetIndexName(""); });
 }
 
@@ -190,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
 
     Write(book, recNos);
-    Walk(book);
+    (void)RecNos(book);  // what the list reads again after a change
     book.Close();
     return 0;
 }
