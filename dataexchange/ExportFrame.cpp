@@ -53,7 +53,6 @@ TDataSelectPanel::TDataSelectPanel(std::unique_ptr<IAdrsCopyRows> rows, const ch
     lblRangeBegin->setObjectName("lblRangeBegin");
     lblRangeEnd = new QLabel(U("件目"), this);
     lblRangeEnd->setObjectName("lblRangeEnd");
-    // edit = edit: clang 14 refuses to capture a structured binding.
     for (auto [edit, name] : {std::pair{edtRangeBegin, "edtRangeBegin"}, {edtRangeEnd, "edtRangeEnd"}}) {
         edit->setObjectName(name);
         edit->setMaxLength(6);
@@ -61,7 +60,7 @@ TDataSelectPanel::TDataSelectPanel(std::unique_ptr<IAdrsCopyRows> rows, const ch
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
         edit->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferLatin);
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit] { RangeEdited(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { RangeEdited(edit); });
     }
     connect(beginUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, 1); });
     connect(beginDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, -1); });

@@ -115,8 +115,6 @@ void TAddressCopy::BuildControls() {
     lblRangeBegin->setObjectName(QStringLiteral("lblRangeBegin"));
     lblRangeEnd = new QLabel(U("件目"), dataBox);
     lblRangeEnd->setObjectName(QStringLiteral("lblRangeEnd"));
-    // The lambdas below capture a copy of each binding by a name of its own (edit = edit): clang 14
-    // refuses to capture a structured binding.
     for (auto [edit, name] : {std::pair{edtRangeBegin, "edtRangeBegin"}, {edtRangeEnd, "edtRangeEnd"}}) {
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(6);
@@ -124,7 +122,7 @@ void TAddressCopy::BuildControls() {
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
         SetImeMode(edit, kImeClose);
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit] { RangeEdited(edit); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { RangeEdited(edit); });
     }
     connect(beginUp, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, 1); });
     connect(beginDown, &QToolButton::clicked, this, [this] { StepRange(edtRangeBegin, -1); });
@@ -165,6 +163,7 @@ void TAddressCopy::BuildControls() {
     chkFax = new QCheckBox(U("FAX番号"), numberBox);
     chkPortable1 = new QCheckBox(U("携帯番号１"), numberBox);
     chkPortable2 = new QCheckBox(U("携帯番号２"), numberBox);
+    // box = box: clang 14 refuses to capture a structured binding.
     for (auto [box, name] : {std::pair{chkTel, "chkTel"}, {chkFax, "chkFax"}, {chkPortable1, "chkPortable1"},
                              {chkPortable2, "chkPortable2"}}) {
         box->setObjectName(QString::fromLatin1(name));
