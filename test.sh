@@ -11,8 +11,22 @@ cmake --build build -j "$jobs"
 
 # The search library, its writer and their tests once more under AddressSanitizer and UBSan, with
 # the fuzz targets' replays (fuzz/README.md): they read files that may be damaged, and must never
-# read past a buffer.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
+# read past a buffer. Built with clang and libFuzzer's coverage, this is also the tree one fuzzes in,
+# and every fuzz_<name> program is built with it, so that none stops building unseen; without a
+# clang that links libFuzzer, the same tree with the default compiler, replays only.
+fuzz=OFF
+if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+   clang++ -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - 2>/dev/null; then
+  fuzz=ON
+fi
+if [ "$fuzz" = ON ]; then
+  asan_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+else
+  asan_options=(-DCMAKE_BUILD_TYPE=Debug)
+fi
+# A tree made the other way is made afresh: CMake keeps the compiler a folder was first made with.
+grep -qs "^QV_FUZZ:BOOL=$fuzz\$" build-asan/CMakeCache.txt || rm -rf build-asan
+cmake -S . -B build-asan -G Ninja -DQV_SANITIZE=ON -DQV_FUZZ=$fuzz "${asan_options[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 
 # The search library and its tests once more under ThreadSanitizer: its area scans run on several

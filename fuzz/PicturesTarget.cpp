@@ -40,13 +40,13 @@ void UsePicture(const qv::TGraphic& graphic, int dpi) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::fuzz::StartQt();
     const std::string_view bytes = qv::fuzz::Bytes(data, size);
-    for (const char* name : {"picture.bmp", "picture.jpg"}) {
-        int dpi = 96;
-        try {
-            if (auto graphic = qv::LoadPictureFile(qv::fuzz::PutFile(name, bytes), dpi)) UsePicture(*graphic, dpi);
-        } catch (const std::runtime_error&) {
-            // a file that cannot be opened: the callers say so
-        }
+    // Among the picture extensions the bytes decide, so one name stands for them all: a picture at
+    // the size limit costs seconds under the sanitizers, and decoding it twice doubled that.
+    int dpi = 96;
+    try {
+        if (auto graphic = qv::LoadPictureFile(qv::fuzz::PutFile("picture.jpg", bytes), dpi)) UsePicture(*graphic, dpi);
+    } catch (const std::runtime_error&) {
+        // a file that cannot be opened: the callers say so
     }
     (void)qv::emf::ReadEmf(bytes);
     return 0;

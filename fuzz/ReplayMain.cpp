@@ -7,6 +7,11 @@
 // --seeds empties FOLDER, writes the seeds into it and replays them first. Exit status 0 when every
 // input ran; a fault ends the program with the sanitizer's report, an input that runs longer than the
 // limit (10 s unless given) with the name of that input.
+//
+// The limit counts the processor time of the input, not the clock: ctest runs many programs at once,
+// and on a loaded machine a picture that decodes in a few seconds of processor time takes several
+// times that on the clock. An input that waits without computing is caught by the clock, at
+// kWaitFactor times the limit.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "fuzz/FuzzTarget.h"
@@ -29,6 +35,7 @@ extern "C" const char* __asan_default_options() { return "max_allocation_size_mb
 namespace {
 
 char gCurrent[4096];
+constexpr unsigned kWaitFactor = 6;
 
 void TooLong(int) {
     const char head[] = "replay: an input ran past the time limit: ";
@@ -38,13 +45,21 @@ void TooLong(int) {
     ::_exit(3);
 }
 
+// Starts the limits of one input (seconds of processor time, and the clock's), or stops them (0).
+void Arm(unsigned seconds) {
+    itimerval processor{};
+    processor.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_PROF, &processor, nullptr);
+    ::alarm(seconds * kWaitFactor);
+}
+
 void Replay(const fs::path& file, unsigned timeout) {
     std::snprintf(gCurrent, sizeof gCurrent, "%s", file.c_str());
     std::fprintf(stderr, "replay: %s\n", gCurrent);
     const std::string bytes = qv::fuzz::FileBytes(file);
-    ::alarm(timeout);
+    Arm(timeout);
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    ::alarm(0);
+    Arm(0);
 }
 
 // The files of a folder in name order (so that runs are alike), or the file itself.
@@ -64,6 +79,7 @@ std::vector<fs::path> FilesOf(const fs::path& path) {
 
 int main(int argc, char** argv) {
     std::signal(SIGALRM, TooLong);
+    std::signal(SIGPROF, TooLong);
     unsigned timeout = 10;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache mold python3
+  cmake ninja-build g++ clang libclang-rt-dev pkg-config ccache mold python3
   qt6-base-dev libgl-dev qt6-pdf-dev qt6-svg-dev qt6-translations-l10n
   libsqlite3-dev libssl-dev libqrencode-dev zbar-tools libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -126,9 +126,9 @@ void TBookCopy::LoadBase() {
     // Every entry's RecNo and group, which the engine takes from the group index, a few hundred
     // pages (the rows themselves are the whole file, and reading them all would make the open
     // several times slower), in its own order: the slots put them in RecNo order.
-    RecNoSlots slots;
-    t.ReadIntegers({t.FieldNo("RecNo"), t.FieldNo("Group")}, [&](const std::int32_t* entry) { slots.Put(entry[0], entry[1]); });
-    slots.TakeOut(recNo_, group_);
+    RecNoSlots byRecNo;
+    t.ReadIntegers({t.FieldNo("RecNo"), t.FieldNo("Group")}, [&](const std::int32_t* entry) { byRecNo.Put(entry[0], entry[1]); });
+    byRecNo.TakeOut(recNo_, group_);
 }
 
 bool TBookCopy::ReadRows(std::size_t rows) {

@@ -109,11 +109,12 @@ void TAddressCopy::BuildControls() {
     chkFax = new QCheckBox(U("FAX番号"), numberBox);
     chkPortable1 = new QCheckBox(U("携帯番号１"), numberBox);
     chkPortable2 = new QCheckBox(U("携帯番号２"), numberBox);
+    // box = box: clang 14 refuses to capture a structured binding.
     for (auto [box, name] : {std::pair{chkTel, "chkTel"}, {chkFax, "chkFax"}, {chkPortable1, "chkPortable1"},
                              {chkPortable2, "chkPortable2"}}) {
         box->setObjectName(QString::fromLatin1(name));
         kinds->addWidget(box);
-        connect(box, &QCheckBox::toggled, this, [this, box] {
+        connect(box, &QCheckBox::toggled, this, [this, box = box] {
             MarkChecked(*box);
             NumberKindsChanged();
         });

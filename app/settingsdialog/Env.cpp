@@ -186,10 +186,11 @@ TEnvironment::TEnvironment(QWidget* parent) : QDialog(parent) {
         {chkConfirmation, G().gConfirmation}, {chkOutOfTarget, G().gOutOfTarget}, {chkSameNum, G().gSameNum},
         {chkBGPaint, G().gBGPaint},       {chkUpdateCheck, G().gUpdateCheck},
     };
+    // box = box: clang 14 refuses to capture a structured binding.
     for (const auto& [box, checked] : boxes) {
         box->setChecked(checked);
         PaintCheckCaption(box);
-        connect(box, &QCheckBox::toggled, this, [box] { PaintCheckCaption(box); });
+        connect(box, &QCheckBox::toggled, this, [box = box] { PaintCheckCaption(box); });
         box->installEventFilter(this);
     }
     connect(chkChangeData, &QCheckBox::clicked, this, &TEnvironment::UpdateSaveEnabling);

@@ -184,6 +184,7 @@ TRecordChoiceControls MakeRecordChoice(QGroupBox* box, const QString& countCapti
     c.lblRangeBegin->setObjectName(QStringLiteral("lblRangeBegin"));
     c.lblRangeEnd = new QLabel(U("件目"), box);
     c.lblRangeEnd->setObjectName(QStringLiteral("lblRangeEnd"));
+    // edit = edit, what = what: clang 14 refuses to capture a structured binding.
     for (auto [edit, name] : {std::pair{c.edtRangeBegin, "edtRangeBegin"}, {c.edtRangeEnd, "edtRangeEnd"}}) {
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(6);
@@ -191,14 +192,14 @@ TRecordChoiceControls MakeRecordChoice(QGroupBox* box, const QString& countCapti
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
         SetImeMode(edit, kImeClose);
         edit->installEventFilter(h.owner);
-        QObject::connect(edit, &QLineEdit::editingFinished, h.owner, [edited = h.edited, edit] { edited(edit); });
+        QObject::connect(edit, &QLineEdit::editingFinished, h.owner, [edited = h.edited, edit = edit] { edited(edit); });
     }
     const std::pair<QToolButton*, std::pair<QLineEdit*, int>> steps[] = {
         {beginUp, {c.edtRangeBegin, 1}}, {beginDown, {c.edtRangeBegin, -1}},
         {endUp, {c.edtRangeEnd, 1}},     {endDown, {c.edtRangeEnd, -1}},
     };
     for (const auto& [button, what] : steps)
-        QObject::connect(button, &QToolButton::clicked, h.owner, [step = h.step, what] { step(what.first, what.second); });
+        QObject::connect(button, &QToolButton::clicked, h.owner, [step = h.step, what = what] { step(what.first, what.second); });
     auto* rangeRow = new QHBoxLayout;
     rangeRow->addSpacing(20);
     for (QWidget* w : std::initializer_list<QWidget*>{c.edtRangeBegin, c.udRangeBegin, c.lblRangeBegin, c.edtRangeEnd,

@@ -300,7 +300,7 @@ TEST_F(Book, CellTexts) {
 TEST_F(Book, PostalCodesOfOtherLengthsStayAsTheyAre) {
     for (const auto& [stored, shown] : std::vector<std::pair<const char*, const char*>>{
              {"12345", "123-45"}, {"123456", "123456"}, {"123", "123"}, {"", ""}}) {
-        Add([&](table::Table& t) { t.SetString("Pos", stored); });
+        Add([stored = stored](table::Table& t) { t.SetString("Pos", stored); });  // clang 14 cannot capture a binding
         EXPECT_EQ(*CellText(adrs_, 9, 0), W(shown)) << stored;
     }
 }
