@@ -153,7 +153,8 @@ TEST_F(Ostrak, ARestartWaitsForTheProgramToEndAndStartsItAgain) {
     EXPECT_EQ(ostrak.exitCode(), 0);
     EXPECT_EQ(ReadFileBytes(prog / "data.bin"), "new");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(data / "restarted") && std::chrono::steady_clock::now() < until)
+    // The shell makes the file before it writes the line: wait for the line, not the file.
+    while (ReadFileBytes(data / "restarted") != "again\n" && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadFileBytes(data / "restarted"), "again\n");
     if (oldAppData.isNull()) qunsetenv("QUVARN_APPDATA");
