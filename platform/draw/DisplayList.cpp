@@ -1,5 +1,8 @@
 #include "platform/draw/DisplayList.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
@@ -83,6 +86,21 @@ char32_t FirstCodePoint(const std::u16string& s) {
     return s.empty() ? 0 : CodePointAt(s, 0, len);
 }
 
+// Qt draws a glyph up to 64 x 64 pixels in area from a FreeType bitmap and larger ones as outlines.
+// A glyph squashed one way (a face a pixel or two wide, a picture stretched along one side only)
+// is small in area and may still be hundreds of pixels long; FreeType gives up on rows that
+// crowded and Qt then copies from the bitmap that was never made. Such a glyph is filled as an
+// outline here, as Qt fills the large ones; any other glyph is Qt's to draw.
+bool LongThinGlyph(const QTransform& device, double em) {
+    constexpr double kCachedArea = 64.0 * 64.0, kLongestBitmap = 256;
+    const double sum = device.m11() * device.m11() + device.m12() * device.m12() + device.m21() * device.m21() +
+                       device.m22() * device.m22();
+    const double det = std::abs(device.m11() * device.m22() - device.m12() * device.m21());
+    // The most the transform stretches a unit length: its largest singular value.
+    const double longest = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+    return em * em * det <= kCachedArea && em * longest > kLongestBitmap;
+}
+
 // Consecutive characters of one face drawn with one turn and scale go out as one glyph run.
 class GlyphBatch {
 public:
@@ -110,13 +128,24 @@ public:
         run.setStrikeOut(strikeOut_);
         p_.save();
         p_.setTransform(turn_, true);
-        p_.drawGlyphRun(QPointF(0, 0), run);
+        if (LongThinGlyph(p_.combinedTransform(), raw_.pixelSize())) FillOutlines();
+        else p_.drawGlyphRun(QPointF(0, 0), run);
         p_.restore();
         glyphs_.clear();
         positions_.clear();
     }
 
 private:
+    // Antialiased as Qt fills the outlines of large glyphs; the run's underline and strike-out are
+    // left out.
+    void FillOutlines() {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (qsizetype i = 0; i < glyphs_.size(); ++i) path.addPath(raw_.pathForGlyph(glyphs_[i]).translated(positions_[i]));
+        p_.setRenderHint(QPainter::Antialiasing, p_.testRenderHint(QPainter::TextAntialiasing));
+        p_.fillPath(path, p_.pen().color());
+    }
+
     QPainter& p_;
     QRawFont raw_;
     QTransform turn_;

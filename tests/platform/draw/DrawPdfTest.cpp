@@ -75,6 +75,40 @@ TEST(IpaFonts, TextTallerThanAnyFaceDrawsNothing) {
     }
 }
 
+// A glyph squashed one way (a face a pixel wide, a picture shrunk along one side only) is small in
+// area yet hundreds of pixels long: FreeType cannot make a bitmap of it, and Qt then read a bitmap
+// that was never made. It is drawn as a line of ink across its length.
+TEST(IpaFonts, GlyphSquashedOneWayIsDrawnAcrossItsLength) {
+    RequireIpaFonts();
+    struct Case {
+        const char* face;
+        int width;       // of the font; 0: the face's own
+        double squash;   // of the picture, vertically
+    };
+    const Case cases[] = {{"@ＭＳ 明朝", 1, 1}, {"@ＭＳ ゴシック", 2, 1}, {"ＭＳ 明朝", 0, 1.0 / 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.width));
+        DisplayList list(QSize(1200, int(200 / c.squash)));
+        TCanvas canvas(list, QtMetrics(), {600, 600});
+        AppFont font = Face(c.face, -952);
+        font.width = c.width;
+        if (c.face[0] == '@') MakeVerticalFont(font);
+        canvas.SetFont(font);
+        canvas.SetBkMode(TRANSPARENT);
+        canvas.TextOut(c.face[0] == '@' ? 1100 : 100, int(50 / c.squash), u"東");
+        QImage image(1200, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(1, c.squash);
+        list.Play(painter, QPoint(0, 0));
+        painter.end();
+        const auto ink = InkBox(image.convertToFormat(QImage::Format_Grayscale8), image.rect());
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_GT(ink->width(), 600);
+        EXPECT_LT(ink->height(), 10);
+    }
+}
+
 // A postcard's address side at 600 dpi (100 x 148 mm): postal code, a vertical address with a
 // short number upright, the name, and a line turned by 180 degrees.
 DisplayList Postcard() {
