@@ -25,8 +25,13 @@ TableError EngineError(sqlite3* db, const std::string& subject, std::string deta
 // Runs statements that return no rows; throws EngineError naming subject on failure.
 void Exec(sqlite3* db, const std::string& statements, const std::string& subject);
 
-// The engine's full integrity check of db's main file (its pages, every row against every index):
-// empty when it finds nothing, else its first findings. A check that cannot run is a finding too.
+// Registers the row-sum aggregate that IntegrityFindings needs; false when the engine refused.
+bool RegisterRowSum(sqlite3* db);
+
+// The check of db's main file: the engine's check of its pages and records, then every index
+// against its table's rows (same count, same values with the same rowids). Empty when it finds
+// nothing, else its first findings. A check that cannot run is a finding too. The connection needs
+// the collations and RegisterRowSum.
 std::string IntegrityFindings(sqlite3* db);
 
 // One prepared statement, finalised when it goes.

@@ -97,7 +97,7 @@ void Table::CopyTo(const std::filesystem::path& dest, CopyCheck check) const {
     // The indexes order by the program's collations, which the check needs to walk them.
     std::string findings;
     if (rc == SQLITE_DONE && check == CopyCheck::Whole)
-        findings = RegisterCollations(out) ? sql::IntegrityFindings(out) : std::string("collations");
+        findings = RegisterCollations(out) && sql::RegisterRowSum(out) ? sql::IntegrityFindings(out) : std::string("functions");
     if (sqlite3_close(out) != SQLITE_OK) rc = SQLITE_ERROR;
     if (rc != SQLITE_DONE) fail(detail.empty() ? "backup" : detail);
     if (!findings.empty()) fail(findings, TableErrorCode::Damaged);

@@ -288,11 +288,12 @@ public:
     // a private temporary file beside dest (mode 0600), which is synced and then renamed over dest,
     // so dest is either the old file or the whole copy. A "-journal" is never copied. Throws
     // TableError(Io) naming dest when the copy fails; dest is then left as it was. With
-    // CopyCheck::Whole the engine's integrity check runs over the copy before it is renamed (a
+    // CopyCheck::Whole the copy is checked (IntegrityFindings) before it is renamed (a
     // page copy carries a damaged table's damage along): a finding throws TableError(Damaged)
     // naming this table, with the findings as its detail, and dest stays as it was.
     void CopyTo(const std::filesystem::path& dest, CopyCheck check = CopyCheck::None) const;
-    // The engine's integrity check of the open table's file: empty when whole, else its findings.
+    // The check of the open table's file, its pages and every index against the rows: empty when
+    // whole, else its findings.
     std::string IntegrityFindings() const;
 
     // Builds every secondary index from the rows (needs an exclusive open, outside a transaction

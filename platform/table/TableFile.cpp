@@ -128,7 +128,7 @@ std::string JoinFields(const std::vector<std::string>& fields) {
 // Settings of every connection: the collations, defensive mode, no triggers or views, an untrusted
 // schema, a bounded wait for other writers, and the rollback journal.
 void Configure(sqlite3* db, const std::string& subject) {
-    if (!RegisterCollations(db)) throw TableError(TableErrorCode::Io, subject, sqlite3_errmsg(db));
+    if (!RegisterCollations(db) || !sql::RegisterRowSum(db)) throw TableError(TableErrorCode::Io, subject, sqlite3_errmsg(db));
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);

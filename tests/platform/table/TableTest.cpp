@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -20,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/Collation.h"
 #include "platform/text/Cp932.h"
 #include "platform/table/DateTime.h"
+#include "platform/testing/FileBytes.h"
 #include "platform/testing/NamedPipeInPlace.h"
 
 namespace fs = std::filesystem;
@@ -1250,6 +1253,190 @@ TEST_F(TableTest, RowPagesTheEngineFindsCorruptAreDamage) {
     // The engine's own reading of the rows' integers meets the same pages (no index holds Count).
     EXPECT_EQ(CodeOf([&] { table_.ReadIntegers({table_.FieldNo("RecNo"), table_.FieldNo("Count")}, [](const std::int32_t*) {}); }),
               TableErrorCode::Damaged);
+}
+
+// --- the check of a copy ------------------------------------------------------------------------
+
+// A raw connection on a closed table file, with the collations its indexes need.
+struct RawFile {
+    sqlite3* db = nullptr;
+    explicit RawFile(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_TRUE(RegisterCollations(db));
+    }
+    ~RawFile() { sqlite3_close_v2(db); }
+    void Exec(const std::string& sql) const { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    // The engine's full check looks every row up in every index; its quick check does not.
+    bool WholeToTheEngine(const char* check = "PRAGMA integrity_check") const {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, check, -1, &s, nullptr);
+        const bool ok = sqlite3_step(s) == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
+        sqlite3_finalize(s);
+        return ok;
+    }
+};
+
+// Runs change on the rows while the index Names.Code is kept out of the engine's sight (made a
+// partial index of no rows), then gives the index its own definition back: the index no longer
+// holds what the rows hold, and every page is well formed.
+void ChangeRowsBehindTheCodeIndex(const fs::path& file, const std::string& change) {
+    const std::string index = "'Names.Code'";
+    {
+        RawFile f(file);
+        f.Exec("PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = sql || ' WHERE 0' WHERE name = " + index + ";");
+    }
+    {
+        RawFile f(file);
+        f.Exec(change);
+        f.Exec("PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = substr(sql, 1, length(sql) - 8) WHERE name = " + index + ";");
+    }
+}
+
+// Changes the first byte of text in the file where it stands on a page of the kind wanted (an
+// index's leaf page, or a leaf page of rows): the record keeps its form, only its value changes.
+void ChangeTextOnPage(const fs::path& file, const std::string& text, bool onIndexPage) {
+    std::string bytes = qv::ReadFileBytes(file);
+    ASSERT_GT(bytes.size(), 100u);
+    const std::size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17])) * (bytes[17] == 1 && bytes[16] == 0 ? 65536 : 1);
+    const char wanted = onIndexPage ? 0x0A : 0x0D;
+    for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
+        const std::size_t page = at / pageSize * pageSize;
+        if (bytes[page == 0 ? 100 : page] != wanted) continue;
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(at));
+        f.put('X');
+        return;
+    }
+    FAIL() << text << " is on no page of that kind";
+}
+
+// Whether a checked copy of the file is refused as damaged; the copy's place stays empty then.
+bool CopyRefused(const fs::path& file) {
+    const fs::path dest = file.parent_path() / "copy.DB";
+    try {
+        Table::CopyFile(file, dest, kPassword, Table::CopyCheck::Whole);
+        fs::remove(dest);
+        return false;
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::Damaged) << e.Detail();
+        EXPECT_FALSE(fs::exists(dest));
+        return true;
+    }
+}
+
+TEST_F(TableTest, ACheckedCopyRefusesATableWhoseIndexesAndRowsDisagree) {
+    // Texts of one length, so that each stands once in the rows and once in each index holding it.
+    const auto code = [](int no) { return "code" + std::to_string(1000 + no); };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a whole table", [](const fs::path&) {}, false},
+        {"an index lost a row",
+         [](const fs::path& f) { ChangeRowsBehindTheCodeIndex(f, "INSERT INTO Names(RecNo, Name, Code) VALUES(9999, 'n', 'c');"); },
+         true},
+        {"an index holds the entry of a row that is gone",
+         [](const fs::path& f) { ChangeRowsBehindTheCodeIndex(f, "DELETE FROM Names WHERE RecNo = 150;"); }, true},
+        {"an index entry holds another value than its row", [&](const fs::path& f) { ChangeTextOnPage(f, code(150), true); }, true},
+        {"a row holds another value than its index entries", [&](const fs::path& f) { ChangeTextOnPage(f, code(150), false); }, true},
+        {"a row's value changed behind its index",
+         [](const fs::path& f) { ChangeRowsBehindTheCodeIndex(f, "UPDATE Names SET Code = 'other' WHERE RecNo = 150;"); }, true},
+        {"a page of rows damaged in its header",
+         [](const fs::path& f) {
+             std::string bytes = qv::ReadFileBytes(f);
+             const std::size_t page = bytes.find("note1150") / 4096 * 4096;
+             std::fstream out(f, std::ios::in | std::ios::out | std::ios::binary);
+             out.seekp(static_cast<std::streamoff>(page + 3));
+             out.write(std::string(200, '\x5a').data(), 200);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(File());
+        CreateWith({});
+        {
+            Transaction tx(table_);
+            for (int no = 1; no <= 400; ++no) {
+                table_.Append();
+                table_.SetInteger("RecNo", no);
+                table_.SetString("Name", "name" + std::to_string(1000 + no));
+                table_.SetString("Code", code(no));
+                // Whole and fractional dates, and none: the index and the rows keep them alike.
+                if (no % 3) table_.SetDateTime("Used", 45000 + no * (no % 2 ? 0.25 : 1));
+                table_.SetInteger("Count", no * 7);
+                table_.SetString("Note", "note" + std::to_string(1000 + no) + std::string(200, 'n'));
+                table_.Post();
+            }
+            tx.Commit();
+        }
+        table_.Close();
+        ASSERT_EQ(qv::ReadFileBytes(File()).substr(16, 2), std::string("\x10\x00", 2)) << "pages of 4096 bytes";
+        c.damage(File());
+        EXPECT_EQ(RawFile(File()).WholeToTheEngine(), !c.refused) << "the damage is not as the case says";
+        EXPECT_EQ(CopyRefused(File()), c.refused);
+        if (!c.refused) {
+            table_.Open(kPassword);
+            EXPECT_EQ(table_.IntegrityFindings(), "");
+            table_.Close();
+        }
+    }
+}
+
+TEST_F(TableTest, ACheckedCopyRefusesEveryChangeOfItsBytesThatTheEngineFullCheckFinds) {
+    // 200 bytes changed at places all over a table file, in several ways: every change that the
+    // engine's full check finds (the pages, and every row looked up in every index) is refused.
+    CreateWith({});
+    {
+        Transaction tx(table_);
+        for (int no = 1; no <= 1500; ++no) {
+            table_.Append();
+            table_.SetInteger("RecNo", no);
+            table_.SetString("Name", "n" + std::to_string(no * 7919 % 1500));
+            table_.SetString("Code", std::to_string(no % 97));
+            if (no % 4) table_.SetDateTime("Used", 40000 + no % 300);
+            table_.SetString("Note", std::string(static_cast<std::size_t>(no % 50), 'm'));
+            table_.Post();
+        }
+        tx.Commit();
+    }
+    table_.Close();
+    const std::string good = qv::ReadFileBytes(File());
+    std::mt19937 random(112);
+    struct Way {
+        const char* name;
+        std::size_t length;
+        std::function<char(std::size_t, char)> byte;  // the new byte at position k, from the old one
+    };
+    const std::vector<Way> ways = {
+        {"200 Z", 200, [](std::size_t, char) { return 'Z'; }},
+        {"200 zeros", 200, [](std::size_t, char) { return '\0'; }},
+        {"200 random", 200, [&](std::size_t, char) { return static_cast<char>(random()); }},
+        {"200 digits", 200, [](std::size_t k, char) { return static_cast<char>('0' + k % 10); }},
+        {"200 with one bit flipped", 200, [](std::size_t, char old) { return static_cast<char>(old ^ 0x04); }},
+        {"2 Z", 2, [](std::size_t, char) { return 'Z'; }},
+        {"1 with one bit flipped", 1, [](std::size_t, char old) { return static_cast<char>(old ^ 0x01); }},
+    };
+    int foundByTheEngine = 0, foundOnlyByLookingRowsUp = 0;
+    for (const Way& way : ways) {
+        for (int place = 1; place < 60; ++place) {
+            const std::size_t at = good.size() * static_cast<std::size_t>(place) / 60 + static_cast<std::size_t>(place % 7) * 13;
+            SCOPED_TRACE(std::string(way.name) + " at " + std::to_string(at));
+            std::string bytes = good;
+            for (std::size_t k = 0; k < way.length && at + k < bytes.size(); ++k) bytes[at + k] = way.byte(k, bytes[at + k]);
+            std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+            const RawFile raw(File());
+            if (raw.WholeToTheEngine()) continue;
+            ++foundByTheEngine;
+            foundOnlyByLookingRowsUp += raw.WholeToTheEngine("PRAGMA quick_check");
+            EXPECT_TRUE(CopyRefused(File()));
+        }
+    }
+    // The places reach the pages' structure and the values alike.
+    EXPECT_GT(foundByTheEngine, 100);
+    EXPECT_GT(foundOnlyByLookingRowsUp, 10);
 }
 
 TEST_F(TableTest, CreateRefusesAnExistingFile) {
