@@ -1,5 +1,7 @@
 #include "printmodel/IllustRect.h"
 
+#include <limits>
+
 #include <QTransform>
 
 #include "app/shared/AppSubText.h"
@@ -258,7 +260,8 @@ void TIllustRect::ReadFields(StreamReader& reader) {
     TPictureData data = TPictureData::Read(reader, type);
     const int resolution = reader.Int32("解像度");
     int maskIndex = reader.Int32("マスク番号");
-    if (version < 300 && maskIndex > 0) ++maskIndex;
+    // Files before version 3 count the masks from 0; a number that cannot grow is no mask of ours.
+    if (version < 300 && maskIndex > 0 && maskIndex < std::numeric_limits<int>::max()) ++maskIndex;
     const TRect maskRect = version > 200 ? reader.Rect("マスクの位置") : TDrawRect::GetLayoutRect();
     const TColor transparent = reader.Color("透過色");
     const TFrameSettings frame = TRectFrame::Read(reader);
