@@ -52,8 +52,6 @@ FLOORS = {
     # 8. Sample data, tests, benchmarks and fuzz targets: they may include anything below.
     'tools': 8.0, 'tests': 8.0, 'bench': 8.0, 'fuzz': 8.0, 'cmake': 8.0,
 }
-# Within these, every sub-folder is a floor's room of its own with the same number.
-ROOMS_SHARE = ('outside', 'tools', 'tests', 'bench', 'fuzz', 'cmake')
 
 SOURCE = re.compile(r'\.(h|hpp|cpp|c|inc)$')
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
@@ -69,10 +67,8 @@ def folder_of(path):
 
 
 def floor_key(path):
-    """The folder that counts for a file: its mapped folder, or its own room where rooms share."""
+    """The folder that counts for a file (its longest mapped folder) and that folder's floor."""
     mapped = folder_of(path)
-    if mapped in ROOMS_SHARE:
-        return mapped, FLOORS[mapped]
     return mapped, FLOORS.get(mapped)
 
 
