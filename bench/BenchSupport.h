@@ -27,6 +27,13 @@ inline double CpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Every thread's of the process: for work that hands some of itself to threads of its own.
+inline double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // A private temporary folder, removed with all it holds when the object goes.
 struct Scratch {
     std::filesystem::path path;

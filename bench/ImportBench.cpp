@@ -252,12 +252,12 @@ OurRun ImportOurs(const fs::path& dir, const fs::path& csv) {
     for (qv::THistoryData* h : {&dptmnt, &post, &honor, &kw1, &kw2, &kw3}) h->LoadFromFile();
 
     const auto t = qv::bench::Clock::now();
-    const double cpu = qv::bench::CpuMs();
+    const double cpu = qv::bench::ProcessCpuMs();
     qv::ImportLineReader reader(csv);
     if (qv::LooksLikeUtf8(reader.Bytes())) throw std::runtime_error("the source reads as UTF-8");
     OurRun r;
     r.readMs = qv::bench::Ms(t);
-    r.readCpu = qv::bench::CpuMs() - cpu;
+    r.readCpu = qv::bench::ProcessCpuMs() - cpu;
     std::string header;
     reader.Next(header);
     qv::ImportAssignment assign;
@@ -276,11 +276,11 @@ OurRun ImportOurs(const fs::path& dir, const fs::path& csv) {
     // processor time is a system call: taken once, after the last line.)
     job.onLine = [&](int read) {
         r.linesMs = qv::bench::Ms(t);
-        if (read == static_cast<int>(reader.LineCount()) - 1) r.linesCpu = qv::bench::CpuMs() - cpu;
+        if (read == static_cast<int>(reader.LineCount()) - 1) r.linesCpu = qv::bench::ProcessCpuMs() - cpu;
     };
     const qv::TImportOutcome out = qv::RunImport(reader, adrs, job);
     r.ms = qv::bench::Ms(t);
-    r.cpu = qv::bench::CpuMs() - cpu;
+    r.cpu = qv::bench::ProcessCpuMs() - cpu;
     r.linesCpu -= r.readCpu;
     r.linesMs -= r.readMs;
     r.done = out.status == qv::TImportOutcome::Completed ? out.doneCount : -1;

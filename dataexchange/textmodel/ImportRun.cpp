@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -314,7 +313,7 @@ void Runner::Abandon() {
     } catch (const std::exception&) {
         throw RunAbort{};
     }
-    if (sqlite3_get_autocommit(t_.Handle()) != 0) throw RunAbort{};
+    if (!t_.TransactionHeld()) throw RunAbort{};
 }
 
 TImportOutcome Runner::Run(ImportLineReader& reader) {

@@ -62,6 +62,20 @@ int Compare(std::string_view a, std::string_view b, bool noCase) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     while (same < n && a[same] == b[same]) ++same;
     if (same == a.size() && same == b.size()) return 0;
+    // A text that ends where the other goes on sorts first; two ASCII characters that differ are
+    // their own CP932 bytes (the telephone numbers and postal codes of an index, most of the time).
+    if (same == a.size()) return -1;
+    if (same == b.size()) return 1;
+    {
+        unsigned x = static_cast<unsigned char>(a[same]), y = static_cast<unsigned char>(b[same]);
+        if (x < 0x80 && y < 0x80) {
+            if (noCase) {
+                if (x >= 'a' && x <= 'z') x -= 32;
+                if (y >= 'a' && y <= 'z') y -= 32;
+            }
+            if (x != y) return x < y ? -1 : 1;
+        }
+    }
     const std::string_view longer = same < a.size() ? a : b;
     while (same > 0 && (static_cast<unsigned char>(longer[same]) & 0xC0) == 0x80) --same;
     Cp932Bytes x(a.substr(same), noCase);

@@ -187,8 +187,11 @@ void Table::Close() {
     refused_.reset();
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
+    DiscardFill();
+    DiscardFill();
     indexesDeferred_ = false;
     deferredIndexes_.clear();
+    fill_ = Fill{};
     insert_ = nullptr;
     for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();
@@ -220,6 +223,12 @@ void Table::RequireBrowse() const {
 }
 
 sqlite3_stmt* Table::Prepare(const std::string& text) {
+    // Whatever a statement reads or writes, a fill's waiting rows are in the table first.
+    SettleFill();
+    return PrepareKept(text);
+}
+
+sqlite3_stmt* Table::PrepareKept(const std::string& text) {
     auto it = statements_.find(text);
     if (it != statements_.end()) return it->second;
     sqlite3_stmt* s = nullptr;
@@ -268,15 +277,24 @@ void Table::Commit() {
         throw TableError(TableErrorCode::Io, subject_, "transaction rolled back by the engine");
     }
     // A failure here leaves the transaction open, for the caller's Rollback.
+    SettleFill();
     BuildDeferredIndexes();
     sql::Exec(db_, "COMMIT;", subject_);
     inTransaction_ = false;
+}
+
+bool Table::TransactionHeld() {
+    RequireOpen();
+    // A fill's rows under way are the engine's business until written.
+    if (fill_.written.valid()) fill_.written.wait();
+    return inTransaction_ && !sqlite3_get_autocommit(db_);
 }
 
 void Table::Rollback() {
     RequireOpen();
     if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
     Cancel();
+    DiscardFill();
     if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK;", subject_);
     inTransaction_ = false;
     // The engine brought the dropped indexes back with everything else.
@@ -287,7 +305,7 @@ void Table::Rollback() {
     if (!ReadByRowid(cur_[static_cast<std::size_t>(keyField_)].i, cur_)) PositionAfterLoss(pos);
 }
 
-std::vector<std::pair<std::string, std::string>> Table::SecondaryIndexes() {
+std::vector<Table::SecondaryIndex> Table::SecondaryIndexes() {
     std::vector<std::string> existing;
     sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
     {
@@ -297,28 +315,203 @@ std::vector<std::pair<std::string, std::string>> Table::SecondaryIndexes() {
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
         if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
     }
-    std::vector<std::pair<std::string, std::string>> indexes;
+    std::vector<SecondaryIndex> indexes;
     const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
     for (std::size_t i = 1; i < def_.indexes.size() && i - 1 < creates.size(); ++i) {
         const std::string ix = name_ + "." + def_.indexes[i].name;
-        if (std::find(existing.begin(), existing.end(), ix) != existing.end()) indexes.emplace_back(ix, creates[i - 1]);
+        if (std::find(existing.begin(), existing.end(), ix) != existing.end())
+            indexes.push_back({ix, creates[i - 1], &def_.indexes[i]});
     }
     return indexes;
 }
+
+namespace {
+
+// Rows a fill writes in one statement: enough that opening the table and its indexes is paid
+// seldom, few enough that the waiting rows stay a small part of the page cache.
+constexpr std::size_t kFillRows = 256;
+
+bool SameCell(const Cell& a, const Cell& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case CellKind::Integer: return a.i == b.i;
+        case CellKind::Real: return a.d == b.d;
+        case CellKind::Text:
+        case CellKind::Blob: return a.s == b.s;
+        default: return true;
+    }
+}
+
+}  // namespace
 
 void Table::DeferIndexes() {
     RequireBrowse();
     if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
     if (indexesDeferred_) return;
-    std::string ddl;
-    for (const auto& [name, create] : SecondaryIndexes()) {
-        ddl += "DROP INDEX " + sql::Quote(name) + ";\n";
-        deferredIndexes_.push_back(create);
+    fill_ = Fill{};
+    // Rows wait only where the table numbers them (no number of the caller's to refuse) and no
+    // index refuses a key twice: a waiting row cannot fail a check that the caller meets later.
+    const std::vector<SecondaryIndex> indexes = SecondaryIndexes();
+    const bool numbered = def_.fields[static_cast<std::size_t>(keyField_)].type == FieldType::AutoInc;
+    const bool unique = std::any_of(indexes.begin(), indexes.end(),
+                                    [](const SecondaryIndex& ix) { return (ix.def->options & ixUnique) != 0; });
+    const std::size_t params = static_cast<std::size_t>(std::max(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 0));
+    const std::size_t rows = std::min(kFillRows, params / def_.fields.size());
+    if (numbered && !unique && rows >= 2) {
+        fill_.batch = rows;
+        for (const SecondaryIndex& ix : indexes) {
+            Fill::Index& live = fill_.live.emplace_back();
+            live.name = ix.name;
+            live.create = ix.create;
+            for (const std::string& field : ix.def->fields) live.fields.push_back(def_.FieldIndex(field));
+        }
+    } else {
+        for (const SecondaryIndex& ix : indexes) {
+            Fill::Index& dropped = fill_.live.emplace_back();
+            dropped.name = ix.name;
+            dropped.create = ix.create;
+        }
     }
     indexesDeferred_ = true;
-    // The rows and then each index's sort stay in memory instead of spilling to the file.
-    ddl += kBulkCacheSize;
-    sql::Exec(db_, ddl, subject_);
+    try {
+        if (fill_.batch == 0) DropFillIndexes(fill_.rows, true);
+        // The rows and then each index's sort stay in memory instead of spilling to the file.
+        sql::Exec(db_, kBulkCacheSize, subject_);
+    } catch (...) {
+        EndDeferredIndexes();
+        throw;
+    }
+}
+
+bool Table::FillTakes() const {
+    return fill_.batch != 0 && edit_[static_cast<std::size_t>(keyField_)].kind == CellKind::Null;
+}
+
+void Table::QueueFillRow() {
+    if (fill_.nextRowid == 0) {
+        // The number the table would give: after the highest it ever gave and every row it holds.
+        sqlite3_stmt* s = PrepareKept("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
+                                      "coalesce((SELECT max(rowid) FROM " + sql::Quote(name_) + "), 0))");
+        ResetOnExit reset{s};
+        sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(s) != SQLITE_ROW) throw sql::EngineError(db_, subject_);
+        fill_.nextRowid = sqlite3_column_int64(s, 0) + 1;
+    }
+    edit_[static_cast<std::size_t>(keyField_)] = IntCell(fill_.nextRowid++);
+    fill_.rows.Add() = edit_;
+    if (fill_.rows.count < fill_.batch) return;
+    // The engine writes these rows while the caller makes the next ones.
+    if (fill_.written.valid()) fill_.written.get();
+    std::swap(fill_.rows, fill_.writing);
+    try {
+        fill_.written = std::async(std::launch::async, [this] { WriteFill(fill_.writing); });
+    } catch (const std::system_error&) {  // no thread to be had: written here
+        WriteFill(fill_.writing);
+    }
+}
+
+void Table::WriteFillNow() {
+    if (fill_.written.valid()) fill_.written.get();
+    if (fill_.rows.count) WriteFill(fill_.rows);
+}
+
+void Table::DiscardFill() {
+    if (fill_.written.valid()) {
+        try {
+            fill_.written.get();
+        } catch (...) {
+        }
+    }
+    fill_.rows.count = 0;
+    fill_.writing.count = 0;
+}
+
+void Table::DropFillIndexes(const RowBuffer& rows, bool all) {
+    std::string ddl;
+    for (auto it = fill_.live.begin(); it != fill_.live.end();) {
+        bool same = true;
+        for (std::size_t r = 0; r < rows.count && same && !all; ++r) {
+            const Row& row = rows.rows[r];
+            if (it->key.empty()) {
+                for (int f : it->fields) it->key.push_back(row[static_cast<std::size_t>(f)]);
+                continue;
+            }
+            for (std::size_t k = 0; k < it->fields.size() && same; ++k)
+                same = SameCell(row[static_cast<std::size_t>(it->fields[k])], it->key[k]);
+        }
+        if (same && !all) {
+            ++it;
+            continue;
+        }
+        ddl += "DROP INDEX " + sql::Quote(it->name) + ";\n";
+        deferredIndexes_.push_back(std::move(it->create));
+        it = fill_.live.erase(it);
+    }
+    if (!ddl.empty()) sql::Exec(db_, ddl, subject_);
+}
+
+void Table::WriteFill(RowBuffer& rows) {
+    struct Spent {
+        RowBuffer& rows;
+        ~Spent() { rows.count = 0; }
+    } spent{rows};
+    DropFillIndexes(rows, false);
+    // A column that every row of a statement leaves at the value a new row starts with is left to
+    // the column's default, which stores the same bytes: a file of few columns binds few values.
+    const auto fresh = [this](const Cell& c, std::size_t field) {
+        switch (def_.fields[field].type) {
+            case FieldType::Text:
+            case FieldType::Memo: return c.kind == CellKind::Text && c.s.empty();
+            case FieldType::DateTime: return c.kind == CellKind::Null;
+            case FieldType::Float:
+            case FieldType::AutoInc: return false;
+            default: return c.kind == CellKind::Integer && c.i == 0;
+        }
+    };
+    const std::size_t fields = def_.fields.size();
+    std::vector<char> moved(fields);
+    const std::size_t count = rows.count;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(fill_.batch, count - done);
+        std::fill(moved.begin(), moved.end(), 0);
+        moved[static_cast<std::size_t>(keyField_)] = 1;
+        for (std::size_t r = done; r < done + n; ++r) {
+            const Row& row = rows.rows[r];
+            for (std::size_t f = 0; f < fields; ++f)
+                if (!moved[f] && !fresh(row[f], f)) moved[f] = 1;
+        }
+        if (moved != fill_.columns || n != fill_.statementRows) {
+            fill_.kept = nullptr;
+            fill_.columns = moved;
+            fill_.statementRows = n;
+            fill_.used.clear();
+            std::string row = "(";
+            fill_.statement = "INSERT INTO " + sql::Quote(name_) + "(";
+            for (std::size_t f = 0; f < fields; ++f) {
+                if (!moved[f]) continue;
+                fill_.statement += (fill_.used.empty() ? "" : ", ") + sql::Quote(def_.fields[f].name);
+                row += fill_.used.empty() ? "?" : ",?";
+                fill_.used.push_back(f);
+            }
+            fill_.statement += ") VALUES";
+            row += ")";
+            for (std::size_t i = 0; i < n; ++i) (fill_.statement += i ? "," : "") += row;
+        }
+        const std::string& text = fill_.statement;
+        const std::vector<std::size_t>& used = fill_.used;
+        // A full statement is kept (a file brings few sets of columns); a shorter one is made for once.
+        std::optional<sql::Statement> once;
+        if (n == fill_.batch && !fill_.kept) fill_.kept = PrepareKept(text);
+        sqlite3_stmt* s = n == fill_.batch ? fill_.kept : once.emplace(db_, text, subject_).get();
+        ResetOnExit reset{s};
+        int param = 1;
+        for (std::size_t r = done; r < done + n; ++r)
+            for (std::size_t f : used) BindCell(s, param++, rows.rows[r][f]);
+        // The rows' numbers are the table's own and no index refuses a key twice, so a failure
+        // here is the engine's (a full disc), not a row's: never one that a caller may pass over.
+        if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+        done += n;
+    }
 }
 
 void Table::BuildDeferredIndexes() {
@@ -326,22 +519,27 @@ void Table::BuildDeferredIndexes() {
     // The engine's sorter keeps the keys of an index in one growing block, and sorts them in memory
     // up to the page cache's size, only while its temporary store may be a file; with the store in
     // memory it takes one allocation per row instead, which cost more than a third of the build.
-    std::string ddl = "PRAGMA temp_store=DEFAULT;\n";
+    // The engine refuses the change once the transaction used its temporary store (a read that
+    // sorted): the indexes are built all the same, the slower way.
+    const bool storeChanged = sqlite3_exec(db_, "PRAGMA temp_store=DEFAULT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::string ddl;
     for (const std::string& create : deferredIndexes_) ddl += create + ";\n";
-    ddl += "PRAGMA temp_store=MEMORY;\n";
     try {
-        sql::Exec(db_, ddl, subject_);
+        if (!ddl.empty()) sql::Exec(db_, ddl, subject_);
     } catch (...) {
-        sqlite3_exec(db_, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+        if (storeChanged) sqlite3_exec(db_, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
         throw;
     }
+    if (storeChanged) sqlite3_exec(db_, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
     EndDeferredIndexes();
 }
 
 void Table::EndDeferredIndexes() {
     if (!indexesDeferred_) return;
+    DiscardFill();
     indexesDeferred_ = false;
     deferredIndexes_.clear();
+    fill_ = Fill{};
     sqlite3_exec(db_, kNormalCacheSize, nullptr, nullptr, nullptr);
 }
 

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -283,6 +284,9 @@ public:
     // Undoes every write since StartTransaction; the current row stays current when it still exists.
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
+    // Whether the engine still holds the transaction: it ends one by itself after some failures
+    // (a full disc), which the caller then meets as a closed transaction.
+    bool TransactionHeld();
 
     // Copies the table as it stands into dest, a file of its own: the engine's online backup writes
     // a private temporary file beside dest (mode 0600), which is synced and then renamed over dest,
@@ -305,11 +309,19 @@ public:
     // one. Every row keeps its bytes. Throws Damaged when the rows themselves cannot be read.
     void RegenerateIndexes();
 
-    // For a fill of many rows inside the open transaction: drops the secondary indexes and gives
-    // the engine a larger page cache, and Commit builds the indexes again over all the rows first,
-    // which is far faster than an index entry per row. Meanwhile the rows are still read in any
-    // index's order, but by scanning: look nothing up by a secondary index. Rollback (or a Commit
-    // that fails and the Rollback after it) brings the indexes back as they were.
+    // For a fill of many rows inside the open transaction; the engine gets a larger page cache.
+    // New rows numbered by the table (an AutoInc key left empty) wait in memory and are written
+    // in statements of many rows, before anything else reads or writes the table. An index whose
+    // key was the same on every row so far is kept up as they are written: each entry goes after
+    // the last one, and a statement that writes many rows keeps its place. The first rows with
+    // another key drop the index, and Commit builds it again over all the rows, which is far
+    // cheaper than entries put in one by one at random places (any other row written meanwhile
+    // drops every index). So a file of few columns keeps most indexes and sorts only the few its
+    // values fill; a wide one has them all built by Commit. Rows are still read meanwhile, in any
+    // index's order, a dropped one's by scanning: look nothing up by a secondary index. A row's
+    // failure to be stored that only the engine finds (a full disc) may show at a later Post or at
+    // Commit: roll back then. Rollback (or a Commit that fails and the Rollback after it) brings
+    // the indexes back as they were and forgets the waiting rows.
     void DeferIndexes();
     bool IndexesDeferred() const { return indexesDeferred_; }
 
@@ -397,10 +409,28 @@ private:
     void MoveBy(bool forward);
     void PositionAfterLoss(const std::vector<Cell>& oldPosition);
     Cell& EditCell(int field);
-    // The secondary indexes the file holds: SQLite name and CREATE statement of the definition.
-    std::vector<std::pair<std::string, std::string>> SecondaryIndexes();
+    // The secondary indexes the file holds: SQLite name, CREATE statement and definition.
+    struct SecondaryIndex {
+        std::string name, create;
+        const IndexDef* def;
+    };
+    std::vector<SecondaryIndex> SecondaryIndexes();
     void BuildDeferredIndexes();
     void EndDeferredIndexes();
+    // A fill's waiting rows (DeferIndexes).
+    bool FillTakes() const;
+    void QueueFillRow();
+    // Every waiting row written; a failed write throws here.
+    void SettleFill() {
+        if (fill_.written.valid() || fill_.rows.count) WriteFillNow();
+    }
+    void WriteFillNow();
+    // Waits for the write under way and forgets every waiting row, whatever became of them.
+    void DiscardFill();
+    void WriteFill(RowBuffer& rows);
+    void DropFillIndexes(const RowBuffer& rows, bool all);
+    // Prepare without settling a fill first: the fill's own statements.
+    sqlite3_stmt* PrepareKept(const std::string& text);
     [[noreturn]] void Refuse(const TableError& error);
     void RebuildFromRows();
 
@@ -457,6 +487,27 @@ private:
     bool inTransaction_ = false;
     bool indexesDeferred_ = false;
     std::vector<std::string> deferredIndexes_;  // CREATE statements
+    struct Fill {
+        struct Index {
+            std::string name, create;  // SQLite name, CREATE statement
+            std::vector<int> fields;
+            std::vector<Cell> key;     // every row's key so far (empty before the first row)
+        };
+        std::vector<Index> live;       // the indexes kept up as the rows are written
+        RowBuffer rows;                // waiting, in the order posted
+        // The rows before them, written on a thread of their own meanwhile (while `written` is
+        // valid, that thread alone uses the connection, `live` and deferredIndexes_).
+        RowBuffer writing;
+        std::future<void> written;
+        // The last statement written: its columns (by field, 1 when bound), rows and text.
+        std::vector<char> columns;
+        std::size_t statementRows = 0;
+        std::vector<std::size_t> used;
+        std::string statement;
+        sqlite3_stmt* kept = nullptr;  // prepared from it, when it writes a whole batch
+        std::int64_t nextRowid = 0;    // the number the next waiting row gets (0: not looked up)
+        std::size_t batch = 0;         // rows a statement writes; 0: rows never wait
+    } fill_;
 };
 
 // StartTransaction on construction; Rollback on destruction unless Commit ran.

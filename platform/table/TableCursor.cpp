@@ -453,6 +453,7 @@ void Table::Prior() { MoveBy(false); }
 
 bool Table::FindKey(const Key& key) {
     RequireBrowse();
+    SettleFill();  // the kept statement below is not prepared again
     std::vector<Cell> k;
     if (!ToKey(key, true, k)) return false;
     scratch_.count = 0;

@@ -67,7 +67,10 @@ void Table::Post() {
             throw TableError(TableErrorCode::KeyViolation, subject_, sqlite3_errmsg(db_));
         throw sql::EngineError(db_, subject_);
     };
-    if (state_ == State::Insert) {
+    if (state_ == State::Insert && FillTakes()) {
+        QueueFillRow();
+        rowid = edit_[static_cast<std::size_t>(keyField_)].i;
+    } else if (state_ == State::Insert) {
         if (!insert_) insert_ = Prepare(insertSql_);
         sqlite3_stmt* s = insert_;
         ResetOnExit reset{s};
@@ -174,7 +177,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
         }
 
-        const std::vector<std::pair<std::string, std::string>> indexes = SecondaryIndexes();
+        const std::vector<SecondaryIndex> indexes = SecondaryIndexes();
         const bool rebuild = RebuildsIndexesToDelete(doomed.size(), rows, indexes.size());
         const bool all = !doomed.empty() && doomed.size() == rows;
 
@@ -202,7 +205,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
         }
         stopped = !doomed.empty() && !goOn(0);
         for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
-            sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].first) + ";", subject_);
+            sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].name) + ";", subject_);
             stopped = !goOn(dropUnits);
         }
         if (!stopped && rebuild && all) {
@@ -220,7 +223,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             }
         }
         for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
-            sql::Exec(db_, indexes[i].second, subject_);
+            sql::Exec(db_, indexes[i].create, subject_);
             stopped = !goOn(buildUnits);
         }
         fast.reset();

@@ -1576,6 +1576,116 @@ TEST_F(TableTest, IndexesDeferredForAFillAreBuiltByTheCommitAndBackAfterARollbac
     }
 }
 
+// A fill of a table that numbers its rows: the rows wait and are written many at a time, the
+// indexes whose key every row shared so far are kept up, the others built by the commit. What is
+// stored must be what posting the same rows one by one stores.
+TEST_F(TableTest, AFillOfNumberedRowsStoresWhatPostingThemOneByOneStores) {
+    TableDef def;
+    def.Field("RecNo", FieldType::AutoInc)
+        .Field("Name", FieldType::Text, 20)
+        .Field("Code", FieldType::Text, 10)
+        .Field("Kind", FieldType::Integer)
+        .Field("Rate", FieldType::Float)
+        .Field("Used", FieldType::DateTime)
+        .Field("Show", FieldType::Boolean)
+        .Field("Note", FieldType::Memo, 100)
+        .Index("", "RecNo", ixPrimary | ixUnique)
+        .Index("Name", "Name", ixCaseInsensitive)
+        .Index("Code", "Code")
+        .Index("Kind", "Kind")
+        .Index("KindCode", "Kind;Code");
+    constexpr int kRows = 1000;  // several statements' worth and a remainder
+    // Row i: a name of its own; the code empty but on one late row, so that its index goes
+    // mid-fill; the kind always 0; the other fields now set, now left as a new row has them.
+    auto post = [](Table& t, int i) {
+        t.Append();
+        t.SetString("Name", "n" + std::to_string((i * 7919) % kRows));
+        if (i == 700) t.SetString("Code", "x");
+        if (i % 3 == 0) t.SetFloat("Rate", i % 2 ? 0.0 : i / 4.0);
+        if (i % 5 == 0) t.SetDateTime("Used", 45000 + i);
+        if (i % 7 == 0) t.SetBoolean("Show", true);
+        if (i % 11 == 0) t.SetString("Note", std::string(static_cast<std::size_t>(i % 90), 'm'));
+        t.Post();
+    };
+    auto dump = [](Table& t) {
+        std::vector<std::string> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(t.Handle(),
+                           "SELECT quote(RecNo)||quote(Name)||quote(Code)||quote(Kind)||quote(Rate)||quote(Used)||"
+                           "quote(Show)||quote(Note)||typeof(Rate)||typeof(Used) FROM Fill ORDER BY RecNo",
+                           -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        for (const char* q : {"SELECT group_concat(name || sql, ';') FROM (SELECT name, sql FROM sqlite_schema "
+                              "WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)",
+                              "SELECT seq FROM sqlite_sequence", "PRAGMA integrity_check"}) {
+            sqlite3_prepare_v2(t.Handle(), q, -1, &s, nullptr);
+            if (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            sqlite3_finalize(s);
+        }
+        return out;
+    };
+    // Both books start with three rows of which the last was deleted: numbering goes on at 4.
+    auto start = [&](const char* name) {
+        fs::create_directories(File(name).parent_path());
+        Table::Create(File(name), def, kPassword);
+        auto t = std::make_unique<Table>(File(name));
+        t->Open(kPassword);
+        for (int i = 0; i < 3; ++i) post(*t, kRows + i);
+        t->Last();
+        t->Delete();
+        return t;
+    };
+    auto plain = start("plain/Fill.DB");
+    {
+        Transaction tx(*plain);
+        for (int i = 0; i < kRows; ++i) post(*plain, i);
+        tx.Commit();
+    }
+    const std::vector<std::string> expected = dump(*plain);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(kRows + 2 + 3));
+    EXPECT_EQ(expected.back(), "ok");
+
+    auto filled = start("fill/Fill.DB");
+    const std::vector<std::string> before = dump(*filled);
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        filled->StartTransaction();
+        filled->DeferIndexes();
+        for (int i = 0; i < kRows; ++i) {
+            post(*filled, i);
+            // The row just posted is the current one, with its number.
+            if (i == 5) {
+                EXPECT_EQ(filled->GetInteger("RecNo"), 4 + i);
+                EXPECT_EQ(filled->GetString("Name"), "n" + std::to_string((i * 7919) % kRows));
+            }
+            // Reads meanwhile see every row posted so far, in an index's order too.
+            if (i == 599) {
+                EXPECT_EQ(filled->RecordCount(), 2 + 600);
+                filled->SetIndexName("KindCode");
+                filled->Last();
+                EXPECT_EQ(filled->GetInteger("RecNo"), 4 + i);
+                filled->SetIndexName("");
+            }
+        }
+        if (commit) {
+            filled->Commit();
+            EXPECT_EQ(dump(*filled), expected);
+        } else {
+            filled->Rollback();
+            EXPECT_EQ(dump(*filled), before);
+        }
+        EXPECT_FALSE(filled->IndexesDeferred());
+    }
+    filled->SetIndexName("Code");
+    ASSERT_TRUE(filled->FindKey({"x"}));
+    EXPECT_EQ(filled->GetInteger("RecNo"), 4 + 700);
+    // The numbering goes on after the fill.
+    filled->Append();
+    filled->Post();
+    EXPECT_EQ(filled->GetInteger("RecNo"), 4 + kRows);
+}
+
 TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
     CreateWith({{1, "a", ""}});
     table_.Close();
