@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <unordered_map>
 
 #include "app/bookdata/AdrsCopyEngine.h"
 #include "app/shared/AppSubText.h"
@@ -23,9 +24,18 @@ using text::Sjis;
 std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 std::string Digits(std::string_view s) { return ExtractNumChars(s, kNumDigits); }
 
+// A word's CP932 spelling, made once: every line of an import asks for the same few.
+const std::string& SjisWord(const char* utf8Literal) {
+    thread_local std::unordered_map<const char*, std::string> words;
+    auto [it, added] = words.try_emplace(utf8Literal);
+    if (added) it->second = Sjis(utf8Literal);
+    return it->second;
+}
+
 bool OneOf(std::string_view v, std::initializer_list<const char*> utf8Words) {
+    if (v.empty()) return false;  // most columns of most lines
     for (const char* w : utf8Words)
-        if (v == Sjis(w)) return true;
+        if (v == SjisWord(w)) return true;
     return false;
 }
 

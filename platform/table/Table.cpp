@@ -6,6 +6,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -325,6 +328,59 @@ std::vector<Table::SecondaryIndex> Table::SecondaryIndexes() {
     return indexes;
 }
 
+// The thread a fill's rows are written on, one batch at a time, kept for the fill: a thread
+// started for every batch found cold caches.
+class Table::FillThread {
+public:
+    FillThread() : thread_([this] { Loop(); }) {}
+    ~FillThread() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+    FillThread(const FillThread&) = delete;
+    FillThread& operator=(const FillThread&) = delete;
+
+    // The caller has waited for the batch before.
+    std::future<void> Run(std::function<void()> job) {
+        std::packaged_task<void()> task(std::move(job));
+        std::future<void> done = task.get_future();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            task_ = std::move(task);
+        }
+        ready_.notify_one();
+        return done;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [&] { return task_.valid() || stop_; });
+            if (!task_.valid()) return;
+            std::packaged_task<void()> task = std::move(task_);
+            lock.unlock();
+            task();  // its failure goes to its future
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::packaged_task<void()> task_;
+    bool stop_ = false;
+    std::thread thread_;  // last: the members above are there before it runs
+};
+
+Table::Fill::Fill() = default;
+Table::Fill::~Fill() = default;
+Table::Fill::Fill(Fill&&) noexcept = default;
+Table::Fill& Table::Fill::operator=(Fill&&) noexcept = default;
+
 namespace {
 
 // Rows a fill writes in one statement: enough that opening the table and its indexes is paid
@@ -374,9 +430,13 @@ void Table::DeferIndexes() {
     }
     indexesDeferred_ = true;
     try {
-        if (fill_.batch == 0) DropFillIndexes(fill_.rows, true);
-        // The rows and then each index's sort stay in memory instead of spilling to the file.
-        sql::Exec(db_, kBulkCacheSize, subject_);
+        // Rows posted one by one into a table without indexes stay in memory until the commit.
+        // Rows written by the fill's thread go to the file as the engine's cache fills, there,
+        // instead of all at the commit; the sorts of the indexes built then get the large cache.
+        if (fill_.batch == 0) {
+            DropFillIndexes(fill_.rows, true);
+            sql::Exec(db_, kBulkCacheSize, subject_);
+        }
     } catch (...) {
         EndDeferredIndexes();
         throw;
@@ -398,13 +458,24 @@ void Table::QueueFillRow() {
         fill_.nextRowid = sqlite3_column_int64(s, 0) + 1;
     }
     edit_[static_cast<std::size_t>(keyField_)] = IntCell(fill_.nextRowid++);
-    fill_.rows.Add() = edit_;
+    // A copy that leaves alone the empty texts most cells hold on both sides.
+    Row& slot = fill_.rows.Add();
+    slot.resize(edit_.size());
+    for (std::size_t i = 0; i < edit_.size(); ++i) {
+        Cell& to = slot[i];
+        const Cell& from = edit_[i];
+        to.kind = from.kind;
+        to.i = from.i;
+        to.d = from.d;
+        if (!from.s.empty() || !to.s.empty()) to.s = from.s;
+    }
     if (fill_.rows.count < fill_.batch) return;
     // The engine writes these rows while the caller makes the next ones.
     if (fill_.written.valid()) fill_.written.get();
     std::swap(fill_.rows, fill_.writing);
     try {
-        fill_.written = std::async(std::launch::async, [this] { WriteFill(fill_.writing); });
+        if (!fill_.thread) fill_.thread = std::make_unique<FillThread>();
+        fill_.written = fill_.thread->Run([this] { WriteFill(fill_.writing); });
     } catch (const std::system_error&) {  // no thread to be had: written here
         WriteFill(fill_.writing);
     }
@@ -522,6 +593,7 @@ void Table::BuildDeferredIndexes() {
     // The engine refuses the change once the transaction used its temporary store (a read that
     // sorted): the indexes are built all the same, the slower way.
     const bool storeChanged = sqlite3_exec(db_, "PRAGMA temp_store=DEFAULT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!deferredIndexes_.empty()) sql::Exec(db_, kBulkCacheSize, subject_);
     std::string ddl;
     for (const std::string& create : deferredIndexes_) ddl += create + ";\n";
     try {

@@ -487,7 +487,12 @@ private:
     bool inTransaction_ = false;
     bool indexesDeferred_ = false;
     std::vector<std::string> deferredIndexes_;  // CREATE statements
+    class FillThread;
     struct Fill {
+        Fill();
+        ~Fill();
+        Fill(Fill&&) noexcept;
+        Fill& operator=(Fill&&) noexcept;
         struct Index {
             std::string name, create;  // SQLite name, CREATE statement
             std::vector<int> fields;
@@ -499,6 +504,7 @@ private:
         // valid, that thread alone uses the connection, `live` and deferredIndexes_).
         RowBuffer writing;
         std::future<void> written;
+        std::unique_ptr<FillThread> thread;  // after `written`: gone first, once nothing is under way
         // The last statement written: its columns (by field, 1 when bound), rows and text.
         std::vector<char> columns;
         std::size_t statementRows = 0;

@@ -14,15 +14,20 @@ using namespace detail;
 
 void Table::Append() {
     RequireBrowse();
-    edit_.assign(def_.fields.size(), Cell{});
+    // The cells are set in place: their texts keep their storage for the next row's.
+    edit_.resize(def_.fields.size());
     for (std::size_t i = 0; i < def_.fields.size(); ++i) {
+        Cell& c = edit_[i];
+        c.i = 0;
+        c.d = 0;
+        c.s.clear();
         switch (def_.fields[i].type) {
             case FieldType::Text:
-            case FieldType::Memo: edit_[i] = TextCell({}); break;
-            case FieldType::Float: edit_[i] = RealCell(0); break;
+            case FieldType::Memo: c.kind = CellKind::Text; break;
+            case FieldType::Float: c.kind = CellKind::Real; break;
             case FieldType::DateTime:
-            case FieldType::AutoInc: break;  // empty; the table numbers the row
-            default: edit_[i] = IntCell(0); break;
+            case FieldType::AutoInc: c.kind = CellKind::Null; break;  // empty; the table numbers the row
+            default: c.kind = CellKind::Integer; break;
         }
     }
     modified_.assign(def_.fields.size(), false);
@@ -269,6 +274,12 @@ void Table::SetString(int field, std::string_view cp932) {
     const FieldDef& f = def_.fields.at(static_cast<std::size_t>(field));
     if (IsTextType(f.type)) {
         if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+        if (cp932.empty()) {  // most fields of most rows
+            Cell& c = EditCell(field);
+            c.kind = CellKind::Text;
+            c.s.clear();
+            return;
+        }
         // The whole text must be CP932, also the part that the width cuts off.
         const std::size_t keep =
             f.type == FieldType::Text ? cp932::CutLength(cp932, static_cast<std::size_t>(f.width)) : cp932.size();
