@@ -85,6 +85,8 @@ TDirectorySearchForm::TDirectorySearchForm(TAddressList* list, std::unique_ptr<I
     }
 }
 
+TAddressList* TDirectorySearchForm::List() const { return list_; }
+
 TDirectorySearchForm::~TDirectorySearchForm() {
     worker_.reset();
     {

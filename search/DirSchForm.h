@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "search/AreaChoice.h"
@@ -182,7 +183,7 @@ protected:
     void SyncArea();
     void SetStatus(int panel, const QString& text);
     void ClearResults();
-    TAddressList* List() const { return list_; }
+    TAddressList* List() const;
     const std::string& DicFolder() const { return dicFolder_; }
 
     void closeEvent(QCloseEvent* event) override;
@@ -208,7 +209,8 @@ private:
     std::string RecordRoot() const;
     int PhysicalPanel(int panel) const { return panel <= 0 || !traits_.extraPanel ? panel : panel + 1; }
 
-    TAddressList* list_;
+    // A search window closed by deleteLater may be destroyed after its list window.
+    QPointer<TAddressList> list_;
     DirectorySearchTraits traits_;
     std::unique_ptr<TKanaAdrsSearch> dic_;
     std::unique_ptr<IKanaAreaDictionary> areaDic_;
