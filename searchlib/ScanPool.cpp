@@ -151,7 +151,12 @@ int FromEnvironment() {
 
 int ScanThreadsFor(int processors, int online, int runnableBesidesCaller) {
     if (processors <= 2) return 1;
-    const int threads = std::min(processors, kMaxScanThreads);
+    // A scan reads the master as fast as memory gives it: half the processors already fill the
+    // memory bus (on eight processors the area master is read at 38 GB/s on four threads and 40 on
+    // eight), and threads beyond that only wait on it, which is processor time taken for nothing
+    // (the whole-country count: 13.6 ms and 53 ms of processor time on four threads, 14.2 ms and
+    // 57 ms on eight).
+    const int threads = std::min((processors + 1) / 2, kMaxScanThreads);
     if (online <= 0 || runnableBesidesCaller < 0) return threads;
     return std::clamp(online - runnableBesidesCaller, 1, threads);
 }

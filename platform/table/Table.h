@@ -309,19 +309,22 @@ public:
     // one. Every row keeps its bytes. Throws Damaged when the rows themselves cannot be read.
     void RegenerateIndexes();
 
-    // For a fill of many rows inside the open transaction; the engine gets a larger page cache.
-    // New rows numbered by the table (an AutoInc key left empty) wait in memory and are written
-    // in statements of many rows, before anything else reads or writes the table. An index whose
-    // key was the same on every row so far is kept up as they are written: each entry goes after
-    // the last one, and a statement that writes many rows keeps its place. The first rows with
-    // another key drop the index, and Commit builds it again over all the rows, which is far
-    // cheaper than entries put in one by one at random places (any other row written meanwhile
-    // drops every index). So a file of few columns keeps most indexes and sorts only the few its
-    // values fill; a wide one has them all built by Commit. Rows are still read meanwhile, in any
-    // index's order, a dropped one's by scanning: look nothing up by a secondary index. A row's
-    // failure to be stored that only the engine finds (a full disc) may show at a later Post or at
-    // Commit: roll back then. Rollback (or a Commit that fails and the Rollback after it) brings
-    // the indexes back as they were and forgets the waiting rows.
+    // For a fill of many rows inside the open transaction. New rows numbered by the table (an
+    // AutoInc key left empty) wait in memory, a batch at a time, and are written in statements of
+    // many rows on a thread of the fill's own while the caller makes the next batch; nothing else
+    // reads or writes the table before they are in. An index whose key was the same on every row
+    // so far is kept up as they are written: each entry goes after the last one, and a statement
+    // that writes many rows keeps its place. The first rows with another key drop the index, and
+    // Commit builds it again over all the rows (with a large page cache for its sort), which is
+    // far cheaper than entries put in one by one at random places. So a file of few columns keeps
+    // most indexes and sorts only the few its values fill; a wide one has them all built by
+    // Commit. The written rows go to the file as the engine's cache fills, on the fill's thread,
+    // instead of all at the commit. A table that does not number its rows (or has an index that
+    // refuses a key twice) drops every index at once and writes each row as it is posted. Rows are
+    // still read meanwhile, in any index's order, a dropped one's by scanning: look nothing up by a
+    // secondary index. A failure to store rows that only the engine finds (a full disc) may show
+    // at a later Post or at Commit: roll back then. Rollback (or a Commit that fails and the
+    // Rollback after it) brings the indexes back as they were and forgets the waiting rows.
     void DeferIndexes();
     bool IndexesDeferred() const { return indexesDeferred_; }
 

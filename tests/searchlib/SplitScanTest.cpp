@@ -477,22 +477,24 @@ TEST(AreaLanes, EveryWalkFindsWhatTheWalkOneByOneFinds) {
 
 namespace {
 
-// The library's own number of threads leaves the processors that other work keeps busy to it, and
-// always keeps the caller.
+// The library's own number of threads: half the processors (the memory bus is full by then), less
+// those that other work keeps busy, and always the caller.
 TEST(ScanPool, TheOwnNumberOfThreadsLeavesBusyProcessorsAlone) {
     struct Case {
         int processors, online, runnableBesidesCaller, threads;
     };
     const Case cases[] = {
-        {8, 8, 0, 8},    // a quiet machine: every processor
-        {16, 16, 0, 8},  // at most eight
-        {8, 8, 3, 5},    // three threads of other work leave five, the caller's included
+        {8, 8, 0, 4},    // a quiet machine: half the processors fill the memory bus
+        {3, 3, 0, 2},
+        {32, 32, 0, 8},  // at most eight
+        {8, 8, 3, 4},    // three threads of other work leave five, the caller's included
+        {8, 8, 5, 3},
         {8, 8, 7, 1},    // every other processor busy: the caller alone
         {8, 8, 40, 1},   // many more ready to run than processors
-        {4, 8, 2, 4},    // a process bound to four of eight processors
+        {4, 8, 2, 2},    // a process bound to four of eight processors
         {2, 8, 0, 1},    // one or two processors: one thread
-        {8, 8, -1, 8},   // the machine's load unknown: the processors
-        {8, 0, 3, 8},    // the processors online unknown
+        {8, 8, -1, 4},   // the machine's load unknown: half the processors
+        {8, 0, 3, 4},    // the processors online unknown
     };
     for (const Case& c : cases)
         EXPECT_EQ(zelmot::ScanThreadsFor(c.processors, c.online, c.runnableBesidesCaller), c.threads)
