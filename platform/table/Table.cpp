@@ -191,7 +191,6 @@ void Table::Close() {
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
     DiscardFill();
-    DiscardFill();
     indexesDeferred_ = false;
     deferredIndexes_.clear();
     fill_ = Fill{};
@@ -552,7 +551,7 @@ void Table::WriteFill(RowBuffer& rows) {
                 if (!moved[f] && !fresh(row[f], f)) moved[f] = 1;
         }
         if (moved != fill_.columns || n != fill_.statementRows) {
-            fill_.kept = nullptr;
+            fill_.kept.reset();
             fill_.columns = moved;
             fill_.statementRows = n;
             fill_.used.clear();
@@ -568,16 +567,13 @@ void Table::WriteFill(RowBuffer& rows) {
             row += ")";
             for (std::size_t i = 0; i < n; ++i) (fill_.statement += i ? "," : "") += row;
         }
-        const std::string& text = fill_.statement;
-        const std::vector<std::size_t>& used = fill_.used;
-        // A full statement is kept (a file brings few sets of columns); a shorter one is made for once.
-        std::optional<sql::Statement> once;
-        if (n == fill_.batch && !fill_.kept) fill_.kept = PrepareKept(text);
-        sqlite3_stmt* s = n == fill_.batch ? fill_.kept : once.emplace(db_, text, subject_).get();
+        // Kept while the batches bring the same columns (a file's lines mostly do).
+        if (!fill_.kept) fill_.kept = std::make_unique<sql::Statement>(db_, fill_.statement, subject_);
+        sqlite3_stmt* s = fill_.kept->get();
         ResetOnExit reset{s};
         int param = 1;
         for (std::size_t r = done; r < done + n; ++r)
-            for (std::size_t f : used) BindCell(s, param++, rows.rows[r][f]);
+            for (std::size_t f : fill_.used) BindCell(s, param++, rows.rows[r][f]);
         // The rows' numbers are the table's own and no index refuses a key twice, so a failure
         // here is the engine's (a full disc), not a row's: never one that a caller may pass over.
         if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(db_, subject_);

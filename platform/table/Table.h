@@ -48,6 +48,9 @@ struct sqlite3_value;
 namespace qv::table {
 
 class FileLock;
+namespace sql {
+class Statement;
+}
 
 // A value to look for: FindKey, FindNearest, SetRange and Locate take one per key field. Text is CP932.
 class KeyValue {
@@ -513,7 +516,7 @@ private:
         std::size_t statementRows = 0;
         std::vector<std::size_t> used;
         std::string statement;
-        sqlite3_stmt* kept = nullptr;  // prepared from it, when it writes a whole batch
+        std::unique_ptr<sql::Statement> kept;  // prepared from it
         std::int64_t nextRowid = 0;    // the number the next waiting row gets (0: not looked up)
         std::size_t batch = 0;         // rows a statement writes; 0: rows never wait
     } fill_;
