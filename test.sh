@@ -29,8 +29,9 @@ grep -qs "^QV_FUZZ:BOOL=$fuzz\$" build-asan/CMakeCache.txt || rm -rf build-asan
 cmake -S . -B build-asan -G Ninja -DQV_SANITIZE=ON -DQV_FUZZ=$fuzz "${asan_options[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 
-# The search library and its tests once more under ThreadSanitizer: its area scans run on several
-# threads (about a hundred files to compile; its tests take a minute or two).
+# The search library, the table layer and their tests once more under ThreadSanitizer: the area
+# scans run on several threads, a table's fill writes on one of its own (about a hundred files to
+# compile; the tests take a minute or two).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs"
 
