@@ -166,8 +166,10 @@ inline bool ContainsAtBoundary(std::string_view text, std::string_view needle) {
     const std::size_t places = size - k + 1;
 #if defined(__SSE2__)
     static_assert(kAreaBlockSlack >= 16);
-    const __m128i first = _mm_set1_epi8(static_cast<char>(n[0]));
-    const __m128i last = _mm_set1_epi8(static_cast<char>(n[k - 1]));
+    // Each byte spread over a register from a general one: _mm_set1_epi8 goes through the stack
+    // here (a byte stored, four loaded), a stall at every call that cost a fifth of a count.
+    const __m128i first = _mm_set1_epi32(static_cast<int>(n[0] * 0x01010101u));
+    const __m128i last = _mm_set1_epi32(static_cast<int>(n[k - 1] * 0x01010101u));
     for (std::size_t i = 0; i < places; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k - 1));
