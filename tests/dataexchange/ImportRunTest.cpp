@@ -416,6 +416,35 @@ TEST_F(ImportBook, ALineTheTableRefusesLeavesNothingAndTheRunGoesOn) {
     EXPECT_EQ(ReadAll(job.errorFile), Sjis("2,Shift-JISとして読めない文字が含まれていた,A2,bad") + "\x82\r\n");
 }
 
+// An empty book fills many rows at a time on a thread of the table's own: lines refused among
+// them (a code used twice, bytes that are not Shift-JIS) leave the others whole, numbered in turn
+// and found by their indexes.
+TEST_F(ImportBook, ManyLinesIntoAnEmptyBookKeepTheirOrderAroundRefusedOnes) {
+    Assign({"code", "keyword"}, {{2, 0}, {55, 1}});
+    std::string lines;
+    std::vector<std::string> codes;
+    for (int i = 1; i <= 1200; ++i) {
+        const std::string code = "C" + std::to_string(i);
+        if (i == 400) lines += "C17,dup\r\n";
+        else if (i == 900) lines += code + ",bad\x82\r\n";
+        else lines += code + "," + (i % 100 == 0 ? Sjis("部長") : "") + "\r\n", codes.push_back(code);
+    }
+    const TImportOutcome out = Run(lines);
+    EXPECT_EQ(out.status, TImportOutcome::Completed);
+    EXPECT_EQ(out.doneCount, 1198);
+    EXPECT_EQ(Column("CustomCode"), codes);
+    const std::vector<std::string> recNos = Column("RecNo");
+    ASSERT_EQ(recNos.size(), codes.size());
+    EXPECT_EQ(recNos.back(), "1198");
+    EXPECT_FALSE(adrs->IndexesDeferred());
+    adrs->SetIndexName("CustomCode");
+    ASSERT_TRUE(adrs->FindKey({"C1100"}));
+    EXPECT_EQ(adrs->GetInteger("RecNo"), 1098);
+    adrs->SetIndexName("Keyword1");
+    ASSERT_TRUE(adrs->FindKey({Sjis("部長")}));
+    EXPECT_EQ(adrs->GetString("CustomCode"), "C100");
+}
+
 TEST_F(ImportBook, NoStoredAddressLineEndsInABlank) {
     // The 32nd byte after the prefecture begins 丁: the split leaves 31 bytes.
     const std::string single(31, 'x');
