@@ -188,9 +188,10 @@ void Table::Close() {
     if (!Active()) return;
     state_ = State::Browse;
     refused_.reset();
+    // A fill's write under way ends first: after the rollback it would land on its own.
+    DiscardFill();
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
-    DiscardFill();
     indexesDeferred_ = false;
     deferredIndexes_.clear();
     fill_ = Fill{};
@@ -273,13 +274,14 @@ void Table::StartTransaction() {
 void Table::Commit() {
     RequireOpen();
     if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
+    // A failure from here on leaves the transaction open, for the caller's Rollback. A fill's rows
+    // are written first: the connection is this thread's alone after that.
+    SettleFill();
     if (sqlite3_get_autocommit(db_)) {
         // The engine rolled the transaction back itself after an error it could not go on from.
         Rollback();
         throw TableError(TableErrorCode::Io, subject_, "transaction rolled back by the engine");
     }
-    // A failure here leaves the transaction open, for the caller's Rollback.
-    SettleFill();
     BuildDeferredIndexes();
     sql::Exec(db_, "COMMIT;", subject_);
     inTransaction_ = false;

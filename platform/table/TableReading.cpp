@@ -143,6 +143,7 @@ void Table::EndIntegers(sqlite3_context* context) { sqlite3_result_null(context)
 
 void Table::ReadIntegers(const std::vector<int>& fields, const std::function<void(const std::int32_t*)>& take) {
     RequireOpen();
+    SettleFill();  // the engine refuses a new function while a fill's statement runs
     std::string text = std::string("SELECT ") + kTakeIntegers + "(";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i] < 0 || static_cast<std::size_t>(fields[i]) >= def_.fields.size() ||

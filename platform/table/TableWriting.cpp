@@ -76,6 +76,7 @@ void Table::Post() {
         QueueFillRow();
         rowid = edit_[static_cast<std::size_t>(keyField_)].i;
     } else if (state_ == State::Insert) {
+        SettleFill();  // the kept statement below is not prepared again
         if (!insert_) insert_ = Prepare(insertSql_);
         sqlite3_stmt* s = insert_;
         ResetOnExit reset{s};
@@ -144,6 +145,7 @@ bool Table::RebuildsIndexesToDelete(std::size_t doomed, std::size_t rows, std::s
 std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int64_t> keys, const DeleteProgress& progress) {
     RequireOpen();
     if (state_ == State::Insert || state_ == State::Edit) Cancel();
+    SettleFill();  // before the savepoint, which a failure here rolls back to
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     const std::string table = sql::Quote(name_);

@@ -1686,6 +1686,30 @@ TEST_F(TableTest, AFillOfNumberedRowsStoresWhatPostingThemOneByOneStores) {
     EXPECT_EQ(filled->GetInteger("RecNo"), 4 + kRows);
 }
 
+// A table closed in the middle of a fill, with rows being written on the fill's thread just then,
+// keeps none of them: the close waits for the write before it ends the transaction.
+TEST_F(TableTest, ATableClosedMidFillKeepsNoneOfItsRows) {
+    TableDef def;
+    def.Field("RecNo", FieldType::AutoInc).Field("Name", FieldType::Text, 20).Index("", "RecNo", ixPrimary | ixUnique)
+        .Index("Name", "Name");
+    Table::Create(File("Fill.DB"), def, kPassword);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Table t(File("Fill.DB"));
+        t.Open(kPassword);
+        t.StartTransaction();
+        t.DeferIndexes();
+        for (int i = 0; i < 257 + round; ++i) {  // one batch handed to the thread, and a row after it
+            t.Append();
+            t.SetString("Name", "n" + std::to_string(i));
+            t.Post();
+        }
+        t.Close();
+        t.Open(kPassword);
+        EXPECT_EQ(t.RecordCount(), 0);
+    }
+}
+
 TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
     CreateWith({{1, "a", ""}});
     table_.Close();
