@@ -32,11 +32,9 @@ bool TLineFile::Open(const std::filesystem::path& file, Mode mode) {
     if (IsOpen()) Abandon();
     file_ = file;
     temp_.clear();
-    mode_ = mode;
     buffer_.clear();
     failed_ = false;
     lines_ = 0;
-    startLength_ = 0;
 
     // What is there already: only a regular file (or nothing) may be written.
     struct stat st {};
@@ -45,21 +43,23 @@ bool TLineFile::Open(const std::filesystem::path& file, Mode mode) {
         errno = EISDIR;
         return false;
     }
+    // Whatever is written goes to a companion in the same folder, so that the rename at Commit
+    // stays on one file system; it takes the old file's mode, or a new document's. An appended
+    // file's old contents are copied into it first: until Commit the file stays as it was, also
+    // when the run is killed half-way. A file that may not be written to is not appended to.
+    int source = -1;
     if (mode == Mode::Append && exists) {
-        const int fd = FileOpener::Current().Open(file, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0);
-        if (fd < 0) return false;
+        if (::access(file.c_str(), W_OK) != 0) return false;
+        source = FileOpener::Current().Open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(fd);
+        if (source >= 0 && (::fstat(source, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+            ::close(source);
             errno = EISDIR;
             return false;
         }
-        fd_ = fd;
-        startLength_ = opened.st_size;
-        return true;
+        if (source < 0) return false;
+        st = opened;
     }
-    // A new file, or one written over: a companion in the same folder, so that the rename stays on
-    // one file system; it takes the old file's mode, or a new document's.
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
         const std::filesystem::path temp = tempfiles::Beside(file);
         const int fd = FileOpener::Current().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -68,10 +68,18 @@ bool TLineFile::Open(const std::filesystem::path& file, Mode mode) {
             fd_ = fd;
             temp_ = temp;
         } else if (errno != EEXIST) {
-            return false;
+            break;
         }
     }
-    mode_ = Mode::Create;
+    if (source >= 0) {
+        const bool copied = fd_ >= 0 && ReadChunks(source, [&](std::string_view chunk) { return WriteAll(fd_, chunk); });
+        const int error = errno;
+        ::close(source);
+        if (fd_ >= 0 && !copied) {
+            Abandon();
+            errno = error;
+        }
+    }
     return IsOpen();
 }
 
@@ -121,11 +129,6 @@ bool TLineFile::Commit() {
 void TLineFile::Abandon() {
     if (!IsOpen()) return;
     buffer_.clear();
-    if (mode_ == Mode::Append && temp_.empty()) {
-        if (::ftruncate(fd_, startLength_) != 0) {
-            // Nothing more can be done: the lines stay after the old contents.
-        }
-    }
     ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());

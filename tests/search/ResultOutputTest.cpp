@@ -205,10 +205,17 @@ TEST(LineFile, NewOverwrittenAndAppendedFiles) {
     }
     EXPECT_EQ(ReadFileBytes(file), "a,b\r\n\r\nc\r\n");
     {
-        TLineFile f;  // abandoned: the appended lines are cut off again
+        TLineFile f;  // abandoned: the appended lines are gone
         ASSERT_TRUE(f.Open(file, TLineFile::Mode::Append));
         ASSERT_TRUE(f.WriteLine("d"));
         f.Abandon();
+    }
+    EXPECT_EQ(ReadFileBytes(file), "a,b\r\n\r\nc\r\n");
+    {
+        TLineFile f;  // until the commit (a kill before it) the file holds its old lines alone
+        ASSERT_TRUE(f.Open(file, TLineFile::Mode::Append));
+        for (int i = 0; i < 5000; ++i) ASSERT_TRUE(f.WriteLine(std::string(99, 'e')));  // more than is buffered
+        EXPECT_EQ(ReadFileBytes(file), "a,b\r\n\r\nc\r\n");
     }
     EXPECT_EQ(ReadFileBytes(file), "a,b\r\n\r\nc\r\n");
     {
