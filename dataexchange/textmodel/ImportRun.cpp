@@ -276,6 +276,11 @@ private:
     // The table back in browse state after a refused line; the run ends when the engine gave the
     // transaction up.
     void Abandon();
+    // A line's work: a failure of the table's own checks (a field's value) or of anything else but
+    // the table refuses the line with kImportOther; any other failure of the table ends the run.
+    int Guarded(const std::function<int()>& work);
+    // An entry's writes: false, with the row abandoned, when the table's own checks refuse it.
+    bool Stored(const std::function<void()>& write);
 
     table::Table& t_;
     const TImportJob& job_;
@@ -395,38 +400,9 @@ int Runner::Line(std::string& line) {
     return job_.ctx.options.updateMode ? UpdateEntry() : AddEntry();
 }
 
-int Runner::AddEntry() {
-    if (recordCount_ >= job_.maxRecords) {
-        if (job_.onLimit) job_.onLimit();
-        return kImportLimit;
-    }
+int Runner::Guarded(const std::function<int()>& work) {
     try {
-        switch (CheckNewCode()) {
-        case -1: return kImportBadCode;
-        case -2: return kImportCodeUsed;
-        default: break;
-        }
-        TAdrsRecord& r = record_;
-        BuildEntry(values_, job_.ctx, r);
-        t_.Append();
-        try {
-            const Fields& f = *fields_;
-            f.record.Put(t_, r);
-            t_.SetString(f.note, ImportMemoText(values_[63]));
-            t_.SetString(f.extLink, ImportMemoText(values_[75]));
-            t_.SetDateTime(f.added, r.AddDateTime);
-            t_.SetDateTime(f.updated, r.UpdDateTime);
-            t_.SetBoolean(f.jointPrint[r.JointOwner >= 0 && r.JointOwner <= 5 ? r.JointOwner : 0], true);
-            t_.Post();
-        } catch (const table::TableError& e) {
-            if (!table::IsFieldCheck(e)) throw RunAbort{};
-            Abandon();
-            return kImportAddFailed;
-        }
-        ++recordCount_;
-        if (fill_ && !r.CustomCode.empty()) codes_.insert(r.CustomCode.str());
-        AddToHistory();
-        return kImportDone;
+        return work();
     } catch (const RunAbort&) {
         throw;
     } catch (const table::TableError& e) {
@@ -435,6 +411,49 @@ int Runner::AddEntry() {
     }
     Abandon();
     return kImportOther;
+}
+
+bool Runner::Stored(const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const table::TableError& e) {
+        if (!table::IsFieldCheck(e)) throw RunAbort{};
+        Abandon();
+        return false;
+    }
+}
+
+int Runner::AddEntry() {
+    if (recordCount_ >= job_.maxRecords) {
+        if (job_.onLimit) job_.onLimit();
+        return kImportLimit;
+    }
+    return Guarded([&] {
+        switch (CheckNewCode()) {
+        case -1: return kImportBadCode;
+        case -2: return kImportCodeUsed;
+        default: break;
+        }
+        TAdrsRecord& r = record_;
+        BuildEntry(values_, job_.ctx, r);
+        t_.Append();
+        const bool stored = Stored([&] {
+            const Fields& f = *fields_;
+            f.record.Put(t_, r);
+            t_.SetString(f.note, ImportMemoText(values_[63]));
+            t_.SetString(f.extLink, ImportMemoText(values_[75]));
+            t_.SetDateTime(f.added, r.AddDateTime);
+            t_.SetDateTime(f.updated, r.UpdDateTime);
+            t_.SetBoolean(f.jointPrint[r.JointOwner >= 0 && r.JointOwner <= 5 ? r.JointOwner : 0], true);
+            t_.Post();
+        });
+        if (!stored) return kImportAddFailed;
+        ++recordCount_;
+        if (fill_ && !r.CustomCode.empty()) codes_.insert(r.CustomCode.str());
+        AddToHistory();
+        return kImportDone;
+    });
 }
 
 // CheckCustomCode for a new entry. In a fill the table holds only this run's entries, whose codes
@@ -465,7 +484,7 @@ std::optional<std::int32_t> Runner::FindTarget() {
 }
 
 int Runner::UpdateEntry() {
-    try {
+    return Guarded([&] {
         const std::optional<std::int32_t> recNo = FindTarget();
         if (!recNo) return kImportNoMatch;
         if (!job_.ctx.options.matchByCustomCode) {
@@ -482,23 +501,10 @@ int Runner::UpdateEntry() {
             t_.Cancel();
             return kImportSame;
         }
-        try {
-            t_.Post();
-        } catch (const table::TableError& e) {
-            if (!table::IsFieldCheck(e)) throw RunAbort{};
-            Abandon();
-            return kImportUpdateFailed;
-        }
+        if (!Stored([&] { t_.Post(); })) return kImportUpdateFailed;
         AddToHistory();
         return kImportDone;
-    } catch (const RunAbort&) {
-        throw;
-    } catch (const table::TableError& e) {
-        if (!table::IsFieldCheck(e)) throw RunAbort{};
-    } catch (const std::exception&) {
-    }
-    Abandon();
-    return kImportOther;
+    });
 }
 
 void Runner::Learn(THistoryData* list, const std::string& value) {

@@ -193,7 +193,6 @@ void Table::Close() {
     if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
     indexesDeferred_ = false;
-    deferredIndexes_.clear();
     fill_ = Fill{};
     insert_ = nullptr;
     for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
@@ -414,20 +413,12 @@ void Table::DeferIndexes() {
                                     [](const SecondaryIndex& ix) { return (ix.def->options & ixUnique) != 0; });
     const std::size_t params = static_cast<std::size_t>(std::max(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 0));
     const std::size_t rows = std::min(kFillRows, params / def_.fields.size());
-    if (numbered && !unique && rows >= 2) {
-        fill_.batch = rows;
-        for (const SecondaryIndex& ix : indexes) {
-            Fill::Index& live = fill_.live.emplace_back();
-            live.name = ix.name;
-            live.create = ix.create;
-            for (const std::string& field : ix.def->fields) live.fields.push_back(def_.FieldIndex(field));
-        }
-    } else {
-        for (const SecondaryIndex& ix : indexes) {
-            Fill::Index& dropped = fill_.live.emplace_back();
-            dropped.name = ix.name;
-            dropped.create = ix.create;
-        }
+    if (numbered && !unique && rows >= 2) fill_.batch = rows;
+    for (const SecondaryIndex& ix : indexes) {
+        Fill::Index& live = fill_.live.emplace_back();
+        live.name = ix.name;
+        live.create = ix.create;
+        for (const std::string& field : ix.def->fields) live.fields.push_back(def_.FieldIndex(field));
     }
     indexesDeferred_ = true;
     try {
@@ -516,7 +507,7 @@ void Table::DropFillIndexes(const RowBuffer& rows, bool all) {
             continue;
         }
         ddl += "DROP INDEX " + sql::Quote(it->name) + ";\n";
-        deferredIndexes_.push_back(std::move(it->create));
+        fill_.dropped.push_back(std::move(it->create));
         it = fill_.live.erase(it);
     }
     if (!ddl.empty()) sql::Exec(db_, ddl, subject_);
@@ -541,36 +532,35 @@ void Table::WriteFill(RowBuffer& rows) {
         }
     };
     const std::size_t fields = def_.fields.size();
-    std::vector<char> moved(fields);
+    std::vector<char> bound(fields);  // by field: 1 when the statement binds it
     const std::size_t count = rows.count;
     for (std::size_t done = 0; done < count;) {
         const std::size_t n = std::min(fill_.batch, count - done);
-        std::fill(moved.begin(), moved.end(), 0);
-        moved[static_cast<std::size_t>(keyField_)] = 1;
+        std::fill(bound.begin(), bound.end(), 0);
+        bound[static_cast<std::size_t>(keyField_)] = 1;
         for (std::size_t r = done; r < done + n; ++r) {
             const Row& row = rows.rows[r];
             for (std::size_t f = 0; f < fields; ++f)
-                if (!moved[f] && !fresh(row[f], f)) moved[f] = 1;
+                if (!bound[f] && !fresh(row[f], f)) bound[f] = 1;
         }
-        if (moved != fill_.columns || n != fill_.statementRows) {
+        // The statement is kept while the batches bring the same columns (a file's lines mostly do).
+        if (!fill_.kept || bound != fill_.columns || n != fill_.statementRows) {
             fill_.kept.reset();
-            fill_.columns = moved;
+            fill_.columns = bound;
             fill_.statementRows = n;
             fill_.used.clear();
-            std::string row = "(";
-            fill_.statement = "INSERT INTO " + sql::Quote(name_) + "(";
+            std::string text = "INSERT INTO " + sql::Quote(name_) + "(", row = "(";
             for (std::size_t f = 0; f < fields; ++f) {
-                if (!moved[f]) continue;
-                fill_.statement += (fill_.used.empty() ? "" : ", ") + sql::Quote(def_.fields[f].name);
+                if (!bound[f]) continue;
+                text += (fill_.used.empty() ? "" : ", ") + sql::Quote(def_.fields[f].name);
                 row += fill_.used.empty() ? "?" : ",?";
                 fill_.used.push_back(f);
             }
-            fill_.statement += ") VALUES";
+            text += ") VALUES";
             row += ")";
-            for (std::size_t i = 0; i < n; ++i) (fill_.statement += i ? "," : "") += row;
+            for (std::size_t i = 0; i < n; ++i) (text += i ? "," : "") += row;
+            fill_.kept = std::make_unique<sql::Statement>(db_, text, subject_);
         }
-        // Kept while the batches bring the same columns (a file's lines mostly do).
-        if (!fill_.kept) fill_.kept = std::make_unique<sql::Statement>(db_, fill_.statement, subject_);
         sqlite3_stmt* s = fill_.kept->get();
         ResetOnExit reset{s};
         int param = 1;
@@ -591,9 +581,9 @@ void Table::BuildDeferredIndexes() {
     // The engine refuses the change once the transaction used its temporary store (a read that
     // sorted): the indexes are built all the same, the slower way.
     const bool storeChanged = sqlite3_exec(db_, "PRAGMA temp_store=DEFAULT;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!deferredIndexes_.empty()) sql::Exec(db_, kBulkCacheSize, subject_);
+    if (!fill_.dropped.empty()) sql::Exec(db_, kBulkCacheSize, subject_);
     std::string ddl;
-    for (const std::string& create : deferredIndexes_) ddl += create + ";\n";
+    for (const std::string& create : fill_.dropped) ddl += create + ";\n";
     try {
         if (!ddl.empty()) sql::Exec(db_, ddl, subject_);
     } catch (...) {
@@ -608,7 +598,6 @@ void Table::EndDeferredIndexes() {
     if (!indexesDeferred_) return;
     DiscardFill();
     indexesDeferred_ = false;
-    deferredIndexes_.clear();
     fill_ = Fill{};
     sqlite3_exec(db_, kNormalCacheSize, nullptr, nullptr, nullptr);
 }

@@ -492,7 +492,6 @@ private:
     std::optional<TableError> refused_;
     bool inTransaction_ = false;
     bool indexesDeferred_ = false;
-    std::vector<std::string> deferredIndexes_;  // CREATE statements
     class FillThread;
     struct Fill {
         Fill();
@@ -504,19 +503,20 @@ private:
             std::vector<int> fields;
             std::vector<Cell> key;     // every row's key so far (empty before the first row)
         };
-        std::vector<Index> live;       // the indexes kept up as the rows are written
-        RowBuffer rows;                // waiting, in the order posted
+        std::vector<Index> live;           // the indexes kept up as the rows are written
+        std::vector<std::string> dropped;  // CREATE statements of the others, for Commit
+        RowBuffer rows;                    // waiting, in the order posted
         // The rows before them, written on a thread of their own meanwhile (while `written` is
-        // valid, that thread alone uses the connection, `live` and deferredIndexes_).
+        // valid, that thread alone uses the connection, `live` and `dropped`).
         RowBuffer writing;
         std::future<void> written;
         std::unique_ptr<FillThread> thread;  // after `written`: gone first, once nothing is under way
-        // The last statement written: its columns (by field, 1 when bound), rows and text.
+        // The last statement written: its columns (by field, 1 when bound; `used` lists them), its
+        // rows, and the statement itself.
         std::vector<char> columns;
-        std::size_t statementRows = 0;
         std::vector<std::size_t> used;
-        std::string statement;
-        std::unique_ptr<sql::Statement> kept;  // prepared from it
+        std::size_t statementRows = 0;
+        std::unique_ptr<sql::Statement> kept;
         std::int64_t nextRowid = 0;    // the number the next waiting row gets (0: not looked up)
         std::size_t batch = 0;         // rows a statement writes; 0: rows never wait
     } fill_;

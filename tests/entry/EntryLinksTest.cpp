@@ -12,6 +12,7 @@
 
 #include "entry/DtInqiry.h"
 #include "entry/EntryLinks.h"
+#include "tests/entry/EntryWindowFixture.h"
 #include "app/settings/MapSoftNames.h"
 #include "tests/entry/FakeAddressReader.h"
 #include "platform/testing/FakeProcessLauncher.h"
@@ -100,7 +101,7 @@ TEST(EntryMapLink, ParametersAndTheProgramsOwnRules) {
 
 // ----- In the editor -----------------------------------------------------------------------------
 
-class EntryLinkWindow : public ListWindow {
+class EntryLinkWindow : public EntryEditorWindow {
 protected:
     EntryLinkWindow() {
         factory.all = true;
@@ -120,18 +121,7 @@ protected:
     }
     ~EntryLinkWindow() override {
         SetEntryMapDispatch({});
-        if (window) {
-            if (auto* e = Editor()) e->SetSkipSaveCheck(true);
-            window->Windows().CloseAllForms();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    TDataInquiry* Editor() const { return dynamic_cast<TDataInquiry*>(window->Windows().Get(FormKind::DataInquiry)); }
-    TDataInquiry* Inquire(int row) {
-        window->lvAddress->clearSelection();
-        window->SetSelected(row, true);
-        window->Action("actInquiry")->trigger();
-        return Editor();
+        CloseForms();  // the fake windows write to this fixture's log as they close
     }
     QPushButton* Button(const char* name) const { return Editor()->findChild<QPushButton*>(QString::fromLatin1(name)); }
     // The stored position of the row recNo.
