@@ -403,6 +403,13 @@ void TDataInquiry::EMailClick(int tag) {
         field->setFocus();
         return;
     }
+    // An address typed or imported with a query can make the mail program attach a file of the
+    // user's: the list of links' rule refuses such a link here too.
+    if (ClassifyExtLink(url) == ExtLinkOpen::Refused) {
+        ShowMsgBoxPos(this, ToCp932(U(kExtLinkRefusedText)), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        field->setFocus();
+        return;
+    }
     EnsureMailtoUrlProtocol();
     if (!ProcessLauncher::Current().OpenWithDesktop(url.toStdString()))
         ShowMsgBoxPos(this, text::Sjis("メールソフトが起動できませんでした  \r\nResult = 0  "), kProductTitle,

@@ -178,24 +178,51 @@ bool IsOpenableType(const QMimeType& type) {
     return false;
 }
 
-// A mail link's parameters a mail program takes as files to attach: a link could send any file of
-// the user's. Names are compared as the mail program reads them, in any case and percent-decoded
-// (more than once, for a program that decodes twice); a separator hidden behind a percent sign
-// counts too.
-bool MailLinkAttachesFiles(const QString& link) {
-    QByteArray text = link.toUtf8();
-    for (int round = 0; round < 8; ++round) {
-        const QByteArray decoded = QByteArray::fromPercentEncoding(text);
-        if (decoded == text) break;
-        text = decoded;
+// More rounds of percent-decoding than any link needs: a link that still decodes after them is read
+// by no mail program as it was meant.
+constexpr int kDecodeRounds = 8;
+
+// Text percent-decoded until nothing more decodes, as a program that decodes more than once reads
+// it; nothing when it still decodes after kDecodeRounds.
+std::optional<QByteArray> Undone(QByteArray text) {
+    for (int round = 0; round <= kDecodeRounds; ++round) {
+        QByteArray decoded = QByteArray::fromPercentEncoding(text);
+        if (decoded == text) return text;
+        text = std::move(decoded);
     }
-    const int query = text.indexOf('?');
-    if (query < 0) return false;
-    for (QByteArray part : text.mid(query + 1).replace(';', '&').split('&')) {
-        const QByteArray name = part.left(part.indexOf('=') < 0 ? part.size() : part.indexOf('=')).trimmed().toLower();
-        if (name == "attach" || name == "attachment") return true;
+    return std::nullopt;
+}
+
+// Whether a link's query names a parameter with which a mail program attaches a file or puts one
+// into the text. Each name is read decoded, in any case, up to a NUL (where a C string ends).
+bool QueryTakesFiles(QByteArray query) {
+    static const char* const kFileParameters[] = {"attach", "attachment", "insert"};
+    for (const QByteArray& part : query.replace(';', '&').split('&')) {
+        const qsizetype equals = part.indexOf('=');
+        const auto name = Undone(equals < 0 ? part : part.left(equals));
+        if (!name) return true;
+        const qsizetype nul = name->indexOf('\0');
+        const QByteArray read = (nul < 0 ? *name : name->left(nul)).trimmed().toLower();
+        for (const char* parameter : kFileParameters)
+            if (read == parameter) return true;
     }
     return false;
+}
+
+// A mail link's parameters a mail program takes as files to send: a link could send any file of the
+// user's. A mail program splits the link at its first plain "?", so a "?" encoded before it hides
+// nothing; one that decodes the link first splits it at a "?" or a separator that was encoded. Each
+// of these readings must be free of such parameters.
+bool MailLinkAttachesFiles(const QString& link) {
+    QByteArray text = link.toUtf8();
+    for (int round = 0; round <= kDecodeRounds; ++round) {
+        const qsizetype query = text.indexOf('?');
+        if (query >= 0 && QueryTakesFiles(text.mid(query + 1))) return true;
+        QByteArray decoded = QByteArray::fromPercentEncoding(text);
+        if (decoded == text) return false;
+        text = std::move(decoded);
+    }
+    return true;
 }
 
 // An entry of a zip archive's central directory.

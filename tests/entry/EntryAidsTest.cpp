@@ -258,6 +258,17 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
         {Q("mailto:a@example.jp?subject=x%26attach%3D/etc/passwd"), ExtLinkOpen::Refused},
         {Q("mailto:a@example.jp%3Fattach=/etc/passwd"), ExtLinkOpen::Refused},
         {Q("mailto:a@example.jp? attach =/etc/passwd"), ExtLinkOpen::Refused},
+        // A mail program splits at the first plain "?" and decodes each name: an encoded "?" before
+        // it, a NUL after the name, or a file to insert into the text.
+        {Q("mailto:a%3F@b.jp?attach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:%3F?attachment=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp%253F?attach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?attach%00=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?subject=x&Attachment%2500%00=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?insert=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?body=x;%49nsert=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a%3F@b.jp?subject=insert&body=attach"), ExtLinkOpen::Web},
+        {Q("mailto:a@b.jp?inserted=x&attachments=y"), ExtLinkOpen::Web},
         {Q("ftp://example.jp/"), ExtLinkOpen::Refused},
         {QString::fromStdString(doc.string()), ExtLinkOpen::Document},
         {QString::fromStdString(tmp.path().string()), ExtLinkOpen::Document},

@@ -288,6 +288,45 @@ TEST_F(EntryLinkWindow, BrowserAndMailOpenTheirAddressesOrAskForThem) {
     EXPECT_EQ(launcher.Opened().size(), 2u);
 }
 
+// A mail address typed or imported with a query that makes a mail program attach or insert a file
+// is not handed over; the editor says so in the words of the list of links.
+TEST_F(EntryLinkWindow, MailButtonsRefuseAddressesThatAttachFiles) {
+    Open();
+    TDataInquiry* editor = Inquire(0);
+    ASSERT_NE(editor, nullptr);
+    FakeProcessLauncher launcher;
+    const struct {
+        const char* field;
+        const char* button;
+        const char* typed;
+    } cases[] = {
+        {"edtEMail1", "bbtnEMail1", "a@b.jp?attach=/etc/passwd"},
+        {"edtEMail2", "bbtnEMail2", "a@b.jp?attachment=~/.ssh/id_rsa"},
+        {"edtEMail1", "bbtnEMail1", " mailto:a@b.jp?subject=x&ATTACH=/etc/passwd "},
+        {"edtEMail2", "bbtnEMail2", "a%3F@b.jp?attach=/etc/passwd"},
+        {"edtEMail1", "bbtnEMail1", "mailto:%3F?attachment=/etc/passwd"},
+        {"edtEMail2", "bbtnEMail2", "a@b.jp%253F?attach=/etc/passwd"},
+        {"edtEMail1", "bbtnEMail1", "a@b.jp?attach%00=/etc/passwd"},
+        {"edtEMail2", "bbtnEMail2", "a@b.jp?insert=/etc/passwd"},
+    };
+    for (const auto& c : cases) {
+        auto* field = editor->findChild<QLineEdit*>(c.field);
+        field->setText(QString::fromUtf8(c.typed));
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        Button(c.button)->click();
+        EXPECT_TRUE(launcher.Opened().empty()) << c.typed;
+        ASSERT_EQ(boxes.Count(), 1u) << c.typed;
+        EXPECT_TRUE(boxes.TextIs(0, "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  "))
+            << c.typed;
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << c.typed;
+    }
+    // A query that attaches nothing still goes to the mail program.
+    editor->findChild<QLineEdit*>("edtEMail1")->setText("a@b.jp?subject=attach");
+    Button("bbtnEMail1")->click();
+    EXPECT_EQ(launcher.Opened(), (std::vector<std::string>{"mailto:a@b.jp?subject=attach"}));
+}
+
 }  // namespace
 }  // namespace qv
 
