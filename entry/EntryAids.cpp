@@ -238,20 +238,29 @@ quint32 Le32(const QByteArray& b, qsizetype at) { return quint32(Le16(b, at)) | 
 
 // The entries a zip archive lists, read from its end as a zip reader reads them; nothing when the
 // file is no whole zip archive (or one too large for its 32-bit fields: no office file is).
+//
+// Readers differ in the end record they take when a file holds more than one (a second in the
+// comment of the first), and in where they look for the directory (a Java runtime: just before the
+// end record, or before a Zip64 record that a locator in front of it names). Only an archive that
+// every reader reads alike is read: its last end record's comment ends the file, its directory
+// ends where that record starts, and no Zip64 locator stands before it.
 std::optional<std::vector<ZipEntry>> ZipDirectory(QFile& file) {
-    constexpr qint64 kEndRecord = 22, kLongestComment = 0xFFFF, kLargestDirectory = 16 << 20;
+    constexpr qint64 kEndRecord = 22, kLongestComment = 0xFFFF, kLargestDirectory = 16 << 20, kZip64Locator = 20;
     const qint64 size = file.size();
     const qint64 tailStart = std::max<qint64>(0, size - kEndRecord - kLongestComment);
     if (!file.seek(tailStart)) return std::nullopt;
     const QByteArray tail = file.read(size - tailStart);
-    qsizetype end = tail.size() - kEndRecord;
-    while (end >= 0 && !(tail.mid(end, 4) == QByteArrayLiteral("PK\x05\x06"))) --end;
-    if (end < 0) return std::nullopt;
+    if (tail.size() != size - tailStart) return std::nullopt;
+    const qsizetype end = tail.size() < kEndRecord ? -1 : tail.lastIndexOf("PK\x05\x06", tail.size() - kEndRecord);
+    if (end < 0 || end + kEndRecord + Le16(tail, end + 20) != tail.size()) return std::nullopt;
+    const qint64 endRecord = tailStart + end;
     const quint32 directorySize = Le32(tail, end + 12), directoryOffset = Le32(tail, end + 16);
-    if (directorySize > kLargestDirectory || qint64(directoryOffset) + directorySize > tailStart + end) return std::nullopt;
+    if (directorySize > kLargestDirectory || qint64(directoryOffset) + directorySize != endRecord) return std::nullopt;
     if (!file.seek(directoryOffset)) return std::nullopt;
     const QByteArray directory = file.read(directorySize);
     if (directory.size() != qsizetype(directorySize)) return std::nullopt;
+    if (directory.size() >= kZip64Locator && directory.mid(directory.size() - kZip64Locator, 4) == QByteArrayLiteral("PK\x06\x07"))
+        return std::nullopt;
     std::vector<ZipEntry> entries;
     for (qsizetype at = 0; at < directory.size();) {
         constexpr qsizetype kHeader = 46;

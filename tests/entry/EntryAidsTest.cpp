@@ -13,6 +13,7 @@
 #include "platform/QtText.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -166,8 +167,10 @@ TEST(ExtLinks, DuplicatesIgnoringCaseAndDeletion) {
 }
 
 // A zip archive of stored entries, each name with its bytes (the link check reads names and
-// stored bytes, not checksums).
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+// stored bytes, not checksums); gap goes between its directory and end record, comment is the end
+// record's.
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& gap = "",
+                const std::string& comment = "") {
     const auto le = [](std::string& out, std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
     };
@@ -188,8 +191,9 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries)
     }
     std::string end = "PK\x05\x06";
     le(end, 0, 4), le(end, std::uint32_t(entries.size()), 2), le(end, std::uint32_t(entries.size()), 2);
-    le(end, std::uint32_t(directory.size()), 4), le(end, std::uint32_t(body.size()), 4), le(end, 0, 2);
-    return body + directory + end;
+    le(end, std::uint32_t(directory.size()), 4), le(end, std::uint32_t(body.size()), 4);
+    le(end, std::uint32_t(comment.size()), 2);
+    return body + directory + gap + end + comment;
 }
 
 TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
@@ -226,6 +230,13 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
         {"sheet.ods", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<office/>"}})},
         {"near.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.texts"}, {"content.xml", "<office/>"}})},
         {"cut.docx", zip + "[Content_Types].xml"},
+        // A document's directory read from an end record that a Java runtime would not take: bytes
+        // after it that its comment does not count, or between it and the directory it names, or
+        // a Zip64 locator before it (a Java runtime then looks for the directory elsewhere).
+        {"padded.docx", Zip({{"[Content_Types].xml", "<Types/>"}}) + "ZZ"},
+        {"gap.docx", Zip({{"[Content_Types].xml", "<Types/>"}}, "ZZ")},
+        {"zip64.docx", Zip({{"[Content_Types].xml", "<Types/>"},
+                            {"x" + std::string("PK\x06\x07", 4) + std::string(16, '\0'), ""}})},
     };
     // Documents, pictures and pages: by name, and by bytes of that kind or the kind it is built on.
     const std::pair<const char*, std::string> open[] = {
@@ -234,6 +245,7 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
         {"letter.odt", Zip({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<office/>"},
                             {"META-INF/manifest.xml", "<manifest/>"}})},
         {"sheet2.ods", Zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<office/>"}})},
+        {"comment.docx", Zip({{"[Content_Types].xml", "<Types/>"}}, "", "made by hand")},
         {"list.csv", "a,b\r\n1,2\r\n"},
         {"page.html", "<html><body>x</body></html>"},
         {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
@@ -285,6 +297,14 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
     for (const auto& [name, bytes] : open)
         EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Document)
             << name;
+}
+
+// A Java archive named as a document whose comment holds a second end record, naming a directory
+// that lists only a document's marker; a Java runtime reads the real directory and its manifest.
+TEST(ExtLinks, AJavaArchiveBehindAFalseEndRecordStaysShut) {
+    const auto repro = ReproFile("link-jar-fake-end-record.docx");
+    ASSERT_TRUE(std::filesystem::is_regular_file(repro)) << repro;
+    EXPECT_EQ(ClassifyExtLink(QString::fromStdString(repro.string())), ExtLinkOpen::Refused);
 }
 
 // ----- item copy -------------------------------------------------------------------------------------
