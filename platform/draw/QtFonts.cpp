@@ -69,8 +69,7 @@ const GlyphMap& VertMapOf(const QRawFont& raw) {
     return *it;
 }
 
-// Of the characters that lead to one glyph, the one CP932 text holds is what the text was written
-// with (― rather than —, ～ rather than 〜); the lowest of them otherwise.
+// True when CP932 text can hold c: it comes back from CP932 as itself.
 bool HeldByCp932(char16_t c) {
     const QString s(QChar{c});
     std::string bytes;
@@ -78,7 +77,9 @@ bool HeldByCp932(char16_t c) {
 }
 
 // Every character of the Basic Multilingual Plane that the face draws with a glyph that has a
-// vertical form, and that form; each form once.
+// vertical form, and that form; each form once. Of the characters that lead to one glyph, the one
+// CP932 text holds is what the text was written with (― rather than —, ～ rather than 〜); the
+// lowest of them otherwise.
 std::vector<std::pair<char16_t, std::uint16_t>> VerticalForms(const QRawFont& raw, const GlyphMap& vert) {
     QString all;
     all.reserve(0x10000);
