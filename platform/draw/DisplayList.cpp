@@ -189,9 +189,12 @@ void DrawText(QPainter& p, const TextOp& t) {
             break;
         case CellForm::Upright:
         case CellForm::UprightVert: {
-            const quint32 index = c.form == CellForm::UprightVert ? g.vertGlyph : g.glyph;
+            const bool vert = c.form == CellForm::UprightVert;
             const QPointF local(-t.em / 2.0 + (t.em - g.advance) / 2.0, -t.em / 2.0 + emBaseline);
-            batch.Add(g.raw, upright, index, uprightBack.map(centre) + local, false, false);
+            // The vertical face draws the same outline and keeps the character in a PDF.
+            const QRawFont face = vert ? QtVerticalFace(t.font, t.em, g) : QRawFont();
+            batch.Add(face.isValid() ? face : g.raw, upright, vert ? g.vertGlyph : g.glyph,
+                      uprightBack.map(centre) + local, false, false);
             break;
         }
         case CellForm::Turned:

@@ -5,11 +5,13 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QTextLayout>
 
+#include "platform/QtText.h"
 #include "platform/draw/TextMetrics.h"
 #include "platform/draw/VertGlyphs.h"
 
@@ -65,6 +67,70 @@ const GlyphMap& VertMapOf(const QRawFont& raw) {
         it = cache.insert(key, ReadVertSubstitutions(std::string_view(gsub.constData(), std::size_t(gsub.size()))));
     }
     return *it;
+}
+
+// True when CP932 text can hold c: it comes back from CP932 as itself.
+bool HeldByCp932(char16_t c) {
+    const QString s(QChar{c});
+    std::string bytes;
+    return TryToCp932(s, bytes) && FromCp932(bytes) == s;
+}
+
+// Every character of the Basic Multilingual Plane that the face draws with a glyph that has a
+// vertical form, and that form; each form once. Of the characters that lead to one glyph, the one
+// CP932 text holds is what the text was written with (― rather than —, ～ rather than 〜); the
+// lowest of them otherwise.
+std::vector<std::pair<char16_t, std::uint16_t>> VerticalForms(const QRawFont& raw, const GlyphMap& vert) {
+    QString all;
+    all.reserve(0x10000);
+    for (char32_t c = 1; c < 0xFFFF; ++c)
+        if (c < 0xD800 || c > 0xDFFF) all.append(QChar(char16_t(c)));
+    const QList<quint32> glyphs = raw.glyphIndexesForString(all);
+    std::unordered_map<std::uint16_t, char16_t> byForm;
+    for (qsizetype i = 0; i < all.size() && i < glyphs.size(); ++i) {
+        const auto v = vert.find(static_cast<std::uint16_t>(glyphs[i]));
+        if (glyphs[i] == 0 || v == vert.end()) continue;
+        const char16_t c = all[i].unicode();
+        auto [it, added] = byForm.emplace(v->second, c);
+        if (!added && !HeldByCp932(it->second) && HeldByCp932(c)) it->second = c;
+    }
+    std::vector<std::pair<char16_t, std::uint16_t>> forms;
+    for (const auto& [form, c] : byForm) forms.emplace_back(c, form);
+    return forms;
+}
+
+std::string AsciiName(const QString& s) {
+    std::string out;
+    for (QChar c : s)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) out.push_back(char(c.unicode()));
+    return out;
+}
+
+// The family of the face's vertical face, made and added to the application's fonts the first time
+// it is asked for; empty when it cannot be made. Its name starts with "@", which the font lists
+// leave out.
+QString VerticalFamilyOf(const QRawFont& raw, const GlyphMap& vert) {
+    static QHash<QString, QString> cache;
+    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    QString family;
+    const VerticalFaceNames names{(QLatin1Char('@') + raw.familyName() + QStringLiteral(" vertical forms")).toStdU16String(),
+                                  raw.styleName().toStdU16String(),
+                                  AsciiName(raw.familyName()) + '-' + AsciiName(raw.styleName()) + "-VerticalForms"};
+    const std::string face = BuildVerticalFace(
+        [&](std::uint32_t tag) {
+            const char name[] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+            return raw.fontTable(name).toStdString();
+        },
+        VerticalForms(raw, vert), names);
+    if (!face.empty()) {
+        const int id = QFontDatabase::addApplicationFontFromData(QByteArray(face.data(), qsizetype(face.size())));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        if (!families.isEmpty()) family = families.front();
+    }
+    cache.insert(key, family);
+    return family;
 }
 
 struct SizeKey {
@@ -126,6 +192,28 @@ std::vector<GlyphInfo> QtGlyphs(const AppFont& font, int em, const std::vector<c
         out.push_back(*it);
     }
     return out;
+}
+
+QRawFont QtVerticalFace(const AppFont& font, int em, const GlyphInfo& glyph) {
+    if (glyph.vertGlyph == 0 || !glyph.raw.isValid()) return {};
+    std::lock_guard guard(gLock);
+    static QHash<QString, QRawFont> faces;
+    const QString key = StyleKey(font, glyph.raw.familyName() + QLatin1Char('|') + glyph.raw.styleName()) + QLatin1Char('|') + QString::number(em);
+    auto it = faces.constFind(key);
+    if (it != faces.constEnd()) return *it;
+    QRawFont raw;
+    const QString family = VerticalFamilyOf(glyph.raw, VertMapOf(glyph.raw));
+    if (!family.isEmpty()) {
+        // Asked for as the glyph's face was, so that it is emboldened or slanted alike where the
+        // face has no such style of its own.
+        QFont f = MakeFont(font, em);
+        f.setFamilies({family});
+        f.setStyleName(glyph.raw.styleName());
+        raw = QRawFont::fromFont(f);
+        // Another face would give the index another glyph.
+        if (raw.familyName() != family || raw.styleName() != glyph.raw.styleName()) raw = QRawFont();
+    }
+    return *faces.insert(key, raw);
 }
 
 namespace {

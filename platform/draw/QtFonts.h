@@ -27,5 +27,10 @@ QFont QtDrawFont(const AppFont& font, int em);
 GlyphInfo QtGlyph(const AppFont& font, int em, char32_t c);
 // The glyphs of several characters of one font.
 std::vector<GlyphInfo> QtGlyphs(const AppFont& font, int em, const std::vector<char32_t>& chars);
+// The vertical face (VertGlyphs.h) of the face of glyph, drawn at em as font draws it: the same
+// outline under glyph.vertGlyph, which a PDF then reads as the character. Invalid when the glyph has
+// no vertical form or the face could not be made (glyph.raw then draws the form). Made the first
+// time a vertical form of the face is drawn.
+QRawFont QtVerticalFace(const AppFont& font, int em, const GlyphInfo& glyph);
 
 }  // namespace qv

@@ -1,7 +1,11 @@
 // A postcard's postal code and address printed with the installed (IPA) fonts through the PDF
-// path: the ink of each digit lies in its code box and the address lies in its frame.
+// path: the ink of each digit lies in its code box and the address lies in its frame; the vertical
+// address reads back from the PDF as it was written.
 #include <cstdlib>
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "printmodel/AddressRect.h"
@@ -12,6 +16,7 @@
 #include "platform/testing/InkBoxes.h"
 #include "printmodel/PosRect.h"
 #include "platform/draw/PrinterMetrics.h"
+#include "platform/printer/PdfPrinter.h"
 #include "platform/testing/TempDir.h"
 
 namespace {
@@ -86,6 +91,42 @@ TEST(TextObjectsPdf, PostcardDigitsInTheirBoxesAndAddressInItsFrame) {
     ASSERT_TRUE(whole);
     const QRect in = ToInkPixels(r, frame);
     EXPECT_TRUE(in.contains(*whole)) << whole->left() << "," << whole->top() << " " << whole->right() << "," << whole->bottom() << " in " << in.left() << "," << in.top() << " " << in.right() << "," << in.bottom();
+}
+
+// A search of the printed postcards finds the address: its dashes, parallel and wave, drawn with
+// the face's vertical forms, and its short numbers, set upright, read back from the PDF (compared
+// in compatibility form, blanks and line breaks left out).
+TEST(TextObjectsPdf, VerticalAddressReadsBackFromThePdf) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext not found: install the Debian package poppler-utils";
+    FixedPrinterMetrics printer;
+    printer.dpiX = printer.dpiY = 600;
+    ScopedPrinterMetrics use(printer);
+    ScopedLayoutGlobals globals(PrintFileVersion, 1480);
+    const std::u16string line = u"丸の内１－１－１￡￠￢―∥―～";
+    for (const char16_t* face : {u"ＭＳ 明朝", u"ＭＳ ゴシック"}) {
+        SCOPED_TRACE(cp932::FromWide(face));
+        TAddressRect address;
+        address.SetFont(Face(face));
+        address.RecalcFontHeight();
+        address.SetLayoutRect({250, 100, 360, 460});
+        address.SetLine(0, line);
+        DisplayList page(QSize(2362, 3496));
+        TCanvas canvas(page, QtMetrics(), {600, 600});
+        address.Prepare(false);
+        address.CalcPrinterRect({0, 0}, true);
+        address.DrawPrinter(canvas, 0, 0);
+
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / "postcard.pdf";
+        WritePdf(file, {page}, 600, 600, 1000, 1480, false, 1, "postcard");
+        QProcess p;
+        p.start(pdftotext, {"-enc", "UTF-8", QString::fromStdString(file.string()), "-"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_EQ(text.toStdString(), QString::fromStdU16String(line).normalized(QString::NormalizationForm_KC).toStdString());
+    }
 }
 
 }  // namespace

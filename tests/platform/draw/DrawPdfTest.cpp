@@ -3,9 +3,13 @@
 // puts it (InkBoxes.h).
 #include <QFontDatabase>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include "platform/draw/Canvas.h"
+#include "platform/printer/PdfPrinter.h"
 #include "platform/testing/InkBoxes.h"
 #include "platform/testing/TempDir.h"
 
@@ -189,6 +193,54 @@ TEST(PrintedText, ReadsAsAVerticalAddress) {
     (void)cell1;
     (void)cell2;
     (void)cellA;
+}
+
+QString Compatible(const char16_t* text) { return QString::fromStdU16String(text).normalized(QString::NormalizationForm_KC); }
+
+// The text of a PDF as a reader's search finds it: pdftotext's words with the blanks and line
+// breaks of its layout left out, in compatibility form (the upright digits, the full-width signs
+// and the half-width ones read alike).
+QString ExtractedText(const std::filesystem::path& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return QStringLiteral("pdftotext not found: install the Debian package poppler-utils");
+    QProcess p;
+    p.start(tool, {"-enc", "UTF-8", QString::fromStdString(pdf.string()), "-"});
+    if (!p.waitForFinished(30000)) return QStringLiteral("pdftotext did not finish");
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// A vertical address through the PDF printer reads back as it was written: the dashes, the
+// parallel, the wave and the proportional face's kana and digits, drawn with the face's vertical
+// forms, keep their characters, as the same line written across the page does. Across the page a
+// glyph that two characters share reads as the lower of them (— for ―, 〜 for ～), as it always has.
+TEST(PrintedText, VerticalFormsKeepTheirCharactersInThePdf) {
+    RequireIpaFonts();
+    const std::u16string line = u"丸の内１－１－１￡￠￢―∥―～";
+    struct Case {
+        const char* face;
+        bool vertical;
+        const char16_t* reads;
+    };
+    const Case cases[] = {{"ＭＳ 明朝", true, line.c_str()},
+                          {"ＭＳ ゴシック", true, line.c_str()},
+                          {"ＭＳ Ｐゴシック", true, line.c_str()},
+                          {"ＭＳ 明朝", false, u"丸の内１－１－１￡￠￢—∥—〜"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + (c.vertical ? " vertical" : " across"));
+        DisplayList page(QSize(2362, 3496));
+        TCanvas canvas(page, QtMetrics(), {600, 600});
+        canvas.SetBkMode(TRANSPARENT);
+        AppFont font = Face(c.face, -110);
+        if (c.vertical) MakeVerticalFont(font);
+        canvas.SetFont(font);
+        canvas.TextOut(c.vertical ? 2050 : 100, c.vertical ? 400 : 1000, line);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / "address.pdf";
+        WritePdf(file, {page}, 600, 600, 1000, 1480, false, 1, "address");
+        EXPECT_EQ(ExtractedText(file).toStdString(), Compatible(c.reads).toStdString());
+    }
 }
 
 }  // namespace

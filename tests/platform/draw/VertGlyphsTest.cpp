@@ -1,5 +1,5 @@
 // The 'vert' substitutions read from a GSUB table: a small table built here, every cut of it, and
-// the IPA fonts' own tables.
+// the IPA fonts' own tables; the vertical face made from a face's tables.
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
@@ -142,6 +142,79 @@ TEST(VertGlyphs, IpaFontsHaveVerticalForms) {
         }
         EXPECT_FALSE(QtMetrics().HasVerticalForm(font, U'東'));
         EXPECT_FALSE(QtMetrics().HasVerticalForm(font, U'A'));
+    }
+}
+
+// The vertical face draws every vertical form of the face under the same index with the same
+// outline, at a printer's size and emboldened, and reads each back as its character, the one CP932
+// text holds where two characters share a glyph. It draws nothing else.
+TEST(VertGlyphs, VerticalFaceDrawsTheFormsAsTheFaceDoes) {
+    ASSERT_TRUE(HaveIpaFonts()) << "install fonts-ipafont-mincho and fonts-ipafont-gothic";
+    for (const char* face : {"@ＭＳ 明朝", "@ＭＳ Ｐゴシック"}) {
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(face) + (bold ? " bold" : ""));
+            AppFont font;
+            font.font.setFamily(QString::fromUtf8(face));
+            font.font.setBold(bold);
+            font.height = -110;
+            for (char32_t c : {U'ー', U'、', U'―', U'∥', U'～', U'ッ', U'の'}) {
+                const GlyphInfo g = QtGlyph(font, 110, c);
+                if (g.vertGlyph == 0) continue;
+                const QRawFont vertical = QtVerticalFace(font, 110, g);
+                ASSERT_TRUE(vertical.isValid()) << int(c);
+                EXPECT_NE(vertical.familyName(), g.raw.familyName());
+                EXPECT_EQ(vertical.pathForGlyph(g.vertGlyph), g.raw.pathForGlyph(g.vertGlyph)) << int(c);
+                EXPECT_EQ(vertical.advancesForGlyphIndexes(QList<quint32>{g.vertGlyph}),
+                          g.raw.advancesForGlyphIndexes(QList<quint32>{g.vertGlyph})) << int(c);
+                EXPECT_EQ(vertical.glyphIndexesForString(QString::fromUcs4(&c, 1)), QList<quint32>{g.vertGlyph}) << int(c);
+            }
+        }
+    }
+    // The vertical faces are the application's fonts now; a face that lacks these characters
+    // still finds them among the installed faces, across the page.
+    for (const char* face : {"DejaVu Sans", "Nimbus Roman"}) {
+        AppFont font;
+        font.font.setFamily(QString::fromUtf8(face));
+        font.height = -110;
+        for (char32_t c : {U'ー', U'、', U'―', U'∥', U'～', U'の'}) {
+            const GlyphInfo g = QtGlyph(font, 110, c);
+            EXPECT_FALSE(g.raw.familyName().startsWith(u'@')) << face << " " << int(c);
+        }
+    }
+}
+
+// A face that lacks what drawing needs, or has no vertical forms, gives no vertical face.
+TEST(VertGlyphs, NoVerticalFaceWithoutOutlinesMetricsOrForms) {
+    const VerticalFaceNames names{u"@Face vertical forms", u"Regular", "Face-Regular-VerticalForms"};
+    auto tag = [](const char* t) {
+        return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
+               (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> tables;
+        std::vector<std::pair<char16_t, std::uint16_t>> forms;
+        bool made;
+    };
+    const std::vector<const char*> all = {"head", "hhea", "hmtx", "maxp", "glyf", "loca"};
+    const Case cases[] = {
+        {"whole", all, {{u'ー', 7}}, true},
+        {"no forms", all, {}, false},
+        {"only a surrogate", all, {{char16_t(0xD800), 7}}, false},
+        {"no outlines", {"head", "hhea", "hmtx", "maxp"}, {{u'ー', 7}}, false},
+        {"no header", {"hhea", "hmtx", "maxp", "glyf", "loca"}, {{u'ー', 7}}, false},
+        {"no widths", {"head", "hhea", "maxp", "glyf", "loca"}, {{u'ー', 7}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string face = BuildVerticalFace(
+            [&](std::uint32_t t) {
+                for (const char* name : c.tables)
+                    if (tag(name) == t) return std::string(t == tag("head") ? 54 : 8, '\1');
+                return std::string();
+            },
+            c.forms, names);
+        EXPECT_EQ(!face.empty(), c.made);
     }
 }
 
