@@ -389,7 +389,7 @@ void TFileExport::UpClick() { FillDestGrid(rows_.Up(DestRow())); }
 void TFileExport::DownClick() { FillDestGrid(rows_.Down(DestRow())); }
 
 int TFileExport::ChooseNormalFile() {
-    return ChooseDestinationFile(this, normalFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+    return ChooseDestinationFile(this, normalFile_, UserFileFolder(normalFile_.parent_path()), CurrentSaveDialog(),
                                  TextExportDestination())
         .Code();
 }
@@ -429,9 +429,9 @@ void TFileExport::ExportClick() {
     const bool enciphered = rbEncrypt->isChecked();
     std::filesystem::path encryptFile = PathOf(encryptFile_);
     const OutputFileChoice choice =
-        enciphered ? ChooseDestinationFile(this, encryptFile, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+        enciphered ? ChooseDestinationFile(this, encryptFile, UserFileFolder(encryptFile.parent_path()), CurrentSaveDialog(),
                                            SelfExtractingDestination())
-                   : ChooseDestinationFile(this, normalFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+                   : ChooseDestinationFile(this, normalFile_, UserFileFolder(normalFile_.parent_path()), CurrentSaveDialog(),
                                            TextExportDestination());
     if (choice.kind == OutputFileChoice::Cancelled) return;
     if (enciphered) {

@@ -311,6 +311,7 @@ void TFileImport::LoadImportSettings() {
     const ImportSettings s = ImportSettings::Load(IniFile(SettingsFilePath()));
     std::error_code ec;
     if (!s.file.empty() && fs::is_regular_file(fs::path(s.file), ec)) edtFile->setText(QString::fromStdString(s.file));
+    lastFolder_ = fs::path(s.file).parent_path();
     (s.updateMode ? rbImportUpdate : rbImportAdd)->setChecked(true);
     (s.matchByCustomCode ? rbCustomCode : rbRecNo)->setChecked(true);
     chkSkipRecord->setChecked(s.skipRecord);
@@ -530,10 +531,11 @@ void TFileImport::bbtnBrowseFileClick() {
         folder = QString::fromStdString(typedPath.parent_path().string());
         if (fs::is_regular_file(typedPath, ec)) file = QString::fromStdString(typedPath.filename().string());
     } else {
-        folder = QString::fromStdString(G().gDataPath);
+        folder = QString::fromStdString(UserFileFolder(lastFolder_).string());
     }
     const QString chosen = chooseFile(folder, file);
     if (!chosen.isEmpty()) {
+        lastFolder_ = FsPath(chosen).parent_path();
         edtFile->setText(chosen);
         LoadSourceFile(chosen);
     }

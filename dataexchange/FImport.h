@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -141,6 +142,9 @@ private:
 
     ImportAssignment assign_;
     QString importFile_;
+    // The folder of the file chosen last, here or in an earlier run (the settings' file, even when
+    // it is gone): where the file choice starts when the file edit names no folder that is there.
+    std::filesystem::path lastFolder_;
     bool syncing_ = false;
     ImportRun importRun_;
 };

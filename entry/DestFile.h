@@ -44,7 +44,8 @@ const DestinationType& SelfExtractingDestination();
 const DestinationType& MarkFileDestination();
 
 // Asks where the output goes, starting from remembered (empty: none), which becomes the file
-// chosen. dataFolder: the data folder (gDataPath), proposed when nothing usable is remembered.
+// chosen. dataFolder: the folder proposed when nothing usable is remembered (the data folder, or
+// UserFileFolder for the files a user keeps).
 // form: the owner of the questions; the save dialog opens 15 pixels inside its corner.
 OutputFileChoice ChooseDestinationFile(QWidget* form, std::filesystem::path& remembered,
                                        const std::filesystem::path& dataFolder, ISaveDialog& dialog,

@@ -1,11 +1,15 @@
 #include "platform/SaveDialog.h"
 
 #include <algorithm>
+#include <system_error>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QWidget>
 
@@ -15,6 +19,17 @@ namespace {
 ISaveDialog* gInstalled = nullptr;
 
 }  // namespace
+
+std::filesystem::path UserFileFolder(const std::filesystem::path& last) {
+    std::error_code ec;
+    // A relative folder would be the working folder's, which is what this keeps the dialogs out of.
+    if (last.is_absolute() && std::filesystem::is_directory(last, ec)) return last;
+    // A documents folder the desktop names but never made would send the dialog to the working
+    // folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return std::filesystem::path(documents.toStdString());
+    return std::filesystem::path(QDir::homePath().toStdString());
+}
 
 void GiveFileDialogRoom(QFileDialog& dialog) {
     const QWidget* owner = dialog.parentWidget();

@@ -2,6 +2,7 @@
 // scripted dialog. The Qt one is the non-native file dialog (the same on every desktop).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,12 @@ class QtSaveDialog final : public ISaveDialog {
 public:
     std::optional<SaveDialogAnswer> Run(QWidget* owner, const SaveDialogRequest& request) override;
 };
+
+// The folder a dialog for the user's own files (what he imports, exports, prints to PDF, picks as a
+// picture) starts in: last, the folder that dialog used last, when it is a folder that is there;
+// else the documents folder (xdg-user-dir DOCUMENTS); else the home folder. Never the working
+// folder nor the data folder: a user keeps no files of his in either.
+std::filesystem::path UserFileFolder(const std::filesystem::path& last = {});
 
 // Qt's file dialog opens too narrow for its detail columns: gives it the room for the names with
 // their size, type and date (within the screen), each of those columns as wide as its texts.

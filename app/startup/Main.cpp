@@ -34,6 +34,7 @@
 #include "platform/MessageBoxService.h"
 #include "app/shared/OkCancelRow.h"
 #include "platform/PasswordCheck.h"
+#include "platform/printer/PdfPrinter.h"
 #include "app/help/PdfManual.h"
 #include "app/startup/ProgramStyle.h"
 #include "platform/QtText.h"
@@ -243,6 +244,8 @@ int RunMainRoutine(StartupServices& services) {
     ProgramGlobals& g = G();
     g.gExePath = WithTrailingSlash(folders::ProgramFolder().string());
     g.gUserPath = GetAppDataFolder();
+    // Beside the other file choices the settings remember: the folder the last PDF went to.
+    KeepPdfFolderIn(SettingsFilePath());
     ReadHddInstallState();
     ReadViewSplash();
     if (g.gViewSplash) ShowSplash();

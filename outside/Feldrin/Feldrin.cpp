@@ -32,8 +32,8 @@
 #include <unistd.h>
 
 #include "outside/Feldrin/ImageToolProtocol.h"
+#include "outside/Feldrin/PictureDialog.h"
 #include "platform/QvApplication.h"
-#include "platform/SaveDialog.h"
 
 namespace {
 
@@ -153,10 +153,7 @@ private:
 
     void OfferChoice() {
         if (!dialog_) {
-            dialog_ = new QFileDialog(&window_, U("画像の選択"), QString(), U("画像 (*.bmp *.jpg *.jpeg *.BMP *.JPG *.JPEG)"));
-            dialog_->setFileMode(QFileDialog::ExistingFile);
-            dialog_->setOption(QFileDialog::DontUseNativeDialog);
-            qv::GiveFileDialogRoom(*dialog_);
+            dialog_ = it::MakePictureDialog(&window_);
             // The dialog is kept for the next choice, hidden: the list of names its name box
             // offered must go with it, not stay on the screen on its own.
             QObject::connect(dialog_, &QDialog::finished, &window_, [this] {
@@ -175,9 +172,7 @@ private:
                 Answer(picture);
             });
         }
-        dialog_->show();
-        dialog_->raise();
-        dialog_->activateWindow();
+        it::OfferPictureDialog(*dialog_);
     }
 
     void Answer(const fs::path& picture) {

@@ -4,17 +4,17 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QStandardPaths>
 
+#include "platform/IniFile.h"
 #include "platform/QtText.h"
 #include "platform/SaveDialog.h"
 #include "platform/SilentAbort.h"
+#include "platform/text/Cp932.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/tempfiles/TempFiles.h"
 
@@ -26,6 +26,35 @@ using namespace devmode;
 int ValidDpi(std::int32_t dpi) { return dpi >= 72 && dpi <= 2400 ? int(dpi) : kPdfDefaultDpi; }
 
 QString PathText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+constexpr const char* kFolderSection = "PDF PRINTER";
+constexpr const char* kFolderKey = "Folder";
+
+// The folder the last PDF went to (UTF-8), and the settings file that keeps it between runs.
+struct LastFolder {
+    std::filesystem::path settingsFile;
+    std::string folder;
+};
+
+LastFolder& Last() {
+    static LastFolder last;
+    return last;
+}
+
+void RememberFolder(const std::string& folder) {
+    LastFolder& last = Last();
+    if (folder.empty() || folder == last.folder) return;
+    last.folder = folder;
+    if (last.settingsFile.empty()) return;
+    // A folder the CP932 file cannot hold stays in memory; a file that cannot be written is not
+    // worth a message in the middle of a print job: the next run starts in the documents folder.
+    const std::optional<std::string> stored = cp932::FromUtf8(folder);
+    if (!stored) return;
+    IniFile ini(last.settingsFile);
+    if (ini.ReadFailed()) return;
+    ini.WriteString(kFolderSection, kFolderKey, *stored);
+    ini.UpdateFile();
+}
 
 class QtPdfFileChooser final : public IPdfFileChooser {
 public:
@@ -117,26 +146,34 @@ PageGeometry PdfPrinterDevice::Geometry(const DevModeRecord& dm) const {
     return g;
 }
 
+void KeepPdfFolderIn(const std::filesystem::path& settingsFile) {
+    LastFolder& last = Last();
+    last.settingsFile = settingsFile;
+    last.folder.clear();
+    if (!settingsFile.empty()) last.folder = cp932::ToUtf8Lossy(IniFile(settingsFile).ReadString(kFolderSection, kFolderKey, ""));
+}
+
 std::filesystem::path SuggestedPdfPath(const std::string& folderUtf8, const std::string& titleCp932) {
-    QString folder = QString::fromStdString(folderUtf8);
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // A documents folder the desktop names but never made would send the dialog to the process's
-    // working folder.
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    const std::filesystem::path folder = UserFileFolder(std::filesystem::path(folderUtf8));
     QString name = TrimBlanks(FromCp932(titleCp932));
     for (QChar& c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20) c = u'_';
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) name = QStringLiteral("印刷");
-    return std::filesystem::path(folder.toStdString()) / (name + QStringLiteral(".pdf")).toStdString();
+    return folder / (name + QStringLiteral(".pdf")).toStdString();
 }
 
 void PdfPrinterDevice::BeginJob(DevModeRecord& dm, const std::string& title) {
     output_.clear();
-    const std::optional<std::filesystem::path> chosen = chooser_->Choose(SuggestedPdfPath(PrivateFolder(dm), title));
+    // The record's folder is what a job before this process kept in a window's settings.
+    std::error_code ec;
+    const std::string& last = Last().folder;
+    const std::string folder = !last.empty() && std::filesystem::is_directory(last, ec) ? last : PrivateFolder(dm);
+    const std::optional<std::filesystem::path> chosen = chooser_->Choose(SuggestedPdfPath(folder, title));
     if (!chosen || chosen->empty()) Abort();
     output_ = *chosen;
     // The next job starts in the folder this one went to.
     SetPrivateFolder(dm, output_.parent_path().string());
+    RememberFolder(output_.parent_path().string());
 }
 
 void PdfPrinterDevice::EndJob(const DevModeRecord& dm, const std::string& title, const std::vector<DisplayList>& pages) {

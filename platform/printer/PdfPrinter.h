@@ -28,6 +28,13 @@ constexpr std::uint16_t kPdfDriverVersion = 0x0100;
 // The PDF printer's name (CP932).
 std::string PdfPrinterName();
 
+// A job starts in the folder the last PDF went to, whichever window printed it and through whichever
+// printer object: the windows put their own settings records back before each job, so the record's
+// folder alone is the one their records were saved with. The folder is kept for the process, and
+// in settingsFile (PDF PRINTER / Folder) for later runs when one is given; empty: in memory only.
+// Reads the folder kept there.
+void KeepPdfFolderIn(const std::filesystem::path& settingsFile);
+
 class PdfPrinterDevice final : public IPrinterDevice {
 public:
     // chooser: the program's save dialog when null.
@@ -54,9 +61,8 @@ private:
     std::filesystem::path output_;
 };
 
-// The suggested file of a job: folder (the documents folder when empty or gone, the home folder
-// when there is no documents folder either), the title with
-// characters that cannot be in a file name replaced, ".pdf".
+// The suggested file of a job: in UserFileFolder(folder) (SaveDialog.h), the title with characters
+// that cannot be in a file name replaced, ".pdf".
 std::filesystem::path SuggestedPdfPath(const std::string& folderUtf8, const std::string& titleCp932);
 
 // Writes pages (recorded at dpiX x dpiY) as a PDF of the given paper (0.1 mm, portrait) and

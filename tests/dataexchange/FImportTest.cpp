@@ -25,6 +25,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 
 namespace qv {
 namespace {
@@ -316,6 +317,61 @@ TEST_F(ImportWindow, KeysAndTheItemMenu) {
     EXPECT_TRUE(w->pmiSetView->isEnabled());
     EXPECT_TRUE(w->pmiRowClear->isEnabled());
     w->pmDest->hide();
+}
+
+// The file choice starts where the user keeps his files: where the file edit points, else in the
+// folder of the file chosen last (here, or in the settings from an earlier run even when the file
+// is gone), else in the documents folder, else at home; never in the data folder.
+TEST_F(ImportWindow, TheFileChoiceStartsInTheUsersFolders) {
+    TempHome home;
+    const fs::path earlier = tmp.path() / "earlier", gone = tmp.path() / "gone" / "x.csv";
+    fs::create_directories(earlier);
+    struct Case {
+        const char* what;
+        fs::path stored;  // the settings' file
+        fs::path typed;   // the file edit's text
+        bool documents;   // the documents folder is there
+        fs::path folder, file;
+    } cases[] = {
+        {"nothing yet", {}, {}, true, home.Documents(), {}},
+        {"nothing yet, no documents folder", {}, {}, false, home.path(), {}},
+        {"the earlier run's file is gone", earlier / "old.csv", {}, true, earlier, {}},
+        {"the edit names a file", earlier / "old.csv", header, true, header.parent_path(), "book.csv"},
+        {"the edit's folder is gone", {}, gone, true, home.Documents(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.documents) fs::create_directories(home.Documents());
+        else fs::remove_all(home.Documents());
+        IniFile ini = Ini();
+        ini.WriteString(kImportSection, "File", c.stored.string());
+        ASSERT_TRUE(ini.UpdateFile());
+        auto w = Open();
+        w->edtFile->setText(Q(c.typed));
+        QString folder, file;
+        w->chooseFile = [&](const QString& f, const QString& name) {
+            folder = f;
+            file = name;
+            return QString();
+        };
+        w->bbtnBrowseFileClick();
+        EXPECT_EQ(folder, Q(c.folder));
+        EXPECT_EQ(file, Q(c.file));
+    }
+
+    // The folder of a file chosen in this window, once the edit is emptied.
+    const fs::path chosen = tmp.WriteFile("chosen/b.csv", Sjis("名前\r\n山田\r\n"));
+    auto w = Open();
+    QString folder;
+    w->chooseFile = [&](const QString& f, const QString&) {
+        folder = f;
+        return Q(chosen);
+    };
+    w->bbtnBrowseFileClick();
+    EXPECT_EQ(w->ImportFile(), Q(chosen));
+    w->edtFile->clear();
+    w->bbtnBrowseFileClick();
+    EXPECT_EQ(folder, Q(chosen.parent_path()));
 }
 
 TEST(ImportGridColours, FixedValuesBlueUnnamedColumnsRed) {

@@ -27,6 +27,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 
 namespace qv {
 namespace {
@@ -492,6 +493,50 @@ TEST_F(ExportWindow, AnExportWritesTheChosenRowsAndSavesTheSettings) {
     const IniFile ini(SettingsFilePath());
     EXPECT_EQ(ini.ReadString(kFileExportSection, "Layout1", ""), "18");
     EXPECT_EQ(ini.ReadString(kFileExportSection, "FileNormal", ""), (tmp.path() / "out.csv").string());
+}
+
+// The save dialog starts where the user keeps his files, not in the data folder: in the folder of
+// the file written last when it is there, else in the documents folder; the enciphered type too.
+TEST_F(ExportWindow, TheSaveDialogStartsInTheUsersFolders) {
+    TempHome home;
+    const fs::path earlier = tmp.path() / "earlier";
+    fs::create_directories(earlier);
+    struct Case {
+        const char* what;
+        fs::path stored;
+        std::vector<int> answers;  // the question about the stored file
+        fs::path folder;
+    } cases[] = {
+        {"nothing written yet", {}, {}, home.Documents()},
+        {"the last file's folder is gone", tmp.path() / "gone" / "out.csv", {}, home.Documents()},
+        {"the last file is gone, its folder is there", earlier / "out.csv", {IDYES}, earlier},
+    };
+    ScriptedMessageBox boxes;
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini(SettingsFilePath());
+        ini.WriteString(kFileExportSection, "FileNormal", c.stored.string());
+        ASSERT_TRUE(ini.UpdateFile());
+        auto rows = std::make_unique<FakeRows>();
+        rows->count = 1;
+        TFileExport w(std::move(rows), *dm, nullptr);
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        EXPECT_EQ(w.ChooseNormalFile(), 9);
+        ASSERT_FALSE(dialog.requests.empty());
+        EXPECT_EQ(dialog.requests.back().folder, QString::fromStdString(c.folder.string()));
+    }
+
+    window->sgSrc->setCurrentCell(18, 0);  // 会社名
+    window->SetClick();
+    window->rbEncrypt->setChecked(true);
+    dialog.requests.clear();
+    boxes.QueueAnswers({IDYES});
+    window->ExportClick();
+    InstallSaveDialog(nullptr);
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(dialog.requests[0].folder, QString::fromStdString(home.Documents().string()));
 }
 
 // An export killed half-way left its temporary beside the file it was writing; the next export

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -17,9 +18,11 @@
 #include "editors/testing/EditorDoubles.h"
 #include "editors/ImageToolBridge.h"
 #include "outside/Feldrin/ImageToolProtocol.h"
+#include "outside/Feldrin/PictureDialog.h"
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 
 namespace {
 
@@ -268,6 +271,30 @@ TEST(ImageToolAnswers, TheDialogFirstThenTheEditorThenNobody) {
     answers.Forget(editor.get());
     answers.Deliver(picture);
     EXPECT_EQ(got, (std::vector<std::string>{"editor", "dialog", "editor"}));
+}
+
+// The tool's 「画像の選択」 opens among the user's files, not in the folder the tool was started
+// from (the program's, or the source checkout for ./run.sh), and is offered again in the folder it
+// was left in, unless that folder is gone.
+TEST(PictureDialog, OpensInTheUsersFolders) {
+    TempHome home;
+    TempDir dir;
+    QWidget window;
+    std::unique_ptr<QFileDialog> dialog(it::MakePictureDialog(&window));
+    dialog->setParent(nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("画像の選択"));
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), home.Documents().string());
+
+    const fs::path pictures = dir.path() / "写真";
+    fs::create_directories(pictures);
+    dialog->setDirectory(QString::fromStdString(pictures.string()));
+    it::OfferPictureDialog(*dialog);
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), pictures.string()) << "left there";
+    dialog->hide();
+    fs::remove_all(pictures);
+    it::OfferPictureDialog(*dialog);
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), home.Documents().string()) << "that folder is gone";
+    dialog->hide();
 }
 
 // The real tool, answering from its environment.

@@ -17,6 +17,7 @@
 #include "platform/SilentAbort.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 
 namespace {
 
@@ -213,19 +214,8 @@ TEST(PdfPrinter, SuggestedFileName) {
 // documents folder, else in the home folder: never in the working folder the program was started
 // from (a source checkout for ./run.sh).
 TEST(PdfPrinter, TheSaveDialogStartsInTheDocumentsFolderOrTheLastOne) {
-    TempDir home;
-    struct Env {
-        const char* name;
-        QByteArray saved;
-        bool had;
-    } env[] = {{"HOME", {}, false}, {"XDG_CONFIG_HOME", {}, false}};
-    for (Env& e : env) {
-        e.had = qEnvironmentVariableIsSet(e.name);
-        e.saved = qgetenv(e.name);
-    }
-    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / ".config").string()));
-    const std::filesystem::path documents = home.path() / "Documents", last = home.path() / "PDF";
+    TempHome home;
+    const std::filesystem::path documents = home.Documents(), last = home.path() / "PDF";
     std::filesystem::create_directories(last);
     struct Case {
         const char* what;
@@ -244,10 +234,47 @@ TEST(PdfPrinter, TheSaveDialogStartsInTheDocumentsFolderOrTheLastOne) {
         else std::filesystem::remove_all(documents);
         EXPECT_EQ(SuggestedPdfPath(c.stored, "x").parent_path(), c.folder);
     }
-    for (const Env& e : env) {
-        if (e.had) qputenv(e.name, e.saved);
-        else qunsetenv(e.name);
-    }
+}
+
+// The windows put their own settings record back before each job, and an editor opened again
+// reads the record it saved when it closed: neither holds the folder a job chose since. The next
+// job starts where the last PDF went all the same, in the same window, in another printer object,
+// and in the next run through the settings file.
+TEST(PdfPrinter, TheNextJobStartsWhereTheLastPdfWent) {
+    TempHome home;
+    TempDir dir;
+    KeepPdfFolderIn({});
+    const std::filesystem::path chosen = dir.path() / "印刷物", settings = dir.path() / "Quvarn215.ini",
+                                otherRun = dir.path() / "other.ini";
+    std::filesystem::create_directories(chosen);
+    // A job's suggested folder; the user answers with a file in chosen.
+    auto job = [&](PdfService& s) {
+        ScopedPrinterService scoped(*s.service);
+        s.chooser->answer = chosen / "一覧.pdf";
+        Printer().Title = text::Sjis("一覧");
+        Printer().BeginDoc();
+        Printer().Abort();
+        return s.chooser->suggested.parent_path();
+    };
+
+    KeepPdfFolderIn(settings);
+    PdfService window;
+    const DevModeRecord own = window.service->Settings();
+    const PrinterService::Selection printer = window.service->GetPrinter();
+    EXPECT_EQ(job(window), home.Documents()) << "the first job";
+    DevModeRecord putBack = own;
+    window.service->SetPrinter(printer.device, printer.driver, printer.port, &putBack);
+    EXPECT_EQ(job(window), chosen) << "the same window, its record put back";
+    PdfService editor;
+    EXPECT_EQ(job(editor), chosen) << "another printer object";
+
+    KeepPdfFolderIn(otherRun);
+    PdfService fresh;
+    EXPECT_EQ(job(fresh), home.Documents()) << "a run whose settings keep no folder";
+    KeepPdfFolderIn(settings);
+    PdfService nextRun;
+    EXPECT_EQ(job(nextRun), chosen) << "the next run";
+    KeepPdfFolderIn({});
 }
 
 TEST(PdfPrinter, DriverCorrectsWhatItCannotPrint) {
