@@ -120,7 +120,7 @@ void AlignToCurrent(PrintDocument& doc, AlignTo how) {
 }
 
 void MoveInDrawingOrder(PrintDocument& doc, StackMove how) {
-    auto action = std::make_unique<TUndoDatas>(kUndoZOrder);
+    auto action = std::make_unique<TUndoDatas>(ukZOrder);
     StoreSelection(doc, *action, 0);
     FrameRefs& list = doc.ZOrderList;
     const int n = static_cast<int>(list.size());

@@ -67,7 +67,7 @@ void DesignCommands::BackImage() {
     dialog->SetBackImage(*doc_.BackImage);
     if (dialog->Execute() == kModalCancel) return;
     Repaint();
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     doc_.UndoGroup->AddBackImage(*doc_.BackImage, 0);
     doc_.BackImage->Assign(dialog->BackImage());
     doc_.BackImage->SetZoom(doc_.Zoom);
@@ -80,7 +80,7 @@ void DesignCommands::BackImage() {
 
 void DesignCommands::BackClear() {
     if (!doc_.BackImage || doc_.BackImage->Kind() == kBackNone) return;
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     doc_.UndoGroup->AddBackImage(*doc_.BackImage, 0);
     StoreSelection(0);
     doc_.BackImage->Clear();
@@ -120,7 +120,7 @@ void DesignCommands::Sender() {
     doc_.ZOrderList.insert(doc_.ZOrderList.begin(), added);
     doc_.ViewRectList.push_back({text::Sjis("差出人情報"), added});
 
-    NewGroup(kUndoAdded);
+    NewGroup(ukAdd);
     doc_.UndoGroup->AddDrawRect(*added, 0, -1, 1);
     doc_.Selection = {added};
     doc_.SelectionIndex = 0;
@@ -174,7 +174,7 @@ void DesignCommands::SenderEdit() {
     if (TSenderRect* block = doc_.SenderBlock.get()) {
         doc_.Selection = {block};
         doc_.SelectionIndex = 0;
-        NewGroup(kUndoChanged);
+        NewGroup(ukChange);
         Record(*block, -1);
         StoreSelection(0);
         block->SenderTitle = def.SenderTitle;
@@ -200,10 +200,10 @@ void DesignCommands::SenderSet() {
         });
     if (!dialog) return;
     dialog->SetSenderRect(block);
-    dialog->SetScale(PaperScale);
+    dialog->SetScale(gPaperScale);
     dialog->SetDataForm(doc_.DataFormSetting);
 
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     Record(block, -1);
     StoreSelection(0);
     if (dialog->Execute() == kModalCancel) {
@@ -270,7 +270,7 @@ void DesignCommands::SenderLayout() {
 void DesignCommands::SenderDef() {
     TSenderRect* block = doc_.SenderBlock.get();
     if (!block) return;
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     doc_.UndoGroup->AddDrawRect(*block, ZIndex(block), 0, 0);
     StoreSelection(0);
     block->ResetItemRect(-1);

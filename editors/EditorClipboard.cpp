@@ -64,7 +64,7 @@ bool PasteObjects(PrintDocument& doc) {
     }
     if (pasted.empty()) return false;
 
-    auto action = std::make_unique<TUndoDatas>(kUndoAdded);
+    auto action = std::make_unique<TUndoDatas>(ukAdd);
     int left = INT_MAX, top = INT_MAX;
     for (const auto& object : pasted) {
         left = std::min(left, object->GetLayoutRect().Left);
@@ -90,7 +90,7 @@ bool PasteObjects(PrintDocument& doc) {
 
 bool DeleteObjects(PrintDocument& doc) {
     if (doc.PreviewMetafile || !doc.CurrentObject()) return false;
-    auto action = std::make_unique<TUndoDatas>(kUndoDeleted);
+    auto action = std::make_unique<TUndoDatas>(ukDelete);
     StoreSelection(doc, *action, 0);
     for (int i = static_cast<int>(doc.Selection.size()) - 1; i >= 0; --i) {
         TDrawRect* object = doc.Selection[static_cast<std::size_t>(i)];

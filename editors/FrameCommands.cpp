@@ -79,7 +79,7 @@ bool ObjectCommands::SyncFramePlacement(TDrawRect& frame) {
 }
 
 int ObjectCommands::BeginFrameChange(TDrawRect& frame, bool shown, bool wasShown) {
-    if (!doc_.UndoGroup) NewGroup(kUndoChanged);
+    if (!doc_.UndoGroup) NewGroup(ukChange);
     // A frame coming onto the paper goes on top.
     doc_.UndoGroup->AddDrawRect(frame, shown && !wasShown ? 0 : ZIndex(&frame), FixedIndex(&frame), 0);
     const int item = doc_.UndoGroup->GetCount() - 1;
@@ -136,7 +136,7 @@ void ObjectCommands::BarcodeSet() {
     const int size = dialog->GetBarcodeSize();
     dialog.reset();
 
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     StoreSelection(0);
     BeginPlacement();
     if (!ApplyBarcodeSetting(*barcode, shown, size)) {
@@ -176,7 +176,7 @@ void ObjectCommands::AdditionSet() {
     }
     if (dialog->Execute() != kModalOk) return;
 
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     StoreSelection(0);
     BeginPlacement();
     bool changed = false;
@@ -208,7 +208,7 @@ void ObjectCommands::Font() {
     const bool all = dialog->GetChangeAll();
     dialog.reset();
 
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     StoreSelection(0);
     auto apply = [&](TMetaRect& object) { Change(object, FixedIndex(&object), [&] { object.SetFont(font); }); };
     apply(*meta);

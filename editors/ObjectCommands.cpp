@@ -220,7 +220,7 @@ template <class T>
 T* ObjectCommands::StartEdit() {
     auto* current = dynamic_cast<T*>(Current());
     if (!current) return nullptr;
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     RecordBefore(*current, ListIndex(current));
     StoreSelection(0);
     return current;
@@ -229,7 +229,7 @@ T* ObjectCommands::StartEdit() {
 template <class T>
 bool ObjectCommands::StartCommand(bool edit, T*& current) {
     if (!edit) {
-        NewGroup(kUndoAdded);
+        NewGroup(ukAdd);
         return true;
     }
     current = StartEdit<T>();
@@ -395,7 +395,7 @@ void ObjectCommands::IllustSet() {
     auto dialog = dialogs_.IllustSettingDialog();
     dialog->LoadFromRect(*picture);
     if (dialog->Execute() != kModalOk) return;
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     const int first = RecordBefore(*picture, ListIndex(picture));
     StoreSelection(0);
     PutBack(*picture, dialog->EditRect());
@@ -424,7 +424,7 @@ void ObjectCommands::WordSet() {
     auto dialog = dialogs_.WordSettingDialog();
     dialog->LoadFromRect(*text);
     if (dialog->Execute() != kModalOk) return;
-    NewGroup(kUndoChanged);
+    NewGroup(ukChange);
     const int first = RecordBefore(*text, ListIndex(text));
     StoreSelection(0);
     PutBack(*text, dialog->EditRect());
@@ -473,7 +473,7 @@ void ObjectCommands::IllustNaturalSize() {
         auto* picture = dynamic_cast<TIllustRect*>(object);
         if (!picture) continue;
         if (!any) {
-            NewGroup(kUndoMoved);
+            NewGroup(ukRect);
             StoreSelection(0);
             any = true;
         }

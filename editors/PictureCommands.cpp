@@ -126,9 +126,9 @@ PictureOutcome ReceiveToolPicture(PrintDocument& doc, const fs::path& picture, c
     if (asNew) {
         doc.Selection.clear();
         doc.SelectionIndex = -1;
-        doc.UndoGroup = std::make_unique<TUndoDatas>(kUndoAdded);
+        doc.UndoGroup = std::make_unique<TUndoDatas>(ukAdd);
     } else {
-        doc.UndoGroup = std::make_unique<TUndoDatas>(kUndoChanged);
+        doc.UndoGroup = std::make_unique<TUndoDatas>(ukChange);
         doc.UndoGroup->AddDrawRect(*current, ZIndexOf(doc, current), FreeListIndex(doc, current), 0);
         StoreSelection(doc, *doc.UndoGroup, 0);
     }
@@ -152,7 +152,7 @@ PictureOutcome DropPictureFiles(PrintDocument& doc, const std::vector<fs::path>&
                                 const PictureContext& context) {
     doc.Selection.clear();
     doc.SelectionIndex = -1;
-    doc.UndoGroup = std::make_unique<TUndoDatas>(kUndoAdded);
+    doc.UndoGroup = std::make_unique<TUndoDatas>(ukAdd);
     const double zoom = doc.Zoom > 0 ? doc.Zoom : 1.0;
     const int x = int(RoundHalfAway(clientPoint.x() / zoom));
     const int y = int(RoundHalfAway(clientPoint.y() / zoom));

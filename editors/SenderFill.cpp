@@ -468,7 +468,7 @@ void DocumentSenderFill::ShowSender(bool show) {
     if (!SenderEnabled()) return;
     const bool manual = doc_.ManualLayout != 0;
     const std::size_t firstSender = manual ? 9 : 4;
-    auto action = std::make_unique<TUndoDatas>(show ? kUndoAdded : kUndoDeleted);
+    auto action = std::make_unique<TUndoDatas>(show ? ukAdd : ukDelete);
     // The selection before, as every recorded command keeps it.
     action->SetSelCount(0, static_cast<int>(doc_.Selection.size()));
     for (std::size_t i = 0; i < doc_.Selection.size(); ++i) {

@@ -37,7 +37,6 @@ namespace {
 
 constexpr int kZoomPercents[kPreviewZoomCount] = {0, 200, 175, 150, 125, 100, 75, 50};
 constexpr std::string_view kPreviewSection = "LIST PRINT PREVIEW";
-constexpr int kUnset = 2147483647;
 
 }  // namespace
 
@@ -225,8 +224,8 @@ void TListPrintPreview::ReadSettings() {
     const int w = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Width", 960), true);
     const int h = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Height", 720), true);
     resize(FitClientSize(QSize(std::max(w, 520), std::max(h, 260)), this));
-    const int left = ini.ReadInteger(kPreviewSection, "Left", kUnset), topPos = ini.ReadInteger(kPreviewSection, "Top", kUnset);
-    if (left != kUnset && topPos != kUnset) move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
+    const int left = ini.ReadInteger(kPreviewSection, "Left", UnsetPosition), topPos = ini.ReadInteger(kPreviewSection, "Top", UnsetPosition);
+    if (left != UnsetPosition && topPos != UnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
     else CenterFormOnOwner(this, nullptr);
     int zoom = ini.ReadInteger(kPreviewSection, "Zoom", 0);
     if (zoom < 0 || zoom >= kPreviewZoomCount) zoom = 0;

@@ -56,7 +56,6 @@ std::string FormTrim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 namespace {
 
-constexpr int kUnsetFormPosition = 2147483647;
 // The buttons' pictures by the buttons' names.
 const std::pair<const char*, const char*> kButtonGlyphs[] = {
     {"bbtnSaveTemplate", "SAVE"},       {"bbtnDeleteTemplate", "DELETE"},      {"bbtnSet", "CELLSET"},
@@ -158,11 +157,11 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
     FillTemplateNames();
     qApp->installEventFilter(this);
 
-    const int left = ini.ReadInteger(kListPrintSection, "Left", kUnsetFormPosition);
-    const int top = ini.ReadInteger(kListPrintSection, "Top", kUnsetFormPosition);
+    const int left = ini.ReadInteger(kListPrintSection, "Left", UnsetPosition);
+    const int top = ini.ReadInteger(kListPrintSection, "Top", UnsetPosition);
     adjustSize();
     setFixedSize(sizeHint().expandedTo(QSize(640, 480)));
-    if (left != kUnsetFormPosition && top != kUnsetFormPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
+    if (left != UnsetPosition && top != UnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
     else CenterFormOnOwner(this, nullptr);
     ShowPage(0);
 }

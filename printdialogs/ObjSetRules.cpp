@@ -62,8 +62,8 @@ int StoredPageIndex(int stored, int pageCount) { return stored >= 0 && stored < 
 TWordEditSettings ReadWordEditSettings(const IniFile& ini) {
     TWordEditSettings s;
     s.ShowExamples = ini.ReadInteger(kWordEdit, "Example", 0) == 1 ? 1 : 0;
-    s.Width = ini.ReadInteger(kWordEdit, "Width", kNotStored);
-    s.Height = ini.ReadInteger(kWordEdit, "Height", kNotStored);
+    s.Width = ini.ReadInteger(kWordEdit, "Width", UnsetPosition);
+    s.Height = ini.ReadInteger(kWordEdit, "Height", UnsetPosition);
     return s;
 }
 
@@ -74,7 +74,7 @@ void WriteWordEditSettings(IniFile& ini, const TWordEditSettings& s) {
 }
 
 std::optional<QSize> WordEditOpenSize(const TWordEditSettings& s) {
-    if (s.Width == kNotStored || s.Height == kNotStored) return std::nullopt;
+    if (s.Width == UnsetPosition || s.Height == UnsetPosition) return std::nullopt;
     return QSize(std::max(s.Width, kWordEditMinWidth),
                  std::max(s.Height, s.ShowExamples ? kWordEditMinHeightShown : kWordEditMinHeightHidden));
 }

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include "app/shared/AppSubMsgBox.h"
 #include "platform/stream/LayoutStream.h"
 
 namespace qv {
@@ -25,13 +26,12 @@ int StoredPageIndex(int stored, int pageCount);
 inline constexpr int kWordEditMinWidth = 500;
 inline constexpr int kWordEditMinHeightHidden = 179;  // example panel hidden
 inline constexpr int kWordEditMinHeightShown = 451;   // example panel shown
-inline constexpr int kNotStored = 2147483647;
 
 // Section WORDEDIT of the settings file; sizes at 96 dpi, the height without the caption bar.
 struct TWordEditSettings {
     int ShowExamples = 0;  // 1 shown; any other stored value reads as 0
-    int Width = kNotStored;
-    int Height = kNotStored;
+    int Width = UnsetPosition;
+    int Height = UnsetPosition;
 };
 TWordEditSettings ReadWordEditSettings(const IniFile& ini);
 void WriteWordEditSettings(IniFile& ini, const TWordEditSettings& settings);

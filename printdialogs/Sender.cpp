@@ -49,7 +49,6 @@ namespace qv {
 namespace {
 
 constexpr const char* kSection = "SENDER";
-constexpr int kUnsetPosition = 2147483647;
 
 using forms::U;
 
@@ -527,10 +526,10 @@ bool TSenderForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TSenderForm::ReadPosition() {
     IniFile ini(SettingsFilePath());
-    const int left = ini.ReadInteger(kSection, "Left", kUnsetPosition);
-    const int top = ini.ReadInteger(kSection, "Top", kUnsetPosition);
+    const int left = ini.ReadInteger(kSection, "Left", UnsetPosition);
+    const int top = ini.ReadInteger(kSection, "Top", UnsetPosition);
     adjustSize();
-    if (left != kUnsetPosition && top != kUnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
+    if (left != UnsetPosition && top != UnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
     else CenterFormOnOwner(this, nullptr);
 }
 

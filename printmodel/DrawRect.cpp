@@ -9,16 +9,16 @@
 namespace qv {
 
 int LoadedFileVersion = 0;
-int PaperScale = 0;
+int gPaperScale = 0;
 
-ScopedLayoutGlobals::ScopedLayoutGlobals(int fileVersion, int paperScale) : version_(LoadedFileVersion), scale_(PaperScale) {
+ScopedLayoutGlobals::ScopedLayoutGlobals(int fileVersion, int paperScale) : version_(LoadedFileVersion), scale_(gPaperScale) {
     LoadedFileVersion = fileVersion;
-    PaperScale = paperScale;
+    gPaperScale = paperScale;
 }
 
 ScopedLayoutGlobals::~ScopedLayoutGlobals() {
     LoadedFileVersion = version_;
-    PaperScale = scale_;
+    gPaperScale = scale_;
 }
 
 namespace {
@@ -101,7 +101,7 @@ void TDrawRect::LoadFromStream(TStream& stream) {
         StreamReader reader(stream, KindName());
         ReadFields(reader);
     } catch (const LayoutStreamError&) {
-        ScopedLayoutGlobals current(PrintFileVersion, PaperScale);
+        ScopedLayoutGlobals current(PrintFileVersion, gPaperScale);
         StreamReader reader(before, KindName());
         ReadFields(reader);
         throw;

@@ -17,9 +17,11 @@ class TCanvas;
 
 // The version of the layout stream being read (set by whoever reads; PrintFileVersion for what
 // the running program wrote itself), and the paper size by which text objects scale their fonts
-// (1480 = a postcard). Both 0 at start.
+// (1480 = a postcard). Both 0 at start. The print objects call the paper scale PaperScale, the
+// editors gPaperScale: one value under both names.
 extern int LoadedFileVersion;
-extern int PaperScale;
+extern int gPaperScale;
+inline int& PaperScale = gPaperScale;
 constexpr int PrintFileVersion = 600;
 
 // Sets both for a scope and puts the previous values back (tests, snapshot reading).

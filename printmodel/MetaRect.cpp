@@ -207,7 +207,7 @@ void TMetaRect::ClearContents() {
     valid_ = 0;
 }
 
-void TMetaRect::RecalcFontHeight() { SetScale(PaperScale); }
+void TMetaRect::RecalcFontHeight() { SetScale(gPaperScale); }
 
 void TMetaRect::SetFontSizeIndex(int index) {
     if (fontSizeIndex_ != index) valid_ = 0;

@@ -19,8 +19,9 @@ class TDrawRect;
 
 // Item kinds: what the owner tells apart first.
 enum : std::uint8_t { kUndoBackImage = 0, kUndoDrawObject = 2, kUndoDataForm = 3 };
-// Action kinds the editors use.
-enum : std::uint8_t { kUndoAdded = 0, kUndoDeleted = 1, kUndoChanged = 2, kUndoMoved = 3, kUndoZOrder = 4 };
+// Action kinds the editors use: objects added, deleted, their state changed, their rectangles
+// changed, the drawing order changed.
+enum TUndoActionKind : std::uint8_t { ukAdd = 0, ukDelete = 1, ukChange = 2, ukRect = 3, ukZOrder = 4 };
 
 class TUndoData {
 public:

@@ -112,6 +112,10 @@ void TNameAdrsSearch::BuildControls() {
     connect(bbtnNameList, &QPushButton::clicked, this, &TNameAdrsSearch::NameListClick);
     bbtnTargetException = new QPushButton(U("対象除外選択"), this);
     bbtnTargetException->setObjectName("bbtnTargetException");
+    // At the style's own width this caption runs up to the frame: half a character of room on
+    // each side, as the shorter captions have.
+    bbtnTargetException->setMinimumWidth(bbtnTargetException->sizeHint().width() +
+                                         bbtnTargetException->fontMetrics().height());
     connect(bbtnTargetException, &QPushButton::clicked, this, &TNameAdrsSearch::TargetExceptionClick);
     auto list = [this](const char* name) {
         auto* l = new QListWidget(this);

@@ -200,7 +200,14 @@ void TManualViewer::SetPage(int page) {
 
 void TManualViewer::Jump(int page, QPointF location) {
     QPdfPageNavigator* navigator = pdfView->pageNavigator();
-    navigator->clear();
+    {
+        // The navigator may hold the page while the view shows another place (a new size, the
+        // user's scrolling), and a fresh history holds the first page: quietly start it on
+        // another page, so that the jump is a change for the first page too.
+        const QSignalBlocker quiet(navigator);
+        navigator->clear();
+        if (page == navigator->currentPage()) navigator->update(page + 1, {}, navigator->currentZoom());
+    }
     navigator->jump(page, location, 0);
 }
 

@@ -86,7 +86,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The view scrolls only when the navigator's page changes: from a fresh history it does.
+    // The view scrolls only when the navigator's page changes: Jump makes every jump one.
     void Jump(int page, QPointF location = {});
     void JumpToPending();
     void PageShown(int page);

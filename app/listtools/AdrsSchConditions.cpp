@@ -143,6 +143,8 @@ void TAddressSearch::UpdateButtons() {
 
 void TAddressSearch::btnViewClick() {
     if (viewType_ == 0) {
+        // A refused text keeps the dialog, and the condition it came with, for the user to mend it.
+        if (!ContentSearchable()) return;
         bbtnClearClick();
         bbtnAddClick();
     }

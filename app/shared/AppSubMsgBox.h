@@ -56,6 +56,9 @@ QSize MaxClientSize(const QWidget* form);
 // wanted, cut to MaxClientSize where it is larger.
 QSize FitClientSize(const QSize& wanted, const QWidget* form);
 
+// The value a stored window coordinate or size reads as when the settings do not hold it.
+inline constexpr int UnsetPosition = 2147483647;
+
 // Design pixels (96 per inch) to screen pixels (toScreen) or back, rounded half away from zero (as
 // MulDiv): at 96 pixels per inch every value comes back unchanged.
 int ScaleByDpi(int value, bool toScreen);

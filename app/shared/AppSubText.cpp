@@ -204,6 +204,8 @@ std::string RemoveBlanksW(std::u16string_view wideText) {
     return cp932::FromWide(kept);
 }
 
+std::string CopyMbcsSafe(std::string_view s, std::size_t maxBytes) { return cp932::CutBytes(s, maxBytes); }
+
 std::string ReverseMbcsString(std::string_view s) {
     std::string out(s.size(), '\0');
     std::size_t end = s.size();

@@ -29,6 +29,9 @@ std::string ExtractNumChars(std::string_view s, std::uint8_t flags);
 // The wide text in CP932 without its blanks (U+0020 and U+3000).
 std::string RemoveBlanksW(std::u16string_view wideText);
 
+// s cut to at most maxBytes bytes without splitting a double-byte character (cp932::CutBytes).
+std::string CopyMbcsSafe(std::string_view s, std::size_t maxBytes);
+
 // s with its characters in reverse order, each double-byte character kept whole.
 std::string ReverseMbcsString(std::string_view s);
 

@@ -65,10 +65,10 @@ int MinClientWidth(EditorIdentity id) { return id.kind == EditorKind::Label ? 49
 
 StoredGeometry ReadGeometry(const IniFile& ini, const char* section) {
     StoredGeometry g;
-    g.left = ini.ReadInteger(section, "Left", kNotSet);
-    g.top = ini.ReadInteger(section, "Top", kNotSet);
-    g.width = ini.ReadInteger(section, "Width", kNotSet);
-    g.height = ini.ReadInteger(section, "Height", kNotSet);
+    g.left = ini.ReadInteger(section, "Left", UnsetPosition);
+    g.top = ini.ReadInteger(section, "Top", UnsetPosition);
+    g.width = ini.ReadInteger(section, "Width", UnsetPosition);
+    g.height = ini.ReadInteger(section, "Height", UnsetPosition);
     g.max = ini.ReadBool(section, "Max", false);
     return g;
 }
@@ -84,7 +84,7 @@ void WriteGeometry(IniFile& ini, const char* section, QPoint pos, QSize clientSi
 WindowPlacement PlaceEditorWindow(const StoredGeometry& s, EditorIdentity id, const QRect& workArea, double dpi,
                                   int toolRowWidth) {
     WindowPlacement p;
-    if (s.left == kNotSet || s.top == kNotSet || s.width == kNotSet || s.height == kNotSet) {
+    if (s.left == UnsetPosition || s.top == UnsetPosition || s.width == UnsetPosition || s.height == UnsetPosition) {
         QSize size(ScaleByDpi(690, true, dpi), ScaleByDpi(680, true, dpi));
         if (size.width() > workArea.width() || size.height() > workArea.height())
             size.setHeight(ScaleByDpi(550, true, dpi));

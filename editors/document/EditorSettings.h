@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 
+#include "app/shared/AppSubMsgBox.h"
 #include "editors/document/PrintDocument.h"
 #include "printdialogs/core/PrtData.h"
 
@@ -34,11 +35,10 @@ const char* ViewSection(EditorIdentity id);
 // Narrowest client width the window keeps (529, the label and card editor 498), in design pixels.
 int MinClientWidth(EditorIdentity id);
 inline constexpr int kMinClientHeight = 500;
-inline constexpr int kNotSet = 0x7fffffff;
 
-// What the settings hold of the window, as read (kNotSet when a key is missing).
+// What the settings hold of the window, as read (UnsetPosition when a key is missing).
 struct StoredGeometry {
-    int left = kNotSet, top = kNotSet, width = kNotSet, height = kNotSet;
+    int left = UnsetPosition, top = UnsetPosition, width = UnsetPosition, height = UnsetPosition;
     bool max = false;
 };
 StoredGeometry ReadGeometry(const IniFile& ini, const char* section);

@@ -57,7 +57,7 @@ void LoadObjectDefaults(PrintDocument& doc, const fs::path& file, std::unique_pt
             try {
                 StreamReader r(in, "DrRect.def");
                 version = r.Int32("version");
-                ScopedLayoutGlobals globals(version, PaperScale);
+                ScopedLayoutGlobals globals(version, gPaperScale);
                 doc.DefaultWord->LoadFromStream(in);
                 doc.DefaultFigure->LoadFromStream(in);
                 if (in.Left() > 0) {

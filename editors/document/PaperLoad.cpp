@@ -24,7 +24,7 @@ void DerivePaperState(PrintDocument& doc) {
     const bool design = doc.Kind() == EditorKind::Design;
     const int width = design ? doc.DesignPaper.Width : doc.PaperFormat.Width;
     const int height = design ? doc.DesignPaper.Height : doc.PaperFormat.Height;
-    PaperScale = PaperScaleFor(width, height, doc.Kind() == EditorKind::Label);
+    gPaperScale = PaperScaleFor(width, height, doc.Kind() == EditorKind::Label);
     doc.PaperPixelWidth = PieceExtent(width);
     doc.PaperPixelHeight = PieceExtent(height);
     if (doc.Hooks.updatePrintableRect)

@@ -437,7 +437,7 @@ PrintDataRead ReadPrintData(PrintDocument& doc, std::string_view bytes, const Pa
         }
         CheckPlaces(r.placed, doc.AutoFrames.size() + doc.ManualFrames.size());
     } catch (const LayoutStreamError& e) {
-        ScopedLayoutGlobals own(PrintFileVersion, PaperScale);
+        ScopedLayoutGlobals own(PrintFileVersion, gPaperScale);
         std::size_t i = 0;
         for (const OwnedFrames* set : {&doc.AutoFrames, &doc.ManualFrames})
             for (const auto& f : *set) {

@@ -335,7 +335,7 @@ bool PrintDocument::InitNewLayout() {
     const int height = design ? DesignPaper.Height : PaperFormat.Height;
 
     if (kind_ == EditorKind::Address) LoadPaperPicture();
-    PaperScale = PaperScaleFor(width, height, kind_ == EditorKind::Label);
+    gPaperScale = PaperScaleFor(width, height, kind_ == EditorKind::Label);
     PaperPixelWidth = PieceExtent(width);
     PaperPixelHeight = PieceExtent(height);
     if (Hooks.updatePrintableRect)

@@ -75,7 +75,7 @@ void ComeBack(PrintDocument& doc, std::uint8_t d, TDrawRectUndoData& item, std::
     if (kind == dkSender) {
         if (!doc.SenderBlock) doc.SenderBlock = std::make_unique<TSenderRect>();
         Load(doc, *doc.SenderBlock, item.GetStream(d));
-        doc.SenderBlock->SetScale(PaperScale);
+        doc.SenderBlock->SetScale(gPaperScale);
         doc.SenderBlock->SetZoom(doc.Zoom);
         InsertZ(doc, z, doc.SenderBlock.get());
         doc.RefillPending = true;
@@ -132,7 +132,7 @@ void ReplayAddDelete(PrintDocument& doc, std::uint8_t actionKind, std::uint8_t d
     const std::uint8_t kind = snapshot->GetKind(d) & 0x7F;
     const bool design = doc.Kind() == EditorKind::Design;
     if (design ? !(IsFreeKind(kind) || kind == dkSender) : !(IsFreeKind(kind) || IsFixed(kind))) return;
-    const bool back = (actionKind == kUndoAdded) == (d == 1);
+    const bool back = (actionKind == ukAdd) == (d == 1);
     if (back)
         ComeBack(doc, d, *snapshot, kind);
     else
@@ -206,17 +206,17 @@ void ReplayUndoItem(PrintDocument& doc, std::uint8_t actionKind, std::uint8_t di
     // Every snapshot was written by this program in the current layout.
     LoadedFileVersion = PrintFileVersion;
     switch (actionKind) {
-    case kUndoMoved:
+    case ukRect:
         if (auto* rect = dynamic_cast<TRectUndoData*>(&item)) ReplayRect(doc, direction, *rect);
         break;
-    case kUndoZOrder:
+    case ukZOrder:
         if (auto* move = dynamic_cast<TZOrderUndoData*>(&item)) ReplayZOrder(doc, direction, *move);
         break;
-    case kUndoChanged:
+    case ukChange:
         ReplayChange(doc, direction, item);
         break;
-    case kUndoAdded:
-    case kUndoDeleted:
+    case ukAdd:
+    case ukDelete:
         ReplayAddDelete(doc, actionKind, direction, item);
         break;
     default:
@@ -272,7 +272,7 @@ bool UndoExecute(PrintDocument& doc, bool redo) {
     doc.SelectionIndex = focus >= 0 && focus < static_cast<int>(doc.Selection.size()) ? focus : -1;
     if (doc.RefillPending && doc.Hooks.fillFrames) doc.Hooks.fillFrames(doc);
     doc.RefillPending = false;
-    if (kind == kUndoAdded || kind == kUndoDeleted)
+    if (kind == ukAdd || kind == ukDelete)
         if (doc.Hooks.rebuildViewRectList) doc.Hooks.rebuildViewRectList(doc);
     doc.Replaying = false;
     if (doc.HistoryClearPending) {
@@ -312,23 +312,23 @@ bool InInsert(int i, std::size_t n) { return i >= 0 && i <= static_cast<int>(n);
 bool ItemFits(const PrintDocument& doc, ListsAtReplay& lists, std::uint8_t actionKind, std::uint8_t d, const TUndoData& item) {
     const bool design = doc.Kind() == EditorKind::Design;
     switch (actionKind) {
-    case kUndoMoved: {
+    case ukRect: {
         const auto* rect = dynamic_cast<const TRectUndoData*>(&item);
         if (!rect) return true;
         if (!design && rect->ListIndex() == -1) return In(rect->ListIndex2(), doc.FixedFrames.size());
         return In(rect->ListIndex(), lists.z.size());
     }
-    case kUndoZOrder: {
+    case ukZOrder: {
         const auto* move = dynamic_cast<const TZOrderUndoData*>(&item);
         return !move || (In(move->OldIndex(), lists.z.size()) && In(move->NewIndex(), lists.z.size()));
     }
-    case kUndoAdded:
-    case kUndoDeleted: {
+    case ukAdd:
+    case ukDelete: {
         const auto* snapshot = dynamic_cast<const TDrawRectUndoData*>(&item);
         if (!snapshot) return true;
         const std::uint8_t kind = snapshot->GetKind(d) & 0x7F;
         const int z = snapshot->ListIndex(), index = snapshot->ListIndex2();
-        const bool back = (actionKind == kUndoAdded) == (d == 1);
+        const bool back = (actionKind == ukAdd) == (d == 1);
         if (IsFreeKind(kind)) {
             auto& own = lists.own[kind - dkIllust];
             if (back) {
@@ -365,7 +365,7 @@ bool ItemFits(const PrintDocument& doc, ListsAtReplay& lists, std::uint8_t actio
         lists.z.erase(lists.z.begin() + z);
         return true;
     }
-    case kUndoChanged: {
+    case ukChange: {
         const auto* snapshot = dynamic_cast<const TDrawRectUndoData*>(&item);
         if (!snapshot) return true;
         const std::uint8_t kind = snapshot->GetKind(d) & 0x7F;
@@ -475,7 +475,7 @@ RectChangeRecording::RectChangeRecording(PrintDocument& doc) : doc_(doc), snapsh
 
 void RectChangeRecording::Start() {
     if (action_) return;
-    action_ = std::make_unique<TUndoDatas>(snapshots_ ? kUndoChanged : kUndoMoved);
+    action_ = std::make_unique<TUndoDatas>(snapshots_ ? ukChange : ukRect);
     StoreSelection(doc_, *action_, 0);
 }
 

@@ -28,7 +28,7 @@ TPrintSetupForm::TPrintSetupForm(const PrinterService& service, QWidget* owner) 
     auto* printerForm = new QFormLayout(printerBox);
     cbxPrinter_ = new QComboBox(printerBox);
     cbxPrinter_->setObjectName(QStringLiteral("cbxPrinter"));
-    for (const std::string& name : service.Printers()) cbxPrinter_->addItem(FromCp932(name));
+    for (int i = 0; i < service.Count(); ++i) cbxPrinter_->addItem(FromCp932(service.Device(i).Description()));
     cbxPrinter_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     printerForm->addRow(QStringLiteral("プリンター名："), cbxPrinter_);
 
@@ -53,6 +53,8 @@ TPrintSetupForm::TPrintSetupForm(const PrinterService& service, QWidget* owner) 
     edtCopies_ = new QSpinBox(this);
     edtCopies_->setObjectName(QStringLiteral("edtCopies"));
     edtCopies_->setRange(1, 999);
+    // As wide as its numbers: a form row would stretch it across the dialog.
+    edtCopies_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     copiesRow->addRow(QStringLiteral("部数："), edtCopies_);
 
     auto* buttons = new QDialogButtonBox(this);

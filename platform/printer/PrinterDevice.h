@@ -33,7 +33,10 @@ public:
 class IPrinterDevice {
 public:
     virtual ~IPrinterDevice() = default;
-    virtual std::string Name() const = 0;  // CP932, as the printer lists are shown
+    virtual std::string Name() const = 0;  // CP932; what settings records and files keep
+    // CP932, as the printer lists show it: what the system says of the printer, its name where
+    // the system says nothing.
+    virtual std::string Description() const { return Name(); }
     virtual std::string Driver() const = 0;
     virtual std::string Port() const = 0;
     virtual std::uint16_t DriverVersion() const = 0;

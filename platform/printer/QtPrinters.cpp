@@ -47,6 +47,10 @@ public:
     }
 
     std::string Name() const override { return ToCp932(info_.printerName()); }
+    std::string Description() const override {
+        const QString description = info_.description().trimmed();
+        return description.isEmpty() ? Name() : ToCp932(description);
+    }
     std::string Driver() const override { return ToCp932(info_.makeAndModel()); }
     std::string Port() const override { return "CUPS:"; }
     std::uint16_t DriverVersion() const override { return kSystemDriverVersion; }

@@ -21,6 +21,7 @@ public:
     };
 
     std::string name = "Fake Printer";
+    std::string description;  // empty: the system gives none
     std::string driver = "Fake Driver";
     std::string port = "FAKE:";
     std::uint16_t driverVersion = 1;
@@ -35,6 +36,7 @@ public:
     std::vector<Job> jobs;
 
     std::string Name() const override { return name; }
+    std::string Description() const override { return description.empty() ? name : description; }
     std::string Driver() const override { return driver; }
     std::string Port() const override { return port; }
     std::uint16_t DriverVersion() const override { return driverVersion; }

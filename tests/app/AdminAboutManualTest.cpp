@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/testing/FakeProcessLauncher.h"
 #include "tools/manual/ManualPages.h"
@@ -298,6 +299,38 @@ TEST(BuiltManual, TheFirstRequestShowsThePageAsALaterOneDoes) {
     settle();
     EXPECT_GT(first, 0);
     EXPECT_EQ(first, scrolled());
+}
+
+// The first page asked for after another page: the view goes back to it, by a help request and by
+// the viewer's own page number alike.
+TEST(BuiltManual, TheFirstPageComesBackAfterAnother) {
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    };
+    TManualViewer v;
+    ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
+    v.ShowPage(0);
+    settle();
+    QScrollBar* bar = v.pdfView->verticalScrollBar();
+    const int top = bar->value();
+    const struct {
+        const char* what;
+        std::function<void(int page)> go;
+    } ways[] = {
+        {"help request", [&](int page) { v.ShowPage(page); }},
+        {"page number", [&](int page) { v.SetPage(page); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        way.go(12);
+        settle();
+        ASSERT_GT(bar->value(), top);
+        way.go(0);
+        settle();
+        EXPECT_EQ(bar->value(), top);
+        EXPECT_EQ(v.Page(), 0);
+        EXPECT_EQ(v.spnPage->value(), 1);
+    }
 }
 
 TEST(BuiltManual, TheViewerOpensAtThePageAndIsReused) {

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -689,6 +690,39 @@ TEST_F(ListCommands, NarrowDownConditionReplacesTheDuplicateDisplayAndCanBeSuspe
     EXPECT_FALSE(Act("actDisableSearch")->isEnabled());
     EXPECT_FALSE(Act("actCancelSearch")->isEnabled());
     EXPECT_EQ(window->stbarInfo->PanelText(2), QString());
+}
+
+// A text the books cannot hold, given to "絞り込む": said, and the dialog stays with the text to
+// mend, the condition in force as it was, in the dialog and in the list.
+TEST_F(ListCommands, ARefusedNarrowDownKeepsTheDialogAndTheConditionInForce) {
+    Open();
+    const TNarrowDownItem inForce{11, kNarrowText, Sjis("藤"), 0, 0, kMatchContains, false};
+    window->NarrowDown.Items = {inForce};
+    window->RefreshList(false, true, false);
+    ASSERT_EQ(Companies(), (Strings{"佐藤建設", "加藤薬品"}));
+    const QString status = window->stbarInfo->PanelText(2);
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    bool played = false;
+    window->SetModalRunner(Playing<TAddressSearch>([&](TAddressSearch& s) {
+        played = true;
+        s.show();
+        s.edtContent->setText(QString::fromUtf8("\xF0\x9F\x98\x80"));  // 😀
+        s.btnViewClick();
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(boxes.TextIs(0, "「会社名」の1文字目（U+1F600）は検索できない文字です  \r\nこの文字を変えてから検索してください  "));
+        EXPECT_TRUE(s.isVisible()) << "the dialog stays open";
+        EXPECT_NE(s.result(), QDialog::Accepted);
+        EXPECT_EQ(s.focusWidget(), s.edtContent);
+        EXPECT_EQ(s.Items(), std::vector<TNarrowDownItem>{inForce});
+        EXPECT_EQ(s.edtContent->text(), QString::fromUtf8("\xF0\x9F\x98\x80"));
+        s.btnCancel->click();
+    }));
+    Trigger("actAdrsSearch");
+    ASSERT_TRUE(played);
+    EXPECT_EQ(window->NarrowDown.Items, std::vector<TNarrowDownItem>{inForce});
+    EXPECT_EQ(Companies(), (Strings{"佐藤建設", "加藤薬品"}));
+    EXPECT_EQ(window->stbarInfo->PanelText(2), status);
 }
 
 TEST_F(ListCommands, DuplicateDisplayDropsTheConditionAndHoldsTheSortChoice) {

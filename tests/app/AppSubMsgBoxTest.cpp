@@ -80,6 +80,9 @@ TEST(CenterFormOnOwner, MovesTheFormKeepingItsSize) {
     EXPECT_EQ(form.size(), QSize(200, 100));
 }
 
+// What a stored position or size reads as when the settings do not hold it.
+static_assert(UnsetPosition == 2147483647);
+
 TEST(ScaleByDpi, ScalesBetweenDesignAndScreenPixels) {
     const struct {
         int value;

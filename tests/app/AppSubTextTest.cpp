@@ -37,6 +37,27 @@ TEST(RemoveBlanksW, DropsBothBlanksAndConverts) {
     EXPECT_EQ(RemoveBlanksW(u""), "");
 }
 
+TEST(CopyMbcsSafe, NeverSplitsACharacter) {
+    const struct {
+        const char* in;
+        std::size_t max;
+        const char* out;
+    } cases[] = {
+        {"あいう", 3, "あ"},
+        {"あいう", 4, "あい"},
+        {"あいう", 6, "あいう"},
+        {"あいう", 9, "あいう"},
+        {"あいう", 0, ""},
+        {"aあ", 2, "a"},
+        // the trail byte of ん (0xF1) looks like a lead byte: a test of the byte at the cut alone
+        // would keep a lone 0x82
+        {"んあ", 2, "ん"},
+        {"んあ", 3, "ん"},
+        {"ｱｲｳ", 2, "ｱｲ"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(CopyMbcsSafe(Sjis(c.in), c.max)), c.out) << c.in << " " << c.max;
+}
+
 TEST(ReverseMbcsString, KeepsDoubleByteCharactersWhole) {
     EXPECT_EQ(ReverseMbcsString(Sjis("aあbい")), Sjis("いbあa"));
     EXPECT_EQ(ReverseMbcsString(""), "");

@@ -243,7 +243,7 @@ TEST_F(Documents, HiddenSenderFramesComeBackAndAreRefilled) {
     const std::string before = Snapshot(*d);
     Select(*d, {d->FixedFrames[0]});
     // Hidden as the sender command does: each frame recorded printed, then taken off the paper.
-    auto action = std::make_unique<TUndoDatas>(kUndoDeleted);
+    auto action = std::make_unique<TUndoDatas>(ukDelete);
     StoreSelection(*d, *action, 0);
     for (int i : {6, 5, 4}) {
         TDrawRect* f = d->FixedFrames[std::size_t(i)];
@@ -276,7 +276,7 @@ TEST_F(Documents, AHandMadeDataFormChangeRestoresTheWholeRecord) {
     auto item = std::make_unique<TDataFormUndoData>();
     item->SetDataForm(original, 0);
     item->SetDataForm(changed, 1);
-    auto action = std::make_unique<TUndoDatas>(kUndoChanged);
+    auto action = std::make_unique<TUndoDatas>(ukChange);
     action->AddItem(std::move(item));
     d->UndoHistory.Add(std::move(action));
     d->DataFormSetting = changed;
@@ -349,27 +349,27 @@ TEST_F(Documents, AHistoryThatDoesNotFitIsClearedInsteadOfReplayed) {
         std::function<std::unique_ptr<TUndoDatas>(PrintDocument&)> make;
     } cases[] = {
         {"stale drawing place", [](PrintDocument& d) {
-             auto a = std::make_unique<TUndoDatas>(kUndoMoved);
+             auto a = std::make_unique<TUndoDatas>(ukRect);
              a->AddRect({1, 1, 20, 20}, static_cast<int>(d.ZOrderList.size()) + 3, -1, 0);
              return a;
          }},
         {"no such fixed frame", [](PrintDocument&) {
-             auto a = std::make_unique<TUndoDatas>(kUndoMoved);
+             auto a = std::make_unique<TUndoDatas>(ukRect);
              a->AddRect({1, 1, 20, 20}, -1, 99, 0);
              return a;
          }},
         {"order move out of range", [](PrintDocument&) {
-             auto a = std::make_unique<TUndoDatas>(kUndoZOrder);
+             auto a = std::make_unique<TUndoDatas>(ukZOrder);
              a->AddZOrder(ZOrderMove{.oldIndex = 0, .newIndex = 40}, 0);
              return a;
          }},
         {"picture going away is not the one there", [](PrintDocument& d) {
-             auto a = std::make_unique<TUndoDatas>(kUndoAdded);  // undo takes it away
+             auto a = std::make_unique<TUndoDatas>(ukAdd);  // undo takes it away
              a->AddDrawRect(*d.IllustList[0], 1, 0, 1);         // but place 1 holds a fixed frame
              return a;
          }},
         {"selection out of range", [](PrintDocument&) {
-             auto a = std::make_unique<TUndoDatas>(kUndoZOrder);
+             auto a = std::make_unique<TUndoDatas>(ukZOrder);
              a->SetSelCount(0, 1);
              a->SetSel(0, 0, 57);
              return a;

@@ -140,7 +140,7 @@ TEST_F(Design, NewBlockIsInFrontSelectedListedAndOneStep) {
     EXPECT_EQ(doc.Selection, FrameRefs{&block});
     EXPECT_EQ(doc.SelectionIndex, 0);
     ASSERT_EQ(doc.UndoHistory.GetCount(), 1);
-    EXPECT_EQ(LastStep()->Kind(), kUndoAdded);
+    EXPECT_EQ(LastStep()->Kind(), ukAdd);
     EXPECT_EQ(LastStep()->GetCount(), 1);
     EXPECT_TRUE(doc.Modified);
     EXPECT_EQ(ShownName(), "佐藤 花子");
@@ -390,7 +390,7 @@ TEST_F(Design, StandardArrangementForTheBlockAndTheDefault) {
     EXPECT_EQ(doc.DefaultSender->ItemRect(2), standard);
     EXPECT_TRUE(doc.DefaultsChanged);
     EXPECT_EQ(doc.UndoHistory.GetCount(), 2);
-    EXPECT_EQ(LastStep()->Kind(), kUndoChanged);
+    EXPECT_EQ(LastStep()->Kind(), ukChange);
 }
 
 // ---- the sender editor ----
@@ -437,7 +437,7 @@ TEST_F(Design, BackgroundChosenAndCleared) {
     cmd->BackImage();
     EXPECT_EQ(doc.BackImage->Kind(), kBackColor);
     ASSERT_EQ(doc.UndoHistory.GetCount(), 1);
-    EXPECT_EQ(LastStep()->Kind(), kUndoChanged);
+    EXPECT_EQ(LastStep()->Kind(), ukChange);
     EXPECT_TRUE(doc.Modified);
     cmd->BackClear();
     EXPECT_EQ(doc.BackImage->Kind(), kBackNone);

@@ -202,7 +202,7 @@ TEST_F(Mouse, ADragMovesOnceAndUndoesExactly) {
     Drag({110, 110}, {117, 117}, Qt::ShiftModifier);
     EXPECT_EQ(f->GetLayoutRect(), (TRect{100, 107, 150, 137}));
     EXPECT_EQ(doc.UndoHistory.GetCount(), 1);
-    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoMoved);
+    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), ukRect);
     EXPECT_TRUE(doc.Modified);
     ASSERT_TRUE(UndoExecute(doc, false));
     EXPECT_EQ(f->GetLayoutRect(), (TRect{100, 100, 150, 130}));
@@ -363,7 +363,7 @@ TEST_F(SenderItems, ADragMovesTheItemAndRecordsTheBlock) {
     Drag({name.Left + 5, name.Top + 5}, {name.Left - 15, name.Top + 8});
     EXPECT_EQ(block->CompactName().GetLayoutRect(), Offset(name, -20, 3));
     ASSERT_EQ(doc.UndoHistory.GetCount(), 1);
-    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoChanged);
+    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), ukChange);
     EXPECT_TRUE(doc.DefaultsChanged);
     EXPECT_EQ(doc.DefaultSender->ItemRect(kCompactName), block->ItemRect(kCompactName));
     UndoExecute(doc, false);
@@ -376,7 +376,7 @@ TEST_F(SenderItems, ACommandOnTheItemIsUndoneAsTheBlocksState) {
     ASSERT_TRUE(block->ContainsPoint(name.Left + 5, name.Top + 5));
     const auto items = Items();
     CentreOnPaper(doc, PaperCentre::Horizontal);
-    ASSERT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoChanged);
+    ASSERT_EQ(doc.UndoHistory.GetItem(0)->Kind(), ukChange);
     EXPECT_NE(Items(), items);
     UndoExecute(doc, false);
     EXPECT_EQ(Items(), items);
@@ -386,7 +386,7 @@ TEST_F(SenderItems, ARectangleOfTheBlockIsPutBackOnTheWholeBlock) {
     block->BlockMode = 1;
     const TRect whole = block->GetBlockLayoutRect();
     CentreOnPaper(doc, PaperCentre::Vertical);
-    ASSERT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoMoved);
+    ASSERT_EQ(doc.UndoHistory.GetItem(0)->Kind(), ukRect);
     block->BlockMode = 0;
     const TRect name = block->CompactName().GetLayoutRect();
     ASSERT_TRUE(block->ContainsPoint(name.Left + 5, name.Top + 5));

@@ -177,7 +177,7 @@ TEST_F(Commands, NewTextTakesTheDefaultLookAndLandsOnThePaper) {
     EXPECT_FALSE(doc->DefaultsChanged);
     EXPECT_TRUE(doc->Modified);
     ASSERT_EQ(doc->UndoHistory.GetCount(), 1);
-    EXPECT_EQ(LastStep()->Kind(), kUndoAdded);
+    EXPECT_EQ(LastStep()->Kind(), ukAdd);
     EXPECT_EQ(LastStep()->GetCount(), 1);
     EXPECT_EQ(LastStep()->GetSelCount(1), 1);
     EXPECT_EQ(LastStep()->GetSel(1, 0), 0);
@@ -232,7 +232,7 @@ TEST_F(Commands, TurningATextTurnsTheOtherSelectedTextsInOneStep) {
     EXPECT_EQ(Str(c.GetLayoutRect()), "500,500,600,550") << "already horizontal";
     EXPECT_EQ(a.Horizontal() + b.Horizontal() + c.Horizontal(), 3);
     ASSERT_EQ(doc->UndoHistory.GetCount(), 1);
-    EXPECT_EQ(LastStep()->Kind(), kUndoChanged);
+    EXPECT_EQ(LastStep()->Kind(), ukChange);
     EXPECT_EQ(LastStep()->GetCount(), 2);
 }
 
@@ -733,7 +733,7 @@ TEST_F(Commands, NaturalSizeOfTheSelectedPicturesIsOneStep) {
     EXPECT_EQ(Str(pictures[0]->GetLayoutRect()), "100,100,292,196");
     EXPECT_EQ(Str(pictures[1]->GetLayoutRect()), "100,100,292,196");
     ASSERT_EQ(doc->UndoHistory.GetCount(), 1);
-    EXPECT_EQ(LastStep()->Kind(), kUndoMoved);
+    EXPECT_EQ(LastStep()->Kind(), ukRect);
     auto* item = dynamic_cast<TRectUndoData*>(LastStep()->GetItem(0));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(Str(item->GetRect(0)), "100,100,150,150");

@@ -106,7 +106,7 @@ TEST_F(PaperContext, DesignPaperByIndexAndAnIndexPastTheRecords) {
     EXPECT_EQ(doc.DesignPaper.Width, 2970);
     EXPECT_EQ(doc.PaperPixelWidth, PieceExtent(2970));
     EXPECT_EQ(doc.PaperPixelHeight, PieceExtent(2100));
-    EXPECT_EQ(PaperScale, 2970);
+    EXPECT_EQ(gPaperScale, 2970);
 
     // Past the records: told as a missing paper file, nothing changed.
     for (std::int32_t id : {8, -1, 1000}) {
@@ -163,11 +163,11 @@ TEST_F(PaperContext, PapersOfAnySizeAreTakenInsideThePapersRange) {
         PrintDocument label(EditorKind::Label);
         label.PaperId = 0;
         ASSERT_EQ(LoadPaperFormat(label, files), PaperLoadResult::Loaded);
-        EXPECT_EQ(PaperScale, kept / 2 * 3);
+        EXPECT_EQ(gPaperScale, kept / 2 * 3);
         PrintDocument design(EditorKind::Design);
         design.PaperId = 0;
         ASSERT_EQ(LoadDesignPaper(design, files), PaperLoadResult::Loaded);
-        EXPECT_EQ(PaperScale, kept);
+        EXPECT_EQ(gPaperScale, kept);
         EXPECT_EQ(design.PaperPixelWidth, PieceExtent(kept));
     }
 }

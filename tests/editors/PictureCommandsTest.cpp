@@ -97,7 +97,7 @@ TEST(AddIllustFile, SnapsToTheGridByTruncationAndGoesInFront) {
     PrintDocument doc(EditorKind::Address);
     PicturePostcard(doc);
     doc.Zoom = 0.5;
-    doc.UndoGroup = std::make_unique<TUndoDatas>(kUndoAdded);
+    doc.UndoGroup = std::make_unique<TUndoDatas>(ukAdd);
     ASSERT_TRUE(AddIllustFile(doc, Jpeg(dir, "a.jpg", 96, 96, 96), {70, 124}, true, {15}));
     // Screen (35, 62) snaps to (30, 60); the size stays.
     const TRect s = doc.IllustList[0]->GetScreenRect();
@@ -127,7 +127,7 @@ TEST(ReceiveToolPicture, ReplacesTheCurrentPictureKeepingItsRect) {
     // One action of kind change whose one item holds the old picture as state 0 and the new as 1.
     ASSERT_EQ(doc.UndoHistory.GetCount(), 2);
     TUndoDatas& action = *doc.UndoHistory.GetItem(0);
-    EXPECT_EQ(action.Kind(), kUndoChanged);
+    EXPECT_EQ(action.Kind(), ukChange);
     ASSERT_EQ(action.GetCount(), 1);
     auto& item = dynamic_cast<TDrawRectUndoData&>(*action.GetItem(0));
     EXPECT_EQ(item.ListIndex(), 0);
@@ -216,7 +216,7 @@ TEST_F(PictureWindow, DroppedFilesCascadeAndMakeOneAction) {
     EXPECT_EQ(doc.SelectionIndex, 2);
     EXPECT_EQ(doc.ZOrderList.front(), doc.IllustList[2].get());
     ASSERT_EQ(doc.UndoHistory.GetCount(), 1);
-    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoAdded);
+    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), ukAdd);
     EXPECT_EQ(doc.UndoHistory.GetItem(0)->GetCount(), 3);
     EXPECT_EQ(doc.UndoHistory.GetItem(0)->GetSelCount(1), 3);
     auto* chooser = form.findChild<QComboBox*>("cbxViewRect");

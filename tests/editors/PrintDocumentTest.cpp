@@ -205,7 +205,7 @@ TEST_F(PrintContext, PaperScaleAndPixelSizesFollowTheEditor) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const auto doc = NewDocument(r.kind, r.paper, false, r.labelMode);
-        EXPECT_EQ(PaperScale, r.scale);
+        EXPECT_EQ(gPaperScale, r.scale);
         EXPECT_EQ(doc->PaperPixelWidth, r.pixelWidth);
         EXPECT_EQ(doc->PaperPixelHeight, r.pixelHeight);
         // Without the paper-choice unit the printable area is the whole paper.

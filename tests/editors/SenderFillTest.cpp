@@ -355,7 +355,7 @@ TEST_F(SenderEditor, EmptyListShowsTheSenderOnlyOnTheSenderSide) {
 // the caller, never inside the fill.
 TEST_F(SenderEditor, AutoItemsFollowTheSenderInTheDrawingOrder) {
     TDrawRect* item = doc.AutoFrames[7].get();
-    doc.UndoHistory.Add(std::make_unique<TUndoDatas>(kUndoChanged));
+    doc.UndoHistory.Add(std::make_unique<TUndoDatas>(ukChange));
     doc.SenderNo = 2;
     EXPECT_TRUE(fill.FillSenderFrames());
     EXPECT_EQ(std::count(doc.ZOrderList.begin(), doc.ZOrderList.end(), item), 1);
@@ -383,7 +383,7 @@ TEST_F(SenderEditor, ShowAndHideTheSenderAreOneUndoStepEach) {
     EXPECT_EQ(doc.DisplaySides, 1);
     for (TDrawRect* f : senderFrames) EXPECT_EQ(std::count(doc.ZOrderList.begin(), doc.ZOrderList.end(), f), 0);
     EXPECT_EQ(doc.UndoHistory.GetCount(), 1);
-    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoDeleted);
+    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), ukDelete);
     EXPECT_EQ(doc.UndoHistory.GetItem(0)->GetCount(), 3);
     EXPECT_EQ(doc.Caption, SenderSjis("宛名印刷 - 年賀 (更新)"));
     EXPECT_TRUE(doc.Modified);
@@ -393,7 +393,7 @@ TEST_F(SenderEditor, ShowAndHideTheSenderAreOneUndoStepEach) {
     EXPECT_EQ(doc.DisplaySides, 0);
     EXPECT_EQ(Front(3), senderFrames);
     EXPECT_EQ(doc.UndoHistory.GetCount(), 2);
-    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), kUndoAdded);
+    EXPECT_EQ(doc.UndoHistory.GetItem(0)->Kind(), ukAdd);
     fill.ShowSender(false);
     fill.ShowSender(true);
     EXPECT_EQ(Front(3), senderFrames);

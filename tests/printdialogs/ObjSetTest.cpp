@@ -59,7 +59,7 @@ TEST(WordEditRules, StoredSizeOpensOnlyWhenBothAreStoredAndNeverBelowTheMinimum)
     EXPECT_EQ(WordEditOpenSize(s), QSize(500, 179));
     EXPECT_EQ(WordEditOpenSize({1, 300, 100}), QSize(500, 451));
     EXPECT_EQ(WordEditOpenSize({1, 640, 500}), QSize(640, 500));
-    EXPECT_FALSE(WordEditOpenSize({0, 300, kNotStored}));
+    EXPECT_FALSE(WordEditOpenSize({0, 300, UnsetPosition}));
 }
 
 TEST(ExampleLibrary, ReadsNBlocksOfMLinesAndStopsAtADamagedBlock) {

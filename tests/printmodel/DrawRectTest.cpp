@@ -29,6 +29,9 @@ struct State {
 };
 State StateOf(const FakeDrawRect& r) { return {r.GetLayoutRect(), r.Visible(), r.number, r.text}; }
 
+// The print objects and the editors scale by one paper, whichever name they give it.
+static_assert(&PaperScale == &gPaperScale);
+
 TEST(DrawRectStream, BaseStreamAtVersions200And600) {
     ScopedLayoutGlobals globals(PrintFileVersion, 1480);
     FakeDrawRect r;

@@ -9,6 +9,10 @@ namespace {
 using namespace qv;
 using qv::testing::FakeDrawRect;
 
+// The bytes an action's kind is kept and replayed as.
+static_assert(ukAdd == 0 && ukDelete == 1 && ukChange == 2 && ukRect == 3 && ukZOrder == 4);
+static_assert(sizeof(TUndoActionKind) == 1);
+
 struct Replay {
     int action;  // the action's Kind, used here as its name
     int direction;
@@ -96,7 +100,7 @@ TEST(UndoList, SnapshotsAreTheObjectsStreamsAndRewound) {
     FakeDrawRect object;
     object.SetLayoutRect({1, 2, 3, 4});
     object.text = u"前の長い文字列";
-    auto action = std::make_unique<TUndoDatas>(kUndoChanged);
+    auto action = std::make_unique<TUndoDatas>(ukChange);
     action->AddDrawRect(object, 7, -1, 0);
     object.text = u"後";
     object.kind = dkFigure;
@@ -139,7 +143,7 @@ TEST(UndoList, SnapshotsAreTheObjectsStreamsAndRewound) {
 }
 
 TEST(UndoList, RectanglesZOrderDataFormAndSelection) {
-    TUndoDatas action(kUndoMoved);
+    TUndoDatas action(ukRect);
     action.AddRect({1, 2, 3, 4}, 3, 1, 0);
     action.SetRect(0, {5, 6, 7, 8}, 1);
     action.AddZOrder(ZOrderMove{.oldIndex = 4, .newIndex = 2}, 0);

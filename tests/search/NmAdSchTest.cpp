@@ -1,6 +1,8 @@
 // The name-and-address search: the name cleaning and the check before a job, the include and
 // exclude texts from the search-name tables, and the window's match kinds and name lists.
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -190,6 +192,18 @@ TEST_F(NameTables, TheWindowListsTargetsOnlyForAmbiguousMatches) {
     EXPECT_FALSE(w.lbxTarget->isEnabled());
     EXPECT_FALSE(w.bbtnTargetException->isEnabled());
     EXPECT_TRUE(w.Shown().targets.empty());
+}
+
+// The target button's caption does not run up to the button's frame: the button leaves at least
+// half a character beside it on each side.
+TEST_F(NameTables, TheTargetButtonHasRoomBesideItsCaption) {
+    TNameAdrsSearch w(nullptr, std::make_unique<NoAreas>(), Tables(), tmp.path() / "NmAd.shc");
+    w.show();
+    QApplication::processEvents();
+    const QPushButton& b = *w.bbtnTargetException;
+    const QFontMetrics metrics = b.fontMetrics();
+    const int beside = (b.width() - metrics.horizontalAdvance(b.text())) / 2;
+    EXPECT_GE(beside, metrics.height() / 2) << b.width() << " px for " << metrics.horizontalAdvance(b.text());
 }
 
 TEST_F(NameTables, SavedConditionsComeBackWithTheirMatchKind) {

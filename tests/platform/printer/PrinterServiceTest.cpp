@@ -405,6 +405,7 @@ TEST(ThisMachinesPrinters, ThePdfPrinterIsAlwaysThere) {
 }  // namespace
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -471,6 +472,38 @@ TEST(PrintSetupForm, ListsThePdfPrinterChosenByDefaultInJapanese) {
         EXPECT_EQ(form.Choice().paperCode, DMPAPER_A4);
         EXPECT_EQ(form.Choice().printer, c.service.PrinterIndex());
     }
+}
+
+// The printers are shown as the system describes them, by name where it gives no description; the
+// copies box is as wide as its numbers, not as the dialog.
+TEST(PrintSetupForm, ShowsThePrintersDescriptionsAndANarrowCopiesBox) {
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    auto described = std::make_unique<FakePrinterDevice>();
+    described->name = "Office-MFP";
+    described->description = text::Sjis("総務部 複合機");
+    devices.push_back(std::move(described));
+    auto bare = std::make_unique<FakePrinterDevice>();
+    bare->name = "Lobby";
+    devices.push_back(std::move(bare));
+    devices.push_back(std::make_unique<PdfPrinterDevice>(std::make_unique<FixedChooser>()));
+    PrinterService service(std::move(devices), 0);
+    service.SetPrinterIndex(0);
+
+    TPrintSetupForm form(service, nullptr);
+    const auto* printers = form.findChild<QComboBox*>(QStringLiteral("cbxPrinter"));
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(ComboItems(*printers),
+              (QStringList{QStringLiteral("総務部 複合機"), QStringLiteral("Lobby"), FromCp932(PdfPrinterName())}));
+    EXPECT_EQ(form.Choice().printer, 0);
+    EXPECT_EQ(service.Printers().front(), "Office-MFP") << "the settings keep the queue's name";
+
+    form.adjustSize();
+    form.show();
+    QApplication::processEvents();
+    const auto* copies = form.findChild<QSpinBox*>(QStringLiteral("edtCopies"));
+    ASSERT_NE(copies, nullptr);
+    EXPECT_LE(copies->width(), copies->sizeHint().width());
+    EXPECT_LT(copies->width(), printers->width());
 }
 
 TEST(PrintSetupForm, TheControlsMakeTheChoice) {
