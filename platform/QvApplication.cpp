@@ -94,6 +94,9 @@ bool QvApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 bool InstallQtTranslation(QCoreApplication& app) {
+    // Qt formats what its widgets show (a file dialog's sizes, dates and file types) in the default
+    // locale, which is the machine's: a C or English locale would put English among the Japanese.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -27,8 +27,8 @@ bool NotifyReporting(QObject* receiver, const std::function<bool()>& dispatch);
 // window, naming the window and, for a failed allocation, that memory ran short.
 void ReportUnhandled(QObject* receiver, const std::exception* error);
 
-// Loads Qt's Japanese translation (qtbase_ja) from Qt's translations folder into app, whatever the
-// machine's locale: the program speaks Japanese only. False when the translation is not installed
+// Loads Qt's Japanese translation (qtbase_ja) from Qt's translations folder into app and makes
+// Japanese the default locale, whatever the machine's locale: the program speaks Japanese only. False when the translation is not installed
 // (Qt's texts then stay English; nothing else changes).
 bool InstallQtTranslation(QCoreApplication& app);
 

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -325,6 +327,10 @@ TEST(QtTranslation, QtsOwnTextsAreJapanese) {
     ASSERT_TRUE(InstallQtTranslation(*QCoreApplication::instance())) << "qtbase_ja.qm is not installed";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
     EXPECT_NE(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("&Copy"));
+    // What Qt formats by the locale (a file dialog's sizes and types) is Japanese whatever the
+    // machine's locale; ctest runs under C.
+    EXPECT_EQ(QLocale().formattedDataSize(17), QStringLiteral("17 バイト"));
+    EXPECT_EQ(QMimeDatabase().mimeTypeForName(QStringLiteral("text/csv")).comment(), QStringLiteral("CSV ドキュメント"));
 }
 
 // A box whose owner is not on the screen yet (a dialog that reports before it is shown) goes over
