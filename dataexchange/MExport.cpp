@@ -1,5 +1,6 @@
 #include "dataexchange/MExport.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubText.h"
+#include "app/shared/DestinationWork.h"
 #include "maplinks/AtlsMate.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/Cp932Wide.h"
@@ -80,7 +82,10 @@ int WriteMarks(const fs::path& file, bool overwrite, const std::vector<TMark>& m
                const std::function<void()>& step) {
     fs::path target = file;
     fs::path privateFolder;
+    // The private folder lies in the user's folder: noted, so that a kill leaves it to the next start.
+    std::optional<TDestinationWork> destination;
     if (overwrite) {
+        destination.emplace(file.parent_path(), 0);
         std::optional<fs::path> folder = tempfiles::CreateFolder(file.parent_path(), "Mark");
         if (!folder) {
             // Without a private folder nothing is written, so the old file stays.

@@ -1,6 +1,9 @@
 #include "app/shared/DestinationWork.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +13,10 @@
 #include "platform/IniFile.h"
 #include "app/settings/Settings.h"
 #include "platform/tempfiles/TempFiles.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 
 namespace qv {
 
@@ -45,41 +52,95 @@ void WriteNoted(IniFile& ini, const Noted& noted) {
     for (std::size_t i = 0; i < noted.size(); ++i) ini.WriteString(kSection, std::to_string(i + 1), noted[i]);
 }
 
+// The notes this process holds, each with the number of works that hold it; guarded, with every
+// change of the notes in the settings file, by NotesMutex.
+std::mutex& NotesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::string, int>& Held() {
+    static std::map<std::string, int> held;
+    return held;
+}
+
 // Changes the noted folders through change; false when the settings file cannot be read or written
-// (an unreadable one is never written over).
+// (an unreadable one is never written over). Unchanged notes leave the file as it is.
 template <class Change>
 bool UpdateNoted(Change change) {
     IniFile ini(SettingsFilePath(), IniFile::ReadReport::ByCaller);
     if (ini.ReadFailed()) return false;
-    Noted noted = ReadNoted(ini);
+    const Noted before = ReadNoted(ini);
+    Noted noted = before;
     change(noted);
+    if (noted == before) return true;
     WriteNoted(ini, noted);
     return ini.UpdateFile();
 }
 
+// Drops note from the settings file unless a work took it again meanwhile.
+void Forget(const std::string& note) {
+    const std::lock_guard lock(NotesMutex());
+    if (Held().count(note) > 0) return;
+    UpdateNoted([&](Noted& noted) { noted.erase(std::remove(noted.begin(), noted.end(), note), noted.end()); });
+}
+
+class WorkNote final : public tempfiles::DestinationNote {
+public:
+    WorkNote(const fs::path& folder, int depth) : work_(folder, depth) {}
+
+private:
+    TDestinationWork work_;
+};
+
 }  // namespace
 
-TDestinationWork::TDestinationWork(fs::path folder, int depth) : folder_(std::move(folder)), depth_(depth) {
-    tempfiles::RemoveStale(folder_, depth_);
-    const std::optional<std::string> note = NoteOf(folder_, depth_);
+TDestinationWork::TDestinationWork(const fs::path& folder, int depth) {
+    tempfiles::RemoveStale(folder, depth);
+    const std::optional<std::string> note = NoteOf(folder, depth);
     if (!note) return;
-    noted_ = UpdateNoted([&](Noted& noted) {
-        if (std::find(noted.begin(), noted.end(), *note) != noted.end()) return;
-        if (noted.size() >= kMostNoted) noted.erase(noted.begin());
-        noted.push_back(*note);
-    });
+    const std::lock_guard lock(NotesMutex());
+    auto held = Held().find(*note);
+    if (held == Held().end()) {
+        const bool noted = UpdateNoted([&](Noted& noted) {
+            if (std::find(noted.begin(), noted.end(), *note) != noted.end()) return;
+            if (noted.size() >= kMostNoted) noted.erase(noted.begin());
+            noted.push_back(*note);
+        });
+        if (!noted) return;
+        held = Held().emplace(*note, 0).first;
+    }
+    ++held->second;
+    note_ = *note;
 }
 
 TDestinationWork::~TDestinationWork() {
-    if (!noted_) return;
-    const std::optional<std::string> note = NoteOf(folder_, depth_);
-    UpdateNoted([&](Noted& noted) { noted.erase(std::remove(noted.begin(), noted.end(), *note), noted.end()); });
+    if (note_.empty()) return;
+    {
+        const std::lock_guard lock(NotesMutex());
+        const auto held = Held().find(note_);
+        if (held == Held().end() || --held->second > 0) return;
+        Held().erase(held);
+    }
+    // The settings file is the interface thread's to write.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, [note = note_] { Forget(note); }, Qt::QueuedConnection);
+    else
+        Forget(note_);
 }
 
 std::size_t SweepNotedDestinations() {
     std::size_t removed = 0;
     Noted noted;
-    if (!UpdateNoted([&](Noted& now) { noted = std::exchange(now, {}); })) return 0;
+    {
+        const std::lock_guard lock(NotesMutex());
+        // The notes of this process's own works stay: they are working there now.
+        const bool read = UpdateNoted([&](Noted& now) {
+            noted = now;
+            std::erase_if(now, [](const std::string& note) { return Held().count(note) == 0; });
+        });
+        if (!read) return 0;
+    }
     for (const std::string& note : noted) {
         const std::size_t blank = note.find(' ');
         if (blank != 1 || note[0] < '0' || note[0] > '9') continue;
@@ -87,6 +148,13 @@ std::size_t SweepNotedDestinations() {
         if (folder && fs::path(*folder).is_absolute()) removed += tempfiles::RemoveStale(*folder, note[0] - '0');
     }
     return removed;
+}
+
+void InstallDestinationNotes() {
+    tempfiles::SetDestinationNoter(
+        [](const fs::path& folder, int depth) -> std::unique_ptr<tempfiles::DestinationNote> {
+            return std::make_unique<WorkNote>(folder, depth);
+        });
 }
 
 }  // namespace qv

@@ -8,28 +8,35 @@
 // Quvarn215.ini, section DESTINATION WORK: Count, and keys "1" .. Count, each "<depth> <folder>"
 // (depth: the folder levels below the folder that the run writes into; the folder CP932, with a
 // trailing '/'). A folder that CP932 cannot spell, or a settings file that cannot be read, is
-// swept but not noted.
+// swept but not noted. Works of this process on one folder share its note: the first notes it, the
+// last forgets it. The settings file is written only when a note comes or goes.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 namespace qv {
 
 class TDestinationWork {
 public:
-    TDestinationWork(std::filesystem::path folder, int depth);
+    TDestinationWork(const std::filesystem::path& folder, int depth);
     ~TDestinationWork();
     TDestinationWork(const TDestinationWork&) = delete;
     TDestinationWork& operator=(const TDestinationWork&) = delete;
 
 private:
-    std::filesystem::path folder_;
-    int depth_;
-    bool noted_ = false;
+    std::string note_;  // the note this work holds; empty when none
 };
 
-// The start's part: the noted folders swept and forgotten. The number of files and folders removed.
+// The start's part, once the run is let in (after the start-up password): the noted folders swept
+// and forgotten. The number of files and folders removed.
 std::size_t SweepNotedDestinations();
+
+// Fills the lower floors' seam (tempfiles::NoteDestination) with works of this kind, so that a
+// line file, or anything else that writes a temporary into a folder of the user's, notes it
+// without its caller's asking. A work that ends off the interface thread (the search worker's
+// output) leaves its note to be forgotten there, where the settings file is written.
+void InstallDestinationNotes();
 
 }  // namespace qv

@@ -213,8 +213,6 @@ std::size_t RemoveStaleTemporaries() {
     const fs::path runtime = tempfiles::PrivateWorkParent({});
     if (!runtime.empty()) removed += tempfiles::RemoveStale(runtime, 0);
     if (!ec && runtime != systemTemp) removed += tempfiles::RemoveStale(systemTemp, 0);
-    // The folders outside these that a backup or an export was writing into when it was killed.
-    removed += SweepNotedDestinations();
     return removed;
 }
 
@@ -388,6 +386,11 @@ void TMainForm::MainStart() {
             return;
         }
     }
+    // The folders of the user's that an export or a backup was writing into when it was killed;
+    // from here on every such write notes its folder. Not before the password: a start cancelled
+    // there writes nothing.
+    SweepNotedDestinations();
+    InstallDestinationNotes();
     // A data folder that cannot be stored is told about once a start; the run goes on with it.
     if ((g.gDataPathReset || g.gDataPathUnstorable) && !SaveDataPath()) ShowSaveFailed(nullptr, SettingsFilePath());
     CopyHistoryFiles();

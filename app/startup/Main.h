@@ -7,8 +7,9 @@
 // program and data folders; the install record; ViewSplash and the splash; the main form, whose
 // creation loads the settings, prepares the manual, the hyphenation library and the data module,
 // copies missing category tables and waits for the splash; then the event loop, in which the main
-// form asks for the start-up password, writes back a reset data folder, copies missing history
-// files, scans the book folders and shows the list window. When the list window closes, the main
+// form asks for the start-up password, sweeps the folders of the user's that killed exports and
+// backups were writing into, writes back a reset data folder, copies missing history files, scans
+// the book folders and shows the list window. When the list window closes, the main
 // form closes and the run ends.
 #pragma once
 

@@ -12,7 +12,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace qv::tempfiles {
@@ -51,12 +53,7 @@ std::string NameFor(std::string_view base) {
     return "." + std::string(base) + std::string(kMarker) + HostTag() + "-" + std::to_string(::getpid()) + "-" + Unique();
 }
 
-void SyncFolder(const fs::path& folder) {
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
-    ::close(dir);
-}
+int OpenSystem(const fs::path& file, int flags) { return ::open(file.c_str(), flags); }
 
 bool AllHex(std::string_view s) {
     if (s.empty()) return false;
@@ -190,13 +187,47 @@ bool PendingFile::Commit() {
         return false;
     }
     temp_.clear();
-    SyncFolder(target_.parent_path());
+    SyncFolder(target_.parent_path(), OpenSystem);
     return true;
 }
 
 bool ReplaceFile(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode) {
     PendingFile file(target, mode);
     return file.Opened() && file.Write(bytes) && file.Commit();
+}
+
+bool SyncFolder(const fs::path& folder, const std::function<int(const fs::path&, int flags)>& open) {
+    const int dir = open(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
+}
+
+// ----- noted destinations ------------------------------------------------------------------------
+
+namespace {
+
+std::mutex gNoterMutex;
+DestinationNoter& Noter() {
+    static DestinationNoter noter;
+    return noter;
+}
+
+}  // namespace
+
+DestinationNoter SetDestinationNoter(DestinationNoter noter) {
+    const std::lock_guard lock(gNoterMutex);
+    return std::exchange(Noter(), std::move(noter));
+}
+
+std::unique_ptr<DestinationNote> NoteDestination(const fs::path& folder, int depth) {
+    DestinationNoter noter;
+    {
+        const std::lock_guard lock(gNoterMutex);
+        noter = Noter();
+    }
+    return noter ? noter(folder, depth) : nullptr;
 }
 
 // ----- recognising and removing ---------------------------------------------------------------------

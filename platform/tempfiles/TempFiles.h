@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,30 @@ private:
 // Writes bytes in place of target through a PendingFile; false (target as it was) on any failure.
 bool ReplaceFile(const std::filesystem::path& target, std::string_view bytes,
                  std::optional<mode_t> mode = std::nullopt);
+
+// A folder the user chose (an export's, a backup's) is out of reach of the start's removal, which
+// looks at the program's own folders only: a run killed while its temporaries lie there would
+// leave them for good. So whatever writes a temporary into such a folder notes the folder while it
+// works, and the next start removes the stale temporaries of every folder still noted. The notes
+// are kept in the settings file, floors above this one: the program fills this seam at its start
+// (app/shared/DestinationWork.h). Until it is filled nothing is noted.
+class DestinationNote {
+public:
+    virtual ~DestinationNote() = default;  // the note is dropped with the object
+};
+// Takes a note of folder (an absolute path) and its sub-folders down to depth levels; nullptr when
+// none could be taken.
+using DestinationNoter =
+    std::function<std::unique_ptr<DestinationNote>(const std::filesystem::path& folder, int depth)>;
+// Fills the seam (an empty noter: nothing is noted) and returns the noter it replaces.
+DestinationNoter SetDestinationNoter(DestinationNoter noter);
+// A note through the noter in force, lasting as long as the object returned; nullptr without one.
+std::unique_ptr<DestinationNote> NoteDestination(const std::filesystem::path& folder, int depth);
+
+// Opens folder through open and syncs it, so that a rename into it lasts through a power cut.
+// open: open(2) or a double of it; false when the folder cannot be opened or synced.
+bool SyncFolder(const std::filesystem::path& folder,
+                const std::function<int(const std::filesystem::path&, int flags)>& open);
 
 // Who made a temporary, as its name tells.
 struct Owner {

@@ -23,6 +23,7 @@
 
 #include "platform/AdminToolLock.h"
 #include "platform/text/Cp932.h"
+#include "platform/testing/DeadTemporary.h"
 #include "platform/testing/FailingFileOpen.h"
 #include "platform/testing/FileBytes.h"
 #include "app/install/HdiRW.h"
@@ -267,6 +268,47 @@ TEST_F(StartupTest, CancelledPasswordAsksAndEndsTheRun) {
     }
     EXPECT_FALSE(IniFile(user / "Quvarn215.ini").ValueExists("BASE", "DataPath"));
     EXPECT_FALSE(fs::exists(user / "Data/History/Post.mtd"));
+}
+
+// A start cancelled at the password ends before anything is written back: the settings file stays
+// as it was, byte for byte and the same file, whether or not it notes folders that a killed export
+// was writing into (or is missing). Those folders are swept by the next start that is let in.
+TEST_F(StartupTest, AStartCancelledAtThePasswordLeavesTheSettingsFileAsItWas) {
+    SetStartPassword("pw");
+    const fs::path folder = dir.path() / "exports";
+    const fs::path left = LeaveDeadTemporary(folder / "list.csv");
+    const fs::path settings = user / "Quvarn215.ini";
+    const std::string plain = "[OPERATION]\r\nViewSplash=0\r\n";
+    const std::string noted = plain + "[DESTINATION WORK]\r\nCount=1\r\n1=0 " + folder.string() + "/\r\n";
+    for (const std::string& before : {std::string(), plain, noted}) {
+        SCOPED_TRACE(before);
+        if (before.empty()) fs::remove(settings);
+        else dir.WriteFile("user/Quvarn215.ini", before);
+        struct stat was {};
+        ::stat(settings.c_str(), &was);
+        {
+            ScriptedMessageBox boxes;
+            boxes.QueueAnswers({IDYES});
+            RecordingServices services(log);
+            PasswordScript script(log, {{"", false}});
+            EXPECT_EQ(Run(services), 0);
+        }
+        if (before.empty()) {
+            EXPECT_FALSE(fs::exists(settings));
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(settings), before);
+        struct stat is {};
+        ASSERT_EQ(::stat(settings.c_str(), &is), 0);
+        EXPECT_EQ(is.st_ino, was.st_ino) << "written anew";
+        EXPECT_TRUE(fs::exists(left));
+    }
+    ScriptedMessageBox boxes;
+    RecordingServices services(log);
+    PasswordScript script(log, {{"pw", true}});
+    EXPECT_EQ(Run(services), 0);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(IniFile(settings).SectionExists("DESTINATION WORK"));
 }
 
 TEST_F(StartupTest, EmptyPromptIsRefusedWithAMessage) {

@@ -7,12 +7,17 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/shared/AppSubText.h"
+#include "app/shared/DestinationWork.h"
 #include "app/books/DBInfo.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/IniFile.h"
@@ -151,6 +156,31 @@ TEST_F(MarkBook, OverwritingAndAppending) {
     EXPECT_EQ(ReadFileBytes(file), "a\nb\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 5)
         << "no private folder left beside the file (user, data, bin, Adrs.DB, marks.mri)";
+}
+
+// A run killed in the middle of an overwrite leaves its private folder in the user's folder; the
+// next start finds it there and removes it.
+TEST_F(MarkBook, AKilledOverwriteLeavesItsPrivateFolderToTheNextStart) {
+    const fs::path folder = tmp.path() / "maps";
+    const fs::path file = tmp.WriteFile("maps/marks.mri", "old\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::vector<TMark> marks{{"a", 1, 1}, {"b", 2, 2}};
+        WriteMarks(file, true, marks, [](const fs::path& f, const TMark& m) {
+            if (m.title == "b") ::kill(::getpid(), SIGKILL);
+            std::ofstream(f, std::ios::app) << m.title << "\n";
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no private folder left";
+    EXPECT_GT(SweepNotedDestinations(), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(ReadFileBytes(file), "old\n");
 }
 
 TEST_F(MarkBook, NoMarkMessagesFollowTheRecordChoice) {

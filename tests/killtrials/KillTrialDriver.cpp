@@ -15,13 +15,18 @@
 //   kill_trial_driver backup DIR BIN        backs the data folder up into DIR/usb (over the older
 //                                           backup), then restores that backup when it is complete
 //   kill_trial_driver deleteall DIR BIN     deletes every entry of 顧客, as the list window does
+//   kill_trial_driver export DIR BIN        appends the text export of every entry of 顧客 to
+//                                           DIR/out/list.csv (a file of its own already), over and over
+//   kill_trial_driver csvout DIR BIN        appends 20,000 search results to DIR/out/result.csv
+//                                           through the output of the selected rows, over and over
 //   kill_trial_driver check DIR BIN OP PID  the next start's removal of temporaries, then: nothing of
 //                                           process PID under a temporary name, no other hidden file in
 //                                           DIR, every table whole with the rows before or after OP;
 //                                           after backup, DIR/usb either incomplete or holding the live
 //                                           book (never the older one), which then restores whole;
 //                                           after deleteall, a book of no entries holds none of their
-//                                           customer codes in its file
+//                                           customer codes in its file; after export and csvout, the
+//                                           file's old contents followed by whole runs' lines alone
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
 // book (old or new), and ends with 1 on FAIL.
@@ -36,10 +41,17 @@
 #include <iterator>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/books/AdrsFolders.h"
+#include "app/shared/DestinationWork.h"
+#include "dataexchange/textmodel/FExportModel.h"
+#include "platform/LineFile.h"
+#include "platform/SaveDialog.h"
+#include "search/SchOutput.h"
 #include "dataexchange/BkupDat.h"
 #include "platform/text/Cp932.h"
 #include "app/books/DBInfo.h"
@@ -114,6 +126,55 @@ long long MarkTime(const fs::path& dir) {
     return fs::last_write_time(UsbFolder(dir) / kBackupMarkFile, ec).time_since_epoch().count();
 }
 
+// The appended outputs: the file each appends to, and what one run appends.
+fs::path ExportFile(const fs::path& dir, const std::string& op) {
+    return dir / "out" / (op == "export" ? "list.csv" : "result.csv");
+}
+fs::path OldContents(const fs::path& dir, const std::string& op) { return dir / (op + ".old"); }
+fs::path OneRun(const fs::path& dir, const std::string& op) { return dir / (op + ".run"); }
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The export window's steps: the company name and the telephone number of every entry of the book.
+struct TextExport {
+    TExportItemRows rows;
+    TExportOptions options;
+    TExportContext context;
+    std::vector<std::string> captions = FileExportCaptions(G().gKeywordNames, G().gProtectMemoNames);
+    std::vector<std::int32_t> recNos;
+    explicit TextExport(table::Table& book) {
+        rows.Set(0, 18);
+        rows.Set(1, 3);
+        options.editHyphen = false;
+        for (book.First(); !book.Eof(); book.Next()) recNos.push_back(static_cast<std::int32_t>(book.GetInteger("RecNo")));
+    }
+    bool Run(table::Table& book, const fs::path& file, TLineFile::Mode mode) {
+        TLineFile out;
+        return out.Open(file, mode) &&
+               WriteAddressTextFile(out, book, recNos, rows, options, context, captions).status == TExportWriteResult::Written;
+    }
+};
+
+// The search results of csvout: 20,000 rows of a telephone number and a name.
+std::vector<TAreaSearchRow> ResultRows() {
+    std::vector<TAreaSearchRow> rows(20000);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::snprintf(rows[i].Tel, sizeof rows[i].Tel, "03-%04zu-%04zu", 1000 + i % 9000, 1000 + i / 9);
+        const std::string name = Sjis("株式会社検索結果") + std::to_string(i);
+        std::snprintf(rows[i].Name, sizeof rows[i].Name, "%s", name.c_str());
+    }
+    return rows;
+}
+TOutputItems ResultItems() { return {{0, 0, true}, {10, 10, true}}; }
+
+class NoSaveDialog final : public ISaveDialog {
+public:
+    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest&) override { return std::nullopt; }
+};
+
 int Prepare(const fs::path& dir) {
     SetFolders(dir, dir);
     const ProgramGlobals& g = G();
@@ -163,6 +224,27 @@ int Prepare(const fs::path& dir) {
         csv << "KT" << 100000 + i << "," << Sjis("株式会社テスト") << i << ",03-" << 1000 + i % 9000 << "-" << 1000 + i / 9
             << "," << Sjis("東京都千代田区丸の内一丁目") << i << "," << Sjis("営業部") << i % 50 << "," << Sjis("課長")
             << i % 20 << "\r\n";
+    // The files the appended outputs add to, and what one run of each adds.
+    fs::create_directories(dir / "out");
+    for (const std::string op : {"export", "csvout"}) {
+        std::ofstream old(OldContents(dir, op), std::ios::binary);
+        for (int i = 0; i < 50000; ++i) old << Sjis("前からの行 ") << i << "\r\n";
+        old.close();
+        fs::copy_file(OldContents(dir, op), ExportFile(dir, op));
+    }
+    {
+        table::Table book(BookFile());
+        book.Open(kBuiltInTablePassword);
+        TextExport exporter(book);
+        if (!exporter.Run(book, OneRun(dir, "export"), TLineFile::Mode::Create)) return 1;
+    }
+    const std::vector<TAreaSearchRow> results = ResultRows();
+    std::vector<const TAreaSearchRow*> all;
+    for (const TAreaSearchRow& r : results) all.push_back(&r);
+    TLineFile once;
+    if (!once.Open(OneRun(dir, "csvout"), TLineFile::Mode::Create) ||
+        WriteResultRows(once, false, ResultItems(), all, nullptr) < 0 || !once.Commit())
+        return 1;
     std::printf("prepared\n");
     return 0;
 }
@@ -216,6 +298,32 @@ int DeleteAll() {
     return 0;
 }
 
+// As the export window does it: the chosen folder noted, the file appended to.
+int Export(const fs::path& dir) {
+    InstallDestinationNotes();
+    table::Table book(BookFile());
+    book.Open(kBuiltInTablePassword);
+    TextExport exporter(book);
+    for (;;) {
+        const TDestinationWork destination(ExportFile(dir, "export").parent_path(), 0);
+        if (!exporter.Run(book, ExportFile(dir, "export"), TLineFile::Mode::Append)) return 1;
+    }
+}
+
+// The search window's output of the selected rows, into the file it remembers: kept and appended
+// to (the answers of Answers).
+int CsvOut(const fs::path& dir) {
+    InstallDestinationNotes();
+    const std::vector<TAreaSearchRow> results = ResultRows();
+    std::vector<const TAreaSearchRow*> all;
+    for (const TAreaSearchRow& r : results) all.push_back(&r);
+    NoSaveDialog dialog;
+    for (;;) {
+        fs::path file = ExportFile(dir, "csvout");
+        if (OutputSelectedRows(nullptr, all, ResultItems(), file, dir, dialog, nullptr, nullptr, nullptr) < 0) return 1;
+    }
+}
+
 int Save() {
     auto doc = Layout();
     PrintDataIO io = LayoutIO();
@@ -256,7 +364,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     };
     std::vector<fs::path> before;
     Collect(dir, 8, ofKilled, before);
-    const std::size_t removed = RemoveStaleTemporaries();
+    const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
 
     std::vector<fs::path> left, dollar;
     // Below DIR nothing is hidden but what a process left. "$$" and the name is the copy of the old
@@ -302,6 +410,20 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     const fs::path safety = fs::path(G().gDataPath) / "backup.imp" / "Adrs" / "顧客" / kAdrsTableName;
     if (fs::exists(safety) && WholeRows(safety, why) != kBookRows) problems.push_back("safety copy: " + why);
     if (WholeRows(fs::path(G().gOtherPath) / kSenderTableName, why) < 0) problems.push_back(why);
+    if (op == "export" || op == "csvout") {
+        // The old contents, then nothing but whole runs' lines.
+        const std::string bytes = ReadAll(ExportFile(dir, op)), old = ReadAll(OldContents(dir, op)),
+                          run = ReadAll(OneRun(dir, op));
+        std::size_t runs = 0;
+        if (bytes.compare(0, old.size(), old) != 0) {
+            problems.push_back("the old contents changed");
+        } else {
+            std::string_view added = std::string_view(bytes).substr(old.size());
+            for (; added.size() >= run.size() && added.substr(0, run.size()) == run; added.remove_prefix(run.size())) ++runs;
+            if (!added.empty()) problems.push_back(std::to_string(added.size()) + " bytes of a cut run after " + std::to_string(runs) + " runs");
+        }
+        state = runs == 0 ? "old" : "new/" + std::to_string(runs);
+    }
     if (op == "save") {
         PrintDocument back(EditorKind::Address);
         if (!LayoutIO().LoadFromFile(back, LayoutFile())) problems.push_back("the layout does not load");
@@ -320,7 +442,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|restore|save|backup|deleteall|check DIR [BIN [OP PID]]\n");
+        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|restore|save|backup|deleteall|export|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -336,6 +458,8 @@ int main(int argc, char** argv) {
     if (what == "save") return Save();
     if (what == "backup") return Backup(dir);
     if (what == "deleteall") return DeleteAll();
+    if (what == "export") return Export(dir);
+    if (what == "csvout") return CsvOut(dir);
     if (what == "check" && argc >= 6) return Check(dir, argv[4], static_cast<pid_t>(std::stol(argv[5])));
     return 2;
 }

@@ -2,21 +2,23 @@
 # Kill trials: the text import (10,000 lines into a book of 3,000 entries), the restore (a backup
 # of 8,000 entries over that book, over and over), the print-data save (a layout of 200 objects
 # and 3 pictures, over and over), the backup into a folder of the user's (over an older backup
-# there) followed by the restore of it, and the delete of every entry of the book are killed with
-# SIGKILL at a random moment, TRIALS times each. After each kill the next start's removal of
-# temporaries runs, and the data folder is checked: nothing left under a temporary name (in the
-# backup's folder too), the book whole and as it was before or after the operation, the safety
-# copy and the sender table whole, the layout loading; a backup either incomplete (and so refused)
-# or holding the live book, which restores whole; a book whose entries are deleted holding none of
-# their text. One line per trial, then a summary per operation. Slow (several minutes); not part of
-# test.sh.
+# there) followed by the restore of it, the delete of every entry of the book, and the appended
+# outputs into a folder of the user's (the text export of the book and the search-result output of
+# the selected rows, each over and over) are killed with SIGKILL at a random moment, TRIALS times
+# each. After each kill the next start's removal of temporaries runs, and the data folder is
+# checked: nothing left under a temporary name (in the backup's and the outputs' folders too), the
+# book whole and as it was before or after the operation, the safety copy and the sender table
+# whole, the layout loading; a backup either incomplete (and so refused) or holding the live book,
+# which restores whole; a book whose entries are deleted holding none of their text; an appended
+# file holding its old contents and whole runs' lines alone. One line per trial, then a summary per
+# operation. Slow (several minutes); not part of test.sh.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
-#                                     (build, 30, "import restore save backup deleteall")
+#                                     (build, 30, "import restore save backup deleteall export csvout")
 set -eu
 build=$(cd "${1:-build}" && pwd)
 trials=${2:-30}
-operations=${3:-import restore save backup deleteall}
+operations=${3:-import restore save backup deleteall export csvout}
 driver=$build/tests-bin/kill_trial_driver
 bin=$build/bin
 [ -x "$driver" ] || { echo "no $driver: build the target kill_trial_driver" >&2; exit 2; }

@@ -6,12 +6,20 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/app/WaitFor.h"
+#include "app/settings/Settings.h"
+#include "app/shared/DestinationWork.h"
 #include "entry/CpItmSet.h"
 #include "search/EItmSel.h"
 #include "platform/testing/FakeLibraryLoader.h"
@@ -607,6 +615,67 @@ TEST(SelectedRowsOutput, NewFileThenAppendedWithOneHeader) {
     boxes.QueueAnswers({IDYES, IDNO, IDYES, IDOK});
     EXPECT_EQ(run(), -1);
     EXPECT_NE(boxes.TextUtf8(boxes.Count() - 1).find("folder.csv"), std::string::npos);
+}
+
+// An output killed half-way leaves the companion of its file (the old contents and some of the new
+// lines) in the user's folder; the next start finds it there and removes it, and the file keeps
+// its old contents. Both outputs: the selected rows and all hits.
+TEST(KilledOutput, LeavesItsCompanionToTheNextStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& file)> run;  // in the child, which it kills
+    };
+    const TAreaSearchRow a = Row("03-1111-2222", 3, "甲商店", "東京都千代田区", "201601");
+    const Case cases[] = {
+        {"selected rows",
+         [&](const std::filesystem::path& file) {
+             ScriptedMessageBox boxes;
+             boxes.QueueAnswers({IDYES, IDNO, IDNO, IDOK});  // keep the remembered file, append
+             FakeSaveDialog dialog;
+             std::filesystem::path exportFile = file;
+             OutputSelectedRows(nullptr, {&a}, Items({0}), exportFile, file.parent_path(), dialog, nullptr, nullptr,
+                                nullptr);
+         }},
+        {"all hits",
+         [](const std::filesystem::path& file) {
+             TSearchResultFileOutput output({OutputFileChoice::Append, file}, Items({0}), nullptr);
+             output.Open();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const ProgramGlobals saved = G();
+        G().gUserPath = (dir.path() / "user").string() + "/";
+        std::filesystem::create_directories(G().gUserPath);
+        const std::string old(64 * 1024, 'o');
+        const auto file = dir.WriteFile("out/list.csv", old);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As the program runs once it is let in; the file-size limit ends it in the middle of
+            // the copy of the old contents.
+            InstallDestinationNotes();
+            const rlimit noCore{0, 0}, half{static_cast<rlim_t>(old.size() / 2), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::signal(SIGXFSZ, SIG_DFL);
+            ::setrlimit(RLIMIT_FSIZE, &half);
+            c.run(file);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        const auto entries = [&] {
+            return std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                                 std::filesystem::directory_iterator());
+        };
+        EXPECT_EQ(entries(), 2) << "the kill left no companion";
+        EXPECT_GT(SweepNotedDestinations(), 0u);
+        EXPECT_EQ(entries(), 1);
+        EXPECT_EQ(ReadFileBytes(file), old);
+        G() = saved;
+    }
 }
 
 }  // namespace
