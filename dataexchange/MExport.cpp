@@ -201,7 +201,8 @@ void TMarkExport::SaveSettings() {
 }
 
 int TMarkExport::ChooseMarkFile() {
-    return ChooseDestinationFile(this, markFile_, fs::path(G().gDataPath), CurrentSaveDialog(), MarkFileDestination())
+    return ChooseDestinationFile(this, markFile_, UserFileFolder(markFile_.parent_path()), CurrentSaveDialog(),
+                                 MarkFileDestination())
         .Code();
 }
 
@@ -217,7 +218,7 @@ void TMarkExport::ExportClick() {
         return;
     }
     if (MExportBox(this, MarkExportQuestion(marks.size()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    const OutputFileChoice choice = ChooseDestinationFile(this, markFile_, fs::path(G().gDataPath),
+    const OutputFileChoice choice = ChooseDestinationFile(this, markFile_, UserFileFolder(markFile_.parent_path()),
                                                           CurrentSaveDialog(), MarkFileDestination());
     if (choice.kind == OutputFileChoice::Cancelled) return;
 

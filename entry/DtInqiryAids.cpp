@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -399,12 +397,10 @@ void TDataInquiry::OpenExtLinkClick() {
 }
 
 void TDataInquiry::AddExtFileClick() {
-    QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (start.isEmpty() || !QFileInfo(start).isDir()) start = FromCp932(G().gUserPath);
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(U("すべてのファイル (*)"));
-    dialog.setDirectory(start);
+    dialog.setDirectory(QString::fromStdString(UserFileFolder().string()));
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     GiveFileDialogRoom(dialog);

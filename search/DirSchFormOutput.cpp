@@ -64,7 +64,7 @@ void TDirectorySearchForm::SelectedOutputClick() {
     if (rows.empty() || !CheckSearchDataReady()) return;
     std::unique_ptr<WaitCursor> wait;
     OutputSelectedRows(
-        this, rows, outputItems_, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog(),
+        this, rows, outputItems_, exportFile_, UserFileFolder(exportFile_.parent_path()), CurrentSaveDialog(),
         [this](const TAreaSearchRow& row, TTelSearchResult& rec) {
             const std::string tel(row.Tel, strnlen(row.Tel, sizeof row.Tel));
             return FetchResultRecord(tel.substr(0, 14), row.Index, rec) == 0;
@@ -89,7 +89,7 @@ void TDirectorySearchForm::FileExportClick() {
         return;
     exportFileBefore_ = exportFile_;
     const OutputFileChoice choice =
-        ChooseOutputFile(this, exportFile_, std::filesystem::path(G().gDataPath), CurrentSaveDialog());
+        ChooseOutputFile(this, exportFile_, UserFileFolder(exportFile_.parent_path()), CurrentSaveDialog());
     if (choice.kind == OutputFileChoice::Cancelled) return;
     if (!PrepareJob(kOutputJob) || job_.requests.empty()) return;
     ClearResults();

@@ -53,7 +53,7 @@ ResultRecordFetch LibraryRecordFetch(std::string telDataPath, std::string dicPat
 // ---- the output file ----
 
 // Asks where the output goes, starting from remembered (empty: none), which becomes the file
-// chosen. dataFolder: the data folder (gDataPath), proposed when nothing usable is remembered.
+// chosen. dataFolder: the folder proposed when nothing usable is remembered (UserFileFolder).
 // form: the owner of the questions; the save dialog opens 15 pixels inside its corner.
 OutputFileChoice ChooseOutputFile(QWidget* form, std::filesystem::path& remembered,
                                   const std::filesystem::path& dataFolder, ISaveDialog& dialog);

@@ -28,6 +28,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 
 namespace qv {
 namespace {
@@ -50,13 +51,15 @@ public:
 
 class MarkSaveDialog final : public ISaveDialog {
 public:
-    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest&) override {
+    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest& request) override {
+        requests.push_back(request);
         if (answers.empty()) return std::nullopt;
         std::optional<SaveDialogAnswer> a = answers.front();
         answers.pop_front();
         return a;
     }
     std::deque<SaveDialogAnswer> answers;
+    std::vector<SaveDialogRequest> requests;
 };
 
 struct Entry {
@@ -237,6 +240,46 @@ TEST_F(MarkBook, AnOutputAsksWritesCountsAndCloses) {
     w->ExportClick();
     EXPECT_TRUE(saved_.empty());
     delete w;
+}
+
+// The save dialog starts where the user keeps his files, not in the data folder: in the folder of
+// the file written last when it is there, else in the documents folder; from the file button and
+// from the output alike.
+TEST_F(MarkBook, TheSaveDialogStartsInTheUsersFolders) {
+    TempHome home;
+    const fs::path earlier = tmp.path() / "earlier";
+    fs::create_directories(earlier);
+    struct Case {
+        const char* what;
+        fs::path stored;
+        std::vector<int> answers;  // the question about the stored file
+        fs::path folder;
+    } cases[] = {
+        {"nothing written yet", {}, {}, home.Documents()},
+        {"the last file's folder is gone", tmp.path() / "gone" / "marks.mri", {}, home.Documents()},
+        {"the last file is gone, its folder is there", earlier / "marks.mri", {IDYES}, earlier},
+    };
+    ScriptedMessageBox boxes;
+    MarkSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini(SettingsFilePath());
+        ini.WriteString(kMarkExportSection, "File", c.stored.string());
+        ASSERT_TRUE(ini.UpdateFile());
+        std::unique_ptr<TMarkExport> w(Window(6, {}));
+        w->panel->rbAll->setChecked(true);
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        w->ChooseMarkFile();
+        boxes.QueueAnswer(IDYES);  // output the marks?
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        w->ExportClick();
+        ASSERT_EQ(dialog.requests.size(), 2u);
+        for (const SaveDialogRequest& request : dialog.requests)
+            EXPECT_EQ(request.folder.toStdString(), c.folder.string());
+        dialog.requests.clear();
+    }
+    InstallSaveDialog(nullptr);
 }
 
 TEST_F(MarkBook, TheAtlasMateStandInHoldsOneMarkPerEntry) {

@@ -3,20 +3,26 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/settings/Settings.h"
 #include "entry/DtInqiry.h"
 #include "platform/testing/FakeProcessLauncher.h"
 #include "platform/MessageBoxService.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -84,6 +90,41 @@ TEST_F(EditorAids, MyNumberStatusShowsTheLengthOfAWrongNumber) {
     EXPECT_FALSE(Child<QLabel>("imgMyNumberStatus")->pixmap().isNull());
     Child<QLineEdit>("edtJointMyNumber3")->setText(QStringLiteral("1"));
     EXPECT_EQ(Child<QLabel>("lblJointMyNumberCount3")->text(), WindowText("1桁"));
+}
+
+// The file of an outside link is chosen from where the user keeps his files: the documents folder,
+// else the home folder, never the data folder.
+TEST_F(EditorAids, TheLinkFileDialogStartsInTheUsersFolders) {
+    TempHome home;
+    const ProgramGlobals saved = G();
+    G().gUserPath = (home.path() / "user").string() + "/";
+    std::filesystem::create_directories(G().gUserPath);
+    struct Case {
+        const char* what;
+        bool documents;  // the documents folder is there
+        std::filesystem::path folder;
+    } cases[] = {
+        {"the documents folder is there", true, home.Documents()},
+        {"no documents folder", false, home.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.documents) std::filesystem::remove(home.Documents());
+        std::string shown;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            shown = dialog->directory().absolutePath().toStdString();
+            dialog->reject();
+        });
+        poll.start();
+        editor.AddExtFileClick();
+        EXPECT_EQ(shown, c.folder.string());
+    }
+    G() = saved;
 }
 
 TEST_F(EditorAids, TenLinksFillTheListAndTheNextEntryCanAddAgain) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/app/WaitFor.h"
+#include "tests/search/FakeSaveDialog.h"
 #include "app/settings/Settings.h"
 #include "app/shared/DestinationWork.h"
 #include "entry/CpItmSet.h"
@@ -259,18 +260,7 @@ TEST(LineFile, FailuresKeepTheOldFile) {
 
 // ---- the choice of the output file ----
 
-class FakeSaveDialog final : public ISaveDialog {
-public:
-    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest& request) override {
-        requests.push_back(request);
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<std::optional<SaveDialogAnswer>> answers;
-    std::vector<SaveDialogRequest> requests;
-};
+using qv::testing_support::FakeSaveDialog;
 
 class OutputFile : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/search/FakeSaveDialog.h"
 #include "tests/search/NoAreas.h"
 #include "tests/app/ListWindowFixture.h"
 #include "search/NmAdSch.h"
@@ -32,6 +33,8 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
+#include "platform/IniFile.h"
 #include "dictionaries/Zelmot17.h"
 
 namespace {
@@ -90,6 +93,7 @@ std::int32_t NoTelOne(const TTelSearchRequest*, TTelSearchResult*, std::int32_t)
 std::int32_t NoCountFax(const TAreaSearchRequest*, std::int32_t*, std::int32_t, TSearchProgressFunc) { return 1; }
 std::int32_t NoMask(const char*, const char*) { return 0; }
 
+using qv::testing_support::FakeSaveDialog;
 using qv::testing_support::NoAreas;
 
 class CategoryJobs : public ::testing::Test {
@@ -108,6 +112,11 @@ protected:
         std::filesystem::create_directories(tmp.path() / "Quvarn215");
         G().gHddInstalled = false;
         G().gSearchDrive = tmp.path().string();
+        Open();
+    }
+    // The window (again: it reads its settings as it opens).
+    void Open() {
+        w.reset();
         boxes.QueueAnswer(IDOK);  // the test folder has no category file
         w = std::make_unique<TCategorySearch>(nullptr, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
         w->SetCategoryTable(ParseCategoryLines(text::Sjis("1,1,農業,米作\n")));
@@ -208,6 +217,52 @@ TEST_F(CategoryJobs, CountErrorAndStopWithItsRepeat) {
     EXPECT_EQ(w->PageShown(), 3);
     EXPECT_EQ(w->GetResultCount(), 5);
     EXPECT_EQ(w->bbtnNext->text().toStdString(), "次頁");
+}
+
+// Both outputs' save dialogs start where the user keeps his files, not in the data folder: in the
+// folder of the file written last when it is there, else in the documents folder.
+TEST_F(CategoryJobs, TheOutputDialogsStartInTheUsersFolders) {
+    TempHome home;
+    G().gUserPath = (tmp.path() / "user").string() + "/";
+    G().gDataPath = (tmp.path() / "data").string() + "/";
+    const std::filesystem::path earlier = tmp.path() / "earlier";
+    for (const std::string& d : {G().gUserPath, G().gDataPath, earlier.string()})
+        std::filesystem::create_directories(d);
+    struct Case {
+        const char* what;
+        std::filesystem::path stored;
+        std::vector<int> answers;  // the question about the stored file
+        std::filesystem::path folder;
+    } cases[] = {
+        {"nothing written yet", {}, {}, home.Documents()},
+        {"the last file's folder is gone", tmp.path() / "gone" / "out.csv", {}, home.Documents()},
+        {"the last file is gone, its folder is there", earlier / "out.csv", {IDYES}, earlier},
+    };
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    script.total = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.reset();  // it keeps its output file as it closes
+        IniFile ini(SettingsFilePath());
+        ini.WriteString("CATEGORY SEARCH", "ExportFile", c.stored.string());
+        ASSERT_TRUE(ini.UpdateFile());
+        Open();
+        w->bbtnSearch->click();
+        Wait();
+        w->lvResult->selectAll();
+        boxes.QueueAnswer(IDYES);  // output the selected rows?
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        w->SelectedOutputClick();
+        boxes.QueueAnswer(IDYES);  // output all hits?
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        w->FileExportClick();
+        ASSERT_EQ(dialog.requests.size(), 2u);
+        for (const SaveDialogRequest& request : dialog.requests)
+            EXPECT_EQ(request.folder.toStdString(), c.folder.string());
+        dialog.requests.clear();
+    }
+    InstallSaveDialog(nullptr);
 }
 
 // Both search windows over the list window: while one searches, the other's five job buttons

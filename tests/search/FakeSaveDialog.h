@@ -1,0 +1,26 @@
+// A save dialog that keeps what it was asked and gives the answers queued (none: closed without a
+// file), for the tests of the search results' output.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/SaveDialog.h"
+
+namespace qv::testing_support {
+
+class FakeSaveDialog final : public ISaveDialog {
+public:
+    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<std::optional<SaveDialogAnswer>> answers;
+    std::vector<SaveDialogRequest> requests;
+};
+
+}  // namespace qv::testing_support
