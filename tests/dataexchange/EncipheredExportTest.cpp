@@ -25,6 +25,7 @@
 #include "platform/IniFile.h"
 #include "dataexchange/Nirasko.h"
 #include "platform/SaveDialog.h"
+#include "platform/testing/FakeSaveDialog.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
@@ -239,17 +240,6 @@ TEST_F(UserFolder, TheBuiltFileGivesTheTextBackOnlyForThePassword) {
     EXPECT_EQ(ReadFileBytes(restored), text);
 }
 
-class CipherSaveDialog final : public ISaveDialog {
-public:
-    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest&) override {
-        if (answers.empty()) return std::nullopt;
-        SaveDialogAnswer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<SaveDialogAnswer> answers;
-};
-
 class CipherRows final : public IAdrsCopyRows {
 public:
     int RowCount() const override { return 2; }
@@ -279,9 +269,9 @@ TEST_F(UserFolder, TheWindowExportsEncipheredAndLeavesTheUsersEncryptTmp) {
     w.chkOutHeader->setChecked(false);
 
     ScriptedMessageBox boxes;
-    CipherSaveDialog dialog;
+    FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
-    dialog.answers.push_back({QString::fromStdString((tmp.path() / "out" / "book.txt").string()), 1});
+    dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((tmp.path() / "out" / "book.txt").string()), 1});
     boxes.QueueAnswers({IDYES, IDOK});
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<TFileExportPassword*>(QApplication::activeModalWidget());

@@ -23,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "platform/LineFile.h"
 #include "platform/SaveDialog.h"
+#include "platform/testing/FakeSaveDialog.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
@@ -335,20 +336,6 @@ TEST(DataSelectPanel, TheRangeEditsTakeNumbersWithTheInputMethodClosed) {
 }
 
 // ---- the destination ----
-
-class FakeSaveDialog final : public ISaveDialog {
-public:
-    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest& r) override {
-        requests.push_back(r);
-        if (answers.empty()) return std::nullopt;
-        std::optional<SaveDialogAnswer> a;
-        a.swap(answers.front());
-        answers.pop_front();
-        return a;
-    }
-    std::deque<std::optional<SaveDialogAnswer>> answers;
-    std::vector<SaveDialogRequest> requests;
-};
 
 TEST(ExportDestination, AnswersAndExtensions) {
     TempDir tmp;

@@ -23,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "dataexchange/MExport.h"
 #include "platform/SaveDialog.h"
+#include "platform/testing/FakeSaveDialog.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
@@ -47,19 +48,6 @@ public:
     bool IsSelected(int row) const override { return std::find(selected.begin(), selected.end(), row) != selected.end(); }
     int first = 1;  // the entry of row 0
     int RecNo(int row) const override { return row + first; }
-};
-
-class MarkSaveDialog final : public ISaveDialog {
-public:
-    std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest& request) override {
-        requests.push_back(request);
-        if (answers.empty()) return std::nullopt;
-        std::optional<SaveDialogAnswer> a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<SaveDialogAnswer> answers;
-    std::vector<SaveDialogRequest> requests;
 };
 
 struct Entry {
@@ -208,9 +196,9 @@ TEST_F(MarkBook, NoMarkMessagesFollowTheRecordChoice) {
 
 TEST_F(MarkBook, AnOutputAsksWritesCountsAndCloses) {
     ScriptedMessageBox boxes;
-    MarkSaveDialog dialog;
+    FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
-    dialog.answers.push_back({QString::fromStdString((tmp.path() / "out" / "marks").string()), 1});
+    dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((tmp.path() / "out" / "marks").string()), 1});
     QPointer<TMarkExport> w = Window(6, {});
     w->panel->rbAll->setChecked(true);
     failing = Sjis("山田 太郎");
@@ -260,7 +248,7 @@ TEST_F(MarkBook, TheSaveDialogStartsInTheUsersFolders) {
         {"the last file is gone, its folder is there", earlier / "marks.mri", {IDYES}, earlier},
     };
     ScriptedMessageBox boxes;
-    MarkSaveDialog dialog;
+    FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,9 +276,9 @@ TEST_F(MarkBook, TheAtlasMateStandInHoldsOneMarkPerEntry) {
     for (const char* lib : {"Atm95.so", "MarkDll.so"}) fs::copy_file(fs::path(standIns) / lib, fs::path(G().gExePath) / lib);
     const fs::path file = tmp.path() / "data" / "Mark01.mri";
     ScriptedMessageBox boxes;
-    MarkSaveDialog dialog;
+    FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
-    dialog.answers.push_back({QString::fromStdString(file.string()), 1});
+    dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString(file.string()), 1});
     auto* w = Window(6, {});
     w->SetMarkSaver({});  // the AtlasMate link
     w->panel->rbAll->setChecked(true);

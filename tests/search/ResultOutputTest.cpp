@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "tests/app/WaitFor.h"
-#include "tests/search/FakeSaveDialog.h"
+#include "platform/testing/FakeSaveDialog.h"
 #include "app/settings/Settings.h"
 #include "app/shared/DestinationWork.h"
 #include "entry/CpItmSet.h"
@@ -260,7 +260,6 @@ TEST(LineFile, FailuresKeepTheOldFile) {
 
 // ---- the choice of the output file ----
 
-using qv::testing_support::FakeSaveDialog;
 
 class OutputFile : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/search/FakeSaveDialog.h"
+#include "platform/testing/FakeSaveDialog.h"
 #include "tests/search/NoAreas.h"
 #include "tests/app/ListWindowFixture.h"
 #include "search/NmAdSch.h"
@@ -93,7 +93,6 @@ std::int32_t NoTelOne(const TTelSearchRequest*, TTelSearchResult*, std::int32_t)
 std::int32_t NoCountFax(const TAreaSearchRequest*, std::int32_t*, std::int32_t, TSearchProgressFunc) { return 1; }
 std::int32_t NoMask(const char*, const char*) { return 0; }
 
-using qv::testing_support::FakeSaveDialog;
 using qv::testing_support::NoAreas;
 
 class CategoryJobs : public ::testing::Test {

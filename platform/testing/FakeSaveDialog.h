@@ -1,5 +1,5 @@
-// A save dialog that keeps what it was asked and gives the answers queued (none: closed without a
-// file), for the tests of the search results' output.
+// The save dialog of the tests: keeps what it was asked and gives the answers queued (none: closed
+// without a file). Header-only.
 #pragma once
 
 #include <deque>
@@ -8,7 +8,7 @@
 
 #include "platform/SaveDialog.h"
 
-namespace qv::testing_support {
+namespace qv {
 
 class FakeSaveDialog final : public ISaveDialog {
 public:
@@ -23,4 +23,4 @@ public:
     std::vector<SaveDialogRequest> requests;
 };
 
-}  // namespace qv::testing_support
+}  // namespace qv
