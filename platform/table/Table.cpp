@@ -54,7 +54,7 @@ void Table::Create(const std::filesystem::path& file, const TableDef& def, std::
 void Table::Pack(const std::filesystem::path& file, std::string_view password) {
     Table t(file, true);
     t.Open(password);
-    sql::Exec(t.db_, "VACUUM;", t.subject_);
+    sql::Exec(t.Db(), "VACUUM;", t.subject_);
     t.Close();
 }
 
@@ -66,13 +66,12 @@ void Table::CopyFile(const std::filesystem::path& file, const std::filesystem::p
     t.Close();
 }
 
-std::string Table::IntegrityFindings() const {
-    RequireOpen();
-    return sql::IntegrityFindings(db_);
-}
+std::string Table::IntegrityFindings() const { return sql::IntegrityFindings(Db()); }
+
+sqlite3* Table::Handle() const { return Db(); }
 
 void Table::CopyTo(const std::filesystem::path& dest, CopyCheck check) const {
-    RequireOpen();
+    sqlite3* const db = Db();
     const std::string destSubject = SubjectOf(dest);
     std::filesystem::path temp;
     const auto fail = [&](const std::string& detail, TableErrorCode code = TableErrorCode::Io) {
@@ -93,7 +92,7 @@ void Table::CopyTo(const std::filesystem::path& dest, CopyCheck check) const {
         sqlite3_close(out);
         fail(detail);
     }
-    sqlite3_backup* backup = sqlite3_backup_init(out, "main", db_, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(out, "main", db, "main");
     int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     if (backup) sqlite3_backup_finish(backup);
     const std::string detail = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(out);
@@ -122,8 +121,9 @@ void Table::SetExclusive(bool exclusive) {
 }
 
 void Table::Open(std::string_view password) {
-    subject_ = SubjectOf(file_);
+    // An open table is left as it is, its name for messages too.
     if (Active()) Fail(TableErrorCode::AlreadyOpen);
+    subject_ = SubjectOf(file_);
     std::unique_ptr<FileLock> lock;
     switch (FileLock::Acquire(file_, exclusive_, lock)) {
         case FileLock::Result::Locked: break;
@@ -158,19 +158,19 @@ void Table::Open(std::string_view password) {
     // A larger page cache than the engine's default, and pages read through a memory map: the
     // address list walks whole books in index order, which visits the rows' pages at random.
     // Deleted rows are overwritten where they lay, whatever the engine's build would do by itself.
-    sql::Exec(db_, std::string(kNormalCacheSize) + " PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;"
+    sql::Exec(Db(), std::string(kNormalCacheSize) + " PRAGMA mmap_size=1073741824; PRAGMA temp_store=MEMORY;"
               " PRAGMA secure_delete=ON;", subject_);
     // A delete of every row whose pack a kill, or a reader elsewhere, kept from running: the file
     // still holds the deleted text. Packed now, unless someone else reads just now.
     bool packDue = false;
     {
-        sql::Statement due(db_, std::string("SELECT 1 FROM qv_meta WHERE key = '") + kPackPending + "'", subject_);
+        sql::Statement due(Db(), std::string("SELECT 1 FROM qv_meta WHERE key = '") + kPackPending + "'", subject_);
         packDue = due.Step() == SQLITE_ROW;
     }
-    if (packDue) FinishPack(db_, false);
+    if (packDue) FinishPack(Db(), false);
     // An exclusive open already keeps everyone else out, so the engine may keep its file lock
     // between statements instead of taking and dropping it for every one.
-    if (exclusive_) sql::Exec(db_, "PRAGMA locking_mode=EXCLUSIVE;", subject_);
+    if (exclusive_) sql::Exec(Db(), "PRAGMA locking_mode=EXCLUSIVE;", subject_);
 
     state_ = State::Browse;
     inTransaction_ = false;
@@ -188,9 +188,9 @@ void Table::Close() {
     if (!Active()) return;
     state_ = State::Browse;
     refused_.reset();
-    // A fill's write under way ends first: after the rollback it would land on its own.
+    sqlite3* const db = Db(Use::Control);
     DiscardFill();
-    if (inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (inTransaction_ && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
     indexesDeferred_ = false;
     fill_ = Fill{};
@@ -198,7 +198,7 @@ void Table::Close() {
     for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();
     findKeyStatements_.clear();
-    sqlite3_close_v2(db_);
+    sqlite3_close_v2(db);
     db_ = nullptr;
     takesIntegers_ = false;
     lock_.reset();
@@ -224,19 +224,39 @@ void Table::RequireBrowse() const {
     if (state_ != State::Browse) Fail(TableErrorCode::AlreadyEditing);
 }
 
-sqlite3_stmt* Table::Prepare(const std::string& text) {
-    // Whatever a statement reads or writes, a fill's waiting rows are in the table first.
-    SettleFill();
-    return PrepareKept(text);
+sqlite3* Table::Db(Use use) const {
+    RequireOpen();
+    if (use == Use::Batch) return db_;
+    if (fill_.written.valid()) CollectBatch();
+    if (use != Use::Control) {
+        if (fill_.failure) throw *fill_.failure;
+        if (use == Use::Rows && fill_.rows.count) WriteRows(fill_.rows);
+    }
+    return db_;
 }
 
-sqlite3_stmt* Table::PrepareKept(const std::string& text) {
+void Table::CollectBatch() const {
+    try {
+        fill_.written.get();
+    } catch (const TableError& e) {
+        if (!fill_.failure) fill_.failure = e;
+    } catch (const std::exception& e) {
+        if (!fill_.failure) fill_.failure = TableError(TableErrorCode::Io, subject_, e.what());
+    }
+}
+
+TableError Table::EngineError() const { return sql::EngineError(Db(Use::Control), subject_); }
+
+sqlite3_stmt* Table::Prepare(const std::string& text, Use use) {
+    // A statement kept from before comes through here too: whatever it reads or writes, the
+    // waiting rows are in the table first.
+    sqlite3* const db = Db(use);
     auto it = statements_.find(text);
     if (it != statements_.end()) return it->second;
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s,
+    if (sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s,
                            nullptr) != SQLITE_OK)
-        throw sql::EngineError(db_, subject_);
+        throw EngineError();
     statements_.emplace(text, s);
     return s;
 }
@@ -250,6 +270,12 @@ int Table::FieldNo(std::string_view name) const {
 
 std::optional<Table::ChangeStamp> Table::Stamp() const {
     if (!Active()) return std::nullopt;
+    sqlite3* db = nullptr;
+    try {
+        db = Db();  // the rows posted so far are among the changes
+    } catch (const std::exception&) {
+        return std::nullopt;  // a fill that failed: which rows the table holds is not known
+    }
     // The engine's file change counter: 4 bytes, big-endian, at offset 24 of the file header.
     unsigned char counter[4];
     if (!lock_->ReadAt(counter, sizeof counter, 24)) return std::nullopt;
@@ -257,50 +283,50 @@ std::optional<Table::ChangeStamp> Table::Stamp() const {
     stamp.opening = opening_;
     stamp.fileCounter = (std::uint32_t{counter[0]} << 24) | (std::uint32_t{counter[1]} << 16) |
                         (std::uint32_t{counter[2]} << 8) | counter[3];
-    stamp.ownChanges = sqlite3_total_changes64(db_);
+    stamp.ownChanges = sqlite3_total_changes64(db);
     return stamp;
 }
 
 // ----- transactions and upkeep -------------------------------------------------------------------------
 
 void Table::StartTransaction() {
-    RequireOpen();
+    sqlite3* const db = Db();
     if (inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
-    sql::Exec(db_, "BEGIN IMMEDIATE;", subject_);
+    sql::Exec(db, "BEGIN IMMEDIATE;", subject_);
     inTransaction_ = true;
 }
 
 void Table::Commit() {
     RequireOpen();
     if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
-    // A failure from here on leaves the transaction open, for the caller's Rollback. A fill's rows
-    // are written first: the connection is this thread's alone after that.
-    SettleFill();
-    if (sqlite3_get_autocommit(db_)) {
+    // A failure from here on leaves the transaction open, for the caller's Rollback. A fill's
+    // waiting rows are written first, and a fill that failed refuses the commit.
+    sqlite3* const db = Db();
+    if (sqlite3_get_autocommit(db)) {
         // The engine rolled the transaction back itself after an error it could not go on from.
         Rollback();
         throw TableError(TableErrorCode::Io, subject_, "transaction rolled back by the engine");
     }
     BuildDeferredIndexes();
-    sql::Exec(db_, "COMMIT;", subject_);
+    sql::Exec(db, "COMMIT;", subject_);
     inTransaction_ = false;
 }
 
 bool Table::TransactionHeld() {
-    RequireOpen();
-    // A fill's rows under way are the engine's business until written.
-    if (fill_.written.valid()) fill_.written.wait();
-    return inTransaction_ && !sqlite3_get_autocommit(db_);
+    sqlite3* const db = Db(Use::Control);
+    return inTransaction_ && !fill_.failure && !sqlite3_get_autocommit(db);
 }
 
 void Table::Rollback() {
     RequireOpen();
     if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
     Cancel();
+    sqlite3* const db = Db(Use::Control);
     DiscardFill();
-    if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK;", subject_);
+    if (!sqlite3_get_autocommit(db)) sql::Exec(db, "ROLLBACK;", subject_);
     inTransaction_ = false;
-    // The engine brought the dropped indexes back with everything else.
+    // The engine brought the dropped indexes back with everything else; the fill's failure went
+    // with the transaction.
     EndDeferredIndexes();
     ClearReadAhead();
     if (!hasCur_) return First();
@@ -316,7 +342,7 @@ std::vector<Table::SecondaryIndex> Table::SecondaryIndexes() {
         sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) existing.emplace_back(sql::ColumnText(s, 0));
-        if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+        if (rc != SQLITE_DONE) throw EngineError();
     }
     std::vector<SecondaryIndex> indexes;
     const std::vector<std::string> creates = CreateIndexStatementList(name_, def_);
@@ -411,7 +437,7 @@ void Table::DeferIndexes() {
     const bool numbered = def_.fields[static_cast<std::size_t>(keyField_)].type == FieldType::AutoInc;
     const bool unique = std::any_of(indexes.begin(), indexes.end(),
                                     [](const SecondaryIndex& ix) { return (ix.def->options & ixUnique) != 0; });
-    const std::size_t params = static_cast<std::size_t>(std::max(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 0));
+    const std::size_t params = static_cast<std::size_t>(std::max(sqlite3_limit(Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1), 0));
     const std::size_t rows = std::min(kFillRows, params / def_.fields.size());
     if (numbered && !unique && rows >= 2) fill_.batch = rows;
     for (const SecondaryIndex& ix : indexes) {
@@ -423,11 +449,11 @@ void Table::DeferIndexes() {
     indexesDeferred_ = true;
     try {
         // Rows posted one by one into a table without indexes stay in memory until the commit.
-        // Rows written by the fill's thread go to the file as the engine's cache fills, there,
-        // instead of all at the commit; the sorts of the indexes built then get the large cache.
+        // Rows written a batch at a time go to the file as the engine's cache fills, instead of
+        // all at the commit; the sorts of the indexes built then get the large cache.
         if (fill_.batch == 0) {
             DropFillIndexes(fill_.rows, true);
-            sql::Exec(db_, kBulkCacheSize, subject_);
+            sql::Exec(Db(Use::Waiting), kBulkCacheSize, subject_);
         }
     } catch (...) {
         EndDeferredIndexes();
@@ -439,58 +465,77 @@ bool Table::FillTakes() const {
     return fill_.batch != 0 && edit_[static_cast<std::size_t>(keyField_)].kind == CellKind::Null;
 }
 
-void Table::QueueFillRow() {
+std::int64_t Table::QueueFillRow() {
+    if (fill_.rows.count >= fill_.batch) {
+        // The batch before is collected before this row joins the waiting ones: a Post that
+        // meets its failure has numbered and queued nothing. The engine writes the full batch
+        // while the caller makes the next one.
+        Db(Use::Waiting);
+        std::swap(fill_.rows, fill_.writing);
+        bool handed = false;
+        if (callbacks_ == 0) {
+            try {
+                if (!fill_.thread) fill_.thread = std::make_unique<FillThread>();
+                fill_.written = fill_.thread->Run([this] { WriteFill(fill_.writing); });
+                handed = true;
+            } catch (const std::system_error&) {  // no thread to be had: written here
+            }
+        }
+        if (!handed) WriteRows(fill_.writing);
+    }
     if (fill_.nextRowid == 0) {
         // The number the table would give: after the highest it ever gave and every row it holds.
-        sqlite3_stmt* s = PrepareKept("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
-                                      "coalesce((SELECT max(rowid) FROM " + sql::Quote(name_) + "), 0))");
+        sqlite3_stmt* s = Prepare("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
+                                  "coalesce((SELECT max(rowid) FROM " + sql::Quote(name_) + "), 0))",
+                                  Use::Waiting);
         ResetOnExit reset{s};
         sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(s) != SQLITE_ROW) throw sql::EngineError(db_, subject_);
+        if (sqlite3_step(s) != SQLITE_ROW) throw EngineError();
         fill_.nextRowid = sqlite3_column_int64(s, 0) + 1;
     }
-    edit_[static_cast<std::size_t>(keyField_)] = IntCell(fill_.nextRowid++);
     // A copy that leaves alone the empty texts most cells hold on both sides.
     Row& slot = fill_.rows.Add();
-    slot.resize(edit_.size());
-    for (std::size_t i = 0; i < edit_.size(); ++i) {
-        Cell& to = slot[i];
-        const Cell& from = edit_[i];
-        to.kind = from.kind;
-        to.i = from.i;
-        to.d = from.d;
-        if (!from.s.empty() || !to.s.empty()) to.s = from.s;
-    }
-    if (fill_.rows.count < fill_.batch) return;
-    // The engine writes these rows while the caller makes the next ones.
-    if (fill_.written.valid()) fill_.written.get();
-    std::swap(fill_.rows, fill_.writing);
     try {
-        if (!fill_.thread) fill_.thread = std::make_unique<FillThread>();
-        fill_.written = fill_.thread->Run([this] { WriteFill(fill_.writing); });
-    } catch (const std::system_error&) {  // no thread to be had: written here
-        WriteFill(fill_.writing);
+        slot.resize(edit_.size());
+        for (std::size_t i = 0; i < edit_.size(); ++i) {
+            Cell& to = slot[i];
+            const Cell& from = edit_[i];
+            to.kind = from.kind;
+            to.i = from.i;
+            to.d = from.d;
+            if (!from.s.empty() || !to.s.empty()) to.s = from.s;
+        }
+    } catch (...) {
+        --fill_.rows.count;
+        throw;
     }
+    slot[static_cast<std::size_t>(keyField_)] = IntCell(fill_.nextRowid);
+    return fill_.nextRowid++;
 }
 
-void Table::WriteFillNow() {
-    if (fill_.written.valid()) fill_.written.get();
-    if (fill_.rows.count) WriteFill(fill_.rows);
+void Table::WriteRows(RowBuffer& rows) const {
+    // The rows are gone from memory whatever becomes of them: when they are not in the table,
+    // nothing may be committed without them.
+    try {
+        WriteFill(rows);
+    } catch (const TableError& e) {
+        fill_.failure = e;
+        throw;
+    } catch (const std::exception& e) {
+        fill_.failure = TableError(TableErrorCode::Io, subject_, e.what());
+        throw;
+    }
 }
 
 void Table::DiscardFill() {
-    if (fill_.written.valid()) {
-        try {
-            fill_.written.get();
-        } catch (...) {
-        }
-    }
+    // Rows posted and not written: should the transaction outlive this (its rollback failing),
+    // it may not be committed without them. (Db has collected the batch under way.)
+    if (fill_.rows.count && !fill_.failure)
+        fill_.failure = TableError(TableErrorCode::Io, subject_, "posted rows discarded");
     fill_.rows.count = 0;
-    fill_.writing.count = 0;
 }
 
-void Table::DropFillIndexes(const RowBuffer& rows, bool all) {
-    std::string ddl;
+void Table::DropFillIndexes(const RowBuffer& rows, bool all) const {
     for (auto it = fill_.live.begin(); it != fill_.live.end();) {
         bool same = true;
         for (std::size_t r = 0; r < rows.count && same && !all; ++r) {
@@ -506,14 +551,14 @@ void Table::DropFillIndexes(const RowBuffer& rows, bool all) {
             ++it;
             continue;
         }
-        ddl += "DROP INDEX " + sql::Quote(it->name) + ";\n";
+        // Noted for Commit only once it is gone: an index that stayed must not be made twice.
+        sql::Exec(Db(Use::Batch), "DROP INDEX " + sql::Quote(it->name) + ";", subject_);
         fill_.dropped.push_back(std::move(it->create));
         it = fill_.live.erase(it);
     }
-    if (!ddl.empty()) sql::Exec(db_, ddl, subject_);
 }
 
-void Table::WriteFill(RowBuffer& rows) {
+void Table::WriteFill(RowBuffer& rows) const {
     struct Spent {
         RowBuffer& rows;
         ~Spent() { rows.count = 0; }
@@ -559,7 +604,7 @@ void Table::WriteFill(RowBuffer& rows) {
             text += ") VALUES";
             row += ")";
             for (std::size_t i = 0; i < n; ++i) (text += i ? "," : "") += row;
-            fill_.kept = std::make_unique<sql::Statement>(db_, text, subject_);
+            fill_.kept = std::make_unique<sql::Statement>(Db(Use::Batch), text, subject_);
         }
         sqlite3_stmt* s = fill_.kept->get();
         ResetOnExit reset{s};
@@ -568,38 +613,41 @@ void Table::WriteFill(RowBuffer& rows) {
             for (std::size_t f : fill_.used) BindCell(s, param++, rows.rows[r][f]);
         // The rows' numbers are the table's own and no index refuses a key twice, so a failure
         // here is the engine's (a full disc), not a row's: never one that a caller may pass over.
-        if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+        if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(Db(Use::Batch), subject_);
         done += n;
     }
 }
 
 void Table::BuildDeferredIndexes() {
     if (!indexesDeferred_) return;
+    sqlite3* const db = Db();
     // The engine's sorter keeps the keys of an index in one growing block, and sorts them in memory
     // up to the page cache's size, only while its temporary store may be a file; with the store in
     // memory it takes one allocation per row instead, which cost more than a third of the build.
     // The engine refuses the change once the transaction used its temporary store (a read that
     // sorted): the indexes are built all the same, the slower way.
-    const bool storeChanged = sqlite3_exec(db_, "PRAGMA temp_store=DEFAULT;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!fill_.dropped.empty()) sql::Exec(db_, kBulkCacheSize, subject_);
+    const bool storeChanged = sqlite3_exec(db, "PRAGMA temp_store=DEFAULT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     std::string ddl;
     for (const std::string& create : fill_.dropped) ddl += create + ";\n";
     try {
-        if (!ddl.empty()) sql::Exec(db_, ddl, subject_);
-    } catch (...) {
-        if (storeChanged) sqlite3_exec(db_, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+        if (!fill_.dropped.empty()) sql::Exec(db, kBulkCacheSize, subject_);
+        if (!ddl.empty()) sql::Exec(db, ddl, subject_);
+    } catch (const TableError& e) {
+        if (storeChanged) sqlite3_exec(db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+        // Some of the indexes may stand now: the fill cannot be finished again, only rolled back.
+        fill_.failure = e;
         throw;
     }
-    if (storeChanged) sqlite3_exec(db_, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+    if (storeChanged) sqlite3_exec(db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
     EndDeferredIndexes();
 }
 
 void Table::EndDeferredIndexes() {
     if (!indexesDeferred_) return;
-    DiscardFill();
+    sqlite3* const db = Db(Use::Control);  // nothing under way when the fill's thread goes
     indexesDeferred_ = false;
     fill_ = Fill{};
-    sqlite3_exec(db_, kNormalCacheSize, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kNormalCacheSize, nullptr, nullptr, nullptr);
 }
 
 void Table::RegenerateIndexes() {
@@ -618,7 +666,7 @@ void Table::RegenerateIndexes() {
         const bool own = !inTransaction_;
         if (own) StartTransaction();
         try {
-            sql::Exec(db_, CreateIndexStatements(name_, def_), subject_);
+            sql::Exec(Db(), CreateIndexStatements(name_, def_), subject_);
             if (own) Commit();
         } catch (...) {
             if (own) Rollback();
@@ -631,6 +679,7 @@ void Table::RegenerateIndexes() {
 
 void Table::RebuildFromRows() {
     if (inTransaction_) Fail(TableErrorCode::TransactionState);
+    sqlite3* const db = Db();
     const std::filesystem::path fresh = tempfiles::Beside(file_);
     struct Discard {
         sqlite3* db;
@@ -645,13 +694,13 @@ void Table::RebuildFromRows() {
             std::filesystem::remove(file, ec);
             std::filesystem::remove(file.string() + "-journal", ec);
         }
-    } discard{db_, fresh};
+    } discard{db, fresh};
     CreateTableFile(fresh, def_, {}, false, name_);
     {
         sqlite3_stmt* attach = Prepare("ATTACH DATABASE ?1 AS qv_fresh");
         ResetOnExit reset{attach};
         sqlite3_bind_text(attach, 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(attach) != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+        if (sqlite3_step(attach) != SQLITE_DONE) throw EngineError();
     }
     discard.attached = true;
     // The fresh file is only the source of the copy below: a kill leaves it to the next start.
@@ -664,7 +713,7 @@ void Table::RebuildFromRows() {
         copy += "DELETE FROM qv_fresh.sqlite_sequence;"
                 "INSERT INTO qv_fresh.sqlite_sequence(name, seq) SELECT name, seq FROM main.sqlite_sequence;";
     copy += CreateIndexStatements(name_, def_, "qv_fresh") + "COMMIT; DETACH DATABASE qv_fresh;";
-    sql::Exec(db_, copy, subject_);
+    sql::Exec(db, copy, subject_);
     discard.attached = false;
 
     sqlite3* source = nullptr;
@@ -672,11 +721,11 @@ void Table::RebuildFromRows() {
         sqlite3_close(source);
         Fail(TableErrorCode::Io);
     }
-    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
     const int stepped = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
     const int finished = backup ? sqlite3_backup_finish(backup) : SQLITE_ERROR;
     sqlite3_close(source);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK) throw sql::EngineError(db_, subject_);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) throw EngineError();
 }
 
 Transaction::~Transaction() {

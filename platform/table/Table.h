@@ -267,9 +267,9 @@ public:
     void ReadIntegers(const std::vector<int>& fields, const std::function<void(const std::int32_t* values)>& take);
 
     // What tells whether the rows changed: the file's change counter, which the commits of other
-    // connections move, and the rows this table's own connection has written. Equal stamps mean
-    // that nothing was written in between. Read without taking the engine's lock; nullopt when the
-    // table is closed or the file cannot be read.
+    // connections move, and the rows this table's own connection has written (every row posted so
+    // far). Equal stamps mean that nothing was written in between. Read without taking the
+    // engine's lock; nullopt when the table is closed, the file cannot be read, or a fill failed.
     //
     // Every open has a number of its own in the stamp: the file may have been put back from a copy
     // while the table was closed, and the copy may carry the same counter.
@@ -287,8 +287,9 @@ public:
     // Undoes every write since StartTransaction; the current row stays current when it still exists.
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
-    // Whether the engine still holds the transaction: it ends one by itself after some failures
-    // (a full disc), which the caller then meets as a closed transaction.
+    // Whether the transaction can still be committed: the engine ends one by itself after some
+    // failures (a full disc), which the caller then meets as a closed transaction, and a fill that
+    // failed (DeferIndexes) leaves one that only Rollback ends.
     bool TransactionHeld();
 
     // Copies the table as it stands into dest, a file of its own: the engine's online backup writes
@@ -314,25 +315,33 @@ public:
 
     // For a fill of many rows inside the open transaction. New rows numbered by the table (an
     // AutoInc key left empty) wait in memory, a batch at a time, and are written in statements of
-    // many rows on a thread of the fill's own while the caller makes the next batch; nothing else
-    // reads or writes the table before they are in. An index whose key was the same on every row
-    // so far is kept up as they are written: each entry goes after the last one, and a statement
-    // that writes many rows keeps its place. The first rows with another key drop the index, and
+    // many rows: a full batch on a thread of the fill's own while the caller makes the next one
+    // (handed over by the Post after it, which first collects the batch before and only then
+    // takes its own row), and the rows still waiting by whatever uses the table next (a read,
+    // Stamp, a copy, Commit), so that everything sees every row posted; every use of the table
+    // waits for the batch under way first. An index whose key was the same on every row so far is
+    // kept up as they are written: each entry goes after the last one, and a statement that
+    // writes many rows keeps its place. The first rows with another key drop the index, and
     // Commit builds it again over all the rows (with a large page cache for its sort), which is
     // far cheaper than entries put in one by one at random places. So a file of few columns keeps
     // most indexes and sorts only the few its values fill; a wide one has them all built by
-    // Commit. The written rows go to the file as the engine's cache fills, on the fill's thread,
-    // instead of all at the commit. A table that does not number its rows (or has an index that
-    // refuses a key twice) drops every index at once and writes each row as it is posted. Rows are
-    // still read meanwhile, in any index's order, a dropped one's by scanning: look nothing up by a
-    // secondary index. A failure to store rows that only the engine finds (a full disc) may show
-    // at a later Post or at Commit: roll back then. Rollback (or a Commit that fails and the
-    // Rollback after it) brings the indexes back as they were and forgets the waiting rows.
+    // Commit. The written rows go to the file as the engine's cache fills, instead of all at the
+    // commit. A table that does not number its rows (or has an index that refuses a key twice)
+    // drops every index at once and writes each row as it is posted. Rows are still read
+    // meanwhile, in any index's order, a dropped one's by scanning: look nothing up by a
+    // secondary index. A failure to store waiting rows (a full disc, which only the engine finds)
+    // is thrown by the Post or the read that collects it, and sticks: every later Post, read, copy
+    // and Commit throws it again (Stamp is nullopt, TransactionHeld false) until Rollback, so no
+    // row whose Post returned is ever left out of a commit; a Post that throws it holds its row
+    // in edit, unnumbered. Rollback (or a Commit that fails and the Rollback after it) brings the
+    // indexes back as they were and forgets the waiting rows.
     void DeferIndexes();
     bool IndexesDeferred() const { return indexesDeferred_; }
 
-    // The engine connection, for tests and upkeep that the class does not cover.
-    sqlite3* Handle() const { return db_; }
+    // The engine connection, for tests and upkeep that the class does not cover, with every row
+    // posted so far in the table (a fill's failure is thrown). The connection is opened without
+    // the engine's own mutex: use it on the thread that uses the table.
+    sqlite3* Handle() const;
 
     struct Cell {
         // Unloaded: a walk read the row without this field (see Source). A value of a storage
@@ -373,10 +382,26 @@ private:
 
     void RequireOpen() const;
     void RequireBrowse() const;
+    // How a member uses the engine connection. Each but Batch first waits for a fill's batch under
+    // way, so that the connection is never used by two threads (it is opened without the engine's
+    // own mutex), and keeps the batch's failure as the fill's.
+    enum class Use {
+        Rows,     // reads or writes the table: then a fill's failure is thrown and its waiting rows
+                  // are written
+        Waiting,  // the fill's own work on the caller's thread: a failure is thrown, the rows wait
+        Control,  // ends the transaction or asks the engine's state: the rows and a failure aside
+        Batch,    // the writing of a batch: on the fill's thread, or on the caller's with none under way
+    };
+    // The one way into the connection, for every member; throws NotOpen when closed.
+    sqlite3* Db(Use use = Use::Rows) const;
+    // Waits for the batch under way and keeps its failure as the fill's.
+    void CollectBatch() const;
+    // The engine's error on the connection, naming the table.
+    TableError EngineError() const;
     void SelectIndex(const IndexDef* index);
     // The ORDER BY terms of an index (nullptr: the primary one), ties by RecNo.
     std::string OrderOf(const IndexDef* index) const;
-    sqlite3_stmt* Prepare(const std::string& text);
+    sqlite3_stmt* Prepare(const std::string& text, Use use = Use::Rows);
     [[noreturn]] void Fail(TableErrorCode code, const std::string& subject = {}) const;
     // ReadIntegers's reading under way, which the engine hands each row to.
     struct IntegerReading;
@@ -425,24 +450,20 @@ private:
     void EndDeferredIndexes();
     // A fill's waiting rows (DeferIndexes).
     bool FillTakes() const;
-    void QueueFillRow();
-    // Every waiting row written; a failed write throws here.
-    void SettleFill() {
-        if (fill_.written.valid() || fill_.rows.count) WriteFillNow();
-    }
-    void WriteFillNow();
-    // Waits for the write under way and forgets every waiting row, whatever became of them.
+    // Numbers the row being edited and puts a copy of it among the waiting rows; its number.
+    std::int64_t QueueFillRow();
+    // Writes rows here; a failure is kept as the fill's (thrown by Db from then on).
+    void WriteRows(RowBuffer& rows) const;
+    // Forgets the waiting rows, as the end of the transaction does.
     void DiscardFill();
-    void WriteFill(RowBuffer& rows);
-    void DropFillIndexes(const RowBuffer& rows, bool all);
-    // Prepare without settling a fill first: the fill's own statements.
-    sqlite3_stmt* PrepareKept(const std::string& text);
+    void WriteFill(RowBuffer& rows) const;
+    void DropFillIndexes(const RowBuffer& rows, bool all) const;
     [[noreturn]] void Refuse(const TableError& error);
     void RebuildFromRows();
 
     std::filesystem::path file_;
     bool exclusive_ = false;
-    sqlite3* db_ = nullptr;
+    sqlite3* db_ = nullptr;  // set by Open, cleared by Close, used through Db() alone
     std::uint64_t opening_ = 0;  // this open's number among the process's opens
     std::unique_ptr<FileLock> lock_;
     TableDef def_;
@@ -492,6 +513,17 @@ private:
     std::optional<TableError> refused_;
     bool inTransaction_ = false;
     bool indexesDeferred_ = false;
+    // Statements of this table that stand paused in a callback of the caller's (a bulk read, a
+    // delete's progress), which may post: a fill then writes its batches on the caller's thread,
+    // so that no thread enters the connection while the engine or a paused row is in use.
+    int callbacks_ = 0;
+    struct InCallback {
+        int& count;
+        explicit InCallback(int& c) : count(++c) {}
+        ~InCallback() { --count; }
+        InCallback(const InCallback&) = delete;
+        InCallback& operator=(const InCallback&) = delete;
+    };
     class FillThread;
     struct Fill {
         Fill();
@@ -504,13 +536,16 @@ private:
             std::vector<Cell> key;     // every row's key so far (empty before the first row)
         };
         std::vector<Index> live;           // the indexes kept up as the rows are written
-        std::vector<std::string> dropped;  // CREATE statements of the others, for Commit
+        std::vector<std::string> dropped;  // CREATE statements of those dropped, for Commit
         RowBuffer rows;                    // waiting, in the order posted
-        // The rows before them, written on a thread of their own meanwhile (while `written` is
-        // valid, that thread alone uses the connection, `live` and `dropped`).
+        // The rows before them, written on a thread of their own meanwhile: while `written` is
+        // valid, that thread alone uses the connection, `writing` and the members below but
+        // `failure`, `nextRowid` and `batch` (Db waits for it first).
         RowBuffer writing;
         std::future<void> written;
         std::unique_ptr<FillThread> thread;  // after `written`: gone first, once nothing is under way
+        // Why rows posted were not stored: the transaction can only be rolled back.
+        std::optional<TableError> failure;
         // The last statement written: its columns (by field, 1 when bound; `used` lists them), its
         // rows, and the statement itself.
         std::vector<char> columns;
@@ -519,7 +554,10 @@ private:
         std::unique_ptr<sql::Statement> kept;
         std::int64_t nextRowid = 0;    // the number the next waiting row gets (0: not looked up)
         std::size_t batch = 0;         // rows a statement writes; 0: rows never wait
-    } fill_;
+    };
+    // Mutable: a const member that uses the connection writes the waiting rows first, rows that
+    // were posted already.
+    mutable Fill fill_;
 };
 
 // StartTransaction on construction; Rollback on destruction unless Commit ran.

@@ -127,7 +127,7 @@ bool Table::ReadByRowid(std::int64_t rowid, Row& row) {
         ReadRow(s, row);
         return true;
     }
-    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    if (rc != SQLITE_DONE) throw EngineError();
     return false;
 }
 
@@ -345,7 +345,7 @@ bool Table::Fetch(const std::vector<Level>& levels, bool forward, int limit, Row
             }
             if (static_cast<int>(out.count) >= limit) return false;
         }
-        if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+        if (rc != SQLITE_DONE) throw EngineError();
     }
     return true;
 }
@@ -360,7 +360,7 @@ long long Table::CountLevels(const std::vector<Level>& levels) {
         sqlite3_stmt* s = Prepare("SELECT count(*) FROM " + sql::Quote(name_) + (where.empty() ? "" : " WHERE " + where));
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
-        if (sqlite3_step(s) != SQLITE_ROW) throw sql::EngineError(db_, subject_);
+        if (sqlite3_step(s) != SQLITE_ROW) throw EngineError();
         total += sqlite3_column_int64(s, 0);
     }
     return total;
@@ -453,7 +453,7 @@ void Table::Prior() { MoveBy(false); }
 
 bool Table::FindKey(const Key& key) {
     RequireBrowse();
-    SettleFill();  // the kept statement below is not prepared again
+    Db();  // the kept statement below does not come through Prepare
     std::vector<Cell> k;
     if (!ToKey(key, true, k)) return false;
     scratch_.count = 0;
@@ -472,7 +472,7 @@ bool Table::FindKey(const Key& key) {
         for (std::size_t i = 0; i < k.size(); ++i) BindCell(s, static_cast<int>(i + 1), k[i]);
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW) ReadRow(s, scratch_.Add());
-        else if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+        else if (rc != SQLITE_DONE) throw EngineError();
     } else {
         Level level;
         for (std::size_t i = 0; i < k.size(); ++i) level.push_back({static_cast<int>(i), Op::Eq, &k[i]});
@@ -541,7 +541,7 @@ bool Table::Locate(const std::vector<std::pair<std::string, KeyValue>>& fieldVal
         bof_ = eof_ = false;
         return true;
     }
-    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    if (rc != SQLITE_DONE) throw EngineError();
     return false;
 }
 

@@ -99,12 +99,13 @@ void Table::ReadColumnsWhere(const std::vector<int>& fields, const IndexDef* ind
     ResetOnExit reset{s};
     if (fromKey) sqlite3_bind_int64(s, 1, *fromKey);
     row.stmt_ = s;
+    const InCallback paused{callbacks_};
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         for (const auto& c : row.columns_) c.converted = false;
         if (!each(row)) return;
     }
-    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    if (rc != SQLITE_DONE) throw EngineError();
 }
 
 // ----- integers in the engine's order ---------------------------------------------------------------
@@ -142,8 +143,7 @@ void Table::TakeIntegers(sqlite3_context* context, int count, sqlite3_value** va
 void Table::EndIntegers(sqlite3_context* context) { sqlite3_result_null(context); }
 
 void Table::ReadIntegers(const std::vector<int>& fields, const std::function<void(const std::int32_t*)>& take) {
-    RequireOpen();
-    SettleFill();  // the engine refuses a new function while a fill's statement runs
+    sqlite3* const db = Db();
     std::string text = std::string("SELECT ") + kTakeIntegers + "(";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i] < 0 || static_cast<std::size_t>(fields[i]) >= def_.fields.size() ||
@@ -153,9 +153,9 @@ void Table::ReadIntegers(const std::vector<int>& fields, const std::function<voi
     }
     text += ") FROM " + sql::Quote(name_);
     if (!takesIntegers_) {
-        if (sqlite3_create_function_v2(db_, kTakeIntegers, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &integerReading_,
+        if (sqlite3_create_function_v2(db, kTakeIntegers, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &integerReading_,
                                        nullptr, &Table::TakeIntegers, &Table::EndIntegers, nullptr) != SQLITE_OK)
-            throw sql::EngineError(db_, subject_);
+            throw EngineError();
         takesIntegers_ = true;
     }
     IntegerReading reading{&take, std::vector<std::int32_t>(fields.size()), nullptr};
@@ -165,11 +165,12 @@ void Table::ReadIntegers(const std::vector<int>& fields, const std::function<voi
     } under{integerReading_ = &reading};
     sqlite3_stmt* s = Prepare(text);
     ResetOnExit reset{s};
+    const InCallback paused{callbacks_};
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     }
     if (reading.failure) std::rethrow_exception(reading.failure);
-    if (rc != SQLITE_DONE) throw sql::EngineError(db_, subject_);
+    if (rc != SQLITE_DONE) throw EngineError();
 }
 
 std::string_view Table::ColumnRow::Text(std::size_t column) const {

@@ -58,6 +58,9 @@ void Table::Cancel() {
 void Table::Post() {
     RequireOpen();
     if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
+    // A fill that failed refuses every row before any check of the row's own; a batch under way
+    // is not waited for here, but when the next one is handed over.
+    if (fill_.failure) throw *fill_.failure;
     if (refused_) throw *refused_;
     for (std::size_t i = 0; i < def_.fields.size(); ++i) {
         const FieldDef& f = def_.fields[i];
@@ -69,20 +72,19 @@ void Table::Post() {
     auto check = [&](int rc) {
         if (rc == SQLITE_DONE) return;
         if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_ROWID)
-            throw TableError(TableErrorCode::KeyViolation, subject_, sqlite3_errmsg(db_));
-        throw sql::EngineError(db_, subject_);
+            throw TableError(TableErrorCode::KeyViolation, subject_, sqlite3_errmsg(Db(Use::Control)));
+        throw EngineError();
     };
     if (state_ == State::Insert && FillTakes()) {
-        QueueFillRow();
-        rowid = edit_[static_cast<std::size_t>(keyField_)].i;
+        rowid = QueueFillRow();
     } else if (state_ == State::Insert) {
-        SettleFill();  // the kept statement below is not prepared again
+        sqlite3* const db = Db();  // the kept statement below does not come through Prepare
         if (!insert_) insert_ = Prepare(insertSql_);
         sqlite3_stmt* s = insert_;
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < edit_.size(); ++i) BindCell(s, static_cast<int>(i + 1), edit_[i]);
         check(sqlite3_step(s));
-        rowid = sqlite3_last_insert_rowid(db_);
+        rowid = sqlite3_last_insert_rowid(db);
     } else {
         const std::int64_t old = cur_[static_cast<std::size_t>(keyField_)].i;
         rowid = modified_[static_cast<std::size_t>(keyField_)] ? edit_[static_cast<std::size_t>(keyField_)].i : old;
@@ -100,7 +102,7 @@ void Table::Post() {
             for (std::size_t i = 0; i < binds.size(); ++i) BindCell(s, static_cast<int>(i + 1), *binds[i]);
             sqlite3_bind_int64(s, static_cast<int>(binds.size() + 1), old);
             check(sqlite3_step(s));
-            if (sqlite3_changes(db_) == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
+            if (sqlite3_changes(Db(Use::Control)) == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
         }
     }
     // The row as written is the row as stored: the engine keeps every value as it was bound.
@@ -124,8 +126,8 @@ void Table::Delete() {
     {
         ResetOnExit reset{s};
         sqlite3_bind_int64(s, 1, cur_[static_cast<std::size_t>(keyField_)].i);
-        if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(db_, subject_);
-        changes = sqlite3_changes(db_);
+        if (sqlite3_step(s) != SQLITE_DONE) throw EngineError();
+        changes = sqlite3_changes(Db(Use::Control));
     }
     PositionAfterLoss(pos);
     if (changes == 0) throw TableError(TableErrorCode::RecordDeleted, subject_);
@@ -145,7 +147,8 @@ bool Table::RebuildsIndexesToDelete(std::size_t doomed, std::size_t rows, std::s
 std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int64_t> keys, const DeleteProgress& progress) {
     RequireOpen();
     if (state_ == State::Insert || state_ == State::Edit) Cancel();
-    SettleFill();  // before the savepoint, which a failure here rolls back to
+    sqlite3* const db = Db();  // the waiting rows before the savepoint, which a failure here rolls back to
+    const InCallback paused{callbacks_};
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     const std::string table = sql::Quote(name_);
@@ -156,7 +159,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
     if (own) StartTransaction();
     auto undo = [&] {
         try {
-            if (!sqlite3_get_autocommit(db_)) sql::Exec(db_, "ROLLBACK TO qv_delete_keys; RELEASE qv_delete_keys;", subject_);
+            if (!sqlite3_get_autocommit(db)) sql::Exec(db, "ROLLBACK TO qv_delete_keys; RELEASE qv_delete_keys;", subject_);
         } catch (const TableError&) {
         }
         try {
@@ -167,7 +170,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
     std::vector<std::int64_t> doomed;
     bool stopped = false;
     try {
-        sql::Exec(db_, "SAVEPOINT qv_delete_keys;", subject_);
+        sql::Exec(db, "SAVEPOINT qv_delete_keys;", subject_);
         // The keys that have a row, and the number of rows: one walk of the primary key.
         std::size_t rows = 0;
         {
@@ -181,7 +184,7 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
                 while (next != keys.end() && *next < key) ++next;
                 if (next != keys.end() && *next == key) doomed.push_back(key);
             }
-            if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+            if (rc != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db));
         }
 
         const std::vector<SecondaryIndex> indexes = SecondaryIndexes();
@@ -207,17 +210,17 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
         const bool packs = rebuild && all && own;
         std::optional<SecureDeleteOff> fast;
         if (packs) {
-            fast.emplace(db_, subject_);
-            sql::Exec(db_, std::string("INSERT OR REPLACE INTO qv_meta(key, value) VALUES('") + kPackPending + "', 1);", subject_);
+            fast.emplace(db, subject_);
+            sql::Exec(db, std::string("INSERT OR REPLACE INTO qv_meta(key, value) VALUES('") + kPackPending + "', 1);", subject_);
         }
         stopped = !doomed.empty() && !goOn(0);
         for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
-            sql::Exec(db_, "DROP INDEX " + sql::Quote(indexes[i].name) + ";", subject_);
+            sql::Exec(db, "DROP INDEX " + sql::Quote(indexes[i].name) + ";", subject_);
             stopped = !goOn(dropUnits);
         }
         if (!stopped && rebuild && all) {
             // Without a condition the engine empties the table's pages at once.
-            sql::Exec(db_, "DELETE FROM " + table + ";", subject_);
+            sql::Exec(db, "DELETE FROM " + table + ";", subject_);
             stopped = !goOn(doomed.size());
         } else if (!stopped) {
             constexpr std::size_t kStep = 512;
@@ -225,22 +228,22 @@ std::optional<std::vector<std::int64_t>> Table::DeleteKeys(std::vector<std::int6
             for (std::size_t i = 0; i < doomed.size() && !stopped; ++i) {
                 ResetOnExit reset{s};
                 sqlite3_bind_int64(s, 1, doomed[i]);
-                if (sqlite3_step(s) != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db_));
+                if (sqlite3_step(s) != SQLITE_DONE) throw TableError(TableErrorCode::Io, subject_, sqlite3_errmsg(db));
                 if ((i + 1) % kStep == 0 || i + 1 == doomed.size()) stopped = !goOn((i % kStep) + 1);
             }
         }
         for (std::size_t i = 0; rebuild && !stopped && i < indexes.size(); ++i) {
-            sql::Exec(db_, indexes[i].create, subject_);
+            sql::Exec(db, indexes[i].create, subject_);
             stopped = !goOn(buildUnits);
         }
         fast.reset();
         if (!stopped) {
-            sql::Exec(db_, "RELEASE qv_delete_keys;", subject_);
+            sql::Exec(db, "RELEASE qv_delete_keys;", subject_);
             if (own) Commit();
         }
         // An empty table packs in a moment. When another connection is reading just now the pack
         // is left to the next open.
-        if (!stopped && packs) FinishPack(db_, true);
+        if (!stopped && packs) FinishPack(db, true);
     } catch (...) {
         undo();
         ClearReadAhead();

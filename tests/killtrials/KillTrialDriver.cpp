@@ -4,11 +4,14 @@
 //
 //   kill_trial_driver prepare DIR           DIR/user (the app-data folder) with its data folder Data/:
 //                                           the book 顧客 of 3,000 entries (customer codes DELCHK...),
-//                                           the sender table, a layout; DIR/backup and DIR/usb (each a
+//                                           the empty book 新規, the sender table, a layout;
+//                                           DIR/backup and DIR/usb (each a
 //                                           complete backup with 顧客 of 8,000 entries); DIR/in.csv
 //                                           (10,000 lines)
 //   kill_trial_driver import DIR BIN        imports in.csv into 顧客 through the import window's button
 //                                           (safety copy, the run, the error file, the histories)
+//   kill_trial_driver fill DIR BIN          the same into the empty book 新規, which the import fills
+//                                           with its indexes built after the rows
 //   kill_trial_driver restore DIR BIN       restores DIR/backup into the data folder, over and over
 //   kill_trial_driver save DIR BIN          saves a layout of 200 objects and 3 pictures into Layout/,
 //                                           over and over
@@ -89,10 +92,20 @@ public:
     }
 };
 
-std::string BookName() { return Sjis("顧客"); }
+// The book of the operation under way: the import into an empty book has one of its own.
+std::string gBook;
+std::string BookName() { return gBook; }
+std::string BookOf(const std::string& op) { return Sjis(op == "fill" ? "新規" : "顧客"); }
+// The entries of the book before the operation and after it.
+int RowsBefore(const std::string& op) { return op == "fill" ? 0 : kBookRows; }
+int RowsAfter(const std::string& op) {
+    return op == "import" ? kBookRows + kImportLines : op == "fill" ? kImportLines : op == "restore" ? kBackupRows
+                                                                                  : op == "deleteall" ? 0 : kBookRows;
+}
 
-// The program's globals for the app-data folder DIR/user and its data folder.
-void SetFolders(const fs::path& dir, const fs::path& bin) {
+// The program's globals for the app-data folder DIR/user and its data folder, with the book of op.
+void SetFolders(const fs::path& dir, const fs::path& bin, const std::string& op = {}) {
+    gBook = BookOf(op);
     ResetGlobals();
     ProgramGlobals& g = G();
     g.gUserPath = (dir / "user").string() + "/";
@@ -214,6 +227,9 @@ int Prepare(const fs::path& dir) {
         }
         marking.Commit();
     }
+
+    options.count = 0;
+    samplebook::WriteSampleBook(BookFolderPath(g.gAdrsPath, BookOf("fill")), options);
 
     auto doc = Layout();
     if (!LayoutIO().SaveToFile(*doc, LayoutFile(), false)) return 1;
@@ -379,8 +395,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     for (const fs::path& p : left) problems.push_back("left " + p.string());
     std::string why;
     const int rows = WholeRows(BookFile(), why);
-    const int after = op == "import" ? kBookRows + kImportLines : op == "restore" ? kBackupRows : op == "deleteall" ? 0 : kBookRows;
-    std::string state = rows == kBookRows ? "old" : rows == after ? "new" : "damaged";
+    std::string state = rows == RowsBefore(op) ? "old" : rows == RowsAfter(op) ? "new" : "damaged";
     if (rows < 0) problems.push_back(why);
     else if (state == "damaged") problems.push_back("the book has " + std::to_string(rows) + " rows");
     if (op == "deleteall" && rows == 0) {
@@ -407,8 +422,8 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
                 problems.push_back("the complete backup did not restore: " + why);
         }
     }
-    const fs::path safety = fs::path(G().gDataPath) / "backup.imp" / "Adrs" / "顧客" / kAdrsTableName;
-    if (fs::exists(safety) && WholeRows(safety, why) != kBookRows) problems.push_back("safety copy: " + why);
+    const fs::path safety = BookFolderPath(fs::path(G().gDataPath) / "backup.imp" / "Adrs", BookName()) / kAdrsTableName;
+    if (fs::exists(safety) && WholeRows(safety, why) != RowsBefore(op)) problems.push_back("safety copy: " + why);
     if (WholeRows(fs::path(G().gOtherPath) / kSenderTableName, why) < 0) problems.push_back(why);
     if (op == "export" || op == "csvout") {
         // The old contents, then nothing but whole runs' lines.
@@ -442,7 +457,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|restore|save|backup|deleteall|export|csvout|check DIR [BIN [OP PID]]\n");
+        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -452,8 +467,8 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::absolute(argv[2]);
     if (what == "prepare") return Prepare(dir);
     if (argc < 4) return 2;
-    SetFolders(dir, fs::absolute(argv[3]));
-    if (what == "import") return Import(dir);
+    SetFolders(dir, fs::absolute(argv[3]), what == "check" && argc >= 5 ? argv[4] : what);
+    if (what == "import" || what == "fill") return Import(dir);
     if (what == "restore") return Restore(dir);
     if (what == "save") return Save();
     if (what == "backup") return Backup(dir);

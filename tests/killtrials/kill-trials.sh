@@ -1,5 +1,6 @@
 #!/bin/sh
-# Kill trials: the text import (10,000 lines into a book of 3,000 entries), the restore (a backup
+# Kill trials: the text import (10,000 lines into a book of 3,000 entries, and into an empty book,
+# which it fills with the indexes built after the rows), the restore (a backup
 # of 8,000 entries over that book, over and over), the print-data save (a layout of 200 objects
 # and 3 pictures, over and over), the backup into a folder of the user's (over an older backup
 # there) followed by the restore of it, the delete of every entry of the book, and the appended
@@ -14,11 +15,11 @@
 # operation. Slow (several minutes); not part of test.sh.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
-#                                     (build, 30, "import restore save backup deleteall export csvout")
+#                                     (build, 30, "import fill restore save backup deleteall export csvout")
 set -eu
 build=$(cd "${1:-build}" && pwd)
 trials=${2:-30}
-operations=${3:-import restore save backup deleteall export csvout}
+operations=${3:-import fill restore save backup deleteall export csvout}
 driver=$build/tests-bin/kill_trial_driver
 bin=$build/bin
 [ -x "$driver" ] || { echo "no $driver: build the target kill_trial_driver" >&2; exit 2; }
@@ -45,7 +46,7 @@ timed() {
 failed=0
 for op in $operations; do
     case $op in
-        import|backup|deleteall) window=$(timed "$op") ;;
+        import|fill|backup|deleteall) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
     ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0

@@ -14,11 +14,14 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/table/Collation.h"
@@ -1686,8 +1689,8 @@ TEST_F(TableTest, AFillOfNumberedRowsStoresWhatPostingThemOneByOneStores) {
     EXPECT_EQ(filled->GetInteger("RecNo"), 4 + kRows);
 }
 
-// A table closed in the middle of a fill, with rows being written on the fill's thread just then,
-// keeps none of them: the close waits for the write before it ends the transaction.
+// A table closed in the middle of a fill, with a batch of rows written and rows waiting, keeps
+// none of them.
 TEST_F(TableTest, ATableClosedMidFillKeepsNoneOfItsRows) {
     TableDef def;
     def.Field("RecNo", FieldType::AutoInc).Field("Name", FieldType::Text, 20).Index("", "RecNo", ixPrimary | ixUnique)
@@ -1699,7 +1702,7 @@ TEST_F(TableTest, ATableClosedMidFillKeepsNoneOfItsRows) {
         t.Open(kPassword);
         t.StartTransaction();
         t.DeferIndexes();
-        for (int i = 0; i < 257 + round; ++i) {  // one batch handed to the thread, and a row after it
+        for (int i = 0; i < 257 + round; ++i) {  // one batch written, and a row after it
             t.Append();
             t.SetString("Name", "n" + std::to_string(i));
             t.Post();
@@ -1708,6 +1711,218 @@ TEST_F(TableTest, ATableClosedMidFillKeepsNoneOfItsRows) {
         t.Open(kPassword);
         EXPECT_EQ(t.RecordCount(), 0);
     }
+}
+
+// A numbered table with one secondary index, as a fill writes it.
+TableDef FillDef() {
+    TableDef def;
+    def.Field("RecNo", FieldType::AutoInc).Field("Name", FieldType::Text, 20).Index("", "RecNo", ixPrimary | ixUnique)
+        .Index("Name", "Name");
+    return def;
+}
+
+long long Scalar(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    long long v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+}
+
+// Rows of a fill that the engine does not store, whether the file is full or an index cannot be
+// dropped under a read, leave a transaction that only Rollback ends: the Post that meets the
+// failure keeps its row in edit, unnumbered; every later Post, read, copy and Commit throws the
+// same failure, though the cause is gone by then; and no row posted is committed without the
+// others.
+TEST_F(TableTest, ARowsWriteThatFailsInAFillRefusesEverythingButRollback) {
+    struct Cause {
+        const char* what;
+        // Posts rows until one throws; the rows posted before it.
+        std::function<int(Table&, sqlite3*, std::optional<TableError>&)> fill;
+    };
+    const auto post = [](Table& t, int i) {
+        t.Append();
+        t.SetString("Name", "name number " + std::to_string(i));
+        t.Post();
+    };
+    const Cause causes[] = {
+        {"the file is full",
+         [&](Table& t, sqlite3* db, std::optional<TableError>& failure) {
+             const std::string limit = "PRAGMA max_page_count=" + std::to_string(Scalar(db, "PRAGMA page_count") + 8);
+             sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
+             int posted = 0;
+             try {
+                 for (; posted < 100000; ++posted) post(t, posted);
+             } catch (const TableError& e) {
+                 failure = e;
+             }
+             sqlite3_exec(db, "PRAGMA max_page_count=1000000", nullptr, nullptr, nullptr);
+             return posted;
+         }},
+        {"an index cannot be dropped under a read",
+         [&](Table& t, sqlite3*, std::optional<TableError>& failure) {
+             int posted = 0;
+             try {
+                 t.ReadColumns({0}, "", [&](const Table::ColumnRow&) {
+                     for (; posted < 1000; ++posted) post(t, posted);
+                     return false;
+                 });
+             } catch (const TableError& e) {
+                 failure = e;
+             }
+             return posted;
+         }},
+    };
+    for (const Cause& cause : causes) {
+        SCOPED_TRACE(cause.what);
+        const fs::path file = dir_.path() / std::to_string(&cause - causes) / "Fill.DB";
+        fs::create_directories(file.parent_path());
+        Table::Create(file, FillDef(), kPassword);
+        Table t(file);
+        t.Open(kPassword);
+        t.Append();
+        t.SetString("Name", "kept");
+        t.Post();
+        sqlite3* const db = t.Handle();  // kept, to make room while the table refuses every use
+        t.StartTransaction();
+        t.DeferIndexes();
+        std::optional<TableError> failure;
+        const int posted = cause.fill(t, db, failure);
+        ASSERT_TRUE(failure) << posted;
+        EXPECT_FALSE(IsFieldCheck(*failure));
+        EXPECT_GE(posted, 256);
+        EXPECT_EQ(t.GetState(), Table::State::Insert);
+        EXPECT_EQ(t.GetInteger("RecNo"), 0);
+        EXPECT_FALSE(t.TransactionHeld());
+        EXPECT_FALSE(t.Stamp());
+        const std::pair<const char*, std::function<void()>> uses[] = {
+            {"the same Post again", [&] { t.Post(); }},
+            {"another row", [&] { t.Cancel(), post(t, -1); }},
+            {"a count", [&] { t.Cancel(), t.RecordCount(); }},
+            {"a walk", [&] { t.Cancel(), t.First(); }},
+            {"a bulk read", [&] { t.ReadColumns({0}, "", [](const Table::ColumnRow&) { return true; }); }},
+            {"a reading of integers", [&] { t.ReadIntegers({0}, [](const std::int32_t*) {}); }},
+            {"the check", [&] { t.IntegrityFindings(); }},
+            {"a copy", [&] { t.CopyTo(File("Copy.DB")); }},
+            {"the connection", [&] { t.Handle(); }},
+            {"the commit", [&] { t.Commit(); }},
+            {"the commit again", [&] { t.Commit(); }},
+        };
+        for (const auto& [what, use] : uses) {
+            SCOPED_TRACE(what);
+            try {
+                use();
+                ADD_FAILURE() << "not refused";
+            } catch (const TableError& e) {
+                EXPECT_EQ(e.Code(), failure->Code());
+                EXPECT_EQ(e.Detail(), failure->Detail());
+            }
+        }
+        EXPECT_FALSE(fs::exists(File("Copy.DB")));
+        t.Rollback();
+        EXPECT_EQ(t.RecordCount(), 1);
+        EXPECT_EQ(Scalar(t.Handle(), "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL"), 1);
+        EXPECT_EQ(t.IntegrityFindings(), "");
+        // The same rows, with room and no read under way, are stored whole.
+        t.StartTransaction();
+        t.DeferIndexes();
+        for (int i = 0; i <= posted; ++i) post(t, i);
+        t.Commit();
+        EXPECT_EQ(t.RecordCount(), posted + 2);
+        EXPECT_EQ(Scalar(t.Handle(), "SELECT max(RecNo) FROM Fill"), posted + 2);
+    }
+}
+
+// Whatever uses the connection in the middle of a fill (a second open refused, the stamp, the
+// check, a copy refused, reads whose callbacks post rows) waits for a batch being written on the
+// fill's thread, so that the connection never has two threads in it (the batch's statement here
+// lingers in the engine for a while), and finds every row posted so far in the table.
+TEST_F(TableTest, EveryUseOfTheConnectionMidFillWaitsForTheBatchAndSeesEveryRowPosted) {
+    Table::Create(File("Fill.DB"), FillDef(), kPassword);
+    Table t(File("Fill.DB"));
+    t.Open(kPassword);
+    // The statements under way on each thread, and the statements begun while another thread had
+    // one under way.
+    struct Threads {
+        std::mutex mutex;
+        std::map<std::thread::id, int> running;
+        int overlaps = 0;
+        std::thread::id caller = std::this_thread::get_id();
+    } threads;
+    sqlite3_trace_v2(t.Handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, [](unsigned event, void* context, void* stmt, void*) {
+        auto* seen = static_cast<Threads*>(context);
+        const std::thread::id self = std::this_thread::get_id();
+        {
+            const std::lock_guard<std::mutex> lock(seen->mutex);
+            if (event == SQLITE_TRACE_PROFILE) {
+                --seen->running[self];
+                return 0;
+            }
+            for (const auto& [id, n] : seen->running)
+                if (id != self && n > 0) ++seen->overlaps;
+            ++seen->running[self];
+        }
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (self != seen->caller && sql && std::string_view(sql).starts_with("INSERT"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return 0;
+    }, &threads);
+    const std::optional<Table::ChangeStamp> start = t.Stamp();
+    ASSERT_TRUE(start);
+    // The same name on every row: its index is kept up as the rows are written.
+    int posted = 0;
+    const auto post = [&](int rows) {
+        for (int i = 0; i < rows; ++i, ++posted) {
+            t.Append();
+            t.SetString("Name", "same");
+            t.Post();
+        }
+    };
+    t.StartTransaction();
+    t.DeferIndexes();
+    post(300);  // a batch and some rows after it
+    try {
+        t.Open(kPassword);
+        ADD_FAILURE() << "opened twice";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::AlreadyOpen);
+    }
+    const std::optional<Table::ChangeStamp> stamp = t.Stamp();
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->ownChanges - start->ownChanges, 300);
+    post(300);
+    EXPECT_EQ(t.IntegrityFindings(), "");
+    post(300);
+    // The engine copies no file that a transaction is writing: refused whole, the fill going on.
+    try {
+        t.CopyTo(File("Copy.DB"));
+        ADD_FAILURE() << "a copy mid-transaction";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Code(), TableErrorCode::Io);
+    }
+    EXPECT_FALSE(fs::exists(File("Copy.DB")));
+    // Each callback posts more than a batch while its statement runs.
+    int read = 0;
+    t.ReadColumns({0}, "", [&](const Table::ColumnRow&) {
+        if (read++ == 0) post(260);
+        return read < 10;
+    });
+    t.ReadIntegers({0}, [&](const std::int32_t*) {
+        if (read++ == 10) post(260);
+    });
+    EXPECT_EQ(t.RecordCount(), posted);
+    t.Commit();
+    EXPECT_EQ(t.RecordCount(), 1420);
+    EXPECT_EQ(Scalar(t.Handle(), "SELECT count(*) FROM Fill WHERE Name = 'same'"), 1420);
+    EXPECT_EQ(t.IntegrityFindings(), "");
+    t.CopyTo(File("Copy.DB"));
+    {
+        Table copy(File("Copy.DB"));
+        copy.Open(kPassword);
+        EXPECT_EQ(copy.RecordCount(), 1420);
+    }
+    EXPECT_EQ(threads.overlaps, 0);
+    sqlite3_trace_v2(t.Handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
