@@ -30,17 +30,31 @@ TRect InnerOf(const TRectFrame& frame, const TRect& rect, double scale) {
     return frame.DrawFrame(canvas, rect, scale);
 }
 
-// The picture kept by the object is always 24-bit, which the resampler reads without changing:
-// a photo of many megapixels is not copied for it.
-Dib Resampled(const Dib& picture, int width, int height, ResampleMode mode) {
-    Dib dest = Dib::Make(width, height, 24);
+// The part of picture resampled to size: the very pixels of the whole picture resampled, cut
+// out, without the rest being made. The picture kept by the object is always 24-bit, which the
+// resampler reads without changing: a photo of many megapixels is not copied for it.
+Dib Resampled(const Dib& picture, QSize size, const QRect& part, ResampleMode mode) {
+    Dib dest = Dib::Make(part.width(), part.height(), 24);
+    const TRect rect{part.left(), part.top(), part.left() + part.width(), part.top() + part.height()};
     if (picture.bitsPerPixel == 24) {
-        ResampleBitmap(const_cast<Dib*>(&picture), &dest, width, mode, height);
+        ResampleRect(const_cast<Dib*>(&picture), &dest, size.width(), mode, {0, 0}, rect, size.height());
     } else {
         Dib source = picture;
-        ResampleBitmap(&source, &dest, width, mode, height);
+        ResampleRect(&source, &dest, size.width(), mode, {0, 0}, rect, size.height());
     }
     return dest;
+}
+
+Dib Resampled(const Dib& picture, int width, int height, ResampleMode mode) {
+    return Resampled(picture, QSize(width, height), QRect(0, 0, width, height), mode);
+}
+
+// The region of a mask shape at maskRect (relative to inner), turned by a half turn within inner
+// when turned.
+QRegion MaskRegion(const TMetafileEx& shape, const QRect& inner, const QRect& maskRect, bool turned) {
+    const QRegion region = shape.FilledRegion(maskRect.translated(inner.topLeft()));
+    if (!turned) return region;
+    return QTransform(-1, 0, 0, -1, 2 * inner.left() + inner.width(), 2 * inner.top() + inner.height()).map(region);
 }
 
 // Hit zones and cursors of another rectangle than an object's own.
@@ -180,22 +194,11 @@ void TIllustRect::SetSmooth(std::uint8_t smooth) {
     DropScreenCache();
 }
 
-void TIllustRect::DrawPicture(TCanvas& canvas, const Dib& picture, const QRect& inner, const QRect& maskRect, bool turnMask,
+void TIllustRect::DrawPicture(TCanvas& canvas, const Dib& picture, const QRect& inner, const QRect& maskRect,
                               bool clipped) const {
     if (maskShape_) {
-        if (!turnMask) {
-            if (clipped) DrawMaskedPictureClipped(canvas, picture, *maskShape_, maskRect, inner);
-            else DrawMaskedPicture(canvas, picture, *maskShape_, maskRect, inner);
-            return;
-        }
-        // The shape turned by a half turn within the inner rectangle.
-        QRegion shape = maskShape_->FilledRegion(maskRect.translated(inner.topLeft()));
-        shape = QTransform(-1, 0, 0, -1, 2 * inner.left() + inner.width(), 2 * inner.top() + inner.height()).map(shape);
-        canvas.SaveDC();
-        const std::optional<QRegion> clip = canvas.ClipRegion();
-        canvas.SelectClipRgn(clip ? clip->intersected(shape) : shape);
-        StretchDrawDIB(canvas, picture, inner);
-        canvas.RestoreDC();
+        if (clipped) DrawMaskedPictureClipped(canvas, picture, *maskShape_, maskRect, inner);
+        else DrawMaskedPicture(canvas, picture, *maskShape_, maskRect, inner);
     } else if (transparentColor_ != clNone) {
         if (clipped) DrawTransparentPictureClipped(canvas, picture, transparentColor_, inner);
         else DrawTransparentPicture(canvas, picture, transparentColor_, inner);
@@ -204,26 +207,50 @@ void TIllustRect::DrawPicture(TCanvas& canvas, const Dib& picture, const QRect& 
     }
 }
 
+const QImage& TIllustRect::ScreenPictureFor(const QRect& inner, const QRect& shown, QRect& at) {
+    const QRect part = shown.translated(-inner.topLeft());
+    if (!screenCache_ || screenCache_->inner != inner.size() || !screenCache_->part.contains(part)) {
+        // The quick bilinear method makes the editing picture; the high-quality one is for the
+        // preview (smooth drawing).
+        const Dib made = Resampled(data_.Picture(), inner.size(), part, smooth_ ? ResampleMode::Area : ResampleMode::Bilinear);
+        screenCache_ = ScreenPicture{inner.size(), part, ToQImage(made)};
+    }
+    at = screenCache_->part.translated(inner.topLeft());
+    return screenCache_->image;
+}
+
 void TIllustRect::DrawScreen(TCanvas& canvas, int dx, int dy) {
     const TRect s = TDrawRect::GetScreenRect();
     if (data_.IsEmpty() || s.IsEmpty()) return;
     const TRect r{s.Left + dx, s.Top + dy, s.Right + dx, s.Bottom + dy};
-    const TRect inner = frame_.DrawFrame(canvas, r, Zoom());
-    if (inner.IsEmpty()) return;
-    const Dib* picture = &data_.Picture();
+    const QRect inner = ToQRect(frame_.DrawFrame(canvas, r, Zoom()));
+    if (inner.isEmpty()) return;
+    const QRect mask = ToQRect(maskScreenRect_).translated(dx - inner.left(), dy - inner.top());
     // A resampled picture would blend the transparent colour into its neighbours: that one is
-    // drawn from the picture itself. Any other picture is shrunk once for its size on the screen
-    // and kept until the zoom, the size or the picture changes: a photo of many megapixels is
-    // not converted again on every paint. The quick bilinear method makes the editing picture;
-    // the high-quality one is for the preview (smooth drawing).
-    if (transparentColor_ == clNone) {
-        if (!screenCache_ || screenCache_->width != inner.Width() || screenCache_->height != inner.Height())
-            screenCache_ = Resampled(data_.Picture(), inner.Width(), inner.Height(),
-                                     smooth_ ? ResampleMode::Area : ResampleMode::Bilinear);
-        picture = &*screenCache_;
+    // drawn from the picture itself.
+    if (transparentColor_ != clNone) {
+        DrawPicture(canvas, data_.Picture(), inner, mask, false);
+        return;
     }
-    const QRect mask = ToQRect(maskScreenRect_).translated(dx - inner.Left, dy - inner.Top);
-    DrawPicture(canvas, *picture, ToQRect(inner), mask, MaskTurned != 0, false);
+    // Any other picture is resampled for its size on the screen, only where it shows, and kept
+    // until the zoom, the size or the picture changes or another part comes into view: it is not
+    // converted again on every paint. Drawn one to one, the kept part may be larger than what
+    // shows now; the clip leaves the rest.
+    const std::optional<QRect> visible = canvas.VisibleRect();
+    const QRect shown = visible ? inner.intersected(*visible) : inner;
+    if (shown.isEmpty()) return;
+    QRect at;
+    const QImage& picture = ScreenPictureFor(inner, shown, at);
+    if (!maskShape_) {
+        canvas.StretchDraw(at, picture);
+        return;
+    }
+    const QRegion shape = MaskRegion(*maskShape_, inner, mask, MaskTurned != 0);
+    canvas.SaveDC();
+    const std::optional<QRegion> clip = canvas.ClipRegion();
+    canvas.SelectClipRgn(clip ? clip->intersected(shape) : shape);
+    canvas.StretchDraw(at, picture);
+    canvas.RestoreDC();
 }
 
 void TIllustRect::CalcPrinterRect(TPoint offset, bool keepPhysicalOffset) {
@@ -250,7 +277,7 @@ void TIllustRect::DrawPrinter(TCanvas& canvas, int dx, int dy) {
     if (inner.IsEmpty()) return;
     const Dib& picture = printPicture_ ? *printPicture_ : data_.Picture();
     const QRect mask = ToQRect(maskPrinterRect_).translated(r.Left - inner.Left, r.Top - inner.Top);
-    DrawPicture(canvas, picture, ToQRect(inner), mask, false, LimitedPrinter != 0);
+    DrawPicture(canvas, picture, ToQRect(inner), mask, LimitedPrinter != 0);
 }
 
 void TIllustRect::ReadFields(StreamReader& reader) {

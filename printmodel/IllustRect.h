@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include <QImage>
+#include <QRect>
+
 #include "printmodel/DrawRect.h"
 #include "printmodel/MetafileEx.h"
 #include "printmodel/PictureData.h"
@@ -69,6 +72,9 @@ public:
     void SetSmooth(std::uint8_t smooth);
     // The picture resampled for the printer, while a print run lasts.
     const std::optional<Dib>& PrintPicture() const { return printPicture_; }
+    // The part of the picture's rectangle on the screen (relative to the room inside the frame)
+    // for which a screen picture is kept; empty when none is.
+    QRect ScreenPicturePart() const { return screenCache_ ? screenCache_->part : QRect(); }
     void EndPrint() { printPicture_.reset(); }
 
     TRectFrame& Frame() { return frame_; }
@@ -86,10 +92,12 @@ private:
     void DropScreenCache() { screenCache_.reset(); }
     void FreeMask();
     bool HasCutOut() const { return maskShape_ != nullptr || transparentColor_ != clNone; }
-    // Draws picture into inner as the object shows: plain, inside the mask at maskRect (relative to
-    // inner), or without the transparent colour.
-    void DrawPicture(TCanvas& canvas, const Dib& picture, const QRect& inner, const QRect& maskRect, bool turnMask,
-                     bool clipped) const;
+    // Draws picture into inner as the printer gets it (and the screen a picture without its
+    // transparent colour): plain, inside the mask at maskRect (relative to inner), or without the
+    // transparent colour.
+    void DrawPicture(TCanvas& canvas, const Dib& picture, const QRect& inner, const QRect& maskRect, bool clipped) const;
+    // The screen picture for the part of inner that shows, made anew unless the kept one covers it.
+    const QImage& ScreenPictureFor(const QRect& inner, const QRect& shown, QRect& at);
     void MoveMask(long double sx, long double sy, TPoint oldTopLeft, bool scale);
 
     TPictureData data_;
@@ -99,7 +107,15 @@ private:
     TColor transparentColor_ = clNone;
     std::uint8_t smooth_ = 0;
     std::optional<Dib> printPicture_;
-    std::optional<Dib> screenCache_;  // the picture resampled to the inner size (smooth drawing)
+    // The picture resampled to the size of the room inside the frame, made only for the part of
+    // that room which showed (a picture enlarged to a frame far larger than the screen costs what
+    // the screen shows, not what the frame holds), converted for painting once.
+    struct ScreenPicture {
+        QSize inner;
+        QRect part;  // relative to the room's top-left corner
+        QImage image;
+    };
+    std::optional<ScreenPicture> screenCache_;
     TRectFrame frame_;
 };
 

@@ -450,6 +450,12 @@ void TCanvas::SetClip(std::optional<QRegion> clip) {
 
 void TCanvas::SelectClipRgn(const std::optional<QRegion>& region) { SetClip(region); }
 
+std::optional<QRect> TCanvas::VisibleRect() const {
+    std::optional<QRect> area = sink_.VisibleArea();
+    if (s_.clip) area = area ? area->intersected(s_.clip->boundingRect()) : s_.clip->boundingRect();
+    return area;
+}
+
 void TCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
     const QRegion r(NormalRect(left, top, right, bottom));
     SetClip(s_.clip ? s_.clip->intersected(r) : r);

@@ -110,6 +110,10 @@ public:
 
     // ---- clipping ----
     std::optional<QRegion> ClipRegion() const { return s_.clip; }
+    // The rectangle outside which nothing drawn now can show (the device's bounds and clip, and
+    // the canvas's own clip); none when anything may, as on a recording without a clip. What is
+    // larger than the screen is made only for this part of it.
+    std::optional<QRect> VisibleRect() const;
     void SelectClipRgn(const std::optional<QRegion>& region);  // none: no clipping
     void IntersectClipRect(int left, int top, int right, int bottom);
 

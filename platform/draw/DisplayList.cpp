@@ -222,6 +222,20 @@ PainterSink::PainterSink(QPainter& painter, bool raster) : painter_(painter), ra
 
 PainterSink::~PainterSink() { painter_.restore(); }
 
+std::optional<QRect> PainterSink::VisibleArea() const {
+    const QPaintDevice* device = painter_.device();
+    const QTransform transform = painter_.combinedTransform();
+    if (!device || !transform.isInvertible()) return std::nullopt;
+    QRectF area = transform.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter_.hasClipping()) area = area.intersected(painter_.clipBoundingRect());
+    QRect visible = area.toAlignedRect();
+    // A scaled or turned painter may smooth a pixel with its neighbour: one more on every side.
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::trunc(transform.dx()) ||
+        transform.dy() != std::trunc(transform.dy()))
+        visible.adjust(-1, -1, 1, 1);
+    return visible;
+}
+
 void PainterSink::Draw(DrawOp op) { Execute(op); }
 
 void PainterSink::Execute(const DrawOp& op) {

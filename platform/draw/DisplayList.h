@@ -101,6 +101,9 @@ public:
     virtual void Draw(DrawOp op) = 0;
     // XOR drawing and anything else that reads the pixels below needs a raster device.
     virtual bool IsRaster() const = 0;
+    // The rectangle, in the canvas's coordinates, outside which nothing drawn can show; none when
+    // anything may (a recording is played back at any place and size).
+    virtual std::optional<QRect> VisibleArea() const { return std::nullopt; }
 };
 
 // The recording backend.
@@ -138,6 +141,8 @@ public:
     ~PainterSink() override;
     void Draw(DrawOp op) override;
     bool IsRaster() const override { return raster_; }
+    // The device, and the painter's clip, taken back through the painter's transform.
+    std::optional<QRect> VisibleArea() const override;
     void Execute(const DrawOp& op);
 
 private:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -13,8 +14,10 @@
 #include <QPainter>
 
 #include "printmodel/BarRect.h"
+#include "printmodel/IllustRect.h"
 #include "platform/draw/Canvas.h"
 #include "editors/DesignForm.h"
+#include "editors/EditorCanvas.h"
 #include "editors/testing/EditorDoubles.h"
 #include "editors/LabelForm.h"
 #include "editors/document/PrintDataFile.h"
@@ -47,10 +50,12 @@ struct CraftedFile : ::testing::Test {
     }
     void TearDown() override { ResetGlobals(); }
 
-    // The reproducer under the title "crafted" in the folder of its kind.
-    void Place(const char* name, const std::string& kindFolder) {
+    // The reproducer under the title "crafted" in the folder of its kind (with the extension of
+    // that kind when the reproducer has another).
+    void Place(const char* name, const std::string& kindFolder, std::string extension = {}) {
         fs::create_directories(kindFolder);
-        fs::copy_file(repro / name, fs::path(kindFolder) / (std::string("crafted") + fs::path(name).extension().string()));
+        if (extension.empty()) extension = fs::path(name).extension().string();
+        fs::copy_file(repro / name, fs::path(kindFolder) / ("crafted" + extension));
     }
 
     EditorServices Services() {
@@ -63,13 +68,15 @@ struct CraftedFile : ::testing::Test {
         return s;
     }
 
-    // Opened, painted, given its thumbnail and printed at 600 dpi, as the window does each.
-    static QImage OpenPaintAndPrint(TEditorWindow& window) {
+    // Opened, painted (painted() looks at it then), given its thumbnail and printed at 600 dpi, as
+    // the window does each.
+    static QImage OpenPaintAndPrint(TEditorWindow& window, const std::function<void()>& painted = {}) {
         window.show();
         QApplication::processEvents();
         window.OpenTitle("crafted");
         EXPECT_TRUE(window.Document().LayoutReady);
         window.grab();
+        if (painted) painted();
         EXPECT_FALSE(ThumbnailJpeg(window.Document()).empty());
         PrintDocument& doc = window.Document();
         DisplayList page(QSize(2400, 3600));
@@ -118,6 +125,30 @@ TEST_F(CraftedFile, DesignWithAQRCodeOfAnyModuleSize) {
     EXPECT_EQ(qr.Size(), kQRSizeMin);
     EXPECT_EQ(qr.GetLayoutRect().Width(), 29);  // 29 modules of a pixel at 96 dpi
     EXPECT_EQ(qr.Bitmap().width, 29 * 6);       // printed at 600 dpi
+    EXPECT_FALSE(printed.isNull());
+}
+
+// A picture of 4 x 3 pixels in a frame about 590 mm across, far larger than the card: the
+// screen's picture is made for the part of the card that shows, not for the whole frame, and the
+// printer still gets the whole picture.
+TEST_F(CraftedFile, CardWithASmallPictureInAHugeFrame) {
+    Place("printdata-slow-within-limit.gpd", G().gCardPath, ".gpc");
+    TLabelForm form(Services());
+    form.SetCardMode(true);
+    QSize part, card;
+    const QImage printed = OpenPaintAndPrint(form, [&] {
+        ASSERT_EQ(form.Document().IllustList.size(), 1u);
+        const TIllustRect& picture = *form.Document().IllustList.front();
+        part = picture.ScreenPicturePart().size();
+        card = CanvasOf(form)->Card()->visibleRegion().boundingRect().size();
+    });
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_FALSE(part.isEmpty());
+    EXPECT_TRUE(part.width() <= card.width() && part.height() <= card.height())
+        << part.width() << " x " << part.height() << " beside a card of " << card.width() << " x " << card.height();
+    ASSERT_EQ(form.Document().IllustList.size(), 1u);
+    const TIllustRect& picture = *form.Document().IllustList.front();
+    EXPECT_FALSE(picture.PrintPicture().has_value());  // smaller than the frame: printed as it is
     EXPECT_FALSE(printed.isNull());
 }
 

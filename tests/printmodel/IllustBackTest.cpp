@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -401,6 +402,82 @@ TEST_F(PictureFixture, ScreenDrawsSmoothPicturesAndTurnedMasks) {
     const QRegion turnedBack = QTransform(-1, 0, 0, -1, 120, 120).map(*clips[1]);
     EXPECT_EQ(turnedBack, *clips[0]);
     EXPECT_NE(*clips[1], *clips[0]);
+}
+
+// A small picture in a frame far larger than the screen (2,235 pixels across, at 100 % or 400 %)
+// is made for what shows, not for the frame: the same pixels as the whole frame's picture would
+// give there, plain, smooth and inside a mask, turned or not.
+TEST_F(PictureFixture, ScreenMakesAFramesPictureOnlyForWhatShows) {
+    TempDir dir;
+    AddIllustMaskFile(dir.WriteFile("Itm04.emf", emf::WriteEmf(MaskShapes()[3])));  // a star, point up
+    const TGraphic picture = Bitmap(Pattern(4, 3));
+    struct Case {
+        const char* name;
+        int frame;  // layout units across
+        double zoom;
+        std::uint8_t smooth;
+        int mask;
+        std::uint8_t turned;
+        QPoint at;  // the frame's place on a window of 320 x 240 (around the star's upper point)
+    };
+    const Case cases[] = {
+        {"plain", 2235, 1, 0, -1, 0, {-960, -380}},
+        {"smooth", 2235, 1, 1, -1, 0, {-960, -380}},
+        {"masked", 2235, 1, 0, 0, 0, {-960, -380}},
+        {"turned mask", 2235, 1, 1, 0, 1, {-960, -1900}},
+        {"plain at 400 %", 560, 4, 0, -1, 0, {-960, -1000}},
+        {"masked at 400 %", 560, 4, 1, 0, 0, {-960, -380}},
+    };
+    for (const Case& c : cases) {
+        TIllustRect r;
+        r.SetZoom(c.zoom);
+        r.SetLayoutRect({0, 0, c.frame, c.frame});
+        r.SetGraphic(&picture);
+        r.SetSmooth(c.smooth);
+        r.SetMaskIndex(c.mask);
+        r.MaskTurned = c.turned;
+
+        // On the recording backend, a clip limits what is made.
+        DisplayList clipped(QSize(320, 240));
+        TCanvas recording(clipped, metrics);
+        recording.IntersectClipRect(0, 0, 320, 240);
+        r.DrawScreen(recording, c.at.x(), c.at.y());
+        const auto images = Images(clipped);
+        ASSERT_EQ(images.size(), 1u) << c.name;
+        EXPECT_TRUE(QRect(0, 0, 320, 240).contains(images[0].dest)) << c.name << ": " << images[0].dest.width();
+        EXPECT_EQ(images[0].image.size(), images[0].dest.size()) << c.name;
+
+        // On a painter, its device limits it; a recording without a clip gets the whole frame's
+        // picture, as every screen did before, and shows the same pixels.
+        QImage shown(320, 240, QImage::Format_RGB32), whole(320, 240, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        whole.fill(Qt::white);
+        {
+            TIllustRect fresh;
+            fresh.Assign(r);
+            fresh.SetZoom(c.zoom);
+            fresh.SetSmooth(c.smooth);
+            QPainter painter(&shown);
+            PainterCanvas canvas(painter);
+            fresh.DrawScreen(canvas.Canvas(), c.at.x(), c.at.y());
+            EXPECT_TRUE(QRect(-c.at, QSize(320, 240)).contains(fresh.ScreenPicturePart())) << c.name;
+        }
+        DisplayList unclipped(QSize(320, 240));
+        TCanvas anywhere(unclipped, metrics);
+        r.DrawScreen(anywhere, c.at.x(), c.at.y());
+        const int side = int(c.frame * c.zoom);
+        EXPECT_EQ(r.ScreenPicturePart(), QRect(0, 0, side, side)) << c.name;
+        {
+            QPainter painter(&whole);
+            unclipped.Play(painter, QPoint(0, 0));
+        }
+        EXPECT_EQ(shown, whole) << c.name;
+        // Something of the picture and, with a mask, something outside it shows.
+        EXPECT_NE(shown.pixel(160, 120) & 0xFFFFFFu, 0xFFFFFFu) << c.name;
+        if (c.mask >= 0) {
+            EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu) << c.name;
+        }
+    }
 }
 
 // ---- background ----

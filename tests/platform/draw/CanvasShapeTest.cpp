@@ -200,6 +200,45 @@ TEST(Clipping, RegionsIntersectAndRestore) {
     }
 }
 
+// What a canvas can still change on its device: a recording without a clip may be played
+// anywhere; a painter's device and clip count in the canvas's coordinates, through its transform.
+TEST(Clipping, VisibleRectOfTheDeviceAndTheClips) {
+    FixedTextMetrics metrics;
+    DisplayList list(QSize(100, 100));
+    TCanvas recording(list, metrics);
+    EXPECT_FALSE(recording.VisibleRect().has_value());
+    recording.IntersectClipRect(10, 20, 60, 50);
+    EXPECT_EQ(recording.VisibleRect(), QRect(10, 20, 50, 30));
+
+    struct Case {
+        const char* name;
+        QTransform transform;
+        std::optional<QRect> painterClip;  // in the painter's coordinates after its transform
+        std::optional<QRect> canvasClip;
+        QRect visible;
+    };
+    const Case cases[] = {
+        {"the device", QTransform(), std::nullopt, std::nullopt, QRect(0, 0, 200, 100)},
+        {"the painter's clip", QTransform(), QRect(30, 40, 50, 20), std::nullopt, QRect(30, 40, 50, 20)},
+        {"both clips", QTransform(), QRect(30, 40, 50, 20), QRect(0, 0, 60, 100), QRect(30, 40, 30, 20)},
+        {"moved", QTransform::fromTranslate(-500, 25), std::nullopt, std::nullopt, QRect(500, -25, 200, 100)},
+        // Halved: twice as much of the canvas fits, and one more pixel on each side.
+        {"scaled", QTransform::fromScale(0.5, 0.5), std::nullopt, std::nullopt, QRect(-1, -1, 402, 202)},
+        {"scaled and clipped", QTransform::fromScale(2, 2), QRect(10, 10, 20, 10), std::nullopt, QRect(9, 9, 22, 12)},
+    };
+    for (const Case& c : cases) {
+        QImage image = White(200, 100);
+        QPainter painter(&image);
+        painter.setTransform(c.transform);
+        if (c.painterClip) painter.setClipRect(*c.painterClip);
+        PainterCanvas canvas(painter);
+        if (c.canvasClip) canvas.Canvas().IntersectClipRect(c.canvasClip->left(), c.canvasClip->top(),
+                                                            c.canvasClip->left() + c.canvasClip->width(),
+                                                            c.canvasClip->top() + c.canvasClip->height());
+        EXPECT_EQ(canvas.Canvas().VisibleRect(), c.visible) << c.name;
+    }
+}
+
 TEST(Paths, PointTypesCloseBitAndFlattening) {
     FixedTextMetrics metrics;
     DisplayList list;
