@@ -486,22 +486,10 @@ TEST_F(ExportWindow, AnExportWritesTheChosenRowsAndSavesTheSettings) {
 // the file written last when it is there, else in the documents folder; the enciphered type too.
 TEST_F(ExportWindow, TheSaveDialogStartsInTheUsersFolders) {
     TempHome home;
-    const fs::path earlier = tmp.path() / "earlier";
-    fs::create_directories(earlier);
-    struct Case {
-        const char* what;
-        fs::path stored;
-        std::vector<int> answers;  // the question about the stored file
-        fs::path folder;
-    } cases[] = {
-        {"nothing written yet", {}, {}, home.Documents()},
-        {"the last file's folder is gone", tmp.path() / "gone" / "out.csv", {}, home.Documents()},
-        {"the last file is gone, its folder is there", earlier / "out.csv", {IDYES}, earlier},
-    };
     ScriptedMessageBox boxes;
     FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
-    for (const Case& c : cases) {
+    for (const StartFolderCase& c : StartFolderCases(home, tmp.path(), "out.csv")) {
         SCOPED_TRACE(c.what);
         IniFile ini(SettingsFilePath());
         ini.WriteString(kFileExportSection, "FileNormal", c.stored.string());

@@ -235,22 +235,10 @@ TEST_F(MarkBook, AnOutputAsksWritesCountsAndCloses) {
 // from the output alike.
 TEST_F(MarkBook, TheSaveDialogStartsInTheUsersFolders) {
     TempHome home;
-    const fs::path earlier = tmp.path() / "earlier";
-    fs::create_directories(earlier);
-    struct Case {
-        const char* what;
-        fs::path stored;
-        std::vector<int> answers;  // the question about the stored file
-        fs::path folder;
-    } cases[] = {
-        {"nothing written yet", {}, {}, home.Documents()},
-        {"the last file's folder is gone", tmp.path() / "gone" / "marks.mri", {}, home.Documents()},
-        {"the last file is gone, its folder is there", earlier / "marks.mri", {IDYES}, earlier},
-    };
     ScriptedMessageBox boxes;
     FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
-    for (const Case& c : cases) {
+    for (const StartFolderCase& c : StartFolderCases(home, tmp.path(), "marks.mri")) {
         SCOPED_TRACE(c.what);
         IniFile ini(SettingsFilePath());
         ini.WriteString(kMarkExportSection, "File", c.stored.string());

@@ -224,23 +224,11 @@ TEST_F(CategoryJobs, TheOutputDialogsStartInTheUsersFolders) {
     TempHome home;
     G().gUserPath = (tmp.path() / "user").string() + "/";
     G().gDataPath = (tmp.path() / "data").string() + "/";
-    const std::filesystem::path earlier = tmp.path() / "earlier";
-    for (const std::string& d : {G().gUserPath, G().gDataPath, earlier.string()})
-        std::filesystem::create_directories(d);
-    struct Case {
-        const char* what;
-        std::filesystem::path stored;
-        std::vector<int> answers;  // the question about the stored file
-        std::filesystem::path folder;
-    } cases[] = {
-        {"nothing written yet", {}, {}, home.Documents()},
-        {"the last file's folder is gone", tmp.path() / "gone" / "out.csv", {}, home.Documents()},
-        {"the last file is gone, its folder is there", earlier / "out.csv", {IDYES}, earlier},
-    };
+    for (const std::string& d : {G().gUserPath, G().gDataPath}) std::filesystem::create_directories(d);
     FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
     script.total = 3;
-    for (const Case& c : cases) {
+    for (const StartFolderCase& c : StartFolderCases(home, tmp.path(), "out.csv")) {
         SCOPED_TRACE(c.what);
         w.reset();  // it keeps its output file as it closes
         IniFile ini(SettingsFilePath());
