@@ -150,12 +150,12 @@ void Write(Table& t, const std::vector<std::int32_t>& recNos) {
     });
 }
 
-// An empty book of this machine, made once and copied for every input.
-const fs::path& EmptyBook() {
-    static const fs::path book = [] {
+// The bytes of an empty book of this machine, made once and put anew for every input.
+const std::string& EmptyBook() {
+    static const std::string book = [] {
         const fs::path folder = qv::fuzz::ScratchDir() / "empty";
         qv::samplebook::WriteSampleBook(folder, {0, 1, kPassword, kProtectKey});
-        return folder / qv::kAdrsTableName;
+        return qv::fuzz::FileBytes(folder / qv::kAdrsTableName);
     }();
     return book;
 }
@@ -182,9 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Walk(book);
     const std::vector<std::int32_t> recNos = RecNos(book);
 
-    const fs::path mine = qv::fuzz::ScratchDir() / "mine" / qv::kAdrsTableName;
-    fs::create_directories(mine.parent_path());
-    fs::copy_file(EmptyBook(), mine, fs::copy_options::overwrite_existing);
+    const fs::path mine = qv::fuzz::PutFile(std::string("mine/") + qv::kAdrsTableName, EmptyBook());
     Try([&] {
         Table dest(mine, /*exclusive=*/true);
         dest.Open(kPassword);

@@ -49,6 +49,8 @@ fs::path PutFile(std::string_view name, std::string_view bytes) {
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + temp.string());
     }
     // A modification time of its own for every file written: the readers that keep what they read
     // while size and time stay (the dictionaries, the conversion tables) must see each input, and two

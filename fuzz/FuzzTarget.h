@@ -32,7 +32,9 @@ const std::filesystem::path& ScratchDir();
 
 // A file of the scratch folder holding bytes, for the readers that take a path. name may hold
 // folders below the scratch folder; they are made. The file is written anew each time: a new inode
-// and a modification time no earlier file had.
+// and a modification time no earlier file had. Also the way to copy a file for each input (keep its
+// bytes, put them anew): fs::copy_file fails when libFuzzer's timer signal interrupts it, which
+// stops a fuzzing run with a crash that is none, while the stream's writes retry.
 std::filesystem::path PutFile(std::string_view name, std::string_view bytes);
 
 // The whole file; empty when it cannot be read.

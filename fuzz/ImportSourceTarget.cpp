@@ -2,6 +2,7 @@
 // their names, and the run over every line into an address book, adding and then updating by the
 // customer code, as the import window runs it (without the address dictionary).
 #include <memory>
+#include <string>
 
 #include "app/books/DBInfo.h"
 #include "dataexchange/textmodel/FExportModel.h"
@@ -15,13 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An empty address book, made once and copied for every input.
-const fs::path& EmptyBook() {
-    static const fs::path book = [] {
+// The bytes of an empty address book, made once and put anew for every input.
+const std::string& EmptyBook() {
+    static const std::string book = [] {
         const fs::path file = qv::fuzz::ScratchDir() / "empty" / "Adrs.DB";
         fs::create_directories(file.parent_path());
         qv::table::Table::Create(file, qv::AdrsTableDef(), qv::kBuiltInTablePassword);
-        return file;
+        return qv::fuzz::FileBytes(file);
     }();
     return book;
 }
@@ -62,10 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         assign.SelectItem(column + 1);
         assign.SetOrAdd(column);
     }
-    const fs::path book = qv::fuzz::ScratchDir() / "book" / "Adrs.DB";
-    fs::create_directories(book.parent_path());
-    fs::copy_file(EmptyBook(), book, fs::copy_options::overwrite_existing);
-    qv::table::Table adrs(book);
+    qv::table::Table adrs(qv::fuzz::PutFile("book/Adrs.DB", EmptyBook()));
     adrs.Open(qv::kBuiltInTablePassword);
     Run(source, assign, false, adrs);
     Run(source, assign, true, adrs);

@@ -1,7 +1,11 @@
 // The hand-over file updateinfo.dat, read as the updater Ostrak reads it before it copies anything.
-// Whatever the file says, every file it would replace lies inside the program folder and every
-// download inside the update folder.
+// Whatever the file says, every file it would replace, write or keep lies inside the program folder
+// and every download inside the update folder; and the files of one update take places of their
+// own, also where case is ignored: no two are one, and none is on the way to another.
 #include <cstdlib>
+#include <set>
+
+#include <QString>
 
 #include "fuzz/FuzzTarget.h"
 #include "outside/updater/HandOver.h"
@@ -16,6 +20,23 @@ bool Inside(const fs::path& path, const fs::path& folder) {
     return !relative.empty() && *relative.begin() != ".." && !relative.is_absolute();
 }
 
+QString Folded(const fs::path& path) { return QString::fromStdString(path.lexically_normal().string()).toCaseFolded(); }
+
+// True when no target, copy or kept file is another's, nor a folder on the way to a target.
+bool OwnPlaces(const std::vector<qv::HandOverItem>& items, const fs::path& program) {
+    std::set<QString> files, folders;
+    for (const qv::HandOverItem& item : items) {
+        for (const fs::path* file : {&item.target, &item.temp, &item.kept})
+            if (!files.insert(Folded(*file)).second) return false;
+        for (fs::path folder = item.target.parent_path(); folder != program && folder.has_relative_path();
+             folder = folder.parent_path())
+            folders.insert(Folded(folder));
+    }
+    for (const QString& file : files)
+        if (folders.count(file)) return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto items = qv::ReadHandOverItems(ini, update, program, [](const std::string&) {});
     if (!items) return 0;
     for (const qv::HandOverItem& item : *items)
-        if (!Inside(item.target, program) || !Inside(item.temp, program) || !Inside(item.source, update)) std::abort();
+        if (!Inside(item.target, program) || !Inside(item.temp, program) || !Inside(item.kept, program) ||
+            !Inside(item.source, update))
+            std::abort();
+    if (!OwnPlaces(*items, program)) std::abort();
     (void)qv::HandOverText(ini, "APP", "Exe");
     return 0;
 }

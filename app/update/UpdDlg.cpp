@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <limits>
-#include <set>
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -463,7 +462,7 @@ int TUpdateDialog::ParseManifest(const QByteArray& text) {
     if (dlpath->text.isEmpty()) return kManifestEmptyDlPath;
 
     std::vector<TUpdateFileInfo> files;
-    std::set<QString> targets, downloads;
+    UpdateFileSet places;
     for (const XmlElement* e : fileElements) {
         TUpdateFileInfo f;
         auto text = [e](const char16_t* name) -> const QString* {
@@ -473,7 +472,7 @@ int TUpdateDialog::ParseManifest(const QByteArray& text) {
         const QString* name = text(u"name");
         if (!name) return kManifestNoName;
         f.Name = FieldText(*name, 128);
-        if (!IsSingleFileName(FromCp932(f.Name))) return kManifestBadName;
+        if (!IsUpdateFileName(FromCp932(f.Name))) return kManifestBadName;
         if (const QString* s = text(u"jpname")) f.JpName = FieldText(*s, 128);
         if (const QString* s = text(u"path")) f.Path = FieldText(*s, 128);
         if (!IsRelativeFolder(FromCp932(f.Path))) return kManifestBadPath;
@@ -501,9 +500,15 @@ int TUpdateDialog::ParseManifest(const QByteArray& text) {
             f.Sha256 = s->toLower().toStdString();
         }
         // Compared as cut: names that differ only beyond their widths are one file.
-        if (!targets.insert(UpdateFileKey(FromCp932(f.Path), FromCp932(f.Name))).second ||
-            !downloads.insert(UpdateFileKey({}, FromCp932(f.DLFile))).second)
+        switch (places.Add(FromCp932(f.Path), FromCp932(f.Name), FromCp932(f.DLFile)).clash) {
+        case UpdateFileSet::Clash::None:
+            break;
+        case UpdateFileSet::Clash::SameFile:
+        case UpdateFileSet::Clash::SameDownload:
             return kManifestFileTwice;
+        case UpdateFileSet::Clash::FileAndFolder:
+            return kManifestFileAndFolder;
+        }
         files.push_back(std::move(f));
     }
     downloadPath_ = ToCp932(dlpath->text);

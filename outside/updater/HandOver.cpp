@@ -1,6 +1,5 @@
 #include "outside/updater/HandOver.h"
 
-#include <map>
 #include <utility>
 
 #include "platform/text/Cp932.h"
@@ -21,8 +20,7 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
                                                            const fs::path& programFolder,
                                                            const std::function<void(const std::string&)>& tell) {
     std::vector<HandOverItem> items;
-    // The section that named each file and download first.
-    std::map<QString, std::string> targets, downloads;
+    UpdateFileSet places;
     for (int n = 1; ini.SectionExists("FILE" + std::to_string(n)); ++n) {
         const std::string section = "FILE" + std::to_string(n);
         HandOverItem item;
@@ -31,7 +29,7 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
         const auto dlfile = HandOverText(ini, section, "DLFile");
         const auto sha = HandOverText(ini, section, "SHA256");
         const auto when = HandOverText(ini, section, "DateTime");
-        if (!name || !path || !dlfile || !sha || !when || !IsSingleFileName(*name) || !IsRelativeFolder(*path) ||
+        if (!name || !path || !dlfile || !sha || !when || !IsUpdateFileName(*name) || !IsRelativeFolder(*path) ||
             !IsSingleFileName(*dlfile) || !IsSha256Text(*sha)) {
             tell(section + " の内容が正しくありません");
             return std::nullopt;
@@ -42,13 +40,12 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
             tell(section + " のサイズが正しくありません");
             return std::nullopt;
         }
-        const std::pair<std::map<QString, std::string>*, QString> keys[] = {{&targets, UpdateFileKey(*path, *name)},
-                                                                            {&downloads, UpdateFileKey({}, *dlfile)}};
-        for (const auto& [seen, key] : keys) {
-            if (const auto [at, added] = seen->emplace(key, section); !added) {
-                tell(section + " は " + at->second + " と同じファイルです");
-                return std::nullopt;
-            }
+        if (const UpdateFileSet::Added added = places.Add(*path, *name, *dlfile); added.clash != UpdateFileSet::Clash::None) {
+            const std::string other = "FILE" + std::to_string(added.other + 1);
+            tell(added.clash == UpdateFileSet::Clash::FileAndFolder
+                     ? section + " と " + other + " で同じ名前がファイルとフォルダーに使われています"
+                     : section + " は " + other + " と同じファイルです");
+            return std::nullopt;
         }
         item.name = *name;
         item.folder = FolderWithSlashes(*path);
@@ -56,7 +53,8 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
         item.dateTime = QDateTime::fromString(*when, QLatin1String(kUpdateDateTimeFormat));
         item.source = updateFolder / dlfile->toStdString();
         item.target = programFolder / (item.folder + item.name).toStdString();
-        item.temp = item.target.parent_path() / ("." + item.name.toStdString() + ".ostrak");
+        item.temp = item.target.parent_path() / UpdaterCopyName(item.name).toStdString();
+        item.kept = item.target.parent_path() / UpdaterKeptName(item.name).toStdString();
         items.push_back(std::move(item));
     }
     return items;

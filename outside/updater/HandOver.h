@@ -25,12 +25,14 @@ struct HandOverItem {
     std::filesystem::path source;  // the download in the update folder
     std::filesystem::path target;  // below the program folder
     std::filesystem::path temp;    // the checked copy beside the target
+    std::filesystem::path kept;    // the replaced file beside the target, until every file is in place
 };
 
 // The items of the sections FILE1, FILE2, ... (up to the first gap). A section whose texts are not
-// CP932, whose name, folder or download is not a plain name or relative folder, whose SHA-256 is not
-// 64 hexadecimal digits, whose size is not a number or whose file or download an earlier section
-// lists already refuses the whole list: nullopt, after tell has been given the reason in Japanese.
+// CP932, whose name, folder or download is not a plain name or relative folder (or is one of the
+// updater's own names), whose SHA-256 is not 64 hexadecimal digits, whose size is not a number, or
+// whose file or download clashes with an earlier section's (UpdateFileSet) refuses the whole list:
+// nullopt, after tell has been given the reason in Japanese.
 std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, const std::filesystem::path& updateFolder,
                                                            const std::filesystem::path& programFolder,
                                                            const std::function<void(const std::string&)>& tell);

@@ -4,10 +4,22 @@
 //     Ostrak -auto <update folder>
 //
 // Ostrak puts every listed download in place of <program folder>/<Path><Name>, where the program
-// folder is Ostrak's own. Nothing is replaced unless every download passes: each is copied beside
-// its target while its size and SHA-256 are taken, and compared with the hand-over file; only then
-// are the copies renamed over the targets, one rename per file. A replaced file keeps the old
-// file's mode (a new one gets 0644) and takes the update's time as its modification time.
+// folder is Ostrak's own. An update replaces every file or none:
+//   - the list is checked as a whole first (HandOver.h): no file twice, no file where another's
+//     folder goes, no name of the updater's own copies;
+//   - then the program folder: on the way to each file, what exists must be a real folder and the
+//     file itself a regular file. A link is refused, not followed: an update cannot make links,
+//     and one may lead out of the program folder or give one file two listed names;
+//   - each download is copied beside its target while its size and SHA-256 are taken, and
+//     compared with the hand-over file;
+//   - only then are the copies renamed over the targets, each replaced file kept beside its
+//     target until all are in place; when one cannot be put in place, the ones before it go back.
+// A replaced file keeps the old file's mode (a new one gets 0644) and takes the update's time as
+// its modification time. Folders the update needed stay, also when it failed.
+//
+// The program folder is the installed program's: Ostrak takes it that nothing else changes it while
+// an update runs (whoever may write there may replace the program anyway), so it checks it once,
+// before it writes, and does not guard each step against a folder swapped for a link meanwhile.
 //
 // With Run=1 the program ends for the update: Ostrak first waits (at most two minutes) until the
 // program's single-instance lock is free, holds it while it replaces the files, and afterwards
@@ -27,6 +39,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -62,6 +75,34 @@ void RemoveTemps(const std::vector<Item>& items) {
     for (const Item& item : items) fs::remove(item.temp, ec);
 }
 
+// What is at path, not following a link: 0 when nothing is, else the st_mode; -1 when it cannot
+// be told.
+int KindAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return static_cast<int>(st.st_mode & S_IFMT);
+    return errno == ENOENT ? 0 : -1;
+}
+
+// True when every folder on the way to each target that exists is a real folder and each target
+// that exists a regular file; else tells the first that is not.
+bool PlacesAreFree(const std::vector<Item>& items, const fs::path& programFolder) {
+    for (const Item& item : items) {
+        fs::path at = programFolder;
+        const fs::path relative = (item.folder + item.name).toStdString();
+        for (auto part = relative.begin(); part != relative.end(); ++part) {
+            at /= *part;
+            const bool last = std::next(part) == relative.end();
+            const int kind = KindAt(at);
+            if (kind == 0) break;  // nothing below it exists either
+            if (kind != (last ? S_IFREG : S_IFDIR)) {
+                Tell(at.string() + " が通常のファイルまたはフォルダーでないため、更新できません");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Copies the download beside its target, taking its size and SHA-256 on the way; the copy counts
 // only when both are the hand-over file's. kDone, kBadDownload or kWriteFailed.
 int CopyChecked(const Item& item) {
@@ -75,6 +116,7 @@ int CopyChecked(const Item& item) {
     struct stat old {};
     const mode_t mode = ::stat(item.target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     fs::remove(item.temp, ec);
+    fs::remove(item.kept, ec);  // what an update that was stopped left behind
     const int out = ::open(item.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
@@ -110,6 +152,49 @@ int CopyChecked(const Item& item) {
     return kDone;
 }
 
+// Renames every checked copy over its target, all or none: each replaced file is kept beside its
+// target until every copy is in place, and put back when a later one cannot be.
+int Replace(const std::vector<Item>& items) {
+    struct Done {
+        bool keptOld = false;  // the old file went to its kept name
+        bool placed = false;   // the copy took its place
+    };
+    std::vector<Done> done(items.size());
+    std::size_t n = 0;
+    for (; n < items.size(); ++n) {
+        const Item& item = items[n];
+        std::error_code ec;
+        if (KindAt(item.target) != 0) {
+            fs::rename(item.target, item.kept, ec);
+            done[n].keptOld = !ec;
+        }
+        if (!ec) {
+            fs::rename(item.temp, item.target, ec);
+            done[n].placed = !ec;
+        }
+        if (ec) {
+            Tell(item.target.string() + " を置き換えられません");
+            break;
+        }
+    }
+    const bool all = n == items.size();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Item& item = items[k];
+        std::error_code ec;
+        if (all) {
+            if (done[k].keptOld) fs::remove(item.kept, ec);
+            continue;
+        }
+        if (done[k].keptOld) fs::rename(item.kept, item.target, ec);
+        else if (done[k].placed) fs::remove(item.target, ec);
+        // An old file that cannot go back stays under its kept name rather than being lost.
+        if (ec) Tell(item.target.string() + " を元に戻せません (" + item.kept.string() + ")");
+    }
+    if (all) return kDone;
+    RemoveTemps(items);
+    return kWriteFailed;
+}
+
 // Waits until the running program has ended: its single-instance lock can be taken.
 bool WaitForProgramEnd(qv::SingleInstance& lock) {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
@@ -135,22 +220,14 @@ int Update(const fs::path& updateFolder, const fs::path& programFolder, bool run
         Tell("プログラムが終了しないため、更新できません");
         return kStillRunning;
     }
+    if (!PlacesAreFree(*items, programFolder)) return kWriteFailed;
     for (const Item& item : *items) {
         if (const int result = CopyChecked(item); result != kDone) {
             RemoveTemps(*items);
             return result;
         }
     }
-    for (const Item& item : *items) {
-        std::error_code ec;
-        fs::rename(item.temp, item.target, ec);
-        if (ec) {
-            Tell(item.target.string() + " を置き換えられません");
-            RemoveTemps(*items);
-            return kWriteFailed;
-        }
-    }
-    return kDone;
+    return Replace(*items);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -20,15 +21,23 @@ bool IsSingleFileName(const QString& name) {
     return true;
 }
 
+QString UpdaterCopyName(const QString& name) { return u'.' + name + QLatin1String(".new") + QLatin1String(kUpdaterNameSuffix); }
+QString UpdaterKeptName(const QString& name) { return u'.' + name + QLatin1String(".old") + QLatin1String(kUpdaterNameSuffix); }
+
+bool IsUpdateFileName(const QString& name) {
+    // Folded as UpdateFileKey folds: on a file system that ignores case, "X.OSTRAK" is "x.ostrak".
+    return IsSingleFileName(name) && !name.toCaseFolded().endsWith(QLatin1String(kUpdaterNameSuffix));
+}
+
 namespace {
 
-// The components of a folder text, or nullopt when one of them is not a single name.
+// The components of a folder text, or nullopt when one of them is not an update's file name.
 std::optional<QStringList> FolderComponents(const QString& path) {
     QStringList parts;
     QString current;
     for (const QChar c : path) {
         if (c == u'/' || c == u'\\') {
-            if (!IsSingleFileName(current)) return std::nullopt;  // also an empty one: "a//", "/abs"
+            if (!IsUpdateFileName(current)) return std::nullopt;  // also an empty one: "a//", "/abs"
             parts.push_back(current);
             current.clear();
         } else {
@@ -50,6 +59,25 @@ QString FolderWithSlashes(const QString& path) {
 }
 
 QString UpdateFileKey(const QString& folder, const QString& name) { return (FolderWithSlashes(folder) + name).toCaseFolded(); }
+
+UpdateFileSet::Added UpdateFileSet::Add(const QString& folder, const QString& name, const QString& download) {
+    const QString file = UpdateFileKey(folder, name);
+    // The folders on the way to the file: "a", "a/b" for "a/b/name".
+    std::vector<QString> folders;
+    for (qsizetype slash = file.indexOf(u'/'); slash >= 0; slash = file.indexOf(u'/', slash + 1))
+        folders.push_back(file.left(slash));
+    const QString dl = UpdateFileKey({}, download);
+    if (const auto at = files_.find(file); at != files_.end()) return {Clash::SameFile, at->second};
+    if (const auto at = folders_.find(file); at != folders_.end()) return {Clash::FileAndFolder, at->second};
+    for (const QString& f : folders)
+        if (const auto at = files_.find(f); at != files_.end()) return {Clash::FileAndFolder, at->second};
+    if (const auto at = downloads_.find(dl); at != downloads_.end()) return {Clash::SameDownload, at->second};
+    files_.emplace(file, count_);
+    for (const QString& f : folders) folders_.emplace(f, count_);
+    downloads_.emplace(dl, count_);
+    ++count_;
+    return {};
+}
 
 bool IsSha256Text(const QString& text) {
     if (text.size() != 64) return false;

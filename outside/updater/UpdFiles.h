@@ -18,9 +18,10 @@
 // Path and SHA256 let the updater put a file below the program folder and check the copy again
 // before it replaces anything: the update folder belongs to the user and is read later.
 //
-// Names come from the update service and become paths, so they are checked on both sides: a file
-// name is one path component (no '/' or '\', not "." or "..", no control characters), a folder is
-// a relative chain of such components, and no file or download is listed twice (UpdateFileKey).
+// Names come from the update service and become paths, so they are checked on both sides, before
+// anything is written: a file name is one path component (no '/' or '\', not "." or "..", no
+// control characters) that is not one of the updater's own names, a folder is a relative chain of
+// such components, and the files of one update take places of their own (UpdateFileSet).
 #pragma once
 
 #include <QByteArray>
@@ -28,6 +29,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 
 namespace qv {
@@ -41,9 +43,20 @@ inline constexpr const char* kUpdaterProgramName = "Ostrak";
 // The format of DateTime in updateinfo.dat.
 inline constexpr const char* kUpdateDateTimeFormat = "yyyy/MM/dd H:mm:ss";
 
+// The updater writes the checked copy of a file and keeps the file it replaces beside it, under
+// names that end in this suffix; no name of an update's file or folder may end so, in any case,
+// that the updater's names never meet a listed one.
+inline constexpr const char* kUpdaterNameSuffix = ".ostrak";
+// The name of the checked copy of name, and that of the replaced file while the update runs.
+QString UpdaterCopyName(const QString& name);
+QString UpdaterKeptName(const QString& name);
+
 // True for one path component that names a file or folder of its own.
 bool IsSingleFileName(const QString& name);
-// True for an empty folder or relative folder names each followed by '\' or '/'.
+// True for a single file name that an update's file may have: not one of the updater's own names.
+bool IsUpdateFileName(const QString& name);
+// True for an empty folder or relative folder names each followed by '\' or '/', each an update's
+// file name (IsUpdateFileName).
 bool IsRelativeFolder(const QString& path);
 // The folder's components joined with '/' and ending with '/' (empty stays empty); call after
 // IsRelativeFolder.
@@ -53,6 +66,32 @@ QString FolderWithSlashes(const QString& path);
 // that lists one file twice would replace it twice over; call after IsRelativeFolder and
 // IsSingleFileName.
 QString UpdateFileKey(const QString& folder, const QString& name);
+
+// The files of one update, added in the order of the list, each checked against those before it:
+// one file listed twice would be replaced twice over, one download would stand for two files, and a
+// file whose name is the folder of another cannot be put in place beside it (the update would stop
+// halfway). Names are compared as UpdateFileKey compares them.
+class UpdateFileSet {
+public:
+    enum class Clash {
+        None,
+        SameFile,       // the file is listed already
+        SameDownload,   // its download is another file's
+        FileAndFolder,  // its name is a folder of a file listed already, or one of its folders is one
+    };
+    struct Added {
+        Clash clash = Clash::None;
+        int other = -1;  // the number (from 0) of the file it clashes with
+    };
+    // Adds the file unless it clashes; call after IsRelativeFolder(folder), IsUpdateFileName(name)
+    // and IsSingleFileName(download).
+    Added Add(const QString& folder, const QString& name, const QString& download);
+
+private:
+    // Case-folded keys and the number of the file that brought them.
+    std::map<QString, int> files_, folders_, downloads_;
+    int count_ = 0;
+};
 // True for 64 hexadecimal digits, any case.
 bool IsSha256Text(const QString& text);
 

@@ -176,6 +176,21 @@ TEST(UpdateRules, ManifestCodes) {
         {"same download for two files", twoFiles("<name>a</name>" + ok, "<name>b</name>" + okDl("A")), kManifestFileTwice},
         {"same name in two folders", twoFiles("<name>a</name>" + ok, "<name>a</name><path>Dic\\</path>" + okDl("b")),
          kUpdManifestValid},
+        // The updater's copies and kept files take names of their own beside their files: no listed
+        // name may be one of them, in any case, nor a folder on the way.
+        {"a name of the updater's own", twoFiles("<name>.x.ostrak</name>" + ok, "<name>x</name>" + okDl("b")), kManifestBadName},
+        {"a name of the updater's own in upper case", withFile("<name>.x.new.OSTRAK</name>" + ok), kManifestBadName},
+        {"a folder of the updater's own", withFile("<name>a</name><path>Dic\\.b.ostrak\\</path>" + ok), kManifestBadPath},
+        {"ostrak within a name", withFile("<name>a.ostrak.dat</name>" + ok), kUpdManifestValid},
+        // A file whose name another file's folder takes cannot be put in place beside it.
+        {"a file, then a folder of its name",
+         twoFiles("<name>sub</name>" + ok, "<name>a</name><path>sub/</path>" + okDl("b")), kManifestFileAndFolder},
+        {"a folder, then a file of its name, other case",
+         twoFiles("<name>a</name><path>Sub\\</path>" + ok, "<name>SUB</name>" + okDl("b")), kManifestFileAndFolder},
+        {"a file where a deeper folder goes",
+         twoFiles("<name>c</name><path>a/b/</path>" + ok, "<name>b</name><path>a\\</path>" + okDl("b")), kManifestFileAndFolder},
+        {"a name that only begins like a folder",
+         twoFiles("<name>sub</name>" + ok, "<name>a</name><path>subx/</path>" + okDl("b")), kUpdManifestValid},
     };
     for (const Case& c : cases) {
         TUpdateDialog client;

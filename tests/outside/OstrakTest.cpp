@@ -1,6 +1,7 @@
 // The updater Ostrak, run as the program runs it, on a temporary program folder: it replaces files
-// only with downloads that pass their size and checksum, all or none, and for a restart it waits
-// until the program has ended.
+// only with downloads that pass their size and checksum, all or none, refuses lists and program
+// folders that would make it write elsewhere or stop halfway, and for a restart it waits until the
+// program has ended.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/testing/TempDir.h"
 #include "outside/updater/UpdFiles.h"
+#include "tests/support/ReproFiles.h"
 
 namespace qv {
 namespace {
@@ -32,7 +36,7 @@ std::string Sha(const std::string& bytes) { return Sha256Hex(QByteArray::fromStd
 struct Listed {
     std::string name;
     std::string path;
-    std::string download;  // the download's bytes, stored as name + ".new"
+    std::string download;  // the download's bytes, stored as "dl" and the file's number
     std::string listedBytes;  // what updateinfo.dat's size and checksum describe
 };
 
@@ -49,10 +53,11 @@ protected:
                           (run ? "1" : "0") + "\r\n\r\n";
         int n = 0;
         for (const Listed& f : files) {
-            dir.WriteFile(fs::path("user") / "update" / (fs::path(f.name).filename().string() + ".new"), f.download);
-            ini += "[FILE" + std::to_string(++n) + "]\r\nName=" + f.name + "\r\nSize=" + std::to_string(f.listedBytes.size()) +
-                   "\r\nDateTime=2026/12/01 9:05:00\r\nDLFile=" + fs::path(f.name).filename().string() + ".new\r\nPath=" +
-                   f.path + "\r\nSHA256=" + Sha(f.listedBytes) + "\r\n\r\n";
+            const std::string download = "dl" + std::to_string(++n);
+            dir.WriteFile(fs::path("user") / "update" / download, f.download);
+            ini += "[FILE" + std::to_string(n) + "]\r\nName=" + f.name + "\r\nSize=" + std::to_string(f.listedBytes.size()) +
+                   "\r\nDateTime=2026/12/01 9:05:00\r\nDLFile=" + download + "\r\nPath=" + f.path + "\r\nSHA256=" +
+                   Sha(f.listedBytes) + "\r\n\r\n";
         }
         dir.WriteFile("user/update/updateinfo.dat", ini);
     }
@@ -74,6 +79,19 @@ protected:
         Start(process);
         EXPECT_TRUE(process.waitForFinished(20000));
         return process.exitCode();
+    }
+
+    // What a folder holds, below it: each file's bytes, each link's target, each folder; links are
+    // not followed into.
+    static std::map<std::string, std::string> Contents(const fs::path& folder) {
+        std::map<std::string, std::string> contents;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
+            const std::string at = e.path().lexically_relative(folder).string();
+            if (e.is_symlink()) contents[at] = "link to " + fs::read_symlink(e.path()).string();
+            else if (e.is_directory()) contents[at] = "folder";
+            else contents[at] = ReadFileBytes(e.path());
+        }
+        return contents;
     }
 
     TempDir dir;
@@ -128,6 +146,77 @@ TEST_F(Ostrak, ReplacesFilesOnlyWhenEveryDownloadPassesItsChecks) {
     struct stat st {};
     ASSERT_EQ(::stat((prog / "Dic" / "more" / "new.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Update folders that once made the updater write wrong bytes or stop halfway
+// (tests/data/repro/updater-*): refused before anything is written.
+TEST_F(Ostrak, ListsWhoseFilesClashAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* folder;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"updater-temp-name-collision", "one listed name is the other's copy's name: its copy went over the other's"},
+        {"updater-file-and-folder", "a file and a folder of one name: the first was replaced, the second not"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(prog);
+        fs::remove_all(update);
+        fs::create_directories(update);
+        dir.WriteFile("prog/x", "old x");
+        fs::copy(ReproFile(c.folder), update);
+        const auto before = Contents(prog);
+        EXPECT_EQ(Run(), 2) << c.what;
+        EXPECT_EQ(Contents(prog), before) << c.what;
+    }
+}
+
+// What the program folder holds on the way to the files is checked before anything is written: a
+// link is not followed (out of the folder, or to a file under a second name), and a folder where a
+// file goes or a file where a folder goes would stop the update halfway.
+TEST_F(Ostrak, ThePlacesOfTheFilesAreCheckedBeforeAnythingIsWritten) {
+    const fs::path outside = dir.path() / "outside";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::vector<Listed> files;  // after a good one in lib/
+    };
+    const Case cases[] = {
+        {"a link to a folder outside", [&] { fs::create_directory_symlink(outside, prog / "ext"); },
+         {{"f", "ext/", "out", "out"}}},
+        {"a second name for a folder", [&] { fs::create_directory_symlink("lib", prog / "lib2"); },
+         {{"data.bin", "lib2/", "other", "other"}}},
+        {"a link where a file goes", [&] { fs::create_symlink(outside / "f", prog / "link.bin"); },
+         {{"link.bin", "", "out", "out"}}},
+        {"a folder where a file goes", [&] { dir.WriteFile("prog/sub/x", "x"); }, {{"sub", "", "s", "s"}}},
+        {"a file where a folder goes", [&] { dir.WriteFile("prog/plain", "p"); }, {{"b", "plain/", "b", "b"}}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(prog);
+        fs::remove_all(outside);
+        dir.WriteFile("prog/lib/data.bin", "old");
+        dir.WriteFile("outside/f", "outside");
+        c.prepare();
+        std::vector<Listed> files = {{"data.bin", "lib\\", "new contents", "new contents"}};
+        files.insert(files.end(), c.files.begin(), c.files.end());
+        WriteInfo(files, false);
+        const auto before = Contents(prog);
+        EXPECT_EQ(Run(), 5) << c.what;
+        EXPECT_EQ(Contents(prog), before) << c.what;
+        EXPECT_EQ(Contents(outside), (std::map<std::string, std::string>{{"f", "outside"}})) << c.what;
+    }
+}
+
+// A file that cannot be put in place, after others were, brings those back: here the second file's
+// old copy cannot be kept, as a folder of that name is in the way.
+TEST_F(Ostrak, AFileThatCannotBePutInPlaceBringsTheOnesBeforeItBack) {
+    dir.WriteFile("prog/a", "old a");
+    dir.WriteFile("prog/b", "old b");
+    dir.WriteFile("prog/" + UpdaterKeptName("b").toStdString() + "/x", "in the way");
+    WriteInfo({{"a", "", "new a", "new a"}, {"b", "", "new b", "new b"}, {"c", "", "new c", "new c"}}, false);
+    const auto before = Contents(prog);
+    EXPECT_EQ(Run(), 5);
+    EXPECT_EQ(Contents(prog), before);
 }
 
 TEST_F(Ostrak, ARestartWaitsForTheProgramToEndAndStartsItAgain) {
