@@ -100,7 +100,7 @@ TFileImport::TFileImport(QWidget* owner) : QDialog(owner) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setDirectory(folder);
         if (!file.isEmpty()) dialog.selectFile(file);
-        GiveFileDialogRoom(dialog);
+        PrepareFileDialog(dialog);
         // Just below the window's corner, kept inside the work area.
         const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
         QPoint at = pos() + QPoint(15, 15);

@@ -403,7 +403,7 @@ void TDataInquiry::AddExtFileClick() {
     dialog.setDirectory(QString::fromStdString(UserFileFolder().string()));
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    GiveFileDialogRoom(dialog);
+    PrepareFileDialog(dialog);
     const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     dialog.move(KeepInsideWorkArea(frameGeometry().topLeft() + QPoint(15, 15), dialog.size(), work));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

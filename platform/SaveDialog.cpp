@@ -7,7 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTreeView>
@@ -17,6 +20,27 @@ namespace qv {
 namespace {
 
 ISaveDialog* gInstalled = nullptr;
+
+// Qt's file list writes a file's size and date in the machine's locale (QLocale::system()), which
+// under a C or English locale put "17 bytes" and "17 Dec 2026" among the Japanese. The program's
+// own locale writes them: "17 バイト", "2026/12/17 1:03".
+class JapaneseFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kDate))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kSize)
+            return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+
+private:
+    static constexpr int kSize = 1, kDate = 3;  // QFileSystemModel's columns
+};
 
 }  // namespace
 
@@ -31,7 +55,8 @@ std::filesystem::path UserFileFolder(const std::filesystem::path& last) {
     return std::filesystem::path(QDir::homePath().toStdString());
 }
 
-void GiveFileDialogRoom(QFileDialog& dialog) {
+void PrepareFileDialog(QFileDialog& dialog) {
+    dialog.setProxyModel(new JapaneseFileColumns(&dialog));
     const QWidget* owner = dialog.parentWidget();
     const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -59,7 +84,7 @@ std::optional<SaveDialogAnswer> QtSaveDialog::Run(QWidget* owner, const SaveDial
     dialog.setNameFilters(filters);
     dialog.setDirectory(request.folder);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    GiveFileDialogRoom(dialog);
+    PrepareFileDialog(dialog);
     const QScreen* screen = owner && owner->screen() ? owner->screen() : nullptr;
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const QSize size = dialog.size();

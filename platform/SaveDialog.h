@@ -46,9 +46,11 @@ public:
 // folder nor the data folder: a user keeps no files of his in either.
 std::filesystem::path UserFileFolder(const std::filesystem::path& last = {});
 
-// Qt's file dialog opens too narrow for its detail columns: gives it the room for the names with
-// their size, type and date (within the screen), each of those columns as wide as its texts.
-void GiveFileDialogRoom(QFileDialog& dialog);
+// Readies one of Qt's file dialogs (the non-native one) for showing: it opens too narrow for its
+// detail columns, so it gets the room for the names with their size, type and date (within the
+// screen), each of those columns as wide as its texts; and the sizes and dates are written in
+// Japanese whatever the machine's locale.
+void PrepareFileDialog(QFileDialog& dialog);
 
 // The dialog in force: the Qt one unless a test installed another (not owned); nullptr restores it.
 ISaveDialog& CurrentSaveDialog();

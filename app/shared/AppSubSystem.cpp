@@ -159,7 +159,7 @@ bool SelectFolder(fs::path& path, QWidget* owner, const std::string& title, bool
     }
     const fs::path start = SelectFolderStart(path, startInProgramFolder);
     if (!start.empty()) dialog.setDirectory(QString::fromStdString(start.string()));
-    GiveFileDialogRoom(dialog);
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const fs::path chosen = dialog.selectedFiles().front().toStdString();
     std::error_code ec;

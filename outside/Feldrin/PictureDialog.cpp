@@ -17,7 +17,7 @@ QFileDialog* MakePictureDialog(QWidget* owner) {
                                    QString::fromUtf8("画像 (*.bmp *.jpg *.jpeg *.BMP *.JPG *.JPEG)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    GiveFileDialogRoom(*dialog);
+    PrepareFileDialog(*dialog);
     return dialog;
 }
 

@@ -65,7 +65,7 @@ public:
         dialog.setNameFilter(QStringLiteral("PDF ファイル (*.pdf)"));
         dialog.setDirectory(PathText(suggested.parent_path()));
         dialog.selectFile(PathText(suggested.filename()));
-        GiveFileDialogRoom(dialog);
+        PrepareFileDialog(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         QString name = dialog.selectedFiles().front();
         if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
