@@ -173,9 +173,11 @@ struct TextExport {
 
 // The search results of csvout: 20,000 rows of a telephone number and a name.
 std::vector<TAreaSearchRow> ResultRows() {
-    std::vector<TAreaSearchRow> rows(20000);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::snprintf(rows[i].Tel, sizeof rows[i].Tel, "03-%04zu-%04zu", 1000 + i % 9000, 1000 + i / 9);
+    constexpr unsigned kRows = 20000;
+    std::vector<TAreaSearchRow> rows(kRows);
+    for (unsigned i = 0; i < kRows; ++i) {
+        // Four digits each (i < kRows): the compiler sees no number that would not fit.
+        std::snprintf(rows[i].Tel, sizeof rows[i].Tel, "03-%04u-%04u", (1000 + i % 9000) % 10000, (1000 + i / 9) % 10000);
         const std::string name = Sjis("株式会社検索結果") + std::to_string(i);
         std::snprintf(rows[i].Name, sizeof rows[i].Name, "%s", name.c_str());
     }
