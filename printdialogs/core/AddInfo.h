@@ -42,33 +42,33 @@ public:
 
     explicit TAdditionInfoDialog(QWidget* owner);
 
-    void SetPaperKind(std::uint8_t kind);
+    void SetPaperKind(std::uint8_t kind) override;
     // Fills the item lists; call after SetPaperKind. Keyword names come from the settings.
-    void SetDataSource(std::uint8_t source);
+    void SetDataSource(std::uint8_t source) override;
     std::uint8_t PaperKind() const { return paperKind_; }
     std::uint8_t DataSource() const { return dataSource_; }
 
     // Items 0, 1, 2, else 3.
-    bool GetItemChecked(int item) const;
-    void SetItemChecked(int item, bool on);
+    bool GetItemChecked(int item) const override;
+    void SetItemChecked(int item, bool on) override;
     // The kind code of the chosen entry; 0 when none is chosen or the item is not 0-3.
-    int GetItemKind(int item) const;
+    int GetItemKind(int item) const override;
     // Chooses the entry with code; none when no entry has it.
-    void SetItemKind(int item, int code);
+    void SetItemKind(int item, int code) override;
     // The typed text without its outer blanks when no entry is chosen, else empty.
-    std::string GetItemText(int item) const;
-    void SetItemText(int item, const std::string& text);
+    std::string GetItemText(int item) const override;
+    void SetItemText(int item, const std::string& text) override;
 
-    bool GetBarcode() const;
-    void SetBarcode(bool on);
+    bool GetBarcode() const override;
+    void SetBarcode(bool on) override;
     // The chosen size index; 0 when no size is offered.
-    int GetBarcodeSize() const;
+    int GetBarcodeSize() const override;
     // Chooses min(size, the largest size offered).
-    void SetBarcodeSize(std::uint8_t size);
+    void SetBarcodeSize(std::uint8_t size) override;
     // No barcode fits the paper: unchecked, disabled and without sizes.
-    void DisableBarcode(bool disable);
+    void DisableBarcode(bool disable) override;
     // The largest size index that fits the paper; larger sizes leave the list.
-    void SetMaxBarcodeSize(std::uint8_t size);
+    void SetMaxBarcodeSize(std::uint8_t size) override;
     std::uint8_t MaxBarcodeSize() const { return maxBarcodeSize_; }
 
 private:

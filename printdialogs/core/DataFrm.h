@@ -40,13 +40,13 @@ public:
 
     // Shows bytes 0-59 of format: any value of a three-way choice other than 0 and 1 shows its
     // third button.
-    void SetDataFormat(const TDataFormSetting& format);
+    void SetDataFormat(const TDataFormSetting& format) override;
     // Writes the controls into bytes 0-59 of format; bytes 60-107 stay as they are.
-    void GetDataFormat(TDataFormSetting& format) const;
+    void GetDataFormat(TDataFormSetting& format) const override;
     // 0 postcard, 1 envelope, 2 label, 3 business card.
-    void SetPaperKind(std::uint8_t kind);
+    void SetPaperKind(std::uint8_t kind) override;
     // The design editor's sender block: no addressee, no honorifics.
-    void SetDesignMode(bool design);
+    void SetDesignMode(bool design) override;
 
 private:
     QCheckBox *ckbTdfkn_, *ckbVertNumeral_, *ckbChineseNumeral_, *ckbConnect_;

@@ -31,12 +31,12 @@ public:
     explicit TNewLabelDialog(QWidget* owner, PaperFiles files = PaperFiles::Default());
     ~TNewLabelDialog() override;
 
-    void SetPaperKind(std::uint8_t kind);
-    void SetFormatId(std::int32_t id);
-    void SetSenderData(bool sender);
-    bool IsSenderData() const;
-    void SetChangeMode(bool change);
-    bool IsHorizontal() const;
+    void SetPaperKind(std::uint8_t kind) override;
+    void SetFormatId(std::int32_t id) override;
+    void SetSenderData(bool sender) override;
+    bool IsSenderData() const override;
+    void SetChangeMode(bool change) override;
+    bool IsHorizontal() const override;
     bool GetGrid(int index, TPaperGrid& out) const;
 
     int HelpContext() const { return helpContext_; }

@@ -31,10 +31,10 @@ public:
     explicit TNewLayoutDialog(QWidget* owner, PaperFiles files = PaperFiles::Default());
     ~TNewLayoutDialog() override;
 
-    void SetChangeMode(bool change);
-    void SetFormatId(std::int32_t id);
-    void SetSenderSide(bool sender);
-    bool IsSenderSide() const;
+    void SetChangeMode(bool change) override;
+    void SetFormatId(std::int32_t id) override;
+    void SetSenderSide(bool sender) override;
+    bool IsSenderSide() const override;
 
     int HelpContext() const { return helpContext_; }
     const PaperPreview& Preview() const { return preview_; }
