@@ -39,7 +39,7 @@ TItemSelectDialog::TItemSelectDialog(QWidget* owner, const char* caption, int he
     connect(lvItem, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!filling_) order_.SetChecked(lvItem->row(item), item->checkState() == Qt::Checked);
     });
-    connect(lvItem, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    connect(lvItem, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
 

@@ -48,7 +48,7 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
     left->addWidget(pgcPapers);
 
     const auto radio = PaperRadio;
-    auto button = [this](QWidget* parent, const char* name, const char* text) {
+    auto button = [](QWidget* parent, const char* name, const char* text) {
         auto* b = new QPushButton(U(text), parent);
         b->setObjectName(name);
         b->setAutoDefault(false);
