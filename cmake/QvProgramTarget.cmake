@@ -30,5 +30,6 @@ set(QV_NOT_FOR_THE_PROGRAM
 
 function(qv_add_program_target)
   add_custom_target(program)
-  add_dependencies(program ${QV_PROGRAM_PARTS})
+  # ./run.sh builds this target alone: the floors' check comes with it, as with the default build.
+  add_dependencies(program ${QV_PROGRAM_PARTS} check_floors)
 endfunction()

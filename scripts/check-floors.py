@@ -54,7 +54,9 @@ FLOORS = {
 }
 
 SOURCE = re.compile(r'\.(h|hpp|cpp|c|inc)$')
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# Quoted or in angle brackets: the root is on the include path, so <app/books/DBInfo.h> reaches a file
+# of the tree as surely as "app/books/DBInfo.h" does.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
 def folder_of(path):
@@ -90,9 +92,11 @@ def main():
         with open(os.path.join(root, f), encoding='utf-8', errors='replace') as text:
             body = text.read()
         for m in INCLUDE.finditer(body):
-            inc = m.group(1)
+            inc = m.group(1) or m.group(2)
             where = f'{f}:{body.count(chr(10), 0, m.start()) + 1}'
             if inc not in files:
+                if m.group(2):
+                    continue  # a system or library header
                 # Files the build writes (the codec's table, the icon's pixels, Qt's .moc) have a bare
                 # name that no source file has.
                 if '/' in inc or inc in names:

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -137,7 +139,7 @@ void Table::Open(std::string_view password) {
     sqlite3* db = OpenTableFile(file_, password, def, name);
 
     static std::atomic<std::uint64_t> openings{0};
-    db_ = db;
+    door_.Open(db);
     opening_ = ++openings;
     lock_ = std::move(lock);
     def_ = std::move(def);
@@ -188,18 +190,12 @@ void Table::Close() {
     if (!Active()) return;
     state_ = State::Browse;
     refused_.reset();
-    sqlite3* const db = Db(Use::Control);
+    const Pass db = Db(Use::Control);
     DiscardFill();
     if (inTransaction_ && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
     indexesDeferred_ = false;
-    fill_ = Fill{};
-    insert_ = nullptr;
-    for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
-    statements_.clear();
-    findKeyStatements_.clear();
-    sqlite3_close_v2(db);
-    db_ = nullptr;
+    door_.Close();
     takesIntegers_ = false;
     lock_.reset();
     state_ = State::Inactive;
@@ -224,41 +220,83 @@ void Table::RequireBrowse() const {
     if (state_ != State::Browse) Fail(TableErrorCode::AlreadyEditing);
 }
 
-sqlite3* Table::Db(Use use) const {
-    RequireOpen();
-    if (use == Use::Batch) return db_;
-    if (fill_.written.valid()) CollectBatch();
-    if (use != Use::Control) {
-        if (fill_.failure) throw *fill_.failure;
-        if (use == Use::Rows && fill_.rows.count) WriteRows(fill_.rows);
+Table::Pass Table::Db(Use use) const { return door_.Enter(*this, use); }
+
+namespace {
+
+// Set on a fill's thread for its life: the door tells that thread from the others by it.
+thread_local bool onFillThread = false;
+
+}  // namespace
+
+Table::Pass Table::Door::Enter(const Table& table, Use use) {
+    table.RequireOpen();
+    CheckThread(table, use);
+    if (use != Use::Batch) {
+        if (fill.written.valid()) CollectBatch(table);
+        if (use != Use::Control) {
+            if (fill.failure) throw *fill.failure;
+            if (use == Use::Rows && fill.rows.count) table.WriteRows(fill.rows);
+        }
     }
-    return db_;
+    return Pass(*this);
 }
 
-void Table::CollectBatch() const {
+void Table::Door::CheckThread(const Table& table, Use use) const {
+    // The fill's thread never reads `written`: the caller's thread sets it as the batch starts.
+    const bool allowed = use == Use::Batch ? onFillThread || !fill.written.valid() : !onFillThread;
+    if (allowed) return;
+    std::fprintf(stderr, "%s: the table's connection was used from the fill's thread, or mid-batch from another\n",
+                 table.subject_.c_str());
+    std::abort();
+}
+
+void Table::Door::CollectBatch(const Table& table) {
     try {
-        fill_.written.get();
+        fill.written.get();
     } catch (const TableError& e) {
-        if (!fill_.failure) fill_.failure = e;
+        if (!fill.failure) fill.failure = e;
     } catch (const std::exception& e) {
-        if (!fill_.failure) fill_.failure = TableError(TableErrorCode::Io, subject_, e.what());
+        if (!fill.failure) fill.failure = TableError(TableErrorCode::Io, table.subject_, e.what());
     }
 }
+
+void Table::Door::Close() {
+    fill = Fill{};
+    work_ = FillWork{};
+    insert_ = nullptr;
+    findKeys_.clear();
+    for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+Table::Pass::operator sqlite3*() const { return door_.db_; }
+
+sqlite3_stmt* Table::Pass::Prepare(const std::string& text, const std::string& subject) const {
+    auto it = door_.statements_.find(text);
+    if (it != door_.statements_.end()) return it->second;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(door_.db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                           nullptr) != SQLITE_OK)
+        throw sql::EngineError(door_.db_, subject);
+    door_.statements_.emplace(text, s);
+    return s;
+}
+
+sqlite3_stmt*& Table::Pass::Insert() const { return door_.insert_; }
+
+std::vector<sqlite3_stmt*>& Table::Pass::FindKeys() const { return door_.findKeys_; }
+
+Table::FillWork& Table::Pass::Filling() const { return door_.work_; }
 
 TableError Table::EngineError() const { return sql::EngineError(Db(Use::Control), subject_); }
 
 sqlite3_stmt* Table::Prepare(const std::string& text, Use use) {
     // A statement kept from before comes through here too: whatever it reads or writes, the
     // waiting rows are in the table first.
-    sqlite3* const db = Db(use);
-    auto it = statements_.find(text);
-    if (it != statements_.end()) return it->second;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s,
-                           nullptr) != SQLITE_OK)
-        throw EngineError();
-    statements_.emplace(text, s);
-    return s;
+    return Db(use).Prepare(text, subject_);
 }
 
 int Table::FieldNo(std::string_view name) const {
@@ -313,8 +351,8 @@ void Table::Commit() {
 }
 
 bool Table::TransactionHeld() {
-    sqlite3* const db = Db(Use::Control);
-    return inTransaction_ && !fill_.failure && !sqlite3_get_autocommit(db);
+    const Pass db = Db(Use::Control);
+    return inTransaction_ && !door_.fill.failure && !sqlite3_get_autocommit(db);
 }
 
 void Table::Rollback() {
@@ -384,6 +422,7 @@ public:
 
 private:
     void Loop() {
+        onFillThread = true;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             ready_.wait(lock, [&] { return task_.valid() || stop_; });
@@ -406,6 +445,10 @@ Table::Fill::Fill() = default;
 Table::Fill::~Fill() = default;
 Table::Fill::Fill(Fill&&) noexcept = default;
 Table::Fill& Table::Fill::operator=(Fill&&) noexcept = default;
+Table::FillWork::FillWork() = default;
+Table::FillWork::~FillWork() = default;
+Table::FillWork::FillWork(FillWork&&) noexcept = default;
+Table::FillWork& Table::FillWork::operator=(FillWork&&) noexcept = default;
 
 namespace {
 
@@ -430,18 +473,20 @@ void Table::DeferIndexes() {
     RequireBrowse();
     if (!inTransaction_) throw TableError(TableErrorCode::TransactionState, subject_);
     if (indexesDeferred_) return;
-    fill_ = Fill{};
+    const Pass db = Db();
+    door_.ResetFill(db);
+    Fill& fill = door_.fill;
     // Rows wait only where the table numbers them (no number of the caller's to refuse) and no
     // index refuses a key twice: a waiting row cannot fail a check that the caller meets later.
     const std::vector<SecondaryIndex> indexes = SecondaryIndexes();
     const bool numbered = def_.fields[static_cast<std::size_t>(keyField_)].type == FieldType::AutoInc;
     const bool unique = std::any_of(indexes.begin(), indexes.end(),
                                     [](const SecondaryIndex& ix) { return (ix.def->options & ixUnique) != 0; });
-    const std::size_t params = static_cast<std::size_t>(std::max(sqlite3_limit(Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1), 0));
+    const std::size_t params = static_cast<std::size_t>(std::max(sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1), 0));
     const std::size_t rows = std::min(kFillRows, params / def_.fields.size());
-    if (numbered && !unique && rows >= 2) fill_.batch = rows;
+    if (numbered && !unique && rows >= 2) fill.batch = rows;
     for (const SecondaryIndex& ix : indexes) {
-        Fill::Index& live = fill_.live.emplace_back();
+        FillWork::Index& live = db.Filling().live.emplace_back();
         live.name = ix.name;
         live.create = ix.create;
         for (const std::string& field : ix.def->fields) live.fields.push_back(def_.FieldIndex(field));
@@ -451,8 +496,8 @@ void Table::DeferIndexes() {
         // Rows posted one by one into a table without indexes stay in memory until the commit.
         // Rows written a batch at a time go to the file as the engine's cache fills, instead of
         // all at the commit; the sorts of the indexes built then get the large cache.
-        if (fill_.batch == 0) {
-            DropFillIndexes(fill_.rows, true);
+        if (fill.batch == 0) {
+            DropFillIndexes(fill.rows, true);
             sql::Exec(Db(Use::Waiting), kBulkCacheSize, subject_);
         }
     } catch (...) {
@@ -462,28 +507,29 @@ void Table::DeferIndexes() {
 }
 
 bool Table::FillTakes() const {
-    return fill_.batch != 0 && edit_[static_cast<std::size_t>(keyField_)].kind == CellKind::Null;
+    return door_.fill.batch != 0 && edit_[static_cast<std::size_t>(keyField_)].kind == CellKind::Null;
 }
 
 std::int64_t Table::QueueFillRow() {
-    if (fill_.rows.count >= fill_.batch) {
+    Fill& fill = door_.fill;
+    if (fill.rows.count >= fill.batch) {
         // The batch before is collected before this row joins the waiting ones: a Post that
         // meets its failure has numbered and queued nothing. The engine writes the full batch
         // while the caller makes the next one.
-        Db(Use::Waiting);
-        std::swap(fill_.rows, fill_.writing);
+        RowBuffer& writing = Db(Use::Waiting).Filling().writing;
+        std::swap(fill.rows, writing);
         bool handed = false;
         if (callbacks_ == 0) {
             try {
-                if (!fill_.thread) fill_.thread = std::make_unique<FillThread>();
-                fill_.written = fill_.thread->Run([this] { WriteFill(fill_.writing); });
+                if (!fill.thread) fill.thread = std::make_unique<FillThread>();
+                fill.written = fill.thread->Run([this, &writing, batch = fill.batch] { WriteFill(writing, batch); });
                 handed = true;
             } catch (const std::system_error&) {  // no thread to be had: written here
             }
         }
-        if (!handed) WriteRows(fill_.writing);
+        if (!handed) WriteRows(writing);
     }
-    if (fill_.nextRowid == 0) {
+    if (fill.nextRowid == 0) {
         // The number the table would give: after the highest it ever gave and every row it holds.
         sqlite3_stmt* s = Prepare("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
                                   "coalesce((SELECT max(rowid) FROM " + sql::Quote(name_) + "), 0))",
@@ -491,10 +537,10 @@ std::int64_t Table::QueueFillRow() {
         ResetOnExit reset{s};
         sqlite3_bind_text(s, 1, name_.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(s) != SQLITE_ROW) throw EngineError();
-        fill_.nextRowid = sqlite3_column_int64(s, 0) + 1;
+        fill.nextRowid = sqlite3_column_int64(s, 0) + 1;
     }
     // A copy that leaves alone the empty texts most cells hold on both sides.
-    Row& slot = fill_.rows.Add();
+    Row& slot = fill.rows.Add();
     try {
         slot.resize(edit_.size());
         for (std::size_t i = 0; i < edit_.size(); ++i) {
@@ -506,23 +552,23 @@ std::int64_t Table::QueueFillRow() {
             if (!from.s.empty() || !to.s.empty()) to.s = from.s;
         }
     } catch (...) {
-        --fill_.rows.count;
+        --fill.rows.count;
         throw;
     }
-    slot[static_cast<std::size_t>(keyField_)] = IntCell(fill_.nextRowid);
-    return fill_.nextRowid++;
+    slot[static_cast<std::size_t>(keyField_)] = IntCell(fill.nextRowid);
+    return fill.nextRowid++;
 }
 
 void Table::WriteRows(RowBuffer& rows) const {
     // The rows are gone from memory whatever becomes of them: when they are not in the table,
     // nothing may be committed without them.
     try {
-        WriteFill(rows);
+        WriteFill(rows, door_.fill.batch);
     } catch (const TableError& e) {
-        fill_.failure = e;
+        door_.fill.failure = e;
         throw;
     } catch (const std::exception& e) {
-        fill_.failure = TableError(TableErrorCode::Io, subject_, e.what());
+        door_.fill.failure = TableError(TableErrorCode::Io, subject_, e.what());
         throw;
     }
 }
@@ -530,13 +576,16 @@ void Table::WriteRows(RowBuffer& rows) const {
 void Table::DiscardFill() {
     // Rows posted and not written: should the transaction outlive this (its rollback failing),
     // it may not be committed without them. (Db has collected the batch under way.)
-    if (fill_.rows.count && !fill_.failure)
-        fill_.failure = TableError(TableErrorCode::Io, subject_, "posted rows discarded");
-    fill_.rows.count = 0;
+    Fill& fill = door_.fill;
+    if (fill.rows.count && !fill.failure)
+        fill.failure = TableError(TableErrorCode::Io, subject_, "posted rows discarded");
+    fill.rows.count = 0;
 }
 
 void Table::DropFillIndexes(const RowBuffer& rows, bool all) const {
-    for (auto it = fill_.live.begin(); it != fill_.live.end();) {
+    const Pass db = Db(Use::Batch);
+    FillWork& work = db.Filling();
+    for (auto it = work.live.begin(); it != work.live.end();) {
         bool same = true;
         for (std::size_t r = 0; r < rows.count && same && !all; ++r) {
             const Row& row = rows.rows[r];
@@ -552,18 +601,20 @@ void Table::DropFillIndexes(const RowBuffer& rows, bool all) const {
             continue;
         }
         // Noted for Commit only once it is gone: an index that stayed must not be made twice.
-        sql::Exec(Db(Use::Batch), "DROP INDEX " + sql::Quote(it->name) + ";", subject_);
-        fill_.dropped.push_back(std::move(it->create));
-        it = fill_.live.erase(it);
+        sql::Exec(db, "DROP INDEX " + sql::Quote(it->name) + ";", subject_);
+        work.dropped.push_back(std::move(it->create));
+        it = work.live.erase(it);
     }
 }
 
-void Table::WriteFill(RowBuffer& rows) const {
+void Table::WriteFill(RowBuffer& rows, std::size_t batch) const {
     struct Spent {
         RowBuffer& rows;
         ~Spent() { rows.count = 0; }
     } spent{rows};
     DropFillIndexes(rows, false);
+    const Pass db = Db(Use::Batch);
+    FillWork& work = db.Filling();
     // A column that every row of a statement leaves at the value a new row starts with is left to
     // the column's default, which stores the same bytes: a file of few columns binds few values.
     const auto fresh = [this](const Cell& c, std::size_t field) {
@@ -580,7 +631,7 @@ void Table::WriteFill(RowBuffer& rows) const {
     std::vector<char> bound(fields);  // by field: 1 when the statement binds it
     const std::size_t count = rows.count;
     for (std::size_t done = 0; done < count;) {
-        const std::size_t n = std::min(fill_.batch, count - done);
+        const std::size_t n = std::min(batch, count - done);
         std::fill(bound.begin(), bound.end(), 0);
         bound[static_cast<std::size_t>(keyField_)] = 1;
         for (std::size_t r = done; r < done + n; ++r) {
@@ -589,38 +640,39 @@ void Table::WriteFill(RowBuffer& rows) const {
                 if (!bound[f] && !fresh(row[f], f)) bound[f] = 1;
         }
         // The statement is kept while the batches bring the same columns (a file's lines mostly do).
-        if (!fill_.kept || bound != fill_.columns || n != fill_.statementRows) {
-            fill_.kept.reset();
-            fill_.columns = bound;
-            fill_.statementRows = n;
-            fill_.used.clear();
+        if (!work.kept || bound != work.columns || n != work.statementRows) {
+            work.kept.reset();
+            work.columns = bound;
+            work.statementRows = n;
+            work.used.clear();
             std::string text = "INSERT INTO " + sql::Quote(name_) + "(", row = "(";
             for (std::size_t f = 0; f < fields; ++f) {
                 if (!bound[f]) continue;
-                text += (fill_.used.empty() ? "" : ", ") + sql::Quote(def_.fields[f].name);
-                row += fill_.used.empty() ? "?" : ",?";
-                fill_.used.push_back(f);
+                text += (work.used.empty() ? "" : ", ") + sql::Quote(def_.fields[f].name);
+                row += work.used.empty() ? "?" : ",?";
+                work.used.push_back(f);
             }
             text += ") VALUES";
             row += ")";
             for (std::size_t i = 0; i < n; ++i) (text += i ? "," : "") += row;
-            fill_.kept = std::make_unique<sql::Statement>(Db(Use::Batch), text, subject_);
+            work.kept = std::make_unique<sql::Statement>(db, text, subject_);
         }
-        sqlite3_stmt* s = fill_.kept->get();
+        sqlite3_stmt* s = work.kept->get();
         ResetOnExit reset{s};
         int param = 1;
         for (std::size_t r = done; r < done + n; ++r)
-            for (std::size_t f : fill_.used) BindCell(s, param++, rows.rows[r][f]);
+            for (std::size_t f : work.used) BindCell(s, param++, rows.rows[r][f]);
         // The rows' numbers are the table's own and no index refuses a key twice, so a failure
         // here is the engine's (a full disc), not a row's: never one that a caller may pass over.
-        if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(Db(Use::Batch), subject_);
+        if (sqlite3_step(s) != SQLITE_DONE) throw sql::EngineError(db, subject_);
         done += n;
     }
 }
 
 void Table::BuildDeferredIndexes() {
     if (!indexesDeferred_) return;
-    sqlite3* const db = Db();
+    const Pass db = Db();
+    const std::vector<std::string>& dropped = db.Filling().dropped;
     // The engine's sorter keeps the keys of an index in one growing block, and sorts them in memory
     // up to the page cache's size, only while its temporary store may be a file; with the store in
     // memory it takes one allocation per row instead, which cost more than a third of the build.
@@ -628,14 +680,14 @@ void Table::BuildDeferredIndexes() {
     // sorted): the indexes are built all the same, the slower way.
     const bool storeChanged = sqlite3_exec(db, "PRAGMA temp_store=DEFAULT;", nullptr, nullptr, nullptr) == SQLITE_OK;
     std::string ddl;
-    for (const std::string& create : fill_.dropped) ddl += create + ";\n";
+    for (const std::string& create : dropped) ddl += create + ";\n";
     try {
-        if (!fill_.dropped.empty()) sql::Exec(db, kBulkCacheSize, subject_);
+        if (!dropped.empty()) sql::Exec(db, kBulkCacheSize, subject_);
         if (!ddl.empty()) sql::Exec(db, ddl, subject_);
     } catch (const TableError& e) {
         if (storeChanged) sqlite3_exec(db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
         // Some of the indexes may stand now: the fill cannot be finished again, only rolled back.
-        fill_.failure = e;
+        door_.fill.failure = e;
         throw;
     }
     if (storeChanged) sqlite3_exec(db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
@@ -644,9 +696,9 @@ void Table::BuildDeferredIndexes() {
 
 void Table::EndDeferredIndexes() {
     if (!indexesDeferred_) return;
-    sqlite3* const db = Db(Use::Control);  // nothing under way when the fill's thread goes
+    const Pass db = Db(Use::Control);  // nothing under way when the fill's thread goes
     indexesDeferred_ = false;
-    fill_ = Fill{};
+    door_.ResetFill(db);
     sqlite3_exec(db, kNormalCacheSize, nullptr, nullptr, nullptr);
 }
 

@@ -116,7 +116,7 @@ public:
     void Open(std::string_view password);
     // Cancels an edit, rolls back an open transaction, releases the lock. Nothing when closed.
     void Close();
-    bool Active() const { return db_ != nullptr; }
+    bool Active() const { return door_.IsOpen(); }
     const TableDef& Definition() const { return def_; }
 
     // --- Order and position ----------------------------------------------------------------------
@@ -392,10 +392,27 @@ private:
         Control,  // ends the transaction or asks the engine's state: the rows and a failure aside
         Batch,    // the writing of a batch: on the fill's thread, or on the caller's with none under way
     };
+    struct FillWork;
+    class Door;
+    // What the door hands a member for one use: the connection and what is kept on it. Only the
+    // door makes one, after the waiting that the use asks for.
+    class Pass {
+    public:
+        operator sqlite3*() const;  // NOLINT: the engine's calls take the connection as it is
+        // A statement prepared once and kept until Close (reset by its user after each use).
+        sqlite3_stmt* Prepare(const std::string& text, const std::string& subject) const;
+        sqlite3_stmt*& Insert() const;  // the row insert, prepared on its first use
+        // FindKey's statement for each key length on the current index (no empty key values, no range).
+        std::vector<sqlite3_stmt*>& FindKeys() const;
+        FillWork& Filling() const;
+
+    private:
+        friend class Door;
+        explicit Pass(Door& door) : door_(door) {}
+        Door& door_;
+    };
     // The one way into the connection, for every member; throws NotOpen when closed.
-    sqlite3* Db(Use use = Use::Rows) const;
-    // Waits for the batch under way and keeps its failure as the fill's.
-    void CollectBatch() const;
+    Pass Db(Use use = Use::Rows) const;
     // The engine's error on the connection, naming the table.
     TableError EngineError() const;
     void SelectIndex(const IndexDef* index);
@@ -456,14 +473,14 @@ private:
     void WriteRows(RowBuffer& rows) const;
     // Forgets the waiting rows, as the end of the transaction does.
     void DiscardFill();
-    void WriteFill(RowBuffer& rows) const;
+    // Writes rows `batch` to a statement (on the fill's thread, or here when none is under way).
+    void WriteFill(RowBuffer& rows, std::size_t batch) const;
     void DropFillIndexes(const RowBuffer& rows, bool all) const;
     [[noreturn]] void Refuse(const TableError& error);
     void RebuildFromRows();
 
     std::filesystem::path file_;
     bool exclusive_ = false;
-    sqlite3* db_ = nullptr;  // set by Open, cleared by Close, used through Db() alone
     std::uint64_t opening_ = 0;  // this open's number among the process's opens
     std::unique_ptr<FileLock> lock_;
     TableDef def_;
@@ -476,11 +493,7 @@ private:
     mutable std::vector<bool> touched_;
     std::vector<int> projection_;   // the fields of the projected select, in its column order
     std::string projectedSelect_;
-    // FindKey's statement for each key length on the current index (no empty key values, no range).
-    std::vector<sqlite3_stmt*> findKeyStatements_;
     std::string insertSql_;
-    sqlite3_stmt* insert_ = nullptr;  // insertSql_ prepared, one of statements_
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
     IntegerReading* integerReading_ = nullptr;
     bool takesIntegers_ = false;  // the connection knows ReadIntegers's function
 
@@ -525,11 +538,29 @@ private:
         InCallback& operator=(const InCallback&) = delete;
     };
     class FillThread;
+    // A fill's side on the caller's thread: the fill's thread never touches it.
     struct Fill {
         Fill();
         ~Fill();
         Fill(Fill&&) noexcept;
         Fill& operator=(Fill&&) noexcept;
+        RowBuffer rows;  // waiting, in the order posted
+        // The batch under way on the fill's thread: while it is valid, that thread alone uses the
+        // connection and the door's FillWork.
+        std::future<void> written;
+        std::unique_ptr<FillThread> thread;  // after `written`: gone first, once nothing is under way
+        // Why rows posted were not stored: the transaction can only be rolled back.
+        std::optional<TableError> failure;
+        std::int64_t nextRowid = 0;  // the number the next waiting row gets (0: not looked up)
+        std::size_t batch = 0;       // rows a statement writes; 0: rows never wait
+    };
+    // What the fill's thread writes as it writes a batch, and the caller's thread between batches:
+    // reached through a Pass alone, so only once the door has waited for the batch under way.
+    struct FillWork {
+        FillWork();
+        ~FillWork();
+        FillWork(FillWork&&) noexcept;
+        FillWork& operator=(FillWork&&) noexcept;
         struct Index {
             std::string name, create;  // SQLite name, CREATE statement
             std::vector<int> fields;
@@ -537,27 +568,49 @@ private:
         };
         std::vector<Index> live;           // the indexes kept up as the rows are written
         std::vector<std::string> dropped;  // CREATE statements of those dropped, for Commit
-        RowBuffer rows;                    // waiting, in the order posted
-        // The rows before them, written on a thread of their own meanwhile: while `written` is
-        // valid, that thread alone uses the connection, `writing` and the members below but
-        // `failure`, `nextRowid` and `batch` (Db waits for it first).
-        RowBuffer writing;
-        std::future<void> written;
-        std::unique_ptr<FillThread> thread;  // after `written`: gone first, once nothing is under way
-        // Why rows posted were not stored: the transaction can only be rolled back.
-        std::optional<TableError> failure;
+        RowBuffer writing;                 // the batch handed to the fill's thread
         // The last statement written: its columns (by field, 1 when bound; `used` lists them), its
         // rows, and the statement itself.
         std::vector<char> columns;
         std::vector<std::size_t> used;
         std::size_t statementRows = 0;
         std::unique_ptr<sql::Statement> kept;
-        std::int64_t nextRowid = 0;    // the number the next waiting row gets (0: not looked up)
-        std::size_t batch = 0;         // rows a statement writes; 0: rows never wait
     };
-    // Mutable: a const member that uses the connection writes the waiting rows first, rows that
-    // were posted already.
-    mutable Fill fill_;
+    // The connection and everything kept on it: the statements prepared once and a fill's state.
+    // They are the door's own, reached through the Pass that Enter hands out, and Enter does the
+    // waiting first: no member can step a kept statement, or touch what the fill's thread writes,
+    // without it. Enter also checks the thread: the fill's thread passes for Batch alone, and
+    // Batch from elsewhere only while no batch is under way. A use against that would race with
+    // the fill's thread or wait on itself for ever: it stops the program, naming the table.
+    class Door {
+    public:
+        Pass Enter(const Table& table, Use use);
+        void Open(sqlite3* db) { db_ = db; }
+        bool IsOpen() const { return db_ != nullptr; }
+        // Finalizes the kept statements and closes the connection (the fill ended first).
+        void Close();
+        // Starts a fill afresh, or ends one (nothing under way: the caller has waited).
+        void ResetFill(const Pass&) {
+            fill = Fill{};
+            work_ = FillWork{};
+        }
+
+        Fill fill;  // the caller's side, used without waiting
+
+    private:
+        friend class Pass;
+        void CheckThread(const Table& table, Use use) const;
+        void CollectBatch(const Table& table);
+
+        sqlite3* db_ = nullptr;  // set by Open, cleared by Close
+        std::unordered_map<std::string, sqlite3_stmt*> statements_;
+        sqlite3_stmt* insert_ = nullptr;  // one of statements_
+        std::vector<sqlite3_stmt*> findKeys_;  // each one of statements_
+        FillWork work_;
+    };
+    // Mutable: a const member that uses the connection first writes the rows posted already, as
+    // every use does, through the door.
+    mutable Door door_;
 };
 
 // StartTransaction on construction; Rollback on destruction unless Commit ran.

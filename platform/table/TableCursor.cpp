@@ -54,7 +54,7 @@ std::string JoinTerms(const std::vector<std::string>& terms, const char* suffix)
 }  // namespace
 
 void Table::SelectIndex(const IndexDef* index) {
-    findKeyStatements_.clear();
+    Db(Use::Control).FindKeys().clear();
     IndexTerms t = TermsOf(def_, index, keyField_);
     termFields_ = std::move(t.fields);
     terms_ = std::move(t.terms);
@@ -453,20 +453,21 @@ void Table::Prior() { MoveBy(false); }
 
 bool Table::FindKey(const Key& key) {
     RequireBrowse();
-    Db();  // the kept statement below does not come through Prepare
+    const Pass db = Db();
     std::vector<Cell> k;
     if (!ToKey(key, true, k)) return false;
     scratch_.count = 0;
     const bool plain = !range_.active && std::none_of(k.begin(), k.end(), [](const Cell& c) { return c.kind == CellKind::Null; });
     if (plain) {
         // The common lookup (a RecNo, a telephone number) goes straight to its prepared statement.
-        if (findKeyStatements_.size() <= k.size()) findKeyStatements_.resize(k.size() + 1, nullptr);
-        sqlite3_stmt*& s = findKeyStatements_[k.size()];
+        std::vector<sqlite3_stmt*>& kept = db.FindKeys();
+        if (kept.size() <= k.size()) kept.resize(k.size() + 1, nullptr);
+        sqlite3_stmt*& s = kept[k.size()];
         if (!s) {
             std::string where;
             for (std::size_t i = 0; i < k.size(); ++i)
                 where += (i ? " AND " : "") + terms_[i] + " = ?" + std::to_string(i + 1);
-            s = Prepare(selectList_ + " WHERE " + where + " ORDER BY " + orderAsc_ + " LIMIT 1");
+            s = db.Prepare(selectList_ + " WHERE " + where + " ORDER BY " + orderAsc_ + " LIMIT 1", subject_);
         }
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < k.size(); ++i) BindCell(s, static_cast<int>(i + 1), k[i]);

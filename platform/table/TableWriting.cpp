@@ -60,7 +60,7 @@ void Table::Post() {
     if (state_ != State::Edit && state_ != State::Insert) Fail(TableErrorCode::NotEditing);
     // A fill that failed refuses every row before any check of the row's own; a batch under way
     // is not waited for here, but when the next one is handed over.
-    if (fill_.failure) throw *fill_.failure;
+    if (door_.fill.failure) throw *door_.fill.failure;
     if (refused_) throw *refused_;
     for (std::size_t i = 0; i < def_.fields.size(); ++i) {
         const FieldDef& f = def_.fields[i];
@@ -78,9 +78,10 @@ void Table::Post() {
     if (state_ == State::Insert && FillTakes()) {
         rowid = QueueFillRow();
     } else if (state_ == State::Insert) {
-        sqlite3* const db = Db();  // the kept statement below does not come through Prepare
-        if (!insert_) insert_ = Prepare(insertSql_);
-        sqlite3_stmt* s = insert_;
+        const Pass db = Db();
+        sqlite3_stmt*& insert = db.Insert();
+        if (!insert) insert = db.Prepare(insertSql_, subject_);
+        sqlite3_stmt* s = insert;
         ResetOnExit reset{s};
         for (std::size_t i = 0; i < edit_.size(); ++i) BindCell(s, static_cast<int>(i + 1), edit_[i]);
         check(sqlite3_step(s));

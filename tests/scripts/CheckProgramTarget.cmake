@@ -1,6 +1,6 @@
 # Fails with the files that the target `program` leaves out: files of the program folder that the
 # default build makes, library files the program's sources name, and a run script that builds
-# something else. Arguments: BUILD_DIR, SOURCE_DIR, NINJA, OTHERS (file names that are not the
+# something else, or a build of it without the floors' check. Arguments: BUILD_DIR, SOURCE_DIR, NINJA, OTHERS (file names that are not the
 # program's, separated by commas).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" OTHERS "${OTHERS}")
@@ -74,6 +74,12 @@ foreach(library IN LISTS named)
     list(APPEND faults "the program loads ${library}, but ./run.sh does not build it")
   endif()
 endforeach()
+
+# The floors' check runs with every build, ./run.sh's too.
+execute_process(COMMAND ${NINJA} -C ${BUILD_DIR} -t query program OUTPUT_VARIABLE query RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT query MATCHES "check_floors")
+  list(APPEND faults "the target program does not run the floors' check (check_floors)")
+endif()
 
 # The run script builds that target and no other.
 file(READ ${SOURCE_DIR}/run.sh run)

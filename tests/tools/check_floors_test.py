@@ -35,6 +35,10 @@ class CheckFloors(unittest.TestCase):
          'not named from the root'),
         ('a file the build writes', {'platform/text/Cp932.cpp': '#include "Cp932Table.inc"\n'}, False, ''),
         ('a folder without a floor', {'newfolder/N.cpp': ''}, True, 'has no floor'),
+        ('up a floor in angle brackets', {'dataexchange/FExport.h': '', 'app/books/B.cpp': '#include <dataexchange/FExport.h>\n'},
+         True, 'runs up a floor'),
+        ('down a floor in angle brackets', {'app/books/B.h': '', 'editors/E.cpp': '#include <app/books/B.h>\n'}, False, ''),
+        ('a system header', {'app/books/B.cpp': '#include <vector>\n#include <QtCore/QString>\n'}, False, ''),
     ]
 
     def test_cases(self):

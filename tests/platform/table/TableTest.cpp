@@ -1925,6 +1925,49 @@ TEST_F(TableTest, EveryUseOfTheConnectionMidFillWaitsForTheBatchAndSeesEveryRowP
     sqlite3_trace_v2(t.Handle(), 0, nullptr, nullptr);
 }
 
+// A callback of the engine's that runs on the fill's thread (a trace hook, a collation, a progress
+// handler) and turns back to the table would wait for its own batch for ever, or race with the
+// caller: the door stops it there, naming the table, instead.
+TEST_F(TableTest, AUseOfTheTableFromTheFillsOwnThreadStopsAtTheDoor) {
+    Table::Create(File("Fill.DB"), FillDef(), kPassword);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Table t(File("Fill.DB"));
+        t.Open(kPassword);
+        const std::thread::id caller = std::this_thread::get_id();
+        struct Hook {
+            Table& table;
+            std::thread::id caller;
+        } hook{t, caller};
+        sqlite3_trace_v2(t.Handle(), SQLITE_TRACE_STMT, [](unsigned, void* context, void*, void*) {
+            auto* h = static_cast<Hook*>(context);
+            if (std::this_thread::get_id() != h->caller) h->table.RecordCount();
+            return 0;
+        }, &hook);
+        t.StartTransaction();
+        t.DeferIndexes();
+        for (int i = 0; i < 600; ++i) {
+            t.Append();
+            t.SetString("Name", "same");
+            t.Post();
+        }
+        t.Commit();
+        _exit(0);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int waited = 0; waited < 200 && (done = waitpid(child, &status, WNOHANG)) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the fill's thread waited on itself";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the use from the fill's thread went through";
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+}
+
 TEST_F(TableTest, AJournalLeftByACrashIsRolledBackOnOpen) {
     CreateWith({{1, "a", ""}});
     table_.Close();
