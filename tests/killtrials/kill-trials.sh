@@ -31,6 +31,8 @@ bin=$build/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/tmp"
+# Searchable by the shared file's users, whom the shared trials run as.
+chmod 711 "$work"
 chmod 700 "$work/run"
 export QT_QPA_PLATFORM=offscreen
 # The runtime and temporary folders of these runs alone, so that the start looks at nothing else's.
