@@ -2,10 +2,17 @@
 // file (target: at most 1 s). The fields are read in one pass over the table and the lines written
 // in the list's order; the open, the pass and the writing are reported apart.
 //
+// Then the append of 1,000 lines to a file of 100 MB, as an output appends them (in place, noted,
+// synced at the end), beside the shell's ">>" of the same lines (not synced): the cost of an
+// append is the lines appended, not the file.
+//
 //   file_export_bench [BOOK FOLDER]   without a folder a generated sample book of 100,000 entries
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "bench/BenchBook.h"
 #include "dataexchange/textmodel/FExportModel.h"
@@ -56,5 +63,37 @@ int main(int argc, char** argv) {
                     result.status == TExportWriteResult::Written ? "" : " FAILED");
     }
     std::printf("target: 100000 entries with 20 items to a new file in at most 1000 ms\n");
+
+    const auto big = scratch.path / "big.csv";
+    const auto lines = scratch.path / "lines.csv";
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string line = text::Sjis("株式会社前からの行,03-0000-0000,東京都千代田区丸の内一丁目\r\n");
+        for (std::size_t written = 0; written < 100'000'000; written += line.size()) out << line;
+    }
+    std::vector<std::string> added;
+    {
+        std::ofstream out(lines, std::ios::binary);
+        for (int i = 0; i < 1000; ++i) {
+            added.push_back(text::Sjis("株式会社追加") + std::to_string(i) + ",03-1234-" + std::to_string(1000 + i));
+            out << added.back() << "\r\n";
+        }
+    }
+    TLineFile::SetRunNotes(scratch.path / "notes");  // as the program runs
+    const std::string shell = "cat '" + lines.string() + "' >> '" + big.string() + "'";
+    for (int run = 0; run < 3; ++run) {
+        auto t = bench::Clock::now();
+        TLineFile f;
+        bool ok = f.Open(big, TLineFile::Mode::Append);
+        for (const std::string& line : added) ok = ok && f.WriteLine(line);
+        ok = ok && f.Commit();
+        const double appendMs = bench::Ms(t);
+        t = bench::Clock::now();
+        const int rc = std::system(shell.c_str());
+        const double shellMs = bench::Ms(t);
+        std::printf("append of 1000 lines to a %.0f MB file: line file %.2f ms (synced), shell's >> %.2f ms%s\n",
+                    static_cast<double>(std::filesystem::file_size(big)) / 1e6, appendMs, shellMs,
+                    ok && rc == 0 ? "" : " FAILED");
+    }
     return 0;
 }

@@ -467,6 +467,11 @@ void TFileExport::ExportClick() {
     TLineFile file;
     TExportWriteResult result;
     if (!file.Open(textFile, work ? TLineFile::Mode::Create : choice.Mode())) {
+        if (file.Busy()) {
+            pgbarExport->setValue(0);
+            ShowOutputBusy(this, textFile);
+            return;
+        }
         result.status = TExportWriteResult::FileError;
     } else {
         result = WriteAddressTextFile(file, *dm_.AdrsTable, recNos, rows_, Options(), Context(), captions_);

@@ -132,21 +132,6 @@ std::optional<double> ParseFloat(std::string_view s) {
     return negative ? -value : value;
 }
 
-mode_t CurrentUmask() {
-    // Reading the mask through umask() would change it for a moment under every other thread.
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            unsigned value = 0;
-            const std::string_view digits = TrimBlanks(std::string_view(line).substr(6));
-            if (std::from_chars(digits.data(), digits.data() + digits.size(), value, 8).ec == std::errc())
-                return static_cast<mode_t>(value & 0777);
-        }
-    }
-    return 022;
-}
-
 // Whether path is a regular file of exactly these bytes.
 bool HoldsExactly(const fs::path& path, std::string_view data) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -174,30 +159,8 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view data) {
         fs::path resolved = fs::canonical(target, ec);
         if (!ec) target = resolved;
     }
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
-    mode_t mode = 0666 & ~CurrentUmask();
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
-
-    fs::path temp;
-    const int fd = tempfiles::CreateBeside(target, temp, mode);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // An existing file keeps its mode; a new one gets what open(2) leaves under the umask.
+    return tempfiles::ReplaceFile(target, data);
 }
 
 // The paths whose read failed in this run, by their absolute, lexically normal spelling.

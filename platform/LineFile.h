@@ -1,15 +1,29 @@
 // A text file written line by line: CP932 bytes as they are given, each line ended by CR LF.
 //
-// A file is written beside its final name and put in place by Commit, so that a failure or a kill
-// half-way leaves no torn file and the old contents stay: an appended file's companion starts as a
-// copy of it. The companion's folder is noted while it is there (tempfiles::NoteDestination), so
-// that the next start removes a companion that a killed run left in a folder of the user's.
+// The file stays the user's: whoever owns it, its group, mode, extended attributes, links and the
+// rules of its folder are left to the file, as the shell's ">>" leaves them.
 //
-// A link is followed: the file it names is written, beside itself, and the link stays. Two cases
-// are appended to in place instead, as a companion cannot stand in for them: a file of more names
-// than one (a hard link; a new file put in place would part this name from the others), and a file
-// the user may write in a folder where the user may not create files. There a kill half-way can
-// leave a line cut in two after the old contents; a failure cuts the file back to its old length.
+//  Append    in place, with O_APPEND: a file that exists is opened without O_CREAT, a missing one
+//            made with O_CREAT | O_EXCL, a link opened as the path it is (a link to a missing file
+//            makes the file it names). A write-only file takes the append.
+//  Create    a file the writer may replace unchanged (its own, of one name, whose group, mode and
+//            extended attributes a companion can take) is written into a companion beside it and
+//            renamed over it at Commit; a missing one likewise. Any other file is emptied and
+//            written in place, its old contents kept in a private copy until Commit.
+//
+// One output at a time per file: a second line file on the same file (the same device and inode,
+// by whatever name) is refused in this process (Busy), and a write lock of the whole file (an
+// open-file-description lock, which fcntl locks of other programs see) held while it is open
+// refuses another program that takes one.
+//
+// Whole after a failure or a kill. Abandon, or a failed write, puts the old contents back at once
+// (an appended file cut back to its old length, a new file removed, an emptied file refilled from
+// its copy). Against a kill, a run in place is noted in the run-notes folder before its first
+// byte (the file's name, device, inode, old length, and the lengths each write may leave), and
+// the next start (RecoverRuns) does what Abandon would have done, but only to a file that is
+// still that device and inode and has a length the run left; any other file it leaves as it is,
+// and says so. A companion's folder is noted instead (tempfiles::NoteDestination): the next start
+// removes a companion that a killed run left there.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +31,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "platform/tempfiles/TempFiles.h"
@@ -35,38 +51,80 @@ public:
     TLineFile& operator=(const TLineFile&) = delete;
 
     // Create: a new file, or the file emptied. Append: after the existing file's contents, or a new
-    // file when there is none. Either way the file keeps its old contents until Commit. Only a
-    // regular file is opened. False (nothing changed) when the file or its temporary companion
-    // cannot be opened, or the old contents cannot be copied; errno tells why.
+    // file when there is none. Only a regular file is opened. False (nothing changed) when the file
+    // cannot be opened or noted; errno tells why, and Busy() whether another output writes it.
     bool Open(const std::filesystem::path& file, Mode mode);
     bool IsOpen() const { return fd_ >= 0; }
     const std::filesystem::path& File() const { return file_; }
+    // The last Open was refused because another output (of this program or another) writes the file.
+    bool Busy() const { return busy_; }
 
     // Adds line and CR LF. False once a write has failed (later lines are dropped).
     bool WriteLine(std::string_view line);
-    // Writes what is buffered and puts the file in place: the companion renamed over the file and
-    // the folder synced, or the file appended to in place synced. False on any failure; the file is
-    // then abandoned.
+    // Writes what is buffered, syncs it and keeps it: the companion renamed over the file and the
+    // folder synced, or the file written in place synced and its note dropped. False on any
+    // failure; the file is then abandoned.
     bool Commit();
-    // Closes without keeping anything written since Open: the companion is removed, or a file
-    // appended to in place is cut back to its old length; the file stays as it was.
+    // Closes without keeping anything written since Open; the file is as it was.
     void Abandon();
     bool Failed() const { return failed_; }
     std::int64_t LinesWritten() const { return lines_; }
 
+    // The folder of the run notes (made 0700 when first used) and of the private copies; empty, the
+    // default: runs are not noted, and a private copy goes into the private working folder.
+    // Returns the folder it replaces.
+    static std::filesystem::path SetRunNotes(std::filesystem::path folder);
+
+    // What the next start did with a run that a kill left noted.
+    struct Recovered {
+        enum Outcome {
+            CutBack,   // an appended file: its old length again
+            Removed,   // a file the run made: gone again
+            Restored,  // an emptied file: its old contents again
+            Left,      // the file changed (or went) since the run: left as it is
+            Failed,    // it could not be put back; the note stays for the next start
+        };
+        std::filesystem::path file;
+        Outcome outcome;
+    };
+    // Puts back the files of the runs noted in folder whose process is gone, and drops their notes.
+    static std::vector<Recovered> RecoverRuns(const std::filesystem::path& folder);
+
 private:
+    enum class Way { Companion, Append, New, Overwrite };
+
+    bool OpenAppend(const std::filesystem::path& name);
+    bool OpenCreate(const std::filesystem::path& name);
+    bool OpenCompanion(const std::filesystem::path& name, const struct stat& st);
+    bool OpenOverwrite(const std::filesystem::path& name);
+    // Takes fd (a file opened for writing) as this run's: checks, claims and locks it.
+    bool Take(int fd);
+    bool BeginInPlace(Way way, const std::filesystem::path& name);
+    bool NoteReach(off_t low, off_t high);
     bool Flush();
-    bool OpenInPlace();
+    bool PutBack();
+    void DropRun();
+    void Close();
     void Reset();
 
     std::filesystem::path file_;    // the name given
-    std::filesystem::path target_;  // the file written: file_, or the file its link names
-    std::filesystem::path temp_;    // the companion written, renamed at Commit; empty in place
-    std::unique_ptr<tempfiles::DestinationNote> note_;  // the companion's folder, while it is there
-    int fd_ = -1;
-    off_t startLength_ = 0;  // in place: the length at Open
+    std::filesystem::path target_;  // a companion's file, or the file a new run made (removed on Abandon)
+    std::filesystem::path temp_;    // the companion written, renamed at Commit
+    std::filesystem::path copy_;    // Overwrite: the private copy of the old contents
+    std::filesystem::path note_;    // the run's note
+    std::unique_ptr<tempfiles::DestinationNote> folderNote_;  // the companion's folder, while it is there
+    Way way_ = Way::Append;
+    int fd_ = -1;      // what is written
+    int lockFd_ = -1;  // Companion: the file replaced, locked
+    int noteFd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool claimed_ = false;
+    off_t oldLength_ = 0;
+    off_t reached_ = 0;  // in place: the length the writes so far leave
     std::string buffer_;
     bool failed_ = false;
+    bool busy_ = false;
     std::int64_t lines_ = 0;
 };
 

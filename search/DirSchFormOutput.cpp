@@ -123,6 +123,8 @@ void TDirectorySearchForm::OutputFinished() {
         OutputMessage(this, "中断しました  ", MB_OK | MB_ICONINFORMATION);
     } else if (rc == kOutputFileError) {
         ShowSaveFailed(this, exportFile_);
+    } else if (rc == kOutputFileBusy) {
+        ShowOutputBusy(this, exportFile_);
     } else {
         ShowMsgBoxPos(this, Sjis("ファイル出力エラー  \r\nRC = ") + std::to_string(rc) + "  ", "", MB_OK | MB_ICONHAND);
     }

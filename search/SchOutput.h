@@ -89,6 +89,7 @@ class TSearchResultFileOutput final : public TSearchOutput {
 public:
     TSearchResultFileOutput(OutputFileChoice choice, TOutputItems items, ResultRecordFetch fetch);
     bool Open() override;
+    bool Busy() const override { return file_.Busy(); }
     // Writes the hits, then puts the file in place.
     std::int32_t Run(TSearchOutputJob& job) override;
     void Close() override;

@@ -268,7 +268,7 @@ void TSearchWorker::Count() {
 
 void TSearchWorker::Output() {
     if (!output_ || !outputOpen_) {
-        resultCode_ = kOutputFileError;
+        resultCode_ = output_ && output_->Busy() ? kOutputFileBusy : kOutputFileError;
     } else {
         TSearchOutputJob job{requests_, progress_, stop_, foundCount_, linesWritten_};
         resultCode_ = output_->Run(job);

@@ -38,6 +38,8 @@ public:
 
 // The result of an output job whose file did not open or could not be written (not a library code).
 inline constexpr std::int32_t kOutputFileError = -1;
+// The result of an output job whose file another output was writing.
+inline constexpr std::int32_t kOutputFileBusy = -2;
 
 // The library reports progress (and so notices a stop) after this many records.
 inline constexpr std::int32_t kSearchProgressInterval = 10000;
@@ -62,6 +64,9 @@ public:
     virtual ~TSearchOutput() = default;
     // False when the file could not be opened; the job then ends with kOutputFileError.
     virtual bool Open() = 0;
+    // After a failed Open: whether another output was writing the file (the job then ends with
+    // kOutputFileBusy).
+    virtual bool Busy() const { return false; }
     // Writes every hit; the job's result code (kOutputFileError when a write failed).
     virtual std::int32_t Run(TSearchOutputJob& job) = 0;
     virtual void Close() = 0;

@@ -74,6 +74,12 @@ void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file) {
     ShowMsgBoxPos(owner, text::Sjis("保存できませんでした  \r\n") + path + "  ", kProductTitle, MB_OK | MB_ICONERROR);
 }
 
+void ShowOutputBusy(QWidget* owner, const std::filesystem::path& file) {
+    const std::string path = PathToCp932(file);
+    ShowMsgBoxPos(owner, path + text::Sjis(" には他の出力が書き込み中です  \r\n終わってからもう一度出力してください  "),
+                  kProductTitle, MB_OK | MB_ICONWARNING);
+}
+
 void ShowReadFailed(const std::filesystem::path& file) {
     const std::string path = PathToCp932(file);
     ShowMsgBoxPos(nullptr, path + text::Sjis(" が読み込めません  "), kProductTitle, MB_OK | MB_ICONERROR, kMsgBoxSystem);

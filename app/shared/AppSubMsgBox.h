@@ -28,6 +28,8 @@ int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& ca
 // The error message of a file that could not be written: "保存できませんでした  \r\n", the file's
 // path and two blanks (error icon, product title), over owner.
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file);
+// An output refused because another output (of this program or another) is writing file.
+void ShowOutputBusy(QWidget* owner, const std::filesystem::path& file);
 
 // The error message of a file that is there but cannot be read: the file's path and
 // " が読み込めません  " (error icon, product title), where the window system puts it.

@@ -9,7 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/shared/AppSubMsgBox.h"
+#include "platform/AppInfo.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/SjisLiteral.h"
 #include "platform/IniFile.h"
 #include "app/settings/Settings.h"
 #include "platform/tempfiles/TempFiles.h"
@@ -150,7 +155,29 @@ std::size_t SweepNotedDestinations() {
     return removed;
 }
 
+fs::path RunNotesFolder() {
+    const fs::path settings = SettingsFilePath();
+    return settings.has_parent_path() && settings.is_absolute() ? settings.parent_path() / "OutputRuns" : fs::path();
+}
+
+std::vector<TLineFile::Recovered> RecoverNotedRuns() {
+    const fs::path folder = RunNotesFolder();
+    return folder.empty() ? std::vector<TLineFile::Recovered>{} : TLineFile::RecoverRuns(folder);
+}
+
+void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs) {
+    for (const TLineFile::Recovered& run : runs) {
+        if (run.outcome != TLineFile::Recovered::Left && run.outcome != TLineFile::Recovered::Failed) continue;
+        const std::string why = run.outcome == TLineFile::Recovered::Left
+                                    ? "前回中断された出力のあとで変更されているため、元に戻していません  "
+                                    : "前回中断された出力を元に戻せませんでした  ";
+        ShowMsgBoxPos(nullptr, PathToCp932(run.file) + "  \r\n" + text::Sjis(why), kProductTitle,
+                      MB_OK | MB_ICONWARNING);
+    }
+}
+
 void InstallDestinationNotes() {
+    TLineFile::SetRunNotes(RunNotesFolder());
     tempfiles::SetDestinationNoter(
         [](const fs::path& folder, int depth) -> std::unique_ptr<tempfiles::DestinationNote> {
             return std::make_unique<WorkNote>(folder, depth);

@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "platform/LineFile.h"
 
 namespace qv {
 
@@ -36,7 +39,17 @@ std::size_t SweepNotedDestinations();
 // Fills the lower floors' seam (tempfiles::NoteDestination) with works of this kind, so that a
 // line file, or anything else that writes a temporary into a folder of the user's, notes it
 // without its caller's asking. A work that ends off the interface thread (the search worker's
-// output) leaves its note to be forgotten there, where the settings file is written.
+// output) leaves its note to be forgotten there, where the settings file is written. And gives
+// the line files their run notes' folder (RunNotesFolder), so that an output written in place
+// notes its run there.
 void InstallDestinationNotes();
+
+// OutputRuns/ in the app-data folder: the notes of the line files written in place, and the private
+// copies of files emptied for an overwrite. Empty without an app-data folder.
+std::filesystem::path RunNotesFolder();
+// The start's part for them, beside the sweep: the files of the runs a kill left put back.
+std::vector<TLineFile::Recovered> RecoverNotedRuns();
+// Tells of each file that a killed run left but that could not be put back (it changed since).
+void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs);
 
 }  // namespace qv

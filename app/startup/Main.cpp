@@ -390,6 +390,8 @@ void TMainForm::MainStart() {
     // from here on every such write notes its folder. Not before the password: a start cancelled
     // there writes nothing.
     SweepNotedDestinations();
+    // The files a killed output was writing in place: put back, or told of when they changed since.
+    TellRunsLeft(RecoverNotedRuns());
     InstallDestinationNotes();
     // A data folder that cannot be stored is told about once a start; the run goes on with it.
     if ((g.gDataPathReset || g.gDataPathUnstorable) && !SaveDataPath()) ShowSaveFailed(nullptr, SettingsFilePath());

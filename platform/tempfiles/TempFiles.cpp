@@ -78,12 +78,14 @@ fs::path In(const fs::path& parent, std::string_view purpose) { return parent / 
 
 namespace {
 
+int SystemOpen(const fs::path& file, int flags, mode_t mode) { return ::open(file.c_str(), flags, mode); }
+
 // A new file beside target, created with mode: exactly that mode when exact, else less the umask
-// (as open(2) gives it, without asking for the umask, which other threads would see change).
-int OpenNew(const fs::path& target, fs::path& temp, mode_t mode, bool exact) {
+// (as open(2) gives it).
+int OpenNew(const fs::path& target, fs::path& temp, mode_t mode, bool exact, const Opener& open) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const fs::path name = Beside(target);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exact ? 0600 : mode);
+        const int fd = CreateNew(name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC, exact ? 0600 : mode, open);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -104,7 +106,18 @@ int OpenNew(const fs::path& target, fs::path& temp, mode_t mode, bool exact) {
 
 }  // namespace
 
-int CreateBeside(const fs::path& target, fs::path& temp, mode_t mode) { return OpenNew(target, temp, mode, true); }
+int CreateNew(const fs::path& file, int flags, mode_t mode, const Opener& open) {
+    flags |= O_CREAT | O_EXCL;
+    return open ? open(file, flags, mode) : SystemOpen(file, flags, mode);
+}
+
+int CreateBeside(const fs::path& target, fs::path& temp, mode_t mode, const Opener& open) {
+    return OpenNew(target, temp, mode, true, open);
+}
+
+int CreateDocumentBeside(const fs::path& target, fs::path& temp, const Opener& open) {
+    return OpenNew(target, temp, 0666, false, open);
+}
 
 std::optional<fs::path> CreateFolder(const fs::path& parent, std::string_view purpose) {
     if (parent.empty()) return std::nullopt;
@@ -157,7 +170,7 @@ PendingFile::PendingFile(fs::path target, std::optional<mode_t> mode) : target_(
     } else if (replaces) {
         fd_ = CreateBeside(target_, temp_, old.st_mode & 07777);
     } else {
-        fd_ = OpenNew(target_, temp_, 0666, false);
+        fd_ = CreateDocumentBeside(target_, temp_);
     }
 }
 

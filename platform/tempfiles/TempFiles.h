@@ -36,10 +36,23 @@ std::filesystem::path Beside(const std::filesystem::path& target);
 // A fresh temporary name for a working folder of the given purpose ("Encrypt") in parent.
 std::filesystem::path In(const std::filesystem::path& parent, std::string_view purpose);
 
-// Creates a new file beside target (never one that exists, never through a link) with exactly
-// mode, open for writing and closed on exec. The descriptor, or -1 with errno set; temp gets the
-// file's name.
-int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp, mode_t mode = 0600);
+// open(2) with a creation mode, or a double of it (a test's seam).
+using Opener = std::function<int(const std::filesystem::path& file, int flags, mode_t mode)>;
+
+// Every new file of the program is made here: with O_CREAT | O_EXCL (never one that exists, never
+// through a link at its name), and a document's mode is what open(2) leaves of rw-rw-rw- under
+// the umask, which is never read (asking for it changes it for a moment under every thread).
+
+// Makes file itself, open with flags (O_CREAT | O_EXCL added) and mode as open(2) applies it.
+// open: open(2) when empty. The descriptor, or -1 with errno set (EEXIST: something is there).
+int CreateNew(const std::filesystem::path& file, int flags, mode_t mode = 0666, const Opener& open = {});
+
+// Creates a new file beside target with exactly mode, open for writing and closed on exec. The
+// descriptor, or -1 with errno set; temp gets the file's name.
+int CreateBeside(const std::filesystem::path& target, std::filesystem::path& temp, mode_t mode = 0600,
+                 const Opener& open = {});
+// The same with a new document's mode (0666 less the umask, as open(2) gives it).
+int CreateDocumentBeside(const std::filesystem::path& target, std::filesystem::path& temp, const Opener& open = {});
 
 // Creates a private working folder (0700) of the given purpose in parent; nullopt when it cannot.
 std::optional<std::filesystem::path> CreateFolder(const std::filesystem::path& parent, std::string_view purpose);

@@ -13,11 +13,12 @@ bool CanRunAsOtherUser() { return ::geteuid() == 0; }
 
 namespace {
 
-// In the child: becomes the other user for good, or ends.
-void BecomeOtherUser() {
+// In the child: becomes user for good, or ends.
+void BecomeUser(const TestUser& user) {
     // Groups first: once the uid is gone the rights to change them are gone too.
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroupId) != 0 || ::setuid(kOtherUserId) != 0 ||
-        ::getuid() != kOtherUserId || ::geteuid() != kOtherUserId || ::setuid(0) == 0)
+    const gid_t shared[] = {kSharedGroupId};
+    if (::setgroups(user.shared ? 1 : 0, user.shared ? shared : nullptr) != 0 || ::setgid(user.gid) != 0 ||
+        ::setuid(user.uid) != 0 || ::getuid() != user.uid || ::geteuid() != user.uid || ::setuid(0) == 0)
         ::_exit(kCannotSwitchUser);
 }
 
@@ -31,17 +32,19 @@ int Reap(pid_t pid) {
 
 }  // namespace
 
-int RunAsOtherUser(const std::function<int()>& fn) {
+int RunAsOtherUser(const std::function<int()>& fn) { return RunAsUser(kOtherUser, fn); }
+
+int RunAsUser(const TestUser& user, const std::function<int()>& fn) {
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
-        BecomeOtherUser();
+        BecomeUser(user);
         ::_exit(fn());
     }
     return Reap(pid);
 }
 
-HeldAsOtherUser::HeldAsOtherUser(const std::function<int()>& setup) {
+HeldAsOtherUser::HeldAsOtherUser(const std::function<int()>& setup, const TestUser& user) {
     int report[2], release[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return;
     if (::pipe2(release, O_CLOEXEC) != 0) {
@@ -53,7 +56,7 @@ HeldAsOtherUser::HeldAsOtherUser(const std::function<int()>& setup) {
     if (pid_ == 0) {
         ::close(report[0]);
         ::close(release[1]);
-        BecomeOtherUser();
+        BecomeUser(user);
         const unsigned char result = static_cast<unsigned char>(setup());
         if (::write(report[1], &result, 1) != 1) ::_exit(kCannotSwitchUser);
         char ignored;

@@ -8,6 +8,13 @@
 //
 //     if (!qv::CanRunAsOtherUser()) GTEST_SKIP() << "needs root";
 //     const int rc = qv::RunAsOtherUser([&] { return ::access(file.c_str(), R_OK) == 0 ? 0 : 1; });
+//
+// A file shared in an office: two users (kGroupMemberA, kGroupMemberB) of one group
+// (kSharedGroupId), besides their own groups. A test gives the file to one of them (chown) and
+// writes it as the other, so that root's rights hide nothing.
+//
+//     ::chown(file.c_str(), kGroupMemberA.uid, kSharedGroupId);
+//     const int rc = qv::RunAsUser(qv::kGroupMemberB, [&] { return Append(file) ? 0 : 1; });
 #pragma once
 
 #include <functional>
@@ -21,12 +28,26 @@ inline constexpr gid_t kOtherGroupId = 65534;
 // Exit code of a child that could not become the other user.
 inline constexpr int kCannotSwitchUser = 125;
 
+inline constexpr gid_t kSharedGroupId = 65530;
+
+// A user a test runs as: the user, its own group, and whether it is a member of kSharedGroupId.
+struct TestUser {
+    uid_t uid;
+    gid_t gid;
+    bool shared;
+};
+inline constexpr TestUser kOtherUser{kOtherUserId, kOtherGroupId, false};
+inline constexpr TestUser kGroupMemberA{65531, 65531, true};
+inline constexpr TestUser kGroupMemberB{65532, 65532, true};
+
 // True when this process may switch users (it runs as root).
 bool CanRunAsOtherUser();
 
 // The child's exit code: fn's result (0..124), kCannotSwitchUser, or -1 when no child could be
 // made or it did not end normally.
 int RunAsOtherUser(const std::function<int()>& fn);
+// The same as user.
+int RunAsUser(const TestUser& user, const std::function<int()>& fn);
 
 }  // namespace qv
 
@@ -37,7 +58,7 @@ namespace qv {
 // object before it ends with that result.
 class HeldAsOtherUser {
 public:
-    explicit HeldAsOtherUser(const std::function<int()>& setup);
+    explicit HeldAsOtherUser(const std::function<int()>& setup, const TestUser& user = kOtherUser);
     ~HeldAsOtherUser();
     HeldAsOtherUser(const HeldAsOtherUser&) = delete;
     HeldAsOtherUser& operator=(const HeldAsOtherUser&) = delete;

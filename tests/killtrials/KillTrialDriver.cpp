@@ -22,22 +22,38 @@
 //                                           DIR/out/list.csv (a file of its own already), over and over
 //   kill_trial_driver csvout DIR BIN        appends 20,000 search results to DIR/out/result.csv
 //                                           through the output of the selected rows, over and over
+//   kill_trial_driver export-symlink DIR BIN  the export appended through DIR/out/linked.csv, a
+//                                           symbolic link to DIR/synced/linked.csv
+//   kill_trial_driver export-hardlink DIR BIN the export appended to DIR/out/hard.csv, a second name
+//                                           of DIR/synced/hard.csv
+//   kill_trial_driver export-shared DIR BIN the export appended to DIR/shared/list.csv, a file of
+//                                           user A (group shared, 0664, in a sticky folder), by user
+//                                           B of that group (run as root: the driver becomes B)
+//   kill_trial_driver overwrite-shared DIR BIN  the export written over DIR/shared/over.csv (A's, as
+//                                           above) by B, over and over
 //   kill_trial_driver check DIR BIN OP PID  the next start's removal of temporaries, then: nothing of
 //                                           process PID under a temporary name, no other hidden file in
 //                                           DIR, every table whole with the rows before or after OP;
 //                                           after backup, DIR/usb either incomplete or holding the live
 //                                           book (never the older one), which then restores whole;
 //                                           after deleteall, a book of no entries holds none of their
-//                                           customer codes in its file; after export and csvout, the
-//                                           file's old contents followed by whole runs' lines alone
+//                                           customer codes in its file; after export and csvout (and
+//                                           the export's other files), the next start's put-back of
+//                                           killed runs, then the file's old contents followed by
+//                                           whole runs' lines alone (or, overwritten, the old
+//                                           contents or one whole run), its links, owner, group and
+//                                           mode as they were, and no run's note left
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
 // book (old or new), and ends with 1 on FAIL.
 #include <QApplication>
 #include <QCheckBox>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +73,7 @@
 #include "search/SchOutput.h"
 #include "dataexchange/BkupDat.h"
 #include "platform/text/Cp932.h"
+#include "platform/testing/OtherUser.h"
 #include "app/books/DBInfo.h"
 #include "app/books/DeleteEntries.h"
 #include "bench/EditorBenchLayout.h"
@@ -139,12 +156,39 @@ long long MarkTime(const fs::path& dir) {
     return fs::last_write_time(UsbFolder(dir) / kBackupMarkFile, ec).time_since_epoch().count();
 }
 
-// The appended outputs: the file each appends to, and what one run appends.
-fs::path ExportFile(const fs::path& dir, const std::string& op) {
-    return dir / "out" / (op == "export" ? "list.csv" : "result.csv");
+// The appended outputs: the file each appends to (or writes over), and what one run writes. The
+// text export's other files hold the same old contents and get the same runs.
+const std::vector<std::string> kExportFiles = {"export", "export-symlink", "export-hardlink", "export-shared",
+                                               "overwrite-shared"};
+bool IsOutput(const std::string& op) {
+    return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
-fs::path OldContents(const fs::path& dir, const std::string& op) { return dir / (op + ".old"); }
-fs::path OneRun(const fs::path& dir, const std::string& op) { return dir / (op + ".run"); }
+bool Shared(const std::string& op) { return op == "export-shared" || op == "overwrite-shared"; }
+fs::path ExportFile(const fs::path& dir, const std::string& op) {
+    if (op == "csvout") return dir / "out" / "result.csv";
+    if (op == "export-symlink") return dir / "out" / "linked.csv";
+    if (op == "export-hardlink") return dir / "out" / "hard.csv";
+    if (op == "export-shared") return dir / "shared" / "list.csv";
+    if (op == "overwrite-shared") return dir / "shared" / "over.csv";
+    return dir / "out" / "list.csv";
+}
+std::string OutputKind(const std::string& op) { return op == "csvout" ? op : "export"; }
+fs::path OldContents(const fs::path& dir, const std::string& op) { return dir / (OutputKind(op) + ".old"); }
+fs::path OneRun(const fs::path& dir, const std::string& op) { return dir / (OutputKind(op) + ".run"); }
+
+// The shared file's users: A owns it, B (of the same group) writes it.
+constexpr TestUser kOwner = kGroupMemberA, kWriter = kGroupMemberB;
+
+// Gives DIR's data to user B and becomes B for good (as root; else stays who it is).
+bool BecomeWriter(const fs::path& dir) {
+    if (::geteuid() != 0) return true;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir / "user", ec), end; !ec && it != end; it.increment(ec))
+        if (::lchown(it->path().c_str(), kWriter.uid, kWriter.gid) != 0) return false;
+    if (::lchown((dir / "user").c_str(), kWriter.uid, kWriter.gid) != 0) return false;
+    const gid_t shared[] = {kSharedGroupId};
+    return ::setgroups(1, shared) == 0 && ::setgid(kWriter.gid) == 0 && ::setuid(kWriter.uid) == 0;
+}
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -244,12 +288,25 @@ int Prepare(const fs::path& dir) {
             << i % 20 << "\r\n";
     // The files the appended outputs add to, and what one run of each adds.
     fs::create_directories(dir / "out");
+    fs::create_directories(dir / "synced");
+    fs::create_directories(dir / "shared");
     for (const std::string op : {"export", "csvout"}) {
         std::ofstream old(OldContents(dir, op), std::ios::binary);
         for (int i = 0; i < 50000; ++i) old << Sjis("前からの行 ") << i << "\r\n";
         old.close();
         fs::copy_file(OldContents(dir, op), ExportFile(dir, op));
     }
+    fs::copy_file(OldContents(dir, "export"), dir / "synced" / "linked.csv");
+    fs::create_symlink(dir / "synced" / "linked.csv", ExportFile(dir, "export-symlink"));
+    fs::copy_file(OldContents(dir, "export"), ExportFile(dir, "export-hardlink"));
+    fs::create_hard_link(ExportFile(dir, "export-hardlink"), dir / "synced" / "hard.csv");
+    // A's files in a sticky folder of everyone's, shared with B through their group.
+    for (const std::string op : {"export-shared", "overwrite-shared"}) {
+        const fs::path file = ExportFile(dir, op);
+        fs::copy_file(OldContents(dir, op), file);
+        if (::chown(file.c_str(), kOwner.uid, kSharedGroupId) != 0 || ::chmod(file.c_str(), 0664) != 0) return 1;
+    }
+    if (::chmod((dir / "shared").c_str(), 01777) != 0 || ::chmod(dir.c_str(), 0755) != 0) return 1;
     {
         table::Table book(BookFile());
         book.Open(kBuiltInTablePassword);
@@ -316,15 +373,17 @@ int DeleteAll() {
     return 0;
 }
 
-// As the export window does it: the chosen folder noted, the file appended to.
-int Export(const fs::path& dir) {
+// As the export window does it: the chosen folder noted, the file appended to (or written over).
+int Export(const fs::path& dir, const std::string& op) {
+    if (Shared(op) && !BecomeWriter(dir)) return 1;
     InstallDestinationNotes();
     table::Table book(BookFile());
     book.Open(kBuiltInTablePassword);
     TextExport exporter(book);
+    const TLineFile::Mode mode = op == "overwrite-shared" ? TLineFile::Mode::Create : TLineFile::Mode::Append;
     for (;;) {
-        const TDestinationWork destination(ExportFile(dir, "export").parent_path(), 0);
-        if (!exporter.Run(book, ExportFile(dir, "export"), TLineFile::Mode::Append)) return 1;
+        const TDestinationWork destination(ExportFile(dir, op).parent_path(), 0);
+        if (!exporter.Run(book, ExportFile(dir, op), mode)) return 1;
     }
 }
 
@@ -376,6 +435,11 @@ int WholeRows(const fs::path& file, std::string& why) {
 }
 
 int Check(const fs::path& dir, const std::string& op, pid_t killed) {
+    // The next start is the writer's.
+    if (Shared(op) && !BecomeWriter(dir)) {
+        std::printf("FAIL %s | cannot become the writer\n", op.c_str());
+        return 1;
+    }
     const auto ofKilled = [&](const fs::path& p) {
         const auto owner = tempfiles::OwnerOf(p.filename().string());
         return owner && owner->pid == killed;
@@ -383,6 +447,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     std::vector<fs::path> before;
     Collect(dir, 8, ofKilled, before);
     const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
+    const std::vector<TLineFile::Recovered> recovered = RecoverNotedRuns();
 
     std::vector<fs::path> left, dollar;
     // Below DIR nothing is hidden but what a process left. "$$" and the name is the copy of the old
@@ -427,12 +492,27 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     const fs::path safety = BookFolderPath(fs::path(G().gDataPath) / "backup.imp" / "Adrs", BookName()) / kAdrsTableName;
     if (fs::exists(safety) && WholeRows(safety, why) != RowsBefore(op)) problems.push_back("safety copy: " + why);
     if (WholeRows(fs::path(G().gOtherPath) / kSenderTableName, why) < 0) problems.push_back(why);
-    if (op == "export" || op == "csvout") {
-        // The old contents, then nothing but whole runs' lines.
+    if (IsOutput(op)) {
+        // The old contents, then nothing but whole runs' lines; written over, the old or one run.
         const std::string bytes = ReadAll(ExportFile(dir, op)), old = ReadAll(OldContents(dir, op)),
                           run = ReadAll(OneRun(dir, op));
         std::size_t runs = 0;
-        if (bytes.compare(0, old.size(), old) != 0) {
+        for (const TLineFile::Recovered& r : recovered)
+            if (r.outcome == TLineFile::Recovered::Left || r.outcome == TLineFile::Recovered::Failed)
+                problems.push_back("a killed run not put back: " + r.file.string());
+        std::error_code noteError;
+        if (fs::directory_iterator(RunNotesFolder(), noteError) != fs::directory_iterator())
+            problems.push_back("a run's note or copy left");
+        struct stat st {};
+        ::stat(ExportFile(dir, op).c_str(), &st);
+        if (op == "export-symlink" && !fs::is_symlink(ExportFile(dir, op))) problems.push_back("the link is gone");
+        if (op == "export-hardlink" && st.st_nlink != 2) problems.push_back("the file lost its second name");
+        if (Shared(op) && (st.st_uid != kOwner.uid || st.st_gid != kSharedGroupId || (st.st_mode & 07777) != 0664))
+            problems.push_back("the shared file changed its owner, group or mode");
+        if (op == "overwrite-shared") {
+            if (bytes != old && bytes != run) problems.push_back("neither the old contents nor one whole run");
+            runs = bytes == run ? 1 : 0;
+        } else if (bytes.compare(0, old.size(), old) != 0) {
             problems.push_back("the old contents changed");
         } else {
             std::string_view added = std::string_view(bytes).substr(old.size());
@@ -459,7 +539,8 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|csvout|check DIR [BIN [OP PID]]\n");
+        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|export-symlink|"
+                     "export-hardlink|export-shared|overwrite-shared|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -475,7 +556,7 @@ int main(int argc, char** argv) {
     if (what == "save") return Save();
     if (what == "backup") return Backup(dir);
     if (what == "deleteall") return DeleteAll();
-    if (what == "export") return Export(dir);
+    if (std::find(kExportFiles.begin(), kExportFiles.end(), what) != kExportFiles.end()) return Export(dir, what);
     if (what == "csvout") return CsvOut(dir);
     if (what == "check" && argc >= 6) return Check(dir, argv[4], static_cast<pid_t>(std::stol(argv[5])));
     return 2;

@@ -5,13 +5,17 @@
 # and 3 pictures, over and over), the backup into a folder of the user's (over an older backup
 # there) followed by the restore of it, the delete of every entry of the book, and the appended
 # outputs into a folder of the user's (the text export of the book and the search-result output of
-# the selected rows, each over and over) are killed with SIGKILL at a random moment, TRIALS times
+# the selected rows, each over and over; the text export also appended through a symbolic link, to
+# a file of two names, and, as user B, to a file of user A shared through their group in a sticky
+# folder, and written over such a file: export-symlink, export-hardlink, export-shared,
+# overwrite-shared; the shared ones need root) are killed with SIGKILL at a random moment, TRIALS times
 # each. After each kill the next start's removal of temporaries runs, and the data folder is
 # checked: nothing left under a temporary name (in the backup's and the outputs' folders too), the
 # book whole and as it was before or after the operation, the safety copy and the sender table
 # whole, the layout loading; a backup either incomplete (and so refused) or holding the live book,
 # which restores whole; a book whose entries are deleted holding none of their text; an appended
-# file holding its old contents and whole runs' lines alone. One line per trial, then a summary per
+# file, once the start has put back the killed run, holding its old contents and whole runs' lines
+# alone (written over: the old contents or one whole run), with its links, owner, group and mode. One line per trial, then a summary per
 # operation. Slow (several minutes); not part of test.sh.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
@@ -27,6 +31,8 @@ bin=$build/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run" "$work/tmp"
+# Searchable by the shared file's users, whom the shared trials run as.
+chmod 711 "$work"
 chmod 700 "$work/run"
 export QT_QPA_PLATFORM=offscreen
 # The runtime and temporary folders of these runs alone, so that the start looks at nothing else's.

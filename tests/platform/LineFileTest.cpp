@@ -1,12 +1,18 @@
-// The line file's ways to its file: through a symbolic or a hard link, in a folder where no file
-// can be made, the folder's sync after the rename, and the note of the folder its companion lies in.
+// The line file's ways to its file: appended in place with the flags the shell's ">>" uses,
+// through a symbolic or a hard link, a shared file left its owner's, one output at a time, a
+// killed run put back by the next start, and new files made without asking for the umask.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -16,11 +22,24 @@
 #include <vector>
 
 #include "platform/FileOpen.h"
+#include "platform/IniFile.h"
 #include "platform/LineFile.h"
 #include "platform/testing/FileBytes.h"
+#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/OtherUser.h"
+#include "platform/testing/ProcessGuards.h"
 #include "platform/testing/TempDir.h"
 #include "platform/tempfiles/TempFiles.h"
+
+// Every ask for the umask in this program is counted: asking sets it for a moment, under every
+// other thread's new files.
+namespace {
+std::atomic<int> gUmaskCalls{0};
+}
+extern "C" mode_t umask(mode_t mask) noexcept {
+    ++gUmaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -42,6 +61,13 @@ public:
         }
         return FileOpener::System().Open(file, flags, mode);
     }
+    // The flags of every open of file.
+    std::vector<int> Of(const fs::path& file) const {
+        std::vector<int> flags;
+        for (const auto& [path, f] : opens)
+            if (path == file) flags.push_back(f);
+        return flags;
+    }
     std::vector<std::pair<fs::path, int>> opens;
     int refusals = 0;
 
@@ -50,9 +76,20 @@ private:
     FileOpener* previous_;
 };
 
-bool Append(const fs::path& file, std::initializer_list<const char*> lines, bool commit = true) {
+// The run-notes folder of a test, set while it lives.
+class RunNotes {
+public:
+    explicit RunNotes(fs::path folder) : folder_(std::move(folder)), previous_(TLineFile::SetRunNotes(folder_)) {}
+    ~RunNotes() { TLineFile::SetRunNotes(previous_); }
+    const fs::path& Folder() const { return folder_; }
+
+private:
+    fs::path folder_, previous_;
+};
+
+bool Write(const fs::path& file, TLineFile::Mode mode, std::initializer_list<const char*> lines, bool commit = true) {
     TLineFile f;
-    if (!f.Open(file, TLineFile::Mode::Append)) return false;
+    if (!f.Open(file, mode)) return false;
     for (const char* line : lines)
         if (!f.WriteLine(line)) return false;
     if (!commit) {
@@ -61,9 +98,24 @@ bool Append(const fs::path& file, std::initializer_list<const char*> lines, bool
     }
     return f.Commit();
 }
+bool Append(const fs::path& file, std::initializer_list<const char*> lines, bool commit = true) {
+    return Write(file, TLineFile::Mode::Append, lines, commit);
+}
 
 std::size_t Entries(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+struct stat StatOf(const fs::path& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return st;
+}
+
+std::string Attribute(const fs::path& file, const char* name) {
+    char value[64] = {};
+    const ssize_t n = ::getxattr(file.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string() : std::string(value, static_cast<std::size_t>(n));
 }
 
 // A file the user keeps behind a link (in a synced folder, say) gets the lines, and the link stays
@@ -88,133 +140,311 @@ TEST(LineFile, ALinkedFileGetsTheLinesAndTheLinkStays) {
         fs::create_directories(dir.path() / "work");
         const fs::path link = dir.path() / "work" / "list.csv";
         c.make(file, link);
-        struct stat before {};
-        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const struct stat before = StatOf(file);
 
         ASSERT_TRUE(Append(link, {"a", "b"}));
         EXPECT_EQ(ReadFileBytes(file), "old\r\na\r\nb\r\n");
         EXPECT_EQ(fs::is_symlink(link), c.symbolic);
         EXPECT_TRUE(fs::equivalent(link, file)) << "the link names the file that got the lines";
-        struct stat after {};
-        ASSERT_EQ(::stat(file.c_str(), &after), 0);
-        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(StatOf(file).st_nlink, before.st_nlink);
         // Abandoned, the lines go again; nothing is left beside either name.
         ASSERT_TRUE(Append(link, {"c"}, false));
         EXPECT_EQ(ReadFileBytes(file), "old\r\na\r\nb\r\n");
         EXPECT_EQ(Entries(dir.path() / "synced"), 1u);
         EXPECT_EQ(Entries(dir.path() / "work"), 1u);
-        // A file written anew through a symbolic link is the file it names, too.
-        if (c.symbolic) {
-            TLineFile f;
-            ASSERT_TRUE(f.Open(link, TLineFile::Mode::Create));
-            ASSERT_TRUE(f.WriteLine("new"));
-            ASSERT_TRUE(f.Commit());
-            EXPECT_EQ(ReadFileBytes(file), "new\r\n");
-            EXPECT_TRUE(fs::is_symlink(link));
-        }
+        // Written anew through either link, too: the file it names, and the link stays.
+        ASSERT_TRUE(Write(link, TLineFile::Mode::Create, {"new"}));
+        EXPECT_EQ(ReadFileBytes(file), "new\r\n");
+        EXPECT_EQ(fs::is_symlink(link), c.symbolic);
+        EXPECT_TRUE(fs::equivalent(link, file));
+        EXPECT_EQ(StatOf(file).st_ino, before.st_ino);
     }
 }
 
-// A file the user may write, in a folder where the user may not create one: appended to in place,
-// its old contents kept; a new file cannot be made there and the old one stays.
-TEST(LineFile, AFileInAFolderClosedToNewFilesIsAppendedToInPlace) {
-    TempDir dir;
-    const fs::path folder = dir.path() / "shared";
-    const fs::path file = dir.WriteFile("shared/list.csv", "old\r\n");
-    {
-        // Through the seam: creating the companion is refused as for a user without the right.
-        RecordingOpen closed([&](const fs::path& p, int flags) { return (flags & O_CREAT) && p.parent_path() == folder; });
-        ASSERT_TRUE(Append(file, {"a"}));
-        EXPECT_GT(closed.refusals, 0);
-        EXPECT_EQ(ReadFileBytes(file), "old\r\na\r\n");
-        ASSERT_TRUE(Append(file, {"b"}, false));
-        EXPECT_EQ(ReadFileBytes(file), "old\r\na\r\n") << "abandoned lines are cut off again";
-        TLineFile f;
-        EXPECT_FALSE(f.Open(file, TLineFile::Mode::Create));
-    }
-    EXPECT_EQ(ReadFileBytes(file), "old\r\na\r\n");
-
-    // And for a real user, where the folder's mode says so.
-    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to run as another user";
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-    const int rc = RunAsOtherUser([&] {
-        if (::access(folder.c_str(), W_OK) == 0 || ::access(file.c_str(), W_OK) != 0) return 10;  // no fault
-        if (!Append(file, {"c"})) return 1;
-        if (!Append(file, {"d"}, false)) return 2;
-        return 0;
-    });
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(ReadFileBytes(file), "old\r\na\r\nc\r\n");
-    EXPECT_EQ(Entries(folder), 1u);
-}
-
-// The rename that puts the file in place lasts through a power cut only once its folder is synced.
-TEST(LineFile, TheFolderIsSyncedAfterTheRename) {
+// An append opens the file itself as the shell's ">>" does, O_APPEND and never O_CREAT on a file
+// that is there (a desktop's protected_regular refuses that on another user's file in a sticky
+// folder), so the file keeps its inode, its links and its attributes; a missing file is made with
+// O_CREAT | O_EXCL, and a link to a missing file makes the file it names.
+TEST(LineFile, AnAppendOpensTheFileItselfWithTheShellsFlags) {
     TempDir dir;
     const fs::path file = dir.WriteFile("out/list.csv", "old\r\n");
-    for (auto mode : {TLineFile::Mode::Create, TLineFile::Mode::Append}) {
-        TLineFile f;
+    ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "office", 6, 0), 0);
+    const struct stat before = StatOf(file);
+    {
         RecordingOpen opens;
-        ASSERT_TRUE(f.Open(file, mode));
-        ASSERT_TRUE(f.WriteLine("a"));
-        const std::size_t before = opens.opens.size();
-        ASSERT_TRUE(f.Commit());
-        ASSERT_EQ(opens.opens.size(), before + 1);
-        EXPECT_EQ(opens.opens.back().first, file.parent_path());
-        EXPECT_TRUE(opens.opens.back().second & O_DIRECTORY);
+        ASSERT_TRUE(Append(file, {"a"}));
+        const std::vector<int> flags = opens.Of(file);
+        ASSERT_EQ(flags.size(), 1u);
+        EXPECT_EQ(flags[0] & (O_ACCMODE | O_APPEND | O_CREAT | O_TRUNC), O_WRONLY | O_APPEND);
+        EXPECT_EQ(opens.opens.size(), 1u) << "nothing else is made or opened";
+    }
+    EXPECT_EQ(ReadFileBytes(file), "old\r\na\r\n");
+    EXPECT_EQ(StatOf(file).st_ino, before.st_ino);
+    EXPECT_EQ(Attribute(file, "user.origin"), "office");
+    EXPECT_EQ(Entries(dir.path() / "out"), 1u);
+
+    const fs::path fresh = dir.path() / "out" / "new.csv";
+    {
+        RecordingOpen opens;
+        ASSERT_TRUE(Append(fresh, {"n"}));
+        const std::vector<int> flags = opens.Of(fresh);
+        ASSERT_EQ(flags.size(), 2u);
+        EXPECT_EQ(flags[0] & O_CREAT, 0);
+        EXPECT_EQ(flags[1] & (O_APPEND | O_CREAT | O_EXCL), O_APPEND | O_CREAT | O_EXCL);
+    }
+    EXPECT_EQ(ReadFileBytes(fresh), "n\r\n");
+
+    // A link to a file not there yet: the link stays, and the file it names is made. Both ways.
+    for (auto mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const fs::path target = dir.path() / "synced" / (mode == TLineFile::Mode::Append ? "a.csv" : "c.csv");
+        const fs::path link = dir.path() / "out" / target.filename();
+        fs::create_directories(target.parent_path());
+        fs::create_symlink(target, link);
+        ASSERT_TRUE(Write(link, mode, {"x"}));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadFileBytes(target), "x\r\n");
+        // Abandoned, the file made through it goes again.
+        fs::remove(target);
+        ASSERT_TRUE(Write(link, mode, {"y"}, false));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_FALSE(fs::exists(target));
     }
 }
 
-// A note of the folder the companion lies in, held from before the companion is made until it is
-// gone: the companion's folder (a link's file's), and none for a file appended to in place.
-TEST(LineFile, TheCompanionsFolderIsNotedWhileItIsThere) {
-    struct Log {
-        std::vector<std::string> events;
-    } log;
-    class Note final : public tempfiles::DestinationNote {
-    public:
-        Note(Log& log, std::string folder) : log_(log), folder_(std::move(folder)) {}
-        ~Note() override { log_.events.push_back("forget " + folder_); }
-
-    private:
-        Log& log_;
-        std::string folder_;
-    };
-    const auto previous = tempfiles::SetDestinationNoter([&](const fs::path& folder, int depth) {
-        const bool companions = std::any_of(fs::directory_iterator(folder), fs::directory_iterator(),
-                                            [](const auto& e) { return tempfiles::OwnerOf(e.path().filename().string()); });
-        log.events.push_back("note " + folder.string() + " " + std::to_string(depth) + (companions ? " late" : ""));
-        return std::make_unique<Note>(log, folder.string());
-    });
+// Written anew: a file that a companion can stand in for unchanged gets one (and the folder is
+// synced after the rename); a file of more names than one is emptied and written in place, its
+// old contents put back from a private copy when the run fails (a full disk) or is abandoned.
+TEST(LineFile, AnOverwriteKeepsTheFileWhereNoCompanionCanTakeItsPlace) {
     TempDir dir;
-    const fs::path file = dir.WriteFile("synced/list.csv", "old\r\n");
-    const fs::path link = dir.path() / "list.csv";
-    fs::create_symlink(file, link);
-    const std::string synced = (dir.path() / "synced").string();
+    const fs::path file = dir.WriteFile("out/list.csv", "old\r\n");
     {
+        RecordingOpen opens;
+        ASSERT_TRUE(Write(file, TLineFile::Mode::Create, {"a"}));
+        ASSERT_FALSE(opens.opens.empty());
+        EXPECT_EQ(opens.opens.back().first, file.parent_path());
+        EXPECT_TRUE(opens.opens.back().second & O_DIRECTORY) << "the folder synced after the rename";
+    }
+    EXPECT_EQ(ReadFileBytes(file), "a\r\n");
+
+    const fs::path second = dir.path() / "second.csv";
+    fs::create_hard_link(file, second);
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(Write(file, TLineFile::Mode::Create, {"b"}));
+    EXPECT_EQ(ReadFileBytes(second), "b\r\n") << "both names keep one file";
+    ASSERT_TRUE(Write(file, TLineFile::Mode::Create, {"c"}, false));
+    EXPECT_EQ(ReadFileBytes(second), "b\r\n");
+    {
+        const std::string big(100000, 'o');
+        {
+            TLineFile f;
+            ASSERT_TRUE(f.Open(file, TLineFile::Mode::Create));
+            ASSERT_TRUE(f.WriteLine(big));
+            ASSERT_TRUE(f.Commit());
+        }
+        FileSizeLimit full(200000);
+        ASSERT_TRUE(full.Active());
         TLineFile f;
-        ASSERT_TRUE(f.Open(dir.path() / "new.csv", TLineFile::Mode::Create));
-        EXPECT_EQ(log.events, std::vector<std::string>{"note " + dir.path().string() + " 0"});
-        ASSERT_TRUE(f.Commit());
-        EXPECT_EQ(log.events.back(), "forget " + dir.path().string());
+        ASSERT_TRUE(f.Open(file, TLineFile::Mode::Create));
+        bool ok = true;
+        for (int i = 0; i < 10000 && ok; ++i) ok = f.WriteLine(std::string(60, 'x'));
+        EXPECT_FALSE(ok && f.Commit());
+        f.Abandon();
+        EXPECT_TRUE(ReadFileBytes(second) == big + "\r\n") << "the old contents, at once";
     }
-    log.events.clear();
-    ASSERT_TRUE(Append(link, {"a"}, false));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"note " + synced + " 0", "forget " + synced}));
-    log.events.clear();
+    EXPECT_EQ(StatOf(file).st_nlink, 2u);
+    EXPECT_EQ(Entries(notes.Folder()), 0u) << "no note, no private copy left";
+}
+
+// One output at a time per file, whatever its name: a second line file on it is refused while the
+// first is open, in this process (where locks between processes never conflict) and in another.
+TEST(LineFile, ASecondOutputToTheSameFileIsRefusedWhileOneWritesIt) {
+    TempDir dir;
+    const fs::path file = dir.WriteFile("list.csv", "old\r\n");
+    const fs::path hard = dir.path() / "hard.csv";
+    const fs::path soft = dir.path() / "soft.csv";
+    fs::create_hard_link(file, hard);
+    fs::create_symlink(file, soft);
     {
-        TLineFile f;  // dropped as a kill would leave it: the note goes only with the companion
-        ASSERT_TRUE(f.Open(link, TLineFile::Mode::Append));
-        EXPECT_EQ(log.events.size(), 1u);
+        TLineFile first;
+        ASSERT_TRUE(first.Open(file, TLineFile::Mode::Append));
+        ASSERT_TRUE(first.WriteLine("first"));
+        for (const fs::path& name : {file, hard, soft}) {
+            for (auto mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+                SCOPED_TRACE(name.filename().string() + (mode == TLineFile::Mode::Append ? " append" : " create"));
+                TLineFile second;
+                EXPECT_FALSE(second.Open(name, mode));
+                EXPECT_TRUE(second.Busy());
+            }
+        }
+        ASSERT_TRUE(first.Commit());
     }
-    EXPECT_EQ(log.events.back(), "forget " + synced);
-    log.events.clear();
-    fs::create_hard_link(file, dir.path() / "second.csv");
-    ASSERT_TRUE(Append(link, {"b"}));
-    EXPECT_EQ(log.events, std::vector<std::string>{}) << "no companion, no note";
-    tempfiles::SetDestinationNoter(previous);
+    EXPECT_EQ(ReadFileBytes(file), "old\r\nfirst\r\n");
+    TLineFile after;
+    EXPECT_TRUE(after.Open(hard, TLineFile::Mode::Append)) << "free again once the first is done";
+    EXPECT_FALSE(after.Busy());
+    after.Abandon();
+
+    // Another program's output holds the file: this one is refused until it ends.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TLineFile held;
+        const char opened = held.Open(soft, TLineFile::Mode::Append) && held.WriteLine("other") ? 'y' : 'n';
+        (void)!::write(ready[1], &opened, 1);
+        char ignored;
+        (void)!::read(release[0], &ignored, 1);
+        ::_exit(held.Commit() ? 0 : 1);
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    EXPECT_EQ(opened, 'y');
+    {
+        TLineFile mine;
+        EXPECT_FALSE(mine.Open(file, TLineFile::Mode::Append));
+        EXPECT_TRUE(mine.Busy());
+    }
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    EXPECT_TRUE(Append(file, {"mine"}));
+    EXPECT_EQ(ReadFileBytes(file), "old\r\nfirst\r\nother\r\nmine\r\n");
+}
+
+// A run killed before its commit: the next start puts the file back as Abandon would have, while
+// it is the file the run left; a file that changed since (or went) is left as it is, and said so.
+TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const std::string old = "old\r\n";
+    // Killed half-way, after more than one buffer of lines has reached the file.
+    const auto killedRun = [](const fs::path& file, TLineFile::Mode mode) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            TLineFile f;
+            if (!f.Open(file, mode)) ::_exit(1);
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'k'));
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status);
+    };
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool exists;
+        bool hardLinked;  // so that an overwrite is written in place
+        TLineFile::Recovered::Outcome outcome;
+    };
+    using Outcome = TLineFile::Recovered::Outcome;
+    const Case cases[] = {
+        {"appended", TLineFile::Mode::Append, true, false, Outcome::CutBack},
+        {"made", TLineFile::Mode::Append, false, false, Outcome::Removed},
+        {"emptied", TLineFile::Mode::Create, true, true, Outcome::Restored},
+    };
+    for (const Case& c : cases) {
+        for (bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (changed ? ", changed since" : ""));
+            const fs::path file = dir.path() / (std::string(c.name) + (changed ? "-changed" : "") + ".csv");
+            if (c.exists) dir.WriteFile(file.filename(), old);
+            if (c.hardLinked) fs::create_hard_link(file, file.string() + ".link");
+            ASSERT_TRUE(killedRun(file, c.mode));
+            ASSERT_TRUE(fs::exists(file));
+            const std::string left = ReadFileBytes(file);
+            EXPECT_GT(left.size(), 256u * 1024) << "the run reached the file before the kill";
+            if (changed) {
+                std::FILE* out = std::fopen(file.c_str(), "ab");
+                std::fputs("x", out);
+                std::fclose(out);
+            }
+            const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].file, file);
+            EXPECT_EQ(done[0].outcome, changed ? Outcome::Left : c.outcome);
+            if (changed) EXPECT_EQ(ReadFileBytes(file), left + "x");
+            else if (c.exists) EXPECT_EQ(ReadFileBytes(file), old);
+            else EXPECT_FALSE(fs::exists(file));
+            EXPECT_EQ(Entries(notes.Folder()), 0u) << "the note and the private copy go";
+        }
+    }
+    // The run of a process at work is left to it.
+    const fs::path file = dir.WriteFile("open.csv", old);
+    TLineFile open;
+    ASSERT_TRUE(open.Open(file, TLineFile::Mode::Append));
+    for (int i = 0; i < 6000; ++i) ASSERT_TRUE(open.WriteLine("w"));
+    EXPECT_TRUE(TLineFile::RecoverRuns(notes.Folder()).empty());
+    ASSERT_TRUE(open.Commit());
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// A file of user A shared with user B through their group, in a shared folder, a sticky one, or
+// one where B may not make files: B's append or overwrite leaves it A's, with its group, mode,
+// attributes and links, and A can go on writing it. A write-only file takes B's append.
+TEST(LineFile, ASharedFileStaysItsOwnersWhenAnotherMemberWritesIt) {
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to run as the group's members";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        mode_t fileMode;
+        TLineFile::Mode mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"shared folder, append", 02775, kGroupMemberA.uid, 0664, TLineFile::Mode::Append, "old\r\nb\r\n"},
+        {"shared folder, overwrite", 02775, kGroupMemberA.uid, 0664, TLineFile::Mode::Create, "b\r\n"},
+        {"sticky folder, append", 01777, 0, 0664, TLineFile::Mode::Append, "old\r\nb\r\n"},
+        {"sticky folder, overwrite", 01777, 0, 0664, TLineFile::Mode::Create, "b\r\n"},
+        {"A's own folder, overwrite", 0755, kGroupMemberA.uid, 0664, TLineFile::Mode::Create, "b\r\n"},
+        {"write-only file, append", 02775, kGroupMemberA.uid, 0620, TLineFile::Mode::Append, "old\r\nb\r\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / ("f" + std::to_string(n++));
+        const fs::path file = dir.WriteFile(folder.filename() / "list.csv", "old\r\n");
+        const fs::path link = folder / "copy.csv";
+        fs::create_hard_link(file, link);
+        ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "office", 6, 0), 0);
+        ASSERT_EQ(::chown(file.c_str(), kGroupMemberA.uid, kSharedGroupId), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, kSharedGroupId), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+
+        EXPECT_EQ(RunAsUser(kGroupMemberB, [&] { return Write(file, c.mode, {"b"}) ? 0 : 1; }), 0);
+        const struct stat after = StatOf(file);
+        EXPECT_EQ(after.st_uid, kGroupMemberA.uid);
+        EXPECT_EQ(after.st_gid, kSharedGroupId);
+        EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(Attribute(file, "user.origin"), "office");
+        EXPECT_EQ(ReadFileBytes(link), c.expected);
+        EXPECT_EQ(Entries(folder), 2u);
+        EXPECT_EQ(RunAsUser(kGroupMemberA, [&] { return Append(file, {"a"}) ? 0 : 1; }), 0) << "A writes it still";
+        EXPECT_EQ(ReadFileBytes(file), std::string(c.expected) + "a\r\n");
+    }
+}
+
+// New files get the mode open(2) leaves under the umask, and no one asks for the umask on the way.
+TEST(LineFile, NewFilesAreMadeWithoutAskingForTheUmask) {
+    TempDir dir;
+    const UmaskGuard mask(027);
+    const int before = gUmaskCalls;
+    ASSERT_TRUE(Write(dir.path() / "created.csv", TLineFile::Mode::Create, {"a"}));
+    ASSERT_TRUE(Write(dir.path() / "appended.csv", TLineFile::Mode::Append, {"a"}));
+    IniFile ini(dir.path() / "settings.ini");
+    ini.WriteString("S", "K", "V");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(gUmaskCalls - before, 0);
+    for (const char* name : {"created.csv", "appended.csv", "settings.ini"})
+        EXPECT_EQ(StatOf(dir.path() / name).st_mode & 0777, 0640u) << name;
 }
 
 }  // namespace

@@ -221,10 +221,10 @@ TEST(LineFile, NewOverwrittenAndAppendedFiles) {
     }
     EXPECT_EQ(ReadFileBytes(file), "a,b\r\n\r\nc\r\n");
     {
-        TLineFile f;  // until the commit (a kill before it) the file holds its old lines alone
+        TLineFile f;  // appended in place; dropped without a commit, cut back to its old lines
         ASSERT_TRUE(f.Open(file, TLineFile::Mode::Append));
         for (int i = 0; i < 5000; ++i) ASSERT_TRUE(f.WriteLine(std::string(99, 'e')));  // more than is buffered
-        EXPECT_EQ(ReadFileBytes(file), "a,b\r\n\r\nc\r\n");
+        EXPECT_GT(ReadFileBytes(file).size(), 256u * 1024);
     }
     EXPECT_EQ(ReadFileBytes(file), "a,b\r\n\r\nc\r\n");
     {
@@ -606,10 +606,10 @@ TEST(SelectedRowsOutput, NewFileThenAppendedWithOneHeader) {
     EXPECT_NE(boxes.TextUtf8(boxes.Count() - 1).find("folder.csv"), std::string::npos);
 }
 
-// An output killed half-way leaves the companion of its file (the old contents and some of the new
-// lines) in the user's folder; the next start finds it there and removes it, and the file keeps
-// its old contents. Both outputs: the selected rows and all hits.
-TEST(KilledOutput, LeavesItsCompanionToTheNextStart) {
+// An output killed half-way leaves its file appended to in place, and its note in the user's
+// folder (no companion beside the file); the next start cuts the file back to its old contents.
+// Both outputs: the selected rows and all hits.
+TEST(KilledOutput, IsCutBackByTheNextStart) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path& file)> run;  // in the child, which it kills
@@ -627,8 +627,9 @@ TEST(KilledOutput, LeavesItsCompanionToTheNextStart) {
          }},
         {"all hits",
          [](const std::filesystem::path& file) {
-             TSearchResultFileOutput output({OutputFileChoice::Append, file}, Items({0}), nullptr);
-             output.Open();
+             // Kept open until the kill, as the worker keeps it.
+             auto* output = new TSearchResultFileOutput({OutputFileChoice::Append, file}, Items({0}), nullptr);
+             output->Open();
          }},
     };
     for (const Case& c : cases) {
@@ -643,26 +644,28 @@ TEST(KilledOutput, LeavesItsCompanionToTheNextStart) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             // As the program runs once it is let in; the file-size limit ends it in the middle of
-            // the copy of the old contents.
+            // its write, or the kill once the output is open.
             InstallDestinationNotes();
             const rlimit noCore{0, 0}, half{static_cast<rlim_t>(old.size() / 2), RLIM_INFINITY};
             ::setrlimit(RLIMIT_CORE, &noCore);
             ::signal(SIGXFSZ, SIG_DFL);
             ::setrlimit(RLIMIT_FSIZE, &half);
             c.run(file);
-            ::_exit(0);
+            ::raise(SIGKILL);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-        const auto entries = [&] {
-            return std::distance(std::filesystem::directory_iterator(file.parent_path()),
-                                 std::filesystem::directory_iterator());
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        const auto entries = [&](const std::filesystem::path& folder) {
+            std::error_code ec;
+            return std::distance(std::filesystem::directory_iterator(folder, ec), std::filesystem::directory_iterator());
         };
-        EXPECT_EQ(entries(), 2) << "the kill left no companion";
-        EXPECT_GT(SweepNotedDestinations(), 0u);
-        EXPECT_EQ(entries(), 1);
+        EXPECT_EQ(entries(file.parent_path()), 1) << "no companion beside the file";
+        const std::vector<TLineFile::Recovered> runs = RecoverNotedRuns();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].outcome, TLineFile::Recovered::CutBack);
         EXPECT_EQ(ReadFileBytes(file), old);
+        EXPECT_EQ(entries(RunNotesFolder()), 0) << "the note goes with its run";
         G() = saved;
     }
 }
