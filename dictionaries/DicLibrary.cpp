@@ -20,13 +20,13 @@ DicLibrary::DicLibrary(const std::string& dllFolder, const std::string& dicFolde
     : dllFolder_(DicFolderOf(dllFolder)), dicFolder_(DicFolderOf(dicFolder)), file_(file), names_(names), raise_(raise) {
     const std::filesystem::path path = std::filesystem::path(dllFolder_) / file_;
     library_ = LibraryLoader::Current().Load(path);
-    if (!library_) raise_(file_ + " LoadLibrary Error\r\n" + text::Sjis("DLLのロードに失敗しました"));
+    if (!library_) raise_(file_ + " LoadLibrary Error\r\n" + text::Sjis("DLLのロードに失敗しました"), 0);
     file_ = library_->Path().filename().string();
     for (const char* name : names_) {
         void* entry = library_->Symbol(name);
         if (!entry) {
             library_.reset();
-            raise_(std::string(name) + " (" + file_ + ") GetProcAddress Error\r\n" + text::Sjis("関数の割り当てに失敗しました"));
+            raise_(std::string(name) + " (" + file_ + ") GetProcAddress Error\r\n" + text::Sjis("関数の割り当てに失敗しました"), 0);
         }
         entries_.push_back(entry);
     }
@@ -35,7 +35,7 @@ DicLibrary::DicLibrary(const std::string& dllFolder, const std::string& dicFolde
 DicLibrary::~DicLibrary() = default;
 
 void DicLibrary::CallError(std::size_t index, std::int32_t code) const {
-    raise_(std::string(names_[index]) + " (" + file_ + ") Call Error\r\nRC = " + std::to_string(code));
+    raise_(std::string(names_[index]) + " (" + file_ + ") Call Error\r\nRC = " + std::to_string(code), code);
     throw std::logic_error("the raise function returned");  // never reached: raise_ throws
 }
 

@@ -23,8 +23,9 @@ namespace qv {
 
 class DicLibrary {
 public:
-    // Raises the class's library exception with text (CP932).
-    using Raise = void (*)(const std::string& text);
+    // Raises the class's library exception with text (CP932) and the code a call answered (0 when
+    // the library could not be loaded or bound).
+    using Raise = void (*)(const std::string& text, std::int32_t code);
 
     // dllFolder and dicFolder: an empty one is the program folder; both get a final '/'.
     // file: the library's file name ("Pamuro.so"); names: the entry points in binding order.

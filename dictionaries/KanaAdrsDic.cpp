@@ -8,7 +8,7 @@ namespace {
 
 enum KanaEp : std::size_t { kTdfkn, kTdfknPart, kCityAll, kOhazaAll, kOhazaAllChome, kAzaAll };
 
-[[noreturn]] void RaiseKanaLibrary(const std::string& text) { throw EPAMUROError(text); }
+[[noreturn]] void RaiseKanaLibrary(const std::string& text, std::int32_t code) { throw EPAMUROError(text, code); }
 [[noreturn]] void RaiseKanaInput(const char* utf8) { throw EKanaAdrsSearchError(text::Sjis(utf8)); }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // directory search forms. Each search replaces its own list and empties the lists below it.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,7 +22,12 @@ public:
 };
 class EPAMUROError : public EKanaAdrsSearchError {
 public:
-    using EKanaAdrsSearchError::EKanaAdrsSearchError;
+    explicit EPAMUROError(const std::string& text, std::int32_t code = 0) : EKanaAdrsSearchError(text), code_(code) {}
+    // The code the library answered (pamuro's codes); 0 when it could not be loaded or bound.
+    std::int32_t Code() const { return code_; }
+
+private:
+    std::int32_t code_;
 };
 
 // The regions that PAMUROTdfknPart numbers 0 to 5 (UTF-8).

@@ -38,6 +38,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/text/TrimBlanks.h"
 #include "printdialogs/PrinterListPrintJob.h"
+#include "platform/printer/PrinterService.h"
 #include "printdialogs/core/PrtEdits.h"
 #include "printdialogs/PrtGlyphs.h"
 #include "printmodel/PrtInfo.h"
@@ -220,7 +221,7 @@ void TListPrint::InitControls() {
 }
 
 void TListPrint::ReadPrinterPanels() {
-    pnlPrinter_->setText(FromCp932(printer_->Device));
+    pnlPrinter_->setText(FromCp932(Printer().DescriptionOf(printer_->Device)));
     int error = 0;
     std::string paper;
     printer_->GetPaperName(error, paper);

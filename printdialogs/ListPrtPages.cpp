@@ -565,12 +565,15 @@ QWidget* TListPrint::BuildRangePage() {
     c->addWidget(new QLabel(QStringLiteral("印刷部数："), copies), 0, 0);
     edCopies_ = new TPrtNumberEdit(TPrtNumberEdit::Kind::Whole, 1, 100, 3, copies);
     edCopies_->setObjectName("edCopies");
+    // As wide as its three digits, 「部」 beside it: the group's spare width goes to the empty last column.
+    edCopies_->setMaximumWidth(70);
     c->addWidget(edCopies_, 0, 1);
     c->addWidget(new QLabel(QStringLiteral("部"), copies), 0, 2);
+    c->setColumnStretch(3, 1);
     c->addWidget(new QLabel(QStringLiteral("用紙枚数："), copies), 1, 0);
     lblSheets_ = new QLabel(copies);
     lblSheets_->setObjectName("lblSheetCount");
-    c->addWidget(lblSheets_, 1, 1, 1, 2);
+    c->addWidget(lblSheets_, 1, 1, 1, 3);
     g->addWidget(copies, 1, 0);
     connect(edCopies_, &TPrtNumberEdit::valueChanged, this, [this](int n) {
         model_->Layout().Copies = n;

@@ -2,9 +2,22 @@
 # Installs every Debian package the build, the tests and the program need, and only what is missing.
 # Quiet and quick when everything is already there.
 #
-# With --address-master: the packages that building the address master needs instead (run.sh
-# only; the tests never build it): the IPA dictionary for MeCab, MeCab's library, and npm from
-# Debian unless the machine has an npm already.
+#   install-deps.sh                    what the build and the program need (run.sh)
+#   install-deps.sh --tests            that and what only the tests need (test.sh): IBus with the
+#                                      Mozc engine and the tools that type into it on a private X
+#                                      server (tests/dictionaries/run_name_input_method_test.sh)
+#   install-deps.sh --address-master   what building the address master needs instead (run.sh
+#                                      only; the tests never build it): the IPA dictionary for
+#                                      MeCab, MeCab's library, and npm from Debian unless the
+#                                      machine has an npm already
+#   ... --missing                      with any of the above: writes the missing packages on one
+#                                      line and installs nothing
+#
+# apt's locks: on a freshly booted machine the system's automatic updates, or another install, often
+# hold them. The update and the install then wait for them, up to ten minutes (QV_APT_LOCK_WAIT
+# seconds), saying every half minute (QV_APT_LOCK_REPORT) which lock they wait for and who holds
+# it. QV_APT replaces apt-get (tests/scripts/install_deps_lock_test.sh gives a fake that finds the
+# lock held).
 set -euo pipefail
 
 packages=(
@@ -13,14 +26,24 @@ packages=(
   libsqlite3-dev libssl-dev libqrencode-dev zbar-tools libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils
-  qt6-translations-l10n
   xvfb xauth
 )
+# The input method tests type with real key events into IBus with Mozc on a private X server and
+# session bus; as root they run as nobody through setpriv (util-linux, always there).
+test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils)
 
-if [ "${1:-}" = "--address-master" ]; then
-  packages=(mecab-ipadic mecab-ipadic-utf8 libmecab-dev)
-  command -v npm >/dev/null || packages+=(npm)
-fi
+list_only=false
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    --address-master)
+      packages=(mecab-ipadic mecab-ipadic-utf8 libmecab-dev)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    --missing) list_only=true ;;
+    *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,11 +51,63 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+if $list_only; then
+  echo "${missing[*]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+apt="${QV_APT:-apt-get}"
+lock_wait="${QV_APT_LOCK_WAIT:-600}"
+report_every="${QV_APT_LOCK_REPORT:-30}"
+# Seconds between two tries; apt itself waits as long for the dpkg locks, which it can wait for
+# (DPkg::Lock::Timeout); for the lists lock of the update and the download lock of the install it
+# gives up at once, so the waiting between tries is ours.
+retry=$((report_every < 5 ? report_every : 5))
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+errors="$(mktemp)"
+trap 'rm -f "$errors"' EXIT
+
+# The lock that apt's messages say it could not get, with its holder when apt names one; nothing
+# when the failure was not a held lock.
+held_lock() {
+  sed -n -e 's/^E: Could not get lock \(.*\)\. It is held by \(.*\)$/\1, held by \2/p' \
+         -e 's/^E: Could not get lock \([^ ]*\) - .*$/\1/p' \
+         -e 's/^E: Unable to acquire the dpkg frontend lock (\(.*\)), is another process using it?$/\1/p' \
+         -e 's/^E: Unable to lock the administration directory (\(.*\)), is another process using it?$/\1/p' \
+    "$errors" | head -n 1
+}
+
+# Runs apt with the arguments until it gets its locks or lock_wait seconds have passed.
+apt_waiting() {
+  local what="${apt##*/} $1" start=$SECONDS tried lock reported=-1 status
+  while :; do
+    tried=$SECONDS
+    status=0
+    $sudo "$apt" -o DPkg::Lock::Timeout="$retry" "$@" 2>"$errors" || status=$?
+    lock="$(held_lock)"
+    if [ "$status" -eq 0 ] || [ -z "$lock" ]; then
+      cat "$errors" >&2
+      return "$status"
+    fi
+    local waited=$((SECONDS - start))
+    if [ "$waited" -ge "$lock_wait" ]; then
+      cat "$errors" >&2
+      echo "install-deps.sh: gave up after $waited s: $what still cannot get the lock $lock" >&2
+      return "$status"
+    fi
+    if [ "$reported" -lt 0 ] || [ $((SECONDS - reported)) -ge "$report_every" ]; then
+      echo "install-deps.sh: $what waits for the lock $lock ($waited s of at most $lock_wait s)" >&2
+      reported=$SECONDS
+    fi
+    local pause=$((retry - (SECONDS - tried)))
+    [ "$pause" -gt 0 ] && sleep "$pause"
+  done
+}
+
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt_waiting update -qq
+apt_waiting install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

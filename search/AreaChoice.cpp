@@ -100,6 +100,11 @@ AreaChoiceModel::AreaChoiceModel(IKanaAreaDictionary& dic, ErrorReport report) :
     try {
         if (dic_.SearchPrefectures(TKanaAdrsSearch::kAllRegions) == 0)
             for (int i = 0; i < dic_.GetPrefectureCount(); ++i) allPrefectures_.push_back(*dic_.GetPrefecture(i));
+    } catch (const EPAMUROError& e) {
+        if (e.Code() == dicapi::kNoDictionary)
+            noDictionary_ = true;
+        else
+            Report(e.what());
     } catch (const std::exception& e) {
         Report(e.what());
     }

@@ -91,8 +91,12 @@ public:
     // Reports a call error of the dictionary (its CP932 text); by default a message box.
     using ErrorReport = std::function<void(const std::string& text)>;
 
-    // Reads the 47 prefectures once (a failure leaves the lists empty of prefectures).
+    // Reads the 47 prefectures once (a failure leaves the lists empty of prefectures). The
+    // dictionary's answer that it has no data is no call error: NoDictionary() tells it instead.
     AreaChoiceModel(IKanaAreaDictionary& dic, ErrorReport report = {});
+
+    // The address dictionaries are not installed: every list stays empty.
+    bool NoDictionary() const { return noDictionary_; }
 
     // Region drop-down: the item shown as chosen (0-7).
     int RegionIndex() const { return regionIndex_; }
@@ -144,6 +148,7 @@ private:
     int codeKind_ = kAreaWholeCountry;
     int rememberedRegion_ = -1;
     int remembered_[3] = {-1, -1, -1};
+    bool noDictionary_ = false;
 };
 
 }  // namespace qv

@@ -54,6 +54,9 @@ struct SearchWindowSettings {
 SearchWindowSettings ReadSearchWindowSettings(const IniFile& ini, const char* section, const SearchWindowSettings& defaults);
 void WriteSearchWindowSettings(IniFile& ini, const char* section, const SearchWindowSettings& s);
 
+// Said once over a search window that opens without the address dictionaries (UTF-8).
+extern const char* const kNoAddressDictionaryText;
+
 // How one window differs in its lower half.
 struct DirectorySearchTraits {
     const char* section = "";        // its section of the settings file
@@ -231,6 +234,7 @@ private:
     QWidget* nameHolder_ = nullptr;
     QSplitter* splitter_ = nullptr;
     bool shown_ = false;  // a window never shown leaves the stored window keys alone
+    bool noDictionaryTold_ = false;
 
 public:
     QLineEdit* nmedtName = nullptr;

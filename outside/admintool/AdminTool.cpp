@@ -106,20 +106,35 @@ int Status() {
     return 0;
 }
 
+struct Command {
+    const char* name;
+    int (*run)();
+};
+const Command kCommands[] = {
+    {"start-password", [] { return SetPassword(kStartValue); }},
+    {"admin-password", [] { return SetPassword(kAdminValue); }},
+    {"clear-start-password", [] { return ClearPassword(kStartValue); }},
+    {"clear-admin-password", [] { return ClearPassword(kAdminValue); }},
+    {"status", Status},
+};
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return Usage();
-    const std::string_view command = argv[1];
+    // The command is read before the lock is taken: a usage error (--help among them) leaves no
+    // folder and no lock file behind.
+    const Command* command = argc == 2 ? FindCommand(argv[1]) : nullptr;
+    if (!command) return Usage();
     qv::AdminToolLock lock;
     if (!lock.Acquire()) {
         return Refuse(qv::AdminToolLockFile().string() +
                       " を確保できません（このツールが既に動作中か、フォルダーに書き込めません）");
     }
-    if (command == "start-password") return SetPassword(kStartValue);
-    if (command == "admin-password") return SetPassword(kAdminValue);
-    if (command == "clear-start-password") return ClearPassword(kStartValue);
-    if (command == "clear-admin-password") return ClearPassword(kAdminValue);
-    if (command == "status") return Status();
-    return Usage();
+    return command->run();
 }

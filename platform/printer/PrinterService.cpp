@@ -70,6 +70,12 @@ std::vector<std::string> PrinterService::Printers() const {
     return names;
 }
 
+std::string PrinterService::DescriptionOf(const std::string& device) const {
+    for (const auto& d : devices_)
+        if (d->Name() == device) return d->Description();
+    return device;
+}
+
 void PrinterService::EnsureSettings(int index) {
     if (!settings_[index]) settings_[index] = std::make_unique<DevModeRecord>(devices_[index]->Defaults());
 }

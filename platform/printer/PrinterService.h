@@ -35,6 +35,9 @@ public:
     // ---- printers ----
     int Count() const { return int(devices_.size()); }
     std::vector<std::string> Printers() const;  // names (CP932)
+    // What the printer lists show for the printer named device (CP932): its description, the
+    // name itself for a printer the system does not have.
+    std::string DescriptionOf(const std::string& device) const;
     IPrinterDevice& Device(int index) const { return *devices_.at(index); }
     int DefaultIndex() const { return defaultIndex_; }
     int PrinterIndex() const { return index_; }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/printer/PrinterService.h"
 #include "printmodel/PrtUtils.h"
 #include "platform/QtText.h"
 
@@ -120,7 +121,7 @@ void ShowPrinterPanels(QLabel& printer, QLabel& paper, QLabel& orientation) {
     std::string name, paperName;
     int kind = 1;
     GetPrinterPaperInfo(name, paperName, kind);
-    printer.setText(FromCp932(name));
+    printer.setText(FromCp932(Printer().DescriptionOf(name)));
     paper.setText(FromCp932(paperName));
     orientation.setText(kind == 2 ? QStringLiteral("横") : QStringLiteral("縦"));
 }

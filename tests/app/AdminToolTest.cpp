@@ -175,6 +175,22 @@ TEST(AdminTool, RefusesPasswordsTheDialogsCannotTakeAndSaysWhichItSet) {
     }
 }
 
+// A usage error is found before the tool takes its lock: the machine's settings folder is not
+// made, nor the lock file, nor the registry.
+TEST(AdminTool, UsageErrorsWriteNothing) {
+    TempDir dir;
+    const fs::path etc = dir.path() / "etc";
+    const fs::path registry = etc / "Kessa" / "Quvarn215" / "registry.ini";
+    const QStringList cases[] = {{"--help"}, {"-h"}, {"set-password"}, {}, {"status", "extra"}};
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ToolRun run = RunTool(registry, args, "");
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("使い方: Quvarn215Admin"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(etc)) << "the settings folder was made";
+    }
+}
+
 // The program asks with F_GETLK whether a write lock is held. A user can open the tool's file for
 // reading only, and the locks he can take that way (an flock of either kind, an fcntl read lock)
 // do not count; nor does any lock on a file that others may write.

@@ -211,6 +211,13 @@ TEST_F(DictionaryTest, ExceptionsNestUnderTheirInputException) {
     EXPECT_EQ(MessageOf<EPAMUROError>([&] { s.SearchPrefectures(99); }), "PAMUROTdfkn (Pamuro.so) Call Error\r\nRC = 12");
     EXPECT_EQ(s.GetPrefectureCount(), 47);  // the zero-filled list prepared for the call stays
     EXPECT_THROW(s.SearchPrefectures(99), EKanaAdrsSearchError);
+    // The search windows tell the missing dictionary (12) from other call errors by the code.
+    try {
+        s.SearchPrefectures(99);
+        ADD_FAILURE() << "no call error";
+    } catch (const EPAMUROError& e) {
+        EXPECT_EQ(e.Code(), 12);
+    }
 }
 
 // A missing or damaged data file is the library's failure code, reported as the call error of the

@@ -882,6 +882,47 @@ TEST_F(ListPrintWindow, EnterGoesWhereTheTableSays) {
     }
 }
 
+// A queue whose description differs from its name is shown by its description, as the printer
+// set-up lists it; the copies box is as wide as a number, 「部」 beside it.
+TEST_F(ListPrintWindow, ChosenPrinterShowsItsDescriptionAndCopiesFitANumber) {
+    scope.reset();
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<FakePrinterDevice>());
+    auto mfp = std::make_unique<FakePrinterDevice>();
+    mfp->name = "Office-MFP";
+    mfp->description = Sjis("総務部 複合機");
+    const std::int16_t paper = mfp->Papers().front().code;
+    devices.push_back(std::move(mfp));
+    service = std::make_unique<PrinterService>(std::move(devices), 0);
+    scope = std::make_unique<ScopedPrinterService>(*service);
+    ScriptedPrintSetupDialog setup;
+    SetPrintSetupDialog(&setup);
+    PrintSetupChoice choice;
+    choice.printer = 1;
+    choice.paperCode = paper;
+    setup.answers.push_back(choice);
+
+    auto w = Open(10);
+    w->ShowPage(3);
+    w->resize(1000, 700);
+    w->show();
+    QApplication::processEvents();
+    w->findChild<QPushButton*>("bbtnPrinterSetup")->click();
+    SetPrintSetupDialog(nullptr);
+    EXPECT_EQ(setup.shown, 1);
+    EXPECT_EQ(w->findChild<QLabel*>("pnlPrinter")->text(), QStringLiteral("総務部 複合機"));
+
+    QApplication::processEvents();
+    auto* copies = w->findChild<TPrtNumberEdit*>("edCopies");
+    ASSERT_NE(copies, nullptr);
+    EXPECT_LE(copies->width(), 100);
+    QLabel* unit = nullptr;
+    for (QLabel* l : copies->parentWidget()->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("部")) unit = l;
+    ASSERT_NE(unit, nullptr);
+    EXPECT_LE(unit->x() - copies->geometry().right(), 20) << "「部」 stands beside the box";
+}
+
 TEST_F(ListPrintWindow, EachPageHasItsHelpAndTheButtonsTheirPictures) {
     auto w = Open(10);
     const int contexts[] = {134, 136, 137, 138};

@@ -226,6 +226,33 @@ protected:
     }
 };
 
+// A queue whose description differs from its name is shown by its description, as the printer
+// set-up lists it.
+TEST_F(LayoutPrintWizard, ChosenPrinterShowsItsDescription) {
+    scope.reset();
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<FakePrinterDevice>());
+    auto mfp = std::make_unique<FakePrinterDevice>();
+    mfp->name = "Office-MFP";
+    mfp->description = Sjis("総務部 複合機");
+    const std::int16_t paper = mfp->Papers().front().code;
+    devices.push_back(std::move(mfp));
+    service = std::make_unique<PrinterService>(std::move(devices), 0);
+    scope = std::make_unique<ScopedPrinterService>(*service);
+    ScriptedPrintSetupDialog setup;
+    SetPrintSetupDialog(&setup);
+    PrintSetupChoice choice;
+    choice.printer = 1;
+    choice.paperCode = paper;
+    setup.answers.push_back(choice);
+
+    auto w = Open(20, kPaperEnvelope, 1);
+    Child<QPushButton>(*w, "btnSetup")->click();
+    SetPrintSetupDialog(nullptr);
+    EXPECT_EQ(setup.shown, 1);
+    EXPECT_EQ(Child<QLabel>(*w, "pnlPrinter")->text(), QStringLiteral("総務部 複合機"));
+}
+
 TEST_F(LayoutPrintWizard, CountsEntriesAndSheets) {
     Settings("[LABEL PRINT]\r\nRange=2\r\nStartRange=1\r\nEndRange=3\r\nLabelStart=5\r\nLabelCount=2\r\n");
     auto w = Open(20, kPaperLabel, 10);

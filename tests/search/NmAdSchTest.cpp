@@ -15,6 +15,8 @@
 
 #include "tests/search/NoAreas.h"
 #include "app/books/DBInfo.h"
+#include "dictionaries/KanaAdrsDic.h"
+#include "search/DirSchForm.h"
 #include "search/NmAdSch.h"
 #include "search/NmAdSchModel.h"
 #include "platform/testing/ScriptedMessageBox.h"
@@ -247,6 +249,61 @@ TEST_F(NameTables, SavedConditionsComeBackWithTheirMatchKind) {
     w.LoadConditions(e);
     EXPECT_EQ(w.MatchKind(), kMatchFront);
     EXPECT_EQ(w.lbxTarget->count(), 0);
+}
+
+// An area dictionary whose list of prefectures fails with the code the library answered.
+class FailingAreas final : public IKanaAreaDictionary {
+public:
+    explicit FailingAreas(int code) : code_(code) {}
+    int searches = 0;
+
+    int SearchPrefectures(unsigned) override {
+        ++searches;
+        throw EPAMUROError("PAMUROTdfkn (Pamuro.so) Call Error\r\nRC = " + std::to_string(code_), code_);
+    }
+    int GetPrefectureCount() const override { return 0; }
+    const TKanaPrefectureItem* GetPrefecture(int) const override { return nullptr; }
+    int SearchCities(int, int) override { return 0; }
+    int GetCityCount() const override { return 0; }
+    const TKanaCityItem* GetCity(int) const override { return nullptr; }
+    int SearchOhazas(const std::string&, int, bool) override { return 0; }
+    int GetOhazaCount() const override { return 0; }
+    const TKanaOhazaItem* GetOhaza(int) const override { return nullptr; }
+
+private:
+    int code_;
+};
+
+TEST_F(NameTables, WithoutTheAddressDictionariesTheWindowSaysSoOnceOverItself) {
+    struct Case {
+        int code;
+        const char* text;
+        unsigned flags;
+        bool overTheWindow;
+    };
+    const Case cases[] = {
+        {12, kNoAddressDictionaryText, MB_OK | MB_ICONINFORMATION, true},
+        {3, "PAMUROTdfkn (Pamuro.so) Call Error\r\nRC = 3", MB_OK | MB_ICONERROR, false},  // any other code
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        auto dic = std::make_unique<FailingAreas>(c.code);
+        FailingAreas* asked = dic.get();
+        TNameAdrsSearch w(nullptr, std::move(dic), Tables(), tmp.path() / "NmAd.shc");
+        w.show();
+        QApplication::processEvents();
+        w.hide();
+        w.show();  // shown again: nothing more to say
+        QApplication::processEvents();
+        EXPECT_EQ(asked->searches, 1) << c.code;
+        ASSERT_EQ(boxes.Count(), 1u) << c.code;
+        EXPECT_TRUE(boxes.TextIs(0, c.text)) << c.code;
+        EXPECT_TRUE(boxes.FlagsAre(0, c.flags)) << c.code;
+        if (c.overTheWindow) {
+            EXPECT_EQ(boxes.Requests()[0].owner, &w);
+        }
+    }
 }
 
 TEST_F(NameTables, RefusedJobsAskNothingAndStartNothing) {
