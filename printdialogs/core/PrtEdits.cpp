@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "printmodel/PrtUtils.h"
+#include "platform/InputMethod.h"
 #include "platform/QtText.h"
 
 namespace qv {
@@ -20,6 +21,7 @@ TPrtNumberEdit::TPrtNumberEdit(Kind kind, int min, int max, int maxLength, QWidg
     edit_->setMaxLength(maxLength);
     edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit_->setInputMethodHints(Qt::ImhPreferNumbers);
+    SetNumberInput(*edit_);
     edit_->installEventFilter(this);
     up_ = new QToolButton(this);
     down_ = new QToolButton(this);
