@@ -24,6 +24,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -225,6 +226,12 @@ protected:
         return c;
     }
 };
+
+// The wizard's number boxes take no input method; full-width digits pasted come out half-width.
+TEST_F(LayoutPrintWizard, NumberBoxesTakeNoInputMethod) {
+    auto w = Open(20, kPaperLabel, 10);
+    ExpectSingleByteFields(*w, {{"edCopy", "１２", "12"}, {"edStartRange", "３", "3"}, {"edLabelCount", "２", "2"}});
+}
 
 TEST_F(LayoutPrintWizard, CountsEntriesAndSheets) {
     Settings("[LABEL PRINT]\r\nRange=2\r\nStartRange=1\r\nEndRange=3\r\nLabelStart=5\r\nLabelCount=2\r\n");
