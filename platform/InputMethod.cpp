@@ -1,5 +1,8 @@
 #include "platform/InputMethod.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -14,6 +17,34 @@ namespace {
 // The widgets CloseInputMethod turned off carry this, so that only they are turned on again.
 constexpr const char* kClosedByUs = "qvInputMethodClosed";
 
+// Qt's edits answer the input method's question whether they take it (Qt::ImEnabled) themselves,
+// whatever WA_InputMethodEnabled says (a line edit: when it is enabled and not read-only), and a
+// line edit made writable again sets the attribute again. IBus asks that question before every
+// key: this filter answers no for the widget it watches, and leaves the other answers the widget's.
+class NoInputMethod final : public QObject {
+public:
+    explicit NoInputMethod(QWidget& watched) : QObject(&watched) {
+        setObjectName(QString::fromLatin1(kClosedByUs));
+        watched.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::InputMethodQuery) return false;
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        if (!(query->queries() & Qt::ImEnabled)) return false;
+        watched->event(event);
+        query->setValue(Qt::ImEnabled, false);
+        query->accept();
+        return true;
+    }
+};
+
+// The input method asks again at once when the widget has the focus (a composition is committed).
+void TellInputMethod(QWidget& w) {
+    if (w.hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
 constexpr std::array<char16_t, 5> kDashes = {u'－', u'‐', u'−', u'ー', u'―'};
 
 template <class Visit>
@@ -25,17 +56,26 @@ void ForFocusChain(QWidget& widget, Visit visit) {
 
 void CloseInputMethod(QWidget& widget) {
     ForFocusChain(widget, [](QWidget& w) {
-        if (!w.testAttribute(Qt::WA_InputMethodEnabled)) return;
-        w.setAttribute(Qt::WA_InputMethodEnabled, false);
-        w.setProperty(kClosedByUs, true);
+        if (w.findChild<NoInputMethod*>(QString::fromLatin1(kClosedByUs), Qt::FindDirectChildrenOnly)) return;
+        new NoInputMethod(w);
+        if (w.testAttribute(Qt::WA_InputMethodEnabled)) {
+            w.setProperty(kClosedByUs, true);
+            w.setAttribute(Qt::WA_InputMethodEnabled, false);
+        }
+        TellInputMethod(w);
     });
 }
 
 void ReopenInputMethod(QWidget& widget) {
     ForFocusChain(widget, [](QWidget& w) {
-        if (!w.property(kClosedByUs).toBool()) return;
-        w.setProperty(kClosedByUs, QVariant());
-        w.setAttribute(Qt::WA_InputMethodEnabled, true);
+        auto* filter = w.findChild<NoInputMethod*>(QString::fromLatin1(kClosedByUs), Qt::FindDirectChildrenOnly);
+        if (!filter) return;
+        delete filter;
+        if (w.property(kClosedByUs).toBool()) {
+            w.setProperty(kClosedByUs, QVariant());
+            w.setAttribute(Qt::WA_InputMethodEnabled, true);
+        }
+        TellInputMethod(w);
     });
 }
 

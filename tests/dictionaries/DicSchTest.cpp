@@ -133,7 +133,7 @@ std::vector<std::pair<std::string, int>> DirectoryNumbers() {
 TEST_F(DicSearchTest, TheNumberFieldsTakeNoInputMethod) {
     TDicSearch d(nullptr, Env());
     ExpectSingleByteFields(d, {{"edtTelSch", "０３－３２１１ー１１１１", "03-3211-1111"}, {"edtPosSch", "１００‐０００１", "100-0001"}});
-    EXPECT_TRUE(Child<QLineEdit>(d, "edtAdrsSch")->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(AcceptsInputMethod(*Child<QLineEdit>(d, "edtAdrsSch")));
 }
 
 TEST_F(DicSearchTest, PostalCodeAsTheEntryEditorOpensIt) {

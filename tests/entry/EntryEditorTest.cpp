@@ -642,7 +642,7 @@ TEST_F(EntryWindow, SingleByteFieldsTakeNoInputMethod) {
         {"edtEMail1", "sato@example.jp", "sato@example.jp"},
         {"edtEMail2", nullptr, nullptr},
     });
-    EXPECT_TRUE(editor.findChild<QWidget*>("nmedtNameKanji")->testAttribute(Qt::WA_InputMethodEnabled)) << "a name takes it";
+    EXPECT_TRUE(AcceptsInputMethod(*editor.findChild<QWidget*>("nmedtNameKanji"))) << "a name takes it";
 }
 
 TEST_F(EntryWindow, TheFactoryOfTheProgramMakesTheEditor) {

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 
 #include "platform/InputMethod.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST(HalfWidthNumberText, DigitsAndDashesOnly) {
 // full number fits; the program's own text is shown as it is.
 TEST(SetNumberInput, FullWidthComesHalfWidthBeforeTheByteLimit) {
     QLineEdit edit;
-    EXPECT_TRUE(edit.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(AcceptsInputMethod(edit));
     SetNumberInput(edit, 13);
-    EXPECT_FALSE(edit.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(AcceptsInputMethod(edit));
 
     edit.insert(U("０３１２３４５６７８"));  // as typing does
     EXPECT_EQ(edit.text(), U("0312345678"));
@@ -56,24 +57,35 @@ TEST(SetNumberInput, FullWidthComesHalfWidthBeforeTheByteLimit) {
     EXPECT_EQ(edit.text(), U("０３"));
 }
 
-// The focus may go to another widget than the one named: a combo box's edit hands the input method
-// to the box, a spin box keeps it. Only what was closed opens again.
-TEST(CloseInputMethod, TheWidgetThatTakesTheFocusAndBackAgain) {
+// A line edit answers the input method's question itself, and made writable again it sets its
+// attribute again: the field stays without. The focus may go to another widget than the one
+// named: a combo box's edit hands the input method to the box, a spin box keeps it. Only what was
+// closed opens again.
+TEST(CloseInputMethod, StaysClosedForTheWidgetThatTakesTheFocusAndOpensAgain) {
+    QLineEdit edit;
+    CloseInputMethod(edit);
+    edit.setReadOnly(true);
+    edit.setReadOnly(false);
+    EXPECT_FALSE(AcceptsInputMethod(edit));
+    ReopenInputMethod(edit);
+    EXPECT_TRUE(AcceptsInputMethod(edit));
+
     QComboBox combo;
     combo.setEditable(true);
-    ASSERT_TRUE(combo.testAttribute(Qt::WA_InputMethodEnabled));
+    ASSERT_TRUE(AcceptsInputMethod(combo));
     CloseInputMethod(*combo.lineEdit());
-    EXPECT_FALSE(combo.testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_FALSE(combo.lineEdit()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(AcceptsInputMethod(combo));
     ReopenInputMethod(*combo.lineEdit());
-    EXPECT_TRUE(combo.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(AcceptsInputMethod(combo));
 
     QSpinBox copies;
+    ASSERT_TRUE(AcceptsInputMethod(copies));
     CloseInputMethod(copies);
-    EXPECT_FALSE(copies.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(AcceptsInputMethod(copies));
 
     QWidget plain;
     ASSERT_FALSE(plain.testAttribute(Qt::WA_InputMethodEnabled));
+    CloseInputMethod(plain);
     ReopenInputMethod(plain);
     EXPECT_FALSE(plain.testAttribute(Qt::WA_InputMethodEnabled)) << "it never took one";
 }

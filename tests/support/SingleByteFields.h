@@ -6,12 +6,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <initializer_list>
 
 namespace qv {
+
+// What an input method such as IBus asks before each key: whether the widget with the focus takes it.
+inline bool AcceptsInputMethod(QWidget& widget) {
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(&widget, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
 
 struct SingleByteField {
     const char* name;    // the objectName of the field (or of the compound edit that holds it)
@@ -28,7 +36,7 @@ inline void ExpectSingleByteFields(const QWidget& form, std::initializer_list<Si
         ASSERT_NE(named, nullptr);
         QWidget* focus = named;
         while (focus->focusProxy()) focus = focus->focusProxy();
-        EXPECT_FALSE(focus->testAttribute(Qt::WA_InputMethodEnabled)) << "the input method is still on";
+        EXPECT_FALSE(AcceptsInputMethod(*focus)) << "the input method is still on";
         if (!f.pasted) continue;
         auto* edit = qobject_cast<QLineEdit*>(focus);
         ASSERT_NE(edit, nullptr);
