@@ -23,8 +23,8 @@ ISaveDialog* gInstalled = nullptr;
 
 // Qt's file list writes a file's size and date in the machine's locale (QLocale::system()), which
 // under a C or English locale put "17 bytes" and "17 Dec 2026" among the Japanese. The program's
-// own locale writes them: "17 バイト", "2026/12/17 1:03". A folder's type is "Folder" whatever the
-// language, as Qt's Japanese catalogue lacks the word.
+// own locale writes them: "17 バイト", "2026/12/17 1:03". A folder's type it calls "Folder" in
+// every language (its Japanese catalogue lacks the word): フォルダー.
 class JapaneseFileColumns final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
