@@ -420,7 +420,8 @@ void TBackupData::btnBackupClick() {
         rows_ = RunBackup(destPath_);
     }
     ShowRows(lvResult, rows_);
-    if (AllCopied(rows_)) NoteLastBackupFolder(destPath_);
+    if (AllCopied(rows_))
+        NoteLastBackupFolder(destPath_);
     else
         Box("バックアップできなかったデータがあります  \r\nこのバックアップからは復元できません  ", MB_ICONWARNING);
     btnBack->setEnabled(false);
