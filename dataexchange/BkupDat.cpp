@@ -25,6 +25,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"
+#include "platform/SaveDialog.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/WaitCursor.h"
@@ -35,6 +36,10 @@ namespace fs = std::filesystem;
 using text::Sjis;
 
 namespace {
+
+// The program's settings key of the last backup written.
+constexpr const char* kLastBackupSection = "BACKUP";
+constexpr const char* kLastBackupKey = "LastFolder";
 
 TCopyOptions BackupOptions() { return {G().gTablePassword, false}; }
 
@@ -52,6 +57,35 @@ std::vector<fs::path> PrintFolders() {
 
 std::string DefaultBackupFolder() {
     return G().gDataPath + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd HHmmss")).toStdString() + "/";
+}
+
+fs::path BackupBrowseStart(const fs::path& destination) {
+    std::error_code ec;
+    fs::path folder = WithoutTrailingSlash(destination.lexically_normal().string());
+    while (!folder.empty() && !fs::is_directory(folder, ec) && folder != folder.parent_path()) folder = folder.parent_path();
+    const fs::path hidden = fs::path(G().gUserPath).lexically_normal();
+    const fs::path inside = folder.lexically_relative(hidden);
+    const bool inHidden = !G().gUserPath.empty() && !inside.empty() && *inside.begin() != "..";
+    return UserFileFolder(inHidden ? fs::path() : folder);
+}
+
+fs::path LastBackupFolder() {
+    const std::optional<std::string> folder =
+        cp932::ToUtf8(IniFile(SettingsFilePath()).ReadString(kLastBackupSection, kLastBackupKey, ""));
+    std::error_code ec;
+    if (!folder || folder->empty() || !fs::path(*folder).is_absolute() || !fs::is_directory(*folder, ec)) return {};
+    return *folder;
+}
+
+void NoteLastBackupFolder(const fs::path& folder) {
+    // A folder the CP932 file cannot name is not noted; a settings file that cannot be written is
+    // not worth a word after a backup that worked: the restore then proposes the data folder.
+    const std::optional<std::string> stored = cp932::FromUtf8(WithTrailingSlash(folder.string()));
+    if (!stored) return;
+    IniFile ini(SettingsFilePath());
+    if (ini.ReadFailed()) return;
+    ini.WriteString(kLastBackupSection, kLastBackupKey, *stored);
+    ini.UpdateFile();
 }
 
 std::uint64_t BackupNeedSize(std::uint32_t cluster) {
@@ -315,9 +349,7 @@ void TBackupData::btnBrowseClick() {
     fs::path folder;
     {
         WaitCursor wait;
-        folder = TrimBlanks(edtDest->text()).toStdString();
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec)) folder = G().gUserPath;
+        folder = BackupBrowseStart(TrimBlanks(edtDest->text()).toStdString());
     }
     if (!SelectFolder(folder, this, Sjis("保存先のフォルダーを指定してください"), false, true)) return;
     edtDest->setText(QString::fromStdString(folder.string()));
@@ -388,7 +420,9 @@ void TBackupData::btnBackupClick() {
         rows_ = RunBackup(destPath_);
     }
     ShowRows(lvResult, rows_);
-    if (!AllCopied(rows_))
+    if (AllCopied(rows_))
+        NoteLastBackupFolder(destPath_);
+    else
         Box("バックアップできなかったデータがあります  \r\nこのバックアップからは復元できません  ", MB_ICONWARNING);
     btnBack->setEnabled(false);
     btnBackup->setEnabled(false);

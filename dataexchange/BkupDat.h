@@ -45,6 +45,14 @@ class IDiskSpace;
 
 // The default backup folder: the data folder + "yyyymmdd hhnnss/" of now (UTF-8).
 std::string DefaultBackupFolder();
+// The folder 参照 opens at for the destination typed (or proposed): its nearest existing folder,
+// unless that lies in the program's hidden per-user folder (the proposal is a new folder in the
+// data folder there, where a user never looks for his backups); else the documents folder.
+std::filesystem::path BackupBrowseStart(const std::filesystem::path& destination);
+// The last complete backup the wizard wrote, kept in the program's settings file across runs;
+// empty when there was none or it is gone. The restore proposes it as its source.
+std::filesystem::path LastBackupFolder();
+void NoteLastBackupFolder(const std::filesystem::path& folder);
 // Bytes the backup of the current data folder takes, each file rounded to clusters.
 std::uint64_t BackupNeedSize(std::uint32_t clusterSize);
 // Backs the current data folder up into dest (made already), between the two completion marks.

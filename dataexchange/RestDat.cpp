@@ -239,7 +239,10 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
                              "復元する元のデータフォルダーと、復元する先のデータフォルダーを指定してください",
                              "開かれている画面はすべて閉じて作業を行います"})
         fl->addWidget(new QLabel(QString::fromUtf8(line), folderPage));
-    edtSource = new QLineEdit(data, folderPage);
+    // The backup written last, which a user most likely restores from; else the data folder (which
+    // 次へ refuses as a source) as the start of what he types.
+    const fs::path lastBackup = LastBackupFolder();
+    edtSource = new QLineEdit(lastBackup.empty() ? data : QString::fromStdString(WithTrailingSlash(lastBackup.string())), folderPage);
     edtSource->setObjectName(QStringLiteral("edtSource"));
     btnSourceBrowse = new QPushButton(QString::fromUtf8("参照"), folderPage);
     btnSourceBrowse->setObjectName(QStringLiteral("btnSourceBrowse"));

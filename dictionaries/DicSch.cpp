@@ -23,6 +23,7 @@
 #include "app/shared/AppSubText.h"
 #include "app/books/DBInfo.h"
 #include "app/install/DirData.h"
+#include "platform/InputMethod.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
@@ -104,6 +105,7 @@ void TDicSearch::BuildForm() {
         edt_[p]->setObjectName(QStringLiteral("edt%1Sch").arg(pre));
         edt_[p]->setMaxLength(maxLengths[p]);
         edt_[p]->setInputMethodHints(p == kPageAdrs ? Qt::ImhNone : Qt::ImhDigitsOnly | Qt::ImhPreferNumbers);
+        if (p != kPageAdrs) SetNumberInput(*edt_[p]);
         bbtn_[p] = new QPushButton(QStringLiteral("検索"));
         bbtn_[p]->setObjectName(QStringLiteral("bbtn%1Sch").arg(pre));
         bbtn_[p]->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));

@@ -20,8 +20,10 @@
 #include "entry/DtInqiry.h"
 #include "entry/EntryLinks.h"
 #include "app/shared/FormNames.h"
+#include "app/shared/ImeMode.h"
 #include "entry/NameEdit.h"
 #include "app/widgets/NumEdit.h"
+#include "platform/InputMethod.h"
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
 
@@ -74,6 +76,22 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxBytes) {
     return e;
 }
 
+// A field of digits and hyphens (telephone numbers, the postal code): no input method, and what
+// the user types or pastes in full width comes out half-width.
+QLineEdit* NumberField(QWidget* parent, const char* name, int maxBytes) {
+    auto* e = Named(new QLineEdit(parent), name);
+    SetNumberInput(*e, maxBytes);
+    return e;
+}
+
+// An address of single-byte characters (URL, e-mail): no input method. It may hold a ー, which
+// stays.
+QLineEdit* LatinField(QWidget* parent, const char* name, int maxBytes) {
+    QLineEdit* e = Edit(parent, name, maxBytes);
+    SetImeMode(e, kImeClose);
+    return e;
+}
+
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
     auto* e = Named(new QLineEdit(parent), name);
     e->setReadOnly(true);
@@ -89,7 +107,7 @@ QLineEdit* NameEdit(NameEditKind kind, QWidget* parent, const char* name, int ma
 TNumEdit* NumberEdit(QWidget* parent, const char* name) {
     auto* e = Named(new TNumEdit(parent), name);
     e->SetNumOnly(true);
-    LimitBytes(e, 13);
+    SetNumberInput(*e, 13);
     return e;
 }
 
@@ -202,17 +220,17 @@ QWidget* TDataInquiry::BuildMainPage() {
     g->addWidget(Caption(page, "顧客コード"), r, 2);
     g->addWidget(edtCustomCode, r++, 3);
 
-    edtTel = Edit(page, "edtTel", 13);
+    edtTel = NumberField(page, "edtTel", 13);
     chkMainNumber = Named(new QCheckBox(U("代表電話"), page), "chkMainNumber");
-    edtFax = Edit(page, "edtFax", 13);
+    edtFax = NumberField(page, "edtFax", 13);
     g->addWidget(Caption(page, "電話番号"), r, 0);
     bbtnLookup[0] = AidButton(page, "bbtnTelSch", "電話検索", "電話番号検索");
     g->addWidget(Row(page, {edtTel, chkMainNumber, bbtnLookup[0]}), r, 1);
     g->addWidget(Caption(page, "FAX番号"), r, 2);
     g->addWidget(edtFax, r++, 3);
 
-    edtPortable1 = Edit(page, "edtPortable1", 13);
-    edtPortable2 = Edit(page, "edtPortable2", 13);
+    edtPortable1 = NumberField(page, "edtPortable1", 13);
+    edtPortable2 = NumberField(page, "edtPortable2", 13);
     g->addWidget(Caption(page, "携帯電話1"), r, 0);
     g->addWidget(edtPortable1, r, 1);
     g->addWidget(Caption(page, "携帯電話2"), r, 2);
@@ -227,7 +245,7 @@ QWidget* TDataInquiry::BuildMainPage() {
     bbtnGetJisCode = AidButton(page, "bbtnGetJisCode", "取得", "市町村コード取得");
     g->addWidget(Row(page, {edtJisCode, bbtnGetJisCode}), r++, 3);
 
-    edtPos = Edit(page, "edtPos", 8);
+    edtPos = NumberField(page, "edtPos", 8);
     edtTdfkn = Edit(page, "edtTdfkn", 8);
     g->addWidget(Caption(page, "郵便番号"), r, 0);
     bbtnLookup[1] = AidButton(page, "bbtnPosSch", "郵便番号検索", "郵便番号検索");
@@ -328,9 +346,9 @@ QWidget* TDataInquiry::BuildSubPage() {
     auto* page = Named(new QWidget, "tabstSub");
     auto* g = new QGridLayout(page);
     int r = 0;
-    edtURL = Edit(page, "edtURL", 128);
-    edtEMail1 = Edit(page, "edtEMail1", 64);
-    edtEMail2 = Edit(page, "edtEMail2", 64);
+    edtURL = LatinField(page, "edtURL", 128);
+    edtEMail1 = LatinField(page, "edtEMail1", 64);
+    edtEMail2 = LatinField(page, "edtEMail2", 64);
     g->addWidget(Caption(page, "URL"), r, 0);
     auto* bbtnOpenURL = AidButton(page, "bbtnOpenURL", "開く", "ブラウザー起動");
     std::array<QPushButton*, 2> bbtnEMail = {AidButton(page, "bbtnEMail1", "メール", "メーラー起動"),

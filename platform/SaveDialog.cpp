@@ -23,23 +23,26 @@ ISaveDialog* gInstalled = nullptr;
 
 // Qt's file list writes a file's size and date in the machine's locale (QLocale::system()), which
 // under a C or English locale put "17 bytes" and "17 Dec 2026" among the Japanese. The program's
-// own locale writes them: "17 バイト", "2026/12/17 1:03".
+// own locale writes them: "17 バイト", "2026/12/17 1:03". A folder's type it calls "Folder" in
+// every language (its Japanese catalogue lacks the word): フォルダー.
 class JapaneseFileColumns final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kDate))
+        if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kType && index.column() != kDate))
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
+        if (index.column() == kType)
+            return files->isDir(source) ? QStringLiteral("フォルダー") : QIdentityProxyModel::data(index, role);
         if (index.column() == kSize)
             return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
         return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
     }
 
 private:
-    static constexpr int kSize = 1, kDate = 3;  // QFileSystemModel's columns
+    static constexpr int kSize = 1, kType = 2, kDate = 3;  // QFileSystemModel's columns
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/shared/AppSubText.h"
 #include "platform/printer/DevMode.h"
 #include "platform/IniFile.h"
+#include "platform/InputMethod.h"
 #include "platform/MessageBoxService.h"
 #include "platform/printer/PrinterService.h"
 #include "printdialogs/core/PrtEdits.h"
@@ -163,7 +164,7 @@ TDesignPrintDialog::TDesignPrintDialog(QWidget* owner) : QDialog(owner) {
     edCopy_->setObjectName("edCopy");
     edCopy_->setMaxLength(4);
     edCopy_->setMaximumWidth(60);
-    edCopy_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    SetNumberInput(*edCopy_);
     udCopy_ = new QSpinBox(this);
     udCopy_->setObjectName("udCopy");
     udCopy_->setRange(kMinCopies, kMaxCopies);

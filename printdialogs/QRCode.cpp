@@ -28,6 +28,7 @@
 #include "app/shared/EnterKey.h"
 #include "printmodel/ImageUtils.h"
 #include "platform/IniFile.h"
+#include "platform/InputMethod.h"
 #include "printmodel/LimitedScrollBox.h"
 #include "entry/NameEdit.h"
 #include "printdialogs/ObjSetCommon.h"
@@ -283,6 +284,7 @@ void TQRCodeSettingDialog::BuildForm() {
     for (int i = 0; i < 2; ++i) {
         edtTel[std::size_t(i)] = NewNamedEdit(phonePage, i == 0 ? "edtTel1" : "edtTel2", 13);
         edtTel[std::size_t(i)]->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
+        SetNumberInput(*edtTel[std::size_t(i)]);
         pg->addWidget(edtTel[std::size_t(i)], r, 1 + i);
     }
     ++r;

@@ -22,6 +22,7 @@
 #include "app/settings/MapSoftNames.h"
 #include "app/widgets/NumEdit.h"
 #include "app/widgets/PaintPanel.h"
+#include "platform/InputMethod.h"
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
 #include "app/shared/FormNames.h"
@@ -316,6 +317,7 @@ QWidget* TEnvironment::MakeMyNumberPage() {
     edtMyNumber->setMaxLength(13);
     edtMyNumber->setMinimumWidth(edtMyNumber->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 16);
     edtMyNumber->setInputMethodHints(Qt::ImhDigitsOnly);
+    SetNumberInput(*edtMyNumber);
     edtMyNumber->installEventFilter(this);
     imgMyNumber = new QLabel(group);
     imgMyNumber->setObjectName(QStringLiteral("imgMyNumber"));

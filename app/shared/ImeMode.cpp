@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/InputMethod.h"
+
 namespace qv {
 
 void SetImeMode(QWidget* edit, int storedValue) {
@@ -11,6 +13,8 @@ void SetImeMode(QWidget* edit, int storedValue) {
     hints &= ~(Qt::ImhLatinOnly | Qt::ImhPreferLatin);
     if (storedValue == kImeClose) hints |= Qt::ImhLatinOnly;
     edit->setInputMethodHints(hints);
+    if (storedValue == kImeClose) CloseInputMethod(*edit);
+    else ReopenInputMethod(*edit);
 }
 
 int ImeModeOf(const QWidget* edit) { return edit->property("imeMode").toInt(); }

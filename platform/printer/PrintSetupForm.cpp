@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/InputMethod.h"
 #include "platform/QtText.h"
 
 namespace qv {
@@ -53,6 +54,7 @@ TPrintSetupForm::TPrintSetupForm(const PrinterService& service, QWidget* owner) 
     edtCopies_ = new QSpinBox(this);
     edtCopies_->setObjectName(QStringLiteral("edtCopies"));
     edtCopies_->setRange(1, 999);
+    CloseInputMethod(*edtCopies_);
     // As wide as its numbers: a form row would stretch it across the dialog.
     edtCopies_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     copiesRow->addRow(QStringLiteral("部数："), edtCopies_);

@@ -11,6 +11,7 @@
 
 #include "platform/printer/PrinterService.h"
 #include "printmodel/PrtUtils.h"
+#include "platform/InputMethod.h"
 #include "platform/QtText.h"
 
 namespace qv {
@@ -21,6 +22,7 @@ TPrtNumberEdit::TPrtNumberEdit(Kind kind, int min, int max, int maxLength, QWidg
     edit_->setMaxLength(maxLength);
     edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit_->setInputMethodHints(Qt::ImhPreferNumbers);
+    SetNumberInput(*edit_);
     edit_->installEventFilter(this);
     up_ = new QToolButton(this);
     down_ = new QToolButton(this);

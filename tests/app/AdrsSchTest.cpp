@@ -25,6 +25,7 @@
 #include "tests/app/ListToolsFixture.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -187,6 +188,8 @@ TEST_F(AddressSearch, TheEditorFollowsTheItemRow) {
             EXPECT_TRUE(dlg.edtContent->text().isEmpty());
             EXPECT_EQ(dlg.edtContent->property("byteLimit").toInt(), c.limit);
             EXPECT_EQ(ImeModeOf(dlg.edtContent), c.ime);
+            // Closed, the input method is off, and a later row's mode turns it on again.
+            EXPECT_EQ(AcceptsInputMethod(*dlg.edtContent), c.ime != kImeClose);
         } else if (std::string(c.control) == "edtContentTnt") {
             EXPECT_TRUE(dlg.edtContentTnt->text().isEmpty());
             EXPECT_EQ(dlg.edtContentTnt->maxLength(), c.limit);

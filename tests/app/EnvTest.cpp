@@ -36,6 +36,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace qv {
 namespace {
@@ -460,6 +461,11 @@ TEST_F(EnvDialog, ShowsTheGlobalsAndThePageOfLastTime) {
     EXPECT_EQ(Ini().ReadString("ENVIRONMENT", "DataPath1", ""), "/srv/a/");
     EXPECT_FALSE(Ini().ValueExists("OPERATION", "HisCount"));
     EXPECT_EQ(G().gHisCount, 12);
+}
+
+TEST_F(EnvDialog, TheCommonMyNumberTakesNoInputMethod) {
+    auto env = Make();
+    ExpectSingleByteFields(*env, {{"edtMyNumber", "１２３４５６７８９０１８", "123456789018"}});
 }
 
 TEST_F(EnvDialog, HistoryEditRestoresWhatItCannotTake) {

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -41,6 +43,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 #include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
@@ -493,6 +496,80 @@ TEST(RestoreTargets, TheFolderEachBookGoesInto) {
 }
 
 // ----- Restore -------------------------------------------------------------------------------------
+
+// 参照 opens near the destination typed, never in the hidden per-user folder that holds the data
+// folder (where the proposal, a new folder, lies); else in the documents folder. The proposal
+// itself stays.
+TEST_F(DataFolder, BackupBrowseStartsOutsideTheHiddenFolder) {
+    TempHome home;
+    SetDataPath(G().gUserPath + "Data/");  // where the program keeps it
+    fs::create_directories(G().gDataPath);
+    const fs::path usb = tmp.path() / "usb";
+    fs::create_directories(usb / "old");
+    const struct {
+        std::string typed;
+        fs::path start;
+    } cases[] = {
+        {DefaultBackupFolder(), home.Documents()},
+        {G().gUserPath, home.Documents()},
+        {G().gDataPath + "x/y", home.Documents()},
+        {(usb / "2024" / "05").string(), usb},
+        {(usb / "old").string() + "/", usb / "old"},
+        {"backup", home.Documents()},
+        {"", home.Documents()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BackupBrowseStart(c.typed), c.start) << c.typed;
+
+    FakeSpace space;
+    TBackupData wizard(space);
+    const QString proposed = wizard.edtDest->text();
+    EXPECT_EQ(proposed.toStdString().rfind(G().gDataPath, 0), 0u);
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        opened = dialog->directory().absolutePath();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    wizard.btnBrowseClick();
+    EXPECT_EQ(opened.toStdString(), home.Documents().string());
+    EXPECT_EQ(wizard.edtDest->text(), proposed);
+}
+
+// The restore proposes the backup the wizard wrote last, in a later run too; without one (or once
+// it is gone), the data folder.
+TEST_F(DataFolder, TheRestoreProposesTheLastBackupWritten) {
+    fs::create_directories(G().gUserPath);
+    MakeBookTable(Adrs() / "b1", 2);
+    G().gAdrsFolders = {{"b1", "b1", kAdrsNormal}};
+    FakeSpace space;
+    const auto proposal = [&] { return TRestoreData(space, nullptr, [] { return true; }).edtSource->text().toStdString(); };
+    EXPECT_EQ(proposal(), G().gDataPath);
+
+    const fs::path dest = tmp.path() / "バックアップ" / "一回目";
+    {
+        TBackupData wizard(space);
+        wizard.edtDest->setText(QString::fromStdString(dest.string()));
+        ASSERT_TRUE(wizard.btnNextClick());
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDYES);  // back up
+        boxes.QueueAnswer(IDYES);  // make the folder
+        wizard.btnBackupClick();
+        ASSERT_EQ(wizard.pages->currentIndex(), 2);
+    }
+    // Another run: what the settings file keeps.
+    const std::string user = G().gUserPath, data = G().gDataPath;
+    ResetGlobals();
+    G().gUserPath = user;
+    SetDataPath(data);
+    EXPECT_EQ(proposal(), dest.string() + "/");
+    {
+        TRestoreData wizard(space, nullptr, [] { return true; });
+        EXPECT_TRUE(wizard.btnNextClick()) << "the proposal is a source 次へ takes";
+    }
+    fs::remove_all(dest);
+    EXPECT_EQ(proposal(), G().gDataPath);
+}
 
 class Restore : public DataFolder {
 protected:

@@ -32,6 +32,7 @@
 #include "platform/testing/TempDir.h"
 #include "tests/dictionaries/TinyDirectory.h"
 #include "dictionaries/Zelmot17.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace qv {
 namespace {
@@ -125,6 +126,14 @@ std::vector<std::pair<std::string, int>> DirectoryNumbers() {
     }
     FreeZelmot17();
     return out;
+}
+
+// The number and postal code to look up are typed without the input method; pasted in full width
+// they come out half-width. The address keeps it.
+TEST_F(DicSearchTest, TheNumberFieldsTakeNoInputMethod) {
+    TDicSearch d(nullptr, Env());
+    ExpectSingleByteFields(d, {{"edtTelSch", "０３－３２１１ー１１１１", "03-3211-1111"}, {"edtPosSch", "１００‐０００１", "100-0001"}});
+    EXPECT_TRUE(AcceptsInputMethod(*Child<QLineEdit>(d, "edtAdrsSch")));
 }
 
 TEST_F(DicSearchTest, PostalCodeAsTheEntryEditorOpensIt) {

@@ -1,6 +1,7 @@
-// The name pop-up under a real input method: the entry editor's 氏名 field on X11 with IBus and
-// Mozc, typed into with real key events (xdotool). run_name_input_method_test.sh starts the X
-// server, the session bus and IBus with Mozc; without them the test is skipped and says why.
+// The name pop-up and the number fields under a real input method: the entry editor's 氏名,
+// 電話番号 and 郵便番号 fields on X11 with IBus and Mozc, typed into with real key events
+// (xdotool). run_name_input_method_test.sh starts the X server, the session bus and IBus with
+// Mozc; without them the test is skipped and says why.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -178,6 +179,38 @@ TEST_F(NameInputMethod, ADoubleClickedNameReplacesTheComposition) {
     WaitFor([] { return false; }, 500);
     EXPECT_EQ(name->text(), U("佐東　"));
     EXPECT_EQ(kana->text(), U("ｻﾄｳ "));
+}
+
+// Mozc left on, as an office user leaves it: the number fields take the digits and hyphens the keys
+// type, half-width and whole (not ０３１２３４, cut at the byte limit), and 氏名 still composes
+// Japanese afterwards.
+TEST_F(NameInputMethod, NumberFieldsTakeWhatTheKeysTypeWhileMozcIsOn) {
+    const struct {
+        const char* field;
+        const char* keys;
+    } cases[] = {
+        {"edtTel", "0312345678"},
+        {"edtFax", "03-1234-5678"},
+        {"edtPos", "1000005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* edit = editor->findChild<QLineEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == edit; }));
+        Type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), QString::fromLatin1(c.keys)});
+        EXPECT_TRUE(WaitFor([&] { return edit->text() == QString::fromLatin1(c.keys); }, 3000))
+            << "holds \"" << edit->text().toStdString() << "\"";
+    }
+
+    name->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == name; }));
+    name->clear();  // what the set-up left composed came in when the focus left
+    Type({QStringLiteral("key"), QStringLiteral("a")});
+    WaitFor([&] { return !name->text().isEmpty(); }, 600);
+    EXPECT_TRUE(name->text().isEmpty()) << "Mozc composes あ, it does not type a";
+    Type({QStringLiteral("key"), QStringLiteral("Escape")});
 }
 
 }  // namespace

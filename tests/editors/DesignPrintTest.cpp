@@ -10,6 +10,7 @@
 #include "tests/editors/PrintJobFixture.h"
 #include "platform/QtText.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ struct DesignPrint : PrintFixture {
     }
     static QScrollBar* Bar(const TDesignPrintDialog& d, const char* name) { return d.findChild<QScrollBar*>(name); }
 };
+
+TEST_F(DesignPrint, TheCopiesTakeNoInputMethod) {
+    TDesignPrintDialog d(nullptr);
+    ExpectSingleByteFields(d, {{"edCopy", "３", "3"}});
+}
 
 TEST_F(DesignPrint, OffsetsShowTheirSideAndAmount) {
     TDesignPrintDialog d(nullptr);

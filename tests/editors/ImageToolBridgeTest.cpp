@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <QThread>
@@ -295,6 +298,47 @@ TEST(PictureDialog, OpensInTheUsersFolders) {
     it::OfferPictureDialog(*dialog);
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(), home.Documents().string()) << "that folder is gone";
     dialog->hide();
+}
+
+// The folder outlives the tool, a new process each time: kept in the tool's own settings file when
+// the dialog is closed, also when the picture was chosen by typing its full path into ファイル名
+// (the dialog itself stays in the folder it showed).
+TEST(PictureDialog, KeepsItsFolderAcrossRuns) {
+    TempHome home;
+    TempDir dir;
+    const fs::path pictures = dir.path() / "写真", trip = dir.path() / "旅行";
+    fs::create_directories(pictures);
+    fs::create_directories(trip);
+    std::ofstream(trip / "富士.bmp") << "BM";
+    QWidget window;
+    auto run = [&](const std::function<void(QFileDialog&)>& use) {
+        std::unique_ptr<QFileDialog> dialog(it::MakePictureDialog(&window));
+        it::OfferPictureDialog(*dialog);
+        const std::string shown = dialog->directory().absolutePath().toStdString();
+        use(*dialog);
+        return shown;
+    };
+
+    EXPECT_EQ(run([&](QFileDialog& d) {
+                  d.setDirectory(QString::fromStdString(pictures.string()));
+                  d.reject();
+              }),
+              home.Documents().string());
+    EXPECT_EQ(run([&](QFileDialog& d) {
+                  auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                  ASSERT_TRUE(name);
+                  name->setText(QString::fromStdString((trip / "富士.bmp").string()));
+                  static_cast<QDialog&>(d).accept();  // as 開く does
+                  ASSERT_EQ(d.result(), QDialog::Accepted);
+                  EXPECT_EQ(d.directory().absolutePath().toStdString(), trip.string()) << "the same run";
+              }),
+              pictures.string())
+        << "left there when the tool closed";
+    EXPECT_EQ(run([](QFileDialog& d) { d.reject(); }), trip.string()) << "the typed picture's folder";
+    EXPECT_EQ(it::PictureToolSettingsFile(), home.path() / ".config" / "Kessa" / "Feldrin.ini");
+
+    fs::remove_all(trip);
+    EXPECT_EQ(run([](QFileDialog& d) { d.reject(); }), home.Documents().string()) << "that folder is gone";
 }
 
 // The real tool, answering from its environment.

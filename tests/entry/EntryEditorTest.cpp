@@ -27,6 +27,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -621,6 +622,27 @@ TEST_F(EntryWindow, TypedTextStopsAtTheFieldsByteLimitWithoutSplittingACharacter
         edit->insert(QString::fromUtf8(k.typed));  // as typing does
         EXPECT_EQ(edit->text().toStdString(), k.kept) << k.edit;
     }
+}
+
+// The fields of digits, URLs and e-mail addresses take no input method: one left on, as office
+// users leave Mozc, types full-width digits that the byte limit cuts. A number pasted in full width
+// fits whole, with the dashes an input method types for '-'; a URL keeps its ー.
+TEST_F(EntryWindow, SingleByteFieldsTakeNoInputMethod) {
+    TDataInquiry editor(nullptr);
+    ExpectSingleByteFields(editor, {
+        {"edtTel", "０３－１２３４－５６７８", "03-1234-5678"},
+        {"edtFax", "０３ー１２３４ー５６７８９０", "03-1234-56789"},  // 13 bytes once half-width
+        {"edtPortable1", "０９０‐１２３４‐５６７８", "090-1234-5678"},
+        {"edtPortable2", "０８０−１２３４―５６７８", "080-1234-5678"},
+        {"edtPos", "１００－０００５", "100-0005"},
+        {"edtMyNumber", "１２３４５６７８９０１８", "123456789018"},
+        {"edtJointMyNumber1", "１２３４", "1234"},
+        {"edtJointMyNumber5", "５６７８", "5678"},
+        {"edtURL", "https://example.jp/ブログー", "https://example.jp/ブログー"},
+        {"edtEMail1", "sato@example.jp", "sato@example.jp"},
+        {"edtEMail2", nullptr, nullptr},
+    });
+    EXPECT_TRUE(AcceptsInputMethod(*editor.findChild<QWidget*>("nmedtNameKanji"))) << "a name takes it";
 }
 
 TEST_F(EntryWindow, TheFactoryOfTheProgramMakesTheEditor) {

@@ -20,7 +20,7 @@ namespace {
 
 using namespace qv;
 
-// The detail list writes sizes and dates in Japanese whatever the machine's locale (ctest runs
+// The detail list writes sizes, a folder's type and dates in Japanese whatever the machine's locale (ctest runs
 // under C), in the folder the dialog was given.
 TEST(PrepareFileDialog, TheDetailListIsJapaneseInTheFolderGiven) {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));  // as the program's start sets it
@@ -52,6 +52,7 @@ TEST(PrepareFileDialog, TheDetailListIsJapaneseInTheFolderGiven) {
     const QModelIndex root = details->rootIndex();
     EXPECT_EQ(model->index(file, 1, root).data().toString(), QStringLiteral("5 バイト"));
     EXPECT_EQ(model->index(folder, 1, root).data().toString(), QString());
+    EXPECT_EQ(model->index(folder, 2, root).data().toString(), QStringLiteral("フォルダー"));
     const QDateTime modified = QFileInfo(QString::fromStdString((tmp.path() / "顧客一覧.csv").string())).lastModified();
     EXPECT_EQ(model->index(file, 3, root).data().toString(),
               QLocale(QLocale::Japanese, QLocale::Japan).toString(modified, QLocale::ShortFormat));

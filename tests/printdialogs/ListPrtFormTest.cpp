@@ -42,6 +42,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
 #include "platform/draw/TextMetrics.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -441,6 +442,11 @@ TEST_F(ListPrintWindow, OpensWithTheListLayoutAndFittedRange) {
     EXPECT_EQ(w->findChild<QLabel*>("lblRecordCount")->text(), QStringLiteral("3 件"));
     EXPECT_TRUE(w->findChild<QPushButton*>("bbtnPrint")->isEnabled());
     EXPECT_EQ(w->findChild<QPushButton*>("bbtnPreview")->text(), QStringLiteral("プレビューを開く"));
+}
+
+TEST_F(ListPrintWindow, NumberBoxesTakeNoInputMethod) {
+    auto w = Open(100);
+    ExpectSingleByteFields(*w, {{"edCopies", "２０", "20"}, {"edBegin", "５", "5"}});
 }
 
 TEST_F(ListPrintWindow, SelectionChangesCountAtOnce) {

@@ -24,6 +24,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -265,6 +266,12 @@ TEST_F(LayoutPrintWizard, CountsEntriesAndSheets) {
     EXPECT_EQ(Child<QLabel>(*w, "lblSheets")->text(), QStringLiteral("2 枚"));
     EXPECT_EQ(service->Copies(), 2);  // the copies reach the printer itself
     EXPECT_FALSE(Child<QPushButton>(*w, "btnPreview1")->isHidden());
+}
+
+// The wizard's number boxes take no input method; full-width digits pasted come out half-width.
+TEST_F(LayoutPrintWizard, NumberBoxesTakeNoInputMethod) {
+    auto w = Open(20, kPaperLabel, 10);
+    ExpectSingleByteFields(*w, {{"edCopy", "１２", "12"}, {"edStartRange", "３", "3"}, {"edLabelCount", "２", "2"}});
 }
 
 TEST_F(LayoutPrintWizard, RangeEditsClampAndDrag) {

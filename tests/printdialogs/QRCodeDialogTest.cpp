@@ -21,6 +21,7 @@
 #include "printdialogs/QRCode.h"
 #include "platform/QtText.h"
 #include "tests/printdialogs/SenderTestFixture.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -141,6 +142,11 @@ TEST_F(QRDialogFixture, TheSenderFillTakesTheMobilesAndMailsByTheirHeadings) {
     ASSERT_FALSE(dialog.PreviewImage().isNull());
     EXPECT_EQ(dialog.PreviewSize(), dialog.PreviewImage().size());
     EXPECT_EQ(ZbarRead(dialog.PreviewImage(), tmp.path()), data);
+}
+
+TEST_F(QRDialogFixture, TheTelephoneNumbersTakeNoInputMethod) {
+    TQRCodeSettingDialog dialog(nullptr, dm.get());
+    ExpectSingleByteFields(dialog, {{"edtTel1", "０３－１２３４－５６７８", "03-1234-5678"}, {"edtTel2", "０９０ー１１１１ー２２２２", "090-1111-2222"}});
 }
 
 TEST_F(QRDialogFixture, WithoutSendersTheListSaysNone) {

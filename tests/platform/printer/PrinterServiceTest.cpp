@@ -414,6 +414,7 @@ TEST(ThisMachinesPrinters, ThePdfPrinterIsAlwaysThere) {
 #include <QSpinBox>
 
 #include "platform/printer/PrintSetupForm.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -502,6 +503,7 @@ TEST(PrintSetupForm, ShowsThePrintersDescriptionsAndANarrowCopiesBox) {
     QApplication::processEvents();
     const auto* copies = form.findChild<QSpinBox*>(QStringLiteral("edtCopies"));
     ASSERT_NE(copies, nullptr);
+    EXPECT_FALSE(AcceptsInputMethod(*const_cast<QSpinBox*>(copies))) << "digits only: no input method";
     EXPECT_LE(copies->width(), copies->sizeHint().width());
     EXPECT_LT(copies->width(), printers->width());
 }
