@@ -255,6 +255,53 @@ TEST(LineFile, AnOverwriteKeepsTheFileWhereNoCompanionCanTakeItsPlace) {
     EXPECT_EQ(Entries(notes.Folder()), 0u) << "no note, no private copy left";
 }
 
+// A companion (a new file, or an overwrite the companion can take) lies in the destination's
+// folder: that folder is noted before the companion exists and forgotten only once it is gone,
+// committed or dropped as a kill would leave it. An append in place makes no companion and no note.
+TEST(LineFile, TheCompanionsFolderIsNotedWhileItIsThere) {
+    struct Log {
+        std::vector<std::string> events;
+    } log;
+    class Note final : public tempfiles::DestinationNote {
+    public:
+        Note(Log& log, std::string folder) : log_(log), folder_(std::move(folder)) {}
+        ~Note() override { log_.events.push_back("forget " + folder_); }
+
+    private:
+        Log& log_;
+        std::string folder_;
+    };
+    const auto previous = tempfiles::SetDestinationNoter([&](const fs::path& folder, int depth) {
+        const bool companions = std::any_of(fs::directory_iterator(folder), fs::directory_iterator(),
+                                            [](const auto& e) { return tempfiles::OwnerOf(e.path().filename().string()); });
+        log.events.push_back("note " + folder.string() + " " + std::to_string(depth) + (companions ? " late" : ""));
+        return std::make_unique<Note>(log, folder.string());
+    });
+    TempDir dir;
+    const fs::path file = dir.WriteFile("synced/list.csv", "old\r\n");
+    const std::string synced = (dir.path() / "synced").string();
+    {
+        TLineFile f;
+        ASSERT_TRUE(f.Open(dir.path() / "new.csv", TLineFile::Mode::Create));
+        EXPECT_EQ(log.events, std::vector<std::string>{"note " + dir.path().string() + " 0"});
+        ASSERT_TRUE(f.Commit());
+        EXPECT_EQ(log.events.back(), "forget " + dir.path().string());
+    }
+    log.events.clear();
+    {
+        TLineFile f;  // dropped as a kill would leave it: the note goes only with the companion
+        ASSERT_TRUE(f.Open(file, TLineFile::Mode::Create));
+        EXPECT_EQ(log.events, std::vector<std::string>{"note " + synced + " 0"});
+    }
+    EXPECT_EQ(log.events.back(), "forget " + synced);
+    EXPECT_EQ(Entries(dir.path() / "synced"), 1u) << "the companion is gone with its note";
+    EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+    log.events.clear();
+    ASSERT_TRUE(Append(file, {"a"}));
+    EXPECT_EQ(log.events, std::vector<std::string>{}) << "no companion, no note";
+    tempfiles::SetDestinationNoter(previous);
+}
+
 // One output at a time per file, whatever its name: a second line file on it is refused while the
 // first is open, in this process (where locks between processes never conflict) and in another.
 TEST(LineFile, ASecondOutputToTheSameFileIsRefusedWhileOneWritesIt) {
