@@ -1,7 +1,8 @@
 // The entry editor's check of an outside link before it opens it: a file of the list of links, named
 // as each kind of document the check reads by its bytes (an office file through its zip directory,
-// the rest by the desktop's content rules, and every one by the zip directory its end may hold), given by path and as a file link; and the same bytes as
-// an address the mail buttons open, as an entry's stored text shows in its field.
+// the rest by the desktop's content rules and by the zip directory a Java runtime would find at its
+// end), given by path and as a file link; and the same bytes as an address the mail buttons open, as
+// an entry's stored text shows in its field.
 #include <QString>
 #include <QUrl>
 
