@@ -1,6 +1,5 @@
 #include "entry/EntryAids.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
