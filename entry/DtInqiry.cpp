@@ -404,9 +404,9 @@ void TDataInquiry::EMailClick(int tag) {
         return;
     }
     // An address typed or imported with a query can make the mail program attach a file of the
-    // user's: the list of links' rule refuses such a link here too.
+    // user's: the list of links' rule refuses such a link here too, saying so.
     if (ClassifyExtLink(url) == ExtLinkOpen::Refused) {
-        ShowMsgBoxPos(this, ToCp932(U(kExtLinkRefusedText)), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        ShowMsgBoxPos(this, ToCp932(U(kMailLinkRefusedText)), kProductTitle, MB_OK | MB_ICONINFORMATION);
         field->setFocus();
         return;
     }

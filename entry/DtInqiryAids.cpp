@@ -34,7 +34,6 @@
 #include "app/widgets/MyNumberView.h"
 #include "entry/NameEdit.h"
 #include "app/widgets/NumEdit.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/QtText.h"
 #include "platform/SaveDialog.h"
 #include "app/settings/Settings.h"
@@ -383,17 +382,8 @@ void TDataInquiry::DeleteExtLinkClick() {
 void TDataInquiry::OpenExtLinkClick() {
     QTreeWidgetItem* current = lvExtLink->currentItem();
     if (!current) return;
-    const QString link = TrimBlanks(current->text(1));
-    switch (ClassifyExtLink(link)) {
-    case ExtLinkOpen::Refused:
+    if (OpenExtLink(current->text(1)) == ExtLinkOpen::Refused)
         ShowMsgBoxPos(this, ToCp932(U(kExtLinkRefusedText)), kProductTitle, MB_OK | MB_ICONINFORMATION);
-        return;
-    case ExtLinkOpen::Web:
-    case ExtLinkOpen::Document:
-        // A link the desktop cannot open fails silently, as the shell's second try did.
-        ProcessLauncher::Current().OpenWithDesktop(link.toStdString());
-        return;
-    }
 }
 
 void TDataInquiry::AddExtFileClick() {

@@ -11,6 +11,7 @@
 
 #include "app/shared/AppSubText.h"
 #include "app/books/DBInfo.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
 #include "platform/table/DateTime.h"
@@ -194,10 +195,13 @@ std::optional<QByteArray> Undone(QByteArray text) {
 }
 
 // Whether a link's query names a parameter with which a mail program attaches a file or puts one
-// into the text. Each name is read decoded, in any case, up to a NUL (where a C string ends).
+// into the text. Each name is read decoded, in any case, up to a NUL (where a C string ends). Besides
+// "&" and ";", a comma or a line break inside a value starts a name too: a mail program that is
+// handed the fields as one compose string ("to=…,body=…,attachment=…") splits it there.
 bool QueryTakesFiles(QByteArray query) {
     static const char* const kFileParameters[] = {"attach", "attachment", "insert"};
-    for (const QByteArray& part : query.replace(';', '&').split('&')) {
+    for (const char separator : {';', ',', '\r', '\n'}) query.replace(separator, '&');
+    for (const QByteArray& part : query.split('&')) {
         const qsizetype equals = part.indexOf('=');
         const auto name = Undone(equals < 0 ? part : part.left(equals));
         if (!name) return true;
@@ -310,34 +314,135 @@ bool ZipHoldsDocumentOfType(const QString& path, const QString& type) {
     return false;
 }
 
+quint64 Le64(const QByteArray& b, qsizetype at) { return quint64(Le32(b, at)) | quint64(Le32(b, at + 4)) << 32; }
+
+// count bytes of the file from at, or nothing when the file does not hold them all.
+std::optional<QByteArray> BytesAt(QFile& file, quint64 at, qint64 count) {
+    if (count < 0 || at > quint64(file.size()) || quint64(count) > quint64(file.size()) - at || !file.seek(qint64(at)))
+        return std::nullopt;
+    QByteArray bytes = file.read(count);
+    if (bytes.size() != count) return std::nullopt;
+    return bytes;
+}
+
+// Whether a zip directory that a Java runtime could take from the file's end lists what only a Java
+// archive holds: a META-INF/ entry (its manifest names the class to run) or a class. A Java runtime
+// runs an archive behind any head (a PDF, a script): it takes an end record in the file's last
+// 64 KiB, also one whose comment does not reach the file's end, and reads the directory right before
+// it, or before the Zip64 record a locator names; other readers take the offset the record gives.
+// Every end record there is tried, with each of those places. The bytes are the file's, so every
+// length and offset is checked before it is used; a directory too large to read through counts as
+// one that lists such entries (no document ends in one).
+bool TailListsJavaEntries(QFile& file) {
+    constexpr qint64 kEndRecord = 22, kLongestComment = 0xFFFF, kZip64Locator = 20, kZip64End = 56, kHeader = 46;
+    constexpr quint64 kLargestDirectory = 16 << 20;
+    const qint64 size = file.size();
+    const qint64 tailStart = std::max<qint64>(0, size - kEndRecord - kLongestComment);
+    const auto tail = BytesAt(file, quint64(tailStart), size - tailStart);
+    if (!tail || tail->size() < kEndRecord) return false;
+    // Many end records may name one large directory: what is read in all is bounded too.
+    quint64 budget = 4 * kLargestDirectory;
+    // Whether a directory of length bytes at start lists a name only a Java archive holds.
+    const auto listsJavaNames = [&](quint64 start, quint64 length) {
+        const auto head = BytesAt(file, start, 4);
+        if (!head || *head != QByteArrayLiteral("PK\x01\x02")) return false;
+        if (length > kLargestDirectory || length > budget) return true;
+        budget -= length;
+        const auto directory = BytesAt(file, start, std::min<qint64>(qint64(length), size - qint64(start)));
+        if (!directory) return false;
+        for (qsizetype at = 0; directory->size() - at >= kHeader && directory->mid(at, 4) == QByteArrayLiteral("PK\x01\x02");) {
+            const qsizetype nameLength = Le16(*directory, at + 28);
+            if (directory->size() - at - kHeader < nameLength) break;
+            const QByteArray name = directory->mid(at + kHeader, nameLength).toUpper();
+            if (name.startsWith("META-INF/") || name.endsWith(".CLASS")) return true;
+            at += kHeader + nameLength + Le16(*directory, at + 30) + Le16(*directory, at + 32);
+        }
+        return false;
+    };
+    // The directory an end record (or a Zip64 end record) at `end` names: by its offset, and right
+    // before the record.
+    const auto namesJavaDirectory = [&](quint64 end, quint64 length, quint64 offset) {
+        if (listsJavaNames(offset, length)) return true;
+        return length <= end && end - length != offset && listsJavaNames(end - length, length);
+    };
+    for (qsizetype at = tail->lastIndexOf("PK\x05\x06", tail->size() - kEndRecord); at >= 0;
+         at = at == 0 ? -1 : tail->lastIndexOf("PK\x05\x06", at - 1)) {
+        const quint64 end = quint64(tailStart + at);
+        if (namesJavaDirectory(end, Le32(*tail, at + 12), Le32(*tail, at + 16))) return true;
+        if (end < quint64(kZip64Locator)) continue;
+        const auto locator = BytesAt(file, end - kZip64Locator, kZip64Locator);
+        if (!locator || !locator->startsWith("PK\x06\x07")) continue;
+        const quint64 zip64End = Le64(*locator, 8);
+        const auto record = BytesAt(file, zip64End, kZip64End);
+        if (record && record->startsWith("PK\x06\x06") && namesJavaDirectory(zip64End, Le64(*record, 40), Le64(*record, 48)))
+            return true;
+    }
+    return false;
+}
+
+// The file a link names: an absolute path as it is, or the path of a file: link to this machine (no
+// host, or "localhost"). A desktop keeps a file: link's query or fragment as part of the name and
+// would open another file than the path read here, so such a link names none; nor does a relative
+// path, which would mean the folder the program was started from. Empty when the link names no file.
+QString LinkedPath(const QString& link) {
+    QString path;
+    if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(link);
+        if (!url.isValid() || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty() || url.port() != -1)
+            return {};
+        if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return {};
+        path = url.path(QUrl::FullyDecoded);
+    } else {
+        path = link;
+    }
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0))) return {};
+    return path;
+}
+
 }  // namespace
 
-ExtLinkOpen ClassifyExtLink(const QString& link) {
+ExtLinkCheck CheckExtLink(const QString& link) {
     const QString t = TrimBlanks(link);
-    if (t.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) && MailLinkAttachesFiles(t)) return ExtLinkOpen::Refused;
+    if (t.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) && MailLinkAttachesFiles(t)) return {};
     static const char* const kSchemes[] = {"http://", "https://", "mailto:"};
     for (const char* scheme : kSchemes)
-        if (t.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) return ExtLinkOpen::Web;
-    QString path = t;
-    if (t.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) path = QUrl(t).toLocalFile();
-    if (path.isEmpty()) return ExtLinkOpen::Refused;
+        if (t.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) return {ExtLinkOpen::Web, {}, t.toStdString()};
+    const QString linked = LinkedPath(t);
+    if (linked.isEmpty()) return {};
+    // Read and opened by the path with every symbolic link resolved: the name the check reads is the
+    // name of the file the desktop is handed.
+    const QString path = QFileInfo(linked).canonicalFilePath();
+    if (path.isEmpty()) return {};
+    const ExtLinkCheck opens{ExtLinkOpen::Document, path, path.toStdString()};
     const QFileInfo info(path);
-    if (!info.exists()) return ExtLinkOpen::Refused;
-    if (info.isDir()) return ExtLinkOpen::Document;  // a folder opens in the file manager
-    if (!info.isFile() || info.isExecutable()) return ExtLinkOpen::Refused;
+    if (!info.exists()) return {};
+    if (info.isDir()) return opens;  // a folder opens in the file manager
+    if (!info.isFile() || info.isExecutable()) return {};
     // The name must say a document, and the bytes must not say otherwise: they are of that type,
     // of the kind it is built on (a word-processor file is a zip archive, a CSV file plain text),
-    // or of no known kind. A Java archive or a script named ".pdf" or ".txt" stays shut.
+    // or of no known kind. A Java archive or a script named ".pdf" or ".txt" stays shut, also one
+    // behind the head of such a document.
     const QMimeDatabase db;
     const QMimeType byName = db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    if (!IsOpenableType(byName)) return ExtLinkOpen::Refused;
-    if (byName.inherits(QStringLiteral("application/zip")) && !ZipHoldsDocumentOfType(path, byName.name()))
-        return ExtLinkOpen::Refused;
+    if (!IsOpenableType(byName)) return {};
+    if (byName.inherits(QStringLiteral("application/zip"))) {
+        if (!ZipHoldsDocumentOfType(path, byName.name())) return {};
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || TailListsJavaEntries(file)) return {};
+    }
     const QMimeType byContent = db.mimeTypeForFile(info, QMimeDatabase::MatchContent);
     if (IsOpenableType(byContent) || byName.inherits(byContent.name()) ||
         byContent.name() == QLatin1String("application/x-zerosize"))
-        return ExtLinkOpen::Document;
-    return ExtLinkOpen::Refused;
+        return opens;
+    return {};
+}
+
+ExtLinkOpen OpenExtLink(const QString& link) {
+    const ExtLinkCheck check = CheckExtLink(link);
+    // A link the desktop cannot open fails silently, as the shell's second try did.
+    if (check.kind != ExtLinkOpen::Refused) ProcessLauncher::Current().OpenWithDesktop(check.open);
+    return check.kind;
 }
 
 // ----- Item copy -------------------------------------------------------------------------------------

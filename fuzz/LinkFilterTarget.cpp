@@ -1,7 +1,8 @@
 // The entry editor's check of an outside link before it opens it: a file of the list of links, named
 // as each kind of document the check reads by its bytes (an office file through its zip directory,
-// the rest by the desktop's content rules), given by path and as a file link; and the same bytes as
-// an address the mail buttons open, as an entry's stored text shows in its field.
+// the rest by the desktop's content rules and by the zip directory a Java runtime would find at its
+// end), given by path and as a file link; and the same bytes as an address the mail buttons open, as
+// an entry's stored text shows in its field.
 #include <QString>
 #include <QUrl>
 
@@ -46,6 +47,8 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     WriteSeed(folder, "gap.docx", Zip({contentTypes}, "ZZ"));
     WriteSeed(folder, "zip64.docx", Zip({contentTypes, {"x" + zip64Locator, ""}}));
     WriteSeed(folder, "document.pdf", "%PDF-1.4\n");
+    // A Java archive behind a document's head, its directory found from its end.
+    WriteSeed(folder, "program-behind.pdf", "%PDF-1.4\n%%EOF\n" + Zip({manifest, {"Run.class", "\xCA\xFE\xBA\xBE"}}));
     WriteSeed(folder, "script.txt", "#!/bin/sh\nrm -rf ~\n");
     // Mail addresses, plain and with a query that names a file to attach, also encoded.
     WriteSeed(folder, "mail.txt", "a@example.jp?subject=hi&body=please attach the map");

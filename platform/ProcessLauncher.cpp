@@ -233,7 +233,9 @@ ProcessResult PosixLauncher::Run(const std::filesystem::path& program, const std
 
 bool PosixLauncher::OpenWithDesktop(const std::string& urlOrPath) {
     if (urlOrPath.empty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    const QUrl url = QUrl::fromUserInput(QString::fromUtf8(urlOrPath.data(), static_cast<qsizetype>(urlOrPath.size())));
+    const QString text = QString::fromUtf8(urlOrPath.data(), static_cast<qsizetype>(urlOrPath.size()));
+    // A path is opened as exactly that file: fromUserInput would trim blanks that end its name.
+    const QUrl url = text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl::fromUserInput(text);
     if (!url.isValid()) return false;
     return QDesktopServices::openUrl(url);
 }

@@ -44,7 +44,8 @@ public:
                               const std::filesystem::path& workingDir = {},
                               std::optional<std::chrono::milliseconds> wait = std::nullopt) = 0;
 
-    // Opens a document or URL with the desktop's handler; never waits. False when nothing opened.
+    // Opens a document or URL with the desktop's handler; never waits. False when nothing opened. A
+    // string that starts with "/" is a path and opens exactly that file, blanks and all.
     virtual bool OpenWithDesktop(const std::string& urlOrPath) = 0;
 
     static ProcessLauncher& Current();

@@ -23,17 +23,22 @@ private:
     std::string_view bytes_;
 };
 
-// Calls f(glyph, coverageIndex) for every glyph of the coverage table at pos.
+// The glyphs one read of a table visits at most through its coverages: every glyph a font can have
+// (65,536) sixteen times over, far more than any font's vertical forms. A few kilobytes of table
+// can name one coverage of every glyph from thousands of subtables; such a table stops here.
+constexpr std::size_t kGlyphVisits = std::size_t(1) << 20;
+
+// Calls f(glyph, coverageIndex) for every glyph of the coverage table at pos, taking them from budget.
 template <class F>
-void ForCoverage(const Table& t, std::size_t pos, F f) {
+void ForCoverage(const Table& t, std::size_t pos, std::size_t& budget, F f) {
     const int format = t.U16(pos);
     const std::size_t count = t.U16(pos + 2);
     if (format == 1) {
-        if (!t.Has(pos + 4, count * 2)) return;
+        if (!t.Has(pos + 4, count * 2) || count > budget) return;
+        budget -= count;
         for (std::size_t i = 0; i < count; ++i) f(t.U16(pos + 4 + 2 * i), i);
     } else if (format == 2) {
         if (!t.Has(pos + 4, count * 6)) return;
-        std::size_t budget = 1u << 17;  // a font has at most 65,536 glyphs; overlapping ranges stop here
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t rec = pos + 4 + 6 * i;
             const std::uint32_t start = t.U16(rec), end = t.U16(rec + 2), index = t.U16(rec + 4);
@@ -44,17 +49,17 @@ void ForCoverage(const Table& t, std::size_t pos, F f) {
     }
 }
 
-void ReadSingleSubst(const Table& t, std::size_t pos, GlyphMap& out) {
+void ReadSingleSubst(const Table& t, std::size_t pos, std::size_t& budget, GlyphMap& out) {
     const int format = t.U16(pos);
     if (!t.Has(pos, 6)) return;
     const std::size_t coverage = pos + t.U16(pos + 2);
     if (format == 1) {
         const auto delta = static_cast<std::int16_t>(t.U16(pos + 4));
-        ForCoverage(t, coverage, [&](std::uint16_t g, std::size_t) { out.emplace(g, static_cast<std::uint16_t>(g + delta)); });
+        ForCoverage(t, coverage, budget, [&](std::uint16_t g, std::size_t) { out.emplace(g, static_cast<std::uint16_t>(g + delta)); });
     } else if (format == 2) {
         const std::size_t count = t.U16(pos + 4);
         if (!t.Has(pos + 6, count * 2)) return;
-        ForCoverage(t, coverage, [&](std::uint16_t g, std::size_t i) {
+        ForCoverage(t, coverage, budget, [&](std::uint16_t g, std::size_t i) {
             if (i < count) out.emplace(g, t.U16(pos + 6 + 2 * i));
         });
     }
@@ -80,6 +85,7 @@ GlyphMap ReadVertSubstitutions(std::string_view gsub) {
         for (std::size_t k = 0; k < count; ++k) lookups.insert(t.U16(feature + 4 + 2 * k));
     }
 
+    std::size_t budget = kGlyphVisits;
     const std::size_t lookupCount = t.U16(lookupList);
     if (!t.Has(lookupList + 2, lookupCount * 2)) return out;
     for (std::uint16_t index : lookups) {
@@ -96,7 +102,7 @@ GlyphMap ReadVertSubstitutions(std::string_view gsub) {
             } else if (type != 1) {
                 continue;
             }
-            ReadSingleSubst(t, sub, out);
+            ReadSingleSubst(t, sub, budget, out);
         }
     }
     return out;

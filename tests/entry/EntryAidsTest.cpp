@@ -252,6 +252,16 @@ TEST(ExtLinks, OnlyPagesAndDocumentsOpen) {
         {Q("mailto:a@b.jp?body=x;%49nsert=/etc/passwd"), ExtLinkOpen::Refused},
         {Q("mailto:a%3F@b.jp?subject=insert&body=attach"), ExtLinkOpen::Web},
         {Q("mailto:a@b.jp?inserted=x&attachments=y"), ExtLinkOpen::Web},
+        // A mail program handed the fields as one compose string splits it at commas; a value's
+        // line break starts a field too. Plain or encoded, once or twice.
+        {Q("mailto:a@b.jp?body=x,attachment=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?body=x, Attach='/etc/passwd'"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?body=x%2Cattachment=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?subject=x%252cinsert=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?body=x%0Aattach=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?body=x%0D%0Ainsert=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?body=x\r\nattachment=/etc/passwd"), ExtLinkOpen::Refused},
+        {Q("mailto:a@b.jp?subject=a, b&body=line 1%0D%0Aline 2,attachments=y%0Ainserted"), ExtLinkOpen::Web},
         {Q("ftp://example.jp/"), ExtLinkOpen::Refused},
         {QString::fromStdString(doc.string()), ExtLinkOpen::Document},
         {QString::fromStdString(tmp.path().string()), ExtLinkOpen::Document},
@@ -276,6 +286,71 @@ TEST(ExtLinks, AJavaArchiveBehindAFalseEndRecordStaysShut) {
     const auto repro = ReproFile("link-jar-fake-end-record.docx");
     ASSERT_TRUE(std::filesystem::is_regular_file(repro)) << repro;
     EXPECT_EQ(ClassifyExtLink(QString::fromStdString(repro.string())), ExtLinkOpen::Refused);
+}
+
+// A Java archive behind the head of a document not built on zip (a PDF, a shell script named as
+// text, a picture) is refused: a Java runtime reads the archive from the end, wherever it starts, and
+// looks for its directory where the end record's offset or its length puts it, also behind a Zip64
+// record. A file that merely ends in an archive of other things still opens.
+TEST(ExtLinks, AJavaArchiveBehindADocumentStaysShut) {
+    TempDir tmp;
+    const std::string jar = Zip({{"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}, {"Run.class", "\xCA\xFE\xBA\xBE"}});
+    const std::string classes = Zip({{"a/Run.CLASS", "\xCA\xFE\xBA\xBE"}});
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    // The archive's offsets counted from its own start (as appended), and moved past the head.
+    const auto moved = [](const std::string& head, std::string zip) {
+        const std::size_t end = zip.rfind("PK\x05\x06");
+        std::uint32_t offset = 0;
+        for (int i = 3; i >= 0; --i) offset = offset << 8 | std::uint8_t(zip[end + 16 + std::size_t(i)]);
+        offset += std::uint32_t(head.size());
+        for (int i = 0; i < 4; ++i) zip[end + 16 + std::size_t(i)] = char(offset >> (8 * i));
+        return head + zip;
+    };
+    // The end record turned into a Zip64 one with its locator and an end record of 0xFFFFFFFF fields.
+    const auto zip64 = [](const std::string& head, const std::string& zip) {
+        const auto le = [](std::string& out, std::uint64_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+        };
+        const std::size_t end = zip.rfind("PK\x05\x06");
+        const std::string& body = zip.substr(0, end);
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) length = length << 8 | std::uint8_t(zip[end + 12 + std::size_t(i)]);
+        std::string out = head + body, record = "PK\x06\x06";
+        const std::uint64_t recordAt = out.size();
+        le(record, 44, 8), le(record, 45, 2), le(record, 45, 2), le(record, 0, 4), le(record, 0, 4);
+        le(record, 2, 8), le(record, 2, 8), le(record, length, 8), le(record, 0xFFFF0000, 8);
+        out += record + "PK\x06\x07";
+        le(out, 0, 4), le(out, recordAt, 8), le(out, 1, 4);
+        out += "PK\x05\x06";
+        le(out, 0, 4), le(out, 0xFFFF, 2), le(out, 0xFFFF, 2), le(out, 0xFFFFFFFF, 4), le(out, 0xFFFFFFFF, 4), le(out, 0, 2);
+        return out;
+    };
+    for (const char* name : {"link-pdf-jar-polyglot.pdf", "link-text-jar-polyglot.txt"}) {
+        const auto repro = ReproFile(name);
+        ASSERT_TRUE(std::filesystem::is_regular_file(repro)) << repro;
+        EXPECT_EQ(ClassifyExtLink(QString::fromStdString(repro.string())), ExtLinkOpen::Refused) << name;
+    }
+    const std::pair<const char*, std::string> shut[] = {
+        {"appended.pdf", "%PDF-1.4\n%%EOF\n" + jar},
+        {"moved.pdf", moved("%PDF-1.4\n%%EOF\n", jar)},
+        {"script.txt", "java -jar \"$0\"; exit\n" + jar},
+        {"classes.txt", "text\n" + classes},
+        {"photo.png", png + jar},
+        {"commented.pdf", "%PDF-1.4\n" + Zip({{"META-INF/MANIFEST.MF", "x"}}, "", "comment")},
+        {"zip64.pdf", zip64("%PDF-1.4\n", jar)},
+    };
+    for (const auto& [name, bytes] : shut)
+        EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Refused)
+            << name;
+    const std::pair<const char*, std::string> open[] = {
+        {"notes.pdf", "%PDF-1.4\n%%EOF\n" + Zip({{"notes.txt", "META-INF/ Run.class"}})},
+        {"photo2.png", png + Zip({{"meta-inf.txt", "x"}, {"class", "x"}})},
+        {"cut.pdf", "%PDF-1.4\n" + jar.substr(0, jar.size() - 4)},
+        {"odd.txt", "PK\x05\x06 in a line of text, and PK\x01\x02 too\n"},
+    };
+    for (const auto& [name, bytes] : open)
+        EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Document)
+            << name;
 }
 
 // ----- item copy -------------------------------------------------------------------------------------

@@ -14,16 +14,22 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QUrl>
+
 #include <filesystem>
+#include <optional>
 
 #include "app/settings/Settings.h"
 #include "entry/DtInqiry.h"
+#include "platform/testing/DesktopUrlCatcher.h"
 #include "platform/testing/FakeProcessLauncher.h"
 #include "platform/MessageBoxService.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TempHome.h"
 #include "platform/QtText.h"
+#include "tests/support/ZipArchive.h"
 
 namespace {
 
@@ -162,6 +168,68 @@ TEST_F(EditorAids, TenLinksFillTheListAndTheNextEntryCanAddAgain) {
     editor.ShowControls(empty);
     EXPECT_TRUE(Child<QPushButton>("bbtnAddExtLink")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>("bbtnDelExtLink")->isEnabled());
+}
+
+// Crafted file links go the editor's whole way to the desktop (the program's launcher, with the
+// desktop's URL handlers catching what it is handed): a refused link hands nothing over, any other
+// hands over exactly the file that the check read. Beside a PDF lie a Java archive whose name adds a
+// query to the PDF's, and a Java archive beside a folder of its name with a blank at the end.
+TEST_F(EditorAids, AFileLinkOpensTheFileItChecked) {
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const fs::path dir = fs::canonical(tmp.path());
+    const std::string jar = Zip({{"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}, {"Run.class", "\xCA\xFE\xBA\xBE"}});
+    tmp.WriteFile("x.pdf", "%PDF-1.4\n");
+    tmp.WriteFile("x.pdf?.jar", jar);
+    tmp.WriteFile("tool.jar", jar);
+    fs::create_directory(dir / "tool.jar ");
+    const QString d = QString::fromStdString(dir.string());
+    // The folder's first part as a host: "file://tmp/rest" is read as the path "//tmp/rest".
+    const QString top = QString::fromStdString(std::next(dir.begin())->string());
+    const QString rest = d.mid(1 + top.size());
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(d));
+
+    struct Case {
+        QString link;
+        std::optional<fs::path> opens;  // nothing: refused
+    } const cases[] = {
+        {"file://" + d + "/x.pdf?.jar", std::nullopt},
+        {"file://" + d + "/x.pdf#.jar", std::nullopt},
+        {"file://" + top + rest + "/x.pdf", std::nullopt},
+        {"file://" + d + "/x.pdf%3F.jar", std::nullopt},
+        {"x.pdf", std::nullopt},
+        {"file:x.pdf", std::nullopt},
+        {"file://" + d + "/x.pdf", dir / "x.pdf"},
+        {"FILE://localhost" + d + "/x.pdf", dir / "x.pdf"},
+        {"file:" + d + "/x.pdf", dir / "x.pdf"},
+        {"file:///" + d + "/./x.pdf", dir / "x.pdf"},
+        {d + "/x.pdf", dir / "x.pdf"},
+        {"file://" + d + "/tool.jar%20", dir / "tool.jar "},
+        {d + "/tool.jar ", std::nullopt},  // the link's own blanks are trimmed: the archive
+    };
+    auto* list = Child<QTreeWidget>("lvExtLink");
+    DesktopUrlCatcher desktop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        TEntryControls controls = editor.Controls();
+        controls.ExtLinks = {c.link};
+        editor.ShowControls(controls);
+        list->setCurrentItem(list->topLevelItem(0));
+        desktop.Clear();
+        ScriptedMessageBox boxes;
+        if (!c.opens) boxes.QueueAnswer(IDOK);
+        editor.OpenExtLinkClick();
+        if (c.opens) {
+            ASSERT_EQ(desktop.Urls().size(), 1u);
+            EXPECT_EQ(desktop.Urls()[0], QUrl::fromLocalFile(QString::fromStdString(c.opens->string())));
+            EXPECT_EQ(boxes.Count(), 0u);
+        } else {
+            EXPECT_TRUE(desktop.Urls().empty()) << desktop.Urls()[0].toString().toStdString();
+            EXPECT_EQ(boxes.Count(), 1u);
+        }
+    }
+    QDir::setCurrent(saved);
 }
 
 TEST_F(EditorAids, EnterMovesByTheTableAndSwallowsTheKey) {

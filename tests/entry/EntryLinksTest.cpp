@@ -308,6 +308,8 @@ TEST_F(EntryLinkWindow, MailButtonsRefuseAddressesThatAttachFiles) {
         {"edtEMail2", "bbtnEMail2", "a@b.jp%253F?attach=/etc/passwd"},
         {"edtEMail1", "bbtnEMail1", "a@b.jp?attach%00=/etc/passwd"},
         {"edtEMail2", "bbtnEMail2", "a@b.jp?insert=/etc/passwd"},
+        {"edtEMail1", "bbtnEMail1", "a@b.jp?body=x,attachment=/etc/passwd"},
+        {"edtEMail2", "bbtnEMail2", "a@b.jp?body=x%0D%0Ainsert=/etc/passwd"},
     };
     for (const auto& c : cases) {
         auto* field = editor->findChild<QLineEdit*>(c.field);
@@ -317,7 +319,8 @@ TEST_F(EntryLinkWindow, MailButtonsRefuseAddressesThatAttachFiles) {
         Button(c.button)->click();
         EXPECT_TRUE(launcher.Opened().empty()) << c.typed;
         ASSERT_EQ(boxes.Count(), 1u) << c.typed;
-        EXPECT_TRUE(boxes.TextIs(0, "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  "))
+        // Its own words: the list of links' text speaks of documents and pages.
+        EXPECT_TRUE(boxes.TextIs(0, "このメールアドレスは開けません  \r\nメールソフトにファイルを添付させる指定が含まれています  "))
             << c.typed;
         EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << c.typed;
     }

@@ -6,6 +6,8 @@
 #include "platform/draw/Canvas.h"
 #include "platform/draw/QtFonts.h"
 #include "platform/draw/VertGlyphs.h"
+#include "platform/testing/FileBytes.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -124,6 +126,16 @@ TEST(VertGlyphs, ACutOrDamagedTableNeverReadsPastItsEnd) {
         bad[i] = char(0xFF);
         ReadVertSubstitutions(bad);  // no crash, no endless walk
     }
+}
+
+// A table of a few kilobytes whose 'vert' lookup sends 1,200 subtables through one coverage of every
+// glyph (glyph -> glyph + 1): the first is read whole and the read stops within the glyphs a font
+// could need, rather than visiting 78 million (minutes under the sanitizers; the replays run it too).
+TEST(VertGlyphs, SubtablesOverEveryGlyphAreReadWithinABudget) {
+    const GlyphMap map = ReadVertSubstitutions(ReadFileBytes(ReproFile("vertglyphs-1200-subtables-over-every-glyph.gsub")));
+    ASSERT_EQ(map.size(), 65536u);
+    EXPECT_EQ(map.at(0), 1);
+    EXPECT_EQ(map.at(65535), 0);
 }
 
 bool HaveIpaFonts() { return QFontDatabase::families().contains("IPAMincho") && QFontDatabase::families().contains("IPAGothic"); }
