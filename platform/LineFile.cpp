@@ -152,7 +152,8 @@ std::optional<Note> ParseNote(std::string_view text) {
     return note;
 }
 
-bool ReadWhole(const fs::path& file, std::string& text) {
+// A run note, whole (a note is small and written by this program alone).
+bool ReadNoteText(const fs::path& file, std::string& text) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     const bool read = ReadChunks(fd, [&](std::string_view chunk) {
@@ -640,7 +641,7 @@ std::vector<TLineFile::Recovered> TLineFile::RecoverRuns(const fs::path& folder)
         const std::string name = path.filename().string();
         if (name.size() <= kNoteSuffix.size() || name.substr(name.size() - kNoteSuffix.size()) != kNoteSuffix) continue;
         std::string text;
-        if (!ReadWhole(path, text)) continue;
+        if (!ReadNoteText(path, text)) continue;
         const std::optional<Note> note = ParseNote(text);
         if (!note) {
             ::unlink(path.c_str());  // no run of ours
@@ -659,7 +660,7 @@ std::vector<TLineFile::Recovered> TLineFile::RecoverRuns(const fs::path& folder)
     std::set<fs::path> kept;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string text;
-        if (it->path().extension() == kNoteSuffix && ReadWhole(it->path(), text))
+        if (it->path().extension() == kNoteSuffix && ReadNoteText(it->path(), text))
             if (const std::optional<Note> note = ParseNote(text)) kept.insert(note->copy);
     }
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
