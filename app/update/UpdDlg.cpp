@@ -60,6 +60,9 @@ constexpr const char* kMsgStartFailed =
     "アップデートプログラムが起動できませんでした  \r\n\r\n再度アップデートの確認をお試しいただくか  \r\n"
     "DornevalのWebサイトから直接ダウンロードしてください  ";
 constexpr const char* kMsgCancelled = "アップデートを中止しました  ";
+constexpr const char* kMsgStoppedUpdate =
+    "中断されたアップデートを完了できませんでした  \r\n\r\n再度アップデートの確認をお試しいただくか  \r\n"
+    "DornevalのWebサイトから直接ダウンロードしてください  ";
 
 // The longest manifest and news text taken; a service that sends more is not the update service.
 constexpr qint64 kMaxTextAnswer = 1 << 20;
@@ -589,6 +592,18 @@ int TUpdateDialog::StartUpdater() {
     if (folders::CreatePrivateFolder(folder))
         SaveWhole(folder / kUpdaterLogFileName, QByteArray::number(error) + "\r\n");
     return error == kUserRefusedStart ? kUpdaterRefused : kUpdaterNotStarted;
+}
+
+bool FinishStoppedUpdate() {
+    const fs::path folder = UpdateFolder();
+    std::error_code ec;
+    if (!fs::exists(folder / kUpdateJournalFileName, ec)) return true;
+    const fs::path updater = fs::path(G().gExePath) / kUpdaterProgramName;
+    RunProgram(updater, {"-recover", folder.string()}, "@", false, kUpdaterWaitLimit);
+    // The updater's exit code aside, what counts is whether the journal is gone.
+    if (!fs::exists(folder / kUpdateJournalFileName, ec)) return true;
+    Say(nullptr, Sjis(kMsgStoppedUpdate), MB_ICONWARNING);
+    return false;
 }
 
 bool TUpdateDialog::FetchNews() {

@@ -212,4 +212,10 @@ bool CheckForUpdate(QWidget* owner);
 // restart.
 bool OfferUpdate(TUpdateDialog& client, QWidget* owner);
 
+// The start's part of an update: when the updater was stopped halfway (its journal is in the update
+// folder), runs the installed updater to finish that update or put every old file back, waits for
+// it, and tells the user when it could not. Call while this copy holds the single-instance lock.
+// False when a journal was there and is there still.
+bool FinishStoppedUpdate();
+
 }  // namespace qv

@@ -45,29 +45,31 @@ void Tell(const std::string& utf8) { std::cerr << "Ostrak: " << utf8 << std::end
 
 // ---- the steps, each told to the hook ----
 
-std::function<void(Step, int)>& Hook() {
-    static std::function<void(Step, int)> hook;
+std::function<void(Step, int, const fs::path&)>& Hook() {
+    static std::function<void(Step, int, const fs::path&)> hook;
     return hook;
 }
 
-bool Stepped(Step step, bool done) {
+bool Stepped(Step step, const fs::path& at, bool done) {
     static int counts[4] = {};
     const int n = ++counts[static_cast<int>(step)];
-    if (Hook()) Hook()(step, n);
+    if (Hook()) Hook()(step, n, at);
     return done;
 }
 
 bool Rename(const fs::path& from, const fs::path& to) {
-    return Stepped(Step::Rename, ::rename(from.c_str(), to.c_str()) == 0);
+    return Stepped(Step::Rename, to, ::rename(from.c_str(), to.c_str()) == 0);
 }
-bool Link(const fs::path& from, const fs::path& to) { return Stepped(Step::Link, ::link(from.c_str(), to.c_str()) == 0); }
-bool Unlink(const fs::path& path) { return Stepped(Step::Unlink, ::unlink(path.c_str()) == 0); }
-bool SyncFd(int fd) { return Stepped(Step::Sync, ::fsync(fd) == 0); }
+bool Link(const fs::path& from, const fs::path& to) {
+    return Stepped(Step::Link, to, ::link(from.c_str(), to.c_str()) == 0);
+}
+bool Unlink(const fs::path& path) { return Stepped(Step::Unlink, path, ::unlink(path.c_str()) == 0); }
+bool SyncFd(int fd, const fs::path& at) { return Stepped(Step::Sync, at, ::fsync(fd) == 0); }
 
 bool SyncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool synced = SyncFd(fd);
+    const bool synced = SyncFd(fd, folder);
     ::close(fd);
     return synced;
 }
@@ -107,7 +109,7 @@ bool WriteJournal(const fs::path& updateFolder, const UpdateJournal& journal) {
     const fs::path next = NextJournalFile(updateFolder);
     if (Exists(next)) Unlink(next);
     const int out = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = out >= 0 && WriteAll(out, UpdateJournalText(journal)) && SyncFd(out);
+    bool ok = out >= 0 && WriteAll(out, UpdateJournalText(journal)) && SyncFd(out, next);
     if (out >= 0) ok = ::close(out) == 0 && ok;
     ok = ok && Rename(next, JournalFile(updateFolder)) && SyncFolder(updateFolder);
     if (!ok) Tell(JournalFile(updateFolder).string() + " を書き込めません");
@@ -272,7 +274,7 @@ int CopyChecked(const Item& item) {
         const timespec times[2] = {{secs, 0}, {secs, 0}};
         ::futimens(out, times);
     }
-    ok = ok && SyncFd(out);
+    ok = ok && SyncFd(out, item.temp);
     ok = ::close(out) == 0 && ok;
     if (!ok) {
         Tell(item.temp.string() + " に書き込めません");
@@ -376,7 +378,7 @@ int Recover(const fs::path& updateFolder, const fs::path& programFolder) {
 
 }  // namespace
 
-void SetStepHook(std::function<void(Step, int)> hook) { Hook() = std::move(hook); }
+void SetStepHook(std::function<void(Step, int, const std::filesystem::path&)> hook) { Hook() = std::move(hook); }
 
 int RunUpdater(int argc, const char* const* argv) {
     const std::string_view mode = argc == 3 ? argv[1] : "";

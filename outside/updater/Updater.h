@@ -45,6 +45,7 @@
 // to standard error, in Japanese.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 namespace qv::updater {
@@ -53,9 +54,10 @@ enum : int { kDone = 0, kUsage = 1, kBadInfo = 2, kStillRunning = 3, kBadDownloa
 
 // The steps of the updater that change what is on disk or make it last.
 enum class Step { Rename, Link, Unlink, Sync };
-// Called after every step, done or failed, with its kind and its number (from 1) among the steps
-// of that kind in this process: the kill trials stop the updater there. None by default.
-void SetStepHook(std::function<void(Step, int)> hook);
+// Called after every step, done or failed, with its kind, its number (from 1) among the steps of
+// that kind in this process, and the name it made, removed or synced (for a rename and a link, the
+// new name): the kill trials stop the updater there. None by default.
+void SetStepHook(std::function<void(Step, int, const std::filesystem::path&)> hook);
 
 // The whole updater: argv as Ostrak's main gets it; the exit code.
 int RunUpdater(int argc, const char* const* argv);
