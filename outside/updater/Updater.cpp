@@ -144,7 +144,9 @@ bool PutBack(const Item& item) {
         if (Exists(item.kept) && SameFile(item.kept, item.target) && !Unlink(item.kept)) return false;
         return Unlink(item.temp);
     }
-    if (item.hadOld) return !Exists(item.kept) || Rename(item.kept, item.target);
+    // Without a regular file under the kept name the old file is back already (what else is there,
+    // a folder in the way, kept the old file from being linked: it never left).
+    if (item.hadOld) return KindAt(item.kept) != S_IFREG || Rename(item.kept, item.target);
     return !Exists(item.target) || Unlink(item.target);
 }
 

@@ -299,18 +299,30 @@ const std::vector<Replaced> kReproUpdate = {
     {"Prog", {"#!/bin/sh\necho old program\n", 0755}, {"#!/bin/sh\necho new program\n", 0755}},
     {"data.txt", {"old data\n", 0644}, {"new data\n", 0644}},
 };
+const std::vector<Replaced> kBlockedUpdate = {
+    {"a", {"old a", 0755}, {"new a", 0755}},
+    {"bin/b", {"old b", 0640}, {"new b", 0640}},
+    {"c", {"old c", 0644}, {"new c", 0644}},
+};
 
 class OstrakStopped : public Ostrak {
 protected:
-    void Prepare(const std::vector<Replaced>& files = kReproUpdate) {
+    // The reproducer's update, or with blocked a second one whose last file cannot be put in place
+    // (a folder is in the way of its kept name), so that the old files go back.
+    void Prepare(bool blocked = false) {
         fs::remove_all(prog);
         fs::remove_all(update);
         fs::create_directories(update);
-        for (const Replaced& f : files) {
+        for (const Replaced& f : blocked ? kBlockedUpdate : kReproUpdate) {
             dir.WriteFile(fs::path("prog") / f.file, f.old.bytes);
             ::chmod((prog / f.file).c_str(), f.old.mode);
         }
-        for (const auto& e : fs::directory_iterator(ReproFile("updater-kill-exec-bit"))) fs::copy(e.path(), update);
+        if (blocked) {
+            fs::create_directories(prog / UpdaterKeptName("c").toStdString());
+            WriteInfo({{"a", "", "new a", "new a"}, {"b", "bin/", "new b", "new b"}, {"c", "", "new c", "new c"}}, false);
+        } else {
+            for (const auto& e : fs::directory_iterator(ReproFile("updater-kill-exec-bit"))) fs::copy(e.path(), update);
+        }
     }
 
     // "old" or "new" when every file is its old or its new version, each with its mode, "mixed" when
@@ -328,7 +340,8 @@ protected:
         }
         if (settled) {
             for (const auto& e : fs::recursive_directory_iterator(prog))
-                if (e.path().filename().string().find(".ostrak") != std::string::npos) return "left " + e.path().string();
+                if (!e.is_directory() && e.path().filename().string().find(".ostrak") != std::string::npos)
+                    return "left " + e.path().string();
             if (fs::exists(update / kUpdateJournalFileName)) return "the journal is left";
         }
         return states.size() == 1 ? *states.begin() : "mixed";
@@ -338,31 +351,35 @@ protected:
 // The reproducer stopped the updater between its two renames: the program was gone, and the next
 // run installed it without its execute bits. Now, stopped after any of its steps, it leaves each
 // file old or new with its mode; the program's start then settles the update (all old or all new),
-// and so does the next run of the same update (all new).
+// and so does the next run of the same update (all new). An update whose last file cannot be put in
+// place, stopped anywhere, settles all old.
 TEST_F(OstrakStopped, AStopAtAnyStepLeavesTheProgramAndTheNextRunFinishesTheUpdate) {
-    int points = 0;
-    for (const char* kind : {"rename", "link", "unlink", "sync"}) {
-        for (int n = 1;; ++n) {
-            const std::string at = std::string(kind) + " " + std::to_string(n);
-            Prepare();
-            if (Steps({kind, QString::number(n), "-auto", QString::fromStdString(update.string())}).find("not reached") !=
-                std::string::npos)
-                break;
-            ++points;
-            const std::string stopped = StateOf(false);
-            EXPECT_TRUE(stopped == "old" || stopped == "new" || stopped == "mixed") << at << ": " << stopped;
-            EXPECT_TRUE(StartsRecovery()) << at;
-            const std::string recovered = StateOf(true);
-            EXPECT_TRUE(recovered == "old" || recovered == "new") << at << ": " << recovered;
+    for (const bool blocked : {false, true}) {
+        const std::vector<Replaced>& files = blocked ? kBlockedUpdate : kReproUpdate;
+        int points = 0;
+        for (const char* kind : {"rename", "link", "unlink", "sync"}) {
+            for (int n = 1;; ++n) {
+                const std::string at = std::string(blocked ? "blocked, " : "") + kind + " " + std::to_string(n);
+                Prepare(blocked);
+                if (Steps({kind, QString::number(n), "-auto", QString::fromStdString(update.string())})
+                        .find("not reached") != std::string::npos)
+                    break;
+                ++points;
+                const std::string stopped = StateOf(false, files);
+                EXPECT_TRUE(stopped == "old" || stopped == "new" || stopped == "mixed") << at << ": " << stopped;
+                EXPECT_TRUE(StartsRecovery()) << at;
+                const std::string recovered = StateOf(true, files);
+                EXPECT_TRUE(recovered == "old" || (recovered == "new" && !blocked)) << at << ": " << recovered;
 
-            Prepare();
-            Steps({kind, QString::number(n), "-auto", QString::fromStdString(update.string())});
-            EXPECT_EQ(Run(), 0) << at;
-            EXPECT_EQ(StateOf(true), "new") << at;
+                Prepare(blocked);
+                Steps({kind, QString::number(n), "-auto", QString::fromStdString(update.string())});
+                EXPECT_EQ(Run(), blocked ? 5 : 0) << at;
+                EXPECT_EQ(StateOf(true, files), blocked ? "old" : "new") << at;
+            }
         }
+        // Each file kept by a link and put in place by a rename, at the least.
+        EXPECT_GE(points, 10) << blocked;
     }
-    // Each file kept by a link and put in place by a rename, at the least.
-    EXPECT_GE(points, 10);
 }
 
 // What an updater that knew no journal left when it was stopped between its two renames (the
@@ -378,8 +395,7 @@ TEST_F(OstrakStopped, ARerunAfterAnOlderUpdaterWasStoppedKeepsTheProgramsMode) {
 }
 
 // Each folder whose names changed is synced after its last rename, before the journal goes: after
-// the update, and after the old files went back when a file could not be put in place (a folder
-// in the way of the third file's kept name).
+// the update, and after the old files went back when a file could not be put in place.
 TEST_F(OstrakStopped, TheFoldersAreSyncedAfterTheRenamesAndAfterTheOldFilesWentBack) {
     struct Case {
         const char* what;
@@ -387,12 +403,8 @@ TEST_F(OstrakStopped, TheFoldersAreSyncedAfterTheRenamesAndAfterTheOldFilesWentB
         int exitCode;
     };
     for (const Case& c : {Case{"update", false, 0}, Case{"rollback", true, 5}}) {
-        Prepare();
-        dir.WriteFile("prog/a", "old a");
-        dir.WriteFile("prog/bin/b", "old b");
-        dir.WriteFile("prog/c", "old c");
-        if (c.blocked) dir.WriteFile("prog/" + UpdaterKeptName("c").toStdString() + "/x", "in the way");
-        WriteInfo({{"a", "", "new a", "new a"}, {"b", "bin/", "new b", "new b"}, {"c", "", "new c", "new c"}}, false);
+        Prepare(true);
+        if (!c.blocked) fs::remove(prog / UpdaterKeptName("c").toStdString());
         std::istringstream log(Steps({"-auto", QString::fromStdString(update.string())}));
         // The last rename into each folder, and whether a sync of it came after.
         std::map<fs::path, bool> synced;
@@ -410,7 +422,7 @@ TEST_F(OstrakStopped, TheFoldersAreSyncedAfterTheRenamesAndAfterTheOldFilesWentB
         }
         EXPECT_TRUE(journalGone) << c.what;
         EXPECT_EQ(synced.size(), 2u) << c.what;
-        EXPECT_EQ(ReadFileBytes(prog / "bin" / "b"), c.blocked ? "old b" : "new b") << c.what;
+        EXPECT_EQ(StateOf(true, kBlockedUpdate), c.blocked ? "old" : "new") << c.what;
     }
 }
 
