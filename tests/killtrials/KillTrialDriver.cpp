@@ -35,21 +35,18 @@
 //                                           book (never the older one), which then restores whole;
 //                                           after deleteall, a book of no entries holds none of their
 //                                           customer codes in its file; after export and csvout, the
-//                                           file's old contents followed by whole runs' lines alone;
-//                                           after update, every file of DIR/prog old or new with its
-//                                           mode and the program there, then the start's settling of
-//                                           the stopped update, after which all are old or all new
+//                                           file's old contents followed by whole runs' lines alone
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
 // book (old or new), and ends with 1 on FAIL.
+//
+// After update, check looks at DIR/prog first: every file old or new with its mode, and the program
+// there; then it runs the start's settling of the stopped update, after which all must be old or
+// all new, with no name of the updater's left; the state is then "settled/killed" (old, new, mixed).
 #include <QApplication>
 #include <QCheckBox>
 
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +59,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <csignal>
+#include <cstdlib>
 
 #include "app/books/AdrsFolders.h"
 #include "app/shared/DestinationWork.h"
@@ -593,7 +594,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|csvout|update|check DIR [BIN [OP PID]]\n");
+        std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);

@@ -12,14 +12,16 @@
 # whole, the layout loading; a backup either incomplete (and so refused) or holding the live book,
 # which restores whole; a book whose entries are deleted holding none of their text; an appended
 # file holding its old contents and whole runs' lines alone. One line per trial, then a summary per
-# operation. The update of the program folder by the updater (10 files, the program and an
-# executable in a subfolder among them) is killed so too, and then after each of its steps in turn
-# (every rename, link, unlink and sync, as a power cut there would stop it): after each kill every
-# file is old or new with its mode and the program there, and after the next start's settling of
-# the update all are old or all new. Slow (several minutes); not part of test.sh.
+# operation. Slow (several minutes); not part of test.sh.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
 #                                     (build, 30, "import fill restore save backup deleteall export csvout update")
+#
+# The update of the program folder by the updater (10 files, the program and an executable in a
+# subfolder among them) is killed so too, and then after each of its steps in turn (every rename,
+# link, unlink and sync, as a power cut there would stop it): after each kill every file is old or
+# new with its mode and the program there, and after the next start's settling of the update all
+# are old or all new.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 trials=${2:-30}
@@ -56,7 +58,8 @@ update_points() {
         while :; do
             rm -rf "$work/t"
             cp -a "$work/template" "$work/t"
-            out=$("$driver" update "$work/t" "$bin" "$kind" "$n" 2>/dev/null) || true
+            # (in a subshell of its own, so that the shell's word of the kill goes nowhere)
+            out=$( ("$driver" update "$work/t" "$bin" "$kind" "$n") 2>/dev/null) || true
             case $out in *"not reached"*) break ;; esac
             line=$("$driver" check "$work/t" "$bin" update 0 2>/dev/null) || true
             echo "update after $kind $n: $line"
