@@ -22,12 +22,6 @@
 //                                           DIR/out/list.csv (a file of its own already), over and over
 //   kill_trial_driver csvout DIR BIN        appends 20,000 search results to DIR/out/result.csv
 //                                           through the output of the selected rows, over and over
-//   kill_trial_driver update DIR BIN [KIND N]
-//                                           the updater's update of DIR/prog (prepare makes it: 9 files
-//                                           replaced, among them the program Prog and the executable
-//                                           bin/tool, and one added), as Ostrak runs it; with KIND
-//                                           (rename, link, unlink or sync) and N it kills itself right
-//                                           after its N-th step of that kind, or says "not reached"
 //   kill_trial_driver check DIR BIN OP PID  the next start's removal of temporaries, then: nothing of
 //                                           process PID under a temporary name, no other hidden file in
 //                                           DIR, every table whole with the rows before or after OP;
@@ -39,6 +33,13 @@
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
 // book (old or new), and ends with 1 on FAIL.
+//
+//   kill_trial_driver update DIR BIN [KIND N]
+//                                           the updater's update of DIR/prog (prepare makes it: 9 files
+//                                           replaced, among them the program Prog and the executable
+//                                           bin/tool, and one added), as Ostrak runs it; with KIND
+//                                           (rename, link, unlink or sync) and N it kills itself right
+//                                           after its N-th step of that kind, or says "not reached"
 //
 // After update, check looks at DIR/prog first: every file old or new with its mode, and the program
 // there; then it runs the start's settling of the stopped update, after which all must be old or
