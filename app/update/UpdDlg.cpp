@@ -494,7 +494,8 @@ int TUpdateDialog::ParseManifest(const QByteArray& text) {
         const QString* dlfile = text(u"dlfile");
         if (!dlfile) return kManifestNoDlFile;
         f.DLFile = FieldText(*dlfile, 128);
-        if (!IsSingleFileName(FromCp932(f.DLFile))) return kManifestBadDlFile;
+        // The updater keeps its journal beside the downloads, under a name of its own.
+        if (!IsUpdateFileName(FromCp932(f.DLFile))) return kManifestBadDlFile;
         const QString* dlparam = text(u"dlparam");
         if (!dlparam) return kManifestNoDlParam;
         f.DLParam = FieldText(*dlparam, 64);

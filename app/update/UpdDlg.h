@@ -70,7 +70,7 @@ enum : int {
     kManifestBadName = 2108,       // <name> is not a single file name, or one the updater keeps for its own
     kManifestBadPath = 2109,       // <path> is not empty or relative folders each ending in '\' or '/'
                                    // (each a name <name> may be)
-    kManifestBadDlFile = 2110,     // <dlfile> is not a single file name
+    kManifestBadDlFile = 2110,     // <dlfile> is not a single file name, or one the updater keeps for its own
     kManifestBadSha256 = 2111,     // <sha256> is not 64 hexadecimal digits
     kManifestFileTwice = 2112,     // a file (<path><name>) or a download (<dlfile>) is listed again
     kManifestFileAndFolder = 2113, // a file's <path><name> is a folder of another file's <path>
