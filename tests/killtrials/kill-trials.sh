@@ -58,8 +58,8 @@ update_points() {
         while :; do
             rm -rf "$work/t"
             cp -a "$work/template" "$work/t"
-            # (in a subshell of its own, so that the shell's word of the kill goes nowhere)
-            out=$( ("$driver" update "$work/t" "$bin" "$kind" "$n") 2>/dev/null) || true
+            # (in a subshell that waits for it, so that the shell's word of the kill goes nowhere)
+            out=$( ("$driver" update "$work/t" "$bin" "$kind" "$n"; true) 2>/dev/null) || true
             case $out in *"not reached"*) break ;; esac
             line=$("$driver" check "$work/t" "$bin" update 0 2>/dev/null) || true
             echo "update after $kind $n: $line"
