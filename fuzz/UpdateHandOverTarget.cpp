@@ -1,7 +1,9 @@
-// The hand-over file updateinfo.dat, read as the updater Ostrak reads it before it copies anything.
+// The hand-over file updateinfo.dat, read as the updater Ostrak reads it before it copies anything,
+// and the same bytes read as the updater's journal, which it settles a stopped update by.
 // Whatever the file says, every file it would replace, write or keep lies inside the program folder
 // and every download inside the update folder; and the files of one update take places of their
-// own, also where case is ignored: no two are one, and none is on the way to another.
+// own, also where case is ignored: no two are one, and none is on the way to another. A journal
+// read back is the one that was written.
 #include <cstdlib>
 #include <set>
 
@@ -44,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path program = qv::fuzz::ScratchDir() / "program";
     const qv::IniFile ini(qv::fuzz::PutFile("update/updateinfo.dat", qv::fuzz::Bytes(data, size)),
                           qv::IniFile::ReadReport::ByCaller);
+    if (const auto journal = qv::ReadUpdateJournal(ini, program, [](const std::string&) {})) {
+        for (const qv::HandOverItem& item : journal->items)
+            if (!Inside(item.target, program) || !Inside(item.temp, program) || !Inside(item.kept, program)) std::abort();
+        if (!OwnPlaces(journal->items, program)) std::abort();
+        const qv::IniFile again(program / "journal", qv::UpdateJournalText(*journal));
+        const auto back = qv::ReadUpdateJournal(again, program, [](const std::string&) {});
+        if (!back || back->state != journal->state || back->items.size() != journal->items.size()) std::abort();
+        for (std::size_t n = 0; n < back->items.size(); ++n)
+            if (back->items[n].target != journal->items[n].target || back->items[n].hadOld != journal->items[n].hadOld)
+                std::abort();
+    }
     const auto items = qv::ReadHandOverItems(ini, update, program, [](const std::string&) {});
     if (!items) return 0;
     for (const qv::HandOverItem& item : *items)
@@ -74,4 +87,14 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
         ini.WriteString(section, "SHA256", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     }
     WriteSeed(folder, "updateinfo.dat", ini.ToText());
+    // The journal of the same update, as the updater writes it once the copies are in place.
+    qv::UpdateJournal journal{qv::UpdateJournal::State::Forward, {}};
+    for (int n = 0; n < 2; ++n) {
+        qv::HandOverItem item;
+        item.name = QString::fromLatin1(names[n]);
+        item.folder = QString::fromLatin1(paths[n]);
+        item.hadOld = n == 0;
+        journal.items.push_back(item);
+    }
+    WriteSeed(folder, "journal.ostrak", qv::UpdateJournalText(journal));
 }

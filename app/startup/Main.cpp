@@ -43,6 +43,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/AdminToolLock.h"
 #include "app/startup/Splash.h"
+#include "app/update/UpdDlg.h"
 #include "platform/tempfiles/TempFiles.h"
 #include "platform/WaitCursor.h"
 
@@ -242,6 +243,9 @@ int RunMainRoutine(StartupServices& services) {
     ProgramGlobals& g = G();
     g.gExePath = WithTrailingSlash(folders::ProgramFolder().string());
     g.gUserPath = GetAppDataFolder();
+    // An update the updater was stopped in is finished or undone before anything reads the
+    // program's files.
+    FinishStoppedUpdate();
     // Beside the other file choices the settings remember: the folder the last PDF went to.
     KeepPdfFolderIn(SettingsFilePath());
     ReadHddInstallState();

@@ -4,13 +4,13 @@
 //
 // Start, in this order: refuse while the administrator tool runs; one copy per user (a later
 // copy brings the running one to the front and ends); application title and hint timings; the
-// program and data folders; the install record; ViewSplash and the splash; the main form, whose
-// creation loads the settings, prepares the manual, the hyphenation library and the data module,
-// copies missing category tables and waits for the splash; then the event loop, in which the main
-// form asks for the start-up password, sweeps the folders of the user's that killed exports and
-// backups were writing into, writes back a reset data folder, copies missing history files, scans
-// the book folders and shows the list window. When the list window closes, the main
-// form closes and the run ends.
+// program and data folders; an update the updater was stopped in, finished or undone; the install
+// record; ViewSplash and the splash; the main form, whose creation loads the settings, prepares the
+// manual, the hyphenation library and the data module, copies missing category tables and waits
+// for the splash; then the event loop, in which the main form asks for the start-up password,
+// sweeps the folders of the user's that killed exports and backups were writing into, writes back
+// a reset data folder, copies missing history files, scans the book folders and shows the list
+// window. When the list window closes, the main form closes and the run ends.
 #pragma once
 
 #include <cstddef>

@@ -60,6 +60,9 @@ constexpr const char* kMsgStartFailed =
     "アップデートプログラムが起動できませんでした  \r\n\r\n再度アップデートの確認をお試しいただくか  \r\n"
     "DornevalのWebサイトから直接ダウンロードしてください  ";
 constexpr const char* kMsgCancelled = "アップデートを中止しました  ";
+constexpr const char* kMsgStoppedUpdate =
+    "中断されたアップデートを完了できませんでした  \r\n\r\n再度アップデートの確認をお試しいただくか  \r\n"
+    "DornevalのWebサイトから直接ダウンロードしてください  ";
 
 // The longest manifest and news text taken; a service that sends more is not the update service.
 constexpr qint64 kMaxTextAnswer = 1 << 20;
@@ -491,7 +494,8 @@ int TUpdateDialog::ParseManifest(const QByteArray& text) {
         const QString* dlfile = text(u"dlfile");
         if (!dlfile) return kManifestNoDlFile;
         f.DLFile = FieldText(*dlfile, 128);
-        if (!IsSingleFileName(FromCp932(f.DLFile))) return kManifestBadDlFile;
+        // The updater keeps its journal beside the downloads, under a name of its own.
+        if (!IsUpdateFileName(FromCp932(f.DLFile))) return kManifestBadDlFile;
         const QString* dlparam = text(u"dlparam");
         if (!dlparam) return kManifestNoDlParam;
         f.DLParam = FieldText(*dlparam, 64);
@@ -589,6 +593,18 @@ int TUpdateDialog::StartUpdater() {
     if (folders::CreatePrivateFolder(folder))
         SaveWhole(folder / kUpdaterLogFileName, QByteArray::number(error) + "\r\n");
     return error == kUserRefusedStart ? kUpdaterRefused : kUpdaterNotStarted;
+}
+
+bool FinishStoppedUpdate() {
+    const fs::path folder = UpdateFolder();
+    std::error_code ec;
+    if (!fs::exists(folder / kUpdateJournalFileName, ec)) return true;
+    const fs::path updater = fs::path(G().gExePath) / kUpdaterProgramName;
+    RunProgram(updater, {"-recover", folder.string()}, "@", false, kUpdaterWaitLimit);
+    // The updater's exit code aside, what counts is whether the journal is gone.
+    if (!fs::exists(folder / kUpdateJournalFileName, ec)) return true;
+    Say(nullptr, Sjis(kMsgStoppedUpdate), MB_ICONWARNING);
+    return false;
 }
 
 bool TUpdateDialog::FetchNews() {

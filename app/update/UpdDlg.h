@@ -70,7 +70,7 @@ enum : int {
     kManifestBadName = 2108,       // <name> is not a single file name, or one the updater keeps for its own
     kManifestBadPath = 2109,       // <path> is not empty or relative folders each ending in '\' or '/'
                                    // (each a name <name> may be)
-    kManifestBadDlFile = 2110,     // <dlfile> is not a single file name
+    kManifestBadDlFile = 2110,     // <dlfile> is not a single file name, or one the updater keeps for its own
     kManifestBadSha256 = 2111,     // <sha256> is not 64 hexadecimal digits
     kManifestFileTwice = 2112,     // a file (<path><name>) or a download (<dlfile>) is listed again
     kManifestFileAndFolder = 2113, // a file's <path><name> is a folder of another file's <path>
@@ -211,5 +211,11 @@ bool CheckForUpdate(QWidget* owner);
 // downloads and starts the updater with owner disabled. True when the updater was started for a
 // restart.
 bool OfferUpdate(TUpdateDialog& client, QWidget* owner);
+
+// The start's part of an update: when the updater was stopped halfway (its journal is in the update
+// folder), runs the installed updater to finish that update or put every old file back, waits for
+// it, and tells the user when it could not. Call while this copy holds the single-instance lock.
+// False when a journal was there and is there still.
+bool FinishStoppedUpdate();
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 // The updater's reading of the hand-over file updateinfo.dat (its layout: UpdFiles.h): the files
-// it lists, with the download each comes from and the place in the program folder it goes to.
+// it lists, with the download each comes from and the place in the program folder it goes to; and
+// of its journal (kUpdateJournalFileName), which lists the same places for an update under way.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct HandOverItem {
     std::filesystem::path target;  // below the program folder
     std::filesystem::path temp;    // the checked copy beside the target
     std::filesystem::path kept;    // the replaced file beside the target, until every file is in place
+    bool hadOld = false;           // a file was at the target when the renames began (the journal's)
 };
 
 // The items of the sections FILE1, FILE2, ... (up to the first gap). A section whose texts are not
@@ -36,6 +38,23 @@ struct HandOverItem {
 std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, const std::filesystem::path& updateFolder,
                                                            const std::filesystem::path& programFolder,
                                                            const std::function<void(const std::string&)>& tell);
+
+// The journal of an update under way, in the update folder:
+//
+//   [JOURNAL]  State  "copy" while the checked copies are made, "forward" while they go in place,
+//                     "back" once the old files go back
+//   [FILEn]    Name, Path  as in updateinfo.dat (n = 1, 2, ... without gaps)
+//              Old   "1" when a file was at the target (it is kept by a second name), else "0"
+//
+// It is read back as the hand-over file is: names that are not an update's, or places that clash,
+// refuse the whole journal.
+struct UpdateJournal {
+    enum class State { Copy, Forward, Back } state = State::Copy;
+    std::vector<HandOverItem> items;  // name, folder, target, temp, kept and hadOld
+};
+std::string UpdateJournalText(const UpdateJournal& journal);
+std::optional<UpdateJournal> ReadUpdateJournal(const IniFile& ini, const std::filesystem::path& programFolder,
+                                               const std::function<void(const std::string&)>& tell);
 
 // A CP932 text of the hand-over file as a QString; nullopt when it is not CP932.
 std::optional<QString> HandOverText(const IniFile& ini, const std::string& section, const char* key);

@@ -25,8 +25,11 @@ QString UpdaterCopyName(const QString& name) { return u'.' + name + QLatin1Strin
 QString UpdaterKeptName(const QString& name) { return u'.' + name + QLatin1String(".old") + QLatin1String(kUpdaterNameSuffix); }
 
 bool IsUpdateFileName(const QString& name) {
-    // Folded as UpdateFileKey folds: on a file system that ignores case, "X.OSTRAK" is "x.ostrak".
-    return IsSingleFileName(name) && !name.toCaseFolded().endsWith(QLatin1String(kUpdaterNameSuffix));
+    // Folded as UpdateFileKey folds: on a file system that ignores case, "X.OSTRAK" is "x.ostrak";
+    // on one that drops trailing dots and blanks, so is "x.ostrak. ".
+    qsizetype end = name.size();
+    while (end > 0 && (name[end - 1] == u'.' || name[end - 1] == u' ')) --end;
+    return IsSingleFileName(name) && !name.left(end).toCaseFolded().endsWith(QLatin1String(kUpdaterNameSuffix));
 }
 
 namespace {

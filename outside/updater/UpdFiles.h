@@ -44,16 +44,22 @@ inline constexpr const char* kUpdaterProgramName = "Ostrak";
 inline constexpr const char* kUpdateDateTimeFormat = "yyyy/MM/dd H:mm:ss";
 
 // The updater writes the checked copy of a file and keeps the file it replaces beside it, under
-// names that end in this suffix; no name of an update's file or folder may end so, in any case,
-// that the updater's names never meet a listed one.
+// names that end in this suffix; no name of an update's file or folder may end so, in any case and
+// with any trailing dots and blanks (a file system that drops those would make it one of the
+// updater's names), that the updater's names never meet a listed one.
 inline constexpr const char* kUpdaterNameSuffix = ".ostrak";
+// The updater's journal in the update folder: the renames of an update under way, written (and
+// synced) before the first of them, removed once every file is in place or every old one back.
+// One of the updater's own names, so that no download can be called so.
+inline constexpr const char* kUpdateJournalFileName = "journal.ostrak";
 // The name of the checked copy of name, and that of the replaced file while the update runs.
 QString UpdaterCopyName(const QString& name);
 QString UpdaterKeptName(const QString& name);
 
 // True for one path component that names a file or folder of its own.
 bool IsSingleFileName(const QString& name);
-// True for a single file name that an update's file may have: not one of the updater's own names.
+// True for a single file name that an update's file (or its download) may have: not one of the
+// updater's own names.
 bool IsUpdateFileName(const QString& name);
 // True for an empty folder or relative folder names each followed by '\' or '/', each an update's
 // file name (IsUpdateFileName).

@@ -182,6 +182,16 @@ TEST(UpdateRules, ManifestCodes) {
         {"a name of the updater's own in upper case", withFile("<name>.x.new.OSTRAK</name>" + ok), kManifestBadName},
         {"a folder of the updater's own", withFile("<name>a</name><path>Dic\\.b.ostrak\\</path>" + ok), kManifestBadPath},
         {"ostrak within a name", withFile("<name>a.ostrak.dat</name>" + ok), kUpdManifestValid},
+        // Nor once a file system has dropped their trailing dots and blanks; nor a download's name,
+        // which would meet the updater's journal.
+        {"a name of the updater's own with trailing dots and blanks", withFile("<name>x.ostrak. .</name>" + ok),
+         kManifestBadName},
+        {"a folder of the updater's own with a trailing blank", withFile("<name>a</name><path>b.OSTRAK \\</path>" + ok),
+         kManifestBadPath},
+        {"a download of the updater's own name",
+         withFile("<name>a</name><size>3</size><datetime>2026/12/01 10:00:00</datetime><dlfile>journal.ostrak.</dlfile>"
+                  "<dlparam>a</dlparam>"),
+         kManifestBadDlFile},
         // A file whose name another file's folder takes cannot be put in place beside it.
         {"a file, then a folder of its name",
          twoFiles("<name>sub</name>" + ok, "<name>a</name><path>sub/</path>" + okDl("b")), kManifestFileAndFolder},

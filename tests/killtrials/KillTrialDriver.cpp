@@ -46,6 +46,17 @@
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
 // book (old or new), and ends with 1 on FAIL.
+//
+//   kill_trial_driver update DIR BIN [KIND N]
+//                                           the updater's update of DIR/prog (prepare makes it: 9 files
+//                                           replaced, among them the program Prog and the executable
+//                                           bin/tool, and one added), as Ostrak runs it; with KIND
+//                                           (rename, link, unlink or sync) and N it kills itself right
+//                                           after its N-th step of that kind, or says "not reached"
+//
+// After update, check looks at DIR/prog first: every file old or new with its mode, and the program
+// there; then it runs the start's settling of the stopped update, after which all must be old or
+// all new, with no name of the updater's left; the state is then "settled/killed" (old, new, mixed).
 #include <QApplication>
 #include <QCheckBox>
 
@@ -61,9 +72,14 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <csignal>
+#include <cstdlib>
 
 #include "app/books/AdrsFolders.h"
 #include "app/shared/DestinationWork.h"
@@ -88,6 +104,10 @@
 #include "tools/samplebook/SampleBook.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
+#include "app/update/UpdDlg.h"
+#include "platform/AppInfo.h"
+#include "outside/updater/UpdFiles.h"
+#include "outside/updater/Updater.h"
 #include "platform/table/Table.h"
 #include "platform/tempfiles/TempFiles.h"
 
@@ -234,6 +254,115 @@ public:
     std::optional<SaveDialogAnswer> Run(QWidget*, const SaveDialogRequest&) override { return std::nullopt; }
 };
 
+// The update: each file of DIR/prog it brings, with its mode before and after (a file it adds had
+// none before); its bytes come from OldBytes and NewBytes.
+struct UpdatedFile {
+    const char* file;
+    unsigned oldMode, newMode;  // oldMode 0: the update adds the file
+};
+constexpr UpdatedFile kUpdatedFiles[] = {
+    {"Prog", 0755, 0755},          {"bin/tool", 0755, 0755},        {"lib/libzel.so", 0755, 0755},
+    {"data.txt", 0644, 0644},      {"Dic/main.dic", 0644, 0644},    {"Dic/sub/extra.dic", 0640, 0640},
+    {"Category/a.db", 0600, 0600}, {"Quvarn215.pdf", 0644, 0644},   {"Common/kana.tbl", 0444, 0444},
+    {"Dic/new.dic", 0, 0644},
+};
+constexpr const char* kUpdatedProgram = "Prog";
+
+fs::path ProgramFolderOf(const fs::path& dir) { return dir / "prog"; }
+fs::path UpdateFolderOf(const fs::path& dir) { return dir / "user" / kUpdateFolderName; }
+std::string OldBytes(const std::string& file) {
+    return file == kUpdatedProgram ? "#!/bin/sh\necho old\n" : std::string(40000, 'o') + file;
+}
+std::string NewBytes(const std::string& file) {
+    return file == kUpdatedProgram ? "#!/bin/sh\necho new\n" : std::string(50000, 'n') + file;
+}
+
+void PrepareUpdate(const fs::path& dir) {
+    const fs::path prog = ProgramFolderOf(dir), update = UpdateFolderOf(dir);
+    fs::create_directories(update);
+    IniFile info(update / kUpdateInfoFileName, std::string_view());
+    info.WriteString("APP", "Name", kProductTitle);
+    info.WriteString("APP", "Exe", kUpdatedProgram);
+    info.WriteString("APP", "Ident", "quvarn215");
+    info.WriteString("APP", "Run", "0");
+    int n = 0;
+    for (const UpdatedFile& f : kUpdatedFiles) {
+        const fs::path file = prog / f.file;
+        fs::create_directories(file.parent_path());
+        if (f.oldMode != 0) {
+            std::ofstream(file, std::ios::binary) << OldBytes(f.file);
+            ::chmod(file.c_str(), f.oldMode);
+        }
+        const std::string section = "FILE" + std::to_string(++n), download = "dl" + std::to_string(n);
+        std::ofstream(update / download, std::ios::binary) << NewBytes(f.file);
+        const fs::path relative = f.file;
+        info.WriteString(section, "Name", relative.filename().string());
+        info.WriteString(section, "Path", relative.has_parent_path() ? relative.parent_path().string() + "/" : "");
+        info.WriteString(section, "DLFile", download);
+        info.WriteString(section, "Size", std::to_string(NewBytes(f.file).size()));
+        info.WriteString(section, "DateTime", "2026/12/01 10:00:00");
+        info.WriteString(section, "SHA256", Sha256Hex(QByteArray::fromStdString(NewBytes(f.file))).toStdString());
+    }
+    info.UpdateFile();
+    std::ofstream(prog / "keep.txt") << "not in the update";
+}
+
+// The updater's update of DIR/prog, in this process; with a kind and n, killed right after that
+// step, as a kill or a power cut there would stop it.
+int RunUpdate(const fs::path& dir, const std::string& kind, int n) {
+    ::setenv("QUVARN_EXEDIR", ProgramFolderOf(dir).c_str(), 1);
+    static const char* const kinds[] = {"rename", "link", "unlink", "sync"};
+    updater::SetStepHook([&](updater::Step step, int at, const fs::path&) {
+        if (kinds[static_cast<int>(step)] == kind && at == n) std::raise(SIGKILL);
+    });
+    const std::string folder = UpdateFolderOf(dir).string();
+    const char* const argv[] = {"Ostrak", "-auto", folder.c_str()};
+    const int result = updater::RunUpdater(3, argv);
+    std::printf(n > 0 ? "not reached\n" : "updated %d\n", result);
+    return result;
+}
+
+// "old" or "new" when every file of the update is as it was or as the update makes it, each with
+// its mode, "mixed" for some of each; else what is wrong. With settled, no name of the updater's
+// is left in DIR/prog, nor its journal.
+std::string UpdateState(const fs::path& dir, bool settled) {
+    const fs::path prog = ProgramFolderOf(dir);
+    std::set<std::string> states;
+    for (const UpdatedFile& f : kUpdatedFiles) {
+        struct stat st {};
+        if (::stat((prog / f.file).c_str(), &st) != 0) {
+            if (f.oldMode != 0) return std::string(f.file) + " is missing";
+            states.insert("old");
+            continue;
+        }
+        const std::string bytes = ReadAll(prog / f.file);
+        const unsigned mode = st.st_mode & 07777;
+        if (f.oldMode != 0 && bytes == OldBytes(f.file) && mode == f.oldMode) states.insert("old");
+        else if (bytes == NewBytes(f.file) && mode == f.newMode) states.insert("new");
+        else return std::string(f.file) + " is neither version (mode " + std::to_string(mode) + ")";
+    }
+    if (settled) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(prog, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().find(kUpdaterNameSuffix) != std::string::npos)
+                return "left " + it->path().string();
+        if (fs::exists(UpdateFolderOf(dir) / kUpdateJournalFileName, ec)) return "the journal is left";
+    }
+    return states.size() == 1 ? *states.begin() : "mixed";
+}
+
+// After a kill: every file old or new, and the program there; then the next start settles the
+// update, after which all are old or all new.
+std::string CheckUpdate(const fs::path& dir, std::vector<std::string>& problems) {
+    const std::string stopped = UpdateState(dir, false);
+    if (stopped != "old" && stopped != "new" && stopped != "mixed") problems.push_back("killed: " + stopped);
+    ::setenv("QUVARN_EXEDIR", ProgramFolderOf(dir).c_str(), 1);
+    if (!FinishStoppedUpdate()) problems.push_back("the start did not settle the update");
+    const std::string settled = UpdateState(dir, true);
+    if (settled != "old" && settled != "new") problems.push_back("after the start: " + settled);
+    return settled + "/" + stopped;
+}
+
 int Prepare(const fs::path& dir) {
     SetFolders(dir, dir);
     const ProgramGlobals& g = G();
@@ -320,6 +449,7 @@ int Prepare(const fs::path& dir) {
     if (!once.Open(OneRun(dir, "csvout"), TLineFile::Mode::Create) ||
         WriteResultRows(once, false, ResultItems(), all, nullptr) < 0 || !once.Commit())
         return 1;
+    PrepareUpdate(dir);
     std::printf("prepared\n");
     return 0;
 }
@@ -446,6 +576,8 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     };
     std::vector<fs::path> before;
     Collect(dir, 8, ofKilled, before);
+    std::vector<std::string> updateProblems;
+    const std::string updateState = op == "update" ? CheckUpdate(dir, updateProblems) : std::string();
     const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
     const std::vector<TLineFile::Recovered> recovered = RecoverNotedRuns();
 
@@ -527,6 +659,10 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         state = back.FreeObjects().size() == Layout()->FreeObjects().size() ? "whole" : "damaged";
         if (state == "damaged") problems.push_back("the layout lost objects");
     }
+    if (op == "update") {
+        state = updateState;
+        problems.insert(problems.end(), updateProblems.begin(), updateProblems.end());
+    }
     std::printf("%s %s found=%zu removed=%zu dollar=%zu state=%s", problems.empty() ? "ok" : "FAIL", op.c_str(),
                 before.size(), removed, dollar.size(), state.c_str());
     for (const fs::path& p : before) std::printf(" %s", p.filename().string().c_str());
@@ -558,6 +694,7 @@ int main(int argc, char** argv) {
     if (what == "deleteall") return DeleteAll();
     if (std::find(kExportFiles.begin(), kExportFiles.end(), what) != kExportFiles.end()) return Export(dir, what);
     if (what == "csvout") return CsvOut(dir);
+    if (what == "update") return RunUpdate(dir, argc >= 6 ? argv[4] : "", argc >= 6 ? std::atoi(argv[5]) : 0);
     if (what == "check" && argc >= 6) return Check(dir, argv[4], static_cast<pid_t>(std::stol(argv[5])));
     return 2;
 }

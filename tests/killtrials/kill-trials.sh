@@ -19,11 +19,17 @@
 # operation. Slow (several minutes); not part of test.sh.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
-#                                     (build, 30, "import fill restore save backup deleteall export csvout")
+#                                     (build, 30, "import fill restore save backup deleteall export csvout update")
+#
+# The update of the program folder by the updater (10 files, the program and an executable in a
+# subfolder among them) is killed so too, and then after each of its steps in turn (every rename,
+# link, unlink and sync, as a power cut there would stop it): after each kill every file is old or
+# new with its mode and the program there, and after the next start's settling of the update all
+# are old or all new.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 trials=${2:-30}
-operations=${3:-import fill restore save backup deleteall export csvout}
+operations=${3:-import fill restore save backup deleteall export csvout update}
 driver=$build/tests-bin/kill_trial_driver
 bin=$build/bin
 [ -x "$driver" ] || { echo "no $driver: build the target kill_trial_driver" >&2; exit 2; }
@@ -49,10 +55,35 @@ timed() {
     rm -rf "$work/timed"
 }
 
+# The update stopped after each of its steps: rename 1, 2, ... until the update ends before the
+# step, then link, unlink and sync.
+update_points() {
+    points=0 pok=0 pbad=0 counts=""
+    for kind in rename link unlink sync; do
+        n=1
+        while :; do
+            rm -rf "$work/t"
+            cp -a "$work/template" "$work/t"
+            # (in a subshell that waits for it, so that the shell's word of the kill goes nowhere)
+            out=$( ("$driver" update "$work/t" "$bin" "$kind" "$n"; true) 2>/dev/null) || true
+            case $out in *"not reached"*) break ;; esac
+            line=$("$driver" check "$work/t" "$bin" update 0 2>/dev/null) || true
+            echo "update after $kind $n: $line"
+            case $line in ok*) pok=$((pok + 1)) ;; *) pbad=$((pbad + 1)) ;; esac
+            n=$((n + 1))
+        done
+        counts="$counts $kind $((n - 1)),"
+        points=$((points + n - 1))
+    done
+    echo "== update stopped at each step:${counts%,}: $points points, $pok ok, $pbad failed"
+    failed=$((failed + pbad))
+}
+
 failed=0
 for op in $operations; do
     case $op in
         import|fill|backup|deleteall) window=$(timed "$op") ;;
+        update) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
     ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0
@@ -77,5 +108,6 @@ for op in $operations; do
     echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
          "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete"
     failed=$((failed + bad))
+    [ "$op" = update ] && update_points
 done
 [ "$failed" -eq 0 ]

@@ -1,7 +1,8 @@
 // The updater Ostrak, run as the program runs it, on a temporary program folder: it replaces files
 // only with downloads that pass their size and checksum, all or none, refuses lists and program
 // folders that would make it write elsewhere or stop halfway, and for a restart it waits until the
-// program has ended.
+// program has ended. Stopped at any of its steps, it leaves every file old or new and the program
+// there, and the program's start or its next run finishes the update or puts the old files back.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,10 +17,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/settings/Settings.h"
+#include "app/update/UpdDlg.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/SingleInstance.h"
 #include "platform/testing/TempDir.h"
@@ -92,6 +97,34 @@ protected:
             else contents[at] = ReadFileBytes(e.path());
         }
         return contents;
+    }
+
+    // Runs the updater with its steps shown (OstrakSteps.cpp); its standard output.
+    std::string Steps(const QStringList& args) const {
+        const char* steps = std::getenv("QV_OSTRAK_STEPS");
+        EXPECT_NE(steps, nullptr);
+        if (!steps) return {};
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUVARN_EXEDIR", QString::fromStdString(prog.string()));
+        env.insert("QUVARN_APPDATA", QString::fromStdString(data.string()));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QString::fromUtf8(steps), args);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        return process.readAllStandardOutput().toStdString();
+    }
+
+    // The program's start, on this program folder: the updater it runs is the built one.
+    bool StartsRecovery() const {
+        const QByteArray oldExeDir = qgetenv("QUVARN_EXEDIR");
+        qputenv("QUVARN_EXEDIR", QByteArray::fromStdString(prog.string()));
+        G().gExePath = std::string(std::getenv("QV_BIN_DIR")) + "/";
+        G().gUserPath = data.string() + "/";
+        const bool settled = FinishStoppedUpdate();
+        if (oldExeDir.isNull()) qunsetenv("QUVARN_EXEDIR");
+        else qputenv("QUVARN_EXEDIR", oldExeDir);
+        return settled;
     }
 
     TempDir dir;
@@ -248,6 +281,169 @@ TEST_F(Ostrak, ARestartWaitsForTheProgramToEndAndStartsItAgain) {
     EXPECT_EQ(ReadFileBytes(data / "restarted"), "again\n");
     if (oldAppData.isNull()) qunsetenv("QUVARN_APPDATA");
     else qputenv("QUVARN_APPDATA", oldAppData);
+}
+
+// ---- an update stopped halfway ----
+
+struct Version {
+    std::string bytes;
+    unsigned mode;
+};
+struct Replaced {
+    std::string file;  // below the program folder
+    Version old, now;
+};
+
+// The reproducer's update (tests/data/repro/updater-kill-exec-bit): the program and a data file.
+const std::vector<Replaced> kReproUpdate = {
+    {"Prog", {"#!/bin/sh\necho old program\n", 0755}, {"#!/bin/sh\necho new program\n", 0755}},
+    {"data.txt", {"old data\n", 0644}, {"new data\n", 0644}},
+};
+const std::vector<Replaced> kBlockedUpdate = {
+    {"a", {"old a", 0755}, {"new a", 0755}},
+    {"bin/b", {"old b", 0640}, {"new b", 0640}},
+    {"c", {"old c", 0644}, {"new c", 0644}},
+};
+
+class OstrakStopped : public Ostrak {
+protected:
+    // The reproducer's update, or with blocked a second one whose last file cannot be put in place
+    // (a folder is in the way of its kept name), so that the old files go back.
+    void Prepare(bool blocked = false) {
+        fs::remove_all(prog);
+        fs::remove_all(update);
+        fs::create_directories(update);
+        for (const Replaced& f : blocked ? kBlockedUpdate : kReproUpdate) {
+            dir.WriteFile(fs::path("prog") / f.file, f.old.bytes);
+            ::chmod((prog / f.file).c_str(), f.old.mode);
+        }
+        if (blocked) {
+            fs::create_directories(prog / UpdaterKeptName("c").toStdString());
+            WriteInfo({{"a", "", "new a", "new a"}, {"b", "bin/", "new b", "new b"}, {"c", "", "new c", "new c"}}, false);
+        } else {
+            for (const auto& e : fs::directory_iterator(ReproFile("updater-kill-exec-bit"))) fs::copy(e.path(), update);
+        }
+    }
+
+    // "old" or "new" when every file is its old or its new version, each with its mode, "mixed" when
+    // some are old and some new; else what is wrong. With settled, no name of the updater's is left.
+    std::string StateOf(bool settled, const std::vector<Replaced>& files = kReproUpdate) const {
+        std::set<std::string> states;
+        for (const Replaced& f : files) {
+            struct stat st {};
+            if (::stat((prog / f.file).c_str(), &st) != 0) return f.file + " is missing";
+            const std::string bytes = ReadFileBytes(prog / f.file);
+            const unsigned mode = st.st_mode & 07777;
+            if (bytes == f.old.bytes && mode == f.old.mode) states.insert("old");
+            else if (bytes == f.now.bytes && mode == f.now.mode) states.insert("new");
+            else return f.file + " has mode " + std::to_string(mode) + " and bytes " + bytes;
+        }
+        if (settled) {
+            for (const auto& e : fs::recursive_directory_iterator(prog))
+                if (!e.is_directory() && e.path().filename().string().find(".ostrak") != std::string::npos)
+                    return "left " + e.path().string();
+            if (fs::exists(update / kUpdateJournalFileName)) return "the journal is left";
+        }
+        return states.size() == 1 ? *states.begin() : "mixed";
+    }
+};
+
+// The reproducer stopped the updater between its two renames: the program was gone, and the next
+// run installed it without its execute bits. Now, stopped after any of its steps, it leaves each
+// file old or new with its mode; the program's start then settles the update (all old or all new),
+// and so does the next run of the same update (all new). An update whose last file cannot be put in
+// place, stopped anywhere, settles all old.
+TEST_F(OstrakStopped, AStopAtAnyStepLeavesTheProgramAndTheNextRunFinishesTheUpdate) {
+    for (const bool blocked : {false, true}) {
+        const std::vector<Replaced>& files = blocked ? kBlockedUpdate : kReproUpdate;
+        int points = 0;
+        for (const char* kind : {"rename", "link", "unlink", "sync"}) {
+            for (int n = 1;; ++n) {
+                const std::string at = std::string(blocked ? "blocked, " : "") + kind + " " + std::to_string(n);
+                Prepare(blocked);
+                if (Steps({kind, QString::number(n), "-auto", QString::fromStdString(update.string())})
+                        .find("not reached") != std::string::npos)
+                    break;
+                ++points;
+                const std::string stopped = StateOf(false, files);
+                EXPECT_TRUE(stopped == "old" || stopped == "new" || stopped == "mixed") << at << ": " << stopped;
+                EXPECT_TRUE(StartsRecovery()) << at;
+                const std::string recovered = StateOf(true, files);
+                EXPECT_TRUE(recovered == "old" || (recovered == "new" && !blocked)) << at << ": " << recovered;
+
+                Prepare(blocked);
+                Steps({kind, QString::number(n), "-auto", QString::fromStdString(update.string())});
+                EXPECT_EQ(Run(), blocked ? 5 : 0) << at;
+                EXPECT_EQ(StateOf(true, files), blocked ? "old" : "new") << at;
+            }
+        }
+        // Each file kept by a link and put in place by a rename, at the least.
+        EXPECT_GE(points, 10) << blocked;
+    }
+}
+
+// What an updater that knew no journal left when it was stopped between its two renames (the
+// reproducer's folder after the kill): the old program under its kept name, the checked copies.
+// The next run puts the program back first and gives the new one its mode.
+TEST_F(OstrakStopped, ARerunAfterAnOlderUpdaterWasStoppedKeepsTheProgramsMode) {
+    Prepare();
+    fs::rename(prog / "Prog", prog / UpdaterKeptName("Prog").toStdString());
+    dir.WriteFile("prog/" + UpdaterCopyName("Prog").toStdString(), kReproUpdate[0].now.bytes);
+    dir.WriteFile("prog/" + UpdaterCopyName("data.txt").toStdString(), kReproUpdate[1].now.bytes);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(StateOf(true), "new");
+}
+
+// Each folder whose names changed is synced after its last rename, before the journal goes: after
+// the update, and after the old files went back when a file could not be put in place.
+TEST_F(OstrakStopped, TheFoldersAreSyncedAfterTheRenamesAndAfterTheOldFilesWentBack) {
+    struct Case {
+        const char* what;
+        bool blocked;
+        int exitCode;
+    };
+    for (const Case& c : {Case{"update", false, 0}, Case{"rollback", true, 5}}) {
+        Prepare(true);
+        if (!c.blocked) fs::remove(prog / UpdaterKeptName("c").toStdString());
+        std::istringstream log(Steps({"-auto", QString::fromStdString(update.string())}));
+        // The last rename into each folder, and whether a sync of it came after.
+        std::map<fs::path, bool> synced;
+        std::string kind, name;
+        int n = 0;
+        bool journalGone = false;
+        while (log >> kind >> n && std::getline(log >> std::ws, name)) {
+            const fs::path at = name;
+            if (kind == "rename" && at.parent_path() != update) synced[at.parent_path()] = false;
+            if (kind == "sync" && synced.count(at)) synced[at] = true;
+            if (kind == "unlink" && at == update / kUpdateJournalFileName) {
+                journalGone = true;
+                for (const auto& [folder, done] : synced) EXPECT_TRUE(done) << c.what << ": " << folder;
+            }
+        }
+        EXPECT_TRUE(journalGone) << c.what;
+        EXPECT_EQ(synced.size(), 2u) << c.what;
+        EXPECT_EQ(StateOf(true, kBlockedUpdate), c.blocked ? "old" : "new") << c.what;
+    }
+}
+
+// Names that are the updater's own once a file system drops their trailing dots and blanks (or
+// ignores case) are refused before anything is written, for a file and for a folder.
+TEST_F(Ostrak, NamesThatAreTheUpdatersOwnWithoutTrailingDotsAndBlanksAreRefused) {
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"x.ostrak.", ""}, {".a.old.ostrak ", ""}, {"X.OSTRAK. .", ""}, {"y", "lib.ostrak ./"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(prog);
+        dir.WriteFile("prog/a", "old a");
+        WriteInfo({{"ok.bin", "", "ok", "ok"}, {c.name, c.path, "n", "n"}}, false);
+        const auto before = Contents(prog);
+        EXPECT_EQ(Run(), 2) << c.name;
+        EXPECT_EQ(Contents(prog), before) << c.name;
+    }
 }
 
 }  // namespace
