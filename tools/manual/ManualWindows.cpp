@@ -310,8 +310,6 @@ QWidget* ShowView(ManualStage& stage, const WindowView& view) {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
     }
-    w->raise();
-    w->activateWindow();
     // Pages and previews draw in the background for a while.
     const QDeadlineTimer drawn(300);
     while (!drawn.hasExpired() && w) QApplication::processEvents(QEventLoop::AllEvents, 50);
