@@ -1,6 +1,8 @@
 #include "tools/manual/ManualWindows.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QTabWidget>
@@ -30,6 +32,7 @@
 #include "dataexchange/SetOrdVw.h"
 #include "dictionaries/DicSch.h"
 #include "editors/DesignForm.h"
+#include "editors/EditorWindow.h"
 #include "editors/LabelForm.h"
 #include "editors/LayoutForm.h"
 #include "editors/testing/EditorDoubles.h"
@@ -238,6 +241,108 @@ QWidget* ListPrintPage(ManualStage& s, int page) {
     return w;
 }
 
+// The first shipped paper of kind, for the editors' start menu to lay out.
+TPaperFormat ShippedPaper(std::uint8_t kind) {
+    const ShippedPapers papers = LoadShippedPapers(PaperFiles::Default().shipped);
+    for (const TPaperFormat& f : papers.formats)
+        if (f.Kind == kind) return f;
+    return {};
+}
+
+QWidget* Editor(ManualStage& s, EditorKind kind, bool card = false) {
+    // The start menu makes a new layout on a shipped paper, as a user's first choice would.
+    s.impl->editorDialogs.newLayout.choice.PaperFormat = ShippedPaper(pkPostcard);
+    s.impl->editorDialogs.newLabel.choice.PaperFormat = ShippedPaper(card ? pkCard : pkLabel);
+    s.impl->editorDialogs.layoutPrint.previewRequested = false;
+    TEditorWindow* w = nullptr;
+    switch (kind) {
+    case EditorKind::Address: w = new TLayoutForm(s.impl->Editor()); break;
+    case EditorKind::Label: {
+        auto* label = new TLabelForm(s.impl->Editor());
+        if (card) label->SetCardMode(true);
+        w = label;
+        break;
+    }
+    case EditorKind::Design: w = new TDesignForm(s.impl->Editor()); break;
+    }
+    return w;
+}
+
+// An editor's print preview, reached as the user does: 印刷, then プレビュー in the wizard, over
+// the first entries of the book.
+QWidget* EditorPreview(ManualStage& s, EditorKind kind, bool card = false) {
+    auto* w = dynamic_cast<TEditorWindow*>(Editor(s, kind, card));
+    if (!w) return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    const QDeadlineTimer started(300);
+    while (!started.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    s.impl->editorDialogs.layoutPrint.previewRequested = true;
+    s.impl->editorDialogs.layoutPrint.dataList = {1, 2, 3, 4};
+    if (QAction* print = w->Action("actPrint")) print->trigger();
+    s.impl->editorDialogs.layoutPrint.previewRequested = false;
+    return w;
+}
+
+// The index of the first shipped paper of kind: the custom-paper dialogs start from one.
+int FirstShippedPaper(const ShippedPapers& papers, std::uint8_t kind) {
+    for (std::size_t i = 0; i < papers.formats.size(); ++i)
+        if (papers.formats[i].Kind == kind) return int(i);
+    return -1;
+}
+
+QWidget* CustomLayoutPaper(ManualStage& s, std::uint8_t kind) {
+    const PaperFiles files = PaperFiles::Default();
+    const ShippedPapers shipped = LoadShippedPapers(files.shipped);
+    auto* w = new TCustomLayoutFormatDialog(Owner(s), shipped, LoadCustomPapers(files.custom), files.pictures);
+    if (const int base = FirstShippedPaper(shipped, kind); base >= 0) w->Start(shipped.formats[std::size_t(base)], base);
+    return w;
+}
+
+QWidget* CustomLabelPaper(ManualStage& s, std::uint8_t kind) {
+    const PaperFiles files = PaperFiles::Default();
+    const ShippedPapers shipped = LoadShippedPapers(files.shipped);
+    auto* w = new TCustomLabelDialog(Owner(s), shipped, LoadCustomPapers(files.custom));
+    if (const int base = FirstShippedPaper(shipped, kind); base >= 0)
+        w->Start(shipped.formats[std::size_t(base)], TPaperGrid{}, base);
+    return w;
+}
+
+QWidget* NewLayoutPaper(ManualStage& s, int kind) {
+    auto* w = new TNewLayoutDialog(Owner(s));
+    if (auto* box = w->findChild<QComboBox*>(QStringLiteral("cbxPaperKind"))) box->setCurrentIndex(kind);
+    return w;
+}
+
+QWidget* NewLabelPaper(ManualStage& s, std::uint8_t kind) {
+    auto* w = new TNewLabelDialog(Owner(s));
+    w->SetPaperKind(kind);
+    return w;
+}
+
+QWidget* PrintDataFile(ManualStage& s, std::uint8_t paperKind, std::uint8_t fileKind) {
+    auto* w = new TPrintDataOpenDialog(Owner(s));
+    w->SetPaperKind(paperKind);
+    w->SetFileKind(fileKind);
+    return w;
+}
+
+QWidget* LayoutPrint(ManualStage& s, int paperKind) {
+    auto* w = new TLayoutPrintDialog(Owner(s), std::make_unique<NoLayoutRows>());
+    w->SetPaperKind(paperKind);
+    return w;
+}
+
+QWidget* QRCodeKind(ManualStage& s, const char* radio) {
+    auto* w = new TQRCodeSettingDialog(Owner(s), DMQuvarn215);
+    // As a click on the kind does: checked and focused.
+    if (auto* b = w->findChild<QRadioButton*>(QString::fromLatin1(radio))) {
+        b->setChecked(true);
+        b->setFocus();
+    }
+    return w;
+}
+
 }  // namespace
 
 const std::vector<WindowView>& WindowViews() {
@@ -299,6 +404,83 @@ const std::vector<WindowView>& WindowViews() {
         {61, "TNorikaeMain", [](ManualStage& s) -> QWidget* { return new TNorikaeMain(Owner(s)); }},
         {63, "TAddressCopy", [](ManualStage& s) { return Make(s, FormKind::AddressCopy); }},
         {65, "TBatchChange", [](ManualStage& s) { return Make(s, FormKind::BatchChange); }},
+        // data exchange
+        {66, "TFileImport", [](ManualStage& s) { return Make(s, FormKind::FileImport); }},
+        {66, "TSetOrderView", [](ManualStage& s) -> QWidget* { return new TSetOrderView(Owner(s)); }},
+        {66, "TConstantInput", [](ManualStage& s) -> QWidget* { return new TConstantInput(Owner(s), 40); }},
+        {70, "TFileExport", [](ManualStage& s) { return Make(s, FormKind::FileExport); }},
+        {72, "TFileExportPassword", [](ManualStage& s) -> QWidget* { return new TFileExportPassword(Owner(s)); }},
+        // the print editors and their dialogs
+        {74, "TLayoutForm", [](ManualStage& s) { return Editor(s, EditorKind::Address); }},
+        {75, "TPrintMenuDialog", [](ManualStage& s) -> QWidget* { return new TPrintMenuDialog(Owner(s)); }},
+        {76, "TNewLayoutDialog", [](ManualStage& s) { return NewLayoutPaper(s, 0); }},
+        {77, "TCustomLayoutFormatDialog", [](ManualStage& s) { return CustomLayoutPaper(s, pkPostcard); }},
+        {78, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 0); }},
+        {79, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 0); }},
+        {81, "TLayoutForm", [](ManualStage& s) { return EditorPreview(s, EditorKind::Address); }},
+        {82, "TNewLayoutDialog", [](ManualStage& s) { return NewLayoutPaper(s, 1); }},
+        {83, "TCustomLayoutFormatDialog", [](ManualStage& s) { return CustomLayoutPaper(s, pkEnvelope); }},
+        {84, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 1, 0); }},
+        {85, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 1); }},
+        {87, "TLabelForm", [](ManualStage& s) { return Editor(s, EditorKind::Label); }},
+        {89, "TNewLabelDialog", [](ManualStage& s) { return NewLabelPaper(s, pkLabel); }},
+        {90, "TCustomLabelDialog", [](ManualStage& s) { return CustomLabelPaper(s, pkLabel); }},
+        {91, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 1); }},
+        {92, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 2); }},
+        {94, "TLabelForm", [](ManualStage& s) { return EditorPreview(s, EditorKind::Label); }},
+        {95, "TLabelForm", [](ManualStage& s) { return Editor(s, EditorKind::Label, true); }},
+        {97, "TNewLabelDialog", [](ManualStage& s) { return NewLabelPaper(s, pkCard); }},
+        {98, "TCustomLabelDialog", [](ManualStage& s) { return CustomLabelPaper(s, pkCard); }},
+        {99, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 2); }},
+        {100, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 3); }},
+        {102, "TLabelForm", [](ManualStage& s) { return EditorPreview(s, EditorKind::Label, true); }},
+        {103, "TDesignForm", [](ManualStage& s) { return Editor(s, EditorKind::Design); }},
+        {105, "TNewDesignDialog", [](ManualStage& s) -> QWidget* { return new TNewDesignDialog(Owner(s)); }},
+        {106, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 3); }},
+        {107, "TDesignPrintDialog", [](ManualStage& s) -> QWidget* { return new TDesignPrintDialog(Owner(s)); }},
+        {111, "TLayoutFontDialog", [](ManualStage& s) -> QWidget* { return new TLayoutFontDialog(Owner(s)); }},
+        {112, "TLayoutDetailDialog", [](ManualStage& s) -> QWidget* { return new TLayoutDetailDialog(Owner(s)); }},
+        {113, "TLayoutDetailDialog", [](ManualStage& s) { return AtTab(new TLayoutDetailDialog(Owner(s)), 2); }},
+        // As the address editor opens them: for its paper.
+        {114, "TDataFormDialog", [](ManualStage& s) -> QWidget* {
+             auto* w = new TDataFormDialog(Owner(s));
+             w->SetPaperKind(pkPostcard);
+             return w;
+         }},
+        {116, "TAdditionInfoDialog", [](ManualStage& s) -> QWidget* {
+             auto* w = new TAdditionInfoDialog(Owner(s));
+             w->SetPaperKind(pkPostcard);
+             return w;
+         }},
+        {117, "TSenderForm", [](ManualStage& s) -> QWidget* { return new TSenderForm(Owner(s), DMQuvarn215); }},
+        {120, "TSenderSettingDialog",
+         [](ManualStage& s) -> QWidget* { return new TSenderSettingDialog(nullptr, nullptr, Owner(s)); }},
+        {121, "TBackImageDialog", [](ManualStage& s) -> QWidget* { return new TBackImageDialog(Owner(s)); }},
+        {123, "TIllustSettingDialog", [](ManualStage& s) -> QWidget* { return new TIllustSettingDialog(Owner(s)); }},
+        {124, "TIllustSettingDialog", [](ManualStage& s) { return AtTab(new TIllustSettingDialog(Owner(s)), 2); }},
+        {126, "TWordSettingDialog", [](ManualStage& s) -> QWidget* { return new TWordSettingDialog(Owner(s)); }},
+        {127, "TWordSettingDialog", [](ManualStage& s) { return AtTab(new TWordSettingDialog(Owner(s)), 2); }},
+        {128, "TFigureSettingDialog", [](ManualStage& s) -> QWidget* { return new TFigureSettingDialog(Owner(s)); }},
+        {129, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, "rbText"); }},
+        {130, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, "rbMail"); }},
+        // list printing
+        {134, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 0); }},
+        {136, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 1); }},
+        {137, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 2); }},
+        {138, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 3); }},
+        {139, "TListPrintPreview", [](ManualStage& s) -> QWidget* {
+             auto* print = dynamic_cast<TListPrint*>(Make(s, FormKind::ListPrint));
+             s.Keep(print);
+             return print ? new TListPrintPreview(*print) : nullptr;
+         }},
+        // upkeep
+        {140, "TBackupData", [](ManualStage& s) { return Make(s, FormKind::BackupData); }},
+        {141, "TRestoreData", [](ManualStage& s) { return Make(s, FormKind::RestoreData); }},
+        {142, "TOptimizeData", [](ManualStage& s) { return Make(s, FormKind::OptimizeData); }},
+        {142, "TConvertKykbn", [](ManualStage& s) { return Make(s, FormKind::ConvertKykbn); }},
+        {143, "TRepairIndex", [](ManualStage& s) { return Make(s, FormKind::RepairIndex); }},
+        {143, "TConvertAdrsPos", [](ManualStage& s) { return Make(s, FormKind::ConvertAdrsPos); }},
+        {147, "TInfoDialog", [](ManualStage& s) { return Make(s, FormKind::InfoDialog); }},
     };
     return views;
 }
