@@ -225,6 +225,7 @@ TEST(ManualText, RefusesABrokenFileNamingItsLine) {
         {"sections out of order", "# t\n## 開き方\n", 2},
         {"an entry on the window's page", "# t\n## 目的\n### x\n", 3},
         {"a reference without a number", "# t\n## 目的\n{{ab}}\n", 3},
+        {"a reference to no page", "# t\n## 目的\nok\n## 開き方\n- {{4}}\n", 5},
         {"a section missing", "# t\n## 目的\n## 開き方\n## 項目\n## 操作の手順\n", 5},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include "tools/manual/ManualText.h"
 
+#include "tools/manual/ManualPages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -90,8 +92,12 @@ ManualText ParseManualText(const std::string& utf8, const fs::path& file) {
         for (std::size_t at = line.find("{{"); at != std::string::npos; at = line.find("{{", at + 2)) {
             const std::size_t end = line.find("}}", at);
             const std::string inner = end == std::string::npos ? "" : line.substr(at + 2, end - at - 2);
-            if (inner.empty() || !std::all_of(inner.begin(), inner.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (inner.empty() || inner.size() > 4 ||
+                !std::all_of(inner.begin(), inner.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 throw ManualTextError(file, number, "a reference must be {{NN}}, the number of a help context");
+            const int context = std::stoi(inner);
+            if (std::none_of(std::begin(kHelpPages), std::end(kHelpPages), [&](const HelpPage& p) { return p.context == context; }))
+                throw ManualTextError(file, number, "{{" + inner + "}} names no window's page (tools/manual/ManualPages.h)");
         }
         into.push_back(line);
     }
