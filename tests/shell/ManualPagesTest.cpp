@@ -163,7 +163,7 @@ TEST_F(ManualPages, NameEveryWindowsTitleAndButtons) {
         SCOPED_TRACE(std::string(view.name) + ", help context " + std::to_string(view.context));
         const fs::path file = ManualTextFile(TextFolder(), view.context);
         EXPECT_TRUE(fs::exists(file)) << file << " is missing: the page of " << view.name << " has no text";
-        QWidget* w = ShowView(stage, view);
+        QWidget* w = ShowView(stage, view, 0);
         if (!w) {
             ADD_FAILURE() << "could not be opened";
             continue;
@@ -191,7 +191,7 @@ TEST_F(ManualPages, AgreeWithTheWindowsHelpContextsBothWays) {
     std::map<int, std::set<QString>> declared;  // context -> the titles of the windows that declare it
     for (const WindowView& view : WindowViews()) {
         SCOPED_TRACE(view.name);
-        QWidget* w = ShowView(stage, view);
+        QWidget* w = ShowView(stage, view, 0);
         ASSERT_TRUE(w) << "could not be opened";
         const int context = HelpContextOf(*w);
         EXPECT_EQ(context, view.context) << "the window declares another help context than its view says";

@@ -485,15 +485,15 @@ const std::vector<WindowView>& WindowViews() {
     return views;
 }
 
-QWidget* ShowView(ManualStage& stage, const WindowView& view) {
+QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs) {
     QPointer<QWidget> w = view.open(stage);
     if (!w) return nullptr;
     if (w != stage.List()) {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
     }
-    // Pages and previews draw in the background for a while.
-    const QDeadlineTimer drawn(300);
+    for (int i = 0; i < 3 && w; ++i) QApplication::processEvents();
+    const QDeadlineTimer drawn(settleMs);
     while (!drawn.hasExpired() && w) QApplication::processEvents(QEventLoop::AllEvents, 50);
     return w.data();
 }

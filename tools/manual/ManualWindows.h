@@ -51,9 +51,10 @@ public:
     std::unique_ptr<Impl> impl;
 };
 
-// Opens view on the stage, shows it and lets it paint; nullptr when it could not be made or
-// closed itself. The window is the caller's to close (CloseView).
-QWidget* ShowView(ManualStage& stage, const WindowView& view);
+// Opens view on the stage, shows it and lets it paint for settleMs (pages and previews draw in the
+// background for a while; a test that reads no pixels needs none); nullptr when it could not be
+// made or closed itself. The window is the caller's to close (CloseView).
+QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs = 100);
 void CloseView(ManualStage& stage, QWidget* window);
 
 // The help context F1 finds in window: the property "helpContext" of the focused widget or its
