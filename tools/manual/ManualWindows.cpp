@@ -46,6 +46,9 @@
 #include "maplinks/ExpMain.h"
 #include "maplinks/ExpSch.h"
 #include "maplinks/ExpSel.h"
+#include "maplinks/MapDispatch.h"
+#include "maplinks/MapFan.h"
+#include "maplinks/ProAtlas.h"
 #include "maplinks/NoriMain.h"
 #include "maplinks/NoriSel.h"
 #include "platform/IniFile.h"
@@ -227,6 +230,11 @@ QWidget* EntryEditorPage(ManualStage& s, int page) {
     return AtTab(w, page);
 }
 
+QWidget* MapWindow(QWidget* w) {
+    w->setProperty("helpContext", kEntryMapHelpContext);
+    return w;
+}
+
 QWidget* Environment(ManualStage& s, int page) {
     auto* w = dynamic_cast<TEnvironment*>(Make(s, FormKind::Environment));
     if (w) w->SetActivePage(page);
@@ -400,6 +408,10 @@ const std::vector<WindowView>& WindowViews() {
         {57, "TAddExtURL", [](ManualStage& s) -> QWidget* { return new TAddExtURL(Owner(s)); }},
         {58, "TInputList", [](ManualStage& s) -> QWidget* { return new TInputList(Owner(s)); }},
         {60, "TCopyItemSet", [](ManualStage& s) -> QWidget* { return new TCopyItemSet(Owner(s)); }},
+        // The map windows take their help context from the map dispatch that opens them; the
+        // program's gives the entry editor's maps this page.
+        {60, "TProAtlasView", [](ManualStage& s) -> QWidget* { return MapWindow(new TProAtlasView(Owner(s))); }},
+        {60, "TMapFanView", [](ManualStage& s) -> QWidget* { return MapWindow(new TMapFanView(Owner(s))); }},
         {61, "TExpertMain", [](ManualStage& s) -> QWidget* { return new TExpertMain(Owner(s)); }},
         {61, "TNorikaeMain", [](ManualStage& s) -> QWidget* { return new TNorikaeMain(Owner(s)); }},
         {63, "TAddressCopy", [](ManualStage& s) { return Make(s, FormKind::AddressCopy); }},
