@@ -34,9 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The help contexts whose pages are checked against their windows. While the texts of the higher
-// contexts are being written they stay out; raise this to check every window.
-constexpr int kCheckedUpTo = 65;
+// The help contexts whose pages are checked against their windows: every one. While the texts of
+// a range of contexts are being written, lower this to leave the higher ones out for a while.
+constexpr int kCheckedUpTo = 999;
 
 fs::path BinDir() {
     const char* bin = std::getenv("QV_BIN_DIR");

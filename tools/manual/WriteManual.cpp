@@ -238,17 +238,17 @@ int main(int argc, char** argv) {
         auto addSections = [&](const ManualText& text, int context, bool all) {
             for (std::size_t s = all ? 0 : kPageSections; s < text.sections.size(); ++s) {
                 const ManualSection& section = text.sections[s];
-                blocks.push_back({QStringLiteral("<h3 style=\"margin-top:8px; margin-bottom:4px\">■ %1</h3>%2")
+                blocks.push_back({QStringLiteral("<h3 style=\"margin-top:30px; margin-bottom:8px\">■ %1</h3>%2")
                                       .arg(Escape(section.name), Paragraphs(section.lines, inl, text.file)),
                                   context, section.name, "", !section.entries.empty()});
                 for (const ManualEntry& e : section.entries)
-                    blocks.push_back({QStringLiteral("<p style=\"margin-top:6px; margin-bottom:3px\"><b>%1</b></p>%2")
+                    blocks.push_back({QStringLiteral("<p style=\"margin-top:20px; margin-bottom:4px\"><b>%1</b></p>%2")
                                           .arg(inl(e.name, text.file), Paragraphs(e.lines, inl, text.file)),
                                       context, section.name, e.name, false});
             }
         };
         for (const auto& [context, text] : texts) {
-            blocks.push_back({QStringLiteral("<h2 style=\"margin-top:14px; margin-bottom:4px\">%1 <span style=\"font-size:9pt; "
+            blocks.push_back({QStringLiteral("<h2 style=\"margin-top:80px; margin-bottom:10px\">%1 <span style=\"font-size:9pt; "
                                              "font-weight:normal\">（%2ページの続き）</span></h2>")
                                   .arg(Escape(text.title))
                                   .arg(WindowPage(context) + 1),
@@ -282,7 +282,15 @@ int main(int argc, char** argv) {
             const ContinuationBlock& b = blocks[i];
             int h = int(docs[i]->size().height());
             int need = h;
-            if (b.keepWithNext && i + 1 < blocks.size()) need += std::min(int(docs[i + 1]->size().height()), height / 4);
+            // A heading keeps the headings after it and the first block of text on its page.
+            if (b.keepWithNext) {
+                int following = 0;
+                for (std::size_t j = i + 1; j < blocks.size(); ++j) {
+                    following += int(docs[j]->size().height());
+                    if (!blocks[j].keepWithNext) break;
+                }
+                need += std::min(following, height / 3);
+            }
             // The first-start chapter begins on a page of its own.
             const bool chapter = b.context == -1 && !firstStartBegun;
             if ((chapter && y > 0) || (y > 0 && y + need > height && need <= height)) {
