@@ -115,6 +115,7 @@ TEditorWindow::TEditorWindow(EditorKind kind, EditorServices services)
     BuildToolBars();
     BuildStatusBar();
     SetTitleCaption();
+    setProperty("helpContext", HelpContext());
     InstallObjectCommands(*this, *dialogs_);
     InstallPrinting(*this);
     if (services_.files) services_.files->LoadObjectDefaults(doc_);

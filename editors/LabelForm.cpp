@@ -21,6 +21,8 @@ void TLabelForm::SetCardMode(bool value) {
     doc_.DisplaySides = 2;
     doc_.Caption = doc_.EditorTitle();
     SetTitleCaption();
+    // The card editor has its own page in the manual.
+    setProperty("helpContext", HelpContext());
     ApplyFileHints();
 }
 

@@ -212,6 +212,7 @@ TBatchChange::TBatchChange(QWidget* owner, BatchLookupMaker lookupMaker)
     : QDialog(owner), list_(qobject_cast<TAddressList*>(owner)), lookupMaker_(std::move(lookupMaker)),
       color_(ColorFromBgr(kInitialSymbolColor)) {
     setObjectName("BatchChange");
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(U("アドレス帳の一括編集"));
     const ProgramGlobals& g = G();
     auto* tabs = new QTabWidget(this);

@@ -82,6 +82,8 @@ class TAddressList;
 // The dialog "アドレス帳の一括編集" over the list window (its owner).
 class TBatchChange : public QDialog {
 public:
+    static constexpr int kHelpContext = 65;
+
     explicit TBatchChange(QWidget* owner, BatchLookupMaker lookupMaker = nullptr);
 
     // The chosen values as the controls show them.

@@ -15,6 +15,10 @@ class QWidget;
 
 namespace qv {
 
+// The map windows the entry editor opens share the manual's page of the map display and its copy
+// settings; the route forms' station maps have the same.
+inline constexpr int kEntryMapHelpContext = 60;
+
 struct MapProgramOptions {
     QWidget* owner = nullptr;              // the calling form: owns the link windows and the messages
     std::filesystem::path programFolder;   // where the links find their libraries and starters

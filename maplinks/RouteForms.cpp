@@ -14,12 +14,11 @@ namespace {
 void ShowExpert(QWidget* owner, std::int32_t latitude, std::int32_t longitude) {
     TExpertMain form(owner);
     CenterFormOnOwner(&form, owner);
-    form.setProperty("helpContext", 61);
     const std::filesystem::path exe = G().gExePath;
     form.SetPaths(exe, exe / "Dic");
     form.CheckedColor = QColor(0, 0, 255);
     form.UncheckedColor = form.palette().color(QPalette::WindowText);
-    form.HelpContexts = {61, 61, 60, 60};
+    form.HelpContexts = {TRouteMain::kHelpContext, TRouteMain::kHelpContext, 60, 60};
     if (latitude != 0 && longitude != 0) {
         form.StartLatitude = static_cast<std::int32_t>(MsToSec256(latitude));
         form.StartLongitude = static_cast<std::int32_t>(MsToSec256(longitude));
@@ -33,9 +32,8 @@ void ShowNorikae(QWidget* owner, std::int32_t latitude, std::int32_t longitude) 
     TNorikaeMain form(owner);
     if (!form.ConnectRailServ()) return;
     CenterFormOnOwner(&form, owner);
-    form.setProperty("helpContext", 61);
     form.SetProgramPath(G().gExePath);
-    form.HelpContexts = {61, 60, 60};
+    form.HelpContexts = {TRouteMain::kHelpContext, 60, 60};
     form.StartLatitude = latitude;
     form.StartLongitude = longitude;
     if (latitude != 0 && longitude != 0 && !form.FindNearStations(owner)) return;

@@ -31,6 +31,7 @@ TRouteMain::TRouteMain(QWidget* owner, const TRouteProgram& program)
     : QDialog(owner), notStarted_(program.notStarted), notStartedIcon_(program.notStartedIcon) {
     setObjectName(QString::fromLatin1(program.name));
     setWindowTitle(U(program.caption));
+    setProperty("helpContext", kHelpContext);
 
     auto* nearGroup = new QGroupBox(U(" 最寄駅情報： "), this);
     lvNear = MakeRouteList(nearGroup, "lvNear", program.nearColumns);

@@ -35,6 +35,9 @@ struct TRouteProgram {
 
 class TRouteMain : public QDialog {
 public:
+    // Both route forms and their station pickers share one page of the manual.
+    static constexpr int kHelpContext = 61;
+
     // The map programs' dispatch; tests put their own.
     std::function<bool(int mapSoft, TMapSearchParams&, const MapProgramOptions&)> MapDispatch = ShowMapProgram;
 

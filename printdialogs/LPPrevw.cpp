@@ -119,6 +119,7 @@ TListPrintPreview::TListPrintPreview(IListPreviewSource& source, QWidget* parent
       source_(source),
       contents_(std::make_unique<DisplayList>(QSize(1, 1))) {
     setObjectName("ListPrintPreview");
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QStringLiteral("プレビュー"));
     setAttribute(Qt::WA_DeleteOnClose);
 

@@ -64,6 +64,8 @@ QString PreviewZoomText(double scale);
 class TListPrintPreview : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 139;
+
     explicit TListPrintPreview(IListPreviewSource& source, QWidget* parent = nullptr);
     ~TListPrintPreview() override;
 

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         qv::MapProgramOptions options;
         options.owner = r.Owner;
         options.programFolder = qv::G().gExePath;
-        options.proAtlasHelpContext = 60;
-        options.mapFanHelpContext = 60;
+        options.proAtlasHelpContext = qv::kEntryMapHelpContext;
+        options.mapFanHelpContext = qv::kEntryMapHelpContext;
         options.wantPosition = r.WantPosition;
         options.atlasMateNothingToShow = r.NothingToShow;
         options.webMapParams = r.WebMapParams;

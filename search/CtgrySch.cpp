@@ -46,6 +46,7 @@ TCategorySearch::TCategorySearch(TAddressList* list, std::unique_ptr<IKanaAreaDi
     : TDirectorySearchForm(list, std::move(areaDic), CategoryTraits()) {
     setObjectName("CategorySearch");
     setWindowTitle(U("カテゴリ検索"));
+    setProperty("helpContext", kHelpContext);
     BuildControls();
     FinishConstruction();
     ReadCategoryFile();

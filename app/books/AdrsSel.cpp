@@ -156,6 +156,8 @@ private:
 TAddressSelect::TAddressSelect(QWidget* parent, std::vector<TAdrsFolderInfo>& folders, fs::path adrsPath)
     : QDialog(parent), folders_(folders), adrsPath_(std::move(adrsPath)) {
     setObjectName(QStringLiteral("AddressSelect"));
+    // F1 here opens its own page, not the list window's behind it.
+    setProperty("helpContext", kHelpContext);
     FixDialogBorder(*this);
 
     rbNew = new QRadioButton(QString::fromUtf8("新しいアドレス帳を作成する："), this);

@@ -30,6 +30,7 @@ class TAddressSelect : public QDialog {
     Q_OBJECT
 public:
     enum Mode { ModeCreate = 0, ModeSwitch = 1, ModeStartUp = 9 };
+    static constexpr int kHelpContext = 40;
 
     // folders is the program's book list (kept by reference and changed in place), adrsPath the
     // data folder's Adrs folder.

@@ -64,6 +64,7 @@ bool SaveGroupNames(const fs::path& bookFolder, const GroupNames& names) {
 TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
     : QDialog(parent), names_(names), bookFolder_(std::move(bookFolder)) {
     setObjectName(QStringLiteral("GruopEdit"));
+    setProperty("helpContext", kHelpContext);
     setWindowTitle(QString::fromUtf8("グループ名の設定"));
     FixDialogBorder(*this);
 

@@ -29,6 +29,8 @@ bool SaveGroupNames(const std::filesystem::path& bookFolder, const GroupNames& n
 class TGruopEdit : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 43;  // shared with the keyword items' names
+
     // names is the program's group-name table, changed in place after OK; bookFolder the open
     // book's folder.
     TGruopEdit(QWidget* parent, GroupNames& names, std::filesystem::path bookFolder);

@@ -311,6 +311,8 @@ void TAddressSearch::ApplyViewType() {
     pnlPattern->setVisible(advanced);
     pnlCondition->setVisible(advanced);
     setWindowTitle(QString::fromUtf8(advanced ? "絞り込み - 高度な設定" : "絞り込み"));
+    // Each view has its own page in the manual.
+    setProperty("helpContext", HelpContext());
     btnChangeView->setText(QString::fromUtf8(advanced ? "通常の設定方法に戻す" : "高度な設定方法に切り替える"));
     adjustSize();
     CenterFormOnOwner(this, owner_);

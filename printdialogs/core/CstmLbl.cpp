@@ -1,5 +1,7 @@
 #include "printdialogs/core/CstmLbl.h"
 
+#include "printdialogs/core/LayoutDlgParts.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,6 +33,8 @@ using ::qv::forms::U;
 TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& shipped, const CustomPapers& custom)
     : QDialog(owner), shipped_(shipped), custom_(custom) {
     setObjectName("CustomLabelDialog");
+    // F1 opens the page of the paper in front; the paper choice changes it.
+    SetHelpContext(this, helpContext_);
     setWindowTitle(U("カスタム用紙の作成"));
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -125,6 +129,7 @@ void TCustomLabelDialog::Start(const TPaperFormat& start, const TPaperGrid& grid
     const TPaperFormat& base = shipped_.formats.at(std::size_t(baseIndex));
     kind_ = base.Kind;
     helpContext_ = kind_ == pkCard ? 98 : 90;
+    SetHelpContext(this, helpContext_);
     FillPaperBox(cbxCategory, CategoryEntries(shipped_, kind_));
     cbxCategory->setCurrentIndex(cbxCategory->findText(FromCp932(ShortString(base.Category))));
     FillPaperList(lbPaper, LabelPaperEntries(shipped_, cbxCategory->currentData().toInt()));

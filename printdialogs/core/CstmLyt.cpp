@@ -1,5 +1,7 @@
 #include "printdialogs/core/CstmLyt.h"
 
+#include "printdialogs/core/LayoutDlgParts.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -33,6 +35,8 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
                                                      std::filesystem::path pictures)
     : QDialog(owner), shipped_(shipped), custom_(custom), pictures_(std::move(pictures)) {
     setObjectName("CustomLayoutFormatDialog");
+    // F1 opens the page of the paper in front; the paper choice changes it.
+    SetHelpContext(this, helpContext_);
     setWindowTitle(U("カスタム用紙の作成"));
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -111,6 +115,7 @@ void TCustomLayoutFormatDialog::Start(const TPaperFormat& start, int baseIndex) 
     const bool postcard = base.Kind == pkPostcard;
     pages->setCurrentIndex(postcard ? 0 : 1);
     helpContext_ = postcard ? 77 : 83;
+    SetHelpContext(this, helpContext_);
     if (postcard) {
         FillPaperList(lbPostcard, BasePostcardEntries(shipped_));
         SelectPaperRow(lbPostcard, FromCp932(ShortString(base.Name)));

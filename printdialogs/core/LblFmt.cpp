@@ -1,5 +1,7 @@
 #include "printdialogs/core/LblFmt.h"
 
+#include "printdialogs/core/LayoutDlgParts.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -73,6 +75,8 @@ TNewLabelDialog::Page TNewLabelDialog::MakePage(QWidget* parent, std::uint8_t ki
 
 TNewLabelDialog::TNewLabelDialog(QWidget* owner, PaperFiles files) : QDialog(owner), files_(std::move(files)) {
     setObjectName("NewLabelDialog");
+    // F1 opens the page of the paper in front; the paper choice changes it.
+    SetHelpContext(this, helpContext_);
     setWindowTitle(U("新規作成"));
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -158,6 +162,7 @@ void TNewLabelDialog::ShowPage(std::uint8_t kind) {
     pgcPapers_ = kind == pkCard ? 1 : 0;
     pages_->setCurrentIndex(pgcPapers_);
     helpContext_ = kind == pkCard ? 97 : 89;
+    SetHelpContext(this, helpContext_);
 }
 
 bool TNewLabelDialog::CustomCategory(const Page& p) const {

@@ -1,5 +1,7 @@
 #include "printdialogs/core/LytFmt.h"
 
+#include "printdialogs/core/LayoutDlgParts.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,6 +36,8 @@ int ValueOf(const QListWidget* list) {
 
 TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(owner), files_(std::move(files)) {
     setObjectName("NewLayoutDialog");
+    // F1 opens the page of the paper in front; the paper choice changes it.
+    SetHelpContext(this, helpContext_);
     setWindowTitle(U("新規作成"));
     updating_ = true;
     auto* top = new QHBoxLayout(this);
@@ -261,6 +265,7 @@ void TNewLayoutDialog::UpdatePreview() {
 void TNewLayoutDialog::KindChanged() {
     pgcPapers->setCurrentIndex(cbxPaperKind->currentIndex());
     helpContext_ = Postcards() ? 76 : 82;
+    SetHelpContext(this, helpContext_);
     Choose();
 }
 
@@ -290,6 +295,7 @@ void TNewLayoutDialog::SetFormatId(std::int32_t id) {
     cbxPaperKind->setCurrentIndex(f.Kind == pkEnvelope ? 1 : 0);
     pgcPapers->setCurrentIndex(cbxPaperKind->currentIndex());
     helpContext_ = Postcards() ? 76 : 82;
+    SetHelpContext(this, helpContext_);
     QComboBox* category = Postcards() ? cbxPstCategory : cbxEnvCategory;
     category->setCurrentIndex(category->findText(FromCp932(ShortString(f.Category))));
     FillPaperList();

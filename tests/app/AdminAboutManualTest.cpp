@@ -272,7 +272,9 @@ TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(page.title.data(), static_cast<int>(page.title.size()))))
             << page.context << ": " << text.toStdString();
     }
-    EXPECT_EQ(doc.pageCount(), last + manual::kPageOffset + 1);
+    // The window pages end with the last context's; the sections of the windows follow it.
+    ASSERT_GT(doc.pageCount(), last + manual::kPageOffset + 1);
+    EXPECT_TRUE(doc.getAllText(last + manual::kPageOffset + 1).text().contains(QString::fromUtf8("ページの続き")));
     EXPECT_TRUE(doc.getAllText(0).text().contains(QString::fromUtf8("操作ガイド")));
 }
 

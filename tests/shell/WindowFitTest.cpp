@@ -90,6 +90,7 @@
 #include "dictionaries/TntNMDic.h"
 #include "entry/WebSch.h"
 #include "tests/shell/WindowFit.h"
+#include "tools/manual/ManualWindows.h"
 #include "printdialogs/WordEdit.h"
 #include "app/listtools/WordSch.h"
 #include "printdialogs/WordSet.h"
@@ -410,6 +411,14 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     for (const std::string& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << GetParam().name << ":" << all;
     EXPECT_TRUE(guard.opened.empty()) << "opened a dialog of its own: " << guard.opened.front();
+    // A window that declares a help context of its own has its picture and its check on that page of
+    // the manual.
+    if (const int context = w->property("helpContext").toInt(); context != 0 && context != 999) {
+        bool viewed = false;
+        for (const manual::WindowView& v : manual::WindowViews()) viewed = viewed || std::string(v.name) == GetParam().name;
+        EXPECT_TRUE(viewed) << GetParam().name << " declares help context " << context
+                            << " but tools/manual/ManualWindows.cpp has no view of it";
+    }
 
     // A picture of the screen with the window, for a look at it as a user sees it (run on xcb).
     if (const char* shots = std::getenv("QV_WINDOW_SHOT_DIR")) {

@@ -1,7 +1,8 @@
 // The pages of the manual Quvarn215.pdf. Help context n opens page n + 3 (0-based); the page of a
 // window's help context carries that window's title, so that every help key lands on its own page.
-// Page 0 is the cover (help context 0 and 999), pages 1 and 2 the contents; the pages of numbers
-// that no window uses carry the manual's heading alone.
+// Page 0 is the cover (help context 0 and 999), pages 1 to 3 the contents; the pages of numbers
+// that no window uses carry the manual's heading alone. The sections of the windows follow the page
+// of the last context.
 #pragma once
 
 #include <string_view>
@@ -31,6 +32,7 @@ inline constexpr HelpPage kHelpPages[] = {
     {21, "名称一覧"},
     {22, "対象除外選択"},
     {23, "項目の作成"},
+    {26, "出力項目の設定"},
     {27, "カテゴリ検索"},
     {32, "出力項目の設定"},
     {34, "辞書検索 - 電話番号"},
@@ -47,6 +49,9 @@ inline constexpr HelpPage kHelpPages[] = {
     {49, "重複データの表示"},
     {52, "データ照会"},
     {53, "iMapFan/ケータイ地図MapFan・Web検索"},
+    {54, "データ照会 - サブ"},
+    {55, "データ照会 - メモ"},
+    {56, "データ照会 - 保護メモ"},
     {57, "外部リンクの登録"},
     {58, "入力リストの編集"},
     {60, "地図表示・コピーする項目の設定"},
@@ -67,6 +72,7 @@ inline constexpr HelpPage kHelpPages[] = {
     {83, "封筒の用紙の設定"},
     {84, "宛名面の印刷データ"},
     {85, "封筒の印刷"},
+    {87, "ラベル印刷"},
     {89, "ラベルの用紙"},
     {90, "ラベルの用紙の設定"},
     {91, "ラベルの印刷データ"},
@@ -77,6 +83,7 @@ inline constexpr HelpPage kHelpPages[] = {
     {98, "名刺の用紙の設定"},
     {99, "名刺の印刷データ"},
     {102, "名刺の印刷プレビュー"},
+    {103, "文面印刷"},
     {105, "デザインの用紙の設定"},
     {106, "デザインの印刷データ"},
     {107, "デザインの印刷"},
@@ -94,6 +101,7 @@ inline constexpr HelpPage kHelpPages[] = {
     {127, "文字の設定 - 枠線"},
     {128, "図形の設定"},
     {129, "QRコードの設定"},
+    {130, "QRコードの設定 - メール作成"},
     {139, "一覧印刷の印刷プレビュー"},
     {140, "バックアップ"},
     {141, "復元"},

@@ -1,32 +1,223 @@
-// Writes the manual Quvarn215.pdf: the cover, the contents, and one page per help context (see
-// ManualPages.h). Run offscreen at build time; the Japanese text is set in IPA Gothic, which the
-// PDF embeds. Usage: WriteManual OUTPUT.pdf
+// Writes the manual Quvarn215.pdf. Page 0 is the cover, pages 1 to 3 the contents; help context n
+// opens page n + 3 (ManualPages.h), which holds the window's pictures, what it is for, how one gets
+// there and where its sections continue. The sections (items, tasks, messages) follow the last
+// window page in the order of the windows, then the chapter for the first start. The text of each
+// page is a hand-written file of text/ (ManualText.h); the pictures come from ManualShots, which
+// photographs the windows off screen. Every page is set in IPA Gothic as real text, so that a PDF
+// reader's search and pdftotext find it.
+//
+// Usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP]]
+//   SHOTFOLDER holds index.tsv (context, PNG file, caption per line) and the PNG files;
+//   PAGEMAP receives one line per window page: context, its page, the first and last page of its
+//   sections (0-based; -1 -1 when it has none), for the tests that read the manual back.
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QAbstractTextDocumentLayout>
 
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "tools/manual/ManualPages.h"
+#include "tools/manual/ManualText.h"
 
 namespace {
 
+using namespace qv::manual;
+namespace fs = std::filesystem;
+
 QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
+
+const QString kFont = QStringLiteral("IPAGothic");
+constexpr int kCover = 0;
+constexpr int kFirstContentsPage = 1;
+
+struct Shot {
+    QString file;
+    QString caption;
+};
+
+// Where a section or entry of the continuation starts (0-based page).
+struct Anchors {
+    std::map<int, std::map<std::string, int>> sectionPage;              // context -> section -> page
+    std::map<int, std::vector<std::pair<std::string, int>>> entryPages;  // context -> (entry, page) in order
+    std::map<int, std::pair<int, int>> range;                            // context -> first, last page
+    int firstStartPage = -1;
+};
+
+std::map<int, std::string_view> Titles() {
+    std::map<int, std::string_view> titles;
+    for (const auto& h : kHelpPages) titles[h.context] = h.title;
+    return titles;
+}
+
+int WindowPage(int context) { return context + kPageOffset; }
+
+class Writer {
+public:
+    Writer(QPdfWriter& pdf, QPainter& p) : pdf_(pdf), p_(p) {
+        const QRect full = p.viewport();
+        body_ = full.adjusted(250, 250, -250, -330);
+    }
+
+    // A block of HTML as wide as the page, in the writer's font.
+    std::unique_ptr<QTextDocument> Block(const QString& html, double points = 10.5) const {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->documentLayout()->setPaintDevice(&pdf_);
+        QFont font(kFont);
+        font.setPointSizeF(points);
+        doc->setDefaultFont(font);
+        doc->setDocumentMargin(0);
+        doc->setHtml(html);
+        doc->setTextWidth(body_.width());
+        return doc;
+    }
+
+    void Draw(QTextDocument& doc, int top, int clipTop = 0, int clipHeight = -1) {
+        p_.save();
+        p_.translate(body_.left(), top - clipTop);
+        const qreal h = clipHeight < 0 ? doc.size().height() : clipHeight;
+        doc.drawContents(&p_, QRectF(0, clipTop, body_.width(), h));
+        p_.restore();
+    }
+
+    void NewPage(int index) {
+        if (index > 0) pdf_.newPage();
+        if (index != kCover) {
+            QFont f(kFont);
+            f.setPointSize(9);
+            p_.setFont(f);
+            p_.drawText(QRect(body_.left(), body_.bottom() + 120, body_.width(), 150), Qt::AlignCenter,
+                        QString::number(index + 1));
+        }
+    }
+
+    QRect body_;
+
+private:
+    QPdfWriter& pdf_;
+    QPainter& p_;
+};
+
+QString Escape(const std::string& s) { return U(s).toHtmlEscaped(); }
+
+// One line of hand-written text as HTML: references to pages, **emphasis**.
+class Inline {
+public:
+    Inline(const std::map<int, std::string_view>& titles, const std::set<int>& known) : titles_(titles), known_(known) {}
+    QString operator()(const std::string& line, const fs::path& file) const {
+        const std::string expanded = ExpandReferences(line, [&](int context) -> std::string {
+            const auto it = titles_.find(context);
+            if (it == titles_.end() || !known_.count(context))
+                throw ManualTextError(file, 0, "{{" + std::to_string(context) + "}} names no window's page");
+            return "\x01" + std::string(it->second) + "\x02" + std::to_string(WindowPage(context) + 1) + "\x03";
+        });
+        QString html = U(expanded).toHtmlEscaped();
+        html.replace(QChar(1), QStringLiteral("「")).replace(QChar(2), QStringLiteral("」（")).replace(QChar(3), QStringLiteral("ページ）"));
+        static const QRegularExpression bold(QStringLiteral(R"(\*\*(.+?)\*\*)"));
+        html.replace(bold, QStringLiteral("<b>\\1</b>"));
+        return html;
+    }
+
+private:
+    const std::map<int, std::string_view>& titles_;
+    const std::set<int>& known_;
+};
+
+// Lines of a section or entry as HTML paragraphs: lines of one paragraph are joined, a list item
+// ("- …", "1. …") is a paragraph of its own with a hanging indent.
+QString Paragraphs(const std::vector<std::string>& lines, const Inline& inl, const fs::path& file) {
+    static const QRegularExpression numbered(QStringLiteral(R"(^(\d+)\.\s+(.*)$)"));
+    QString html;
+    QString open;
+    auto flush = [&] {
+        if (!open.isEmpty()) html += QStringLiteral("<p style=\"margin-top:0; margin-bottom:6px\">%1</p>").arg(open);
+        open.clear();
+    };
+    for (const std::string& line : lines) {
+        if (line.empty()) {
+            flush();
+            continue;
+        }
+        const QString q = U(line);
+        const auto m = numbered.match(q);
+        if (line.rfind("- ", 0) == 0 || m.hasMatch()) {
+            flush();
+            const QString mark = m.hasMatch() ? m.captured(1) + QStringLiteral(".") : QStringLiteral("・");
+            const std::string rest = m.hasMatch() ? m.captured(2).toStdString() : line.substr(2);
+            html += QStringLiteral("<table cellspacing=0 cellpadding=0 style=\"margin-bottom:3px\"><tr>"
+                                   "<td width=\"60\" align=\"right\">%1&nbsp;</td><td>%2</td></tr></table>")
+                        .arg(mark, inl(rest, file));
+            continue;
+        }
+        open += inl(line, file);
+    }
+    flush();
+    return html;
+}
+
+struct ContinuationBlock {
+    QString html;
+    int context;          // -1: the first-start chapter
+    std::string section;  // empty: the chapter's heading
+    std::string entry;
+    bool keepWithNext = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: WriteManual OUTPUT.pdf\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP]]\n");
         return 2;
     }
+    const fs::path textFolder = argv[2];
+    std::map<int, ManualText> texts;
+    std::unique_ptr<ManualText> firstStart;
+    const std::map<int, std::string_view> titles = Titles();
+    std::set<int> known;
+    for (const auto& [c, t] : titles) known.insert(c);
+    try {
+        texts = ReadManualTexts(textFolder);
+        for (const auto& [context, text] : texts) {
+            const auto it = titles.find(context);
+            if (it == titles.end()) throw ManualTextError(text.file, 1, "no window has this help context");
+            if (text.title != it->second)
+                throw ManualTextError(text.file, 1, "the title must be the page table's: " + std::string(it->second));
+        }
+        if (fs::exists(textFolder / "first-start.md"))
+            firstStart = std::make_unique<ManualText>(ReadManualText(textFolder / "first-start.md"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "WriteManual: %s\n", e.what());
+        return 1;
+    }
+
+    std::map<int, std::vector<Shot>> shots;
+    if (argc >= 4) {
+        QFile index(QString::fromLocal8Bit(argv[3]) + QStringLiteral("/index.tsv"));
+        if (index.open(QIODevice::ReadOnly)) {
+            QTextStream in(&index);
+            in.setEncoding(QStringConverter::Utf8);
+            while (!in.atEnd()) {
+                const QStringList f = in.readLine().split(QLatin1Char('\t'));
+                if (f.size() == 3) shots[f[0].toInt()].push_back({QString::fromLocal8Bit(argv[3]) + "/" + f[1], f[2]});
+            }
+        }
+    }
+
     QPdfWriter pdf(QString::fromLocal8Bit(argv[1]));
-    pdf.setTitle(U(qv::manual::kManualTitle));
+    pdf.setTitle(U(kManualTitle));
     pdf.setCreator(QStringLiteral("Quvarn215"));
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setResolution(300);
@@ -35,42 +226,249 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "WriteManual: cannot write %s\n", argv[1]);
         return 1;
     }
-    QFont heading(QStringLiteral("IPAGothic"));
-    heading.setPointSize(20);
-    QFont body(QStringLiteral("IPAGothic"));
-    body.setPointSize(11);
-    const QRect page = p.viewport().adjusted(250, 250, -250, -250);
-
-    std::map<int, std::string_view> titles;
+    Writer w(pdf, p);
+    const Inline inl(titles, known);
     int last = 0;
-    for (const auto& h : qv::manual::kHelpPages) {
-        titles[h.context] = h.title;
-        last = std::max(last, h.context);
+    for (const auto& [context, title] : titles) last = std::max(last, context);
+    const int firstContinuation = WindowPage(last) + 1;
+
+    // The continuation first: the window pages and the contents name its pages.
+    std::vector<ContinuationBlock> blocks;
+    try {
+        auto addSections = [&](const ManualText& text, int context, bool all) {
+            for (std::size_t s = all ? 0 : kPageSections; s < text.sections.size(); ++s) {
+                const ManualSection& section = text.sections[s];
+                blocks.push_back({QStringLiteral("<h3 style=\"margin-top:30px; margin-bottom:8px\">■ %1</h3>%2")
+                                      .arg(Escape(section.name), Paragraphs(section.lines, inl, text.file)),
+                                  context, section.name, "", !section.entries.empty()});
+                for (const ManualEntry& e : section.entries)
+                    blocks.push_back({QStringLiteral("<p style=\"margin-top:20px; margin-bottom:4px\"><b>%1</b></p>%2")
+                                          .arg(inl(e.name, text.file), Paragraphs(e.lines, inl, text.file)),
+                                      context, section.name, e.name, false});
+            }
+        };
+        for (const auto& [context, text] : texts) {
+            blocks.push_back({QStringLiteral("<h2 style=\"margin-top:80px; margin-bottom:10px\">%1 <span style=\"font-size:9pt; "
+                                             "font-weight:normal\">（%2ページの続き）</span></h2>")
+                                  .arg(Escape(text.title))
+                                  .arg(WindowPage(context) + 1),
+                              context, "", "", true});
+            addSections(text, context, false);
+        }
+        if (firstStart) {
+            blocks.push_back({QStringLiteral("<h1>%1</h1>").arg(Escape(firstStart->title)), -1, "", "", true});
+            addSections(*firstStart, -1, true);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "WriteManual: %s\n", e.what());
+        return 1;
     }
-    const int pages = last + qv::manual::kPageOffset + 1;
-    for (int index = 0; index < pages; ++index) {
-        if (index > 0) pdf.newPage();
-        p.setFont(heading);
-        if (index == 0) {
-            p.drawText(page, Qt::AlignCenter | Qt::TextWordWrap, U(qv::manual::kManualTitle));
+
+    // Lay the continuation out: a block goes whole onto the next page when it does not fit, a
+    // heading with the block after it; a block taller than a page is cut across pages.
+    struct Placed {
+        std::shared_ptr<QTextDocument> doc;
+        int page, top, clipTop, clipHeight;
+    };
+    std::vector<Placed> placed;
+    Anchors anchors;
+    {
+        const int height = w.body_.height();
+        int page = firstContinuation, y = 0;
+        bool firstStartBegun = false;
+        std::vector<std::shared_ptr<QTextDocument>> docs;
+        for (const ContinuationBlock& b : blocks) docs.push_back(std::shared_ptr<QTextDocument>(w.Block(b.html).release()));
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const ContinuationBlock& b = blocks[i];
+            int h = int(docs[i]->size().height());
+            int need = h;
+            // A heading keeps the headings after it and the first block of text on its page.
+            if (b.keepWithNext) {
+                int following = 0;
+                for (std::size_t j = i + 1; j < blocks.size(); ++j) {
+                    following += int(docs[j]->size().height());
+                    if (!blocks[j].keepWithNext) break;
+                }
+                need += std::min(following, height / 3);
+            }
+            // The first-start chapter begins on a page of its own.
+            const bool chapter = b.context == -1 && !firstStartBegun;
+            if ((chapter && y > 0) || (y > 0 && y + need > height && need <= height)) {
+                ++page;
+                y = 0;
+            }
+            if (chapter) {
+                firstStartBegun = true;
+                anchors.firstStartPage = page;
+            }
+            if (b.context >= 0) {
+                auto& r = anchors.range[b.context];
+                if (b.section.empty()) r.first = page;
+                if (!b.section.empty() && b.entry.empty() && !anchors.sectionPage[b.context].count(b.section))
+                    anchors.sectionPage[b.context][b.section] = page;
+                if (!b.entry.empty()) anchors.entryPages[b.context].push_back({b.entry, page});
+            }
+            for (int clip = 0; clip < h;) {
+                const int part = std::min(h - clip, height - y);
+                placed.push_back({docs[i], page, y, clip, part});
+                clip += part;
+                y += part;
+                if (clip < h) {
+                    ++page;
+                    y = 0;
+                }
+            }
+            if (b.context >= 0) anchors.range[b.context].second = page;
+        }
+    }
+    const int lastPage = placed.empty() ? firstContinuation - 1 : placed.back().page;
+
+    auto sectionPage = [&](int context, const std::string& section) {
+        const auto c = anchors.sectionPage.find(context);
+        if (c == anchors.sectionPage.end()) return -1;
+        const auto s = c->second.find(section);
+        return s == c->second.end() ? -1 : s->second;
+    };
+
+    // The contents: every window page with the page its sections start on, then the chapters,
+    // shared out over pages 1 to 3.
+    std::vector<QString> rows;
+    for (const auto& [context, title] : titles) {
+        const int cont = sectionPage(context, kSectionNames[kPageSections]);
+        rows.push_back(QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
+                           .arg(U(title).toHtmlEscaped())
+                           .arg(WindowPage(context) + 1)
+                           .arg(cont >= 0 ? QString::number(cont + 1) : QStringLiteral("―")));
+    }
+    if (firstStart)
+        rows.push_back(QStringLiteral("<tr><td><b>%1</b></td><td align=\"right\">%2</td><td></td></tr>")
+                           .arg(Escape(firstStart->title))
+                           .arg(anchors.firstStartPage + 1));
+    constexpr int kContentsPages = kPageOffset;
+    const std::size_t perPage = (rows.size() + kContentsPages - 1) / kContentsPages;
+    auto contentsPage = [&](int index) {
+        QString html = QStringLiteral("<h1>目次%1</h1>").arg(index == kFirstContentsPage ? QString() : QStringLiteral("（続き）"));
+        html += QStringLiteral("<table width=\"100%\" cellspacing=0 cellpadding=4>"
+                               "<tr><th align=\"left\">画面・章</th><th align=\"right\">ページ</th><th align=\"right\">項目・手順・メッセージ</th></tr>");
+        for (std::size_t r = (index - kFirstContentsPage) * perPage; r < rows.size() && r < (index - kFirstContentsPage + 1) * perPage; ++r)
+            html += rows[r];
+        return html + QStringLiteral("</table>");
+    };
+
+    for (int index = 0; index <= lastPage; ++index) {
+        w.NewPage(index);
+        if (index == kCover) {
+            QFont heading(kFont);
+            heading.setPointSize(24);
+            p.setFont(heading);
+            p.drawText(w.body_, Qt::AlignCenter | Qt::TextWordWrap, U(kManualTitle));
             continue;
         }
-        if (index < qv::manual::kPageOffset) {
-            p.drawText(page, Qt::AlignTop | Qt::AlignLeft, QString::fromUtf8("目次"));
-            p.setFont(body);
-            QString lines;
-            // In page order, whatever the order of the table.
-            for (const auto& [context, title] : titles)
-                if ((index == 1) == (context <= last / 2))
-                    lines += QStringLiteral("%1  ……  %2\n").arg(U(title)).arg(context + qv::manual::kPageOffset + 1);
-            p.drawText(page.adjusted(0, 200, 0, 0), Qt::AlignTop | Qt::AlignLeft, lines);
+        if (index <= kPageOffset) {
+            auto doc = w.Block(contentsPage(index), 10);
+            w.Draw(*doc, w.body_.top());
             continue;
         }
-        const int context = index - qv::manual::kPageOffset;
-        const auto it = titles.find(context);
-        p.drawText(page, Qt::AlignTop | Qt::AlignLeft, it != titles.end() ? U(it->second) : U(qv::manual::kManualTitle));
-        p.setFont(body);
-        p.drawText(page, Qt::AlignBottom | Qt::AlignHCenter, QString::number(index + 1));
+        if (index <= WindowPage(last)) {
+            const int context = index - kPageOffset;
+            const auto title = titles.find(context);
+            if (title == titles.end()) {
+                QFont heading(kFont);
+                heading.setPointSize(20);
+                p.setFont(heading);
+                p.drawText(w.body_, Qt::AlignTop | Qt::AlignLeft, U(kManualTitle));
+                continue;
+            }
+            const auto text = texts.find(context);
+            QString html = QStringLiteral("<h1 style=\"margin-bottom:6px\">%1</h1>").arg(U(title->second).toHtmlEscaped());
+            auto head = w.Block(html, 11);
+            QString rest;
+            if (text != texts.end()) {
+                try {
+                    for (int s = 0; s < kPageSections; ++s) {
+                        const ManualSection& section = text->second.sections[s];
+                        rest += QStringLiteral("<h3 style=\"margin-top:6px; margin-bottom:3px\">■ %1</h3>%2")
+                                    .arg(Escape(section.name), Paragraphs(section.lines, inl, text->second.file));
+                    }
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "WriteManual: %s\n", e.what());
+                    return 1;
+                }
+                rest += QStringLiteral("<h3 style=\"margin-top:6px; margin-bottom:3px\">■ このあとの説明</h3>");
+                for (std::size_t s = kPageSections; s < kSectionNames.size(); ++s) {
+                    const ManualSection& section = text->second.sections[s];
+                    QString names;
+                    for (const auto& [entry, page] : anchors.entryPages[context]) {
+                        bool here = false;
+                        for (const ManualEntry& e : section.entries) here = here || e.name == entry;
+                        if (here) names += QStringLiteral("%1（%2）　").arg(inl(entry, text->second.file)).arg(page + 1);
+                    }
+                    rest += QStringLiteral("<p style=\"margin-top:2px; margin-bottom:4px\"><b>%1</b>　%2ページ　%3</p>")
+                                .arg(Escape(section.name))
+                                .arg(sectionPage(context, section.name) + 1)
+                                .arg(names.isEmpty() ? QStringLiteral("（項目なし）") : names);
+                }
+            } else {
+                rest = QStringLiteral("<p>この画面の説明はまだありません。</p>");
+            }
+            // The text at 10 points, smaller while it leaves less than a third of the page for the pictures.
+            std::unique_ptr<QTextDocument> body;
+            const int room = w.body_.height() - int(head->size().height());
+            const bool pictures = shots.count(context) > 0;
+            for (double points = 10; points >= 6.5; points -= 0.5) {
+                body = w.Block(rest, points);
+                if (!pictures || body->size().height() <= room * 2 / 3) break;
+            }
+            int y = w.body_.top();
+            w.Draw(*head, y);
+            y += int(head->size().height());
+            const int pictureRoom = room - int(body->size().height()) - 40;
+            if (pictures && pictureRoom > 200) {
+                const auto& list = shots[context];
+                const int n = int(list.size());
+                // Side by side when there are several; each captioned with its window's title.
+                const int cellWidth = (w.body_.width() - (n - 1) * 40) / n;
+                QFont caption(kFont);
+                caption.setPointSize(9);
+                const int captionHeight = 60;
+                int tallest = 0;
+                for (int i = 0; i < n; ++i) {
+                    const QImage image(list[i].file);
+                    if (image.isNull()) continue;
+                    const QSize size = image.size().scaled(cellWidth, pictureRoom - captionHeight, Qt::KeepAspectRatio);
+                    // Never larger than the screen shows it at 150 dpi, so that small dialogs stay small.
+                    const QSize natural = image.size() * 2;
+                    const QSize shown = size.width() > natural.width() ? natural : size;
+                    const int x = w.body_.left() + i * (cellWidth + 40) + (cellWidth - shown.width()) / 2;
+                    p.drawImage(QRect(QPoint(x, y), shown), image);
+                    p.setPen(QPen(Qt::gray, 3));
+                    p.drawRect(QRect(QPoint(x, y), shown));
+                    p.setPen(Qt::black);
+                    p.setFont(caption);
+                    p.drawText(QRect(x - 100, y + shown.height() + 8, shown.width() + 200, captionHeight), Qt::AlignHCenter | Qt::AlignTop,
+                               QStringLiteral("図：%1").arg(list[i].caption));
+                    tallest = std::max(tallest, shown.height() + captionHeight + 16);
+                }
+                y += tallest + 20;
+            }
+            w.Draw(*body, y);
+            continue;
+        }
+        for (const Placed& pl : placed)
+            if (pl.page == index) w.Draw(*pl.doc, w.body_.top() + pl.top, pl.clipTop, pl.clipHeight);
     }
-    return p.end() ? 0 : 1;
+    const bool ok = p.end();
+
+    if (argc >= 5) {
+        QFile map(QString::fromLocal8Bit(argv[4]));
+        if (!map.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+        QTextStream out(&map);
+        for (const auto& [context, title] : titles) {
+            const auto r = anchors.range.find(context);
+            out << context << '\t' << WindowPage(context) << '\t' << (r != anchors.range.end() ? r->second.first : -1) << '\t'
+                << (r != anchors.range.end() ? r->second.second : -1) << '\n';
+        }
+        if (firstStart) out << "first-start\t" << anchors.firstStartPage << '\t' << anchors.firstStartPage << '\t' << lastPage << '\n';
+    }
+    return ok ? 0 : 1;
 }

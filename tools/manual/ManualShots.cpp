@@ -1,0 +1,59 @@
+// Photographs every window of the manual's page table off screen, as the program draws it over
+// the demo data: one PNG per window view, and index.tsv (help context, file, the window's title)
+// for WriteManual. Run with QT_QPA_PLATFORM=offscreen and a screen of 1366 x 768 (configfile=),
+// with the data folders pointing into the build tree.
+// Usage: ManualShots SHOTFOLDER DATAFOLDER PROGRAMFOLDER
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+
+#include "platform/QvApplication.h"
+#include "tools/manual/ManualWindows.h"
+
+int main(int argc, char** argv) {
+    qv::QvApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: ManualShots SHOTFOLDER DATAFOLDER PROGRAMFOLDER\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const fs::path shots = argv[1];
+    fs::create_directories(shots);
+    QFile index(QString::fromStdString((shots / "index.tsv").string()));
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "ManualShots: cannot write %s\n", (shots / "index.tsv").c_str());
+        return 1;
+    }
+    QTextStream out(&index);
+    out.setEncoding(QStringConverter::Utf8);
+    int failed = 0;
+    try {
+        qv::manual::ManualStage stage(argv[2], argv[3]);
+        std::map<int, int> count;
+        for (const qv::manual::WindowView& view : qv::manual::WindowViews()) {
+            QWidget* w = qv::manual::ShowView(stage, view);
+            if (!w) {
+                std::fprintf(stderr, "ManualShots: %s (help context %d) could not be opened\n", view.name, view.context);
+                ++failed;
+                continue;
+            }
+            const QString file = QStringLiteral("%1-%2.png").arg(view.context, 3, 10, QLatin1Char('0')).arg(++count[view.context]);
+            if (!w->grab().save(QString::fromStdString((shots / file.toStdString()).string()))) {
+                std::fprintf(stderr, "ManualShots: cannot write %s\n", qPrintable(file));
+                ++failed;
+            } else {
+                out << view.context << '\t' << file << '\t' << w->windowTitle() << '\n';
+            }
+            qv::manual::CloseView(stage, w);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ManualShots: %s\n", e.what());
+        return 1;
+    }
+    return failed ? 1 : 0;
+}

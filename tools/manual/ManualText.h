@@ -1,0 +1,61 @@
+// The hand-written text of one page of the manual (text/NNN.md, text/first-start.md): a title line
+// "# <title>", then the sections 目的, 開き方, 項目, 操作の手順 and メッセージ in that order, each
+// "## <name>"; the last three hold entries "### <name>" with their text. Inline only {{NN}} (a
+// reference to the page of help context NN) and **…** (emphasis). Free of Qt, so that a test can
+// read the same files as the writer.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qv::manual {
+
+// A file that breaks the format: the message names the file and the line.
+class ManualTextError : public std::runtime_error {
+public:
+    ManualTextError(const std::filesystem::path& file, int line, const std::string& what);
+};
+
+struct ManualEntry {
+    std::string name;                // the ### heading
+    std::vector<std::string> lines;  // its text, blank lines kept as ""
+};
+
+struct ManualSection {
+    std::string name;                 // the ## heading
+    std::vector<std::string> lines;   // text before the first ###
+    std::vector<ManualEntry> entries;
+};
+
+struct ManualText {
+    std::filesystem::path file;
+    std::string title;
+    std::vector<ManualSection> sections;  // kSectionNames, in order
+    const ManualSection& Section(const std::string& name) const;
+    // Everything the file says, marks and all: headings and text.
+    std::string AllText() const;
+};
+
+// The sections every file holds, in their order; the first two go on the window's page, the
+// others onto the pages after the last window page.
+inline const std::vector<std::string> kSectionNames = {"目的", "開き方", "項目", "操作の手順", "メッセージ"};
+inline constexpr int kPageSections = 2;
+
+ManualText ParseManualText(const std::string& utf8, const std::filesystem::path& file);
+ManualText ReadManualText(const std::filesystem::path& file);
+
+// Every text/NNN.md of folder by help context; first-start.md apart.
+std::map<int, ManualText> ReadManualTexts(const std::filesystem::path& folder);
+std::filesystem::path ManualTextFile(const std::filesystem::path& folder, int context);
+
+// Replaces each {{NN}} of line with what reference(NN) returns; a number without a page is refused.
+std::string ExpandReferences(const std::string& line, const std::function<std::string(int)>& reference);
+
+// A caption as the manual names it: the mnemonic "(&X)" or "&" taken out, "..." dropped.
+std::string StripMnemonic(const std::string& caption);
+
+}  // namespace qv::manual

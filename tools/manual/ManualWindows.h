@@ -1,0 +1,64 @@
+// How to open the window(s) of each help context, for the manual's pictures and for the tests that
+// tie each window to its page: one table of views, each a help context, the window's class and a
+// function that makes the window over the demo data and puts it into the state in which that
+// context applies (the page of a window with pages, the view of a dialog with two views). Every
+// message box is answered as closing it would be.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+class TAddressList;
+}
+
+namespace qv::manual {
+
+class ManualStage;
+
+struct WindowView {
+    int context;        // the help context the window declares in this state
+    const char* name;   // its class
+    std::function<QWidget*(ManualStage&)> open;  // made, in its state; shown by ShowView
+};
+
+// Every view, in the order of the help contexts.
+const std::vector<WindowView>& WindowViews();
+
+// The stage the windows are opened on: a data folder under root with the demo books (a book of
+// generated entries that the list window opens, and a second book), the program folder (where the
+// build put dictionaries, papers and libraries), the program's windows registered, the list window
+// open, and a message-box double that answers every box. One at a time.
+class ManualStage {
+public:
+    ManualStage(const std::filesystem::path& root, const std::filesystem::path& programFolder);
+    ~ManualStage();
+    ManualStage(const ManualStage&) = delete;
+    ManualStage& operator=(const ManualStage&) = delete;
+
+    TAddressList* List();
+    // The windows made so far that the stage deletes after the view (an owner of a dialog).
+    void Keep(QWidget* w);
+    void ReleaseKept();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+// Opens view on the stage, shows it and lets it paint for settleMs (pages and previews draw in the
+// background for a while; a test that reads no pixels needs none); nullptr when it could not be
+// made or closed itself. The window is the caller's to close (CloseView).
+QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs = 100);
+void CloseView(ManualStage& stage, QWidget* window);
+
+// The help context F1 finds in window: the property "helpContext" of the focused widget or its
+// nearest parent that has one, as the program's help handler looks for it (0 when none).
+int HelpContextOf(QWidget& window);
+
+}  // namespace qv::manual
