@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/text/SjisLiteral.h"
+
 namespace qv {
 
 using namespace devmode;
@@ -43,6 +45,20 @@ std::optional<PrintSetupChoice> ScriptedPrintSetupDialog::Choose(const PrinterSe
     std::optional<PrintSetupChoice> answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+DescribedQueue ServiceWithDescribedQueue() {
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    devices.push_back(std::make_unique<FakePrinterDevice>());
+    auto mfp = std::make_unique<FakePrinterDevice>();
+    mfp->name = "Office-MFP";
+    mfp->description = text::Sjis("総務部 複合機");
+    DescribedQueue office;
+    office.choice.printer = 1;
+    office.choice.paperCode = mfp->Papers().front().code;
+    devices.push_back(std::move(mfp));
+    office.service = std::make_unique<PrinterService>(std::move(devices), 0);
+    return office;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,5 +57,14 @@ public:
     int shown = 0;
     std::optional<PrintSetupChoice> Choose(const PrinterService&, QWidget*) override;
 };
+
+// An office's shared queue as the system lists it, its name ("Office-MFP") apart from its
+// description (「総務部 複合機」): a service of a plain printer and that queue, and the set-up's
+// answer that chooses the queue.
+struct DescribedQueue {
+    std::unique_ptr<PrinterService> service;
+    PrintSetupChoice choice;
+};
+DescribedQueue ServiceWithDescribedQueue();
 
 }  // namespace qv

@@ -892,21 +892,12 @@ TEST_F(ListPrintWindow, EnterGoesWhereTheTableSays) {
 // set-up lists it; the copies box is as wide as a number, 「部」 beside it.
 TEST_F(ListPrintWindow, ChosenPrinterShowsItsDescriptionAndCopiesFitANumber) {
     scope.reset();
-    std::vector<std::unique_ptr<IPrinterDevice>> devices;
-    devices.push_back(std::make_unique<FakePrinterDevice>());
-    auto mfp = std::make_unique<FakePrinterDevice>();
-    mfp->name = "Office-MFP";
-    mfp->description = Sjis("総務部 複合機");
-    const std::int16_t paper = mfp->Papers().front().code;
-    devices.push_back(std::move(mfp));
-    service = std::make_unique<PrinterService>(std::move(devices), 0);
+    DescribedQueue office = ServiceWithDescribedQueue();
+    service = std::move(office.service);
     scope = std::make_unique<ScopedPrinterService>(*service);
     ScriptedPrintSetupDialog setup;
     SetPrintSetupDialog(&setup);
-    PrintSetupChoice choice;
-    choice.printer = 1;
-    choice.paperCode = paper;
-    setup.answers.push_back(choice);
+    setup.answers.push_back(office.choice);
 
     auto w = Open(10);
     w->ShowPage(3);

@@ -94,6 +94,7 @@
 #include "printdialogs/WordEdit.h"
 #include "app/listtools/WordSch.h"
 #include "printdialogs/WordSet.h"
+#include "tests/support/MachineDoubles.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -115,16 +116,8 @@ private:
     MessageBoxService* previous_;
 };
 
-// The discs and the disk space of a machine without optical drives.
-class NoDrives final : public IDriveTable {
-public:
-    std::vector<TDriveEntry> Scan() override { return {}; }
-};
-class PlentyOfSpace final : public IDiskSpace {
-public:
-    std::uint64_t FreeBytes(const std::filesystem::path&) override { return 1ull << 40; }
-    std::uint32_t ClusterSize(const std::filesystem::path&) override { return 4096; }
-};
+using testing_support::NoDrives;
+using testing_support::PlentyOfSpace;
 class NoLayoutRows final : public ILayoutPrintRows {
 public:
     int RecordCount() const override { return 0; }

@@ -85,6 +85,7 @@
 #include "search/NmAdSch.h"
 #include "search/TgtExcpt.h"
 #include "tools/samplebook/SampleBook.h"
+#include "tests/support/MachineDoubles.h"
 
 namespace qv::manual {
 
@@ -103,16 +104,8 @@ private:
     MessageBoxService* previous_;
 };
 
-// A machine without optical drives and with room on its disk.
-class NoDrives final : public IDriveTable {
-public:
-    std::vector<TDriveEntry> Scan() override { return {}; }
-};
-class PlentyOfSpace final : public IDiskSpace {
-public:
-    std::uint64_t FreeBytes(const fs::path&) override { return 1ull << 40; }
-    std::uint32_t ClusterSize(const fs::path&) override { return 4096; }
-};
+using testing_support::NoDrives;
+using testing_support::PlentyOfSpace;
 class NoLayoutRows final : public ILayoutPrintRows {
 public:
     int RecordCount() const override { return 0; }
