@@ -232,14 +232,17 @@ bool TManualViewer::eventFilter(QObject* watched, QEvent* event) {
 void TManualViewer::PriorPage() { SetPage(Page() - 1); }
 void TManualViewer::NextPage() { SetPage(Page() + 1); }
 
-void TManualViewer::ZoomToWidth() {
-    pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    UpdateZoomButtons();
-}
+void TManualViewer::ZoomToWidth() { Zoom(true); }
 
-void TManualViewer::ZoomToPage() {
-    pdfView->setZoomMode(QPdfView::ZoomMode::FitInView);
+void TManualViewer::ZoomToPage() { Zoom(false); }
+
+void TManualViewer::Zoom(bool toWidth) {
+    // The view keeps its scroll offset in pixels across a new zoom, which shows another page:
+    // the page that was shown is shown again.
+    const int page = Page();
+    pdfView->setZoomMode(toWidth ? QPdfView::ZoomMode::FitToWidth : QPdfView::ZoomMode::FitInView);
     UpdateZoomButtons();
+    if (PageCount() > 0) SetPage(page);
 }
 
 void TManualViewer::UpdateZoomButtons() {

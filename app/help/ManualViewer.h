@@ -91,6 +91,8 @@ private:
     void JumpToPending();
     void PageShown(int page);
     void UpdateZoomButtons();
+    // To the page's width (else the whole page), on the page shown.
+    void Zoom(bool toWidth);
 
     QPdfSearchModel* search_;
     std::string file_;

@@ -419,6 +419,24 @@ TEST(BuiltManual, TheViewerPagesZoomsAndFinds) {
     v.tbtnFitWidth->click();
     EXPECT_EQ(v.pdfView->zoomMode(), QPdfView::ZoomMode::FitToWidth);
     EXPECT_TRUE(v.tbtnFitWidth->isChecked());
+    // Another zoom keeps the page that was shown: the view's own offset, kept in pixels across
+    // the new zoom, would show another page.
+    const auto offsetOf = [&](int page) {
+        v.SetPage(0);
+        v.SetPage(page);
+        QCoreApplication::processEvents();
+        return v.pdfView->verticalScrollBar()->value();
+    };
+    for (const auto& [from, to] : {std::pair{v.tbtnFitWidth, v.tbtnFitPage}, std::pair{v.tbtnFitPage, v.tbtnFitWidth}}) {
+        from->click();
+        v.SetPage(30);
+        QCoreApplication::processEvents();
+        to->click();
+        QCoreApplication::processEvents();
+        const int kept = v.pdfView->verticalScrollBar()->value();
+        EXPECT_EQ(v.Page(), 30) << to->objectName().toStdString();
+        EXPECT_EQ(kept, offsetOf(30)) << to->objectName().toStdString();
+    }
 
     // The pages that hold the word, as the document's own text tells.
     const QString word = QString::fromUtf8("カテゴリ検索");
