@@ -98,6 +98,9 @@ void TFileExport::BuildControls() {
     bbtnAllDelete = tool("bbtnAllDelete", "全削除", {});
     bbtnUp = tool("bbtnUp", nullptr, QStyle::SP_ArrowUp);
     bbtnDown = tool("bbtnDown", nullptr, QStyle::SP_ArrowDown);
+    // Arrows alone: the tool tips give them names a user can call them by.
+    bbtnUp->setToolTip(U("上へ"));
+    bbtnDown->setToolTip(U("下へ"));
     connect(bbtnSet, &QToolButton::clicked, this, &TFileExport::SetClick);
     connect(bbtnAdd, &QToolButton::clicked, this, &TFileExport::AddClick);
     connect(bbtnAllSet, &QToolButton::clicked, this, &TFileExport::AllSetClick);

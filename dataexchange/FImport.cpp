@@ -183,6 +183,9 @@ void TFileImport::BuildControls() {
     bbtnDown->setText(QString());
     bbtnUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     bbtnDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    // Arrows alone: the tool tips give them names a user can call them by.
+    bbtnUp->setToolTip(U("上へ移動"));
+    bbtnDown->setToolTip(U("下へ移動"));
     for (QPushButton* b : {bbtnSet, bbtnAdd, bbtnConst, bbtnDelete, bbtnRowClear, bbtnAllClear, bbtnUp, bbtnDown, bbtnAllSet})
         cmds->addWidget(b);
     cmds->addStretch();

@@ -100,6 +100,7 @@ TLayoutFontDialog::TLayoutFontDialog(QWidget* owner, std::vector<FontListEntry> 
     btnColor_ = new QToolButton(this);
     btnColor_->setObjectName("btnColor");
     btnColor_->setIcon(PaletteIcon());
+    btnColor_->setToolTip(U("色の選択"));  // a picture alone needs a name to be called by
     connect(btnColor_, &QToolButton::clicked, this, [this] { ChooseColor(); });
 
     auto* sampleBox = new QGroupBox(U("サンプル"), this);

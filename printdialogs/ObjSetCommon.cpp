@@ -97,6 +97,8 @@ TColorPanel::TColorPanel(const QString& name, bool shared, QWidget* parent) : QW
     button_ = new QToolButton(this);
     button_->setObjectName(name + QStringLiteral("Button"));
     button_->setIcon(ColorSetIcon());
+    // A button that shows a picture alone needs a name a user (and the manual) can call it by.
+    button_->setToolTip(QString::fromUtf8("色の選択"));
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(swatch_);
