@@ -1,15 +1,20 @@
-// Writes the manual Quvarn215.pdf. Page 0 is the cover, pages 1 to 3 the contents; help context n
-// opens page n + 3 (ManualPages.h), which holds the window's pictures, what it is for, how one gets
-// there and where its sections continue. The sections (items, tasks, messages) follow the last
-// window page in the order of the windows, then the chapter for the first start. The text of each
-// page is a hand-written file of text/ (ManualText.h); the pictures come from ManualShots, which
-// photographs the windows off screen. Every page is set in IPA Gothic as real text, so that a PDF
-// reader's search and pdftotext find it.
+// Writes the manual Quvarn215.pdf. Page 0 is the cover, pages 1 to 3 the contents (the chapter for
+// the first start on its first line, then every window page under its title and under each title
+// its windows show in their title bars); help context n opens page n + 3 (ManualPages.h), which
+// holds the window's pictures, what it is for, how one gets there and where its sections continue.
+// The sections (items, tasks, messages) follow the last window page in the order of the windows,
+// then the chapter for the first start, then the index: window titles, the entries of every page
+// (buttons, fields, menus, tasks, messages) and the menu commands, each with its pages. The text of
+// each page is a hand-written file of text/ (ManualText.h); the pictures come from ManualShots,
+// which photographs the windows off screen. Every page is set in IPA Gothic as real text, so that a
+// PDF reader's search and pdftotext find it.
 //
 // Usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP]]
 //   SHOTFOLDER holds index.tsv (context, PNG file, caption per line) and the PNG files;
 //   PAGEMAP receives one line per window page: context, its page, the first and last page of its
-//   sections (0-based; -1 -1 when it has none), for the tests that read the manual back.
+//   sections (0-based; -1 -1 when it has none), for the tests that read the manual back; beside it,
+//   entries.tsv: "entry", context (-1 the first-start chapter), page and name of each ### entry,
+//   and "index", the first and last page of the index.
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -21,6 +26,9 @@
 #include <QTextDocument>
 #include <QTextStream>
 #include <QAbstractTextDocumentLayout>
+#include <QCollator>
+#include <QFileInfo>
+#include <QDir>
 
 #include <cstdio>
 #include <map>
@@ -49,7 +57,7 @@ struct Shot {
 // Where a section or entry of the continuation starts (0-based page).
 struct Anchors {
     std::map<int, std::map<std::string, int>> sectionPage;              // context -> section -> page
-    std::map<int, std::vector<std::pair<std::string, int>>> entryPages;  // context -> (entry, page) in order
+    std::map<int, std::vector<std::pair<std::string, int>>> entryPages;  // context (-1 the chapter) -> (entry, page) in order
     std::map<int, std::pair<int, int>> range;                            // context -> first, last page
     int firstStartPage = -1;
 };
@@ -308,6 +316,7 @@ int main(int argc, char** argv) {
                     anchors.sectionPage[b.context][b.section] = page;
                 if (!b.entry.empty()) anchors.entryPages[b.context].push_back({b.entry, page});
             }
+            if (b.context == -1 && !b.entry.empty()) anchors.entryPages[-1].push_back({b.entry, page});
             for (int clip = 0; clip < h;) {
                 const int part = std::min(h - clip, height - y);
                 placed.push_back({docs[i], page, y, clip, part});
@@ -321,7 +330,7 @@ int main(int argc, char** argv) {
             if (b.context >= 0) anchors.range[b.context].second = page;
         }
     }
-    const int lastPage = placed.empty() ? firstContinuation - 1 : placed.back().page;
+    const int lastTextPage = placed.empty() ? firstContinuation - 1 : placed.back().page;
 
     auto sectionPage = [&](int context, const std::string& section) {
         const auto c = anchors.sectionPage.find(context);
@@ -330,30 +339,140 @@ int main(int argc, char** argv) {
         return s == c->second.end() ? -1 : s->second;
     };
 
-    // The contents: every window page with the page its sections start on, then the chapters,
-    // shared out over pages 1 to 3.
-    std::vector<QString> rows;
-    for (const auto& [context, title] : titles) {
-        const int cont = sectionPage(context, kSectionNames[kPageSections]);
-        rows.push_back(QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
-                           .arg(U(title).toHtmlEscaped())
-                           .arg(WindowPage(context) + 1)
-                           .arg(cont >= 0 ? QString::number(cont + 1) : QStringLiteral("―")));
+    // The titles the windows of each context show in their title bars, as photographed, where
+    // they differ from the page's title: a user looks a window up by what its title bar says.
+    std::map<int, std::vector<QString>> barTitles;
+    for (const auto& [context, list] : shots) {
+        const auto title = titles.find(context);
+        for (const Shot& shot : list) {
+            auto& names = barTitles[context];
+            if (shot.caption.isEmpty() || (title != titles.end() && shot.caption == U(title->second)) ||
+                std::find(names.begin(), names.end(), shot.caption) != names.end())
+                continue;
+            names.push_back(shot.caption);
+        }
     }
+
+    // The index: each term (plain text for the order, HTML for the page) with its pages.
+    struct Term {
+        QString html;
+        std::set<int> pages;  // 0-based
+    };
+    std::map<QString, Term> terms;
+    auto addTerm = [&](const QString& plain, const QString& html, int page) {
+        Term& t = terms[plain];
+        if (t.html.isEmpty()) t.html = html;
+        t.pages.insert(page);
+    };
+    static const QRegularExpression marks(QStringLiteral(R"(\*\*)"));
+    try {
+        for (const auto& [context, title] : titles) {
+            addTerm(U(title), U(title).toHtmlEscaped(), WindowPage(context));
+            for (const QString& bar : barTitles[context]) addTerm(bar, bar.toHtmlEscaped(), WindowPage(context));
+        }
+        if (firstStart) addTerm(U(firstStart->title), Escape(firstStart->title), anchors.firstStartPage);
+        auto addEntries = [&](const ManualText& text, int context) {
+            const auto& pages = anchors.entryPages[context];
+            std::size_t at = 0;
+            for (std::size_t s = context < 0 ? 0 : kPageSections; s < text.sections.size(); ++s) {
+                for (const ManualEntry& e : text.sections[s].entries) {
+                    if (at >= pages.size() || pages[at].first != e.name) continue;
+                    const int page = pages[at++].second;
+                    const std::string plain = ExpandReferences(e.name, [&](int c) {
+                        const auto t = titles.find(c);
+                        return "「" + std::string(t->second) + "」（" + std::to_string(WindowPage(c) + 1) + "ページ）";
+                    });
+                    addTerm(U(plain).remove(marks), inl(e.name, text.file), page);
+                    // A menu's entry lists its commands as "- command：what it does".
+                    if (!QString::fromStdString(e.name).endsWith(QStringLiteral("メニュー"))) continue;
+                    for (const std::string& line : e.lines) {
+                        const QString l = U(line);
+                        const int colon = l.indexOf(QStringLiteral("："));
+                        if (!l.startsWith(QStringLiteral("- ")) || colon < 3) continue;
+                        const QString command = l.mid(2, colon - 2).trimmed();
+                        addTerm(command, command.toHtmlEscaped(), page);
+                    }
+                }
+            }
+        };
+        for (const auto& [context, text] : texts) addEntries(text, context);
+        if (firstStart) addEntries(*firstStart, -1);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "WriteManual: %s\n", e.what());
+        return 1;
+    }
+    std::vector<const std::pair<const QString, Term>*> order;
+    for (const auto& t : terms) order.push_back(&t);
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) { return collator.compare(a->first, b->first) < 0; });
+
+    // The index after the chapter, from a page of its own: one line per term, its pages after it.
+    const int firstIndexPage = lastTextPage + 1;
+    {
+        const int height = w.body_.height();
+        int page = firstIndexPage, y = 0;
+        auto place = [&](std::shared_ptr<QTextDocument> doc) {
+            const int h = int(doc->size().height());
+            if (y > 0 && y + h > height) {
+                ++page;
+                y = 0;
+            }
+            placed.push_back({doc, page, y, 0, h});
+            y += h;
+        };
+        place(std::shared_ptr<QTextDocument>(w.Block(QStringLiteral("<h1>索引</h1>")).release()));
+        for (const auto* t : order) {
+            QStringList pages;
+            for (int pg : t->second.pages) pages << QString::number(pg + 1);
+            place(std::shared_ptr<QTextDocument>(
+                w.Block(QStringLiteral("<p style=\"margin-top:0; margin-bottom:2px; margin-left:60px; text-indent:-60px\">%1　　%2</p>")
+                            .arg(t->second.html, pages.join(QStringLiteral(", "))),
+                        9)
+                    .release()));
+        }
+    }
+    const int lastPage = placed.empty() ? firstContinuation - 1 : placed.back().page;
+
+    // The contents: the first-start chapter first (a user who has just installed the program looks
+    // there), every window page with the page its sections start on, each title its windows show
+    // in their title bars below it, then the index; shared out over pages 1 to 3.
+    std::vector<QString> rows;
     if (firstStart)
         rows.push_back(QStringLiteral("<tr><td><b>%1</b></td><td align=\"right\">%2</td><td></td></tr>")
                            .arg(Escape(firstStart->title))
                            .arg(anchors.firstStartPage + 1));
+    for (const auto& [context, title] : titles) {
+        const int cont = sectionPage(context, kSectionNames[kPageSections]);
+        const QString contText = cont >= 0 ? QString::number(cont + 1) : QStringLiteral("―");
+        rows.push_back(QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
+                           .arg(U(title).toHtmlEscaped())
+                           .arg(WindowPage(context) + 1)
+                           .arg(contText));
+        for (const QString& bar : barTitles[context])
+            rows.push_back(QStringLiteral("<tr><td>　　%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
+                               .arg(bar.toHtmlEscaped())
+                               .arg(WindowPage(context) + 1)
+                               .arg(contText));
+    }
+    rows.push_back(QStringLiteral("<tr><td><b>索引</b></td><td align=\"right\">%1</td><td></td></tr>").arg(firstIndexPage + 1));
     constexpr int kContentsPages = kPageOffset;
     const std::size_t perPage = (rows.size() + kContentsPages - 1) / kContentsPages;
     auto contentsPage = [&](int index) {
         QString html = QStringLiteral("<h1>目次%1</h1>").arg(index == kFirstContentsPage ? QString() : QStringLiteral("（続き）"));
-        html += QStringLiteral("<table width=\"100%\" cellspacing=0 cellpadding=4>"
+        html += QStringLiteral("<table width=\"100%\" cellspacing=0 cellpadding=2>"
                                "<tr><th align=\"left\">画面・章</th><th align=\"right\">ページ</th><th align=\"right\">項目・手順・メッセージ</th></tr>");
         for (std::size_t r = (index - kFirstContentsPage) * perPage; r < rows.size() && r < (index - kFirstContentsPage + 1) * perPage; ++r)
             html += rows[r];
         return html + QStringLiteral("</table>");
     };
+    // The largest type at which every page of the contents fits its page.
+    double contentsPoints = 10;
+    for (; contentsPoints > 6; contentsPoints -= 0.5) {
+        bool fits = true;
+        for (int index = kFirstContentsPage; index <= kPageOffset; ++index)
+            fits = fits && w.Block(contentsPage(index), contentsPoints)->size().height() <= w.body_.height();
+        if (fits) break;
+    }
 
     for (int index = 0; index <= lastPage; ++index) {
         w.NewPage(index);
@@ -365,7 +484,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (index <= kPageOffset) {
-            auto doc = w.Block(contentsPage(index), 10);
+            auto doc = w.Block(contentsPage(index), contentsPoints);
             w.Draw(*doc, w.body_.top());
             continue;
         }
@@ -468,7 +587,14 @@ int main(int argc, char** argv) {
             out << context << '\t' << WindowPage(context) << '\t' << (r != anchors.range.end() ? r->second.first : -1) << '\t'
                 << (r != anchors.range.end() ? r->second.second : -1) << '\n';
         }
-        if (firstStart) out << "first-start\t" << anchors.firstStartPage << '\t' << anchors.firstStartPage << '\t' << lastPage << '\n';
+        if (firstStart) out << "first-start\t" << anchors.firstStartPage << '\t' << anchors.firstStartPage << '\t' << lastTextPage << '\n';
+        QFile entries(QFileInfo(map).dir().filePath(QStringLiteral("entries.tsv")));
+        if (!entries.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+        QTextStream e(&entries);
+        e.setEncoding(QStringConverter::Utf8);
+        for (const auto& [context, list] : anchors.entryPages)
+            for (const auto& [name, page] : list) e << "entry\t" << context << '\t' << page << '\t' << U(name) << '\n';
+        e << "index\t" << firstIndexPage << '\t' << lastPage << '\n';
     }
     return ok ? 0 : 1;
 }
