@@ -90,6 +90,7 @@
 #include "dictionaries/TntNMDic.h"
 #include "entry/WebSch.h"
 #include "tests/shell/WindowFit.h"
+#include "tools/manual/ManualPages.h"
 #include "tools/manual/ManualWindows.h"
 #include "printdialogs/WordEdit.h"
 #include "app/listtools/WordSch.h"
@@ -433,6 +434,61 @@ void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Program, WindowFits, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// Every help context a program window declares, on any page of its tab widgets, has its page in
+// the manual's page table and a view of that window in that state (tools/manual/ManualWindows.cpp),
+// so that the manual's tests check the page against the window: the windows are all the window
+// classes of the sources, as listed above, not the manual's own table of views.
+TEST_F(Windows, EveryHelpContextOfAWindowHasItsPageAndItsView) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    std::set<int> pages;
+    for (const manual::HelpPage& p : manual::kHelpPages) pages.insert(p.context);
+    std::set<std::pair<std::string, int>> views;
+    for (const manual::WindowView& v : manual::WindowViews()) views.insert({v.name, v.context});
+    for (const WindowCase& c : Cases()) {
+        QPointer<QWidget> w = c.make(*this);
+        if (!w) continue;
+        const bool isList = w == List();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (!isList) w->show();
+        QApplication::processEvents();
+        std::set<int> declared;
+        // The window's own contexts: the focused widget's or its nearest parent's up to the window
+        // (F1 goes on to the owner, whose context is the owner's).
+        auto note = [&] {
+            if (!w) return;
+            QWidget* focus = w->focusWidget();
+            for (QWidget* o = focus ? focus : w.data(); o; o = o == w ? nullptr : o->parentWidget()) {
+                if (const QVariant v = o->property("helpContext"); v.isValid()) {
+                    if (v.toInt() != 0 && v.toInt() != 999) declared.insert(v.toInt());
+                    break;
+                }
+            }
+        };
+        note();
+        for (QTabWidget* tabs : w ? w->findChildren<QTabWidget*>() : QList<QTabWidget*>()) {
+            if (!tabs->isVisibleTo(w)) continue;
+            for (int i = 0; i < tabs->count() && w; ++i) {
+                if (!tabs->isTabEnabled(i)) continue;
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                note();
+            }
+        }
+        for (int context : declared) {
+            EXPECT_TRUE(pages.count(context)) << c.name << " declares help context " << context
+                                              << ", which has no page in tools/manual/ManualPages.h";
+            EXPECT_TRUE(views.count({c.name, context})) << c.name << " declares help context " << context
+                                                        << ", which tools/manual/ManualWindows.cpp has no view of";
+        }
+        if (!isList && w) {
+            w->hide();
+            delete w.data();
+        }
+        keep.clear();
+    }
+}
 
 // Both condition drop-downs of both search windows start at 「指定しない」: each has a caption of
 // its own, shown beside it.
