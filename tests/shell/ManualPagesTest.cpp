@@ -342,8 +342,8 @@ TEST_F(ManualPages, AgreeWithTheWindowsHelpContextsBothWays) {
         EXPECT_TRUE(table.count(context)) << "help context " << context << " of " << titles.begin()->toStdString()
                                           << " has no page in the table";
     for (int context : table) {
-        if (context <= kCheckedUpTo)
-            EXPECT_TRUE(declared.count(context)) << "help context " << context << " of the table is declared by no window";
+        if (context > kCheckedUpTo) continue;
+        EXPECT_TRUE(declared.count(context)) << "help context " << context << " of the table is declared by no window";
     }
     for (const auto& [context, titles] : declared) {
         if (titles.size() < 2 || context > kCheckedUpTo) continue;
