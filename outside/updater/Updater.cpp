@@ -278,11 +278,12 @@ int SettleStopped(const fs::path& updateFolder, const fs::path& programFolder, c
         if (!ini.ReadFailed()) journal = ReadUpdateJournal(ini, programFolder, Tell);
         if (!journal) {
             // Whose it is cannot be read either: only this folder's name is taken for its own.
+            const std::string why = ini.ReadFailed() ? " が読み込めません" : " の内容が正しくありません";
             if (file == ownFile) {
-                Tell(file.string() + " が読み込めません");
+                Tell(file.string() + why);
                 return kBadInfo;
             }
-            Tell(file.string() + " が読み込めないため、そのままにします");
+            Tell(file.string() + why + "。どのプログラムフォルダーのものか分からないため、そのままにします");
             continue;
         }
         if (!IsOwnJournal(file, *journal, programFolder, own)) continue;

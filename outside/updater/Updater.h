@@ -33,7 +33,8 @@
 // (path, device, inode; HandOver.h), and an Ostrak settles only the journals of its own folder:
 // those whose id is its folder's (a folder moved on its file system keeps it), or whose inode and
 // path are (a device numbered anew at a restart). Every other journal it leaves, and says so; it is
-// that installation's start that settles it.
+// that installation's start that settles it. A journal that cannot be read, or reads wrong, tells
+// nobody whose it is: it is left too, and only under this folder's own name does it stop Ostrak.
 // The journal of an older updater (kOlderJournalFileName) names no folder and no new file's id.
 // Settled against the wrong folder it would leave its own folder half new for good and remove the
 // other's files of the same names, so it counts as this folder's only when this folder bears the

@@ -629,17 +629,25 @@ TEST_F(Ostrak, TwoUpdatersOfOneProgramFolderTakeTurns) {
 
 // A journal whose files go back removes a file listed as new only when it is the very file that
 // update made, noted in the journal: a journal that lists the program or the updater as new,
-// without that note or with another file's, leaves it.
+// without that note or with another file's, leaves it (and is settled). One that names another
+// program folder, or whose folder or note is damaged, changes nothing either (and is left).
 TEST_F(Ostrak, AJournalGoingBackRemovesOnlyTheFilesItsUpdateMade) {
+    enum Folder { Own, Another, Damaged };
+    enum Note { None, OfAnotherFile, HalfOfOne };
     struct Case {
         const char* what;
         const char* file;
-        bool notesAnother;
+        Folder folder;
+        Note note;
+        bool settled;
     };
     const Case cases[] = {
-        {"the program", "Prog", false},
-        {"the updater", "Ostrak", false},
-        {"the program, noted as another file", "Prog", true},
+        {"the program", "Prog", Own, None, true},
+        {"the updater", "Ostrak", Own, None, true},
+        {"the program, noted as another file", "Prog", Own, OfAnotherFile, true},
+        {"the program, of another program folder", "Prog", Another, None, false},
+        {"the program, the folder's id damaged", "Prog", Damaged, None, false},
+        {"the program, half a note", "Prog", Own, HalfOfOne, false},
     };
     for (const Case& c : cases) {
         fs::remove_all(prog);
@@ -649,18 +657,20 @@ TEST_F(Ostrak, AJournalGoingBackRemovesOnlyTheFilesItsUpdateMade) {
         dir.WriteFile("prog/data.txt", "data");
         ::chmod((prog / "Prog").c_str(), 0755);
         struct stat folder {}, data {};
-        ASSERT_EQ(::stat(prog.c_str(), &folder), 0);
+        ASSERT_EQ(::stat(c.folder == Another ? dir.path().c_str() : prog.c_str(), &folder), 0);
         ASSERT_EQ(::stat((prog / "data.txt").c_str(), &data), 0);
-        std::string journal = "[JOURNAL]\r\nState=back\r\n\r\n[PROGRAM]\r\nPath=" + prog.string() +
-                              "\r\nDevice=" + std::to_string(folder.st_dev) + "\r\nInode=" + std::to_string(folder.st_ino) +
-                              "\r\n\r\n[FILE1]\r\nName=" + c.file + "\r\nPath=\r\nOld=0\r\n";
-        if (c.notesAnother)
-            journal += "Device=" + std::to_string(data.st_dev) + "\r\nInode=" + std::to_string(data.st_ino) + "\r\n";
+        const std::string path = c.folder == Another ? dir.path().string() : prog.string();
+        std::string journal = "[JOURNAL]\r\nState=back\r\n\r\n[PROGRAM]\r\nPath=" + path + "\r\nDevice=" +
+                              (c.folder == Damaged ? "x" : std::to_string(folder.st_dev)) +
+                              "\r\nInode=" + std::to_string(folder.st_ino) + "\r\n\r\n[FILE1]\r\nName=" + c.file +
+                              "\r\nPath=\r\nOld=0\r\n";
+        if (c.note != None) journal += "Device=" + std::to_string(data.st_dev) + "\r\n";
+        if (c.note == OfAnotherFile) journal += "Inode=" + std::to_string(data.st_ino) + "\r\n";
         dir.WriteFile("user/update/journal.ostrak", journal);
         const auto before = Contents(prog);
         EXPECT_TRUE(StartsRecovery()) << c.what;
         EXPECT_EQ(Contents(prog), before) << c.what;
-        EXPECT_TRUE(Journals().empty()) << c.what;
+        EXPECT_EQ(Journals().empty(), c.settled) << c.what;
     }
 }
 
