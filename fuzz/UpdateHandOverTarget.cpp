@@ -3,7 +3,8 @@
 // Whatever the file says, every file it would replace, write or keep lies inside the program folder
 // and every download inside the update folder; and the files of one update take places of their
 // own, also where case is ignored: no two are one, and none is on the way to another. A journal
-// read back is the one that was written.
+// read back is the one that was written, with the program folder it names and the ids of the files
+// its update made.
 #include <cstdlib>
 #include <set>
 
@@ -52,9 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!OwnPlaces(journal->items, program)) std::abort();
         const qv::IniFile again(program / "journal", qv::UpdateJournalText(*journal));
         const auto back = qv::ReadUpdateJournal(again, program, [](const std::string&) {});
-        if (!back || back->state != journal->state || back->items.size() != journal->items.size()) std::abort();
+        if (!back || back->state != journal->state || back->items.size() != journal->items.size() ||
+            back->program.has_value() != journal->program.has_value())
+            std::abort();
+        if (journal->program && back->program->id != journal->program->id) std::abort();
         for (std::size_t n = 0; n < back->items.size(); ++n)
-            if (back->items[n].target != journal->items[n].target || back->items[n].hadOld != journal->items[n].hadOld)
+            if (back->items[n].target != journal->items[n].target || back->items[n].hadOld != journal->items[n].hadOld ||
+                back->items[n].made != journal->items[n].made)
                 std::abort();
     }
     const auto items = qv::ReadHandOverItems(ini, update, program, [](const std::string&) {});
@@ -87,14 +92,24 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
         ini.WriteString(section, "SHA256", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     }
     WriteSeed(folder, "updateinfo.dat", ini.ToText());
-    // The journal of the same update, as the updater writes it once the copies are in place.
-    qv::UpdateJournal journal{qv::UpdateJournal::State::Forward, {}};
+    // The journal of the same update, as the updater writes it once the copies are in place: its
+    // program folder named, the file it adds noted; the same going back; and as an older updater
+    // wrote it, without either.
+    qv::UpdateJournal journal{qv::UpdateJournal::State::Forward, {},
+                              qv::UpdateJournal::Program{"/opt/Quvarn215", qv::FileId{2049, 1311234}}};
     for (int n = 0; n < 2; ++n) {
         qv::HandOverItem item;
         item.name = QString::fromLatin1(names[n]);
         item.folder = QString::fromLatin1(paths[n]);
         item.hadOld = n == 0;
+        if (n == 1) item.made = qv::FileId{2049, 1311299};
         journal.items.push_back(item);
     }
+    WriteSeed(folder, "journal-2049-1311234.ostrak", qv::UpdateJournalText(journal));
+    journal.state = qv::UpdateJournal::State::Back;
+    WriteSeed(folder, "journal-back.ostrak", qv::UpdateJournalText(journal));
+    journal.program.reset();
+    for (qv::HandOverItem& item : journal.items) item.made.reset();
+    journal.state = qv::UpdateJournal::State::Forward;
     WriteSeed(folder, "journal.ostrak", qv::UpdateJournalText(journal));
 }

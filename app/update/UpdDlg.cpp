@@ -597,12 +597,15 @@ int TUpdateDialog::StartUpdater() {
 
 bool FinishStoppedUpdate() {
     const fs::path folder = UpdateFolder();
-    std::error_code ec;
-    if (!fs::exists(folder / kUpdateJournalFileName, ec)) return true;
+    // Any journal: one of another installation, or of an older updater, is the updater's to judge.
+    if (UpdateJournalFiles(folder).empty()) return true;
     const fs::path updater = fs::path(G().gExePath) / kUpdaterProgramName;
-    RunProgram(updater, {"-recover", folder.string()}, "@", false, kUpdaterWaitLimit);
-    // The updater's exit code aside, what counts is whether the journal is gone.
-    if (!fs::exists(folder / kUpdateJournalFileName, ec)) return true;
+    const std::uint32_t exit = RunProgram(updater, {"-recover", folder.string()}, "@", false, kUpdaterWaitLimit);
+    // Settled when the updater ran and says so (another installation's journal it leaves to that
+    // installation's start) and this folder's own journal is gone.
+    const std::optional<FileId> own = FileIdOf(folders::ProgramFolder());
+    std::error_code ec;
+    if (exit == 0 && own && !fs::exists(folder / UpdateJournalFileName(*own), ec)) return true;
     Say(nullptr, Sjis(kMsgStoppedUpdate), MB_ICONWARNING);
     return false;
 }

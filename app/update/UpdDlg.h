@@ -214,8 +214,10 @@ bool OfferUpdate(TUpdateDialog& client, QWidget* owner);
 
 // The start's part of an update: when the updater was stopped halfway (its journal is in the update
 // folder), runs the installed updater to finish that update or put every old file back, waits for
-// it, and tells the user when it could not. Call while this copy holds the single-instance lock.
-// False when a journal was there and is there still.
+// it, and tells the user when it could not. Every installation of the program shares the update
+// folder: the updater settles only this program folder's journal and leaves another's to that
+// installation's start. Call while this copy holds the single-instance lock. False when this
+// folder's journal was there and is there still, or the updater did not settle it.
 bool FinishStoppedUpdate();
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "outside/updater/HandOver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -21,10 +22,41 @@ std::optional<QString> HandOverText(const IniFile& ini, const std::string& secti
 namespace {
 
 constexpr const char* kJournalSection = "JOURNAL";
+constexpr const char* kProgramSection = "PROGRAM";
 // The texts of UpdateJournal::State, in its order.
 const std::string kJournalStates[] = {"copy", "forward", "back"};
 
 std::string Section(int n) { return "FILE" + std::to_string(n); }
+
+// A decimal number of digits alone that fits.
+std::optional<std::uint64_t> Decimal(const std::string& text) {
+    std::uint64_t value = 0;
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+void WriteId(IniFile& ini, const std::string& section, const FileId& id) {
+    ini.WriteString(section, "Device", std::to_string(id.device));
+    ini.WriteString(section, "Inode", std::to_string(id.inode));
+}
+
+// The id written in a section: nullopt with ok when it holds none, with !ok when it holds only half
+// of one or one that is no number.
+std::optional<FileId> ReadId(const IniFile& ini, const std::string& section, bool& ok) {
+    const bool device = ini.ValueExists(section, "Device"), inode = ini.ValueExists(section, "Inode");
+    ok = device == inode;
+    if (!device || !inode) return std::nullopt;
+    const auto d = Decimal(ini.ReadString(section, "Device", "")), i = Decimal(ini.ReadString(section, "Inode", ""));
+    ok = d && i;
+    if (!ok) return std::nullopt;
+    return FileId{*d, *i};
+}
 
 // The places of a checked file below the program folder.
 void Place(HandOverItem& item, const QString& folder, const QString& name, const fs::path& programFolder) {
@@ -85,8 +117,14 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
 }
 
 std::string UpdateJournalText(const UpdateJournal& journal) {
-    IniFile ini(kUpdateJournalFileName, std::string_view());
+    IniFile ini(kOlderJournalFileName, std::string_view());
     ini.WriteString(kJournalSection, "State", kJournalStates[static_cast<int>(journal.state)]);
+    if (journal.program) {
+        const std::string& path = journal.program->path;
+        const bool plain = std::none_of(path.begin(), path.end(), [](char c) { return c >= 0 && c < 0x20; });
+        ini.WriteString(kProgramSection, "Path", plain ? path : std::string());
+        WriteId(ini, kProgramSection, journal.program->id);
+    }
     int n = 0;
     for (const HandOverItem& item : journal.items) {
         const std::string section = Section(++n);
@@ -94,6 +132,7 @@ std::string UpdateJournalText(const UpdateJournal& journal) {
         ini.WriteString(section, "Name", cp932::FromUtf8(item.name.toStdString()).value_or(std::string()));
         ini.WriteString(section, "Path", cp932::FromUtf8(item.folder.toStdString()).value_or(std::string()));
         ini.WriteString(section, "Old", item.hadOld ? "1" : "0");
+        if (item.made && !item.hadOld) WriteId(ini, section, *item.made);
     }
     return ini.ToText();
 }
@@ -104,18 +143,30 @@ std::optional<UpdateJournal> ReadUpdateJournal(const IniFile& ini, const fs::pat
     const std::string state = ini.ReadString(kJournalSection, "State", "");
     const auto known = std::find(std::begin(kJournalStates), std::end(kJournalStates), state);
     if (known == std::end(kJournalStates)) {
-        tell(std::string(kUpdateJournalFileName) + " の内容が正しくありません");
+        tell("更新の記録の内容が正しくありません");
         return std::nullopt;
     }
     journal.state = static_cast<UpdateJournal::State>(known - std::begin(kJournalStates));
+    if (ini.SectionExists(kProgramSection)) {
+        bool ok = false;
+        const std::optional<FileId> id = ReadId(ini, kProgramSection, ok);
+        if (!id) {
+            tell(std::string("更新の記録の ") + kProgramSection + " の内容が正しくありません");
+            return std::nullopt;
+        }
+        journal.program = UpdateJournal::Program{ini.ReadString(kProgramSection, "Path", ""), *id};
+    }
     UpdateFileSet places;
     for (int n = 1; ini.SectionExists(Section(n)); ++n) {
         const std::string section = Section(n);
         const auto name = HandOverText(ini, section, "Name");
         const auto path = HandOverText(ini, section, "Path");
         const std::string old = ini.ReadString(section, "Old", "");
-        if (!name || !path || !IsUpdateFileName(*name) || !IsRelativeFolder(*path) || (old != "0" && old != "1")) {
-            tell(std::string(kUpdateJournalFileName) + " の " + section + " の内容が正しくありません");
+        bool idOk = false;
+        const std::optional<FileId> made = ReadId(ini, section, idOk);
+        if (!name || !path || !IsUpdateFileName(*name) || !IsRelativeFolder(*path) || (old != "0" && old != "1") ||
+            !idOk || (made && old == "1")) {
+            tell("更新の記録の " + section + " の内容が正しくありません");
             return std::nullopt;
         }
         // The journal names no downloads: the section's own name stands for one, and never clashes.
@@ -123,6 +174,7 @@ std::optional<UpdateJournal> ReadUpdateJournal(const IniFile& ini, const fs::pat
         HandOverItem item;
         Place(item, *path, *name, programFolder);
         item.hadOld = old == "1";
+        item.made = made;
         journal.items.push_back(std::move(item));
     }
     return journal;

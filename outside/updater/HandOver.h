@@ -1,6 +1,6 @@
 // The updater's reading of the hand-over file updateinfo.dat (its layout: UpdFiles.h): the files
 // it lists, with the download each comes from and the place in the program folder it goes to; and
-// of its journal (kUpdateJournalFileName), which lists the same places for an update under way.
+// of its journal (UpdFiles.h), which lists the same places for an update under way.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 #include <QString>
+
+#include "outside/updater/UpdFiles.h"
 
 namespace qv {
 
@@ -28,6 +30,9 @@ struct HandOverItem {
     std::filesystem::path temp;    // the checked copy beside the target
     std::filesystem::path kept;    // the replaced file beside the target, until every file is in place
     bool hadOld = false;           // a file was at the target when the renames began (the journal's)
+    // Without hadOld, the file the update adds, once its copy is made (the journal's): only that
+    // file is removed when the update goes back.
+    std::optional<FileId> made;
 };
 
 // The items of the sections FILE1, FILE2, ... (up to the first gap). A section whose texts are not
@@ -39,18 +44,29 @@ std::optional<std::vector<HandOverItem>> ReadHandOverItems(const IniFile& ini, c
                                                            const std::filesystem::path& programFolder,
                                                            const std::function<void(const std::string&)>& tell);
 
-// The journal of an update under way, in the update folder:
+// The journal of an update under way, in the update folder (its name: UpdFiles.h):
 //
 //   [JOURNAL]  State  "copy" while the checked copies are made, "forward" while they go in place,
 //                     "back" once the old files go back
+//   [PROGRAM]  Path   the program folder the places lie below, as the updater was given it (left
+//                     empty when it holds control characters)
+//              Device, Inode  the folder's id (FileId), decimal
 //   [FILEn]    Name, Path  as in updateinfo.dat (n = 1, 2, ... without gaps)
 //              Old   "1" when a file was at the target (it is kept by a second name), else "0"
+//              Device, Inode  with Old "0", once the copy is made: the id of the file the update adds
 //
-// It is read back as the hand-over file is: names that are not an update's, or places that clash,
-// refuse the whole journal.
+// It is read back as the hand-over file is: names that are not an update's, places that clash, or
+// ids that are not decimal numbers (or come with Old "1", or one without the other) refuse the
+// whole journal. An older updater wrote no [PROGRAM] and no ids: such a journal reads back without
+// them, and whose it is the updater decides by other means (Updater.h).
 struct UpdateJournal {
     enum class State { Copy, Forward, Back } state = State::Copy;
-    std::vector<HandOverItem> items;  // name, folder, target, temp, kept and hadOld
+    std::vector<HandOverItem> items;  // name, folder, target, temp, kept, hadOld and made
+    struct Program {
+        std::string path;  // the file system's bytes
+        FileId id;
+    };
+    std::optional<Program> program;  // absent in an older updater's journal
 };
 std::string UpdateJournalText(const UpdateJournal& journal);
 std::optional<UpdateJournal> ReadUpdateJournal(const IniFile& ini, const std::filesystem::path& programFolder,

@@ -1,8 +1,11 @@
 #include "outside/updater/UpdFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include <QCryptographicHash>
@@ -23,6 +26,39 @@ bool IsSingleFileName(const QString& name) {
 
 QString UpdaterCopyName(const QString& name) { return u'.' + name + QLatin1String(".new") + QLatin1String(kUpdaterNameSuffix); }
 QString UpdaterKeptName(const QString& name) { return u'.' + name + QLatin1String(".old") + QLatin1String(kUpdaterNameSuffix); }
+
+std::optional<FileId> FileIdOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::string UpdateJournalFileName(const FileId& programFolder) {
+    return "journal-" + std::to_string(programFolder.device) + "-" + std::to_string(programFolder.inode) +
+           kUpdaterNameSuffix;
+}
+
+bool IsUpdateJournalFileName(const std::string& name) {
+    if (name == kOlderJournalFileName) return true;
+    // "journal-" digits "-" digits ".ostrak"
+    const std::string_view head = "journal-", tail = kUpdaterNameSuffix;
+    if (!name.starts_with(head) || !name.ends_with(tail)) return false;
+    const std::string_view id = std::string_view(name).substr(head.size(), name.size() - head.size() - tail.size());
+    const std::size_t dash = id.find('-');
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string_view::npos && digits(id.substr(0, dash)) && digits(id.substr(dash + 1));
+}
+
+std::vector<std::filesystem::path> UpdateJournalFiles(const std::filesystem::path& updateFolder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(updateFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (IsUpdateJournalFileName(it->path().filename().string())) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 bool IsUpdateFileName(const QString& name) {
     // Folded as UpdateFileKey folds: on a file system that ignores case, "X.OSTRAK" is "x.ostrak";

@@ -28,9 +28,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -50,11 +53,28 @@ inline constexpr const char* kUpdateDateTimeFormat = "yyyy/MM/dd H:mm:ss";
 inline constexpr const char* kUpdaterNameSuffix = ".ostrak";
 // The updater's journal in the update folder: the renames of an update under way, written (and
 // synced) before the first of them, removed once every file is in place or every old one back.
-// One of the updater's own names, so that no download can be called so.
-inline constexpr const char* kUpdateJournalFileName = "journal.ostrak";
+// The update folder is the user's and every installation of the program shares it, so each program
+// folder has a journal of its own, named after the folder's device and inode
+// (UpdateJournalFileName); an older updater named its journal kOlderJournalFileName, whatever the
+// folder. Updater's own names, so that no download can be called so.
+inline constexpr const char* kOlderJournalFileName = "journal.ostrak";
 // The name of the checked copy of name, and that of the replaced file while the update runs.
 QString UpdaterCopyName(const QString& name);
 QString UpdaterKeptName(const QString& name);
+
+// What tells a file or folder from every other on the machine while it exists.
+struct FileId {
+    std::uint64_t device = 0, inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+// The id of the file or folder at path (a link followed); nullopt when there is none.
+std::optional<FileId> FileIdOf(const std::filesystem::path& path);
+// The journal's name for the program folder of that id: "journal-<device>-<inode>.ostrak".
+std::string UpdateJournalFileName(const FileId& programFolder);
+// True for the name of a journal, any program folder's or an older updater's.
+bool IsUpdateJournalFileName(const std::string& name);
+// The journals in the update folder, sorted by name.
+std::vector<std::filesystem::path> UpdateJournalFiles(const std::filesystem::path& updateFolder);
 
 // True for one path component that names a file or folder of its own.
 bool IsSingleFileName(const QString& name);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -84,6 +85,13 @@ int KindAt(const fs::path& path) {
 
 bool Exists(const fs::path& path) { return KindAt(path) != 0; }
 
+// The id of what is at path, not following a link.
+std::optional<FileId> IdAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // True when both names are one file.
 bool SameFile(const fs::path& a, const fs::path& b) {
     struct stat sa {}, sb {};
@@ -100,25 +108,30 @@ void SyncFolders(const std::vector<Item>& items) {
 
 // ---- the journal ----
 
-fs::path JournalFile(const fs::path& updateFolder) { return updateFolder / kUpdateJournalFileName; }
-// The journal's next text, until it is renamed over the journal.
+// The journal's next text, until it is renamed over the journal. Updaters on one update folder take
+// turns, so one name serves every program folder's journal.
 fs::path NextJournalFile(const fs::path& updateFolder) { return updateFolder / "journal.new.ostrak"; }
 
+// A journal and the file it is kept in.
+struct Journal {
+    fs::path file;
+    UpdateJournal journal;
+};
+
 // Writes the journal anew, whole and synced.
-bool WriteJournal(const fs::path& updateFolder, const UpdateJournal& journal) {
+bool WriteJournal(const fs::path& updateFolder, const Journal& j) {
     const fs::path next = NextJournalFile(updateFolder);
     if (Exists(next)) Unlink(next);
     const int out = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = out >= 0 && WriteAll(out, UpdateJournalText(journal)) && SyncFd(out, next);
+    bool ok = out >= 0 && WriteAll(out, UpdateJournalText(j.journal)) && SyncFd(out, next);
     if (out >= 0) ok = ::close(out) == 0 && ok;
-    ok = ok && Rename(next, JournalFile(updateFolder)) && SyncFolder(updateFolder);
-    if (!ok) Tell(JournalFile(updateFolder).string() + " を書き込めません");
+    ok = ok && Rename(next, j.file) && SyncFolder(updateFolder);
+    if (!ok) Tell(j.file.string() + " を書き込めません");
     return ok;
 }
 
-void RemoveJournal(const fs::path& updateFolder) {
-    if (!Unlink(JournalFile(updateFolder)) || !SyncFolder(updateFolder))
-        Tell(JournalFile(updateFolder).string() + " を削除できません");
+void RemoveJournal(const fs::path& updateFolder, const Journal& j) {
+    if (!Unlink(j.file) || !SyncFolder(updateFolder)) Tell(j.file.string() + " を削除できません");
 }
 
 // ---- putting the files in place, and back ----
@@ -137,7 +150,9 @@ bool PutInPlace(const Item& item) {
 
 // Undoes PutInPlace: the old file renamed over the new one, a new file removed, a copy not yet in
 // place removed with the second name of the file it was to replace. Each state it leaves is one it
-// takes up again when it is stopped and run once more.
+// takes up again when it is stopped and run once more. A file listed as new is removed only when it
+// is the file the update made (its id noted in the journal): a journal that lists the program as
+// new, damaged or made so, leaves it, as it does an older updater's file it cannot tell.
 bool PutBack(const Item& item) {
     if (Exists(item.temp)) {
         // The second name first: without the copy the file would count as in place.
@@ -147,14 +162,18 @@ bool PutBack(const Item& item) {
     // Without a regular file under the kept name the old file is back already (what else is there,
     // a folder in the way, kept the old file from being linked: it never left).
     if (item.hadOld) return KindAt(item.kept) != S_IFREG || Rename(item.kept, item.target);
-    return !Exists(item.target) || Unlink(item.target);
+    if (!Exists(item.target)) return true;
+    if (item.made && IdAt(item.target) == item.made) return Unlink(item.target);
+    Tell(item.target.string() + " はこの更新で追加されたファイルであることを確かめられないため、削除しません");
+    return true;
 }
 
 enum class Outcome { Forward, Back, Stuck };
 
 // Carries the journal's update to its end: every copy in place, else every old file back. Stuck
 // when an old file cannot go back; the journal then stays for the next run.
-Outcome Settle(const fs::path& updateFolder, UpdateJournal journal) {
+Outcome Settle(const fs::path& updateFolder, Journal j) {
+    UpdateJournal& journal = j.journal;
     const std::vector<Item>& items = journal.items;
     if (journal.state == State::Copy) {
         // Nothing is in place yet, and a copy may not be whole: only the copies go.
@@ -163,7 +182,7 @@ Outcome Settle(const fs::path& updateFolder, UpdateJournal journal) {
             if (Exists(item.temp) && !Unlink(item.temp)) ok = false;
         if (!ok) return Outcome::Stuck;
         SyncFolders(items);
-        RemoveJournal(updateFolder);
+        RemoveJournal(updateFolder, j);
         return Outcome::Back;
     }
     if (journal.state == State::Forward) {
@@ -179,11 +198,11 @@ Outcome Settle(const fs::path& updateFolder, UpdateJournal journal) {
             for (const Item& item : items)
                 if (item.hadOld && Exists(item.kept) && !Unlink(item.kept)) Tell(item.kept.string() + " を削除できません");
             SyncFolders(items);
-            RemoveJournal(updateFolder);
+            RemoveJournal(updateFolder, j);
             return Outcome::Forward;
         }
         journal.state = State::Back;
-        if (!WriteJournal(updateFolder, journal)) return Outcome::Stuck;
+        if (!WriteJournal(updateFolder, j)) return Outcome::Stuck;
     }
     bool ok = true;
     for (const Item& item : items) {
@@ -194,7 +213,7 @@ Outcome Settle(const fs::path& updateFolder, UpdateJournal journal) {
     }
     SyncFolders(items);
     if (!ok) return Outcome::Stuck;
-    RemoveJournal(updateFolder);
+    RemoveJournal(updateFolder, j);
     return Outcome::Back;
 }
 
@@ -220,21 +239,60 @@ bool PlacesAreFree(const std::vector<Item>& items, const fs::path& programFolder
     return true;
 }
 
-// Settles the journal a stopped update left, if any: kDone when there is none or it was carried
-// forward or back, kBadInfo when it cannot be read, kWriteFailed when it is stuck.
-int SettleStopped(const fs::path& updateFolder, const fs::path& programFolder) {
-    const fs::path file = JournalFile(updateFolder);
-    if (Exists(NextJournalFile(updateFolder))) Unlink(NextJournalFile(updateFolder));
-    if (!Exists(file)) return kDone;
-    const IniFile ini(file, IniFile::ReadReport::ByCaller);
-    if (ini.ReadFailed()) {
-        Tell(file.string() + " が読み込めません");
-        return kBadInfo;
+// True when the program folder bears the marks of the journal's update: a copy or a kept file of
+// one of its files, which only that update makes there.
+bool BearsMarks(const UpdateJournal& journal) {
+    for (const Item& item : journal.items)
+        if (KindAt(item.temp) == S_IFREG || (item.hadOld && KindAt(item.kept) == S_IFREG)) return true;
+    return false;
+}
+
+// Whether the journal is this program folder's (what Updater.h says), telling why when it is not.
+bool IsOwnJournal(const fs::path& file, const UpdateJournal& journal, const fs::path& programFolder, const FileId& own) {
+    if (journal.program) {
+        const UpdateJournal::Program& p = *journal.program;
+        if (p.id.inode == own.inode && (p.id.device == own.device || (!p.path.empty() && p.path == programFolder.string())))
+            return true;
+        Tell(file.string() + " は別のプログラムフォルダー (" + (p.path.empty() ? std::string("名前不明") : p.path) +
+             ") の中断された更新の記録です。そのままにします (そのプログラムの起動時に完了します)");
+        return false;
     }
-    const std::optional<UpdateJournal> journal = ReadUpdateJournal(ini, programFolder, Tell);
-    if (!journal) return kBadInfo;
-    if (!PlacesAreFree(journal->items, programFolder)) return kWriteFailed;
-    return Settle(updateFolder, *journal) == Outcome::Stuck ? kWriteFailed : kDone;
+    if (BearsMarks(journal)) return true;
+    Tell(file.string() + " はどのプログラムフォルダーの更新の記録か確かめられないため、そのままにします");
+    return false;
+}
+
+// Settles the journals stopped updates of this program folder left, if any, and leaves every
+// other's: kDone when there is none or each was carried forward or back, kBadInfo when this
+// folder's cannot be read, kWriteFailed when one is stuck.
+int SettleStopped(const fs::path& updateFolder, const fs::path& programFolder, const FileId& own) {
+    if (Exists(NextJournalFile(updateFolder))) Unlink(NextJournalFile(updateFolder));
+    const fs::path ownFile = updateFolder / UpdateJournalFileName(own);
+    // This folder's own first, so that an older journal finds none of its marks left by it.
+    std::vector<fs::path> files = UpdateJournalFiles(updateFolder);
+    std::stable_partition(files.begin(), files.end(), [&](const fs::path& f) { return f == ownFile; });
+    std::stable_partition(files.begin(), files.end(), [](const fs::path& f) { return f.filename() != kOlderJournalFileName; });
+    for (const fs::path& file : files) {
+        const IniFile ini(file, IniFile::ReadReport::ByCaller);
+        std::optional<UpdateJournal> journal;
+        if (!ini.ReadFailed()) journal = ReadUpdateJournal(ini, programFolder, Tell);
+        if (!journal) {
+            // Whose it is cannot be read either: only this folder's name is taken for its own.
+            const std::string why = ini.ReadFailed() ? " が読み込めません" : " の内容が正しくありません";
+            if (file == ownFile) {
+                Tell(file.string() + why);
+                return kBadInfo;
+            }
+            Tell(file.string() + why + "。どのプログラムフォルダーのものか分からないため、そのままにします");
+            continue;
+        }
+        if (!IsOwnJournal(file, *journal, programFolder, own)) continue;
+        // From here on it names this folder, also when it goes back.
+        journal->program = UpdateJournal::Program{programFolder.string(), own};
+        if (!PlacesAreFree(journal->items, programFolder)) return kWriteFailed;
+        if (Settle(updateFolder, Journal{file, *journal}) == Outcome::Stuck) return kWriteFailed;
+    }
+    return kDone;
 }
 
 // ---- the update ----
@@ -320,13 +378,17 @@ bool WaitForProgramEnd(SingleInstance& lock) {
     }
 }
 
-// The update folder's lock, held while an updater works there; a second one waits for it.
+// A folder's lock, held while an updater works there; a second one waits for it, after telling
+// why when it is given a reason.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+    explicit FolderLock(const fs::path& folder, const std::string& waitReason = {})
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno == EWOULDBLOCK && !waitReason.empty()) Tell(waitReason);
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
     ~FolderLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -338,6 +400,23 @@ private:
     int fd_;
 };
 
+// The locks of an updater's work: the update folder's (an update folder is one user's, and each
+// update a user starts uses it), then the program folder's (every user's updater may replace its
+// files). Always taken in this order, so that no two updaters wait for each other.
+struct WorkLocks {
+    WorkLocks(const fs::path& updateFolder, const fs::path& programFolder)
+        : update(updateFolder),
+          program(programFolder, "別の更新が " + programFolder.string() + " を更新しています。終わるまで待ちます") {}
+    FolderLock update, program;
+};
+
+// The program folder's id; nullopt, after telling so, when it cannot be had.
+std::optional<FileId> ProgramFolderId(const fs::path& programFolder) {
+    const std::optional<FileId> id = FileIdOf(programFolder);
+    if (!id) Tell(programFolder.string() + " が見つかりません");
+    return id;
+}
+
 int Update(const fs::path& updateFolder, const fs::path& programFolder, bool run, const IniFile& ini) {
     const std::optional<std::vector<Item>> read = ReadHandOverItems(ini, updateFolder, programFolder, Tell);
     if (!read) return kBadInfo;
@@ -346,36 +425,44 @@ int Update(const fs::path& updateFolder, const fs::path& programFolder, bool run
         Tell("プログラムが終了しないため、更新できません");
         return kStillRunning;
     }
-    const FolderLock folderLock(updateFolder);
-    if (const int settled = SettleStopped(updateFolder, programFolder); settled != kDone) return settled;
+    const std::optional<FileId> own = ProgramFolderId(programFolder);
+    if (!own) return kWriteFailed;
+    const WorkLocks locks(updateFolder, programFolder);
+    if (const int settled = SettleStopped(updateFolder, programFolder, *own); settled != kDone) return settled;
     if (!PlacesAreFree(*read, programFolder) || !PutBackLeftovers(*read)) return kWriteFailed;
-    UpdateJournal journal{State::Copy, *read};
+    Journal j{updateFolder / UpdateJournalFileName(*own),
+              UpdateJournal{State::Copy, *read, UpdateJournal::Program{programFolder.string(), *own}}};
+    UpdateJournal& journal = j.journal;
     for (Item& item : journal.items) {
         std::error_code ec;
         fs::create_directories(item.target.parent_path(), ec);
         item.hadOld = KindAt(item.target) == S_IFREG;
     }
-    if (!WriteJournal(updateFolder, journal)) return kWriteFailed;
-    for (const Item& item : journal.items) {
+    if (!WriteJournal(updateFolder, j)) return kWriteFailed;
+    for (Item& item : journal.items) {
         if (const int result = CopyChecked(item); result != kDone) {
-            Settle(updateFolder, journal);
+            Settle(updateFolder, j);
             return result;
         }
+        // The file the update adds is this copy: only it goes when the update goes back.
+        if (!item.hadOld) item.made = IdAt(item.temp);
     }
     // The copies' names last before the journal says they are there.
     SyncFolders(journal.items);
     journal.state = State::Forward;
-    if (!WriteJournal(updateFolder, journal)) {
+    if (!WriteJournal(updateFolder, j)) {
         journal.state = State::Copy;
-        Settle(updateFolder, journal);
+        Settle(updateFolder, j);
         return kWriteFailed;
     }
-    return Settle(updateFolder, journal) == Outcome::Forward ? kDone : kWriteFailed;
+    return Settle(updateFolder, j) == Outcome::Forward ? kDone : kWriteFailed;
 }
 
 int Recover(const fs::path& updateFolder, const fs::path& programFolder) {
-    const FolderLock folderLock(updateFolder);
-    return SettleStopped(updateFolder, programFolder);
+    const std::optional<FileId> own = ProgramFolderId(programFolder);
+    if (!own) return kWriteFailed;
+    const WorkLocks locks(updateFolder, programFolder);
+    return SettleStopped(updateFolder, programFolder, *own);
 }
 
 }  // namespace

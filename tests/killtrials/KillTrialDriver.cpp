@@ -54,9 +54,16 @@
 //                                           (rename, link, unlink or sync) and N it kills itself right
 //                                           after its N-th step of that kind, or says "not reached"
 //
+//   kill_trial_driver update-second DIR BIN [KIND N]  the same update
+//   kill_trial_driver second-start DIR BIN  the start of a second installation, DIR/other (prepare makes
+//                                           it: files of the same names as the update's, its own),
+//                                           which shares the update folder with DIR/prog
+//
 // After update, check looks at DIR/prog first: every file old or new with its mode, and the program
 // there; then it runs the start's settling of the stopped update, after which all must be old or
 // all new, with no name of the updater's left; the state is then "settled/killed" (old, new, mixed).
+// With the operation update-second (the update killed as for update), the start of the second
+// installation comes first: it must change nothing, in DIR/prog, in DIR/other or in the journals.
 #include <QApplication>
 #include <QCheckBox>
 
@@ -70,6 +77,7 @@
 #include <fstream>
 #include <iterator>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -269,6 +277,8 @@ constexpr UpdatedFile kUpdatedFiles[] = {
 constexpr const char* kUpdatedProgram = "Prog";
 
 fs::path ProgramFolderOf(const fs::path& dir) { return dir / "prog"; }
+fs::path SecondProgramFolderOf(const fs::path& dir) { return dir / "other"; }
+std::string SecondBytes(const std::string& file) { return "the second installation's " + file; }
 fs::path UpdateFolderOf(const fs::path& dir) { return dir / "user" / kUpdateFolderName; }
 std::string OldBytes(const std::string& file) {
     return file == kUpdatedProgram ? "#!/bin/sh\necho old\n" : std::string(40000, 'o') + file;
@@ -287,7 +297,10 @@ void PrepareUpdate(const fs::path& dir) {
     info.WriteString("APP", "Run", "0");
     int n = 0;
     for (const UpdatedFile& f : kUpdatedFiles) {
-        const fs::path file = prog / f.file;
+        const fs::path file = prog / f.file, second = SecondProgramFolderOf(dir) / f.file;
+        fs::create_directories(second.parent_path());
+        std::ofstream(second, std::ios::binary) << SecondBytes(f.file);
+        ::chmod(second.c_str(), f.newMode);
         fs::create_directories(file.parent_path());
         if (f.oldMode != 0) {
             std::ofstream(file, std::ios::binary) << OldBytes(f.file);
@@ -346,15 +359,57 @@ std::string UpdateState(const fs::path& dir, bool settled) {
         for (fs::recursive_directory_iterator it(prog, ec), end; !ec && it != end; it.increment(ec))
             if (it->path().filename().string().find(kUpdaterNameSuffix) != std::string::npos)
                 return "left " + it->path().string();
-        if (fs::exists(UpdateFolderOf(dir) / kUpdateJournalFileName, ec)) return "the journal is left";
+        if (!UpdateJournalFiles(UpdateFolderOf(dir)).empty()) return "the journal is left";
     }
     return states.size() == 1 ? *states.begin() : "mixed";
 }
 
-// After a kill: every file old or new, and the program there; then the next start settles the
-// update, after which all are old or all new.
-std::string CheckUpdate(const fs::path& dir, std::vector<std::string>& problems) {
+// The start of the second installation, on the shared update folder; true when it has nothing left
+// to settle.
+bool SecondStart(const fs::path& dir) {
+    ::setenv("QUVARN_EXEDIR", SecondProgramFolderOf(dir).c_str(), 1);
+    return FinishStoppedUpdate();
+}
+
+// What a folder holds below it: each file's bytes and mode, each folder.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        const std::string at = it->path().lexically_relative(folder).string();
+        contents[at] = S_ISDIR(st.st_mode) ? "folder" : std::to_string(st.st_mode & 07777) + " " + ReadAll(it->path());
+    }
+    return contents;
+}
+
+// The journals' names and bytes.
+std::map<std::string, std::string> Journals(const fs::path& dir) {
+    std::map<std::string, std::string> journals;
+    for (const fs::path& file : UpdateJournalFiles(UpdateFolderOf(dir))) journals[file.filename().string()] = ReadAll(file);
+    return journals;
+}
+
+// After a kill: every file old or new, and the program there; with second, the start of the
+// second installation changes nothing; then the next start settles the update, after which all
+// are old or all new.
+std::string CheckUpdate(const fs::path& dir, bool second, std::vector<std::string>& problems) {
     const std::string stopped = UpdateState(dir, false);
+    if (second) {
+        const auto prog = Contents(ProgramFolderOf(dir)), journals = Journals(dir);
+        if (!SecondStart(dir)) problems.push_back("the second installation's start did not end well");
+        if (Contents(ProgramFolderOf(dir)) != prog) problems.push_back("the second installation's start changed the first");
+        if (Journals(dir) != journals) problems.push_back("the second installation's start changed the journal");
+        for (const UpdatedFile& f : kUpdatedFiles) {
+            struct stat st {};
+            const fs::path file = SecondProgramFolderOf(dir) / f.file;
+            if (::lstat(file.c_str(), &st) != 0 || ReadAll(file) != SecondBytes(f.file) || (st.st_mode & 07777) != f.newMode)
+                problems.push_back(std::string("the second installation's ") + f.file + " changed");
+        }
+        for (const auto& [at, what] : Contents(SecondProgramFolderOf(dir)))
+            if (at.find(kUpdaterNameSuffix) != std::string::npos) problems.push_back("the second installation holds " + at);
+    }
     if (stopped != "old" && stopped != "new" && stopped != "mixed") problems.push_back("killed: " + stopped);
     ::setenv("QUVARN_EXEDIR", ProgramFolderOf(dir).c_str(), 1);
     if (!FinishStoppedUpdate()) problems.push_back("the start did not settle the update");
@@ -577,7 +632,8 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     std::vector<fs::path> before;
     Collect(dir, 8, ofKilled, before);
     std::vector<std::string> updateProblems;
-    const std::string updateState = op == "update" ? CheckUpdate(dir, updateProblems) : std::string();
+    const bool update = op == "update" || op == "update-second";
+    const std::string updateState = update ? CheckUpdate(dir, op == "update-second", updateProblems) : std::string();
     const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
     const std::vector<TLineFile::Recovered> recovered = RecoverNotedRuns();
 
@@ -659,7 +715,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         state = back.FreeObjects().size() == Layout()->FreeObjects().size() ? "whole" : "damaged";
         if (state == "damaged") problems.push_back("the layout lost objects");
     }
-    if (op == "update") {
+    if (update) {
         state = updateState;
         problems.insert(problems.end(), updateProblems.begin(), updateProblems.end());
     }
@@ -694,7 +750,12 @@ int main(int argc, char** argv) {
     if (what == "deleteall") return DeleteAll();
     if (std::find(kExportFiles.begin(), kExportFiles.end(), what) != kExportFiles.end()) return Export(dir, what);
     if (what == "csvout") return CsvOut(dir);
-    if (what == "update") return RunUpdate(dir, argc >= 6 ? argv[4] : "", argc >= 6 ? std::atoi(argv[5]) : 0);
+    if (what == "update" || what == "update-second") return RunUpdate(dir, argc >= 6 ? argv[4] : "", argc >= 6 ? std::atoi(argv[5]) : 0);
+    if (what == "second-start") {
+        const bool settled = SecondStart(dir);
+        std::printf(settled ? "nothing left\n" : "left\n");
+        return settled ? 0 : 1;
+    }
     if (what == "check" && argc >= 6) return Check(dir, argv[4], static_cast<pid_t>(std::stol(argv[5])));
     return 2;
 }

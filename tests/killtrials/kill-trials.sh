@@ -19,17 +19,21 @@
 # operation. Slow (several minutes); not part of test.sh.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
-#                                     (build, 30, "import fill restore save backup deleteall export csvout update")
+#                                     (build, 30, "import fill restore save backup deleteall export csvout update
+#                                      update-second")
 #
 # The update of the program folder by the updater (10 files, the program and an executable in a
 # subfolder among them) is killed so too, and then after each of its steps in turn (every rename,
 # link, unlink and sync, as a power cut there would stop it): after each kill every file is old or
 # new with its mode and the program there, and after the next start's settling of the update all
-# are old or all new.
+# are old or all new. update-second does the same with a second installation of the program, which
+# shares the user's update folder and holds files of the same names: its start, once while the
+# update runs (before the kill) and once after the kill, comes before the first installation's and
+# must change nothing, in either installation or in the journal.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 trials=${2:-30}
-operations=${3:-import fill restore save backup deleteall export csvout update}
+operations=${3:-import fill restore save backup deleteall export csvout update update-second}
 driver=$build/tests-bin/kill_trial_driver
 bin=$build/bin
 [ -x "$driver" ] || { echo "no $driver: build the target kill_trial_driver" >&2; exit 2; }
@@ -56,7 +60,7 @@ timed() {
 }
 
 # The update stopped after each of its steps: rename 1, 2, ... until the update ends before the
-# step, then link, unlink and sync.
+# step, then link, unlink and sync; checked as operation $1.
 update_points() {
     points=0 pok=0 pbad=0 counts=""
     for kind in rename link unlink sync; do
@@ -67,15 +71,15 @@ update_points() {
             # (in a subshell that waits for it, so that the shell's word of the kill goes nowhere)
             out=$( ("$driver" update "$work/t" "$bin" "$kind" "$n"; true) 2>/dev/null) || true
             case $out in *"not reached"*) break ;; esac
-            line=$("$driver" check "$work/t" "$bin" update 0 2>/dev/null) || true
-            echo "update after $kind $n: $line"
+            line=$("$driver" check "$work/t" "$bin" "$1" 0 2>/dev/null) || true
+            echo "$1 after $kind $n: $line"
             case $line in ok*) pok=$((pok + 1)) ;; *) pbad=$((pbad + 1)) ;; esac
             n=$((n + 1))
         done
         counts="$counts $kind $((n - 1)),"
         points=$((points + n - 1))
     done
-    echo "== update stopped at each step:${counts%,}: $points points, $pok ok, $pbad failed"
+    echo "== $1 stopped at each step:${counts%,}: $points points, $pok ok, $pbad failed"
     failed=$((failed + pbad))
 }
 
@@ -83,7 +87,7 @@ failed=0
 for op in $operations; do
     case $op in
         import|fill|backup|deleteall) window=$(timed "$op") ;;
-        update) window=$(timed "$op") ;;
+        update|update-second) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
     ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0
@@ -93,10 +97,24 @@ for op in $operations; do
         "$driver" "$op" "$work/t" "$bin" >"$work/op.log" 2>&1 &
         pid=$!
         delay=$(awk -v n="$(od -An -N2 -tu2 /dev/urandom)" -v w="$window" 'BEGIN { printf "%.3f", n / 65536 * w }')
-        sleep "$delay"
+        if [ "$op" = update-second ]; then
+            # The second installation starts while the update runs; its start waits for the update.
+            half=$(echo "$delay / 2" | bc -l)
+            sleep "$half"
+            "$driver" second-start "$work/t" "$bin" >"$work/second.log" 2>&1 &
+            second=$!
+            sleep "$half"
+        else
+            sleep "$delay"
+        fi
         kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
+        secondfail=""
+        if [ "$op" = update-second ] && ! wait "$second"; then
+            secondfail=" | the second installation's start during the update: $(tr '\n' ' ' <"$work/second.log")"
+        fi
         line=$("$driver" check "$work/t" "$bin" "$op" "$pid" 2>/dev/null) || true
+        [ -n "$secondfail" ] && line="FAIL ${line#ok}$secondfail"
         echo "$op $trial after ${delay}s: $line"
         case $line in ok*) ok=$((ok + 1)) ;; *) bad=$((bad + 1)) ;; esac
         n=$(echo "$line" | sed -n 's/.* found=\([0-9]*\).*/\1/p'); [ -n "$n" ] && [ "$n" -gt 0 ] && found=$((found + 1))
@@ -108,6 +126,6 @@ for op in $operations; do
     echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
          "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete"
     failed=$((failed + bad))
-    [ "$op" = update ] && update_points
+    case $op in update|update-second) update_points "$op" ;; esac
 done
 [ "$failed" -eq 0 ]

@@ -5,6 +5,7 @@
 // there, and the program's start or its next run finishes the update or puts the old files back.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 
 #include "app/settings/Settings.h"
 #include "app/update/UpdDlg.h"
+#include "platform/IniFile.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/SingleInstance.h"
 #include "platform/testing/TempDir.h"
@@ -53,21 +55,24 @@ protected:
         fs::create_directories(data);
     }
 
-    void WriteInfo(const std::vector<Listed>& files, bool run, const std::string& exe = "restart.sh") {
+    void WriteInfo(const std::vector<Listed>& files, bool run, const std::string& exe = "restart.sh",
+                   const fs::path& folder = fs::path("user") / "update") {
         std::string ini = "[APP]\r\nName=Tovana2017 Ver.21.5 Omnar\r\nExe=" + exe + "\r\nIdent=quvarn215\r\nRun=" +
                           (run ? "1" : "0") + "\r\n\r\n";
         int n = 0;
         for (const Listed& f : files) {
             const std::string download = "dl" + std::to_string(++n);
-            dir.WriteFile(fs::path("user") / "update" / download, f.download);
+            dir.WriteFile(folder / download, f.download);
             ini += "[FILE" + std::to_string(n) + "]\r\nName=" + f.name + "\r\nSize=" + std::to_string(f.listedBytes.size()) +
                    "\r\nDateTime=2026/12/01 9:05:00\r\nDLFile=" + download + "\r\nPath=" + f.path + "\r\nSHA256=" +
                    Sha(f.listedBytes) + "\r\n\r\n";
         }
-        dir.WriteFile("user/update/updateinfo.dat", ini);
+        dir.WriteFile(folder / "updateinfo.dat", ini);
     }
 
-    void Start(QProcess& process) const {
+    // Starts the updater on the update folder (by default the user's), or with steps the updater
+    // with its steps shown (OstrakSteps.cpp) and these arguments before its own.
+    void Start(QProcess& process, const fs::path& updateFolder = {}, const QStringList& steps = {}) const {
         const char* bin = std::getenv("QV_BIN_DIR");
         ASSERT_NE(bin, nullptr);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -75,7 +80,9 @@ protected:
         env.insert("QUVARN_APPDATA", QString::fromStdString(data.string()));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QString::fromUtf8(bin) + "/Ostrak", {"-auto", QString::fromStdString(update.string() + "/")});
+        const QString folder = QString::fromStdString((updateFolder.empty() ? update : updateFolder).string() + "/");
+        if (steps.isEmpty()) process.start(QString::fromUtf8(bin) + "/Ostrak", {"-auto", folder});
+        else process.start(QString::fromUtf8(std::getenv("QV_OSTRAK_STEPS")), steps + QStringList{"-auto", folder});
         ASSERT_TRUE(process.waitForStarted());
     }
 
@@ -115,16 +122,31 @@ protected:
         return process.readAllStandardOutput().toStdString();
     }
 
-    // The program's start, on this program folder: the updater it runs is the built one.
-    bool StartsRecovery() const {
+    // The program's start, on this program folder (or another installation's, sharing the update
+    // folder): the updater it runs is the built one.
+    bool StartsRecovery() const { return StartsRecoveryOf(prog); }
+    bool StartsRecoveryOf(const fs::path& program) const {
         const QByteArray oldExeDir = qgetenv("QUVARN_EXEDIR");
-        qputenv("QUVARN_EXEDIR", QByteArray::fromStdString(prog.string()));
+        qputenv("QUVARN_EXEDIR", QByteArray::fromStdString(program.string()));
         G().gExePath = std::string(std::getenv("QV_BIN_DIR")) + "/";
         G().gUserPath = data.string() + "/";
         const bool settled = FinishStoppedUpdate();
         if (oldExeDir.isNull()) qunsetenv("QUVARN_EXEDIR");
         else qputenv("QUVARN_EXEDIR", oldExeDir);
         return settled;
+    }
+
+    // The updater's journal of a stopped update, whatever the program folder it names.
+    static bool IsJournal(const fs::path& file) {
+        const std::string name = file.filename().string();
+        return name.starts_with("journal") && name.ends_with(".ostrak") && name != "journal.new.ostrak";
+    }
+    // The journals in the update folder.
+    std::set<std::string> Journals() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(update))
+            if (IsJournal(e.path())) names.insert(e.path().filename().string());
+        return names;
     }
 
     TempDir dir;
@@ -342,7 +364,7 @@ protected:
             for (const auto& e : fs::recursive_directory_iterator(prog))
                 if (!e.is_directory() && e.path().filename().string().find(".ostrak") != std::string::npos)
                     return "left " + e.path().string();
-            if (fs::exists(update / kUpdateJournalFileName)) return "the journal is left";
+            if (!Journals().empty()) return "the journal is left";
         }
         return states.size() == 1 ? *states.begin() : "mixed";
     }
@@ -415,7 +437,7 @@ TEST_F(OstrakStopped, TheFoldersAreSyncedAfterTheRenamesAndAfterTheOldFilesWentB
             const fs::path at = name;
             if (kind == "rename" && at.parent_path() != update) synced[at.parent_path()] = false;
             if (kind == "sync" && synced.count(at)) synced[at] = true;
-            if (kind == "unlink" && at == update / kUpdateJournalFileName) {
+            if (kind == "unlink" && at.parent_path() == update && IsJournal(at)) {
                 journalGone = true;
                 for (const auto& [folder, done] : synced) EXPECT_TRUE(done) << c.what << ": " << folder;
             }
@@ -443,6 +465,212 @@ TEST_F(Ostrak, NamesThatAreTheUpdatersOwnWithoutTrailingDotsAndBlanksAreRefused)
         const auto before = Contents(prog);
         EXPECT_EQ(Run(), 2) << c.name;
         EXPECT_EQ(Contents(prog), before) << c.name;
+    }
+}
+
+// ---- installations and updaters that share a folder ----
+
+// An update that replaces a, adds n and replaces c; blocked, c cannot be put in place (a folder is
+// in the way of its kept name), so that a and n go back.
+const std::vector<Replaced> kAddingUpdate = {
+    {"a", {"old a", 0644}, {"new a", 0644}},
+    {"n", {"", 0}, {"new n", 0644}},
+    {"c", {"old c", 0755}, {"new c", 0755}},
+};
+
+class OstrakTwoInstallations : public Ostrak {
+protected:
+    // Installation A (prog) gets the update; installation B (other) holds files of the same names,
+    // its own, and shares the user's update folder.
+    void Prepare(bool blocked) {
+        fs::remove_all(prog);
+        fs::remove_all(other);
+        fs::remove_all(update);
+        fs::create_directories(update);
+        for (const Replaced& f : kAddingUpdate) {
+            dir.WriteFile(fs::path("other") / f.file, "the other installation's " + f.file);
+            if (f.old.mode == 0) continue;
+            dir.WriteFile(fs::path("prog") / f.file, f.old.bytes);
+            ::chmod((prog / f.file).c_str(), f.old.mode);
+        }
+        if (blocked) fs::create_directories(prog / UpdaterKeptName("c").toStdString());
+        WriteInfo({{"a", "", "new a", "new a"}, {"n", "", "new n", "new n"}, {"c", "", "new c", "new c"}}, false);
+    }
+
+    // "old", "new", "mixed" or what is wrong with A; with settled, no name of the updater's is left.
+    std::string StateOfA(bool settled) const {
+        std::set<std::string> states;
+        for (const Replaced& f : kAddingUpdate) {
+            struct stat st {};
+            if (::stat((prog / f.file).c_str(), &st) != 0) {
+                if (f.old.mode != 0) return f.file + " is missing";
+                states.insert("old");
+                continue;
+            }
+            const std::string bytes = ReadFileBytes(prog / f.file);
+            const unsigned mode = st.st_mode & 07777;
+            if (f.old.mode != 0 && bytes == f.old.bytes && mode == f.old.mode) states.insert("old");
+            else if (bytes == f.now.bytes && mode == f.now.mode) states.insert("new");
+            else return f.file + " has mode " + std::to_string(mode) + " and bytes " + bytes;
+        }
+        if (settled) {
+            for (const auto& e : fs::recursive_directory_iterator(prog))
+                if (!e.is_directory() && e.path().filename().string().find(".ostrak") != std::string::npos)
+                    return "left " + e.path().string();
+            if (!Journals().empty()) return "the journal is left";
+        }
+        return states.size() == 1 ? *states.begin() : "mixed";
+    }
+
+    // The journal as an older updater wrote it: named so, without its program folder and without
+    // the files the update made.
+    void MakeOlder() const {
+        for (const std::string& name : Journals()) {
+            IniFile journal(update / name, IniFile::ReadReport::ByCaller);
+            journal.EraseSection("PROGRAM");
+            for (int n = 1; journal.SectionExists("FILE" + std::to_string(n)); ++n) {
+                journal.DeleteKey("FILE" + std::to_string(n), "Device");
+                journal.DeleteKey("FILE" + std::to_string(n), "Inode");
+            }
+            const std::string text = journal.ToText();
+            fs::remove(update / name);
+            dir.WriteFile("user/update/journal.ostrak", text);
+        }
+    }
+
+    // The journals' names and bytes.
+    std::map<std::string, std::string> JournalBytes() const {
+        std::map<std::string, std::string> bytes;
+        for (const std::string& name : Journals()) bytes[name] = ReadFileBytes(update / name);
+        return bytes;
+    }
+
+    fs::path other = dir.path() / "other";
+};
+
+// A's update stopped at each step with its journal written: the start of B changes nothing, in A,
+// in B or in the journal, and tells nothing, as the update is not B's; A's start then settles it
+// (all old or all new). The journal of an older updater names no program folder: B leaves it too,
+// and A settles it when its folder bears the marks of the update (a copy or a kept file), else
+// leaves it as well, with nothing half done.
+TEST_F(OstrakTwoInstallations, AStoppedUpdateIsSettledOnlyByTheStartOfItsOwnInstallation) {
+    struct Case {
+        const char* what;
+        bool blocked, older;
+    };
+    const Case cases[] = {{"update", false, false}, {"blocked update", true, false}, {"older updater", false, true}};
+    for (const Case& c : cases) {
+        int points = 0;
+        for (const char* kind : {"rename", "link", "unlink", "sync"}) {
+            for (int n = 1;; ++n) {
+                const std::string at = std::string(c.what) + ", " + kind + " " + std::to_string(n);
+                Prepare(c.blocked);
+                if (Steps({kind, QString::number(n), "-auto", QString::fromStdString(update.string())})
+                        .find("not reached") != std::string::npos)
+                    break;
+                if (Journals().empty()) continue;
+                ++points;
+                if (c.older) MakeOlder();
+                const auto a = Contents(prog), b = Contents(other), journals = JournalBytes();
+                EXPECT_TRUE(StartsRecoveryOf(other)) << at;
+                EXPECT_EQ(Contents(prog), a) << at;
+                EXPECT_EQ(Contents(other), b) << at;
+                EXPECT_EQ(JournalBytes(), journals) << at;
+
+                EXPECT_TRUE(StartsRecovery()) << at;
+                const std::string settled = StateOfA(true);
+                if (c.older && settled == "the journal is left") {
+                    EXPECT_EQ(Contents(prog), a) << at;
+                    const std::string left = StateOfA(false);
+                    EXPECT_TRUE(left == "old" || left == "new") << at << ": " << left;
+                } else {
+                    EXPECT_TRUE(settled == "old" || (settled == "new" && !c.blocked)) << at << ": " << settled;
+                }
+                EXPECT_EQ(Contents(other), b) << at;
+            }
+        }
+        EXPECT_GE(points, 8) << c.what;
+    }
+}
+
+// Two updaters, of two users' update folders, on one program folder: the second waits until the
+// first has ended, so that the files are all of one update, the first's then the second's. The
+// first is held after it copied its first file and before it copied the second.
+TEST_F(Ostrak, TwoUpdatersOfOneProgramFolderTakeTurns) {
+    dir.WriteFile("prog/a", "old a");
+    dir.WriteFile("prog/b", "old b");
+    const fs::path second = dir.path() / "user2" / "update";
+    WriteInfo({{"a", "", "a of the first", "a of the first"}, {"b", "", "b of the first", "b of the first"}}, false);
+    WriteInfo({{"a", "", "a of the second", "a of the second"}, {"b", "", "b of the second", "b of the second"}}, false,
+              "restart.sh", fs::path("user2") / "update");
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::SeparateChannels);
+    // Stops itself after the sync of the first file's copy.
+    Start(first, update, {"pause", "sync", "3"});
+    std::string shown;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown.find("sync 3 ") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        first.waitForReadyRead(100);
+        shown += first.readAllStandardOutput().toStdString();
+    }
+    ASSERT_NE(shown.find("sync 3 " + (prog / UpdaterCopyName("a").toStdString()).string()), std::string::npos) << shown;
+
+    QProcess other;
+    Start(other, second);
+    EXPECT_FALSE(other.waitForFinished(1000));
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    EXPECT_TRUE(first.waitForFinished(20000));
+    EXPECT_TRUE(other.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(Contents(prog), (std::map<std::string, std::string>{{"a", "a of the second"}, {"b", "b of the second"}}));
+}
+
+// A journal whose files go back removes a file listed as new only when it is the very file that
+// update made, noted in the journal: a journal that lists the program or the updater as new,
+// without that note or with another file's, leaves it (and is settled). One that names another
+// program folder, or whose folder or note is damaged, changes nothing either (and is left).
+TEST_F(Ostrak, AJournalGoingBackRemovesOnlyTheFilesItsUpdateMade) {
+    enum Folder { Own, Another, Damaged };
+    enum Note { None, OfAnotherFile, HalfOfOne };
+    struct Case {
+        const char* what;
+        const char* file;
+        Folder folder;
+        Note note;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"the program", "Prog", Own, None, true},
+        {"the updater", "Ostrak", Own, None, true},
+        {"the program, noted as another file", "Prog", Own, OfAnotherFile, true},
+        {"the program, of another program folder", "Prog", Another, None, false},
+        {"the program, the folder's id damaged", "Prog", Damaged, None, false},
+        {"the program, half a note", "Prog", Own, HalfOfOne, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(prog);
+        fs::remove_all(update);
+        dir.WriteFile("prog/Prog", "#!/bin/sh\necho program\n");
+        dir.WriteFile("prog/Ostrak", "the updater");
+        dir.WriteFile("prog/data.txt", "data");
+        ::chmod((prog / "Prog").c_str(), 0755);
+        struct stat folder {}, data {};
+        ASSERT_EQ(::stat(c.folder == Another ? dir.path().c_str() : prog.c_str(), &folder), 0);
+        ASSERT_EQ(::stat((prog / "data.txt").c_str(), &data), 0);
+        const std::string path = c.folder == Another ? dir.path().string() : prog.string();
+        std::string journal = "[JOURNAL]\r\nState=back\r\n\r\n[PROGRAM]\r\nPath=" + path + "\r\nDevice=" +
+                              (c.folder == Damaged ? "x" : std::to_string(folder.st_dev)) +
+                              "\r\nInode=" + std::to_string(folder.st_ino) + "\r\n\r\n[FILE1]\r\nName=" + c.file +
+                              "\r\nPath=\r\nOld=0\r\n";
+        if (c.note != None) journal += "Device=" + std::to_string(data.st_dev) + "\r\n";
+        if (c.note == OfAnotherFile) journal += "Inode=" + std::to_string(data.st_ino) + "\r\n";
+        dir.WriteFile("user/update/journal.ostrak", journal);
+        const auto before = Contents(prog);
+        EXPECT_TRUE(StartsRecovery()) << c.what;
+        EXPECT_EQ(Contents(prog), before) << c.what;
+        EXPECT_EQ(Journals().empty(), c.settled) << c.what;
     }
 }
 
