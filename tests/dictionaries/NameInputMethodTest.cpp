@@ -234,11 +234,11 @@ TEST_F(NameInputMethod, ReadOnlyFieldsTakeNothingWhileMozcIsOn) {
         edit->setFocus();
         ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == edit; }));
         Type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("ab")});
+        if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR"); dir && edit->objectName() == QStringLiteral("edtJisCode"))
+            editor->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/shot-fields-readonly.png"));
         Type({QStringLiteral("key"), QStringLiteral("Return")});
         WaitFor([] { return false; }, 500);
         EXPECT_EQ(edit->text(), before) << "took \"" << edit->text().toStdString() << "\"";
-        if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR"); dir && edit->objectName() == QStringLiteral("edtJisCode"))
-            editor->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/shot-fields-readonly.png"));
     }
 }
 

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
-#include <QTabWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -458,11 +457,7 @@ TEST_F(ListPrintWindow, NumberBoxesTakeNoInputMethod) {
 // frame, not as wide as the page.
 TEST_F(ListPrintWindow, TheRangeBoxesAreAsWideAsTheirNumbers) {
     auto w = Open(100);
-    auto* begin = w->findChild<QWidget*>("edBegin");
-    ASSERT_NE(begin, nullptr);
-    for (QWidget* p = begin->parentWidget(); p; p = p->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
-            if (tabs->indexOf(p) >= 0) tabs->setCurrentWidget(p);
+    w->ShowPage(3);  // 範囲・プリンター
     w->show();
     QApplication::processEvents();
     for (const char* name : {"edBegin", "edEnd"}) {
