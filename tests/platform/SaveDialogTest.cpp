@@ -68,6 +68,8 @@ TEST(PrepareFileDialog, AFolderChooserSaysFolder) {
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     PrepareFileDialog(dialog);
+    dialog.show();  // as the user sees it
+    QCoreApplication::processEvents();
     auto* name = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
     auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_TRUE(name && types);
