@@ -12,7 +12,7 @@ namespace {
 
 enum AdrsEp : std::size_t { kJisCount, kJisList, kTownCount, kTownList, kLargeCount, kLargeList };
 
-[[noreturn]] void RaiseAdrsLibrary(const std::string& text, std::int32_t) { throw EKODUNAError(text); }
+[[noreturn]] void RaiseAdrsLibrary(const std::string& text, std::int32_t code) { throw EKODUNAError(text, code); }
 [[noreturn]] void RaiseAdrsInput(const char* utf8) { throw EAdrsSearchError(text::Sjis(utf8)); }
 
 }  // namespace

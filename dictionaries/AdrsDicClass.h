@@ -18,9 +18,9 @@ class EAdrsSearchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-class EKODUNAError : public EAdrsSearchError {
+class EKODUNAError : public EAdrsSearchError, public DicLibraryCode {
 public:
-    using EAdrsSearchError::EAdrsSearchError;
+    explicit EKODUNAError(const std::string& text, std::int32_t code = 0) : EAdrsSearchError(text), DicLibraryCode(code) {}
 };
 
 class TAdrsSearch : public DicLibrary {

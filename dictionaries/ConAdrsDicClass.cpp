@@ -9,7 +9,7 @@ namespace {
 
 enum ConAdrsEp : std::size_t { kAdrs };
 
-[[noreturn]] void RaiseConAdrsLibrary(const std::string& text, std::int32_t) { throw ETirvaneErro(text); }
+[[noreturn]] void RaiseConAdrsLibrary(const std::string& text, std::int32_t code) { throw ETirvaneErro(text, code); }
 
 }  // namespace
 

@@ -18,9 +18,9 @@ class EContinualAdrsSearchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-class ETirvaneErro : public EContinualAdrsSearchError {
+class ETirvaneErro : public EContinualAdrsSearchError, public DicLibraryCode {
 public:
-    using EContinualAdrsSearchError::EContinualAdrsSearchError;
+    explicit ETirvaneErro(const std::string& text, std::int32_t code = 0) : EContinualAdrsSearchError(text), DicLibraryCode(code) {}
 };
 
 class TContinualAdrsSearch : public DicLibrary {

@@ -34,6 +34,11 @@ DicLibrary::DicLibrary(const std::string& dllFolder, const std::string& dicFolde
 
 DicLibrary::~DicLibrary() = default;
 
+bool IsNoDictionaryError(const std::exception& e) {
+    const auto* code = dynamic_cast<const DicLibraryCode*>(&e);
+    return code && code->Code() == dicapi::kNoDictionary;
+}
+
 void DicLibrary::CallError(std::size_t index, std::int32_t code) const {
     raise_(std::string(names_[index]) + " (" + file_ + ") Call Error\r\nRC = " + std::to_string(code), code);
     throw std::logic_error("the raise function returned");  // never reached: raise_ throws

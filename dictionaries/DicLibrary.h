@@ -21,6 +21,22 @@
 
 namespace qv {
 
+// The code a dictionary library answered, carried by the library exception of each wrapper
+// beside its text, so that a caller can tell the missing dictionary (dicapi::kNoDictionary) from
+// another failure. 0 when the library could not be loaded or bound.
+class DicLibraryCode {
+public:
+    explicit DicLibraryCode(std::int32_t code) : code_(code) {}
+    virtual ~DicLibraryCode() = default;
+    std::int32_t Code() const { return code_; }
+
+private:
+    std::int32_t code_;
+};
+
+// Whether e is a dictionary library's answer that its data are not installed.
+bool IsNoDictionaryError(const std::exception& e);
+
 class DicLibrary {
 public:
     // Raises the class's library exception with text (CP932) and the code a call answered (0 when

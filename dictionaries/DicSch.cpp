@@ -20,6 +20,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "dictionaries/NoAddressDictionary.h"
 #include "app/shared/AppSubText.h"
 #include "app/books/DBInfo.h"
 #include "app/install/DirData.h"
@@ -29,6 +30,7 @@
 #include "app/settings/Settings.h"
 #include "app/shared/TelHyphen.h"
 #include "platform/WaitCursor.h"
+#include "dictionaries/DicLibrary.h"
 #include "platform/table/Table.h"
 
 namespace qv {
@@ -251,8 +253,17 @@ void TDicSearch::Label(int page, const QString& text, bool error) {
     lbl_[page]->setText(text);
 }
 
-void TDicSearch::ShowLibraryError(const std::string& text) {
-    ShowMsgBoxPos(BoxOwner(), text, kProductTitle, MB_OK | MB_ICONERROR, BoxOwner() ? kMsgBoxCenter : kMsgBoxSystem);
+void TDicSearch::ShowLibraryError(const std::exception& error) {
+    // Dictionaries that are not installed are no fault to report with the library's code: the
+    // search windows' words, once.
+    if (IsNoDictionaryError(error)) {
+        if (!noDictionaryTold_) {
+            noDictionaryTold_ = true;
+            TellNoAddressDictionary(BoxOwner());
+        }
+        return;
+    }
+    ShowMsgBoxPos(BoxOwner(), error.what(), kProductTitle, MB_OK | MB_ICONERROR, BoxOwner() ? kMsgBoxCenter : kMsgBoxSystem);
 }
 
 void TDicSearch::SetOptions(int pages, int lookInAddressBook, bool showSaveTel) {
@@ -332,7 +343,7 @@ int TDicSearch::PageSearch(int page, const std::string& key) {
         r = lookup_.Search(page, key, formatted);
         if (r == 0 && page != kPageAdrs) edt_[page]->setText(FromCp932(formatted));
     } catch (const std::exception& e) {
-        ShowLibraryError(e.what());
+        ShowLibraryError(e);
         ClearLists(page);
         return 9;
     }
@@ -376,7 +387,7 @@ void TDicSearch::FillTowns(int page) {
     try {
         rows = lookup_.Towns(page, city, offices);
     } catch (const std::exception& e) {
-        ShowLibraryError(e.what());
+        ShowLibraryError(e);
         return;
     }
     for (const TListedTown& t : ListedTowns(rows, kanaFilter_[page])) {
@@ -440,7 +451,7 @@ bool TDicSearch::BuildResult() {
     try {
         result_ = lookup_.Address(page, town);
     } catch (const std::exception& e) {
-        ShowLibraryError(e.what());
+        ShowLibraryError(e);
         return false;
     }
     return true;

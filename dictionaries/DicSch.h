@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ private:
     void BuildForm();
     void PageChanged();
     void Label(int page, const QString& text, bool error);
-    void ShowLibraryError(const std::string& text);
+    void ShowLibraryError(const std::exception& error);
     QWidget* BoxOwner();
     void ClearLists(int page);
     void FillCities(int page);
@@ -114,6 +115,7 @@ private:
     int lookInAddressBook_ = 1;
     bool lookInDirectory_ = true;
     bool confirmed_ = false;
+    bool noDictionaryTold_ = false;  // the missing address dictionaries were said
     bool directoryMasked_ = false;
     bool showSaveTel_ = false;
     int resultKind_ = 0;

@@ -20,14 +20,10 @@ class EKanaAdrsSearchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-class EPAMUROError : public EKanaAdrsSearchError {
+class EPAMUROError : public EKanaAdrsSearchError, public DicLibraryCode {
 public:
-    explicit EPAMUROError(const std::string& text, std::int32_t code = 0) : EKanaAdrsSearchError(text), code_(code) {}
-    // The code the library answered (pamuro's codes); 0 when it could not be loaded or bound.
-    std::int32_t Code() const { return code_; }
-
-private:
-    std::int32_t code_;
+    // code: the code the library answered (pamuro's codes); 0 when it could not be loaded or bound.
+    explicit EPAMUROError(const std::string& text, std::int32_t code = 0) : EKanaAdrsSearchError(text), DicLibraryCode(code) {}
 };
 
 // The regions that PAMUROTdfknPart numbers 0 to 5 (UTF-8).

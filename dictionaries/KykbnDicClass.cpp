@@ -16,7 +16,7 @@ namespace {
 
 enum KykbnEp : std::size_t { kPrefix, kCity2, kTown2First, kTown2Close, kTown2Next, kTown2Prev };
 
-[[noreturn]] void RaiseKykbnLibrary(const std::string& text, std::int32_t) { throw ELunaroError(text); }
+[[noreturn]] void RaiseKykbnLibrary(const std::string& text, std::int32_t code) { throw ELunaroError(text, code); }
 [[noreturn]] void RaiseKykbnInput(const char* utf8) { throw EKykbnSearchError(text::Sjis(utf8)); }
 
 // The hyphenated number, with the hyphenation library loaded around the call.

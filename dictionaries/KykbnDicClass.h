@@ -18,9 +18,9 @@ class EKykbnSearchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-class ELunaroError : public EKykbnSearchError {
+class ELunaroError : public EKykbnSearchError, public DicLibraryCode {
 public:
-    using EKykbnSearchError::EKykbnSearchError;
+    explicit ELunaroError(const std::string& text, std::int32_t code = 0) : EKykbnSearchError(text), DicLibraryCode(code) {}
 };
 
 class TKykbnSearch : public DicLibrary {

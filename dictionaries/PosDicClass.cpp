@@ -12,7 +12,7 @@ namespace {
 
 enum PosEp : std::size_t { kFirst, kCityList, kPosTownList, kLgTownList, kClose, kPost };
 
-[[noreturn]] void RaisePosLibrary(const std::string& text, std::int32_t) { throw EMebrixError(text); }
+[[noreturn]] void RaisePosLibrary(const std::string& text, std::int32_t code) { throw EMebrixError(text, code); }
 [[noreturn]] void RaisePosInput(const char* utf8) { throw EPosSearchError(text::Sjis(utf8)); }
 
 }  // namespace

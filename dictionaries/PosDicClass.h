@@ -19,9 +19,9 @@ class EPosSearchError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-class EMebrixError : public EPosSearchError {
+class EMebrixError : public EPosSearchError, public DicLibraryCode {
 public:
-    using EPosSearchError::EPosSearchError;
+    explicit EMebrixError(const std::string& text, std::int32_t code = 0) : EPosSearchError(text), DicLibraryCode(code) {}
 };
 
 class TPosSearch : public DicLibrary {

@@ -17,6 +17,7 @@
 #include "app/widgets/NumEdit.h"
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -26,7 +27,7 @@ using forms::U;
 
 void SetProtectedEdit(QLineEdit* edit, const TProtectedText& f) {
     edit->setText(f.Text);
-    edit->setReadOnly(f.Locked);
+    SetReadOnly(*edit, f.Locked);
 }
 
 QString ProtectedWidgetText(const QLineEdit* edit, const TProtectedText& held) { return held.Locked ? held.Text : edit->text(); }
@@ -160,7 +161,7 @@ void TDataInquiry::ApplyProtectedWidgets(const TEntryControls& c) {
     for (std::size_t i = 0; i < 10; ++i) SetProtectedEdit(edtProtectMemo[i], c.ProtectMemo[i]);
     mmoProtectNote->setPlainText(c.ProtectNote.Text);
     const bool closed = MappingContext().ProtectedClosed;
-    mmoProtectNote->setReadOnly(c.ProtectNote.Locked);
+    SetReadOnly(*mmoProtectNote, c.ProtectNote.Locked);
     mmoProtectNote->setEnabled(!closed);
     pnlProtectNoteMask->setVisible(closed);
     if (closed) pnlProtectNoteMask->raise();

@@ -94,7 +94,7 @@ QLineEdit* LatinField(QWidget* parent, const char* name, int maxBytes) {
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
     auto* e = Named(new QLineEdit(parent), name);
-    e->setReadOnly(true);
+    SetReadOnly(*e, true);
     return e;
 }
 
@@ -104,10 +104,11 @@ QLineEdit* NameEdit(NameEditKind kind, QWidget* parent, const char* name, int ma
     return e;
 }
 
-TNumEdit* NumberEdit(QWidget* parent, const char* name) {
+// A My Number: digits only, and the hyphens and blanks of one written in groups dropped.
+TNumEdit* MyNumberEdit(QWidget* parent, const char* name) {
     auto* e = Named(new TNumEdit(parent), name);
     e->SetNumOnly(true);
-    SetNumberInput(*e, 13);
+    SetMyNumberInput(*e, 13);
     return e;
 }
 
@@ -329,7 +330,7 @@ QWidget* TDataInquiry::BuildMainPage() {
     g->addWidget(Row(page, {cbxHonor, AidButton(page, "bbtnHonor", "編集", "敬称リストの編集")}), r, 1);
     g->addWidget(chkIgnoreName, r++, 2, 1, 2);
 
-    edtMyNumber = NumberEdit(page, "edtMyNumber");
+    edtMyNumber = MyNumberEdit(page, "edtMyNumber");
     g->addWidget(Caption(page, "マイナンバー"), r, 0);
     imgMyNumberStatus[0] = Named(new QLabel(page), "imgMyNumberStatus");
     lblMyNumberCount[0] = Named(new QLabel(page), "lblMyNumberCount");
@@ -377,7 +378,7 @@ QWidget* TDataInquiry::BuildSubPage() {
         const std::string num = std::to_string(n);
         nmedtJoint[i] = NameEdit(NameEditKind::GivenName, page, ("nmedtJoint" + num).c_str(), 11);
         cbxJointHonor[i] = Combo(page, ("cbxJointHonor" + num).c_str(), 10);
-        edtJointMyNumber[i] = NumberEdit(page, ("edtJointMyNumber" + num).c_str());
+        edtJointMyNumber[i] = MyNumberEdit(page, ("edtJointMyNumber" + num).c_str());
         sbtnJointPrint[i] = ToggleButton(page, ("sbtnJointPrint" + num).c_str(), "印刷");
         g->addWidget(new QLabel(U("連名") + QString::number(n), page), r, 0);
         g->addWidget(nmedtJoint[i], r, 1);

@@ -14,6 +14,7 @@
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
 #include "entry/WebSch.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -61,7 +62,7 @@ TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
     row->addWidget(new QLabel(QString::fromUtf8("表示住所"), this));
     edtAddress = new QLineEdit(this);
     edtAddress->setObjectName("edtAddress");
-    edtAddress->setReadOnly(true);
+    SetReadOnly(*edtAddress, true);
     row->addWidget(edtAddress);
     top->addLayout(row);
     pnlQR = new QLabel(this);

@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodQueryEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,6 +41,48 @@ protected:
         query->accept();
         return true;
     }
+};
+
+// A text field set read-only through SetReadOnly: while it is read-only it answers the input
+// method's question no and drops the input method's text; writable, it leaves both to the field
+// (and to a NoInputMethod filter it may have besides).
+class ReadOnlyField final : public QObject {
+public:
+    explicit ReadOnlyField(QWidget& watched) : QObject(&watched), field_(watched) {
+        setObjectName(QString::fromLatin1(kReadOnlyFilter));
+        watched.installEventFilter(this);
+    }
+
+    static constexpr const char* kReadOnlyFilter = "qvReadOnlyField";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!IsReadOnly()) return false;
+        if (event->type() == QEvent::InputMethod) {
+            // Nothing goes in; an empty event ends whatever the field shows as composed.
+            QInputMethodEvent none;
+            watched->event(&none);
+            event->accept();
+            return true;
+        }
+        if (event->type() != QEvent::InputMethodQuery) return false;
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        if (!(query->queries() & Qt::ImEnabled)) return false;
+        watched->event(event);
+        query->setValue(Qt::ImEnabled, false);
+        query->accept();
+        return true;
+    }
+
+private:
+    bool IsReadOnly() const {
+        if (auto* line = qobject_cast<QLineEdit*>(&field_)) return line->isReadOnly();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(&field_)) return plain->isReadOnly();
+        if (auto* rich = qobject_cast<QTextEdit*>(&field_)) return rich->isReadOnly();
+        return false;
+    }
+
+    QWidget& field_;
 };
 
 // The input method asks again at once when the widget has the focus (a composition is committed).
@@ -87,18 +132,48 @@ QString HalfWidthNumberText(QString text) {
     return text;
 }
 
-void SetNumberInput(QLineEdit& edit, int maxBytes) {
+namespace {
+
+// The input method off, and what the user types or pastes made into filter's text before the byte
+// limit cuts it.
+template <class Filter>
+void FilterTypedText(QLineEdit& edit, int maxBytes, Filter filter) {
     CloseInputMethod(edit);
     QLineEdit* e = &edit;
-    QObject::connect(e, &QLineEdit::textEdited, e, [e, maxBytes](const QString& typed) {
-        QString text = HalfWidthNumberText(typed);
+    QObject::connect(e, &QLineEdit::textEdited, e, [e, maxBytes, filter](const QString& typed) {
+        const int caret = e->cursorPosition();
+        // What stays of the text before the caret, so that the caret stays behind what was typed.
+        QString before = filter(typed.left(caret));
+        QString text = filter(typed);
         if (maxBytes > 0) text = CutToCp932Bytes(text, static_cast<std::size_t>(maxBytes));
         if (text == typed) return;
-        // The same characters one for one, fewer only where the byte limit cut: the caret stays.
-        const int pos = std::min(e->cursorPosition(), static_cast<int>(text.size()));
         e->setText(text);
-        e->setCursorPosition(pos);
+        e->setCursorPosition(std::min(static_cast<int>(before.size()), static_cast<int>(text.size())));
     });
+}
+
+}  // namespace
+
+void SetNumberInput(QLineEdit& edit, int maxBytes) { FilterTypedText(edit, maxBytes, HalfWidthNumberText); }
+
+QString MyNumberText(QString text) {
+    text = HalfWidthNumberText(std::move(text));
+    text.removeIf([](QChar c) { return c == u'-' || c == u' ' || c == u'　'; });
+    return text;
+}
+
+void SetMyNumberInput(QLineEdit& edit, int maxBytes) {
+    edit.setMaxLength(32767);  // QLineEdit's default: no limit before the hyphens go
+    FilterTypedText(edit, maxBytes, MyNumberText);
+}
+
+void SetReadOnly(QWidget& edit, bool readOnly) {
+    if (!edit.findChild<ReadOnlyField*>(QString::fromLatin1(ReadOnlyField::kReadOnlyFilter), Qt::FindDirectChildrenOnly))
+        new ReadOnlyField(edit);
+    if (auto* line = qobject_cast<QLineEdit*>(&edit)) line->setReadOnly(readOnly);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(&edit)) plain->setReadOnly(readOnly);
+    else if (auto* rich = qobject_cast<QTextEdit*>(&edit)) rich->setReadOnly(readOnly);
+    TellInputMethod(edit);
 }
 
 }  // namespace qv

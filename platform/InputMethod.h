@@ -26,4 +26,19 @@ QString HalfWidthNumberText(QString text);
 // full-width text before it became half-width. Text the program sets is shown as it is.
 void SetNumberInput(QLineEdit& edit, int maxBytes = 0);
 
+// A My Number written in groups (1234-5678-9012, １２３４ー５６７８ー９０１２, 1234 5678 9012): its
+// digits alone. HalfWidthNumberText, and the hyphens and blanks of either width go.
+QString MyNumberText(QString text);
+
+// A My Number field: a number field whose typed or pasted text loses its hyphens and blanks
+// (MyNumberText) before the byte limit, which would otherwise cut the last digits of a grouped
+// number. Its byte limit is this one alone: a maxLength would cut the pasted text first.
+void SetMyNumberInput(QLineEdit& edit, int maxBytes);
+
+// Makes a text field (line edit or text edit) read-only or writable again. While it is read-only
+// it takes no input method and drops what one still sends it: IBus delivers a composition that
+// was committed as the focus moved to whatever widget has the focus then, and a line edit takes
+// such text even when it is read-only. Every read-only field of the program is set through this.
+void SetReadOnly(QWidget& edit, bool readOnly);
+
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -60,6 +61,13 @@ std::filesystem::path UserFileFolder(const std::filesystem::path& last) {
 
 void PrepareFileDialog(QFileDialog& dialog) {
     dialog.setProxyModel(new JapaneseFileColumns(&dialog));
+    if (dialog.fileMode() == QFileDialog::Directory) {
+        // Qt's Japanese words for a folder chooser are ディレクトリ, for its name box and for its
+        // one file type; the program and the file list say フォルダー.
+        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("フォルダー："));
+        if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i) types->setItemText(i, QStringLiteral("フォルダー"));
+    }
     const QWidget* owner = dialog.parentWidget();
     const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);

@@ -49,7 +49,8 @@ std::filesystem::path UserFileFolder(const std::filesystem::path& last = {});
 // Readies one of Qt's file dialogs (the non-native one) for showing: it opens too narrow for its
 // detail columns, so it gets the room for the names with their size, type and date (within the
 // screen), each of those columns as wide as its texts; and the sizes and dates are written in
-// Japanese whatever the machine's locale.
+// Japanese whatever the machine's locale; a folder chooser (QFileDialog::Directory, set before)
+// says フォルダー where Qt says ディレクトリ.
 void PrepareFileDialog(QFileDialog& dialog);
 
 // The dialog in force: the Qt one unless a test installed another (not owned); nullptr restores it.

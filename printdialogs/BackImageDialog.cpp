@@ -26,6 +26,7 @@
 #include "printdialogs/ObjSetCommon.h"
 #include "printmodel/OleDD.h"
 #include "platform/draw/TextMetrics.h"
+#include "platform/InputMethod.h"
 #include "platform/WaitCursor.h"
 #include "app/shared/FormNames.h"
 
@@ -174,9 +175,8 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     angleRow->addWidget(lblAngle_);
     edtAngle_ = new QLineEdit(colorPage);
     edtAngle_->setObjectName("edtAngle");
-    edtAngle_->setMaxLength(3);
     edtAngle_->setFixedWidth(48);
-    edtAngle_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    SetNumberInput(*edtAngle_, 3);
     edtAngle_->installEventFilter(this);
     angleRow->addWidget(edtAngle_);
     udAngle_ = new QWidget(colorPage);

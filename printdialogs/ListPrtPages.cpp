@@ -542,11 +542,13 @@ QWidget* TListPrint::BuildRangePage() {
     edBegin_->setObjectName("edBegin");
     edEnd_ = new TPrtNumberEdit(TPrtNumberEdit::Kind::Whole, 0, 0, 6, sel);
     edEnd_->setObjectName("edEnd");
+    for (TPrtNumberEdit* e : {edBegin_, edEnd_}) e->FitDigits(6);
     s->addItem(new QSpacerItem(24, 1), 2, 0);
     s->addWidget(edBegin_, 2, 1);
     s->addWidget(new QLabel(QStringLiteral("件目 ～"), sel), 2, 2);
     s->addWidget(edEnd_, 2, 3);
     s->addWidget(new QLabel(QStringLiteral("件目"), sel), 2, 4);
+    s->setColumnStretch(4, 1);  // the room the boxes leave goes after the range
     s->addWidget(rbSelect_[2], 3, 0, 1, 5);
     auto* cnt = new QHBoxLayout;
     cnt->addWidget(new QLabel(QStringLiteral("印刷データ件数："), sel));

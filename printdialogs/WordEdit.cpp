@@ -19,6 +19,7 @@
 #include "printdialogs/core/PrtEdits.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -72,7 +73,7 @@ TWordEditDialog::TWordEditDialog(QWidget* owner) : QDialog(owner) {
     lbIndex_->setObjectName(QStringLiteral("lbIndex"));
     memExample_ = new QPlainTextEdit(pnlExample_);
     memExample_->setObjectName(QStringLiteral("memExample"));
-    memExample_->setReadOnly(true);
+    SetReadOnly(*memExample_, true);
     auto column = [this](const char* caption, QWidget* body) {
         auto* v = new QVBoxLayout;
         v->addWidget(new QLabel(QString::fromUtf8(caption), pnlExample_));

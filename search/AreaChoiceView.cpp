@@ -114,7 +114,12 @@ void AreaChoiceView::SyncList(QListWidget* box, AreaList& list) {
 
 void AreaChoiceView::Sync() {
     syncing_ = true;
-    cbxArea_->setCurrentIndex(model_.RegionIndex());
+    // Without the dictionaries every region's lists stay empty and the search covers the whole
+    // country: the box shows that and offers no region.
+    const bool regions = !model_.NoDictionary();
+    cbxArea_->setCurrentIndex(regions ? model_.RegionIndex() : 0);
+    cbxArea_->setEnabled(regions && cbxArea_->isEnabled());
+    cbxArea_->setToolTip(regions ? QString() : QStringLiteral("住所辞書がインストールされていないため、地域は指定できません。検索は全国が対象です。"));
     SyncList(boxes_[0], model_.Prefectures());
     SyncList(boxes_[1], model_.Cities());
     SyncList(boxes_[2], model_.Districts());

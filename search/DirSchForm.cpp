@@ -41,6 +41,7 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "dictionaries/KanaAdrsDic.h"
+#include "dictionaries/NoAddressDictionary.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"
 #include "platform/SaveDialog.h"
@@ -67,19 +68,6 @@ const char* const kNoPage = " 表示ページ： ---";
 const char* const kNoTotal = " 検索総件数： -----";
 
 }  // namespace
-
-// The dictionaries are built by run.sh from the postal table (fetched with npm) and MeCab's
-// dictionary; scripts/install-deps.sh --address-master names the packages.
-const char* const kNoAddressDictionaryText =
-    "住所辞書がインストールされていません。\r\n"
-    "\r\n"
-    "地域（都道府県・市区町村・町域）の一覧が空のため、\r\n"
-    "地域を指定した絞り込みはできません。検索は全国が対象です。\r\n"
-    "\r\n"
-    "住所辞書を追加するには、このプログラムを終了してから\r\n"
-    "端末で ./run.sh を実行してください。足りないパッケージ\r\n"
-    "（mecab-ipadic、mecab-ipadic-utf8、libmecab-dev、npm）を入れ、\r\n"
-    "郵便番号データをインターネットから取得して作成します。";
 
 TDirectorySearchForm::TDirectorySearchForm(TAddressList* list, std::unique_ptr<IKanaAreaDictionary> areaDic,
                                            DirectorySearchTraits traits)
@@ -590,7 +578,7 @@ void TDirectorySearchForm::showEvent(QShowEvent* event) {
         noDictionaryTold_ = true;
         // Once the window is on the screen, so that the box stands over it.
         QTimer::singleShot(0, this, [this] {
-            Message(this, kNoAddressDictionaryText, MB_OK | MB_ICONINFORMATION);
+            TellNoAddressDictionary(this);
             // The window that opened this one may still have been the active one when the box came;
             // the user goes on here.
             ForceForegroundWindow(this);

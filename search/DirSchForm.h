@@ -54,9 +54,6 @@ struct SearchWindowSettings {
 SearchWindowSettings ReadSearchWindowSettings(const IniFile& ini, const char* section, const SearchWindowSettings& defaults);
 void WriteSearchWindowSettings(IniFile& ini, const char* section, const SearchWindowSettings& s);
 
-// Said once over a search window that opens without the address dictionaries (UTF-8).
-extern const char* const kNoAddressDictionaryText;
-
 // How one window differs in its lower half.
 struct DirectorySearchTraits {
     const char* section = "";        // its section of the settings file

@@ -24,6 +24,7 @@
 #include "platform/text/TrimBlanks.h"
 #include "platform/WaitCursor.h"
 #include "app/shared/FormNames.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -79,7 +80,7 @@ TTargetException::TTargetException(QWidget* owner, TSearchNameTables tables) : Q
 
     edtSearchName = new QLineEdit(this);
     edtSearchName->setObjectName(QStringLiteral("edtSearchName"));
-    edtSearchName->setReadOnly(true);
+    SetReadOnly(*edtSearchName, true);
     auto* top = new QVBoxLayout(this);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(U("検索名称"), this));

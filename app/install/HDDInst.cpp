@@ -31,6 +31,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/tempfiles/TempFiles.h"
 #include "platform/WaitCursor.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -214,7 +215,7 @@ THDDInstall::THDDInstall(IDriveTable& drives, IDiskSpace& space, QWidget* parent
         auto* e = new TNumEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->SetAlignment(TAlignment::taRightJustify);
-        e->setReadOnly(true);
+        SetReadOnly(*e, true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000,000.00")) + 16);
         return e;

@@ -28,6 +28,7 @@
 #include "platform/tempfiles/TempFiles.h"
 #include "app/update/UpdDlg.h"
 #include "platform/WaitCursor.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 namespace fs = std::filesystem;
@@ -114,9 +115,8 @@ void TInfoDialog::BuildControls() {
     if (mmoInfo) return;
     mmoInfo = new QPlainTextEdit(this);
     mmoInfo->setObjectName(QStringLiteral("mmoInfo"));
-    mmoInfo->setReadOnly(true);
+    SetReadOnly(*mmoInfo, true);
     mmoInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmoInfo->setAttribute(Qt::WA_InputMethodEnabled, false);
     // Wide enough for the welcome text's lines without wrapping, in the font in use.
     int textWidth = 0;
     for (const QString& line : FromCp932(InfoWelcomeText()).split(QLatin1String("\r\n")))

@@ -43,6 +43,7 @@
 #include "app/update/UpdDlg.h"
 #include "platform/WaitCursor.h"
 #include "app/shared/FormNames.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -234,7 +235,7 @@ TEnvironment::TEnvironment(QWidget* parent) : QDialog(parent) {
     if (locked) {
         // Only the echo hides it: what the edit holds, and what "設定" stores, is the number itself.
         SetPasswordEcho(*edtMyNumber);
-        edtMyNumber->setReadOnly(true);
+        SetReadOnly(*edtMyNumber, true);
     }
     UpdateMyNumberStatus();
 

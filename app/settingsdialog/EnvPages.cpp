@@ -314,10 +314,9 @@ QWidget* TEnvironment::MakeMyNumberPage() {
     edtMyNumber = new TNumEdit(group);
     edtMyNumber->setObjectName(QStringLiteral("edtMyNumber"));
     edtMyNumber->SetNumOnly(true);
-    edtMyNumber->setMaxLength(13);
     edtMyNumber->setMinimumWidth(edtMyNumber->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 16);
     edtMyNumber->setInputMethodHints(Qt::ImhDigitsOnly);
-    SetNumberInput(*edtMyNumber);
+    SetMyNumberInput(*edtMyNumber, 13);
     edtMyNumber->installEventFilter(this);
     imgMyNumber = new QLabel(group);
     imgMyNumber->setObjectName(QStringLiteral("imgMyNumber"));

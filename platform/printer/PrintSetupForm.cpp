@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/InputMethod.h"
+#include "platform/MessageBoxService.h"
 #include "platform/QtText.h"
 
 namespace qv {
@@ -79,15 +80,25 @@ TPrintSetupForm::TPrintSetupForm(const PrinterService& service, QWidget* owner) 
     ShowPapers(current, dm);
     (GetShort(dm, kOrientation) == DMORIENT_LANDSCAPE ? rbLandscape_ : rbPortrait_)->setChecked(true);
     edtCopies_->setValue(std::max<int>(1, GetShort(dm, kCopies)));
-    // Another printer starts with its own papers, keeping the paper when it has it.
+    // Another printer starts with its own papers, keeping the paper when it has it; when it has
+    // not, the user hears which paper took its place (a layout of はがき on レター comes out wrong).
     connect(cbxPrinter_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0) return;
         DevModeRecord wanted = service_.Device(index).Defaults();
         const PrintSetupChoice now = Choice();
+        const QString paperBefore = cbxPaper_->currentText();
         SetShort(wanted, kPaperSize, now.paperCode);
         ShowPapers(index, wanted);
+        // A printer without papers is told elsewhere (用紙の種類数が取得できませんでした).
+        if (Choice().paperCode != now.paperCode && !paperBefore.isEmpty() && !cbxPaper_->currentText().isEmpty())
+            ShowMessageBox(this, ToCp932(PaperChangedText(paperBefore, cbxPaper_->currentText())), ToCp932(windowTitle()),
+                           MB_OK | MB_ICONINFORMATION);
     });
     cbxPrinter_->setFocus();
+}
+
+QString PaperChangedText(const QString& before, const QString& after) {
+    return QStringLiteral("このプリンターには用紙「%1」がないため、\r\n用紙を「%2」に変えました。").arg(before, after);
 }
 
 void TPrintSetupForm::ShowPapers(int index, const DevModeRecord& dm) {

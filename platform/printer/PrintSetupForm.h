@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QString>
 
 #include "platform/printer/PrinterService.h"
 
@@ -16,6 +17,10 @@ class QRadioButton;
 class QSpinBox;
 
 namespace qv {
+
+// What the dialog says when the printer chosen lacks the paper that was chosen, naming that paper
+// and the one in its place.
+QString PaperChangedText(const QString& before, const QString& after);
 
 class TPrintSetupForm final : public QDialog {
 public:

@@ -21,6 +21,7 @@
 #include "platform/QtText.h"
 #include "platform/text/SjisLiteral.h"
 #include "app/shared/FormNames.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -181,7 +182,7 @@ void TCustomLabelDialog::ShowControls() {
         // Nothing to choose: the control is disabled and its edit read-only.
         const bool fixed = i >= 4 && high <= low;
         f.edit->setEnabled(!fixed);
-        f.edit->Editor()->setReadOnly(fixed);
+        SetReadOnly(*f.edit->Editor(), fixed);
         f.edit->Editor()->setBackgroundRole(fixed ? QPalette::Button : QPalette::Base);
     }
     updating_ = false;

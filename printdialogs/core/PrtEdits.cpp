@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +49,23 @@ TPrtNumberEdit::TPrtNumberEdit(Kind kind, int min, int max, int maxLength, QWidg
     h->addLayout(arrows);
     setFocusProxy(edit_);
     edit_->setText(Shown(value_));
+}
+
+void TPrtNumberEdit::FitDigits(int digits) {
+    // As QLineEdit measures its own size: the text, its margins, the caret, then the style's frame.
+    QStyleOptionFrame option;
+    option.initFrom(edit_);
+    option.rect = edit_->contentsRect();
+    option.lineWidth = edit_->hasFrame() ? edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit_) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QMargins text = edit_->textMargins() + edit_->contentsMargins();
+    const int inner = edit_->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + text.left() + text.right() +
+                      2 * 2 + 1;  // QLineEdit's horizontal margin on each side, and the caret
+    const QSize size = edit_->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, edit_->sizeHint().height()), edit_);
+    edit_->setFixedWidth(size.width());
+    setSizePolicy(QSizePolicy::Fixed, sizePolicy().verticalPolicy());
 }
 
 QString TPrtNumberEdit::Shown(int value) const {

@@ -31,6 +31,9 @@ public:
     // Applies the editor's text; true when it changed the value.
     bool ApplyText();
     QLineEdit* Editor() const { return edit_; }
+    // As wide as digits digits in the font in use with the editor's frame, and no wider: a box in
+    // a grid row would otherwise take the row's width.
+    void FitDigits(int digits);
     QString Text() const;
 
 signals:

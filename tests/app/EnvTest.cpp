@@ -465,7 +465,9 @@ TEST_F(EnvDialog, ShowsTheGlobalsAndThePageOfLastTime) {
 
 TEST_F(EnvDialog, TheCommonMyNumberTakesNoInputMethod) {
     auto env = Make();
-    ExpectSingleByteFields(*env, {{"edtMyNumber", "１２３４５６７８９０１８", "123456789018"}});
+    ExpectSingleByteFields(*env, {{"edtMyNumber", "１２３４５６７８９０１８", "123456789018"},
+                                  {"edtMyNumber", "1234-5678-9012", "123456789012"},
+                                  {"edtMyNumber", "１２３４ー５６７８ー９０１２", "123456789012"}});
 }
 
 TEST_F(EnvDialog, HistoryEditRestoresWhatItCannotTake) {

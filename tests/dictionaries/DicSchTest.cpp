@@ -7,6 +7,11 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QWheelEvent>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <set>
 
@@ -23,10 +29,15 @@
 #include "platform/AppInfo.h"
 #include "app/books/DBInfo.h"
 #include "tests/dictionaries/DicFixture.h"
+#include "dictionaries/AdrsDicClass.h"
 #include "dictionaries/DicSch.h"
+#include "dictionaries/KanaAdrsDic.h"
+#include "dictionaries/KykbnDicClass.h"
+#include "dictionaries/PosDicClass.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "platform/QtMessageBox.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
@@ -398,6 +409,80 @@ TEST_F(DicSearchTest, NumberNotFoundAnywhere) {
         EXPECT_EQ(Child<QLabel>(d, "lblTelSch")->text(), U(c.label)) << c.typed;
         EXPECT_EQ(Child<QListWidget>(d, "lvTelCity")->count(), 0);
     }
+}
+
+// Without the address dictionaries (a dictionary folder without their data) the libraries answer
+// code 12: the dialog says so in the search windows' words, once and over itself, not with the
+// library's call error; the lists stay empty.
+TEST_F(DicSearchTest, WithoutTheDictionariesTheSearchSaysSoOnce) {
+    TDicSearch::Environment env = Env();
+    env.dicFolder = tmp.path() / "noDic";
+    std::filesystem::create_directories(env.dicFolder);
+    ScriptedMessageBox boxes;
+    TDicSearch d(nullptr, env);
+    d.SetOptions(15, 0, false);
+    d.show();
+    d.SetPage(TDicSearch::kPagePos);
+    Child<QLineEdit>(d, "edtPosSch")->setText(U("1000001"));
+    boxes.QueueAnswer(IDOK);
+    d.PosSearchClick();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.TextUtf8(0).rfind("住所辞書がインストールされていません。", 0), 0u) << boxes.TextUtf8(0);
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(boxes.Requests()[0].owner, &d);
+    EXPECT_EQ(Child<QListWidget>(d, "lvPosCity")->count(), 0);
+
+    d.SetPage(TDicSearch::kPageTel);
+    Child<QLineEdit>(d, "edtTelSch")->setText(U("0422896330"));
+    d.TelSearch();
+    d.PosSearchClick();
+    EXPECT_EQ(boxes.Count(), 1u) << boxes.TextUtf8(boxes.Count() - 1);
+    EXPECT_EQ(Child<QListWidget>(d, "lvTelCity")->count(), 0);
+}
+
+// The program's own box, over the dialog that asked, on the screen. With QV_WINDOW_SHOT_DIR set the
+// screen is saved there (under Xvfb).
+TEST_F(DicSearchTest, TheMissingDictionariesBoxStandsOverTheDialog) {
+    TDicSearch::Environment env = Env();
+    env.dicFolder = tmp.path() / "noDic";
+    std::filesystem::create_directories(env.dicFolder);
+    TDicSearch d(nullptr, env);
+    d.SetOptions(15, 0, false);
+    d.show();
+    d.SetPage(TDicSearch::kPagePos);
+    Child<QLineEdit>(d, "edtPosSch")->setText(U("1000001"));
+    QtMessageBox real;
+    MessageBoxService* scripted = MessageBoxService::Install(&real);
+    QString shown;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        poll.stop();
+        shown = box->text();
+        EXPECT_TRUE(d.frameGeometry().contains(box->frameGeometry().center())) << "over the dialog";
+        if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR"))
+            box->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/shot-fields-dicsearch.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    d.PosSearchClick();
+    MessageBoxService::Install(scripted);
+    EXPECT_TRUE(shown.startsWith(U("住所辞書がインストールされていません。"))) << shown.toStdString();
+}
+
+// Only the answer that the data are missing counts as missing dictionaries: every other code, and
+// a library that could not be loaded, keeps its call error.
+TEST(DictionaryErrors, OnlyCode12MeansTheDictionariesAreMissing) {
+    const std::string text = "LUNAROPrefix (Lunaro.so) Call Error\r\nRC = ";
+    EXPECT_TRUE(IsNoDictionaryError(ELunaroError(text + "12", dicapi::kNoDictionary)));
+    EXPECT_TRUE(IsNoDictionaryError(EMebrixError(text + "12", dicapi::kNoDictionary)));
+    EXPECT_TRUE(IsNoDictionaryError(EKODUNAError(text + "12", dicapi::kNoDictionary)));
+    EXPECT_TRUE(IsNoDictionaryError(EPAMUROError(text + "12", dicapi::kNoDictionary)));
+    EXPECT_FALSE(IsNoDictionaryError(ELunaroError(text + "3", 3)));
+    EXPECT_FALSE(IsNoDictionaryError(EMebrixError("Mebrix.so LoadLibrary Error", 0)));
+    EXPECT_FALSE(IsNoDictionaryError(std::runtime_error("12")));
 }
 
 TEST_F(DicSearchTest, AreaCodeIsRememberedInItsFile) {

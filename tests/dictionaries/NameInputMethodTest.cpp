@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <cstdlib>
 #include <functional>
 
 #include "entry/DtInqiry.h"
@@ -68,9 +70,7 @@ protected:
         kana = editor->findChild<QLineEdit*>(QStringLiteral("nmedtNameKana"));
         ASSERT_TRUE(name && kana);
         // The page with the person's name in front, the field focused in the active window.
-        for (QWidget* w = name->parentWidget(); w; w = w->parentWidget())
-            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+        ShowPageOf(name);
         editor->raise();
         editor->activateWindow();
         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == editor; })) << "the editor is not active";
@@ -109,6 +109,13 @@ protected:
         }
         FAIL() << "Mozc's input does not switch on";
     }
+    // The entry editor's page that holds field, in front.
+    static void ShowPageOf(QWidget* field) {
+        for (QWidget* w = field->parentWidget(); w; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+    }
+
     void TearDown() override {
         if (editor) editor->SetSkipSaveCheck(true);
         if (window) window->Windows().CloseAllForms();
@@ -211,6 +218,28 @@ TEST_F(NameInputMethod, NumberFieldsTakeWhatTheKeysTypeWhileMozcIsOn) {
     WaitFor([&] { return !name->text().isEmpty(); }, 600);
     EXPECT_TRUE(name->text().isEmpty()) << "Mozc composes あ, it does not type a";
     Type({QStringLiteral("key"), QStringLiteral("Escape")});
+}
+
+// Mozc left on: the fields the user cannot change (JISコード, 掲載年月, the common My Number on サブ)
+// take neither the keys nor what the input method composes and commits (登録 stores what they show).
+// With QV_WINDOW_SHOT_DIR set the screen after typing into JISコード is saved there.
+TEST_F(NameInputMethod, ReadOnlyFieldsTakeNothingWhileMozcIsOn) {
+    for (const char* field : {"edtJisCode", "edtPubDate", "edtEnvMyNumber"}) {
+        SCOPED_TRACE(field);
+        auto* edit = editor->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isReadOnly());
+        const QString before = edit->text();
+        ShowPageOf(edit);
+        edit->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == edit; }));
+        Type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("ab")});
+        if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR"); dir && edit->objectName() == QStringLiteral("edtJisCode"))
+            editor->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/shot-fields-readonly.png"));
+        Type({QStringLiteral("key"), QStringLiteral("Return")});
+        WaitFor([] { return false; }, 500);
+        EXPECT_EQ(edit->text(), before) << "took \"" << edit->text().toStdString() << "\"";
+    }
 }
 
 }  // namespace

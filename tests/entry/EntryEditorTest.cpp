@@ -638,11 +638,23 @@ TEST_F(EntryWindow, SingleByteFieldsTakeNoInputMethod) {
         {"edtMyNumber", "１２３４５６７８９０１８", "123456789018"},
         {"edtJointMyNumber1", "１２３４", "1234"},
         {"edtJointMyNumber5", "５６７８", "5678"},
+        // A My Number written in groups keeps its twelve digits: its hyphens and blanks go.
+        {"edtMyNumber", "１２３４ー５６７８ー９０１２", "123456789012"},
+        {"edtJointMyNumber2", "1234-5678-9012", "123456789012"},
+        {"edtJointMyNumber3", "1234 5678 9012", "123456789012"},
+        {"edtJointMyNumber4", "１２３４　５６７８－９０１２３", "1234567890123"},
         {"edtURL", "https://example.jp/ブログー", "https://example.jp/ブログー"},
         {"edtEMail1", "sato@example.jp", "sato@example.jp"},
         {"edtEMail2", nullptr, nullptr},
     });
     EXPECT_TRUE(AcceptsInputMethod(*editor.findChild<QWidget*>("nmedtNameKanji"))) << "a name takes it";
+}
+
+// The fields the user cannot change take nothing an input method left on sends them, so that
+// 登録 stores what they showed.
+TEST_F(EntryWindow, ReadOnlyFieldsTakeNoInputMethodText) {
+    TDataInquiry editor(nullptr);
+    ExpectReadOnlyFields(editor, {"edtJisCode", "edtPubDate", "edtEnvMyNumber", "edtAddDateTime", "edtUpdDateTime"});
 }
 
 TEST_F(EntryWindow, TheFactoryOfTheProgramMakesTheEditor) {

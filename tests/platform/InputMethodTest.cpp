@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 #include "platform/InputMethod.h"
@@ -55,6 +57,66 @@ TEST(SetNumberInput, FullWidthComesHalfWidthBeforeTheByteLimit) {
 
     edit.setText(U("０３"));
     EXPECT_EQ(edit.text(), U("０３"));
+}
+
+// A My Number written in groups comes out as its digits alone, whatever hyphens, dashes and blanks
+// separate them; a pasted one fits the byte limit whole.
+TEST(MyNumberText, DropsHyphensAndBlanksOfEitherWidth) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"1234-5678-9012", "123456789012"},
+        {"１２３４ー５６７８ー９０１２", "123456789012"},
+        {"1234 5678 9012", "123456789012"},
+        {"１２３４　５６７８－９０１２", "123456789012"},
+        {"1234‐5678−9012―3", "1234567890123"},
+        {"12a4", "12a4"},  // a letter stays: the field's check tells
+    };
+    for (const auto& c : cases) EXPECT_EQ(MyNumberText(U(c.in)), U(c.out)) << c.in;
+
+    QLineEdit edit;
+    SetMyNumberInput(edit, 13);
+    EXPECT_FALSE(AcceptsInputMethod(edit));
+    QApplication::clipboard()->setText(U("1234-5678-9012"));
+    edit.paste();
+    EXPECT_EQ(edit.text(), U("123456789012"));
+    EXPECT_EQ(edit.cursorPosition(), 12);
+    edit.setCursorPosition(4);
+    edit.insert(U(" "));
+    EXPECT_EQ(edit.text(), U("123456789012"));
+    EXPECT_EQ(edit.cursorPosition(), 4) << "the caret stays where the blank was typed";
+}
+
+// A read-only field takes no input method and drops what one commits to it anyway; made writable
+// again it takes it again, and a number field made writable stays without.
+TEST(SetReadOnly, ReadOnlyFieldsDropTheInputMethodsText) {
+    auto commit = [](QWidget& w, const char* text) {
+        QInputMethodEvent e;
+        e.setCommitString(U(text));
+        QApplication::sendEvent(&w, &e);
+    };
+    QLineEdit line;
+    SetReadOnly(line, true);
+    EXPECT_FALSE(AcceptsInputMethod(line));
+    commit(line, "あｂ");
+    EXPECT_EQ(line.text(), QString());
+    SetReadOnly(line, false);
+    EXPECT_TRUE(AcceptsInputMethod(line));
+    commit(line, "あｂ");
+    EXPECT_EQ(line.text(), U("あｂ"));
+
+    QPlainTextEdit memo;
+    SetReadOnly(memo, true);
+    EXPECT_FALSE(AcceptsInputMethod(memo));
+    commit(memo, "あｂ");
+    EXPECT_EQ(memo.toPlainText(), QString());
+
+    QLineEdit number;
+    SetNumberInput(number, 13);
+    SetReadOnly(number, true);
+    SetReadOnly(number, false);
+    EXPECT_FALSE(AcceptsInputMethod(number));
 }
 
 // A line edit answers the input method's question itself, and made writable again it sets its

@@ -5,11 +5,13 @@
 #include <fstream>
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QTreeView>
 
@@ -56,6 +58,24 @@ TEST(PrepareFileDialog, TheDetailListIsJapaneseInTheFolderGiven) {
     const QDateTime modified = QFileInfo(QString::fromStdString((tmp.path() / "顧客一覧.csv").string())).lastModified();
     EXPECT_EQ(model->index(file, 3, root).data().toString(),
               QLocale(QLocale::Japanese, QLocale::Japan).toString(modified, QLocale::ShortFormat));
+}
+
+// A folder chooser (バックアップ's and 復元's 参照) names its name box and its one file type
+// フォルダー, as the file list does, whatever word Qt's catalogue has.
+TEST(PrepareFileDialog, AFolderChooserSaysFolder) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    PrepareFileDialog(dialog);
+    dialog.show();  // as the user sees it
+    QCoreApplication::processEvents();
+    auto* name = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(name && types);
+    EXPECT_EQ(name->text(), QStringLiteral("フォルダー："));
+    ASSERT_EQ(types->count(), 1);
+    EXPECT_EQ(types->itemText(0), QStringLiteral("フォルダー"));
 }
 
 }  // namespace

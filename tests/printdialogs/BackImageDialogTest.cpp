@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "app/settings/Settings.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/SingleByteFields.h"
 
 namespace {
 
@@ -133,6 +134,13 @@ TEST(BackImageDialog, TheAngleEditKeepsToItsRange) {
     }
     for (int i = 0; i < 5; ++i) d.AngleKey(Qt::Key_PageDown);
     EXPECT_EQ(d.AnglePosition(), 0);
+}
+
+// The angle is a number field: no input method, and full-width digits pasted come in half-width.
+TEST(BackImageDialog, TheAngleIsANumberField) {
+    TBackImageDialog d;
+    d.SetBackImage(Background(kBackGradient));
+    ExpectSingleByteFields(d, {{"edtAngle", "１８０", "180"}});
 }
 
 TEST(BackImageDialog, TallAndWidePapersOfOneSizeGetOneZoom) {

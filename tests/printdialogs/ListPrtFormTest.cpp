@@ -7,11 +7,15 @@
 #include <functional>
 #include <set>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScreen>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -447,6 +451,26 @@ TEST_F(ListPrintWindow, OpensWithTheListLayoutAndFittedRange) {
 TEST_F(ListPrintWindow, NumberBoxesTakeNoInputMethod) {
     auto w = Open(100);
     ExpectSingleByteFields(*w, {{"edCopies", "２０", "20"}, {"edBegin", "５", "5"}});
+}
+
+// The range boxes hold a count of up to six digits: as wide as six digits in the font with the
+// frame, not as wide as the page.
+TEST_F(ListPrintWindow, TheRangeBoxesAreAsWideAsTheirNumbers) {
+    auto w = Open(100);
+    w->ShowPage(3);  // 範囲・プリンター
+    w->show();
+    QApplication::processEvents();
+    for (const char* name : {"edBegin", "edEnd"}) {
+        SCOPED_TRACE(name);
+        auto* edit = w->findChild<QWidget*>(name)->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const int digits = edit->fontMetrics().horizontalAdvance(QStringLiteral("000000"));
+        const int frame = 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        EXPECT_GE(edit->contentsRect().width(), digits) << "six digits show whole";
+        EXPECT_LE(edit->width(), digits + frame + 12) << "the margins and the caret besides";
+    }
+    if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR"))  // to look at, under Xvfb
+        w->screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/shot-fields-range.png"));
 }
 
 TEST_F(ListPrintWindow, SelectionChangesCountAtOnce) {

@@ -279,10 +279,10 @@ TEST_F(NameTables, WithoutTheAddressDictionariesTheWindowSaysSoOnceOverItself) {
         int code;
         const char* text;
         unsigned flags;
-        bool overTheWindow;
+        bool overTheWindow;  // and the region box offers no region, as the lists stay empty
     };
     const Case cases[] = {
-        {12, kNoAddressDictionaryText, MB_OK | MB_ICONINFORMATION, true},
+        {12, nullptr, MB_OK | MB_ICONINFORMATION, true},  // the address dictionaries' message
         {3, "PAMUROTdfkn (Pamuro.so) Call Error\r\nRC = 3", MB_OK | MB_ICONERROR, false},  // any other code
     };
     for (const Case& c : cases) {
@@ -298,11 +298,17 @@ TEST_F(NameTables, WithoutTheAddressDictionariesTheWindowSaysSoOnceOverItself) {
         QApplication::processEvents();
         EXPECT_EQ(asked->searches, 1) << c.code;
         ASSERT_EQ(boxes.Count(), 1u) << c.code;
-        EXPECT_TRUE(boxes.TextIs(0, c.text)) << c.code;
+        if (c.text)
+            EXPECT_TRUE(boxes.TextIs(0, c.text)) << c.code;
+        else
+            EXPECT_EQ(boxes.TextUtf8(0).rfind("住所辞書がインストールされていません。", 0), 0u) << boxes.TextUtf8(0);
         EXPECT_TRUE(boxes.FlagsAre(0, c.flags)) << c.code;
         if (c.overTheWindow) {
             EXPECT_EQ(boxes.Requests()[0].owner, &w);
         }
+        EXPECT_EQ(w.cbxArea->isEnabled(), !c.overTheWindow) << c.code;
+        EXPECT_EQ(w.cbxArea->toolTip().isEmpty(), !c.overTheWindow) << c.code;
+        if (c.overTheWindow) EXPECT_EQ(w.cbxArea->currentIndex(), 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/books/DBInfo.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"
+#include "tests/support/SingleByteFields.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "search/SearchNames.h"
 #include "platform/text/SjisLiteral.h"
@@ -230,6 +231,14 @@ TEST_F(TargetLists, MovesReturnEntriesToTheirPlaceAndUserItemsFollow) {
     EXPECT_EQ(Names(dialog.Names(L::TargetCandidates)), (std::vector<std::string>{"tea", "bakery", "coffee", "mine"}));
     EXPECT_TRUE(dialog.Names(L::Targets).empty());
     EXPECT_EQ(dialog.Selected(L::TargetCandidates), 1);  // the last insertion position
+}
+
+// The name the lists are for is shown, not edited: an input method left on adds nothing to it.
+TEST_F(TargetLists, TheSearchNameTakesNoInputMethodText) {
+    ScriptedMessageBox boxes;
+    TTargetException dialog(nullptr, Tables());
+    dialog.SetSearchName("Cafe");
+    ExpectReadOnlyFields(dialog, {"edtSearchName"});
 }
 
 TEST_F(TargetLists, TheChoiceIsWrittenIntoTheShowFlags) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -44,6 +45,26 @@ inline void ExpectSingleByteFields(const QWidget& form, std::initializer_list<Si
         QApplication::clipboard()->setText(QString::fromUtf8(f.pasted));
         edit->paste();
         EXPECT_EQ(edit->text().toStdString(), f.kept);
+    }
+}
+
+// Checks each read-only field of form (by objectName): it takes no input method, and a text an
+// input method commits to it anyway (IBus commits to whatever has the focus when the composition
+// ends) leaves it as it was.
+inline void ExpectReadOnlyFields(const QWidget& form, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isReadOnly());
+        EXPECT_FALSE(AcceptsInputMethod(*edit)) << "the input method is still on";
+        const QString before = edit->text();
+        QInputMethodEvent composed(QString::fromUtf8("あｂ"), {});
+        QApplication::sendEvent(edit, &composed);
+        QInputMethodEvent committed;
+        committed.setCommitString(QString::fromUtf8("あｂ"));
+        QApplication::sendEvent(edit, &committed);
+        EXPECT_EQ(edit->text().toStdString(), before.toStdString());
     }
 }
 

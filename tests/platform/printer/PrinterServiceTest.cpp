@@ -414,6 +414,8 @@ TEST(ThisMachinesPrinters, ThePdfPrinterIsAlwaysThere) {
 #include <QSpinBox>
 
 #include "platform/printer/PrintSetupForm.h"
+#include "platform/testing/ScriptedMessageBox.h"
+#include "platform/MessageBoxService.h"
 #include "tests/support/SingleByteFields.h"
 
 namespace {
@@ -539,6 +541,35 @@ TEST(PrintSetupForm, TheControlsMakeTheChoice) {
     ApplyPrintSetup(service, choice);
     EXPECT_EQ(service.PrinterIndex(), 0);
     EXPECT_EQ(service.Copies(), 2);
+}
+
+// A printer without the paper chosen (はがき) starts with its first one: the dialog says which paper
+// took whose place; a printer that has the paper says nothing.
+TEST(PrintSetupForm, APaperThePrinterLacksIsSaidWhenItChanges) {
+    std::vector<std::unique_ptr<IPrinterDevice>> devices;
+    auto letter = std::make_unique<FakePrinterDevice>();
+    letter->name = "Letter only";
+    letter->papers = {PaperSize{DMPAPER_LETTER, text::Sjis("レター"), 2159, 2794}, PaperSize{DMPAPER_A4, "A4", 2100, 2970}};
+    devices.push_back(std::move(letter));
+    devices.push_back(std::make_unique<FakePrinterDevice>());  // A4 and the postcard
+    devices.push_back(std::make_unique<FakePrinterDevice>());
+    PrinterService service(std::move(devices), 1);
+    service.SetPrinterIndex(1);
+    SetShort(service.Settings(), kPaperSize, DMPAPER_JAPANESE_POSTCARD);
+    const std::string postcard = FromCp932(PaperOf(*FindPaperCode(DMPAPER_JAPANESE_POSTCARD)).name).toStdString();
+
+    ScriptedMessageBox boxes;
+    TPrintSetupForm form(service, nullptr);
+    auto* printers = form.findChild<QComboBox*>(QStringLiteral("cbxPrinter"));
+    printers->setCurrentIndex(2);
+    EXPECT_EQ(boxes.Count(), 0u) << "the other printer has the postcard";
+    boxes.QueueAnswer(IDOK);
+    printers->setCurrentIndex(0);
+    EXPECT_EQ(form.Choice().paperCode, DMPAPER_LETTER) << "the paper choice stays the first paper";
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "このプリンターには用紙「" + postcard + "」がないため、\r\n用紙を「レター」に変えました。"));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(boxes.Requests()[0].owner, &form);
 }
 
 TEST(QtTranslation, QtsOwnTextsAreJapanese) {
