@@ -382,8 +382,15 @@ void TDataInquiry::DeleteExtLinkClick() {
 void TDataInquiry::OpenExtLinkClick() {
     QTreeWidgetItem* current = lvExtLink->currentItem();
     if (!current) return;
-    if (OpenExtLink(current->text(1)) == ExtLinkOpen::Refused)
+    switch (OpenExtLink(current->text(1))) {
+    case ExtLinkOpened::Handed: break;
+    case ExtLinkOpened::Refused:
         ShowMsgBoxPos(this, ToCp932(U(kExtLinkRefusedText)), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        break;
+    case ExtLinkOpened::NoFileManager:
+        ShowMsgBoxPos(this, ToCp932(U(kExtFolderNoFileManagerText)), kProductTitle, MB_OK | MB_ICONINFORMATION);
+        break;
+    }
 }
 
 void TDataInquiry::AddExtFileClick() {

@@ -416,13 +416,22 @@ ExtLinkCheck CheckExtLink(const QString& link) {
     const ExtLinkCheck opens{ExtLinkOpen::Document, path, path.toStdString()};
     const QFileInfo info(path);
     if (!info.exists()) return {};
-    if (info.isDir()) return opens;  // a folder opens in the file manager
+    const QMimeDatabase db;
+    if (info.isDir()) {
+        // A file may take the folder's place before it is shown, and a desktop types a file by its
+        // name: a folder named as a program ("tool.jar") stays shut, and the file manager is asked
+        // to show the folder in a way that opens no file.
+        for (const QMimeType& type : db.mimeTypesForFileName(info.fileName()))
+            if (!IsOpenableType(type)) return {};
+        ExtLinkCheck folder = opens;
+        folder.folder = true;
+        return folder;
+    }
     if (!info.isFile() || info.isExecutable()) return {};
     // The name must say a document, and the bytes must not say otherwise: they are of that type,
     // of the kind it is built on (a word-processor file is a zip archive, a CSV file plain text),
     // or of no known kind. A Java archive or a script named ".pdf" or ".txt" stays shut, also one
     // behind the head of such a document.
-    const QMimeDatabase db;
     const QMimeType byName = db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     if (!IsOpenableType(byName)) return {};
     if (byName.inherits(QStringLiteral("application/zip"))) {
@@ -438,11 +447,14 @@ ExtLinkCheck CheckExtLink(const QString& link) {
     return {};
 }
 
-ExtLinkOpen OpenExtLink(const QString& link) {
+ExtLinkOpened OpenExtLink(const QString& link) {
     const ExtLinkCheck check = CheckExtLink(link);
+    if (check.kind == ExtLinkOpen::Refused) return ExtLinkOpened::Refused;
+    if (check.folder)
+        return ProcessLauncher::Current().ShowFolder(check.open) ? ExtLinkOpened::Handed : ExtLinkOpened::NoFileManager;
     // A link the desktop cannot open fails silently, as the shell's second try did.
-    if (check.kind != ExtLinkOpen::Refused) ProcessLauncher::Current().OpenWithDesktop(check.open);
-    return check.kind;
+    ProcessLauncher::Current().OpenWithDesktop(check.open);
+    return ExtLinkOpened::Handed;
 }
 
 // ----- Item copy -------------------------------------------------------------------------------------

@@ -71,24 +71,32 @@ int DeleteExtLink(std::vector<QString>& links, int row);
 inline bool CanAddExtLink(std::size_t rows) { return rows < std::size_t(kMaxExtLinks); }
 
 // Links come from imported files too, so a link opens only as a page (http, https, or mailto
-// without files to attach), a folder, or an existing file that is not executable and is a document,
-// picture or page both by its name and by its content (MIME types; an office document's archive
-// must hold its type's marker entries, and no other document may end in a Java archive); every
-// other file stays shut. A file is named by an absolute path or a file: link to this machine
-// without a query or fragment.
+// without files to attach), a folder whose name says no kind of file other than a document, picture
+// or page, or an existing file that is not executable and is a document, picture or page both by
+// its name and by its content (MIME types; an office document's archive must hold its type's marker
+// entries, and no other document may end in a Java archive); every other file stays shut. A file is
+// named by an absolute path or a file: link to this machine without a query or fragment.
 enum class ExtLinkOpen { Web, Document, Refused };
 struct ExtLinkCheck {
     ExtLinkOpen kind = ExtLinkOpen::Refused;
-    QString file;      // a file or folder: the path that was checked, with links resolved
-    std::string open;  // what the desktop is handed: a page's link as it is, a file's file: URL
+    QString file;         // a file or folder: the path that was checked, with links resolved
+    std::string open;     // what is handed over: a page's link as it is, a file's or folder's path
+    bool folder = false;  // a folder: shown by the file manager, which opens no file
 };
 ExtLinkCheck CheckExtLink(const QString& link);
 inline ExtLinkOpen ClassifyExtLink(const QString& link) { return CheckExtLink(link).kind; }
-// Checks link and hands what was checked to the desktop; Refused: nothing was handed over.
-ExtLinkOpen OpenExtLink(const QString& link);
+// What opening a link came to: handed over, refused (nothing handed over), or a folder that no file
+// manager was there to show.
+enum class ExtLinkOpened { Handed, Refused, NoFileManager };
+// Checks link and hands what was checked over: a page or a file to the desktop, a folder to the file
+// manager, so that a file put in the folder's place after the check is never opened.
+ExtLinkOpened OpenExtLink(const QString& link);
 // What the editor says for a refused link (UTF-8).
 inline constexpr const char* kExtLinkRefusedText =
     "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  ";
+// What the editor says for a folder when no file manager answers (UTF-8).
+inline constexpr const char* kExtFolderNoFileManagerText =
+    "このフォルダは表示できません  \r\nフォルダを表示するファイルマネージャが見つかりません  ";
 // What the mail buttons say for an address that asks the mail program to attach a file (UTF-8).
 inline constexpr const char* kMailLinkRefusedText =
     "このメールアドレスは開けません  \r\nメールソフトにファイルを添付させる指定が含まれています  ";

@@ -10,6 +10,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "platform/draw/VertGlyphs.h"
+#include "tests/support/GsubTables.h"
 
 namespace fs = std::filesystem;
 
@@ -43,10 +44,14 @@ std::string ExtensionTable() {
 }  // namespace
 
 // The GSUB table of every face on the machine, each distinct table once, read as the drawing layer
-// reads it (QRawFont), and the extension table.
+// reads it (QRawFont), the extension table, and tables that cost many visits in few bytes: one
+// lookup of many empty subtables listed many times, and one feature named by many records (each
+// smaller than a face's table, so that the inputs grow no longer than before).
 void qv::fuzz::WriteSeeds(const fs::path& folder) {
     StartQt();
     WriteSeed(folder, "extension.gsub", ExtensionTable());
+    WriteSeed(folder, "shared-lookups.gsub", qv::SharedLookupsGsub(1, 500, 500));
+    WriteSeed(folder, "shared-feature.gsub", qv::SharedLookupsGsub(250, 250, 1));
     std::set<QByteArray> tables;
     for (const QString& family : QFontDatabase::families()) {
         const QByteArray gsub = QRawFont::fromFont(QFont(family)).fontTable("GSUB");

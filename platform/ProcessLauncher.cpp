@@ -1,5 +1,7 @@
 #include "platform/ProcessLauncher.h"
 
+#include "platform/FileManager.h"
+
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -120,6 +122,7 @@ public:
                       const std::filesystem::path& workingDir,
                       std::optional<std::chrono::milliseconds> wait) override;
     bool OpenWithDesktop(const std::string& urlOrPath) override;
+    bool ShowFolder(const std::string& path) override;
 };
 
 ProcessResult PosixLauncher::Run(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -238,6 +241,10 @@ bool PosixLauncher::OpenWithDesktop(const std::string& urlOrPath) {
     const QUrl url = text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl::fromUserInput(text);
     if (!url.isValid()) return false;
     return QDesktopServices::openUrl(url);
+}
+
+bool PosixLauncher::ShowFolder(const std::string& path) {
+    return ShowInFileManager(QDBusConnection::sessionBus(), QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 ProcessLauncher* g_installedLauncher = nullptr;

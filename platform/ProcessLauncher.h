@@ -48,6 +48,11 @@ public:
     // string that starts with "/" is a path and opens exactly that file, blanks and all.
     virtual bool OpenWithDesktop(const std::string& urlOrPath) = 0;
 
+    // Shows a folder (an absolute path) in the desktop's file manager, in a way that opens no file
+    // even when a file has taken the folder's place (FileManager.h); never waits. False when no
+    // file manager answers.
+    virtual bool ShowFolder(const std::string& path) = 0;
+
     static ProcessLauncher& Current();
     static ProcessLauncher* Install(ProcessLauncher* launcher);
 };

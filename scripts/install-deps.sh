@@ -16,8 +16,8 @@
 # apt's locks: on a freshly booted machine the system's automatic updates, or another install, often
 # hold them. The update and the install then wait for them, up to ten minutes (QV_APT_LOCK_WAIT
 # seconds), saying every half minute (QV_APT_LOCK_REPORT) which lock they wait for and who holds
-# it. QV_APT replaces apt-get (tests/scripts/install_deps_lock_test.sh gives a fake that finds the
-# lock held).
+# it. apt runs with LC_ALL=C: its messages are read. QV_APT replaces apt-get
+# (tests/scripts/install_deps_lock_test.sh gives a fake that finds the lock held).
 set -euo pipefail
 
 packages=(
@@ -70,14 +70,42 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 errors="$(mktemp)"
 trap 'rm -f "$errors"' EXIT
 
-# The lock that apt's messages say it could not get, with its holder when apt names one; nothing
-# when the failure was not a held lock.
+# Who holds a lock file, as apt names a holder: "process PID (NAME)"; nothing when no process
+# holds it. dpkg's locks are fcntl locks, which /proc/locks lists with the holder's process and the
+# file's device (major:minor in hex) and inode; apt names no holder of the dpkg locks once it has
+# waited for them (DPkg::Lock::Timeout), so the holder is looked up here. A folder (the
+# administration directory) is locked through its file "lock". On an overlay file system (a
+# container) the device /proc/locks gives may not be the one stat gives: then the one lock on that
+# inode counts.
+lock_holder() {
+  local file="$1" dev ino pid
+  [ -d "$file" ] && file="${file%/}/lock"
+  dev="$(stat -L -c %d "$file" 2>/dev/null)" || return 0
+  ino="$(stat -L -c %i "$file")"
+  pid="$(awk -v id="$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) "$ino")" \
+    -v ino="$ino" '
+      $0 ~ /->/ || $5 <= 0 { next }
+      $6 == id { print $5; found = 1; exit }
+      { n = split($6, part, ":"); if (part[n] == ino) { others++; other = $5 } }
+      END { if (!found && others == 1) print other }' /proc/locks 2>/dev/null)"
+  [ -n "$pid" ] && echo "process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo '?'))"
+}
+
+# The lock that apt's messages say it could not get, with its holder; nothing when the failure was
+# not a held lock. apt runs with LC_ALL=C, so its messages are these whatever the user's language.
 held_lock() {
-  sed -n -e 's/^E: Could not get lock \(.*\)\. It is held by \(.*\)$/\1, held by \2/p' \
+  local apt_says lock holder
+  apt_says="$(sed -n -e 's/^E: Could not get lock \(.*\)\. It is held by \(.*\)$/\1, held by \2/p' \
          -e 's/^E: Could not get lock \([^ ]*\) - .*$/\1/p' \
          -e 's/^E: Unable to acquire the dpkg frontend lock (\(.*\)), is another process using it?$/\1/p' \
          -e 's/^E: Unable to lock the administration directory (\(.*\)), is another process using it?$/\1/p' \
-    "$errors" | head -n 1
+    "$errors" | head -n 1)"
+  case "$apt_says" in
+    "" | *", held by "*) echo "$apt_says"; return ;;
+  esac
+  lock="$apt_says"
+  holder="$(lock_holder "$lock")"
+  echo "$lock${holder:+, held by $holder}"
 }
 
 # Runs apt with the arguments until it gets its locks or lock_wait seconds have passed.
@@ -86,7 +114,7 @@ apt_waiting() {
   while :; do
     tried=$SECONDS
     status=0
-    $sudo "$apt" -o DPkg::Lock::Timeout="$retry" "$@" 2>"$errors" || status=$?
+    $sudo env LC_ALL=C "$apt" -o DPkg::Lock::Timeout="$retry" "$@" 2>"$errors" || status=$?
     lock="$(held_lock)"
     if [ "$status" -eq 0 ] || [ -z "$lock" ]; then
       cat "$errors" >&2

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -23,10 +23,13 @@ private:
     std::string_view bytes_;
 };
 
-// The glyphs one read of a table visits at most through its coverages: every glyph a font can have
-// (65,536) sixteen times over, far more than any font's vertical forms. A few kilobytes of table
-// can name one coverage of every glyph from thousands of subtables; such a table stops here.
-constexpr std::size_t kGlyphVisits = std::size_t(1) << 20;
+// What one read of a table visits at most: the lookups its 'vert' features list, the lookups and
+// subtables it walks and the glyphs of their coverages, each counting one. That is every glyph a
+// font can have (65,536) sixteen times over, far more than any font's vertical forms need. A few
+// kilobytes of table can name one coverage of every glyph from thousands of subtables, or list one
+// lookup of thousands of empty subtables thousands of times over; such a table stops here, within
+// milliseconds, with what it gave so far.
+constexpr std::size_t kVisits = std::size_t(1) << 20;
 
 // Calls f(glyph, coverageIndex) for every glyph of the coverage table at pos, taking them from budget.
 template <class F>
@@ -73,7 +76,15 @@ GlyphMap ReadVertSubstitutions(std::string_view gsub) {
     if (!t.Has(0, 10) || t.U16(0) != 1) return out;
     const std::size_t featureList = t.U16(6), lookupList = t.U16(8);
 
-    std::set<std::uint16_t> lookups;
+    std::size_t budget = kVisits;
+    // Takes one visit from the budget; false once it is spent.
+    const auto visit = [&budget] {
+        if (budget == 0) return false;
+        --budget;
+        return true;
+    };
+    // The lookups listed, by index: walked in index order, each once however often it is listed.
+    std::vector<bool> listed(std::size_t(1) << 16);
     const std::size_t featureCount = t.U16(featureList);
     if (!t.Has(featureList + 2, featureCount * 6)) return out;
     for (std::size_t i = 0; i < featureCount; ++i) {
@@ -82,19 +93,23 @@ GlyphMap ReadVertSubstitutions(std::string_view gsub) {
         const std::size_t feature = featureList + t.U16(rec + 4);
         const std::size_t count = t.U16(feature + 2);
         if (!t.Has(feature + 4, count * 2)) continue;
-        for (std::size_t k = 0; k < count; ++k) lookups.insert(t.U16(feature + 4 + 2 * k));
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!visit()) return out;
+            listed[t.U16(feature + 4 + 2 * k)] = true;
+        }
     }
 
-    std::size_t budget = kGlyphVisits;
     const std::size_t lookupCount = t.U16(lookupList);
     if (!t.Has(lookupList + 2, lookupCount * 2)) return out;
-    for (std::uint16_t index : lookups) {
-        if (index >= lookupCount) continue;
+    for (std::size_t index = 0; index < lookupCount; ++index) {
+        if (!listed[index]) continue;
+        if (!visit()) return out;
         const std::size_t lookup = lookupList + t.U16(lookupList + 2 + 2 * index);
         const int type = t.U16(lookup);
         const std::size_t subCount = t.U16(lookup + 4);
         if (!t.Has(lookup + 6, subCount * 2)) continue;
         for (std::size_t s = 0; s < subCount; ++s) {
+            if (!visit()) return out;
             std::size_t sub = lookup + t.U16(lookup + 6 + 2 * s);
             if (type == 7) {
                 if (t.U16(sub) != 1 || t.U16(sub + 2) != 1) continue;

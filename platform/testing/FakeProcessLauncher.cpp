@@ -23,8 +23,15 @@ ProcessResult FakeProcessLauncher::Run(const std::filesystem::path& program, con
 }
 
 bool FakeProcessLauncher::OpenWithDesktop(const std::string& urlOrPath) {
+    if (beforeHandOver) beforeHandOver();
     opened_.push_back(urlOrPath);
     return openResult;
+}
+
+bool FakeProcessLauncher::ShowFolder(const std::string& path) {
+    if (beforeHandOver) beforeHandOver();
+    shownFolders_.push_back(path);
+    return showResult;
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 // The entry editor's input aids without a screen: joint names, byte cuts, where Enter goes, the
 // external links and what of them may open, and the text of the item copy.
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "entry/EntryAids.h"
 #include "platform/QtText.h"
 #include "platform/text/SjisLiteral.h"
+#include "platform/testing/FakeProcessLauncher.h"
 #include "platform/testing/TempDir.h"
 #include "tests/support/ReproFiles.h"
 #include "tests/support/ZipArchive.h"
@@ -351,6 +353,55 @@ TEST(ExtLinks, AJavaArchiveBehindADocumentStaysShut) {
     for (const auto& [name, bytes] : open)
         EXPECT_EQ(ClassifyExtLink(QString::fromStdString(tmp.WriteFile(name, bytes).string())), ExtLinkOpen::Document)
             << name;
+}
+
+// A folder's name is read as a file's would be: a desktop types what it is handed by its name, and a
+// file may take the folder's place. A name that says a program stays shut; one that says nothing, or
+// a document, opens, as a folder for the file manager.
+TEST(ExtLinks, AFolderNamedAsAProgramStaysShut) {
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const fs::path dir = fs::canonical(tmp.path());
+    const std::pair<const char*, bool> folders[] = {
+        {"資料", true},       {"letters.docx", true}, {"2024年度", true},    {"tool.jar ", true},
+        {"tool.jar", false},  {"TOOL.JAR", false},    {"run.sh", false},     {"app.desktop", false},
+        {"setup.exe", false}, {"pkg.deb", false},     {"site.url", false},   {"tool.jar.sh", false},
+    };
+    for (const auto& [name, opens] : folders) {
+        fs::create_directory(dir / name);
+        // As a file: link, which keeps the blank at the end of a name.
+        const ExtLinkCheck check = CheckExtLink(QUrl::fromLocalFile(QString::fromStdString((dir / name).string())).toString(QUrl::FullyEncoded));
+        EXPECT_EQ(check.kind, opens ? ExtLinkOpen::Document : ExtLinkOpen::Refused) << name;
+        EXPECT_EQ(check.folder, opens) << name;
+        EXPECT_EQ(check.open, opens ? (dir / name).string() : std::string()) << name;
+    }
+}
+
+// A folder that passed the check and is then swapped for a Java archive of its name, before the
+// link is handed over: the archive is never handed to the desktop to open; the file manager is asked
+// to show the path, which opens no file. Without a file manager the editor hears so.
+TEST(ExtLinks, AFolderSwappedForAFileAfterTheCheckIsNeverOpened) {
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const fs::path folder = fs::canonical(tmp.path()) / "資料";
+    const std::string jar = Zip({{"META-INF/MANIFEST.MF", "Main-Class: Run\r\n"}, {"Run.class", "\xCA\xFE\xBA\xBE"}});
+    fs::create_directory(folder);
+    FakeProcessLauncher launcher;
+    launcher.beforeHandOver = [&] {
+        fs::remove(folder);
+        std::ofstream(folder, std::ios::binary) << jar;
+    };
+    EXPECT_EQ(OpenExtLink(QString::fromStdString(folder.string())), ExtLinkOpened::Handed);
+    EXPECT_TRUE(fs::is_regular_file(folder));  // the swap took place
+    EXPECT_TRUE(launcher.Opened().empty()) << launcher.Opened().front();
+    EXPECT_EQ(launcher.ShownFolders(), std::vector<std::string>{folder.string()});
+
+    launcher.beforeHandOver = nullptr;
+    fs::remove(folder);
+    fs::create_directory(folder);
+    launcher.showResult = false;
+    EXPECT_EQ(OpenExtLink(QString::fromStdString(folder.string())), ExtLinkOpened::NoFileManager);
+    EXPECT_TRUE(launcher.Opened().empty());
 }
 
 // ----- item copy -------------------------------------------------------------------------------------

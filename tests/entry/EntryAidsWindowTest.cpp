@@ -172,8 +172,9 @@ TEST_F(EditorAids, TenLinksFillTheListAndTheNextEntryCanAddAgain) {
 
 // Crafted file links go the editor's whole way to the desktop (the program's launcher, with the
 // desktop's URL handlers catching what it is handed): a refused link hands nothing over, any other
-// hands over exactly the file that the check read. Beside a PDF lie a Java archive whose name adds a
-// query to the PDF's, and a Java archive beside a folder of its name with a blank at the end.
+// hands over exactly the file that the check read, a folder to the file manager (the launcher's
+// double) and nothing to the desktop. Beside a PDF lie a Java archive whose name adds a query to the
+// PDF's, and a Java archive beside a folder of its name with a blank at the end.
 TEST_F(EditorAids, AFileLinkOpensTheFileItChecked) {
     namespace fs = std::filesystem;
     TempDir tmp;
@@ -193,6 +194,7 @@ TEST_F(EditorAids, AFileLinkOpensTheFileItChecked) {
     struct Case {
         QString link;
         std::optional<fs::path> opens;  // nothing: refused
+        bool folder = false;
     } const cases[] = {
         {"file://" + d + "/x.pdf?.jar", std::nullopt},
         {"file://" + d + "/x.pdf#.jar", std::nullopt},
@@ -205,7 +207,7 @@ TEST_F(EditorAids, AFileLinkOpensTheFileItChecked) {
         {"file:" + d + "/x.pdf", dir / "x.pdf"},
         {"file:///" + d + "/./x.pdf", dir / "x.pdf"},
         {d + "/x.pdf", dir / "x.pdf"},
-        {"file://" + d + "/tool.jar%20", dir / "tool.jar "},
+        {"file://" + d + "/tool.jar%20", dir / "tool.jar ", true},
         {d + "/tool.jar ", std::nullopt},  // the link's own blanks are trimmed: the archive
     };
     auto* list = Child<QTreeWidget>("lvExtLink");
@@ -219,8 +221,14 @@ TEST_F(EditorAids, AFileLinkOpensTheFileItChecked) {
         desktop.Clear();
         ScriptedMessageBox boxes;
         if (!c.opens) boxes.QueueAnswer(IDOK);
+        std::optional<FakeProcessLauncher> fileManager;
+        if (c.folder) fileManager.emplace();
         editor.OpenExtLinkClick();
-        if (c.opens) {
+        if (c.folder) {
+            EXPECT_TRUE(desktop.Urls().empty());
+            EXPECT_EQ(fileManager->ShownFolders(), std::vector<std::string>{c.opens->string()});
+            EXPECT_EQ(boxes.Count(), 0u);
+        } else if (c.opens) {
             ASSERT_EQ(desktop.Urls().size(), 1u);
             EXPECT_EQ(desktop.Urls()[0], QUrl::fromLocalFile(QString::fromStdString(c.opens->string())));
             EXPECT_EQ(boxes.Count(), 0u);
@@ -230,6 +238,25 @@ TEST_F(EditorAids, AFileLinkOpensTheFileItChecked) {
         }
     }
     QDir::setCurrent(saved);
+}
+
+// A folder that no file manager is there to show: the editor says so, and nothing is opened.
+TEST_F(EditorAids, AFolderWithoutAFileManagerIsSaidSo) {
+    TempDir tmp;
+    TEntryControls controls = editor.Controls();
+    controls.ExtLinks = {QString::fromStdString(tmp.path().string())};
+    editor.ShowControls(controls);
+    auto* list = Child<QTreeWidget>("lvExtLink");
+    list->setCurrentItem(list->topLevelItem(0));
+    FakeProcessLauncher launcher;
+    launcher.showResult = false;
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    editor.OpenExtLinkClick();
+    EXPECT_TRUE(launcher.Opened().empty());
+    EXPECT_EQ(launcher.ShownFolders().size(), 1u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "このフォルダは表示できません  \r\nフォルダを表示するファイルマネージャが見つかりません  "));
 }
 
 TEST_F(EditorAids, EnterMovesByTheTableAndSwallowsTheKey) {

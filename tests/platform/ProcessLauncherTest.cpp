@@ -9,11 +9,17 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "platform/FileManager.h"
 #include "platform/testing/FakeProcessLauncher.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/ProcessLauncher.h"
@@ -26,6 +32,23 @@ public:
     std::vector<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Stands in for the desktop's file manager on a bus: records each call as "Method uri".
+class FileManagerDouble : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList calls;
+public slots:
+    void ShowFolders(const QStringList& uris, const QString&) { Record("ShowFolders", uris); }
+    void ShowItems(const QStringList& uris, const QString&) { Record("ShowItems", uris); }
+    void ShowItemProperties(const QStringList& uris, const QString&) { Record("ShowItemProperties", uris); }
+
+private:
+    void Record(const char* method, const QStringList& uris) {
+        for (const QString& uri : uris) calls << QString::fromLatin1(method) + ' ' + uri;
+    }
 };
 
 namespace qv {
@@ -256,6 +279,63 @@ TEST(ProcessLauncher, OpensPathsAndUrlsWithTheDesktop) {
     EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QStringLiteral("/tmp/マニュアル 1.pdf")));
     EXPECT_EQ(catcher.urls[1].host(), QStringLiteral("example.com"));
     EXPECT_EQ(catcher.urls[1].query(QUrl::FullyDecoded), QStringLiteral("q=a b"));
+}
+
+// A session bus of the test's own, which starts no services.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) return;
+        installed = true;
+        config_.WriteFile("bus.conf",
+                          "<busconfig><type>session</type><listen>unix:tmpdir=" + config_.path().string() +
+                              "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                              "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
+        process_.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                                QString::fromStdString("--config-file=" + (config_.path() / "bus.conf").string())});
+        const QDeadlineTimer deadline(10s);
+        while (!process_.canReadLine() && !deadline.hasExpired() && process_.state() != QProcess::NotRunning)
+            process_.waitForReadyRead(100);
+        address = QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool installed = false;
+    QString address;  // empty when it did not start
+
+private:
+    TempDir config_;
+    QProcess process_;
+};
+
+// A folder goes to the file manager as an item of the folder that holds it (ShowItems), which no
+// file manager opens, never as a folder to open (ShowFolders, which some open with the desktop's
+// opener when it names a file). Without a file manager on the bus, or without a bus, nothing is
+// sent and the caller hears so.
+TEST(ShowInFileManager, AsksTheFileManagerToShowTheItem) {
+    PrivateBus bus;
+    if (!bus.installed) GTEST_SKIP() << "dbus-daemon is not installed (package dbus)";
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection caller = QDBusConnection::connectToBus(bus.address, QStringLiteral("qv-caller"));
+    ASSERT_TRUE(caller.isConnected());
+    EXPECT_FALSE(ShowInFileManager(caller, QStringLiteral("/tmp/資料 1")));
+    EXPECT_FALSE(ShowInFileManager(QDBusConnection(QStringLiteral("qv-no-bus")), QStringLiteral("/tmp")));
+
+    QDBusConnection fileManager = QDBusConnection::connectToBus(bus.address, QStringLiteral("qv-file-manager"));
+    FileManagerDouble shown;
+    ASSERT_TRUE(fileManager.registerObject(QString::fromLatin1(kFileManagerPath), &shown, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(fileManager.registerService(QString::fromLatin1(kFileManagerService)));
+    EXPECT_TRUE(ShowInFileManager(caller, QStringLiteral("/tmp/資料 1")));
+    EXPECT_FALSE(ShowInFileManager(caller, QStringLiteral("tmp")));
+    const QDeadlineTimer deadline(10s);
+    while (shown.calls.isEmpty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(shown.calls, QStringList{QStringLiteral("ShowItems file:///tmp/%E8%B3%87%E6%96%99%201")});
+    fileManager.unregisterService(QString::fromLatin1(kFileManagerService));
+    QDBusConnection::disconnectFromBus(QStringLiteral("qv-file-manager"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("qv-caller"));
 }
 
 TEST(FakeProcessLauncher, RecordsCallsAndAnswersFromTheQueue) {

@@ -3,10 +3,13 @@
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "platform/draw/Canvas.h"
 #include "platform/draw/QtFonts.h"
 #include "platform/draw/VertGlyphs.h"
 #include "platform/testing/FileBytes.h"
+#include "tests/support/GsubTables.h"
 #include "tests/support/ReproFiles.h"
 
 namespace {
@@ -136,6 +139,34 @@ TEST(VertGlyphs, SubtablesOverEveryGlyphAreReadWithinABudget) {
     ASSERT_EQ(map.size(), 65536u);
     EXPECT_EQ(map.at(0), 1);
     EXPECT_EQ(map.at(65535), 0);
+}
+
+// Lookups and subtables cost a read as glyphs do, whether or not their coverages hold any: a 'vert'
+// feature that lists one lookup of many empty subtables thousands of times, or a feature that many
+// records name, stops within the budget and leaves the substitution that follows it unread, where
+// walking it all took seconds (the crafted table of 96,040 bytes: 256 million subtables).
+TEST(VertGlyphs, LookupsAndSubtablesCountAgainstTheBudget) {
+    struct Case {
+        const char* what;
+        std::size_t records, lookups, subtables;
+        bool readToTheEnd;
+    } const cases[] = {
+        {"one of each", 1, 1, 1, true},
+        {"810,000 subtables", 1, 900, 900, true},
+        {"1,210,000 subtables", 1, 1100, 1100, false},
+        {"1,200 records of one feature of 1,000 lookups", 1200, 1000, 1, false},
+        {"the crafted table's shape", 1, 16000, 16000, false},
+    };
+    for (const Case& c : cases) {
+        const GlyphMap map = ReadVertSubstitutions(SharedLookupsGsub(c.records, c.lookups, c.subtables));
+        EXPECT_EQ(map, (c.readToTheEnd ? GlyphMap{{10, 110}} : GlyphMap{})) << c.what;
+    }
+    const std::string crafted = ReadFileBytes(ReproFile("vertglyphs-16000-lookups-over-empty-subtables.gsub"));
+    ASSERT_EQ(crafted.size(), 96040u);
+    const std::clock_t start = std::clock();
+    EXPECT_TRUE(ReadVertSubstitutions(crafted).empty());
+    // Seconds before; milliseconds now (the bound leaves room for a loaded machine).
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 0.5);
 }
 
 bool HaveIpaFonts() { return QFontDatabase::families().contains("IPAMincho") && QFontDatabase::families().contains("IPAGothic"); }
