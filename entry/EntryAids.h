@@ -96,7 +96,7 @@ inline constexpr const char* kExtLinkRefusedText =
     "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  ";
 // What the editor says for a folder when no file manager answers (UTF-8).
 inline constexpr const char* kExtFolderNoFileManagerText =
-    "このフォルダは表示できません  \r\nフォルダを表示するファイルマネージャが見つかりません  ";
+    "このフォルダーは表示できません  \r\nフォルダーを表示するファイルマネージャーが見つかりません  ";
 // What the mail buttons say for an address that asks the mail program to attach a file (UTF-8).
 inline constexpr const char* kMailLinkRefusedText =
     "このメールアドレスは開けません  \r\nメールソフトにファイルを添付させる指定が含まれています  ";

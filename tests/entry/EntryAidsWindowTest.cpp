@@ -256,7 +256,7 @@ TEST_F(EditorAids, AFolderWithoutAFileManagerIsSaidSo) {
     EXPECT_TRUE(launcher.Opened().empty());
     EXPECT_EQ(launcher.ShownFolders().size(), 1u);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_TRUE(boxes.TextIs(0, "このフォルダは表示できません  \r\nフォルダを表示するファイルマネージャが見つかりません  "));
+    EXPECT_TRUE(boxes.TextIs(0, "このフォルダーは表示できません  \r\nフォルダーを表示するファイルマネージャーが見つかりません  "));
 }
 
 TEST_F(EditorAids, EnterMovesByTheTableAndSwallowsTheKey) {
