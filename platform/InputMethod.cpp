@@ -101,4 +101,11 @@ void SetNumberInput(QLineEdit& edit, int maxBytes) {
     });
 }
 
+NumberSpinBox::NumberSpinBox(QWidget* parent) : QSpinBox(parent) { CloseInputMethod(*this); }
+
+QValidator::State NumberSpinBox::validate(QString& text, int& pos) const {
+    text = HalfWidthNumberText(text);
+    return QSpinBox::validate(text, pos);
+}
+
 }  // namespace qv

@@ -3,6 +3,7 @@
 // composes full-width digits that the field's byte limit cuts and its checks refuse.
 #pragma once
 
+#include <QSpinBox>
 #include <QString>
 
 class QLineEdit;
@@ -25,5 +26,16 @@ QString HalfWidthNumberText(QString text);
 // CP932 bytes (0: no byte limit). The field takes no LimitTypedBytes besides: that would cut the
 // full-width text before it became half-width. Text the program sets is shown as it is.
 void SetNumberInput(QLineEdit& edit, int maxBytes = 0);
+
+// A number box with arrows, as the number fields: the input method off, and full-width digits
+// typed or pasted taken as their half-width ones (a spin box checks each change before the edit
+// reports it, so SetNumberInput on its edit would come too late).
+class NumberSpinBox : public QSpinBox {
+public:
+    explicit NumberSpinBox(QWidget* parent = nullptr);
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+};
 
 }  // namespace qv
