@@ -333,6 +333,18 @@ void TManualViewer::showEvent(QShowEvent* event) {
     Place();
 }
 
+bool TManualViewer::event(QEvent* event) {
+    // Placed first with an allowance for the frame; once the window manager has framed the window,
+    // once more with the frame it has (its title bar and borders shared out otherwise).
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::WindowActivate) && placed_ && !framed_ && isVisible() &&
+        frameGeometry() != geometry()) {
+        framed_ = true;
+        QMetaObject::invokeMethod(this, [this] { Place(); }, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
 void TManualViewer::Place() {
     QScreen* on = opener_.isEmpty() ? nullptr : QGuiApplication::screenAt(opener_.center());
     if (!on) on = screen() ? screen() : QGuiApplication::primaryScreen();

@@ -94,6 +94,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -113,6 +114,7 @@ private:
     ManualMatch match_;
     QString matchText_;
     bool placed_ = false;
+    bool framed_ = false;  // placed again with the frame the window manager gave it
     QRect opener_;
     int pendingPage_ = -1;  // the help request's page, until the user moves
     int resizedFrom_ = -1;  // the page shown before a new size, until it is shown again
