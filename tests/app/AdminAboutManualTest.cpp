@@ -312,6 +312,36 @@ TEST(BuiltManual, TheProgramsRouteLandsOnTheWindowsPages) {
     EXPECT_EQ(opened, std::vector<int>{0}) << "context 0: the cover";
 }
 
+// What the program and the viewer program say to each other: a request and its answers read back
+// as they were written, and anything else refused, so that a garbled line closes the connection.
+TEST(ManualChannel, LinesAreReadBackOrRefused) {
+    namespace mv = manualviewer;
+    const fs::path file = "/opt/操作 ガイド/Quvarn215.pdf";
+    std::string line = mv::ShowLine(file, 39, QRect(-1366, 20, 640, 480));
+    ASSERT_EQ(line.back(), '\n');
+    line.pop_back();
+    const mv::Message read = mv::ParseLine(line);
+    EXPECT_EQ(read.command, mv::Command::Show);
+    EXPECT_EQ(read.page, 39);
+    EXPECT_EQ(read.opener, QRect(-1366, 20, 640, 480)) << "a screen left of the first one";
+    EXPECT_EQ(read.file, file);
+    EXPECT_TRUE(mv::ParseLine("SHOW 0 0 0 0 0 /m.pdf").opener.isEmpty()) << "no asking window";
+    const mv::Message at = mv::ParseLine("AT 40 256\r");
+    EXPECT_EQ(at.command, mv::Command::At);
+    EXPECT_EQ(at.page, 40);
+    EXPECT_EQ(at.count, 256);
+    EXPECT_EQ(mv::ParseLine("FAILED 3").error, 3);
+
+    EXPECT_TRUE(mv::ShowLine("relative.pdf", 0, {}).empty());
+    EXPECT_TRUE(mv::ShowLine("/a\nCLOSE", 0, {}).empty()) << "one line per request";
+    EXPECT_TRUE(mv::ShowLine("/" + std::string(5000, 'x'), 0, {}).empty());
+    for (const char* refused : {"SHOW 1 0 0 0 0 relative.pdf", "SHOW -1 0 0 0 0 /m.pdf", "SHOW 1 0 0 0 /m.pdf",
+                                "SHOW 1 0 0 -5 4 /m.pdf", "SHOW x 0 0 0 0 /m.pdf", "SHOW 1 0 0 0 0", "AT 1", "AT 1 2 3",
+                                "AT -1 2", "FAILED", "FAILED 1 2", "PAGE 3", "show 1 0 0 0 0 /m.pdf", ""}) {
+        EXPECT_EQ(mv::ParseLine(refused).command, mv::Command::Unknown) << refused;
+    }
+}
+
 // The viewer's place: over the window that asked, with its frame within the screen's area free of
 // panels, cut to it where the screen is smaller.
 TEST(ManualViewerPlace, TheFrameStaysWithinTheFreeArea) {
