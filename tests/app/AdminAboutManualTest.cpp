@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,29 @@ TEST_F(Manual, ErrorCodesAndTheirTexts) {
         if (c.shown) { EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR)); }
         if (c.removeFile) file = tmp.WriteFile("Quvarn215.pdf", "%PDF-1.4\n");
     }
+}
+
+// The program's reader of the manual with no viewer program in the program folder: the help
+// request says so, in the program's words, and waits for nothing.
+TEST_F(Manual, AViewerThatCannotStartIsSaid) {
+    const fs::path runtime = tmp.path() / "runtime";
+    fs::create_directories(runtime);
+    const char* outer = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = outer ? outer : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    TPDFHelp help(MakeManualReader(tmp.path()));
+    PrepareProgramManual(help, tmp.path().string() + "/");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    const auto start = std::chrono::steady_clock::now();
+    help.ShowPage(5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(help.ErrorCode(), 302);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+    if (outer) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
 }
 
 fs::path BuiltManual() {
