@@ -711,6 +711,7 @@ TEST_F(StartupTest, HelpInAModalDialogOpensTheViewerProgramThatStaysUsable) {
     EXPECT_TRUE(stillModal);
     EXPECT_TRUE(WaitFor([&] { return !mv::Ask(socket, mv::PageLine(), std::chrono::milliseconds(200)).connected; }, 10000))
         << "the viewer still runs after the end of the run";
+    mv::Tell(socket, mv::CloseLine());  // whatever failed above, no viewer outlives the test
 
     if (outer) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
