@@ -13,7 +13,7 @@ set(QV_PROGRAM_PARTS
   Quvarn215 Zelmot17 Vornek Pamuro Lunaro Mebrix Koduna Tirvane Sokelt Tessaly Morvask Hurmida Selvarn
   Strobika Nirasko
   # the programs it starts or writes beside a file, and the administrator tool it needs
-  NiraskoSfx Ostrak Feldrin Quvarn215Admin
+  NiraskoSfx Ostrak Feldrin Quvarn215Manual Quvarn215Admin
   # the map and route stand-ins with their installer (README: trying the map links)
   qv-install-standins qv-mapstandin AtlasMateStandIns
   # what it reads from its folder: dictionaries, papers, templates, histories, texts, masks, manual

@@ -176,4 +176,11 @@ void SetReadOnly(QWidget& edit, bool readOnly) {
     TellInputMethod(edit);
 }
 
+NumberSpinBox::NumberSpinBox(QWidget* parent) : QSpinBox(parent) { CloseInputMethod(*this); }
+
+QValidator::State NumberSpinBox::validate(QString& text, int& pos) const {
+    text = HalfWidthNumberText(text);
+    return QSpinBox::validate(text, pos);
+}
+
 }  // namespace qv

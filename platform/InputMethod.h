@@ -3,6 +3,7 @@
 // composes full-width digits that the field's byte limit cuts and its checks refuse.
 #pragma once
 
+#include <QSpinBox>
 #include <QString>
 
 class QLineEdit;
@@ -40,5 +41,16 @@ void SetMyNumberInput(QLineEdit& edit, int maxBytes);
 // was committed as the focus moved to whatever widget has the focus then, and a line edit takes
 // such text even when it is read-only. Every read-only field of the program is set through this.
 void SetReadOnly(QWidget& edit, bool readOnly);
+
+// A number box with arrows, as the number fields: the input method off, and full-width digits
+// typed or pasted taken as their half-width ones (a spin box checks each change before the edit
+// reports it, so SetNumberInput on its edit would come too late).
+class NumberSpinBox : public QSpinBox {
+public:
+    explicit NumberSpinBox(QWidget* parent = nullptr);
+
+protected:
+    QValidator::State validate(QString& text, int& pos) const override;
+};
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "app/help/ManualViewer.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfSearchModel>
 #include <QPdfView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
@@ -20,6 +22,7 @@
 
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/FormNames.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -30,7 +33,26 @@ using ::qv::forms::U;
 // The size the window asks for before its screen has a say.
 constexpr QSize kWantedSize{820, 900};
 
+// What a window manager adds round the client area before it says so itself: a border and the
+// title bar (kWindowFrameAllowance, shared out).
+QMargins FrameAllowance() {
+    const int side = kWindowFrameAllowance.width() / 2;
+    return {side, kWindowFrameAllowance.height() - side, side, side};
+}
+
 }  // namespace
+
+QRect ManualViewerGeometry(const QSize& wanted, const QRect& opener, const QRect& available, const QMargins& frame) {
+    const QSize most = available.size().shrunkBy(frame);
+    const QSize client = wanted.boundedTo(most).expandedTo(QSize(1, 1));
+    const QSize outer = client.grownBy(frame);
+    const QRect over = opener.isEmpty() ? available : opener;
+    QPoint at(over.x() + (over.width() - outer.width()) / 2, over.y() + (over.height() - outer.height()) / 2);
+    // Within the free area: the top-left corner wins where the window is larger than it.
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - outer.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - outer.height())));
+    return QRect(at + QPoint(frame.left(), frame.top()), client);
+}
 
 ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
                             const std::function<int(int page)>& matchesOn) {
@@ -71,7 +93,8 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     };
     tbtnPrior = tool("tbtnPrior", "前のページ", "前のページを表示します");
     tbtnNext = tool("tbtnNext", "次のページ", "次のページを表示します");
-    spnPage = new QSpinBox(this);
+    // A number box as the program's others: the input method off, full-width digits taken.
+    spnPage = new NumberSpinBox(this);
     spnPage->setObjectName(QStringLiteral("spnPage"));
     spnPage->setToolTip(U("表示するページの番号"));
     spnPage->setRange(1, 1);
@@ -150,8 +173,7 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     UpdateZoomButtons();
     PageShown(0);
-    const QSize wanted(std::max(kWantedSize.width(), sizeHint().width()), kWantedSize.height());
-    resize(FitClientSize(wanted, this));
+    resize(QSize(std::max(kWantedSize.width(), sizeHint().width()), kWantedSize.height()));
 }
 
 TManualViewer::~TManualViewer() = default;
@@ -185,7 +207,8 @@ int TManualViewer::PageCount() const { return Ready() ? document->pageCount() : 
 
 int TManualViewer::Page() const { return pdfView->pageNavigator()->currentPage(); }
 
-void TManualViewer::ShowPage(int page) {
+void TManualViewer::ShowPage(int page, const QRect& opener) {
+    if (!placed_) opener_ = opener;
     show();
     raise();
     activateWindow();
@@ -218,8 +241,21 @@ void TManualViewer::JumpToPending() {
 bool TManualViewer::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Resize:
-            if (watched == pdfView->viewport() && pendingPage_ >= 0)
-                QMetaObject::invokeMethod(this, [this] { JumpToPending(); }, Qt::QueuedConnection);
+            // The view keeps its offset in pixels across a new size, at which the pages are laid
+            // out anew: the page that was shown is shown again, once the new layout is made. The
+            // page is taken at the first of a run of sizes, before the layout moves it.
+            if (watched == pdfView->viewport() && PageCount() > 0 && resizedFrom_ < 0) {
+                resizedFrom_ = Page();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        const int page = resizedFrom_;
+                        resizedFrom_ = -1;
+                        if (pendingPage_ >= 0) JumpToPending();
+                        else if (page >= 0 && page < PageCount()) Jump(page);
+                    },
+                    Qt::QueuedConnection);
+            }
             break;
         case QEvent::Wheel:
         case QEvent::MouseButtonPress:
@@ -294,9 +330,59 @@ void TManualViewer::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    // Over the window that asked for the manual.
-    QWidget* asking = QApplication::activeWindow();
-    CenterFormOnOwner(this, asking != this ? asking : nullptr);
+    Place();
 }
+
+bool TManualViewer::event(QEvent* event) {
+    // Placed first with an allowance for the frame; once the window manager has framed the window,
+    // once more with the frame it has (its title bar and borders shared out otherwise).
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::WindowActivate) && placed_ && !framed_ && isVisible() &&
+        frameGeometry() != geometry()) {
+        framed_ = true;
+        QMetaObject::invokeMethod(this, [this] { Place(); }, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+void TManualViewer::Place() {
+    QScreen* on = opener_.isEmpty() ? nullptr : QGuiApplication::screenAt(opener_.center());
+    if (!on) on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on) return;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    // A window manager that has framed the window says how; before that, the allowance.
+    const QMargins margins = frame != client ? QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                                        frame.right() - client.right(), frame.bottom() - client.bottom())
+                                             : FrameAllowance();
+    const QSize wanted(std::max(kWantedSize.width(), sizeHint().width()), kWantedSize.height());
+    setGeometry(ManualViewerGeometry(wanted, opener_, on->availableGeometry(), margins));
+}
+
+// ----- The window as the viewer program serves requests with it ------------------------------------
+
+ManualWindowViewer::~ManualWindowViewer() { delete window_.data(); }
+
+int ManualWindowViewer::Show(const std::string& file, int page, const QRect& opener, int* detail) {
+    if (!window_) window_ = new TManualViewer;
+    TManualViewer& w = *window_;
+    if (w.File() != file || !w.Ready()) {
+        const QPdfDocument::Error error = w.LoadFile(file);
+        if (error != QPdfDocument::Error::None) {
+            if (detail) *detail = static_cast<int>(error);
+            return 303;
+        }
+    }
+    w.ShowPage(page, opener);
+    return 0;
+}
+
+void ManualWindowViewer::Close(const std::string&) {
+    if (!window_) return;
+    window_->hide();
+    window_->CloseFile();
+}
+
+std::unique_ptr<IPdfViewer> MakeQtPdfViewer() { return std::make_unique<ManualWindowViewer>(); }
 
 }  // namespace qv

@@ -1,16 +1,21 @@
 // The window that shows the manual (QtPdf): the pages with the page number and count, previous and
 // next page, zoom to the width or to the whole page, and a text search through the pages.
 //
-// One window serves every help request of a run (PdfHelp.h); it opens centred over the window that
-// asked, at a size that fits its screen.
+// One window serves every help request of the viewer program (ManualChannel.h); it opens centred
+// over the window that asked, at a size that fits the free area of its screen.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include <QMargins>
 #include <QPdfDocument>
 #include <QPointF>
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+#include "app/help/PdfHelp.h"
 
 class QLabel;
 class QLineEdit;
@@ -35,6 +40,11 @@ struct ManualMatch {
 ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
                             const std::function<int(int page)>& matchesOn);
 
+// Where a viewer of client size wanted goes (its client area): centred over opener (a frame; empty:
+// centred in available), with its frame (frame, what the window manager adds round the client
+// area) wholly within available, the screen's area free of panels, and cut to it where larger.
+QRect ManualViewerGeometry(const QSize& wanted, const QRect& opener, const QRect& available, const QMargins& frame);
+
 class TManualViewer : public QWidget {
     Q_OBJECT
 public:
@@ -49,10 +59,11 @@ public:
     void CloseFile();
     bool Ready() const;
 
-    // Shows the window at page (a help request). A page's place depends on the width the pages
-    // are laid out at, which a new window learns only once it is shown and sized (and again when
-    // the desktop gives it another size): until the user moves, every new size goes back to page.
-    void ShowPage(int page);
+    // Shows the window at page (a help request); a window not shown before goes over opener, the
+    // frame of the window that asked (empty: the middle of the screen). A page's place depends on
+    // the width the pages are laid out at, which a new window learns only once it is shown and
+    // sized: every new size goes back to the page that was shown.
+    void ShowPage(int page, const QRect& opener = {});
     // Pages are counted from 0; a page beyond the document goes to its first or last page.
     void SetPage(int page);
     int Page() const;
@@ -72,7 +83,7 @@ public:
     QPdfView* pdfView;
     QToolButton* tbtnPrior;
     QToolButton* tbtnNext;
-    QSpinBox* spnPage;
+    QSpinBox* spnPage;  // a NumberSpinBox
     QLabel* lblPageCount;
     QToolButton* tbtnFitWidth;
     QToolButton* tbtnFitPage;
@@ -83,6 +94,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -93,13 +105,35 @@ private:
     void UpdateZoomButtons();
     // To the page's width (else the whole page), on the page shown.
     void Zoom(bool toWidth);
+    // Size and place on the screen of opener_ (frame margins as the window manager gives them once
+    // the window is mapped, else an allowance for them).
+    void Place();
 
     QPdfSearchModel* search_;
     std::string file_;
     ManualMatch match_;
     QString matchText_;
     bool placed_ = false;
+    bool framed_ = false;  // placed again with the frame the window manager gave it
+    QRect opener_;
     int pendingPage_ = -1;  // the help request's page, until the user moves
+    int resizedFrom_ = -1;  // the page shown before a new size, until it is shown again
+};
+
+// The viewer window as the viewer program serves the program's requests: one window for all of
+// them, the file loaded when it is another or was closed.
+class ManualWindowViewer final : public IPdfViewer {
+public:
+    ~ManualWindowViewer() override;
+    int Locate() override { return 0; }
+    int Open(const std::string& file, int page, int* detail) override { return Show(file, page, {}, detail); }
+    // As Open, a new window placed over opener.
+    int Show(const std::string& file, int page, const QRect& opener, int* detail);
+    void Close(const std::string& file) override;
+    TManualViewer* Window() const { return window_.data(); }
+
+private:
+    QPointer<TManualViewer> window_;
 };
 
 }  // namespace qv

@@ -1,15 +1,21 @@
 #include "app/help/PdfHelp.h"
 
-#include <QPointer>
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
-#include "app/help/ManualViewer.h"
+#include "app/help/ManualChannel.h"
+#include "app/help/ManualRoute.h"
 #include "platform/MessageBoxService.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/QtText.h"
+#include "platform/WaitCursor.h"
 #include "platform/text/SjisLiteral.h"
 
 namespace qv {
@@ -64,8 +70,8 @@ void TPDFHelp::OpenDocument(int page) {
     if (code == 0) return;
     errorCode_ = code;
     errorText_ = PdfHelpErrorText(code, title_, detail);
-    // A file the viewer cannot read would otherwise fail without a word.
-    if (code == 303) ShowMsgBoxPos(nullptr, errorText_, kProductTitle, MB_ICONERROR, kMsgBoxCenter);
+    // A viewer that did not start, or a file it cannot read, would otherwise fail without a word.
+    if (code == 302 || code == 303) ShowMsgBoxPos(nullptr, errorText_, kProductTitle, MB_ICONERROR, kMsgBoxCenter);
 }
 
 void TPDFHelp::CloseDocument() {
@@ -73,38 +79,77 @@ void TPDFHelp::CloseDocument() {
     viewer_->Close(fileName_);
 }
 
-// ----- The viewer window ---------------------------------------------------------------------------
+// ----- The viewer program --------------------------------------------------------------------------
 
 namespace {
 
-class QtPdfViewer final : public IPdfViewer {
+namespace mv = manualviewer;
+
+class ManualReader final : public IPdfViewer {
 public:
-    ~QtPdfViewer() override { delete window_.data(); }
+    ManualReader(std::filesystem::path programFolder, std::filesystem::path socket)
+        : folder_(std::move(programFolder)), socket_(std::move(socket)) {}
+
     int Locate() override { return 0; }
+
     int Open(const std::string& file, int page, int* detail) override {
-        if (!window_) window_ = new TManualViewer;
-        TManualViewer& w = *window_;
-        if (w.File() != file || !w.Ready()) {
-            const QPdfDocument::Error error = w.LoadFile(file);
-            if (error != QPdfDocument::Error::None) {
-                if (detail) *detail = static_cast<int>(error);
-                return 303;
+        const std::filesystem::path socket = Socket();
+        if (socket.empty()) return 301;
+        QWidget* asking = QApplication::activeWindow();
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+        const std::string line = mv::ShowLine(whole, page, asking ? asking->frameGeometry() : QRect());
+        if (line.empty()) return 301;
+        mv::Exchange exchange = mv::Ask(socket, line);
+        if (!exchange.connected) {
+            // Not running: started, and asked again until it listens.
+            WaitCursor wait;
+            const std::filesystem::path program = folder_ / mv::kProgramName;
+            if (!std::filesystem::is_regular_file(program, ec)) return 302;
+            if (!ProcessLauncher::Current().Run(program, {}, folder_).started) return 302;
+            const auto until = std::chrono::steady_clock::now() + kStartWait;
+            while (!exchange.connected && std::chrono::steady_clock::now() < until) {
+                QThread::msleep(100);
+                exchange = mv::Ask(socket, line);
             }
+            if (!exchange.connected) return 302;
         }
-        w.ShowPage(page);
-        return 0;
+        switch (exchange.answer.command) {
+            case mv::Command::At: return 0;
+            case mv::Command::Failed:
+                if (detail) *detail = exchange.answer.error;
+                return 303;
+            default: return 302;
+        }
     }
+
     void Close(const std::string&) override {
-        if (!window_) return;
-        window_->hide();
-        window_->CloseFile();
+        const std::filesystem::path socket = Socket();
+        if (!socket.empty()) mv::Tell(socket, mv::CloseLine());
     }
-    // The window, for tests.
-    QPointer<TManualViewer> window_;
+
+private:
+    // As long as the viewer may take to start; the program waits for it, as it did for a reader.
+    static constexpr std::chrono::milliseconds kStartWait{10000};
+
+    std::filesystem::path Socket() const { return socket_.empty() ? mv::SocketPath() : socket_; }
+
+    std::filesystem::path folder_;
+    std::filesystem::path socket_;
 };
 
 }  // namespace
 
-std::unique_ptr<IPdfViewer> MakeQtPdfViewer() { return std::make_unique<QtPdfViewer>(); }
+std::unique_ptr<IPdfViewer> MakeManualReader(const std::filesystem::path& programFolder, const std::filesystem::path& socket) {
+    return std::make_unique<ManualReader>(programFolder, socket);
+}
+
+void PrepareProgramManual(PdfManual& manual, const std::string& programFolder) {
+    manual.LocateReader();
+    manual.SetFileName(programFolder + "Quvarn215.pdf");
+    manual.SetTitle(std::string(kProductTitle) + text::Sjis(" 操作ガイド"));
+    manual.SetPageOffset(kManualPageOffset);
+    manual.SetUseOffset(true);
+}
 
 }  // namespace qv

@@ -1,12 +1,18 @@
 // The manual Quvarn215.pdf, opened at the page of a help context in the program's own viewer
 // window (QtPdf), one window reused for every request; a request never waits for the window.
 //
+// The viewer is a program of its own, Quvarn215Manual in the program folder (ManualChannel.h): the
+// program starts it when it does not run, tells it the page, and closes it at the end of the run,
+// so that the manual stays usable while a dialog of the program is modal.
+//
 // The error codes and texts are those the program always had: 0 ready, 1 not yet looked for,
 // 101 no viewer, 102 viewer too old, 201 manual missing, 301-303 the viewer could not be reached or
-// could not open the file. With the built-in viewer only 201 and 303 (a damaged file) can happen;
-// the others stay in the table for a viewer behind the same interface, and the test double reaches them.
+// could not open the file. With the program's own viewer 201, 301 (no private place for its
+// socket), 302 (it did not start or answer) and 303 (a damaged file) can happen; the others stay in
+// the table for a viewer behind the same interface, and the test double reaches them.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -62,7 +68,15 @@ private:
     int pageOffset_ = 0;
 };
 
-// The program's viewer window (QtPdf).
+// The viewer window in this process (QtPdf), as the viewer program runs it (ManualViewer.cpp).
 std::unique_ptr<IPdfViewer> MakeQtPdfViewer();
+
+// The viewer program of programFolder, reached on socket (empty: its own, ManualChannel.h).
+std::unique_ptr<IPdfViewer> MakeManualReader(const std::filesystem::path& programFolder,
+                                             const std::filesystem::path& socket = {});
+
+// The manual as the program sets it up at its start: the reader looked for, Quvarn215.pdf of the
+// program folder (ending in '/'), the title, and help context n opening page n + kManualPageOffset.
+void PrepareProgramManual(PdfManual& manual, const std::string& programFolder);
 
 }  // namespace qv

@@ -35,6 +35,7 @@
 #include "app/shared/OkCancelRow.h"
 #include "platform/PasswordCheck.h"
 #include "platform/printer/PdfPrinter.h"
+#include "app/help/PdfHelp.h"
 #include "app/help/PdfManual.h"
 #include "app/startup/ProgramStyle.h"
 #include "platform/QtText.h"
@@ -281,11 +282,7 @@ TMainForm::TMainForm(StartupServices& services, QObject* parent) : QObject(paren
 
     manual_ = services_.CreatePdfManual();
     if (!manual_) manual_ = std::make_unique<NullPdfManual>();
-    manual_->LocateReader();
-    manual_->SetFileName(G().gExePath + "Quvarn215.pdf");
-    manual_->SetTitle(std::string(kProductTitle) + Sjis(" 操作ガイド"));
-    manual_->SetPageOffset(3);
-    manual_->SetUseOffset(true);
+    PrepareProgramManual(*manual_, G().gExePath);
     applicationHandler_ = std::make_unique<HelpHandler>(*this);
     qApp->installEventFilter(applicationHandler_.get());
 

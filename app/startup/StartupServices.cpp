@@ -21,8 +21,10 @@ public:
         return qv::ScanDrives(static_cast<std::uint8_t>(kDriveCdRom | (includeNetwork ? kDriveNetwork : 0)));
     }
 
-    // The manual's viewer binding is not part of this build: the manual always answers "no reader".
-    std::unique_ptr<PdfManual> CreatePdfManual() override { return std::make_unique<TPDFHelp>(MakeQtPdfViewer()); }
+    // The manual in the viewer program of the program folder.
+    std::unique_ptr<PdfManual> CreatePdfManual() override {
+        return std::make_unique<TPDFHelp>(MakeManualReader(G().gExePath));
+    }
 
     void LoadHyphenLibrary() override { LoadHyphenDll(G().gExePath, G().gExePath + "Dic/"); }
     void FreeHyphenLibrary() override { FreeHyphenDll(); }

@@ -55,12 +55,14 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-fs::path SocketPath() {
+fs::path SocketPath() { return UserSocketPath(kSocketName); }
+
+fs::path UserSocketPath(std::string_view name) {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         const fs::path dir(runtime);
-        if (dir.is_absolute()) return dir / kSocketName;
+        if (dir.is_absolute()) return dir / name;
     }
-    if (const auto data = folders::AppDataFolder()) return *data / kSocketName;
+    if (const auto data = folders::AppDataFolder()) return *data / name;
     return {};
 }
 

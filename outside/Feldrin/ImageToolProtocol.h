@@ -35,6 +35,8 @@ inline constexpr const char* kWindowTitle = "画像参照ツール";  // UTF-8
 
 // The socket's full path; empty when neither place is usable.
 std::filesystem::path SocketPath();
+// The same two places for a socket of another name (the manual's viewer listens on one too).
+std::filesystem::path UserSocketPath(std::string_view name);
 
 // True when the process at the other end of a connected Unix socket runs under our own uid.
 bool PeerIsOwnUser(int socketDescriptor);

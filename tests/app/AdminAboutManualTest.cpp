@@ -3,23 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfSelection>
 #include <QPdfView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "platform/testing/FakeProcessLauncher.h"
 #include "tools/manual/ManualPages.h"
+#include "app/help/ManualChannel.h"
 #include "app/help/ManualViewer.h"
 #include "platform/MessageBoxService.h"
 #include "platform/PasswordCheck.h"
@@ -239,7 +245,7 @@ TEST_F(Manual, ErrorCodesAndTheirTexts) {
          "インストールされている Adobe Reader には対応していません  \r\nVer.9 以降の Adobe Reader をインストールしてください  ", false},
         {"manual missing", 0, 0, 0, true, 201, "『Tovana2017 Ver.21.5 Omnar 操作ガイド』が見つかりません  ", true},
         {"viewer unreachable", 0, 301, 0, false, 301, "PDFファイルの呼び出しができませんでした  \r\nRC = 301  ", false},
-        {"viewer not answering", 0, 302, 0, false, 302, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  ", false},
+        {"viewer not answering", 0, 302, 0, false, 302, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  ", true},
         {"file not opened", 0, 303, 4, false, 303, "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 4  ", true},
     };
     for (const Case& c : cases) {
@@ -255,6 +261,29 @@ TEST_F(Manual, ErrorCodesAndTheirTexts) {
         if (c.shown) { EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR)); }
         if (c.removeFile) file = tmp.WriteFile("Quvarn215.pdf", "%PDF-1.4\n");
     }
+}
+
+// The program's reader of the manual with no viewer program in the program folder: the help
+// request says so, in the program's words, and waits for nothing.
+TEST_F(Manual, AViewerThatCannotStartIsSaid) {
+    const fs::path runtime = tmp.path() / "runtime";
+    fs::create_directories(runtime);
+    const char* outer = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = outer ? outer : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    TPDFHelp help(MakeManualReader(tmp.path()));
+    PrepareProgramManual(help, tmp.path().string() + "/");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    const auto start = std::chrono::steady_clock::now();
+    help.ShowPage(5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(help.ErrorCode(), 302);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  "));
+    EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+    if (outer) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
 }
 
 fs::path BuiltManual() {
@@ -276,6 +305,170 @@ TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
     ASSERT_GT(doc.pageCount(), last + manual::kPageOffset + 1);
     EXPECT_TRUE(doc.getAllText(last + manual::kPageOffset + 1).text().contains(QString::fromUtf8("ページの続き")));
     EXPECT_TRUE(doc.getAllText(0).text().contains(QString::fromUtf8("操作ガイド")));
+}
+
+// The program's help route, as its start sets the manual up, against the manual the build wrote:
+// every window's context lands on the page that carries the window's title, the page the writer
+// says it put there.
+TEST(BuiltManual, TheProgramsRouteLandsOnTheWindowsPages) {
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(QString::fromStdString(BuiltManual().string())), QPdfDocument::Error::None);
+    std::map<int, int> written;  // context -> page, as the writer laid the pages out
+    std::ifstream table(BuiltManual().parent_path() / "../manual/pages.tsv");
+    for (std::string context, page, first, last; table >> context >> page >> first >> last;)
+        if (context != "first-start") written[std::stoi(context)] = std::stoi(page);
+    ASSERT_FALSE(written.empty());
+
+    std::vector<int> opened;
+    TPDFHelp help(std::make_unique<FakeViewer>(&opened));
+    PrepareProgramManual(help, BuiltManual().parent_path().string() + "/");
+    ASSERT_FALSE(help.NotReady());
+    for (const auto& page : manual::kHelpPages) {
+        opened.clear();
+        help.ShowPage(page.context);
+        ASSERT_EQ(opened.size(), 1u) << page.context;
+        EXPECT_EQ(opened[0], written[page.context]) << page.context;
+        EXPECT_TRUE(doc.getAllText(opened[0]).text().contains(QString::fromUtf8(page.title.data(), int(page.title.size()))))
+            << page.context << " opens page " << opened[0];
+    }
+    opened.clear();
+    help.ShowPage(0);
+    EXPECT_EQ(opened, std::vector<int>{0}) << "context 0: the cover";
+}
+
+// What the program and the viewer program say to each other: a request and its answers read back
+// as they were written, and anything else refused, so that a garbled line closes the connection.
+TEST(ManualChannel, LinesAreReadBackOrRefused) {
+    namespace mv = manualviewer;
+    const fs::path file = "/opt/操作 ガイド/Quvarn215.pdf";
+    std::string line = mv::ShowLine(file, 39, QRect(-1366, 20, 640, 480));
+    ASSERT_EQ(line.back(), '\n');
+    line.pop_back();
+    const mv::Message read = mv::ParseLine(line);
+    EXPECT_EQ(read.command, mv::Command::Show);
+    EXPECT_EQ(read.page, 39);
+    EXPECT_EQ(read.opener, QRect(-1366, 20, 640, 480)) << "a screen left of the first one";
+    EXPECT_EQ(read.file, file);
+    EXPECT_TRUE(mv::ParseLine("SHOW 0 0 0 0 0 /m.pdf").opener.isEmpty()) << "no asking window";
+    const mv::Message at = mv::ParseLine("AT 40 256\r");
+    EXPECT_EQ(at.command, mv::Command::At);
+    EXPECT_EQ(at.page, 40);
+    EXPECT_EQ(at.count, 256);
+    EXPECT_EQ(mv::ParseLine("FAILED 3").error, 3);
+
+    EXPECT_TRUE(mv::ShowLine("relative.pdf", 0, {}).empty());
+    EXPECT_TRUE(mv::ShowLine("/a\nCLOSE", 0, {}).empty()) << "one line per request";
+    EXPECT_TRUE(mv::ShowLine("/" + std::string(5000, 'x'), 0, {}).empty());
+    for (const char* refused : {"SHOW 1 0 0 0 0 relative.pdf", "SHOW -1 0 0 0 0 /m.pdf", "SHOW 1 0 0 0 /m.pdf",
+                                "SHOW 1 0 0 -5 4 /m.pdf", "SHOW x 0 0 0 0 /m.pdf", "SHOW 1 0 0 0 0", "AT 1", "AT 1 2 3",
+                                "AT -1 2", "FAILED", "FAILED 1 2", "PAGE 3", "show 1 0 0 0 0 /m.pdf", ""}) {
+        EXPECT_EQ(mv::ParseLine(refused).command, mv::Command::Unknown) << refused;
+    }
+}
+
+// The viewer's place: over the window that asked, with its frame within the screen's area free of
+// panels, cut to it where the screen is smaller.
+TEST(ManualViewerPlace, TheFrameStaysWithinTheFreeArea) {
+    const QMargins frame(4, 30, 4, 4);
+    const QSize wanted(820, 900);
+    const struct {
+        const char* what;
+        QRect opener, available;
+        QRect client;
+    } cases[] = {
+        // 1366 x 768 with a 30-pixel panel below: 704 high, so that the frame ends at the panel.
+        {"panel below, over the list window", {100, 20, 900, 650}, {0, 0, 1366, 738}, {140, 30, 820, 704}},
+        {"panel above", {100, 40, 900, 650}, {0, 30, 1366, 738}, {140, 60, 820, 704}},
+        {"a dialog low at the right", {1100, 500, 260, 200}, {0, 0, 1366, 738}, {542, 30, 820, 704}},
+        {"a small dialog in the middle", {583, 300, 200, 100}, {0, 0, 1366, 738}, {273, 30, 820, 704}},
+        {"no window asked", {}, {0, 0, 1920, 1040}, {550, 83, 820, 900}},
+        {"a screen smaller than the window", {}, {0, 0, 800, 600}, {4, 30, 792, 566}},
+        {"a second screen to the right", {1500, 100, 400, 300}, {1366, 0, 1280, 1000}, {1370, 30, 820, 900}},
+    };
+    for (const auto& c : cases) {
+        const QRect client = ManualViewerGeometry(wanted, c.opener, c.available, frame);
+        EXPECT_EQ(client, c.client) << c.what;
+        EXPECT_TRUE(c.available.contains(client.marginsAdded(frame))) << c.what;
+    }
+}
+
+// The viewer window as a help request shows it: over the asking window, wherever that is, with
+// its frame within the free area of its screen.
+TEST(BuiltManual, TheViewerOpensWithinTheFreeArea) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QRect& opener : {QRect(), QRect(screen.right() - 200, screen.bottom() - 150, 200, 150), QRect(0, 0, 300, 200)}) {
+        TManualViewer v;
+        ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
+        v.ShowPage(8, opener);
+        QApplication::processEvents();
+        const QRect frame = v.frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << "opener " << opener.x() << "," << opener.y() << ": " << frame.x() << ","
+                                            << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
+}
+
+// The page box is a number box as the program's others: the input method stays off in it, and
+// full-width digits (typed with the input method on before, or pasted) are taken as digits.
+TEST(BuiltManual, ThePageBoxTakesNumbersAsTheNumberFieldsDo) {
+    TManualViewer v;
+    ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
+    v.show();
+    QApplication::processEvents();
+    // The box takes the focus and answers the input method for its edit.
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(v.spnPage, &query);
+    EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+    const struct {
+        const char* what;
+        QString typed;
+        int page;  // 0-based
+    } cases[] = {
+        {"half-width", QStringLiteral("12"), 11},
+        {"full-width", QString::fromUtf8("２４"), 23},
+        {"mixed", QString::fromUtf8("3９"), 38},
+    };
+    for (const auto& c : cases) {
+        v.SetPage(0);
+        v.spnPage->setFocus();
+        v.spnPage->selectAll();
+        for (QChar ch : c.typed) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(v.spnPage, &key);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(v.spnPage, &enter);
+        QApplication::processEvents();
+        EXPECT_EQ(v.Page(), c.page) << c.what;
+    }
+}
+
+// A new size lays the pages out anew at another height: the page that was shown stays, as it
+// does across a zoom, also after the user has turned to it.
+TEST(BuiltManual, ANewSizeKeepsThePageShown) {
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    };
+    TManualViewer v;
+    ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
+    v.resize(760, 560);
+    v.show();
+    settle();
+    QScrollBar* bar = v.pdfView->verticalScrollBar();
+    const auto offsetOf = [&](int page) {
+        v.SetPage(0);
+        v.SetPage(page);
+        settle();
+        return bar->value();
+    };
+    for (const QSize& size : {QSize(560, 560), QSize(760, 420), QSize(700, 560)}) {
+        v.SetPage(56);
+        settle();
+        v.resize(size);
+        settle();
+        EXPECT_EQ(v.Page(), 56) << size.width() << "x" << size.height();
+        const int kept = bar->value();
+        EXPECT_EQ(kept, offsetOf(56)) << size.width() << "x" << size.height();
+    }
 }
 
 // The first request of a run shows the page as a later request for it does: the page is found

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +32,9 @@
 #include "platform/IniFile.h"
 #include "app/startup/Main.h"
 #include "platform/PasswordCheck.h"
+#include "app/help/ManualChannel.h"
+#include "app/help/ManualRoute.h"
+#include "app/help/PdfHelp.h"
 #include "app/help/PdfManual.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/RegistryStore.h"
@@ -82,6 +86,7 @@ public:
     }
     std::unique_ptr<PdfManual> CreatePdfManual() override {
         log_.push_back("CreatePdfManual");
+        if (manualMaker) return manualMaker();
         if (manualLog) return std::make_unique<RecordingManual>(*manualLog);
         return std::make_unique<NullPdfManual>();
     }
@@ -106,6 +111,7 @@ public:
 
     std::vector<TAdrsFolderInfo> books;
     Log* manualLog = nullptr;  // set: a manual with a reader
+    std::function<std::unique_ptr<PdfManual>()> manualMaker;  // set: this manual
     bool splashWhileLoading = false;
     bool splashAtList = false;
     std::string bookAtList;
@@ -645,6 +651,70 @@ TEST_F(StartupTest, HelpOpensTheManualAtTheContextsPage) {
                           "page 7",
                           "CloseDocument"};
     EXPECT_EQ(manual, expected);
+}
+
+// F1 in a modal dialog: the manual opens at the dialog's page in the viewer program, a process of
+// its own, whose pages turn while the dialog stays open (a modal loop holds every window of its own
+// process, and would hold a viewer window there too); the end of the run closes the viewer.
+TEST_F(StartupTest, HelpInAModalDialogOpensTheViewerProgramThatStaysUsable) {
+    namespace mv = manualviewer;
+    const char* bin = std::getenv("QV_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const fs::path binDir(bin);
+    ASSERT_TRUE(fs::is_regular_file(binDir / "Quvarn215.pdf"));
+    fs::create_directories(exe);
+    fs::create_symlink(binDir / "Quvarn215.pdf", exe / "Quvarn215.pdf");
+    // A runtime folder of the test's own: a viewer the user runs is neither asked nor closed.
+    const fs::path runtime = dir.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const char* outer = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = outer ? outer : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const fs::path socket = mv::SocketPath();
+    ASSERT_EQ(socket.parent_path(), runtime);
+
+    G().gExePath = exe.string() + "/";
+    G().gUserPath = user.string() + "/";
+    RecordingServices services(log);
+    services.manualMaker = [&binDir] { return std::make_unique<TPDFHelp>(MakeManualReader(binDir)); };
+    ScriptedMessageBox boxes;
+    mv::Exchange shown, turned;
+    bool stillModal = false;
+    {
+        TMainForm form(services);
+        // Only the help route is wanted here, not the rest of the start.
+        QCoreApplication::removePostedEvents(&form, QEvent::MetaCall);
+        QDialog dialog;
+        dialog.setProperty("helpContext", 36);
+        QLineEdit field(&dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            field.setFocus();
+            QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(&field, &f1);
+            // Asked and answered while this process sits in the dialog's modal loop.
+            shown = mv::Ask(socket, mv::PageLine());
+            turned = mv::Ask(socket, mv::NextLine());
+            stillModal = QApplication::activeModalWidget() == &dialog && dialog.isVisible();
+            dialog.accept();
+        });
+        dialog.exec();
+        EXPECT_TRUE(form.Close());
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_TRUE(shown.connected) << "no viewer listens";
+    EXPECT_EQ(shown.answer.command, mv::Command::At);
+    EXPECT_EQ(shown.answer.page, 36 + kManualPageOffset);
+    EXPECT_GT(shown.answer.count, shown.answer.page + 1);
+    EXPECT_EQ(turned.answer.command, mv::Command::At);
+    EXPECT_EQ(turned.answer.page, 36 + kManualPageOffset + 1);
+    EXPECT_TRUE(stillModal);
+    EXPECT_TRUE(WaitFor([&] { return !mv::Ask(socket, mv::PageLine(), std::chrono::milliseconds(200)).connected; }, 10000))
+        << "the viewer still runs after the end of the run";
+    mv::Tell(socket, mv::CloseLine());  // whatever failed above, no viewer outlives the test
+
+    if (outer) setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

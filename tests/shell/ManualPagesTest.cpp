@@ -74,12 +74,8 @@ private:
 int PageOpenedFor(int context) {
     int page = -1;
     TPDFHelp help(std::make_unique<NotingViewer>(&page));
-    help.SetTitle(text::Sjis("Tovana2017 Ver.21.5 Omnar 操作ガイド"));
-    help.LocateReader();
-    help.SetFileName((BinDir() / "Quvarn215.pdf").string());
     // As the program's start sets it up.
-    help.SetPageOffset(kPageOffset);
-    help.SetUseOffset(true);
+    PrepareProgramManual(help, BinDir().string() + "/");
     help.ShowPage(context == 999 ? 0 : context);
     return page;
 }

@@ -1,5 +1,6 @@
-// The pages of the manual Quvarn215.pdf. Help context n opens page n + 3 (0-based); the page of a
-// window's help context carries that window's title, so that every help key lands on its own page.
+// The pages of the manual Quvarn215.pdf. Help context n opens page n + kPageOffset (0-based), as the
+// program's help route has it (app/help/ManualRoute.h); the page of a window's help context carries
+// that window's title, so that every help key lands on its own page.
 // Page 0 is the cover (help context 0 and 999), pages 1 to 3 the contents; the pages of numbers
 // that no window uses carry the manual's heading alone. The sections of the windows follow the page
 // of the last context.
@@ -7,9 +8,11 @@
 
 #include <string_view>
 
+#include "app/help/ManualRoute.h"
+
 namespace qv::manual {
 
-inline constexpr int kPageOffset = 3;
+inline constexpr int kPageOffset = kManualPageOffset;
 inline constexpr std::string_view kManualTitle = "Tovana2017 Ver.21.5 Omnar 操作ガイド";
 
 struct HelpPage {

@@ -1,0 +1,68 @@
+// What the program and its manual viewer Quvarn215Manual say to each other.
+//
+// The viewer is a program of its own in the program folder, so that the manual stays usable while
+// one of the program's dialogs is modal (a dialog's modal loop would hold a window of the same
+// process). One viewer runs per user: it listens on a Unix socket of the user's own, as the image
+// tool does ($XDG_RUNTIME_DIR/Quvarn215Manual.sock, else the private data folder), and each side
+// drops a peer whose uid is not its own.
+//
+// UTF-8 lines of at most imagetool::kMaxLineBytes bytes (without the line feed):
+//   program -> viewer   SHOW <page> <x> <y> <w> <h> <file>   show file (an absolute path) at page
+//                                         (0-based), placed over the asking window's frame x y w h
+//                                         (0 0 0 0: none) when the window is new
+//                       PAGE                 which page is shown
+//                       NEXT                 the next page, as the window's own button turns it
+//                       CLOSE                close the manual and end
+//   viewer -> program   AT <page> <count>    the page shown and the document's page count
+//                       FAILED <error>       SHOW could not open the file (QPdfDocument's error)
+// A line neither side knows closes the connection.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <QRect>
+
+namespace qv::manualviewer {
+
+inline constexpr const char* kProgramName = "Quvarn215Manual";
+inline constexpr const char* kSocketName = "Quvarn215Manual.sock";
+
+// The socket's full path; empty when no private place is usable.
+std::filesystem::path SocketPath();
+
+enum class Command { Show, Page, Next, Close, At, Failed, Unknown };
+
+struct Message {
+    Command command = Command::Unknown;
+    int page = 0;         // Show, At
+    int count = 0;        // At
+    int error = 0;        // Failed
+    QRect opener;         // Show: the asking window's frame; empty when not given
+    std::filesystem::path file;  // Show
+};
+
+// One line without its line feed (a trailing carriage return is tolerated).
+Message ParseLine(std::string_view line);
+// Empty when the line would be too long or the file is not an absolute path.
+std::string ShowLine(const std::filesystem::path& file, int page, const QRect& opener);
+std::string PageLine();
+std::string NextLine();
+std::string CloseLine();
+std::string AtLine(int page, int count);
+std::string FailedLine(int error);
+
+// One question to the viewer and its answer, each wait bounded: connected is false when no viewer
+// of ours listens; answer.command is Unknown when it said nothing (or nothing we know) in time.
+struct Exchange {
+    bool connected = false;
+    Message answer;
+};
+Exchange Ask(const std::filesystem::path& socket, const std::string& line,
+             std::chrono::milliseconds answerWait = std::chrono::milliseconds(10000));
+// Says line and waits only until it is written (CLOSE has no answer). False when no viewer listens.
+bool Tell(const std::filesystem::path& socket, const std::string& line);
+
+}  // namespace qv::manualviewer

@@ -1,0 +1,135 @@
+// Quvarn215Manual: the manual's viewer, a program of its own beside Quvarn215, so that the manual
+// stays usable while a dialog of the program is modal. The program starts it and tells it the page
+// over its socket (ManualChannel.h); one runs per user, and it ends when the program says CLOSE or
+// the user closes its window.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/help/ManualChannel.h"
+#include "app/help/ManualViewer.h"
+#include "app/widgets/ProgramIcon.h"
+#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/QvApplication.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mv = qv::manualviewer;
+
+class Server {
+public:
+    explicit Server(QLocalServer& server) : server_(server) {
+        QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] { Accept(); });
+    }
+
+private:
+    void Accept() {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            if (!qv::imagetool::PeerIsOwnUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            buffers_[socket] = qv::imagetool::LineBuffer();
+            QObject::connect(socket, &QLocalSocket::readyRead, &server_, [this, socket] { Read(socket); });
+            QObject::connect(socket, &QLocalSocket::disconnected, &server_, [this, socket] {
+                buffers_.erase(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void Read(QLocalSocket* socket) {
+        auto found = buffers_.find(socket);
+        if (found == buffers_.end()) return;
+        const QByteArray bytes = socket->readAll();
+        std::vector<std::string> lines;
+        if (!found->second.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) {
+            Drop(socket);
+            return;
+        }
+        for (const std::string& line : lines) {
+            const mv::Message message = mv::ParseLine(line);
+            switch (message.command) {
+                case mv::Command::Show: {
+                    int error = 0;
+                    if (viewer_.Show(message.file.string(), message.page, message.opener, &error) != 0) {
+                        Answer(socket, mv::FailedLine(error));
+                        break;
+                    }
+                    Answer(socket, State());
+                    break;
+                }
+                case mv::Command::Page: Answer(socket, State()); break;
+                case mv::Command::Next:
+                    if (qv::TManualViewer* w = viewer_.Window(); w && w->tbtnNext->isEnabled()) w->tbtnNext->click();
+                    Answer(socket, State());
+                    break;
+                case mv::Command::Close:
+                    viewer_.Close({});
+                    QApplication::quit();
+                    return;
+                default: Drop(socket); return;
+            }
+        }
+    }
+
+    std::string State() const {
+        const qv::TManualViewer* w = viewer_.Window();
+        return w ? mv::AtLine(w->Page(), w->PageCount()) : mv::AtLine(0, 0);
+    }
+
+    static void Answer(QLocalSocket* socket, const std::string& line) {
+        socket->write(line.data(), qint64(line.size()));
+        socket->flush();
+    }
+
+    void Drop(QLocalSocket* socket) {
+        buffers_.erase(socket);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    QLocalServer& server_;
+    qv::ManualWindowViewer viewer_;
+    std::map<QLocalSocket*, qv::imagetool::LineBuffer> buffers_;
+};
+
+// True when a viewer already answers at path; a socket file nobody answers on is left over from a
+// viewer that ended abruptly and is removed (only a socket of our own: nothing else is touched).
+bool AnotherViewerRuns(const fs::path& path) {
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(path.string()));
+    if (probe.waitForConnected(200) && qv::imagetool::PeerIsOwnUser(probe)) return true;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qv::InstallQtTranslation(app);
+    qv::InstallProgramIcon();
+    const fs::path path = mv::SocketPath();
+    if (path.empty()) return 1;
+    if (AnotherViewerRuns(path)) return 0;
+
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server.listen(QString::fromStdString(path.string()))) return 1;
+    Server viewer(server);
+    const int result = app.exec();
+    server.close();
+    return result;
+}
