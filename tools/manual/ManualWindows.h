@@ -31,10 +31,13 @@ struct WindowView {
 // Every view, in the order of the help contexts.
 const std::vector<WindowView>& WindowViews();
 
-// The stage the windows are opened on: a data folder under root with the demo books (a book of
-// generated entries that the list window opens, and a second book), the program folder (where the
-// build put dictionaries, papers and libraries), the program's windows registered, the list window
-// open, and a message-box double that answers every box. One at a time.
+// The stage the windows are opened on, made afresh under root: a home of its own (HOME, the XDG
+// folders, QUVARN_APPDATA and QUVARN_REGISTRY point there while the stage lives) whose data folder
+// holds the demo books (a book of generated entries without My Numbers that the list window
+// opens, and a second book) and the tiny sample directory as the demo disc; a program folder that
+// is programFolder (papers, libraries) but for Dic/, which holds the directory's dictionaries; the
+// map controls' stand-ins; the program's windows registered, the list window open, and a
+// message-box double that answers every box. One at a time.
 class ManualStage {
 public:
     ManualStage(const std::filesystem::path& root, const std::filesystem::path& programFolder);
