@@ -53,7 +53,10 @@ int PreviewHelpContext(const PrintDocument& doc) {
 void StartPreview(PrintDocument& doc) {
     if (doc.PrintUpsideDown && doc.Hooks.turnLayout180) doc.Hooks.turnLayout180(doc);
     DocumentGridToDevice(doc, doc.PrintGrid, 96, 96);
-    const int width = PieceExtent(doc.PaperGrid.SheetWidth), height = PieceExtent(doc.PaperGrid.SheetHeight);
+    // A paper without a grid record (postcards, envelopes) is a sheet of its own.
+    const bool grid = HasPaperGrid(doc);
+    const int width = PieceExtent(grid ? doc.PaperGrid.SheetWidth : doc.PaperFormat.Width);
+    const int height = PieceExtent(grid ? doc.PaperGrid.SheetHeight : doc.PaperFormat.Height);
     doc.PreviewMetafile = std::make_unique<TMetafileEx>(width, height);
     doc.PaperPixelWidth = width;
     doc.PaperPixelHeight = height;

@@ -49,8 +49,9 @@ FLOORS = {
     'editors/testing': 6.3,
     # 7. The program.
     'program': 7.0,
-    # 8. Sample data, tests, benchmarks and fuzz targets: they may include anything below.
-    'tools': 8.0, 'tests': 8.0, 'bench': 8.0, 'fuzz': 8.0, 'cmake': 8.0,
+    # 8. Sample data and the manual, which the program's build runs; over them the tests, benchmarks
+    # and fuzz targets, which share their helpers: each may include anything below.
+    'tools': 8.0, 'cmake': 8.0, 'tests': 8.1, 'bench': 8.1, 'fuzz': 8.1,
 }
 
 SOURCE = re.compile(r'\.(h|hpp|cpp|c|inc)$')

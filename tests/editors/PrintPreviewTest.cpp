@@ -116,6 +116,27 @@ TEST_F(PrintPreview, SenderFramesFollowEachEntryAtThePreviewsZoom) {
     EXPECT_EQ(PreviewHelpContext(*address), 81);
 }
 
+// A postcard or envelope has no grid record: the page is the paper, with the layout on it.
+TEST_F(PrintPreview, ASinglePaperIsItsOwnSheet) {
+    for (const std::uint8_t kind : {pkPostcard, pkEnvelope}) {
+        SCOPED_TRACE(int(kind));
+        ProbeFigure* probe = nullptr;
+        auto doc = Single(kind, probe);
+        doc->PrintRecNos = {1};
+        doc->CopiesPerRecord = 1;
+        StartPreview(*doc);
+        ASSERT_TRUE(doc->PreviewMetafile);
+        // 100 x 148 mm at 96 dpi.
+        EXPECT_EQ(doc->PreviewMetafile->Width(), 378);
+        EXPECT_EQ(doc->PreviewMetafile->Height(), 559);
+        EXPECT_EQ(doc->PaperPixelWidth, 378);
+        EXPECT_EQ(doc->PaperPixelHeight, 559);
+        const PageShapes shapes = Shapes(*doc);
+        ASSERT_EQ(shapes.boxes.size(), 1u);
+        EXPECT_EQ(shapes.boxes[0].topLeft(), QPoint(96, 48));
+    }
+}
+
 TEST_F(PrintPreview, ClosingPutsTheEditorBackAndAsksForTheWizard) {
     ProbeFigure* probe = nullptr;
     auto doc = LabelSheet(probe);

@@ -58,7 +58,6 @@
 #include "editors/LayoutForm.h"
 #include "printdialogs/core/LblFmt.h"
 #include "printdialogs/ListPrtForm.h"
-#include "tests/app/ListWindowFixture.h"
 #include "printdialogs/LytDtl.h"
 #include "printdialogs/core/LytFmt.h"
 #include "printdialogs/LytFont.h"
@@ -73,7 +72,6 @@
 #include "maplinks/NoriSel.h"
 #include "printdialogs/paper/PaperRecords.h"
 #include "platform/printer/PrintSetupForm.h"
-#include "tests/shell/ProgramWindows.h"
 #include "maplinks/ProAtlas.h"
 #include "printdialogs/PrtMenu.h"
 #include "printdialogs/PrtOpen.h"
@@ -95,7 +93,7 @@
 #include "printdialogs/WordEdit.h"
 #include "app/listtools/WordSch.h"
 #include "printdialogs/WordSet.h"
-#include "tests/support/MachineDoubles.h"
+#include "platform/testing/TempDir.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -117,181 +115,71 @@ private:
     MessageBoxService* previous_;
 };
 
-using testing_support::NoDrives;
-using testing_support::PlentyOfSpace;
-class NoLayoutRows final : public ILayoutPrintRows {
+// The manual's stage: the program's windows registered, the list window open over the demo books of
+// a fresh data folder, the program folder where the build put the program. One for all cases.
+class Windows : public ::testing::Test {
 public:
-    int RecordCount() const override { return 0; }
-    bool IsSelected(int) const override { return false; }
-    int SelectedIndex() const override { return -1; }
-    std::int32_t RecNo(int) const override { return 0; }
-    std::optional<int> PrintTarget(std::int32_t) const override { return std::nullopt; }
-};
+    static void SetUpTestSuite() {
+        const char* bin = std::getenv("QV_BIN_DIR");
+        dir_ = new TempDir;
+        stage_ = new manual::ManualStage(dir_->path() / "stage", bin ? bin : ".");
+    }
+    static void TearDownTestSuite() {
+        delete stage_;
+        stage_ = nullptr;
+        delete dir_;
+        dir_ = nullptr;
+    }
 
-class Windows;
-using Maker = std::function<QWidget*(Windows&)>;
+    static manual::ManualStage& Stage() { return *stage_; }
+    static TAddressList* List() { return stage_->List(); }
+    static QWidget* Make(FormKind kind) { return ProgramFormFactory().Create(kind, List()); }
+
+private:
+    static inline TempDir* dir_ = nullptr;
+    static inline manual::ManualStage* stage_ = nullptr;
+};
 
 struct WindowCase {
-    const char* name;  // the class
-    Maker make;
+    std::string name;  // the class
+    std::function<QWidget*(manual::ManualStage&)> make;
 };
 
-// The data folder of the list window's tests, the program's windows registered, the program folder
-// where the build put the program (dictionaries, papers, libraries).
-class Windows : public ListWindow {
-public:
-    Windows() {
-        ProgramGlobals& g = G();
-        const char* bin = std::getenv("QV_BIN_DIR");
-        g.gExePath = std::string(bin ? bin : ".") + "/";
-        setenv("QUVARN_EXEDIR", bin ? bin : ".", 1);
-        g.gInfoCheck = g.gUpdateCheck = false;
-        windowfit::RegisterProgramWindows();
-        RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
-        window = std::make_unique<TAddressList>(nullptr, ProgramFormFactory());
-        // Its first show starts the book as the program's start does.
-        window->show();
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    ~Windows() override {
-        window->Windows().CloseAllForms();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+QWidget* Owned(manual::ManualStage& s) { return s.List(); }
 
-    TAddressList* List() { return window.get(); }
-    QWidget* Make(FormKind kind) { return ProgramFormFactory().Create(kind, List()); }
-
-    // The print editors with scripted dialogs: their start menu must not wait for a user.
-    EditorServices EditorWith() {
-        EditorServices s;
-        s.dialogs = &editorDialogs;
-        return s;
-    }
-
-    NoDrives drives;
-    PlentyOfSpace space;
-    ScriptedEditorDialogs editorDialogs;
-    std::vector<TAdrsFolderInfo> folders = G().gAdrsFolders;
-    GroupNames groups{};
-    std::vector<std::unique_ptr<QWidget>> keep;
-};
-
-QWidget* Owned(Windows& w) { return w.List(); }
-
-const std::vector<WindowCase>& Cases() {
+// The windows the manual has no picture of (they declare no help context of their own).
+const std::vector<WindowCase>& WindowsWithoutView() {
+    using S = manual::ManualStage;
     static const std::vector<WindowCase> cases = {
-        // the list window and what it opens
-        {"TAddressList", [](Windows& w) -> QWidget* { return w.List(); }},
-        {"TNameAdrsSearch", [](Windows& w) { return w.Make(FormKind::NameAdrsSearch); }},
-        {"TCategorySearch", [](Windows& w) { return w.Make(FormKind::CategorySearch); }},
-        {"TDataInquiry", [](Windows& w) { return w.Make(FormKind::DataInquiry); }},
-        {"TAddressCopy", [](Windows& w) { return w.Make(FormKind::AddressCopy); }},
-        {"TFileExport", [](Windows& w) { return w.Make(FormKind::FileExport); }},
-        {"TMarkExport", [](Windows& w) { return w.Make(FormKind::MarkExport); }},
-        {"TListPrint", [](Windows& w) { return w.Make(FormKind::ListPrint); }},
-        {"TLayoutForm", [](Windows& w) -> QWidget* { return new TLayoutForm(w.EditorWith()); }},
-        {"TLabelForm", [](Windows& w) -> QWidget* { return new TLabelForm(w.EditorWith()); }},
-        {"TDesignForm", [](Windows& w) -> QWidget* { return new TDesignForm(w.EditorWith()); }},
-        {"TBatchChange", [](Windows& w) { return w.Make(FormKind::BatchChange); }},
-        {"TFileImport", [](Windows& w) { return w.Make(FormKind::FileImport); }},
-        {"TBackupData", [](Windows& w) { return w.Make(FormKind::BackupData); }},
-        {"TRestoreData", [](Windows& w) { return w.Make(FormKind::RestoreData); }},
-        {"TOptimizeData", [](Windows& w) { return w.Make(FormKind::OptimizeData); }},
-        {"TConvertKykbn", [](Windows& w) { return w.Make(FormKind::ConvertKykbn); }},
-        {"TConvertAdrsPos", [](Windows& w) { return w.Make(FormKind::ConvertAdrsPos); }},
-        {"TRepairIndex", [](Windows& w) { return w.Make(FormKind::RepairIndex); }},
-        {"TInfoDialog", [](Windows& w) { return w.Make(FormKind::InfoDialog); }},
-        {"TEnvironment", [](Windows& w) { return w.Make(FormKind::Environment); }},
-        {"TSwitchAdminMode", [](Windows& w) { return w.Make(FormKind::SwitchAdminMode); }},
-        {"TVersionInfo", [](Windows& w) { return w.Make(FormKind::VersionInfo); }},
-        // the start and the list window's own dialogs
-        {"TSplashForm", [](Windows&) -> QWidget* { return new TSplashForm(); }},
-        {"TInputPassword", [](Windows& w) -> QWidget* { return new TInputPassword(Owned(w)); }},
-        {"TManualViewer", [](Windows&) -> QWidget* {
+        {"TMarkExport", [](S&) { return Windows::Make(FormKind::MarkExport); }},
+        {"TVersionInfo", [](S&) { return Windows::Make(FormKind::VersionInfo); }},
+        {"TSplashForm", [](S&) -> QWidget* { return new TSplashForm(); }},
+        {"TManualViewer", [](S&) -> QWidget* {
              auto* v = new TManualViewer();
              v->LoadFile(G().gExePath + "Quvarn215.pdf");
              return v;
          }},
-        {"TAddressSelect",
-         [](Windows& w) -> QWidget* { return new TAddressSelect(Owned(w), w.folders, G().gAdrsPath); }},
-        {"TGruopEdit", [](Windows& w) -> QWidget* {
-             return new TGruopEdit(Owned(w), w.groups, std::filesystem::path(G().gAdrsPath) / "取引先");
-         }},
-        {"TAddressSearch", [](Windows& w) -> QWidget* { return new TAddressSearch(Owned(w)); }},
-        {"TDuplicateSearch", [](Windows& w) -> QWidget* { return new TDuplicateSearch(Owned(w)); }},
-        {"TWordSearch", [](Windows& w) -> QWidget* { return new TWordSearch(Owned(w)); }},
-        {"THeaderSelect", [](Windows& w) -> QWidget* { return new THeaderSelect(Owned(w)); }},
-        {"TKeywordEdit", [](Windows& w) -> QWidget* { return new TKeywordEdit(Owned(w)); }},
-        {"TProtectMemoEdit", [](Windows& w) -> QWidget* { return new TProtectMemoEdit(Owned(w)); }},
-        {"TChangeDisc", [](Windows& w) -> QWidget* { return new TChangeDisc(w.drives, Owned(w)); }},
-        {"THDDInstall", [](Windows& w) -> QWidget* { return new THDDInstall(w.drives, w.space, Owned(w)); }},
-        // dictionaries
-        {"TDicSearch", [](Windows& w) -> QWidget* { return new TDicSearch(Owned(w)); }},
-        {"TTntNameDic", [](Windows& w) -> QWidget* { return new TTntNameDic(Owned(w)); }},
-        // the searches' and the entry editor's dialogs
-        {"TCategoryList", [](Windows& w) -> QWidget* { return new TCategoryList(Owned(w)); }},
-        {"TTargetException", [](Windows& w) -> QWidget* { return new TTargetException(Owned(w)); }},
-        {"TOriginalEdit",
-         [](Windows& w) -> QWidget* { return new TOriginalEdit(Owned(w), TSearchNameTables::Program()); }},
-        {"TExportItemSelect", [](Windows& w) -> QWidget* { return new TExportItemSelect(Owned(w), 0); }},
-        {"TCopyItemSet", [](Windows& w) -> QWidget* { return new TCopyItemSet(Owned(w)); }},
-        {"TInputList", [](Windows& w) -> QWidget* { return new TInputList(Owned(w)); }},
-        {"TQRCodeMap", [](Windows& w) -> QWidget* { return new TQRCodeMap(Owned(w)); }},
-        {"TWebSearch", [](Windows& w) -> QWidget* { return new TWebSearch(Owned(w)); }},
-        {"TAddExtURL", [](Windows& w) -> QWidget* { return new TAddExtURL(Owned(w)); }},
-        // maps and routes
-        {"TMapFanView", [](Windows& w) -> QWidget* { return new TMapFanView(Owned(w)); }},
-        {"TProAtlasView", [](Windows& w) -> QWidget* { return new TProAtlasView(Owned(w)); }},
-        {"TExpertMain", [](Windows& w) -> QWidget* { return new TExpertMain(Owned(w)); }},
-        {"TExpertSelectStation", [](Windows& w) -> QWidget* { return new TExpertSelectStation(Owned(w)); }},
-        {"TExpertSearchCondition", [](Windows& w) -> QWidget* { return new TExpertSearchCondition(Owned(w)); }},
-        {"TNorikaeMain", [](Windows& w) -> QWidget* { return new TNorikaeMain(Owned(w)); }},
-        {"TNorikaeSelectStation", [](Windows& w) -> QWidget* { return new TNorikaeSelectStation(Owned(w)); }},
-        // data exchange
-        {"TConstantInput", [](Windows& w) -> QWidget* { return new TConstantInput(Owned(w), 40); }},
-        {"TSetOrderView", [](Windows& w) -> QWidget* { return new TSetOrderView(Owned(w)); }},
-        {"TFileExportPassword", [](Windows& w) -> QWidget* { return new TFileExportPassword(Owned(w)); }},
-        // printing
-        {"TListPrintPreview", [](Windows& w) -> QWidget* {
-             auto* print = dynamic_cast<TListPrint*>(w.Make(FormKind::ListPrint));
-             w.keep.emplace_back(print);
-             return new TListPrintPreview(*print);
-         }},
-        {"TPrintMenuDialog", [](Windows& w) -> QWidget* { return new TPrintMenuDialog(Owned(w)); }},
-        {"TPrintDataOpenDialog", [](Windows& w) -> QWidget* { return new TPrintDataOpenDialog(Owned(w)); }},
-        {"TPrintDataSaveDialog", [](Windows& w) -> QWidget* { return new TPrintDataSaveDialog(Owned(w)); }},
-        {"TNewLayoutDialog", [](Windows& w) -> QWidget* { return new TNewLayoutDialog(Owned(w)); }},
-        {"TNewLabelDialog", [](Windows& w) -> QWidget* { return new TNewLabelDialog(Owned(w)); }},
-        {"TCustomLayoutFormatDialog", [](Windows& w) -> QWidget* {
-             const PaperFiles files = PaperFiles::Default();
-             return new TCustomLayoutFormatDialog(Owned(w), LoadShippedPapers(files.shipped),
-                                                  LoadCustomPapers(files.custom), files.pictures);
-         }},
-        {"TCustomLabelDialog", [](Windows& w) -> QWidget* {
-             const PaperFiles files = PaperFiles::Default();
-             return new TCustomLabelDialog(Owned(w), LoadShippedPapers(files.shipped), LoadCustomPapers(files.custom));
-         }},
-        {"TLayoutPrintDialog", [](Windows& w) -> QWidget* {
-             return new TLayoutPrintDialog(Owned(w), std::make_unique<NoLayoutRows>());
-         }},
-        {"TSenderForm", [](Windows& w) -> QWidget* { return new TSenderForm(Owned(w), DMQuvarn215); }},
-        {"TQRCodeSettingDialog", [](Windows& w) -> QWidget* { return new TQRCodeSettingDialog(Owned(w), DMQuvarn215); }},
-        {"TWordEditDialog", [](Windows& w) -> QWidget* { return new TWordEditDialog(Owned(w)); }},
-        {"TWordSettingDialog", [](Windows& w) -> QWidget* { return new TWordSettingDialog(Owned(w)); }},
-        {"TIllustSettingDialog", [](Windows& w) -> QWidget* { return new TIllustSettingDialog(Owned(w)); }},
-        {"TFigureSettingDialog", [](Windows& w) -> QWidget* { return new TFigureSettingDialog(Owned(w)); }},
-        {"TAdditionInfoDialog", [](Windows& w) -> QWidget* { return new TAdditionInfoDialog(Owned(w)); }},
-        {"TDataFormDialog", [](Windows& w) -> QWidget* { return new TDataFormDialog(Owned(w)); }},
-        {"TLayoutDetailDialog", [](Windows& w) -> QWidget* { return new TLayoutDetailDialog(Owned(w)); }},
-        {"TLayoutFontDialog", [](Windows& w) -> QWidget* { return new TLayoutFontDialog(Owned(w)); }},
-        {"TNewDesignDialog", [](Windows& w) -> QWidget* { return new TNewDesignDialog(Owned(w)); }},
-        {"TDesignPrintDialog", [](Windows& w) -> QWidget* { return new TDesignPrintDialog(Owned(w)); }},
-        {"TBackImageDialog", [](Windows& w) -> QWidget* { return new TBackImageDialog(Owned(w)); }},
-        {"TSenderSettingDialog", [](Windows& w) -> QWidget* {
-             return new TSenderSettingDialog(nullptr, nullptr, Owned(w));
-         }},
-        {"TPrintSetupForm", [](Windows& w) -> QWidget* { return new TPrintSetupForm(Printer(), Owned(w)); }},
+        {"TTntNameDic", [](S& s) -> QWidget* { return new TTntNameDic(Owned(s)); }},
+        {"TExpertSelectStation", [](S& s) -> QWidget* { return new TExpertSelectStation(Owned(s)); }},
+        {"TExpertSearchCondition", [](S& s) -> QWidget* { return new TExpertSearchCondition(Owned(s)); }},
+        {"TNorikaeSelectStation", [](S& s) -> QWidget* { return new TNorikaeSelectStation(Owned(s)); }},
+        {"TPrintDataSaveDialog", [](S& s) -> QWidget* { return new TPrintDataSaveDialog(Owned(s)); }},
+        {"TWordEditDialog", [](S& s) -> QWidget* { return new TWordEditDialog(Owned(s)); }},
+        {"TPrintSetupForm", [](S& s) -> QWidget* { return new TPrintSetupForm(Printer(), Owned(s)); }},
     };
+    return cases;
+}
+
+// Every window class once: as the manual's first view of it shows it, else as above.
+const std::vector<WindowCase>& Cases() {
+    static const std::vector<WindowCase> cases = [] {
+        std::vector<WindowCase> all;
+        std::set<std::string> seen;
+        for (const manual::WindowView& v : manual::WindowViews())
+            if (seen.insert(v.name).second) all.push_back({v.name, v.open});
+        for (const WindowCase& c : WindowsWithoutView()) all.push_back(c);
+        return all;
+    }();
     return cases;
 }
 
@@ -386,7 +274,7 @@ private:
 TEST_P(WindowFits, AtItsFirstStartSize) {
     AnsweringBoxes boxes;
     ModalGuard guard;
-    QPointer<QWidget> w = GetParam().make(*this);
+    QPointer<QWidget> w = GetParam().make(Stage());
     ASSERT_TRUE(w) << "could not be made";
     const bool isList = w == List();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -409,7 +297,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     // the manual.
     if (const int context = w->property("helpContext").toInt(); context != 0 && context != 999) {
         bool viewed = false;
-        for (const manual::WindowView& v : manual::WindowViews()) viewed = viewed || std::string(v.name) == GetParam().name;
+        for (const manual::WindowView& v : manual::WindowViews()) viewed = viewed || v.name == GetParam().name;
         EXPECT_TRUE(viewed) << GetParam().name << " declares help context " << context
                             << " but tools/manual/ManualWindows.cpp has no view of it";
     }
@@ -419,7 +307,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
         // Pages and previews draw in the background for a while.
         const QDeadlineTimer drawn(1500);
         while (!drawn.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
-        const QString file = QString::fromUtf8(shots) + "/" + QString::fromLatin1(GetParam().name) + ".png";
+        const QString file = QString::fromUtf8(shots) + "/" + QString::fromStdString(GetParam().name) + ".png";
         w->screen()->grabWindow(0).save(file);
     }
 
@@ -427,13 +315,13 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
         w->hide();
         delete w.data();
     }
-    keep.clear();
+    Stage().ReleaseKept();
 }
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Program, WindowFits, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 // Every help context a program window declares, on any page of its tab widgets, has its page in
 // the manual's page table and a view of that window in that state (tools/manual/ManualWindows.cpp),

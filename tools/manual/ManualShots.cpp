@@ -1,8 +1,8 @@
 // Photographs every window of the manual's page table off screen, as the program draws it over
 // the demo data: one PNG per window view, and index.tsv (help context, file, the window's title)
-// for WriteManual. Run with QT_QPA_PLATFORM=offscreen and a screen of 1366 x 768 (configfile=),
-// with the data folders pointing into the build tree.
-// Usage: ManualShots SHOTFOLDER DATAFOLDER PROGRAMFOLDER
+// for WriteManual. Run with QT_QPA_PLATFORM=offscreen and a screen of 1366 x 768 (configfile=); the
+// stage (ManualWindows.h) puts home, data, settings and registry into STAGEFOLDER, made afresh.
+// Usage: ManualShots SHOTFOLDER STAGEFOLDER PROGRAMFOLDER
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
@@ -18,7 +18,7 @@
 int main(int argc, char** argv) {
     qv::QvApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: ManualShots SHOTFOLDER DATAFOLDER PROGRAMFOLDER\n");
+        std::fprintf(stderr, "usage: ManualShots SHOTFOLDER STAGEFOLDER PROGRAMFOLDER\n");
         return 2;
     }
     namespace fs = std::filesystem;

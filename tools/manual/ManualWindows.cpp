@@ -4,16 +4,33 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QDeadlineTimer>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMimeData>
+#include <QUrl>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "app/books/AdrsSel.h"
 #include "app/books/DBInfo.h"
 #include "app/books/GrpEdt.h"
 #include "app/install/ChgDisc.h"
+#include "app/install/DirData.h"
 #include "app/install/HDDInst.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/listtools/DupliSch.h"
@@ -26,6 +43,7 @@
 #include "app/settings/Settings.h"
 #include "app/settingsdialog/Env.h"
 #include "app/startup/Main.h"
+#include "dataexchange/BkupDat.h"
 #include "dataexchange/ConstIn.h"
 #include "dataexchange/DataExchangeForms.h"
 #include "dataexchange/FExpPw.h"
@@ -72,6 +90,7 @@
 #include "printdialogs/SenderSettingDialog.h"
 #include "printdialogs/WordEdit.h"
 #include "printdialogs/WordSet.h"
+#include "printmodel/OleDD.h"
 #include "printdialogs/core/AddInfo.h"
 #include "printdialogs/core/CstmLbl.h"
 #include "printdialogs/core/CstmLyt.h"
@@ -85,7 +104,14 @@
 #include "search/NmAdSch.h"
 #include "search/TgtExcpt.h"
 #include "tools/samplebook/SampleBook.h"
-#include "tests/support/MachineDoubles.h"
+#include "outside/mapcontrols/MapControlStandIns.h"
+#include "outside/mapprograms/AutomationFactory.h"
+#include "outside/mapprograms/IMapFanControl.h"
+#include "outside/mapprograms/IProAtlasControl.h"
+#include "platform/RegistryStore.h"
+#include "platform/testing/ProcessGuards.h"
+#include "tools/dirgen/Categories.h"
+#include "tools/dirgen/SampleDirectory.h"
 
 namespace qv::manual {
 
@@ -104,8 +130,18 @@ private:
     MessageBoxService* previous_;
 };
 
-using testing_support::NoDrives;
-using testing_support::PlentyOfSpace;
+// A machine without optical drives and with room on its disk.
+class NoDrives final : public IDriveTable {
+public:
+    std::vector<TDriveEntry> Scan() override { return {}; }
+};
+
+class PlentyOfSpace final : public IDiskSpace {
+public:
+    std::uint64_t FreeBytes(const fs::path&) override { return 1ull << 40; }
+    std::uint32_t ClusterSize(const fs::path&) override { return 4096; }
+};
+
 class NoLayoutRows final : public ILayoutPrintRows {
 public:
     int RecordCount() const override { return 0; }
@@ -122,6 +158,8 @@ constexpr int kDemoEntries = 60;
 }  // namespace
 
 struct ManualStage::Impl {
+    EnvGuard env;
+    fs::path root, home;
     AnsweringBoxes boxes;
     NoDrives drives;
     PlentyOfSpace space;
@@ -130,6 +168,7 @@ struct ManualStage::Impl {
     std::vector<TAdrsFolderInfo> folders;
     std::unique_ptr<TAddressList> list;
     std::vector<QPointer<QWidget>> kept;
+    std::uint32_t firstEntryLatitude = 0, firstEntryLongitude = 0;  // ms
 
     EditorServices Editor() {
         EditorServices s;
@@ -142,17 +181,52 @@ struct ManualStage::Impl {
 ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : impl(std::make_unique<Impl>()) {
     ResetGlobals();
     ProgramGlobals& g = G();
-    g.gExePath = programFolder.string() + "/";
-    setenv("QUVARN_EXEDIR", programFolder.c_str(), 1);
-    g.gInfoCheck = g.gUpdateCheck = false;
-    // A fresh data folder each time: the pictures show the demo data, never what a run left.
+    // A fresh stage each time: the pictures show the demo data, never what a run left.
     fs::remove_all(root);
-    g.gUserPath = (root / "user").string() + "/";
-    fs::create_directories(g.gUserPath);
-    SetDataPath((root / "data").string());
+    // The user's folders as on a fresh machine, under a home of the stage's own: nothing of the
+    // machine that builds the manual (its home, its settings, its registry) reaches a window.
+    const fs::path home = root / "home";
+    const fs::path appData = home / ".local/share/Kessa/Quvarn215";
+    impl->root = root;
+    impl->home = home;
+    impl->env.Set("HOME", home.c_str());
+    impl->env.Set("XDG_DATA_HOME", (home / ".local/share").c_str());
+    impl->env.Set("XDG_CONFIG_HOME", (home / ".config").c_str());
+    impl->env.Set("QUVARN_APPDATA", appData.c_str());
+    impl->env.Set("QUVARN_REGISTRY", (root / "registry.ini").c_str());
+    fs::create_directories(appData);
+    fs::create_directories(home / ".config");
+    g.gUserPath = appData.string() + "/";
+    SetDataPath(g.gUserPath + "Data");
     for (const std::string& f : {g.gAdrsPath, g.gOtherPath, g.gHistoryPath}) fs::create_directories(f);
+    g.gInfoCheck = g.gUpdateCheck = false;
+
+    // The program folder: the build's, but for its dictionaries, which are those of a small
+    // directory the stage writes where the demo data lie (the searches show its companies).
+    const fs::path program = root / "program";
+    fs::create_directories(program);
+    for (const fs::directory_entry& e : fs::directory_iterator(programFolder))
+        if (e.path().filename() != "Dic") fs::create_symlink(e.path(), program / e.path().filename());
+    const fs::path disc = appData / "DemoDisc";
+    dirgen::WriteSampleDirectory(*dirgen::FindProfile("tiny"), dirgen::kDefaultSeed, disc / "Quvarn215", program / "Dic");
+    if (fs::is_directory(programFolder / "Dic"))
+        for (const fs::directory_entry& e : fs::directory_iterator(programFolder / "Dic"))
+            if (!fs::exists(program / "Dic" / e.path().filename()))
+                fs::create_symlink(e.path(), program / "Dic" / e.path().filename());
+    g.gExePath = program.string() + "/";
+    impl->env.Set("QUVARN_EXEDIR", program.c_str());
+    g.gHddInstalled = false;
+    g.gSearchDrive = disc.string();
+
+    // The map controls' stand-ins, registered as their installer does.
+    for (const char* name : {kProAtlasControlClass, kMapFanMapClass, kMapFanAdrsClass})
+        RegistryWriter(root / "registry.ini").WriteString(ClassKeyPath(name), "StandIn", "1");
+    standin::RegisterMapControlStandIns();
+
     samplebook::SampleBookOptions demo;
     demo.count = kDemoEntries;
+    // Protected data are not for pictures.
+    demo.myNumbers = false;
     samplebook::WriteSampleBook(fs::path(g.gAdrsPath) / kDemoBook, demo);
     demo.count = 5;
     demo.seed = 2;
@@ -165,8 +239,18 @@ ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : 
     names[2] = text::Sjis("仕入先");
     SaveGroupNames(fs::path(g.gAdrsPath) / kDemoBook, names);
     impl->groups = names;
+    std::map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>> positions;  // RecNo -> latitude, longitude
+    {
+        table::Table adrs(fs::path(g.gAdrsPath) / kDemoBook / kAdrsTableName);
+        adrs.Open(kBuiltInTablePassword);
+        for (adrs.First(); !adrs.Eof(); adrs.Next())
+            positions[adrs.GetInteger("RecNo")] = {std::uint32_t(adrs.GetInteger("Latitude")),
+                                                   std::uint32_t(adrs.GetInteger("Longitude"))};
+    }
     IniFile ini(SettingsFilePath());
     ini.WriteString("BASE", "AdrsName", g.gAdrsName);
+    // As the demo data's set-up leaves it on a machine without the disc.
+    ini.WriteString("HIDDEN PARAMETER", "Path", g.gSearchDrive);
     ini.UpdateFile();
     DMQuvarn215 = new TDMQuvarn215(DataModuleSettingsFromGlobals());
     impl->folders = g.gAdrsFolders;
@@ -183,6 +267,7 @@ ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : 
     impl->list->show();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     impl->list->SelectRow(0, true, true);
+    std::tie(impl->firstEntryLatitude, impl->firstEntryLongitude) = positions[impl->list->GetRecNo(0)];
 }
 
 ManualStage::~ManualStage() {
@@ -223,7 +308,48 @@ QWidget* EntryEditorPage(ManualStage& s, int page) {
     return AtTab(w, page);
 }
 
-QWidget* MapWindow(QWidget* w) {
+// Lets the window work until done says so (a search runs on a thread of its own).
+template <class Done>
+void AwaitWork(Done done) {
+    const QDeadlineTimer limit(30000);
+    while (!done() && !limit.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// A directory search at its work: its conditions set as a user sets them, 検索 pressed, the first
+// page of hits of the stage's directory shown.
+QWidget* SearchWithResults(ManualStage& s, FormKind kind) {
+    auto* w = dynamic_cast<TDirectorySearchForm*>(Make(s, kind));
+    if (!w) return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::processEvents();
+    // The category with the most companies, and the companies named after its trade.
+    const dirgen::Category* largest = nullptr;
+    for (const dirgen::Category& c : dirgen::Categories())
+        if (!largest || c.weight > largest->weight) largest = &c;
+    if (auto* category = dynamic_cast<TCategorySearch*>(w)) {
+        for (QListWidget* list : {category->lbxMain, category->lbxSub}) {
+            const auto found =
+                list->findItems(QString::fromUtf8(list == category->lbxMain ? largest->mainName : largest->subName), Qt::MatchExactly);
+            if (!found.isEmpty()) list->setCurrentItem(found.front());
+        }
+    } else if (auto* name = dynamic_cast<TNameAdrsSearch*>(w)) {
+        name->rbRear->click();
+        name->nmedtName->setText(QString::fromUtf8(largest->word));
+    }
+    w->bbtnSearch->click();
+    AwaitWork([w] { return !w->IsSearching(); });
+    return w;
+}
+
+// The map windows at the position of the list's first entry, as its map button opens them.
+template <class View>
+QWidget* MapWindow(ManualStage& s) {
+    auto* w = new View(Owner(s));
+    TMapSearchParams p;
+    p.Latitude = s.impl->firstEntryLatitude;
+    p.Longitude = s.impl->firstEntryLongitude;
+    w->SetSearchParams(p);
     w->setProperty("helpContext", kEntryMapHelpContext);
     return w;
 }
@@ -242,18 +368,24 @@ QWidget* ListPrintPage(ManualStage& s, int page) {
     return w;
 }
 
-// The first shipped paper of kind, for the editors' start menu to lay out.
-TPaperFormat ShippedPaper(std::uint8_t kind) {
+// The first shipped paper of kind with its sheet, as the paper dialogs hand them to the editors'
+// start menu.
+TPaperChoice ShippedPaper(std::uint8_t kind) {
     const ShippedPapers papers = LoadShippedPapers(PaperFiles::Default().shipped);
+    TPaperChoice choice;
     for (const TPaperFormat& f : papers.formats)
-        if (f.Kind == kind) return f;
-    return {};
+        if (f.Kind == kind) {
+            choice.PaperFormat = f;
+            choice.PaperGrid = papers.GridOf(f);
+            break;
+        }
+    return choice;
 }
 
 QWidget* Editor(ManualStage& s, EditorKind kind, bool card = false) {
     // The start menu makes a new layout on a shipped paper, as a user's first choice would.
-    s.impl->editorDialogs.newLayout.choice.PaperFormat = ShippedPaper(pkPostcard);
-    s.impl->editorDialogs.newLabel.choice.PaperFormat = ShippedPaper(card ? pkCard : pkLabel);
+    s.impl->editorDialogs.newLayout.choice = ShippedPaper(pkPostcard);
+    s.impl->editorDialogs.newLabel.choice = ShippedPaper(card ? pkCard : pkLabel);
     s.impl->editorDialogs.layoutPrint.previewRequested = false;
     TEditorWindow* w = nullptr;
     switch (kind) {
@@ -279,9 +411,71 @@ QWidget* EditorPreview(ManualStage& s, EditorKind kind, bool card = false) {
     const QDeadlineTimer started(300);
     while (!started.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
     s.impl->editorDialogs.layoutPrint.previewRequested = true;
-    s.impl->editorDialogs.layoutPrint.dataList = {1, 2, 3, 4};
+    // The wizard's choice: the first entries of the list, a sheet of labels or cards full.
+    s.impl->editorDialogs.layoutPrint.dataList.clear();
+    for (int i = 0; i < std::min(10, s.List()->GetRecordCount()); ++i)
+        s.impl->editorDialogs.layoutPrint.dataList.push_back(s.List()->GetRecNo(i));
     if (QAction* print = w->Action("actPrint")) print->trigger();
     s.impl->editorDialogs.layoutPrint.previewRequested = false;
+    return w;
+}
+
+// A photograph-like picture for the design: a sunrise over hills.
+QImage Sunrise() {
+    // 80 x 53 mm at 96 dpi: it fits the lower half of a postcard.
+    QImage image(300, 200, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(300.0 / 480, 200.0 / 320);
+    QLinearGradient sky(0, 0, 0, 320);
+    sky.setColorAt(0, QColor(70, 110, 190));
+    sky.setColorAt(0.7, QColor(250, 200, 140));
+    p.fillRect(QRect(0, 0, 480, 320), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 60, 40));
+    p.drawEllipse(QPointF(240, 210), 60, 60);
+    p.setBrush(QColor(60, 110, 70));
+    p.drawEllipse(QPointF(90, 380), 260, 150);
+    p.setBrush(QColor(40, 90, 60));
+    p.drawEllipse(QPointF(420, 400), 240, 160);
+    return image;
+}
+
+// The design editor at its work: a new design with a greeting and a picture on it, made as a user
+// makes them.
+QWidget* DesignWithTextAndPicture(ManualStage& s) {
+    auto* w = dynamic_cast<TEditorWindow*>(Editor(s, EditorKind::Design));
+    if (!w) return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    // The start menu runs after the first show.
+    const QDeadlineTimer started(300);
+    while (!started.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    s.impl->editorDialogs.wordEdit.typed =
+        QStringList{QStringLiteral("謹賀新年"), QString(), QStringLiteral("旧年中は大変お世話になりました"),
+                    QStringLiteral("本年もよろしくお願い申し上げます")};
+    if (QAction* word = w->Action("actWord")) word->trigger();
+    s.impl->editorDialogs.wordEdit.typed.reset();
+    const fs::path picture = s.impl->root / "sunrise.jpg";
+    // Dropped on the lower half of the paper, as a user drops a photograph from the file manager.
+    auto* drop = w->findChild<TFileDD*>(QStringLiteral("FileDrop"));
+    auto* card = w->findChild<QWidget*>(QStringLiteral("pnlCard"));
+    if (drop && card && Sunrise().save(QString::fromStdString(picture.string()), "JPG")) {
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+        drop->DragEnter(&files);
+        drop->Drop(&files, {}, card->mapToGlobal(QPoint(card->width() / 10, card->height() * 3 / 5)));
+    }
+    return w;
+}
+
+// The backup wizard proposes a new folder named after the moment; the picture shows the one of a
+// fixed moment, not the moment of the build.
+QWidget* BackupProposal(ManualStage& s) {
+    auto* w = dynamic_cast<TBackupData*>(Make(s, FormKind::BackupData));
+    if (w)
+        w->edtDest->setText(w->edtDest->text().replace(QRegularExpression(QStringLiteral("\\d{8} \\d{6}/$")),
+                                                       QStringLiteral("20250401 090000/")));
     return w;
 }
 
@@ -359,13 +553,13 @@ const std::vector<WindowView>& WindowViews() {
         {9, "TEnvironment", [](ManualStage& s) { return Environment(s, 5); }},
         {10, "TEnvironment", [](ManualStage& s) { return Environment(s, 6); }},
         {12, "TSwitchAdminMode", [](ManualStage& s) { return Make(s, FormKind::SwitchAdminMode); }},
-        {17, "TNameAdrsSearch", [](ManualStage& s) { return Make(s, FormKind::NameAdrsSearch); }},
+        {17, "TNameAdrsSearch", [](ManualStage& s) { return SearchWithResults(s, FormKind::NameAdrsSearch); }},
         {21, "TCategoryList", [](ManualStage& s) -> QWidget* { return new TCategoryList(Owner(s)); }},
         {22, "TTargetException", [](ManualStage& s) -> QWidget* { return new TTargetException(Owner(s)); }},
         {23, "TOriginalEdit",
          [](ManualStage& s) -> QWidget* { return new TOriginalEdit(Owner(s), TSearchNameTables::Program()); }},
         {26, "TExportItemSelect", [](ManualStage& s) -> QWidget* { return new TExportItemSelect(Owner(s), 26); }},
-        {27, "TCategorySearch", [](ManualStage& s) { return Make(s, FormKind::CategorySearch); }},
+        {27, "TCategorySearch", [](ManualStage& s) { return SearchWithResults(s, FormKind::CategorySearch); }},
         {32, "TExportItemSelect", [](ManualStage& s) -> QWidget* { return new TExportItemSelect(Owner(s), 32); }},
         {34, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 0); }},
         {36, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 1); }},
@@ -403,8 +597,8 @@ const std::vector<WindowView>& WindowViews() {
         {60, "TCopyItemSet", [](ManualStage& s) -> QWidget* { return new TCopyItemSet(Owner(s)); }},
         // The map windows take their help context from the map dispatch that opens them; the
         // program's gives the entry editor's maps this page.
-        {60, "TProAtlasView", [](ManualStage& s) -> QWidget* { return MapWindow(new TProAtlasView(Owner(s))); }},
-        {60, "TMapFanView", [](ManualStage& s) -> QWidget* { return MapWindow(new TMapFanView(Owner(s))); }},
+        {60, "TProAtlasView", [](ManualStage& s) { return MapWindow<TProAtlasView>(s); }},
+        {60, "TMapFanView", [](ManualStage& s) { return MapWindow<TMapFanView>(s); }},
         {61, "TExpertMain", [](ManualStage& s) -> QWidget* { return new TExpertMain(Owner(s)); }},
         {61, "TNorikaeMain", [](ManualStage& s) -> QWidget* { return new TNorikaeMain(Owner(s)); }},
         {63, "TAddressCopy", [](ManualStage& s) { return Make(s, FormKind::AddressCopy); }},
@@ -439,7 +633,7 @@ const std::vector<WindowView>& WindowViews() {
         {99, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 2); }},
         {100, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 3); }},
         {102, "TLabelForm", [](ManualStage& s) { return EditorPreview(s, EditorKind::Label, true); }},
-        {103, "TDesignForm", [](ManualStage& s) { return Editor(s, EditorKind::Design); }},
+        {103, "TDesignForm", [](ManualStage& s) { return DesignWithTextAndPicture(s); }},
         {105, "TNewDesignDialog", [](ManualStage& s) -> QWidget* { return new TNewDesignDialog(Owner(s)); }},
         {106, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 3); }},
         {107, "TDesignPrintDialog", [](ManualStage& s) -> QWidget* { return new TDesignPrintDialog(Owner(s)); }},
@@ -479,7 +673,7 @@ const std::vector<WindowView>& WindowViews() {
              return print ? new TListPrintPreview(*print) : nullptr;
          }},
         // upkeep
-        {140, "TBackupData", [](ManualStage& s) { return Make(s, FormKind::BackupData); }},
+        {140, "TBackupData", [](ManualStage& s) { return BackupProposal(s); }},
         {141, "TRestoreData", [](ManualStage& s) { return Make(s, FormKind::RestoreData); }},
         {142, "TOptimizeData", [](ManualStage& s) { return Make(s, FormKind::OptimizeData); }},
         {142, "TConvertKykbn", [](ManualStage& s) { return Make(s, FormKind::ConvertKykbn); }},
@@ -488,6 +682,56 @@ const std::vector<WindowView>& WindowViews() {
         {147, "TInfoDialog", [](ManualStage& s) { return Make(s, FormKind::InfoDialog); }},
     };
     return views;
+}
+
+void EditTexts(QWidget& window, const std::function<QString(const QString&)>& edit) {
+    auto put = [&](const QString& text, auto&& set) {
+        const QString edited = edit(text);
+        if (edited != text) set(edited);
+    };
+    put(window.windowTitle(), [&](const QString& t) { window.setWindowTitle(t); });
+    std::vector<QWidget*> parts{&window};
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisibleTo(&window)) parts.push_back(w);
+    for (QWidget* w : parts) {
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            put(label->text(), [&](const QString& t) { label->setText(t); });
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            put(button->text(), [&](const QString& t) { button->setText(t); });
+        } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            put(line->text(), [&](const QString& t) { line->setText(t); });
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) put(combo->itemText(i), [&](const QString& t) { combo->setItemText(i, t); });
+            if (combo->isEditable()) put(combo->currentText(), [&](const QString& t) { combo->setEditText(t); });
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            put(memo->toPlainText(), [&](const QString& t) { memo->setPlainText(t); });
+        } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+            put(rich->toPlainText(), [&](const QString& t) { rich->setPlainText(t); });
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            // Every cell, also those scrolled out of sight, down to the first few hundred rows.
+            QAbstractItemModel& model = *view->model();
+            std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
+                for (int r = 0; r < std::min(model.rowCount(parent), 500); ++r) {
+                    for (int c = 0; c < model.columnCount(parent); ++c) {
+                        const QModelIndex cell = model.index(r, c, parent);
+                        put(cell.data(Qt::DisplayRole).toString(),
+                            [&](const QString& t) { model.setData(cell, t, Qt::DisplayRole); });
+                    }
+                    if (model.hasChildren(model.index(r, 0, parent))) rows(model.index(r, 0, parent));
+                }
+            };
+            rows(QModelIndex());
+        }
+    }
+}
+
+std::vector<QString> VisibleTexts(QWidget& window) {
+    std::vector<QString> texts;
+    EditTexts(window, [&](const QString& t) {
+        if (!t.isEmpty()) texts.push_back(t);
+        return t;
+    });
+    return texts;
 }
 
 QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs) {
@@ -500,6 +744,10 @@ QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs) {
     for (int i = 0; i < 3 && w; ++i) QApplication::processEvents();
     const QDeadlineTimer drawn(settleMs);
     while (!drawn.hasExpired() && w) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!w) return nullptr;
+    // The stage's folders as the user's own: the home of a user on a fresh machine.
+    const QString home = QString::fromStdString(stage.impl->home.string());
+    EditTexts(*w, [&](const QString& t) { return QString(t).replace(home, QString::fromUtf8(kUsersHome)); });
     return w.data();
 }
 

@@ -31,10 +31,13 @@ struct WindowView {
 // Every view, in the order of the help contexts.
 const std::vector<WindowView>& WindowViews();
 
-// The stage the windows are opened on: a data folder under root with the demo books (a book of
-// generated entries that the list window opens, and a second book), the program folder (where the
-// build put dictionaries, papers and libraries), the program's windows registered, the list window
-// open, and a message-box double that answers every box. One at a time.
+// The stage the windows are opened on, made afresh under root: a home of its own (HOME, the XDG
+// folders, QUVARN_APPDATA and QUVARN_REGISTRY point there while the stage lives) whose data folder
+// holds the demo books (a book of generated entries without My Numbers that the list window
+// opens, and a second book) and the tiny sample directory as the demo disc; a program folder that
+// is programFolder (papers, libraries) but for Dic/, which holds the directory's dictionaries; the
+// map controls' stand-ins; the program's windows registered, the list window open, and a
+// message-box double that answers every box. One at a time.
 class ManualStage {
 public:
     ManualStage(const std::filesystem::path& root, const std::filesystem::path& programFolder);
@@ -51,11 +54,21 @@ public:
     std::unique_ptr<Impl> impl;
 };
 
+// The home the stage's folders show as: a user's on a fresh machine.
+inline constexpr const char* kUsersHome = "/home/yamada";
+
 // Opens view on the stage, shows it and lets it paint for settleMs (pages and previews draw in the
 // background for a while; a test that reads no pixels needs none); nullptr when it could not be
-// made or closed itself. The window is the caller's to close (CloseView).
+// made or closed itself. Its texts show the stage's home as kUsersHome. The window is the caller's
+// to close (CloseView).
 QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs = 100);
 void CloseView(ManualStage& stage, QWidget* window);
+
+// The texts the window shows: its title, and of its visible parts the captions, the fields' texts,
+// the drop-downs' entries and the item views' cells (also those scrolled out of sight).
+std::vector<QString> VisibleTexts(QWidget& window);
+// Calls edit with each of those texts and puts back what it returns when that differs.
+void EditTexts(QWidget& window, const std::function<QString(const QString&)>& edit);
 
 // The help context F1 finds in window: the property "helpContext" of the focused widget or its
 // nearest parent that has one, as the program's help handler looks for it (0 when none).

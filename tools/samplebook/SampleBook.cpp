@@ -103,8 +103,8 @@ std::int32_t Milliseconds(std::int32_t units) { return static_cast<std::int32_t>
 
 }  // namespace
 
-SampleEntries::SampleEntries(std::uint32_t seed, std::string protectKey)
-    : rng_(seed), key_(protectKey.empty() ? ProtectKey() : std::move(protectKey)) {}
+SampleEntries::SampleEntries(std::uint32_t seed, std::string protectKey, bool myNumbers)
+    : rng_(seed), key_(protectKey.empty() ? ProtectKey() : std::move(protectKey)), myNumbers_(myNumbers) {}
 
 std::string SampleEntries::Digits(int n) {
     std::string s;
@@ -134,6 +134,9 @@ void SampleEntries::AppendNext(table::Table& t) {
     auto f = [&](int id) { return fields_[static_cast<std::size_t>(id)]; };
     auto text = [&](int id, std::string_view cp932) { t.SetString(f(id), cp932); };
     auto number = [&](int id, std::int64_t v) { t.SetInteger(f(id), v); };
+    auto myNumber = [&](const std::string& digits) {
+        if (myNumbers_) text(fMyNumber, EncryptStr(digits, key_));
+    };
     ++serial_;
 
     // Where: a town of the sample places.
@@ -181,8 +184,9 @@ void SampleEntries::AppendNext(table::Table& t) {
     t.SetBoolean(f(fPrivCorp), person);
 
     if (person) {
-        // Individual numbers of some people, enciphered as the program keeps them.
-        if (Chance(20)) text(fMyNumber, EncryptStr(NumberWithCheckDigit(kIndividualNumber), key_));
+        // Individual numbers of some people, enciphered as the program keeps them; drawn without
+        // myNumbers too, so that the other fields stay the same.
+        if (Chance(20)) myNumber(NumberWithCheckDigit(kIndividualNumber));
         text(fNameKanji, Sjis(surname.kanji) + Sjis("　") + Sjis(given.kanji));
         text(fNameKana, Sjis(surname.kana) + " " + Sjis(given.kana));
         text(fHonor, Sjis("様"));
@@ -202,7 +206,7 @@ void SampleEntries::AppendNext(table::Table& t) {
         const std::string core = Sjis(w.kanji) + Sjis(ind.kanji);
         text(fCorpKanji, Chance(70) ? form + core : core + form);
         text(fCorpKana, Sjis(w.kana) + Sjis(ind.kana));
-        if (Chance(15)) text(fMyNumber, EncryptStr(NumberWithCheckDigit(kCorporateNumber), key_));
+        if (Chance(15)) myNumber(NumberWithCheckDigit(kCorporateNumber));
         if (Chance(60)) {
             text(fDptmnt, Sjis(kDepartments[Pick(std::size(kDepartments))]));
             text(fPost, Sjis(kPosts[Pick(std::size(kPosts))]));
@@ -261,7 +265,7 @@ void WriteSampleBook(const std::filesystem::path& folder, const SampleBookOption
     table::Table::Create(file, AdrsTableDef(), options.tablePassword, /*buildIndexes=*/false);
     table::Table t(file, /*exclusive=*/true);
     t.Open(options.tablePassword);
-    SampleEntries entries(options.seed, options.protectKey);
+    SampleEntries entries(options.seed, options.protectKey, options.myNumbers);
     {
         table::Transaction tx(t);
         for (int i = 0; i < options.count; ++i) entries.AppendNext(t);

@@ -20,12 +20,13 @@ struct SampleBookOptions {
     std::uint32_t seed = 1;
     std::string tablePassword = kBuiltInTablePassword;
     std::string protectKey;                // empty: the program's protect key setting
+    bool myNumbers = true;                 // false: no entry holds a My Number (the same entries else)
 };
 
 // Makes one entry after another into an open Adrs.DB (Append, fields, Post).
 class SampleEntries {
 public:
-    SampleEntries(std::uint32_t seed, std::string protectKey);
+    SampleEntries(std::uint32_t seed, std::string protectKey, bool myNumbers = true);
     void AppendNext(table::Table& adrs);
 
 private:
@@ -37,6 +38,7 @@ private:
 
     std::mt19937 rng_;
     std::string key_;
+    bool myNumbers_;
     int serial_ = 0;
     std::vector<int> fields_;  // field numbers, looked up once
     const table::Table* numbered_ = nullptr;

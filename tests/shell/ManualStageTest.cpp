@@ -1,0 +1,136 @@
+// The stage the manual's pictures are taken on (tools/manual/ManualWindows.h): each window is shown
+// at its work, and nothing of the machine that builds the manual (its folders, its user, its
+// clock) nor protected data shows in any picture.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDate>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shared/AppSubText.h"
+#include "platform/testing/TempDir.h"
+#include "tools/manual/ManualWindows.h"
+
+namespace qv::manual {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BinDir() {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    return bin ? fs::path(bin) : fs::path();
+}
+
+const WindowView* FindView(int context, const char* name) {
+    for (const WindowView& v : WindowViews())
+        if (v.context == context && std::string(v.name) == name) return &v;
+    return nullptr;
+}
+
+// The share of pixels of image that differ from its most frequent colour.
+double ShareOffBackground(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, long> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    long most = 0, all = 0;
+    for (const auto& [colour, n] : counts) {
+        most = std::max(most, n);
+        all += n;
+    }
+    return all ? double(all - most) / double(all) : 0.0;
+}
+
+class ManualStageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_FALSE(BinDir().empty()) << "run through ctest, which names the program folder"; }
+    TempDir tmp;
+};
+
+// The part of each window that shows its work is drawn, not a blank sheet or an empty list.
+TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
+    const struct {
+        int context;
+        const char* window;
+        const char* part;  // the object name of the part that shows the work
+    } cases[] = {
+        {17, "TNameAdrsSearch", "lvResult"},   {27, "TCategorySearch", "lvResult"},
+        {27, "TCategorySearch", "lbxMain"},    {27, "TCategorySearch", "lbxSub"},
+        {60, "TProAtlasView", "PAtlsMapPro"},  {60, "TMapFanView", "Mapocx"},
+        {81, "TLayoutForm", "pnlCard"},   {94, "TLabelForm", "pnlCard"},
+        {102, "TLabelForm", "pnlCard"},   {103, "TDesignForm", "pnlCard"},
+    };
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context) + ", " + c.part);
+        const WindowView* view = FindView(c.context, c.window);
+        ASSERT_NE(view, nullptr);
+        QWidget* w = ShowView(stage, *view, 500);
+        ASSERT_NE(w, nullptr) << "could not be opened";
+        QWidget* part = w->findChild<QWidget*>(QLatin1String(c.part));
+        ASSERT_NE(part, nullptr);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(part)) part = area->viewport();
+        const double share = ShareOffBackground(part->grab().toImage());
+        EXPECT_GE(share, 0.02) << "only " << share * 100 << " % of its pixels are drawn";
+        CloseView(stage, w);
+    }
+}
+
+// A text of a window that holds something of the machine the manual is built on, or a My Number.
+struct Trace {
+    QString what, text;
+};
+
+std::vector<Trace> Traces(const std::vector<QString>& texts, const std::vector<std::pair<QString, QRegularExpression>>& refused) {
+    std::vector<Trace> found;
+    static const QRegularExpression digits(QStringLiteral("(?<![0-9])([0-9]{12,13})(?![0-9])"));
+    for (const QString& t : texts) {
+        for (const auto& [what, pattern] : refused)
+            if (pattern.match(t).hasMatch()) found.push_back({what, t});
+        for (auto m = digits.globalMatch(t); m.hasNext();) {
+            const std::string number = m.next().captured(1).toStdString();
+            if (CheckMyNumberDigit(number, number.size() == 12 ? kIndividualNumber : kCorporateNumber) == kNumberValid)
+                found.push_back({QStringLiteral("a My Number"), t});
+        }
+    }
+    return found;
+}
+
+// Every view's texts at the moment of its picture: no folder of the build, the home or the name of
+// the user who builds, the day of the build, and no My Number of the sample book.
+TEST_F(ManualStageTest, ShowsNothingOfTheBuildingMachine) {
+    auto literal = [](const QString& s) { return QRegularExpression(QRegularExpression::escape(s)); };
+    std::vector<std::pair<QString, QRegularExpression>> refused = {
+        {QStringLiteral("the stage's folder"), literal(QString::fromStdString(tmp.path().string()))},
+        {QStringLiteral("the build folder"), literal(QString::fromStdString(BinDir().parent_path().string()))},
+        {QStringLiteral("the day of the build"), literal(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))},
+    };
+    if (const char* home = std::getenv("HOME"); home && std::string(home).size() > 1)
+        refused.push_back({QStringLiteral("the home folder"), literal(QString::fromLocal8Bit(home))});
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_name)
+        refused.push_back({QStringLiteral("the user's name"),
+                           QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_.-])%1(?![A-Za-z0-9_.-])")
+                                                  .arg(QRegularExpression::escape(QString::fromLocal8Bit(user->pw_name))))});
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    for (const WindowView& view : WindowViews()) {
+        QWidget* w = ShowView(stage, view, 0);
+        ASSERT_NE(w, nullptr) << view.name << " could not be opened";
+        for (const Trace& t : Traces(VisibleTexts(*w), refused))
+            ADD_FAILURE() << view.name << " (help context " << view.context << ") shows " << t.what.toStdString() << ": "
+                          << t.text.toStdString();
+        CloseView(stage, w);
+    }
+}
+
+}  // namespace
+}  // namespace qv::manual
