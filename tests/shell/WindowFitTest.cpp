@@ -335,7 +335,7 @@ TEST_F(Windows, EveryHelpContextOfAWindowHasItsPageAndItsView) {
     std::set<std::pair<std::string, int>> views;
     for (const manual::WindowView& v : manual::WindowViews()) views.insert({v.name, v.context});
     for (const WindowCase& c : Cases()) {
-        QPointer<QWidget> w = c.make(*this);
+        QPointer<QWidget> w = c.make(Stage());
         if (!w) continue;
         const bool isList = w == List();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -374,7 +374,7 @@ TEST_F(Windows, EveryHelpContextOfAWindowHasItsPageAndItsView) {
             w->hide();
             delete w.data();
         }
-        keep.clear();
+        Stage().ReleaseKept();
     }
 }
 
