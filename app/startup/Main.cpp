@@ -235,6 +235,7 @@ int RunMainRoutine(StartupServices& services) {
     QApplication::setStyle(new TProgramStyle());
     HintTimings hints;
     qApp->installEventFilter(&hints);
+    KeepWindowsOnWorkArea();
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 
