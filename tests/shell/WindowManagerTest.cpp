@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include "app/books/AdrsSel.h"
 #include "app/listwindow/AdrsList.h"
@@ -64,14 +65,21 @@ std::string Run(const QString& program, const QStringList& arguments) {
     return {};
 }
 
-// Enter from the keyboard (xdotool, to the window with the input focus), pressed once in each of a
-// row of windows as it becomes the active window and has been so for a moment, as a user looks
-// before pressing. It runs from a timer, so it goes on inside the modal dialogs' own event loops; a
-// window that does not come in time ends the row, and the modal dialogs still open are closed so
-// that the test goes on.
+// Keys from the keyboard (xdotool, to the window with the input focus): Enter, or the keys a step
+// names, pressed once in each of a row of windows as it becomes the active window and has been so
+// for a moment, as a user looks before pressing. It runs from a timer, so it goes on inside the
+// modal dialogs' own event loops; a window that does not come in time ends the row, and the modal
+// dialogs still open are closed so that the test goes on.
 class EnterPresses {
 public:
-    using Target = std::function<QWidget*()>;
+    struct Target {
+        Target(std::function<QWidget*()> w, QStringList k = {QStringLiteral("Return")})
+            : window(std::move(w)), keys(std::move(k)) {}
+        template <class F, class = std::enable_if_t<std::is_invocable_v<F>>>
+        Target(F f) : Target(std::function<QWidget*()>(f)) {}
+        std::function<QWidget*()> window;
+        QStringList keys;
+    };
     // seen: called once with each window when it is about to get its Enter.
     EnterPresses(std::vector<Target> targets, std::function<void(QWidget&)> seen = {})
         : targets_(std::move(targets)), seen_(std::move(seen)), deadline_(10000) {
@@ -100,7 +108,7 @@ private:
             timer_.stop();
             return;
         }
-        QWidget* w = targets_[pressed_]();
+        QWidget* w = targets_[pressed_].window();
         if (!w || !w->isActiveWindow()) {
             activeSince_.invalidate();
             return;
@@ -109,9 +117,10 @@ private:
         if (activeSince_.elapsed() < 300) return;
         if (seen_) seen_(*w);
         activeSince_.invalidate();
+        const QStringList keys = targets_[pressed_].keys;
         ++pressed_;
         deadline_.setRemainingTime(10000);
-        xdotool_.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        xdotool_.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
     }
 
     std::vector<Target> targets_;
@@ -137,15 +146,12 @@ void ReservePanel() {
     if (!panel) {
         panel = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         panel->setGeometry(0, kScreen.height() - kPanel, kScreen.width(), kPanel);
-        const QString id = QString::number(panel->winId());
-        const std::string typed = Run(QStringLiteral("xprop"),
-                                      {"-id", id, "-f", "_NET_WM_WINDOW_TYPE", "32a", "-set", "_NET_WM_WINDOW_TYPE",
-                                       "_NET_WM_WINDOW_TYPE_DOCK"});
-        ASSERT_EQ(typed, "");
         panel->show();
-        // The strut after the show: Qt sets the window's type of its own when it maps it.
+        // The strut the panel reserves at the screen's foot, which the window manager takes out
+        // of the work area.
         const std::string strut = Run(QStringLiteral("xprop"),
-                                      {"-id", id, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set", "_NET_WM_STRUT_PARTIAL",
+                                      {"-id", QString::number(panel->winId()), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                                       "_NET_WM_STRUT_PARTIAL",
                                        QStringLiteral("0, 0, 0, %1, 0, 0, 0, 0, 0, 0, 0, %2").arg(kPanel).arg(kScreen.width() - 1)});
         ASSERT_EQ(strut, "");
     }
@@ -178,6 +184,8 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QStringLiteral("xcb") || !std::getenv("QV_WINDOW_MANAGER"))
             GTEST_SKIP() << "needs an X server with a window manager: run through run_window_manager_test.sh";
+        // The panel first: it is the desktop's, not one of the program's windows.
+        ASSERT_NO_FATAL_FAILURE(ReservePanel());
         // As the program's start sets them up.
         PressDefaultOnFirstEnter();
         KeepWindowsOnWorkArea();
@@ -188,7 +196,6 @@ protected:
         G().gInfoCheck = G().gUpdateCheck = false;
         windowfit::RegisterProgramWindows();
         RegisterEditorForms();
-        ASSERT_NO_FATAL_FAILURE(ReservePanel());
         window = std::make_unique<TAddressList>(nullptr, ProgramFormFactory());
         window->show();
         ASSERT_TRUE(WaitFor([&] { return window->GetRecordCount() > 0 && window->isActiveWindow(); }))
@@ -256,6 +263,25 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
         EXPECT_EQ(EnterInto(select), QDialog::Accepted) << "Enter did not take OK";
         ASSERT_EQ(G().gAdrsFolders.size(), books + 1) << "no book was created";
         EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("新しい取引先"));
+    }
+    {
+        // Once the user has typed, Enter goes on as the dialog's controls say: from the name to
+        // OK, which the next Enter presses.
+        SCOPED_TRACE("アドレス帳の作成 after a letter typed");
+        TAddressSelect select(window.get(), G().gAdrsFolders, G().gAdrsPath);
+        CenterFormOnOwner(&select, window.get());
+        select.SetAdrsName(Sjis("支店"));
+        select.SetMode(TAddressSelect::ModeCreate);
+        const auto onOk = [&]() -> QWidget* {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("btnOk") ? &select : nullptr;
+        };
+        EnterPresses press({{[&]() -> QWidget* { return &select; }, {QStringLiteral("x"), QStringLiteral("Return")}},
+                            onOk});
+        EXPECT_EQ(select.exec(), QDialog::Accepted);
+        EXPECT_EQ(press.Wait(), 2u) << "Enter after the letter did not move on to OK";
+        EXPECT_EQ(press.failed, "");
+        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("支店x"));
     }
     {
         SCOPED_TRACE("the backup question");
