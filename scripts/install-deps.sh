@@ -29,8 +29,9 @@ packages=(
   xvfb xauth
 )
 # The input method tests type with real key events into IBus with Mozc on a private X server and
-# session bus; as root they run as nobody through setpriv (util-linux, always there).
-test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils)
+# session bus; as root they run as nobody through setpriv (util-linux, always there). The window
+# manager test runs openbox on such a server and marks a panel's strip with xprop (x11-utils).
+test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils openbox x11-utils)
 
 list_only=false
 for arg in "$@"; do

@@ -87,19 +87,35 @@ void ShowReadFailed(const std::filesystem::path& file) {
 
 void InstallReadFailureReport() { IniFile::SetReadFailureReport(&ShowReadFailed); }
 
+namespace {
+
+// start kept on [workStart, workStart + workExtent): the far edge first, then the near edge, which
+// wins for an extent larger than the work area.
+int KeptOn(int start, int extent, int workStart, int workExtent) {
+    if (start + extent > workStart + workExtent) start = workStart + workExtent - extent;
+    return std::max(start, workStart);
+}
+
+}  // namespace
+
 QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& workArea) {
-    const int workRight = workArea.x() + workArea.width();
-    const int workBottom = workArea.y() + workArea.height();
     if (!owner)
-        return {workArea.x() + (workArea.width() - formSize.width()) / 2,
-                workArea.y() + (workArea.height() - formSize.height()) / 2};
-    auto place = [](int ownerStart, int ownerExtent, int extent, int workEnd) {
-        int start = std::max(ownerStart + (ownerExtent - extent) / 2, 0);
-        if (start + extent > workEnd) start = workEnd - extent;
-        return start;
-    };
-    return {place(owner->x(), owner->width(), formSize.width(), workRight),
-            place(owner->y(), owner->height(), formSize.height(), workBottom)};
+        return {KeptOn(workArea.x() + (workArea.width() - formSize.width()) / 2, formSize.width(), workArea.x(),
+                       workArea.width()),
+                KeptOn(workArea.y() + (workArea.height() - formSize.height()) / 2, formSize.height(), workArea.y(),
+                       workArea.height())};
+    return {KeptOn(owner->x() + (owner->width() - formSize.width()) / 2, formSize.width(), workArea.x(),
+                   workArea.width()),
+            KeptOn(owner->y() + (owner->height() - formSize.height()) / 2, formSize.height(), workArea.y(),
+                   workArea.height())};
+}
+
+QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect& workArea) {
+    const auto extent = [](int own, int work, int minimum) { return own > work ? std::max(work, minimum) : own; };
+    const int width = extent(frame.width(), workArea.width(), minimumFrame.width());
+    const int height = extent(frame.height(), workArea.height(), minimumFrame.height());
+    return {KeptOn(frame.x(), width, workArea.x(), workArea.width()),
+            KeptOn(frame.y(), height, workArea.y(), workArea.height()), width, height};
 }
 
 namespace {
@@ -184,6 +200,63 @@ void CenterFormOnOwner(QWidget* form, const QWidget* owner) {
         return;
     }
     form->installEventFilter(new CentreWhenShown(*form, owner));
+}
+
+namespace {
+
+// Windows the window manager frames and the user moves: not menus, tool tips or the splash.
+bool IsFramedWindow(const QWidget& w) {
+    if (!w.isWindow()) return false;
+    const Qt::WindowType type = w.windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+void KeepOnWorkArea(QWidget& w) {
+    if (!w.isVisible() || (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect frame = w.frameGeometry();
+    const QSize border = frame.size() - w.size();
+    const QRect kept = FrameOnWorkArea(frame, w.minimumSize() + border, screen->availableGeometry());
+    if (kept.size() != frame.size()) w.resize(kept.size() - border);
+    if (kept.topLeft() != frame.topLeft()) w.move(kept.topLeft());
+}
+
+// Shown: once the window's own showing has placed it (a queued call runs after it). Activated for
+// the first time: the window manager has framed it, and the frame may have pushed it off the work
+// area or made it too tall for it.
+class WorkAreaKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::WindowActivate) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !IsFramedWindow(*w)) return false;
+        if (type == QEvent::Show) {
+            w->setProperty(kFramePending, true);
+            QMetaObject::invokeMethod(w, [w] { KeepOnWorkArea(*w); }, Qt::QueuedConnection);
+        } else if (w->property(kFramePending).toBool()) {
+            w->setProperty(kFramePending, false);
+            KeepOnWorkArea(*w);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kFramePending = "qvFramePending";
+};
+
+}  // namespace
+
+void KeepWindowsOnWorkArea() {
+    static QPointer<WorkAreaKeeper> keeper;
+    if (keeper || !qApp) return;
+    keeper = new WorkAreaKeeper(qApp);
+    qApp->installEventFilter(keeper);
 }
 
 QSize MaxClientSize(const QWidget* form) {

@@ -38,10 +38,21 @@ void ShowReadFailed(const std::filesystem::path& file);
 // From now on the ini files report a failed read with ShowReadFailed, once per file in the run.
 void InstallReadFailureReport();
 
-// Top-left corner for a form of size formSize: centred on owner, then kept at 0 or more and inside
-// the right and bottom edges of the work area; with no owner, centred in the work area. Divisions
-// truncate toward zero.
+// Top-left corner for a form of size formSize: centred on owner, then kept inside the work area
+// (the screen less the panels), its left and top edges first when it is larger; with no owner,
+// centred in the work area. Divisions truncate toward zero.
 QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& workArea);
+
+// Where a window's frame goes so that it lies on the work area: its own size, or the work area's
+// where it is larger (never below minimumFrame), moved no further than needed. When it cannot lie
+// whole on the work area, its left and top edges (the title bar) stay on it.
+QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect& workArea);
+
+// From now on every window (main windows, dialogs, tool windows) is kept on the work area of its
+// screen when it is shown and again when it is first activated, once the window manager has framed
+// it: whatever size and place it was given, a kept one or one for another screen, the window
+// manager's frame included. Call once, after the application object exists.
+void KeepWindowsOnWorkArea();
 
 // Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen. A form
 // not shown yet is centred again once shown, when its layout has given it its size, and on its

@@ -25,4 +25,11 @@ void FocusAtEnd(QWidget* w);
 // instead of closing the dialog.
 void MoveOnEnter(QWidget* control, std::function<QWidget*()> target = {});
 
+// From now on the first key a user gives a dialog just opened, when it is Enter, presses the
+// dialog's default button wherever the dialog put the focus: one who opens a dialog and presses
+// Enter means OK. Once the user has typed, clicked or moved in the dialog, Enter moves on as the
+// dialog's controls say. Keys the program sends itself are left alone. Call once, after the
+// application object exists.
+void PressDefaultOnFirstEnter();
+
 }  // namespace qv

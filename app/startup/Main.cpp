@@ -28,6 +28,7 @@
 #include "app/shared/AppSubSystem.h"
 #include "platform/text/Cp932.h"
 #include "app/books/DBInfo.h"
+#include "app/shared/EnterKey.h"
 #include "app/shared/DestinationWork.h"
 #include "platform/Folders.h"
 #include "app/install/HdiRW.h"
@@ -236,6 +237,8 @@ int RunMainRoutine(StartupServices& services) {
     QApplication::setStyle(new TProgramStyle());
     HintTimings hints;
     qApp->installEventFilter(&hints);
+    PressDefaultOnFirstEnter();
+    KeepWindowsOnWorkArea();
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 

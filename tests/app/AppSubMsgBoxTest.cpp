@@ -70,6 +70,50 @@ TEST(CenteredFormPos, CentresOnOwnerInsideTheWorkArea) {
     EXPECT_EQ(CenteredFormPos({200, 100}, nullptr, shifted), QPoint(400, 300));
 }
 
+// A panel along the top or the left (the work area starts after it): a form centred on an owner
+// near that edge, or larger than the work area, stays below or right of the panel.
+TEST(CenteredFormPos, StaysOffAPanelAtTheTopOrLeft) {
+    const QRect belowPanel(0, 30, 1366, 738), rightOfPanel(48, 0, 1318, 768);
+    const struct {
+        QRect work;
+        QSize form;
+        QRect owner;
+        QPoint pos;
+    } cases[] = {
+        {belowPanel, {400, 300}, QRect(100, 30, 400, 200), {100, 30}},      // owner under the panel
+        {belowPanel, {960, 760}, QRect(200, 60, 960, 600), {200, 30}},      // taller than the work area
+        {rightOfPanel, {400, 300}, QRect(48, 100, 200, 200), {48, 50}},     // owner against the panel
+        {rightOfPanel, {1400, 300}, QRect(100, 100, 600, 400), {48, 150}},  // wider than the work area
+    };
+    for (const auto& c : cases) EXPECT_EQ(CenteredFormPos(c.form, &c.owner, c.work), c.pos) << c.form.width() << " x " << c.form.height();
+}
+
+// A window's frame put on the work area a 30-pixel panel leaves: moved only as far as needed, cut
+// to the work area when larger (never below its minimum), its title bar kept on the work area.
+TEST(FrameOnWorkArea, MovesAndCutsTheFrameOntoTheWorkArea) {
+    const QRect work(0, 0, 1366, 738), belowPanel(0, 30, 1366, 738);
+    const struct {
+        QRect work;
+        QRect frame;
+        QSize minimum;
+        QRect kept;
+    } cases[] = {
+        {work, QRect(100, 100, 400, 300), {0, 0}, QRect(100, 100, 400, 300)},      // on it already
+        {work, QRect(203, 23, 962, 745), {0, 0}, QRect(203, 0, 962, 738)},         // a frame taller than the work area
+        {work, QRect(202, -7, 962, 745), {642, 474}, QRect(202, 0, 962, 738)},
+        {work, QRect(203, 47, 962, 710), {0, 0}, QRect(203, 28, 962, 710)},        // reaching under the panel
+        {work, QRect(1200, 600, 400, 300), {0, 0}, QRect(966, 438, 400, 300)},     // off the right and bottom
+        {work, QRect(-50, -20, 400, 300), {0, 0}, QRect(0, 0, 400, 300)},          // off the left and top
+        {work, QRect(0, 0, 1500, 900), {1400, 800}, QRect(0, 0, 1400, 800)},       // its minimum is larger
+        {belowPanel, QRect(100, 0, 400, 300), {0, 0}, QRect(100, 30, 400, 300)},  // under a panel at the top
+    };
+    for (const auto& c : cases) {
+        const QRect kept = FrameOnWorkArea(c.frame, c.minimum, c.work);
+        EXPECT_EQ(kept, c.kept) << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << " x " << c.frame.height()
+                                << " became " << kept.x() << "," << kept.y() << " " << kept.width() << " x " << kept.height();
+    }
+}
+
 TEST(CenterFormOnOwner, MovesTheFormKeepingItsSize) {
     QWidget owner;
     owner.setGeometry(100, 100, 400, 300);

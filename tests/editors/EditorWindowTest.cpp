@@ -62,7 +62,8 @@ TEST(EditorPlacement, FirstStartSmallWorkAreaToolRowsAndMinimumSizes) {
     const Case cases[] = {
         {"nothing stored", none, address, 0, {0, 0, 1000, 800}, {155, 60}, {690, 680}},
         {"680 does not fit", none, label, 0, {0, 0, 1000, 600}, {155, 25}, {690, 550}},
-        {"too narrow for 690", none, design, 0, {0, 0, 600, 900}, {-45, 175}, {690, 550}},
+        // Wider than the work area: at its left edge, so that the title bar and the left side stay on it.
+        {"too narrow for 690", none, design, 0, {0, 0, 600, 900}, {0, 175}, {690, 550}},
         {"width 400, address", small, address, 0, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
         {"width 400, design", small, design, 0, {0, 0, 1000, 800}, {10, 20}, {529, 500}},
         {"width 400, label", small, label, 0, {0, 0, 1000, 800}, {10, 20}, {498, 500}},

@@ -1,0 +1,344 @@
+// The program's windows under a real window manager on a 1366 x 768 screen with a 30-pixel panel at
+// its foot, as a new user first meets them: Enter pressed once in a dialog just opened does what
+// its default button does, and the search windows lie on the work area the panel leaves, title bar
+// and border included. The keys are real key events from the X server (xdotool).
+// run_window_manager_test.sh starts the X server and the window manager, whose title bars are
+// taller than the frame the program allows for; run any other way the test is skipped.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "app/books/AdrsSel.h"
+#include "app/listwindow/AdrsList.h"
+#include "app/listwindow/ListWindowForms.h"
+#include "app/install/DirData.h"
+#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/EnterKey.h"
+#include "dataexchange/BkupDat.h"
+#include "editors/DesignForm.h"
+#include "editors/EditorForms.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtMessageBox.h"
+#include "printdialogs/NewDesignDialog.h"
+#include "printdialogs/PrtMenu.h"
+#include "tests/app/ListWindowFixture.h"
+#include "dataexchange/DataExchangeForms.h"
+#include "entry/BatchChg.h"
+#include "printdialogs/ListPrtForm.h"
+#include "search/CtgrySch.h"
+#include "search/NmAdSch.h"
+
+namespace qv::list_window_testing {
+namespace {
+
+// The screen and the panel the window manager keeps free of windows.
+constexpr QSize kScreen{1366, 768};
+constexpr int kPanel = 30;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 8000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Settle(int ms) { WaitFor([] { return false; }, ms); }
+
+// A tool run while the events go on (the window manager and the program answer meanwhile).
+std::string Run(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!WaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000)) return program.toStdString() + " hangs";
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return program.toStdString() + " failed: " + tool.readAllStandardError().toStdString();
+    return {};
+}
+
+// Keys from the keyboard (xdotool, to the window with the input focus): Enter, or the keys a step
+// names, pressed once in each of a row of windows as it becomes the active window and has been so
+// for a moment, as a user looks before pressing. It runs from a timer, so it goes on inside the
+// modal dialogs' own event loops; a window that does not come in time ends the row, and the modal
+// dialogs still open are closed so that the test goes on.
+class EnterPresses {
+public:
+    struct Target {
+        Target(std::function<QWidget*()> w, QStringList k = {QStringLiteral("Return")})
+            : window(std::move(w)), keys(std::move(k)) {}
+        template <class F, class = std::enable_if_t<std::is_invocable_v<F>>>
+        Target(F f) : Target(std::function<QWidget*()>(f)) {}
+        std::function<QWidget*()> window;
+        QStringList keys;
+    };
+    // seen: called once with each window when it is about to get its Enter.
+    EnterPresses(std::vector<Target> targets, std::function<void(QWidget&)> seen = {})
+        : targets_(std::move(targets)), seen_(std::move(seen)), deadline_(10000) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(20);
+    }
+
+    // Waits until the row is done or given up; the number of windows that got their Enter.
+    std::size_t Wait() {
+        WaitFor([this] { return !timer_.isActive(); }, 15000);
+        return pressed_;
+    }
+    std::string failed;
+
+private:
+    void Tick() {
+        if (xdotool_.state() != QProcess::NotRunning) return;
+        if (failed.empty() && (xdotool_.exitStatus() != QProcess::NormalExit || xdotool_.exitCode() != 0))
+            failed = "xdotool failed: " + xdotool_.readAllStandardError().toStdString();
+        if (pressed_ >= targets_.size() || !failed.empty() || deadline_.hasExpired()) {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+                else modal->close();
+                return;
+            }
+            timer_.stop();
+            return;
+        }
+        QWidget* w = targets_[pressed_].window();
+        if (!w || !w->isActiveWindow()) {
+            activeSince_.invalidate();
+            return;
+        }
+        if (!activeSince_.isValid()) activeSince_.start();
+        if (activeSince_.elapsed() < 300) return;
+        if (seen_) seen_(*w);
+        activeSince_.invalidate();
+        const QStringList keys = targets_[pressed_].keys;
+        ++pressed_;
+        deadline_.setRemainingTime(10000);
+        xdotool_.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+    }
+
+    std::vector<Target> targets_;
+    std::function<void(QWidget&)> seen_;
+    QDeadlineTimer deadline_;
+    QElapsedTimer activeSince_;
+    QTimer timer_;
+    QProcess xdotool_;
+    std::size_t pressed_ = 0;
+};
+
+// The modal dialog of class T, when one is up.
+template <class T>
+T* Modal() {
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// A panel along the screen's foot, as a desktop's task bar: the window manager leaves its strip
+// out of the work area.
+void ReservePanel() {
+    static QWidget* panel = nullptr;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!panel) {
+        panel = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        panel->setGeometry(0, kScreen.height() - kPanel, kScreen.width(), kPanel);
+        panel->show();
+        // The strut the panel reserves at the screen's foot, which the window manager takes out
+        // of the work area.
+        const std::string strut = Run(QStringLiteral("xprop"),
+                                      {"-id", QString::number(panel->winId()), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                                       "_NET_WM_STRUT_PARTIAL",
+                                       QStringLiteral("0, 0, 0, %1, 0, 0, 0, 0, 0, 0, 0, %2").arg(kPanel).arg(kScreen.width() - 1)});
+        ASSERT_EQ(strut, "");
+    }
+    ASSERT_TRUE(WaitFor([&] { return screen->availableGeometry().height() == kScreen.height() - kPanel; }))
+        << "the window manager does not leave the panel's strip out of the work area: "
+        << screen->availableGeometry().height() << " px high";
+}
+
+// Boxes other than the one a case looks at are answered as closing them would be.
+class AnsweringBoxes final : public MessageBoxService {
+public:
+    AnsweringBoxes() : previous_(&MessageBoxService::Current()) { Install(this); }
+    ~AnsweringBoxes() override { Install(previous_); }
+    int Show(const MsgBoxRequest& r) override {
+        if (real) {
+            answer = QtMessageBox().Show(r);
+            return answer;
+        }
+        return (r.flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+    }
+    bool real = false;  // the program's own box on the screen
+    int answer = 0;
+
+private:
+    MessageBoxService* previous_;
+};
+
+class UnderWindowManager : public ListWindow {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb") || !std::getenv("QV_WINDOW_MANAGER"))
+            GTEST_SKIP() << "needs an X server with a window manager: run through run_window_manager_test.sh";
+        // The panel first: it is the desktop's, not one of the program's windows.
+        ASSERT_NO_FATAL_FAILURE(ReservePanel());
+        // As the program's start sets them up.
+        PressDefaultOnFirstEnter();
+        KeepWindowsOnWorkArea();
+        const char* bin = std::getenv("QV_BIN_DIR");
+        ASSERT_NE(bin, nullptr) << "QV_BIN_DIR names the program folder";
+        G().gExePath = std::string(bin) + "/";
+        setenv("QUVARN_EXEDIR", bin, 1);
+        G().gInfoCheck = G().gUpdateCheck = false;
+        // The windows these tests open, as the program registers them at its start.
+        RegisterDataExchangeForms();
+        RegisterListPrintForms();
+        RegisterFormMaker(FormKind::CategorySearch, MakeCategorySearch);
+        RegisterFormMaker(FormKind::NameAdrsSearch, MakeNameAdrsSearch);
+        RegisterFormMaker(FormKind::BatchChange, [](QWidget* owner) { return MakeBatchChange(owner, nullptr); });
+        RegisterEditorForms();
+        window = std::make_unique<TAddressList>(nullptr, ProgramFormFactory());
+        window->show();
+        ASSERT_TRUE(WaitFor([&] { return window->GetRecordCount() > 0 && window->isActiveWindow(); }))
+            << "the list window did not open";
+    }
+    void TearDown() override {
+        if (window) window->Windows().CloseAllForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Shows dialog modally, presses Enter once it is active; its result.
+    int EnterInto(QDialog& dialog) {
+        EnterPresses press({[&]() -> QWidget* { return &dialog; }});
+        const int result = dialog.exec();
+        EXPECT_EQ(press.Wait(), 1u) << "the dialog never became the active window";
+        EXPECT_EQ(press.failed, "");
+        return result;
+    }
+
+    void Shot(const char* name) {
+        if (const char* dir = std::getenv("QV_WINDOW_SHOT_DIR"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name));
+    }
+
+    AnsweringBoxes boxes;
+    // Room on the disk for the backup.
+    class PlentyOfSpace final : public IDiskSpace {
+    public:
+        std::uint64_t FreeBytes(const std::filesystem::path&) override { return 1ull << 40; }
+        std::uint32_t ClusterSize(const std::filesystem::path&) override { return 4096; }
+    } space;
+};
+
+// Enter pressed once in each dialog a new user meets first does what the dialog's default button
+// does, wherever the dialog put the focus: the design editor's start menu goes on to the paper, the
+// paper dialog takes the paper, the book dialog creates the book, and the backup question answers
+// its default いいえ (no backup).
+TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
+    {
+        SCOPED_TRACE("文面印刷: its start menu, then 用紙の設定");
+        // How each dialog ended: its result, -1 while it is open.
+        std::map<std::string, int> results;
+        auto watched = [&](QDialog* dialog) -> QWidget* {
+            if (dialog && !results.count(dialog->objectName().toStdString())) {
+                const std::string name = dialog->objectName().toStdString();
+                results[name] = -1;
+                QObject::connect(dialog, &QDialog::finished, [&results, name](int r) { results[name] = r; });
+            }
+            return dialog;
+        };
+        EnterPresses press({[&] { return watched(Modal<TPrintMenuDialog>()); },
+                            [&] { return watched(Modal<TNewDesignDialog>()); }},
+                           [&](QWidget& w) {
+                               if (qobject_cast<TNewDesignDialog*>(&w)) Shot("shot-dialogs-after-return.png");
+                           });
+        window->Action("actDesignPrint")->trigger();
+        const std::size_t pressed = press.Wait();
+        EXPECT_EQ(press.failed, "");
+        EXPECT_EQ(results["PrintMenuDialog"], QDialog::Accepted) << "Enter did not take the start menu's OK";
+        EXPECT_EQ(pressed, 2u) << "用紙の設定 did not follow the start menu";
+        EXPECT_EQ(results["NewDesignDialog"], QDialog::Accepted) << "Enter did not take 用紙の設定's OK";
+    }
+    {
+        SCOPED_TRACE("アドレス帳の作成");
+        TAddressSelect select(window.get(), G().gAdrsFolders, G().gAdrsPath);
+        CenterFormOnOwner(&select, window.get());
+        select.SetAdrsName(Sjis("新しい取引先"));
+        select.SetMode(TAddressSelect::ModeCreate);
+        const std::size_t books = G().gAdrsFolders.size();
+        EXPECT_EQ(EnterInto(select), QDialog::Accepted) << "Enter did not take OK";
+        ASSERT_EQ(G().gAdrsFolders.size(), books + 1) << "no book was created";
+        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("新しい取引先"));
+    }
+    {
+        // Once the user has typed, Enter goes on as the dialog's controls say: from the name to
+        // OK, which the next Enter presses.
+        SCOPED_TRACE("アドレス帳の作成 after a letter typed");
+        TAddressSelect select(window.get(), G().gAdrsFolders, G().gAdrsPath);
+        CenterFormOnOwner(&select, window.get());
+        select.SetAdrsName(Sjis("支店"));
+        select.SetMode(TAddressSelect::ModeCreate);
+        const auto onOk = [&]() -> QWidget* {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && focus->objectName() == QStringLiteral("btnOk") ? &select : nullptr;
+        };
+        EnterPresses press({{[&]() -> QWidget* { return &select; }, {QStringLiteral("x"), QStringLiteral("Return")}},
+                            onOk});
+        EXPECT_EQ(select.exec(), QDialog::Accepted);
+        EXPECT_EQ(press.Wait(), 2u) << "Enter after the letter did not move on to OK";
+        EXPECT_EQ(press.failed, "");
+        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("支店x"));
+    }
+    {
+        SCOPED_TRACE("the backup question");
+        TBackupData backup(space, window.get());
+        backup.show();
+        const fs::path destination = tmp.path() / "backup";
+        backup.edtDest->setText(QString::fromStdString(destination.string()));
+        ASSERT_TRUE(backup.btnNextClick());
+        boxes.real = true;
+        EnterPresses press({[] { return Modal<QMessageBox>(); }});
+        backup.btnBackupClick();
+        EXPECT_EQ(press.Wait(), 1u) << "the question never became the active window";
+        EXPECT_EQ(press.failed, "");
+        boxes.real = false;
+        EXPECT_EQ(boxes.answer, IDNO) << "Enter did not give the question's default answer";
+        EXPECT_FALSE(fs::exists(destination)) << "a backup was made";
+        backup.hide();
+    }
+}
+
+// The search windows open at the size they keep for a first start, cut to the screen, and centred
+// on the list window: the title bar and border the window manager adds keep them on the work area,
+// clear of the panel.
+TEST_F(UnderWindowManager, TheSearchWindowsLieOnTheWorkArea) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(work, QRect(QPoint(0, 0), QSize(kScreen.width(), kScreen.height() - kPanel)));
+    for (FormKind kind : {FormKind::NameAdrsSearch, FormKind::CategorySearch}) {
+        SCOPED_TRACE(FormName(kind));
+        window->Action(kind == FormKind::NameAdrsSearch ? "actNameAdrsSearch" : "actCategorySearch")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return window->Windows().Get(kind) != nullptr; })) << "the window did not open";
+        QWidget* w = window->Windows().Get(kind);
+        ASSERT_TRUE(WaitFor([&] { return w->isActiveWindow(); })) << "the window did not become active";
+        Settle(500);
+        const QRect frame = w->frameGeometry();
+        EXPECT_GT(frame.height() - w->height(), 34) << "the window manager's frame is not the tall one of this test";
+        EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << " x "
+                                          << frame.height() << " leaves the work area";
+        if (kind == FormKind::NameAdrsSearch) Shot("shot-dialogs-name-search.png");
+        w->close();
+        Settle(200);
+    }
+}
+
+}  // namespace
+}  // namespace qv::list_window_testing
