@@ -20,6 +20,18 @@ namespace {
 // The widgets CloseInputMethod turned off carry this, so that only they are turned on again.
 constexpr const char* kClosedByUs = "qvInputMethodClosed";
 
+// Answers the input method's question whether watched takes it (Qt::ImEnabled) with no, and leaves
+// every other answer to the widget; false for any other event.
+bool AnswerNoInputMethod(QObject& watched, QEvent& event) {
+    if (event.type() != QEvent::InputMethodQuery) return false;
+    auto& query = static_cast<QInputMethodQueryEvent&>(event);
+    if (!(query.queries() & Qt::ImEnabled)) return false;
+    watched.event(&event);
+    query.setValue(Qt::ImEnabled, false);
+    query.accept();
+    return true;
+}
+
 // Qt's edits answer the input method's question whether they take it (Qt::ImEnabled) themselves,
 // whatever WA_InputMethodEnabled says (a line edit: when it is enabled and not read-only), and a
 // line edit made writable again sets the attribute again. IBus asks that question before every
@@ -33,13 +45,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::InputMethodQuery) return false;
-        auto* query = static_cast<QInputMethodQueryEvent*>(event);
-        if (!(query->queries() & Qt::ImEnabled)) return false;
-        watched->event(event);
-        query->setValue(Qt::ImEnabled, false);
-        query->accept();
-        return true;
+        return AnswerNoInputMethod(*watched, *event);
     }
 };
 
@@ -65,13 +71,7 @@ protected:
             event->accept();
             return true;
         }
-        if (event->type() != QEvent::InputMethodQuery) return false;
-        auto* query = static_cast<QInputMethodQueryEvent*>(event);
-        if (!(query->queries() & Qt::ImEnabled)) return false;
-        watched->event(event);
-        query->setValue(Qt::ImEnabled, false);
-        query->accept();
-        return true;
+        return AnswerNoInputMethod(*watched, *event);
     }
 
 private:

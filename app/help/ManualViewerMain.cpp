@@ -11,7 +11,6 @@
 #include <QLocalSocket>
 #include <QToolButton>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/help/ManualChannel.h"
@@ -104,17 +103,6 @@ private:
     std::map<QLocalSocket*, qv::imagetool::LineBuffer> buffers_;
 };
 
-// True when a viewer already answers at path; a socket file nobody answers on is left over from a
-// viewer that ended abruptly and is removed (only a socket of our own: nothing else is touched).
-bool AnotherViewerRuns(const fs::path& path) {
-    QLocalSocket probe;
-    probe.connectToServer(QString::fromStdString(path.string()));
-    if (probe.waitForConnected(200) && qv::imagetool::PeerIsOwnUser(probe)) return true;
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +111,7 @@ int main(int argc, char** argv) {
     qv::InstallProgramIcon();
     const fs::path path = mv::SocketPath();
     if (path.empty()) return 1;
-    if (AnotherViewerRuns(path)) return 0;
+    if (qv::imagetool::AnotherInstanceAnswers(path)) return 0;
 
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);

@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "outside/Feldrin/ImageToolProtocol.h"
@@ -192,17 +191,6 @@ private:
     fs::path testAnswer_;
 };
 
-// True when a tool already answers at path; a socket file nobody answers on is left over from
-// a tool that ended abruptly and is removed (only a socket of our own: nothing else is touched).
-bool AnotherToolRuns(const fs::path& path) {
-    QLocalSocket probe;
-    probe.connectToServer(QString::fromStdString(path.string()));
-    if (probe.waitForConnected(200) && it::PeerIsOwnUser(probe)) return true;
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,7 +199,7 @@ int main(int argc, char** argv) {
     // The file dialog is Qt's own: its buttons and labels speak Japanese like the program's.
     qv::InstallQtTranslation(app);
     const fs::path path = it::SocketPath();
-    if (path.empty() || AnotherToolRuns(path)) return path.empty() ? 1 : 0;
+    if (path.empty() || it::AnotherInstanceAnswers(path)) return path.empty() ? 1 : 0;
 
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);

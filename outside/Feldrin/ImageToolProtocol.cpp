@@ -76,6 +76,15 @@ bool PeerIsOwnUser(int fd) {
 
 bool PeerIsOwnUser(const QLocalSocket& socket) { return PeerIsOwnUser(int(socket.socketDescriptor())); }
 
+bool AnotherInstanceAnswers(const std::filesystem::path& path) {
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(path.string()));
+    if (probe.waitForConnected(200) && PeerIsOwnUser(probe)) return true;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+    return false;
+}
+
 Message ParseLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line == "SELECT") return {Command::Select, {}, {}};

@@ -42,6 +42,11 @@ std::filesystem::path UserSocketPath(std::string_view name);
 bool PeerIsOwnUser(int socketDescriptor);
 bool PeerIsOwnUser(const QLocalSocket& socket);
 
+// True when a program of our own user already answers at path (one instance of the tool or the
+// viewer per user). A socket file nobody answers on is left over from one that ended abruptly and is
+// removed: only a socket of our own, nothing else is touched.
+bool AnotherInstanceAnswers(const std::filesystem::path& path);
+
 enum class Command { Select, Close, Path, Unknown };
 struct Message {
     Command command = Command::Unknown;
