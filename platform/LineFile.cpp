@@ -782,7 +782,8 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
                       });
     int error = errno;
     const bool synced = read && written && ::fsync(fd) == 0;
-    if (synced) error = errno;
+    if (!synced && (read || !written)) error = errno;
+    const bool full = (!written || (read && !synced)) && (error == ENOSPC || error == EDQUOT || error == EFBIG || error == 0);
     std::string back;
     struct stat st {};
     const bool whole = synced && size == oldLength_ && ::fstat(fd, &st) == 0 && st.st_size == size &&
@@ -790,7 +791,7 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
     ::close(fd);
     if (!whole) {
         ::unlink(copy.c_str());
-        if (read && size == oldLength_) {
+        if (full) {
             problem_ = Problem::NoRoomForCopy;
             if (error == 0) error = ENOSPC;
         }
