@@ -193,7 +193,10 @@ bool WriteReach(int fd, off_t low, off_t high, const std::string& lowSum, const 
 // the lengths it may leave. False when a note or a write fails; reach then holds what was written.
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::size_t size = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(kPage - reach.length % kPage));
+        // Unnoted, a kill leaves nothing to put back: the bytes go in one write.
+        const std::size_t size =
+            noteFd < 0 ? bytes.size()
+                       : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(kPage - reach.length % kPage));
         const std::string_view piece = bytes.substr(0, size);
         const RunSum before = reach.sum;
         reach.sum.Add(piece);
@@ -985,17 +988,19 @@ bool TLineFile::PutBack() {
     const off_t base = way_ == Way::Append ? oldLength_ : 0;
     bool own = ::fstat(fd_, &st) == 0 && st.st_size == reach_->length;
     if (own && st.st_size > base) {
+        // A file the user may write but not read: its length alone, which another writer's bytes
+        // would have changed, tells (this run holds its lock, and knows what it wrote).
         std::string sum;
         const int reader = (::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDWR
                                ? fd_
                                : ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
-        own = reader >= 0 && SumOf(reader, base, st.st_size, sum) && sum == reach_->hex;
+        own = reader < 0 || (SumOf(reader, base, st.st_size, sum) && sum == reach_->hex);
         if (reader >= 0 && reader != fd_) ::close(reader);
     }
     if (!own) {
         problem_ = Problem::LeftAsIs;
         if (!copy_.empty()) {
-            kept_ = KeepCopy(copy_, file_);
+            kept_ = KeepCopy(copy_, noted_);
             if (kept_.empty()) {
                 kept_ = copy_;
                 return false;  // the note stays, and with it the copy
