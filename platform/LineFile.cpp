@@ -498,7 +498,7 @@ using Outcome = TLineFile::Recovered::Outcome;
 
 // A new file noted before it was made: removed only when it is the empty regular file of the user
 // that came into being after the note, and no other program holds it.
-Outcome RecoverUnmade(const Note& note, const struct stat& noteStat, const struct statx& noteBirth) {
+Outcome RecoverUnmade(const Note& note, const struct statx& noteBirth) {
     std::error_code ec;
     fs::path file = note.file;
     if (IsLink(file)) {
@@ -514,7 +514,6 @@ Outcome RecoverUnmade(const Note& note, const struct stat& noteStat, const struc
                       (noteBirth.stx_mask & STATX_BTIME) &&
                       std::pair(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec) >=
                           std::pair(noteBirth.stx_btime.tv_sec, noteBirth.stx_btime.tv_nsec);
-    (void)noteStat;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_uid == ::geteuid() &&
         st.st_nlink == 1 && born) {
         if (!LockedHere(fd)) outcome = Outcome::InUse;
@@ -528,15 +527,14 @@ Outcome RecoverUnmade(const Note& note, const struct stat& noteStat, const struc
 // that file still and holds, after where the run began, exactly the run's bytes.
 Outcome Recover(const fs::path& folder, int noteFd, const Note& note) {
     if (!note.made) {
-        struct stat st {};
         struct statx sx {};
-        if (::fstat(noteFd, &st) != 0 || ::statx(noteFd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0) return Outcome::Failed;
-        return RecoverUnmade(note, st, sx);
+        if (::statx(noteFd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0) return Outcome::Failed;
+        return RecoverUnmade(note, sx);
     }
     // Opened as the run opened it (without O_CREAT), and checked through the descriptor; read too,
     // for the checksum of what it holds.
     const int fd = ::open(note.file.c_str(), (note.way == "new" ? O_NOFOLLOW : 0) | O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Outcome::Left : Outcome::Left;
+    if (fd < 0) return Outcome::Left;  // gone, or no longer the user's to read and write
     Identity id;
     struct stat st {};
     Outcome outcome = Outcome::Left;

@@ -669,9 +669,8 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
         EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Left);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
         if (overwrite) {
-            ASSERT_FALSE(done[0].kept.empty());
-            EXPECT_EQ(done[0].kept.parent_path(), file.parent_path()) << "beside the file";
-            EXPECT_EQ(ReadFileBytes(done[0].kept), old);
+            EXPECT_EQ(done[0].kept.parent_path(), file.parent_path()) << "kept beside the file";
+            EXPECT_EQ(done[0].kept.empty() ? std::string() : ReadFileBytes(done[0].kept), old);
         }
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
