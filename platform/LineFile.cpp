@@ -67,15 +67,19 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBufferBytes = 256 * 1024;
 constexpr std::string_view kNoteSuffix = ".run";
 constexpr std::string_view kCopySuffix = ".old";
-// A write never crosses a page of the file: a kill stops a write only between pages, so a write
-// within one leaves the length before it or the length after it, both noted with their checksums.
+// A kill stops a write only between pages of the file: it leaves the length before the write, its
+// length after, or a page boundary between them. So before each write of at most kWritePages
+// pages the note gets those lengths with the checksum of the run's bytes up to each.
 constexpr off_t kPage = 4096;
+constexpr off_t kWritePages = 64;
 constexpr std::size_t kSumHex = 32;
-// The first line of a note, rewritten in place before each write: the lengths the file may have
-// while the write is under way and the checksums of the run's bytes up to each, "<low> <high>
-// <low sum> <high sum>\n" (the lengths in 20 digits). Small and at the start of the file, so that
-// one pwrite changes it whole, and a kill never leaves half of it.
-constexpr std::size_t kReachBytes = 20 + 1 + 20 + 1 + kSumHex + 1 + kSumHex + 1;
+// The first block of a note, rewritten in place before each write: "<low> <high> <low sum>
+// <high sum> <n>\n" (the lengths in 20 digits, n in 3), then the n checksums up to the page
+// boundaries between low and high, one a line, then '.' up to the block's last byte, '\n'. Within
+// the file's first page, so that one pwrite changes it whole, and a kill never leaves half of it.
+constexpr std::size_t kReachHead = 20 + 1 + 20 + 1 + kSumHex + 1 + kSumHex + 1 + 3 + 1;
+constexpr std::size_t kReachBytes = kReachHead + static_cast<std::size_t>(kWritePages) * (kSumHex + 1) + 16;
+static_assert(kReachBytes <= static_cast<std::size_t>(kPage));
 
 int OpenThroughSeam(const fs::path& file, int flags, mode_t mode = 0) { return FileOpener::Current().Open(file, flags, mode); }
 int OpenFolder(const fs::path& folder, int flags) { return OpenThroughSeam(folder, flags); }
@@ -175,33 +179,54 @@ fs::path FreshName(const fs::path& folder, std::string_view suffix) {
     }
 }
 
-std::string ReachLine(off_t low, off_t high, const std::string& lowSum, const std::string& highSum) {
-    char line[kReachBytes + 1];
-    std::snprintf(line, sizeof line, "%020lld %020lld %s %s\n", static_cast<long long>(low), static_cast<long long>(high),
-                  lowSum.c_str(), highSum.c_str());
-    return std::string(line, kReachBytes);
+std::string ReachLine(off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
+                      const std::vector<std::string>& between = {}) {
+    char head[kReachHead + 1];
+    std::snprintf(head, sizeof head, "%020lld %020lld %s %s %03zu\n", static_cast<long long>(low),
+                  static_cast<long long>(high), lowSum.c_str(), highSum.c_str(), between.size());
+    std::string block(head, kReachHead);
+    for (const std::string& sum : between) block += sum + "\n";
+    block.resize(kReachBytes - 1, '.');
+    block += '\n';
+    return block;
 }
 
 // The reach of a run; no note (fd < 0), nothing to write.
-bool WriteReach(int fd, off_t low, off_t high, const std::string& lowSum, const std::string& highSum) {
+bool WriteReach(int fd, off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
+                const std::vector<std::string>& between = {}) {
     if (fd < 0) return true;
-    const std::string line = ReachLine(low, high, lowSum, highSum);
+    const std::string line = ReachLine(low, high, lowSum, highSum, between);
     return ::pwrite(fd, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size());
 }
 
 // Writes bytes to fd at its position (or its end), never across a page, noting before each write
 // the lengths it may leave. False when a note or a write fails; reach then holds what was written.
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {
+    std::vector<std::string> between;
     while (!bytes.empty()) {
         // Unnoted, a kill leaves nothing to put back: the bytes go in one write.
+        const off_t end = reach.length / kPage * kPage + kWritePages * kPage;
         const std::size_t size =
-            noteFd < 0 ? bytes.size()
-                       : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(kPage - reach.length % kPage));
+            noteFd < 0 ? bytes.size() : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(end - reach.length));
         const std::string_view piece = bytes.substr(0, size);
         const RunSum before = reach.sum;
-        reach.sum.Add(piece);
+        between.clear();
+        if (noteFd < 0) {
+            reach.sum.Add(piece);
+        } else {
+            // The checksum at each page boundary the write crosses.
+            std::size_t at = 0;
+            for (off_t boundary = reach.length / kPage * kPage + kPage; boundary < reach.length + static_cast<off_t>(size);
+                 boundary += kPage) {
+                const std::size_t upTo = static_cast<std::size_t>(boundary - reach.length);
+                reach.sum.Add(piece.substr(at, upTo - at));
+                between.push_back(reach.sum.Hex());
+                at = upTo;
+            }
+            reach.sum.Add(piece.substr(at));
+        }
         const std::string after = reach.sum.Hex();
-        if (!WriteReach(noteFd, reach.length, reach.length + static_cast<off_t>(size), reach.hex, after)) {
+        if (!WriteReach(noteFd, reach.length, reach.length + static_cast<off_t>(size), reach.hex, after, between)) {
             reach.sum = before;
             return false;
         }
@@ -248,6 +273,7 @@ const char* WayName(bool made, bool emptied) { return made ? "new" : emptied ? "
 struct Note {
     off_t low = 0, high = 0;
     std::string lowSum, highSum;
+    std::vector<std::string> between;  // the checksums up to the page boundaries between low and high
     std::string way, host;
     pid_t pid = 0;
     bool made = false;  // a new file: dev and ino noted (else noted before it was made)
@@ -276,14 +302,27 @@ bool IsSum(std::string_view text) {
 std::optional<Note> ParseNote(std::string_view text) {
     Note note;
     if (text.size() < kReachBytes || text[kReachBytes - 1] != '\n' || text[20] != ' ' || text[41] != ' ' ||
-        text[42 + kSumHex] != ' ')
+        text[42 + kSumHex] != ' ' || text[43 + 2 * kSumHex] != ' ' || text[kReachHead - 1] != '\n')
         return std::nullopt;
     if (!ParseNumber(text.substr(0, 20), note.low) || !ParseNumber(text.substr(21, 20), note.high) ||
         note.low > note.high)
         return std::nullopt;
     note.lowSum = text.substr(42, kSumHex);
     note.highSum = text.substr(43 + kSumHex, kSumHex);
-    if (!IsSum(note.lowSum) || !IsSum(note.highSum)) return std::nullopt;
+    std::size_t count = 0;
+    if (!IsSum(note.lowSum) || !IsSum(note.highSum) || !ParseNumber(text.substr(44 + 2 * kSumHex, 3), count) ||
+        count > static_cast<std::size_t>(kWritePages))
+        return std::nullopt;
+    // None (a change that no kill leaves half done: the file emptied), or one for each page
+    // boundary between low and high.
+    const off_t first = note.low / kPage * kPage + kPage;
+    const std::size_t boundaries = note.high > first ? static_cast<std::size_t>((note.high - 1 - first) / kPage + 1) : 0;
+    if (count != 0 && count != boundaries) return std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view sum = text.substr(kReachHead + i * (kSumHex + 1), kSumHex + 1);
+        if (sum.size() != kSumHex + 1 || sum.back() != '\n' || !IsSum(sum.substr(0, kSumHex))) return std::nullopt;
+        note.between.emplace_back(sum.substr(0, kSumHex));
+    }
     text.remove_prefix(kReachBytes);
     bool haveFile = false, haveDev = false, haveIno = false;
     while (!text.empty()) {
@@ -323,6 +362,17 @@ std::optional<Note> ParseNote(std::string_view text) {
     if (!note.made && note.way != "new") return std::nullopt;
     if (note.way == "overwrite" && (note.copy.empty() || note.copySum.empty())) return std::nullopt;
     return note;
+}
+
+// The checksum a note gives for a length the run may have left, or none.
+std::optional<std::string> NotedSum(const Note& note, off_t length) {
+    if (length == note.high) return note.highSum;
+    if (length == note.low) return note.lowSum;
+    const off_t first = note.low / kPage * kPage + kPage;
+    if (length < first || length > note.high || length % kPage != 0) return std::nullopt;
+    const std::size_t at = static_cast<std::size_t>((length - first) / kPage);
+    if (at >= note.between.size()) return std::nullopt;
+    return note.between[at];
 }
 
 // A value of a note that cannot be read whole, for the message about it ("" when it has none).
@@ -543,8 +593,8 @@ Outcome Recover(const fs::path& folder, int noteFd, const Note& note) {
         outcome = Outcome::Left;
     } else if (!LockedHere(fd)) {
         outcome = Outcome::InUse;
-    } else if ((st.st_size != note.low && st.st_size != note.high) || st.st_size < note.base ||
-               !SumOf(fd, note.base, st.st_size, sum) || sum != (st.st_size == note.high ? note.highSum : note.lowSum)) {
+    } else if (!NotedSum(note, st.st_size) || st.st_size < note.base || !SumOf(fd, note.base, st.st_size, sum) ||
+               sum != *NotedSum(note, st.st_size)) {
         // Not what the run left: another writer's bytes, or none of the run's.
         outcome = note.way == "append" && st.st_size == note.base ? Outcome::CutBack : Outcome::Left;
     } else if (note.way == "new") {
