@@ -809,7 +809,9 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         ASSERT_EQ(done.size(), 1u) << "told of, not dropped in silence";
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_EQ(done[0].file, named);
-        if (c.outcome == Outcome::OtherHost) EXPECT_EQ(done[0].host, "formername");
+        if (c.outcome == Outcome::OtherHost) {
+            EXPECT_EQ(done[0].host, "formername");
+        }
         EXPECT_TRUE(ReadFileBytes(named) == before) << "the file it names is left as it is";
         EXPECT_EQ(ReadFileBytes(victim), precious);
         EXPECT_EQ(ReadFileBytes(other), "other file\r\n");
