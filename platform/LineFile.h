@@ -25,9 +25,9 @@
 // each write the lengths it may leave with a checksum of the run's bytes up to each), and the next
 // start (RecoverRuns) does what Abandon would have done, but only to that very file holding, after
 // its old length, exactly the run's own bytes; another writer's bytes are never cut. Any other file
-// is left as it is, its private copy kept where the user finds it, and said so. A write never
-// crosses a page of the file, so that a kill in it leaves one of the two noted lengths. A new file
-// is noted before it is made. A companion's folder is noted instead (tempfiles::NoteDestination):
+// is left as it is, its private copy kept where the user finds it, and said so. A kill stops a
+// write only between pages of the file, so each write's note holds the checksum at every page
+// boundary it crosses as well. A new file is noted before it is made. A companion's folder is noted instead (tempfiles::NoteDestination):
 // the next start removes a companion that a killed run left there.
 #pragma once
 
