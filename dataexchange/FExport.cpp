@@ -470,11 +470,6 @@ void TFileExport::ExportClick() {
     TLineFile file;
     TExportWriteResult result;
     if (!file.Open(textFile, work ? TLineFile::Mode::Create : choice.Mode())) {
-        if (file.Busy()) {
-            pgbarExport->setValue(0);
-            ShowOutputBusy(this, textFile);
-            return;
-        }
         result.status = TExportWriteResult::FileError;
     } else {
         result = WriteAddressTextFile(file, *dm_.AdrsTable, recNos, rows_, Options(), Context(), captions_);
@@ -482,7 +477,7 @@ void TFileExport::ExportClick() {
     pgbarExport->setValue(pgbarExport->maximum());
     if (result.status == TExportWriteResult::FileError) {
         pgbarExport->setValue(0);
-        ShowSaveFailed(this, textFile);
+        ShowOutputFailed(this, textFile, file);
         return;
     }
     if (result.status == TExportWriteResult::Undecipherable) {

@@ -18,12 +18,17 @@
 //
 // Whole after a failure or a kill. Abandon, or a failed write, puts the old contents back at once
 // (an appended file cut back to its old length, a new file removed, an emptied file refilled from
-// its copy). Against a kill, a run in place is noted in the run-notes folder before its first
-// byte (the file's name, device, inode, old length, and the lengths each write may leave), and
-// the next start (RecoverRuns) does what Abandon would have done, but only to a file that is
-// still that device and inode and has a length the run left; any other file it leaves as it is,
-// and says so. A companion's folder is noted instead (tempfiles::NoteDestination): the next start
-// removes a companion that a killed run left there.
+// its copy). The private copy is synced and read back (its length and checksum) before the file's
+// first byte changes; a copy that does not come back whole refuses the overwrite (NoRoomForCopy),
+// the file untouched. Against a kill, a run in place is noted in the run-notes folder before its
+// first byte (the file's name, device, inode, birth time and generation, old length, and before
+// each write the lengths it may leave with a checksum of the run's bytes up to each), and the next
+// start (RecoverRuns) does what Abandon would have done, but only to that very file holding, after
+// its old length, exactly the run's own bytes; another writer's bytes are never cut. Any other file
+// is left as it is, its private copy kept where the user finds it, and said so. A kill stops a
+// write only between pages of the file, so each write's note holds the checksum at every page
+// boundary it crosses as well. A new file is noted before it is made. A companion's folder is noted instead (tempfiles::NoteDestination):
+// the next start removes a companion that a killed run left there.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +44,8 @@
 #include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
+
+struct Reach;
 
 class TLineFile {
 public:
@@ -70,6 +77,17 @@ public:
     bool Failed() const { return failed_; }
     std::int64_t LinesWritten() const { return lines_; }
 
+    // Why the last Open or run failed, beyond errno.
+    enum class Problem {
+        None,
+        NoRoomForCopy,  // the overwrite was refused: the private copy did not fit; the file is untouched
+        LeftAsIs,       // another writer wrote the file during the run: the run is not cut out of it
+        NotPutBack,     // the old contents could not be put back (the next start tries again)
+    };
+    Problem LastProblem() const { return problem_; }
+    // LeftAsIs, NotPutBack: where the old contents are kept (empty: nowhere, as for an append).
+    const std::filesystem::path& KeptCopy() const { return kept_; }
+
     // The folder of the run notes (made 0700 when first used) and of the private copies; empty, the
     // default: runs are not noted, and a private copy goes into the private working folder.
     // Returns the folder it replaces.
@@ -83,9 +101,16 @@ public:
             Restored,  // an emptied file: its old contents again
             Left,      // the file changed (or went) since the run: left as it is
             Failed,    // it could not be put back; the note stays for the next start
+            InUse,     // another program holds the file locked; the note stays for the next start
+            Damaged,   // the note cannot be read whole: the file is left as it is
+            OtherHost, // the note names another machine (or this one under its former name): left
         };
         std::filesystem::path file;
         Outcome outcome;
+        // Left, Failed, Damaged, OtherHost: where the file's old contents are kept, when a copy of
+        // them was made (beside the file or in the documents folder; Failed: in the notes folder).
+        std::filesystem::path kept;
+        std::string host;  // OtherHost: the machine the note names
     };
     // Puts back the files of the runs noted in folder whose process is gone, and drops their notes.
     static std::vector<Recovered> RecoverRuns(const std::filesystem::path& folder);
@@ -99,10 +124,12 @@ private:
     bool OpenOverwrite(const std::filesystem::path& name);
     // Takes fd (a file opened for writing) as this run's: checks, claims and locks it.
     bool Take(int fd);
+    bool NotePending(const std::filesystem::path& name);
     bool BeginInPlace(Way way, const std::filesystem::path& name);
-    bool NoteReach(off_t low, off_t high);
+    bool WriteNote();
     bool Flush();
     bool PutBack();
+    void Refuse(int error);
     void DropRun();
     void Close();
     void Reset();
@@ -112,6 +139,7 @@ private:
     std::filesystem::path temp_;    // the companion written, renamed at Commit
     std::filesystem::path copy_;    // Overwrite: the private copy of the old contents
     std::filesystem::path note_;    // the run's note
+    std::filesystem::path noted_;   // the file as its note names it
     std::unique_ptr<tempfiles::DestinationNote> folderNote_;  // the companion's folder, while it is there
     Way way_ = Way::Append;
     int fd_ = -1;      // what is written
@@ -119,9 +147,16 @@ private:
     int noteFd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
+    std::string born_, generation_;  // the file's birth time and generation ("-": not known)
+    std::string copySum_;            // Overwrite: the checksum of the copy, read back
+    unsigned long long copyDev_ = 0, copyIno_ = 0;
+    bool pending_ = false;           // New: noted, not made yet
+    bool emptied_ = false;           // Overwrite: the file was emptied
+    std::shared_ptr<Reach> reach_;  // in place: the length and checksum the writes so far leave
+    Problem problem_ = Problem::None;
+    std::filesystem::path kept_;
     bool claimed_ = false;
     off_t oldLength_ = 0;
-    off_t reached_ = 0;  // in place: the length the writes so far leave
     std::string buffer_;
     bool failed_ = false;
     bool busy_ = false;

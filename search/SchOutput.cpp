@@ -217,13 +217,10 @@ std::int64_t OutputSelectedRows(QWidget* form, const std::vector<const TAreaSear
     if (file.Open(choice.file, choice.Mode())) {
         lines = WriteResultRows(file, choice.Header(), items, rows, fetch);
         if (lines < 0 || !file.Commit()) lines = -1;
-    } else if (file.Busy()) {
-        ShowOutputBusy(form, choice.file);
-        return -1;
     }
     if (lines < 0) {
         file.Abandon();
-        ShowSaveFailed(form, choice.file);
+        ShowOutputFailed(form, choice.file, file);
         return -1;
     }
     if (finished) finished(lines);

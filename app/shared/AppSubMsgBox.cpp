@@ -80,6 +80,39 @@ void ShowOutputBusy(QWidget* owner, const std::filesystem::path& file) {
                   kProductTitle, MB_OK | MB_ICONWARNING);
 }
 
+std::string KeptCopyLine(const std::filesystem::path& kept) {
+    if (kept.empty()) return {};
+    return text::Sjis("\r\n出力前の内容は次のファイルに残してあります  \r\n") + PathToCp932(kept) + "  ";
+}
+
+void ShowOutputFailed(QWidget* owner, const std::filesystem::path& file, const TLineFile& out) {
+    const std::string path = PathToCp932(file) + "  \r\n";
+    switch (out.LastProblem()) {
+        case TLineFile::Problem::NoRoomForCopy:
+            ShowMsgBoxPos(owner,
+                          path + text::Sjis("上書きする前の内容を控えておく空き容量が足りないため、上書きしませんでした  \r\n"
+                                            "ファイルは元のままです。空き容量を増やすか、追加で出力してください  "),
+                          kProductTitle, MB_OK | MB_ICONERROR);
+            return;
+        case TLineFile::Problem::LeftAsIs:
+            ShowMsgBoxPos(owner,
+                          path + text::Sjis("出力に失敗しましたが、出力中にほかのプログラムもこのファイルに書き込んだため、"
+                                            "書きかけの出力を取り除かずにそのままにしました  ") +
+                              KeptCopyLine(out.KeptCopy()),
+                          kProductTitle, MB_OK | MB_ICONWARNING);
+            return;
+        case TLineFile::Problem::NotPutBack:
+            ShowMsgBoxPos(owner,
+                          path + text::Sjis("出力に失敗し、元の内容に戻せませんでした  \r\n次回の起動時にもう一度元に戻します  ") +
+                              KeptCopyLine(out.KeptCopy()),
+                          kProductTitle, MB_OK | MB_ICONERROR);
+            return;
+        case TLineFile::Problem::None: break;
+    }
+    if (out.Busy()) ShowOutputBusy(owner, file);
+    else ShowSaveFailed(owner, file);
+}
+
 void ShowReadFailed(const std::filesystem::path& file) {
     const std::string path = PathToCp932(file);
     ShowMsgBoxPos(nullptr, path + text::Sjis(" が読み込めません  "), kProductTitle, MB_OK | MB_ICONERROR, kMsgBoxSystem);

@@ -1,6 +1,8 @@
 // The program's positioned message box and the placement helpers that forms share.
 #pragma once
 
+#include "platform/LineFile.h"
+
 #include <filesystem>
 #include <string>
 
@@ -30,6 +32,12 @@ int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& ca
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file);
 // An output refused because another output (of this program or another) is writing file.
 void ShowOutputBusy(QWidget* owner, const std::filesystem::path& file);
+// An output into file that failed (opened or written) as out tells: busy, no room for the copy
+// of the old contents, left as it is because another writer wrote it too, not put back; else
+// ShowSaveFailed.
+void ShowOutputFailed(QWidget* owner, const std::filesystem::path& file, const TLineFile& out);
+// The line of such a message that says where a file's old contents are kept ("" when nowhere).
+std::string KeptCopyLine(const std::filesystem::path& kept);
 
 // The error message of a file that is there but cannot be read: the file's path and
 // " が読み込めません  " (error icon, product title), where the window system puts it.

@@ -166,13 +166,37 @@ std::vector<TLineFile::Recovered> RecoverNotedRuns() {
 }
 
 void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs) {
-    for (const TLineFile::Recovered& run : runs) {
-        if (run.outcome != TLineFile::Recovered::Left && run.outcome != TLineFile::Recovered::Failed) continue;
-        const std::string why = run.outcome == TLineFile::Recovered::Left
-                                    ? "前回中断された出力のあとで変更されているため、元に戻していません  "
-                                    : "前回中断された出力を元に戻せませんでした  ";
-        ShowMsgBoxPos(nullptr, PathToCp932(run.file) + "  \r\n" + text::Sjis(why), kProductTitle,
-                      MB_OK | MB_ICONWARNING);
+    using R = TLineFile::Recovered;
+    for (const R& run : runs) {
+        std::string why;
+        unsigned icon = MB_ICONWARNING;
+        switch (run.outcome) {
+            case R::CutBack:
+            case R::Removed:
+            case R::Restored:
+                why = "前回中断された出力を取り消し、出力前の状態に戻しました  ";
+                icon = MB_ICONINFORMATION;
+                break;
+            case R::Left: why = "前回中断された出力のあとで変更されているため、元に戻していません  "; break;
+            case R::Failed:
+                why = "前回中断された出力を元に戻せませんでした  \r\n次回の起動時にもう一度元に戻します  ";
+                icon = MB_ICONERROR;
+                break;
+            case R::InUse:
+                why = "ほかのプログラムが使用中のため、前回中断された出力を元に戻せませんでした  \r\n"
+                      "次回の起動時にもう一度元に戻します  ";
+                break;
+            case R::Damaged:
+                why = "前回中断された出力の記録が壊れているため、元に戻していません  \r\nファイルの内容を確かめてください  ";
+                break;
+            case R::OtherHost: break;
+        }
+        std::string text = text::Sjis(why);
+        if (run.outcome == R::OtherHost)
+            text = text::Sjis("前回中断された出力は別のコンピューター（") + run.host +
+                   text::Sjis("）の記録のため、元に戻していません  \r\nファイルの内容を確かめてください  ");
+        ShowMsgBoxPos(nullptr, PathToCp932(run.file) + "  \r\n" + text + KeptCopyLine(run.kept), kProductTitle,
+                      MB_OK | icon);
     }
 }
 

@@ -49,7 +49,8 @@ void InstallDestinationNotes();
 std::filesystem::path RunNotesFolder();
 // The start's part for them, beside the sweep: the files of the runs a kill left put back.
 std::vector<TLineFile::Recovered> RecoverNotedRuns();
-// Tells of each file that a killed run left but that could not be put back (it changed since).
+// Tells of each file of a killed run: put back, or left as it is (and why), naming where its old
+// contents are kept.
 void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs);
 
 }  // namespace qv

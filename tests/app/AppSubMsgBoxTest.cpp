@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "app/shared/DestinationWork.h"
 #include "platform/AppInfo.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/text/SjisLiteral.h"
@@ -161,6 +162,42 @@ TEST(ScaleByDpi, RoundTripsKeepEveryValue) {
         ASSERT_EQ(qv::ScaleByDpi(v, false, 96), v);
         for (double dpi : {120.0, 144.0, 192.0})
             ASSERT_EQ(qv::ScaleByDpi(qv::ScaleByDpi(v, true, dpi), false, dpi), v) << v << " at " << dpi;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The next start tells of every killed run it met, once each, naming the file, and where its old
+// contents are kept when a copy was made: put back, left, not put back, in use, a damaged note, a
+// note of another machine's name.
+TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
+    using R = qv::TLineFile::Recovered;
+    const std::filesystem::path file = "/home/user/出力/list.csv", kept = "/home/user/出力/list（出力前の内容）.csv";
+    const struct {
+        R run;
+        const char* says;
+        bool namesKept;
+    } cases[] = {
+        {{file, R::CutBack, {}, {}}, "出力前の状態に戻しました", false},
+        {{file, R::Restored, {}, {}}, "出力前の状態に戻しました", false},
+        {{file, R::Left, kept, {}}, "変更されているため、元に戻していません", true},
+        {{file, R::Failed, kept, {}}, "次回の起動時にもう一度元に戻します", true},
+        {{file, R::InUse, {}, {}}, "使用中のため", false},
+        {{file, R::Damaged, {}, {}}, "記録が壊れているため", false},
+        {{file, R::OtherHost, kept, "oldname"}, "別のコンピューター（oldname）", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        qv::ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        qv::TellRunsLeft({c.run});
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::string text = boxes.TextUtf8(0);
+        EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find(kept.string()) != std::string::npos, c.namesKept) << text;
     }
 }
 

@@ -31,6 +31,15 @@
 //                                           B of that group (run as root: the driver becomes B)
 //   kill_trial_driver overwrite-shared DIR BIN  the export written over DIR/shared/over.csv (A's, as
 //                                           above) by B, over and over
+//   kill_trial_driver overwrite-smallnotes DIR BIN  overwrite-shared with the writer's run-notes folder
+//                                           (user/OutputRuns) on a disk smaller than the file
+//                                           (kill-trials.sh mounts it): refused, the file untouched
+//   kill_trial_driver append-during DIR BIN the export appended to DIR/out/list.csv while another
+//                                           writer appends a numbered line of its own ("OUTSIDE n")
+//                                           every millisecond, as ">>" does (its count in
+//                                           DIR/outside.count)
+//   kill_trial_driver append-after DIR BIN  the export appended to DIR/out/list.csv; check first
+//                                           adds a line of 30 bytes by ">>", then starts
 //   kill_trial_driver check DIR BIN OP PID  the next start's removal of temporaries, then: nothing of
 //                                           process PID under a temporary name, no other hidden file in
 //                                           DIR, every table whole with the rows before or after OP;
@@ -42,7 +51,10 @@
 //                                           killed runs, then the file's old contents followed by
 //                                           whole runs' lines alone (or, overwritten, the old
 //                                           contents or one whole run), its links, owner, group and
-//                                           mode as they were, and no run's note left
+//                                           mode as they were, and no run's note left; with another
+//                                           writer (append-during, append-after) every line of its
+//                                           there, and a cut run only in a file the start left as
+//                                           it is and said so ("left")
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
 // book (old or new), and ends with 1 on FAIL.
@@ -67,7 +79,9 @@
 #include <QApplication>
 #include <QCheckBox>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,18 +200,26 @@ long long MarkTime(const fs::path& dir) {
 
 // The appended outputs: the file each appends to (or writes over), and what one run writes. The
 // text export's other files hold the same old contents and get the same runs.
-const std::vector<std::string> kExportFiles = {"export", "export-symlink", "export-hardlink", "export-shared",
-                                               "overwrite-shared"};
+const std::vector<std::string> kExportFiles = {"export",           "export-symlink",       "export-hardlink",
+                                               "export-shared",    "overwrite-shared",     "overwrite-smallnotes",
+                                               "append-during",    "append-after"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
-bool Shared(const std::string& op) { return op == "export-shared" || op == "overwrite-shared"; }
+bool Shared(const std::string& op) {
+    return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes";
+}
+bool Overwrite(const std::string& op) { return op == "overwrite-shared" || op == "overwrite-smallnotes"; }
+// Another writer appends to the file too.
+bool OtherWriter(const std::string& op) { return op == "append-during" || op == "append-after"; }
+constexpr std::string_view kOutsideMark = "OUTSIDE ";
+const std::string kOutsideAfter = "OUTSIDE AFTER THE KILL .....\r\n";  // 30 bytes
 fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "csvout") return dir / "out" / "result.csv";
     if (op == "export-symlink") return dir / "out" / "linked.csv";
     if (op == "export-hardlink") return dir / "out" / "hard.csv";
     if (op == "export-shared") return dir / "shared" / "list.csv";
-    if (op == "overwrite-shared") return dir / "shared" / "over.csv";
+    if (Overwrite(op)) return dir / "shared" / "over.csv";
     return dir / "out" / "list.csv";
 }
 std::string OutputKind(const std::string& op) { return op == "csvout" ? op : "export"; }
@@ -565,7 +587,22 @@ int Export(const fs::path& dir, const std::string& op) {
     table::Table book(BookFile());
     book.Open(kBuiltInTablePassword);
     TextExport exporter(book);
-    const TLineFile::Mode mode = op == "overwrite-shared" ? TLineFile::Mode::Create : TLineFile::Mode::Append;
+    const TLineFile::Mode mode = Overwrite(op) ? TLineFile::Mode::Create : TLineFile::Mode::Append;
+    if (op == "append-during" && ::fork() == 0) {
+        // The other writer: a line of its own every millisecond, each by one write with O_APPEND
+        // (as ">>" writes it), and the count of lines written after each; it ends with the export.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int count = ::open((dir / "outside.count").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (long n = 0;; ++n) {
+            const std::string line = std::string(kOutsideMark) + std::to_string(n) + "\r\n";
+            const int fd = ::open(ExportFile(dir, op).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(1);
+            ::close(fd);
+            const std::string written = std::to_string(n + 1) + "\n";
+            (void)!::pwrite(count, written.data(), written.size(), 0);
+            ::usleep(1000);
+        }
+    }
     for (;;) {
         const TDestinationWork destination(ExportFile(dir, op).parent_path(), 0);
         if (!exporter.Run(book, ExportFile(dir, op), mode)) return 1;
@@ -634,6 +671,11 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     std::vector<std::string> updateProblems;
     const bool update = op == "update" || op == "update-second";
     const std::string updateState = update ? CheckUpdate(dir, op == "update-second", updateProblems) : std::string();
+    if (op == "append-during") ::usleep(100000);  // the other writer ends with the export
+    if (op == "append-after") {
+        // Another writer's ">>" after the kill, before the next start.
+        std::ofstream(ExportFile(dir, op), std::ios::binary | std::ios::app) << kOutsideAfter;
+    }
     const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
     const std::vector<TLineFile::Recovered> recovered = RecoverNotedRuns();
 
@@ -685,9 +727,13 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         const std::string bytes = ReadAll(ExportFile(dir, op)), old = ReadAll(OldContents(dir, op)),
                           run = ReadAll(OneRun(dir, op));
         std::size_t runs = 0;
-        for (const TLineFile::Recovered& r : recovered)
-            if (r.outcome == TLineFile::Recovered::Left || r.outcome == TLineFile::Recovered::Failed)
+        bool left = false;
+        for (const TLineFile::Recovered& r : recovered) {
+            if (r.outcome == TLineFile::Recovered::Left && OtherWriter(op)) left = true;
+            else if (r.outcome != TLineFile::Recovered::CutBack && r.outcome != TLineFile::Recovered::Removed &&
+                     r.outcome != TLineFile::Recovered::Restored)
                 problems.push_back("a killed run not put back: " + r.file.string());
+        }
         std::error_code noteError;
         if (fs::directory_iterator(RunNotesFolder(), noteError) != fs::directory_iterator())
             problems.push_back("a run's note or copy left");
@@ -697,17 +743,45 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         if (op == "export-hardlink" && st.st_nlink != 2) problems.push_back("the file lost its second name");
         if (Shared(op) && (st.st_uid != kOwner.uid || st.st_gid != kSharedGroupId || (st.st_mode & 07777) != 0664))
             problems.push_back("the shared file changed its owner, group or mode");
-        if (op == "overwrite-shared") {
+        // The other writer's lines, taken out: every one it wrote must be there, in order.
+        std::string ours = bytes;
+        if (OtherWriter(op)) {
+            std::size_t outside = 0;
+            bool afterLine = false;
+            std::string rest;
+            std::string_view view(bytes);
+            for (std::size_t at = 0;;) {
+                const std::size_t mark = view.find(kOutsideMark, at);
+                rest.append(view.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at));
+                if (mark == std::string_view::npos) break;
+                const std::size_t end = view.find("\r\n", mark);
+                const std::string_view line = view.substr(mark, end == std::string_view::npos ? end : end + 2 - mark);
+                if (line == kOutsideAfter) afterLine = true;
+                else if (line != std::string(kOutsideMark) + std::to_string(outside++) + "\r\n")
+                    problems.push_back("the other writer's lines out of order at " + std::to_string(outside - 1));
+                at = mark + line.size();
+            }
+            long written = 0;
+            std::ifstream(dir / "outside.count") >> written;
+            if (op == "append-during" && static_cast<long>(outside) < written)
+                problems.push_back("the other writer's lines cut: " + std::to_string(outside) + " of " + std::to_string(written));
+            if (op == "append-after" && (!afterLine || !bytes.ends_with(kOutsideAfter)))
+                problems.push_back("the line added after the kill is gone");
+            ours = rest;
+        }
+        if (Overwrite(op)) {
             if (bytes != old && bytes != run) problems.push_back("neither the old contents nor one whole run");
             runs = bytes == run ? 1 : 0;
-        } else if (bytes.compare(0, old.size(), old) != 0) {
+        } else if (ours.compare(0, old.size(), old) != 0) {
             problems.push_back("the old contents changed");
         } else {
-            std::string_view added = std::string_view(bytes).substr(old.size());
+            std::string_view added = std::string_view(ours).substr(old.size());
             for (; added.size() >= run.size() && added.substr(0, run.size()) == run; added.remove_prefix(run.size())) ++runs;
-            if (!added.empty()) problems.push_back(std::to_string(added.size()) + " bytes of a cut run after " + std::to_string(runs) + " runs");
+            // A cut run stays only in a file the start left as it is, and told of.
+            if (!added.empty() && !left)
+                problems.push_back(std::to_string(added.size()) + " bytes of a cut run after " + std::to_string(runs) + " runs");
         }
-        state = runs == 0 ? "old" : "new/" + std::to_string(runs);
+        state = (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
     }
     if (op == "save") {
         PrintDocument back(EditorKind::Address);

@@ -16,7 +16,12 @@
 # which restores whole; a book whose entries are deleted holding none of their text; an appended
 # file, once the start has put back the killed run, holding its old contents and whole runs' lines
 # alone (written over: the old contents or one whole run), with its links, owner, group and mode. One line per trial, then a summary per
-# operation. Slow (several minutes); not part of test.sh.
+# operation. Slow (several minutes); not part of test.sh. Three more of the text export, on request:
+# overwrite-smallnotes (overwrite-shared with the writer's run-notes folder on a disk of 512 KB,
+# smaller than the file, which this script mounts: root), append-during (another writer appends a
+# line of its own every millisecond, as ">>" does) and append-after (another writer's ">>" after the
+# kill, before the next start): every line of that writer's kept, and a cut run left only in a file
+# the start left as it is and said so (counted "left").
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
 #                                     (build, 30, "import fill restore save backup deleteall export csvout update
@@ -90,10 +95,14 @@ for op in $operations; do
         update|update-second) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
-    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0
+    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0
     for trial in $(seq "$trials"); do
         rm -rf "$work/t"
         cp -a "$work/template" "$work/t"
+        if [ "$op" = overwrite-smallnotes ]; then
+            mkdir -p "$work/t/user/OutputRuns"
+            mount -t tmpfs -o size=512k,mode=0700 smallnotes "$work/t/user/OutputRuns"
+        fi
         "$driver" "$op" "$work/t" "$bin" >"$work/op.log" 2>&1 &
         pid=$!
         delay=$(awk -v n="$(od -An -N2 -tu2 /dev/urandom)" -v w="$window" 'BEGIN { printf "%.3f", n / 65536 * w }')
@@ -115,16 +124,18 @@ for op in $operations; do
         fi
         line=$("$driver" check "$work/t" "$bin" "$op" "$pid" 2>/dev/null) || true
         [ -n "$secondfail" ] && line="FAIL ${line#ok}$secondfail"
+        [ "$op" = overwrite-smallnotes ] && umount "$work/t/user/OutputRuns"
         echo "$op $trial after ${delay}s: $line"
         case $line in ok*) ok=$((ok + 1)) ;; *) bad=$((bad + 1)) ;; esac
         n=$(echo "$line" | sed -n 's/.* found=\([0-9]*\).*/\1/p'); [ -n "$n" ] && [ "$n" -gt 0 ] && found=$((found + 1))
         n=$(echo "$line" | sed -n 's/.* removed=\([0-9]*\).*/\1/p'); removed=$((removed + ${n:-0}))
         n=$(echo "$line" | sed -n 's/.* dollar=\([0-9]*\).*/\1/p'); dollar=$((dollar + ${n:-0}))
         case $line in *state=old*|*state=whole*) old=$((old + 1)) ;; *state=new*) new=$((new + 1)) ;; esac
+        case $line in *state=left*) left=$((left + 1)) ;; esac
         case $line in *incomplete*) incomplete=$((incomplete + 1)) ;; esac
     done
     echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
-         "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete"
+         "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete; left as they were (told) $left"
     failed=$((failed + bad))
     case $op in update|update-second) update_points "$op" ;; esac
 done

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -86,6 +88,64 @@ public:
 private:
     fs::path folder_, previous_;
 };
+
+
+// A small disk (a tmpfs of the given size) mounted on folder while it lives; only root can.
+class SmallDisk {
+public:
+    SmallDisk(fs::path folder, std::size_t bytes) : folder_(std::move(folder)) {
+        fs::create_directories(folder_);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+        mounted_ = ::mount("smalldisk", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// Runs body in a child process, which is then killed; true when it was.
+bool KilledAfter(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A run killed half-way, after more than one buffer of lines has reached the file.
+bool KilledRun(const fs::path& file, TLineFile::Mode mode, const std::function<void()>& first = nullptr) {
+    return KilledAfter([&] {
+        if (first) first();
+        TLineFile f;
+        if (!f.Open(file, mode)) ::_exit(1);
+        for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'k'));
+        ::raise(SIGKILL);
+    });
+}
+
+// Another writer's ">>".
+void AppendBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+}
+
+// The run notes (".run") in folder, by name.
+std::vector<fs::path> NotesIn(const fs::path& folder) {
+    std::vector<fs::path> notes;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".run") notes.push_back(e.path());
+    return notes;
+}
 
 bool Write(const fs::path& file, TLineFile::Mode mode, std::initializer_list<const char*> lines, bool commit = true) {
     TLineFile f;
@@ -492,6 +552,343 @@ TEST(LineFile, NewFilesAreMadeWithoutAskingForTheUmask) {
     EXPECT_EQ(gUmaskCalls - before, 0);
     for (const char* name : {"created.csv", "appended.csv", "settings.ini"})
         EXPECT_EQ(StatOf(dir.path() / name).st_mode & 0777, 0640u) << name;
+}
+
+// The old contents of a file written over in place are kept in a private copy, which is relied on
+// only once it reads back whole: with the notes on a disk too small for it the overwrite is
+// refused and the file left as it was; a refill that a full disk stops is no put-back, and the
+// copy stays for the next start.
+TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
+    TempDir dir;
+    const std::string old = std::string(888888, 'o') + "\r\n";
+    {
+        SmallDisk disk(dir.path() / "small-notes", 512 * 1024);
+        if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small disk";
+        const RunNotes notes(dir.path() / "small-notes");
+        const fs::path file = dir.WriteFile("shared/over.csv", old);
+        fs::create_hard_link(file, dir.path() / "shared" / "second.csv");
+        TLineFile f;
+        EXPECT_FALSE(f.Open(file, TLineFile::Mode::Create));
+        EXPECT_EQ(f.LastProblem(), TLineFile::Problem::NoRoomForCopy);
+        EXPECT_EQ(ReadFileBytes(file), old) << "untouched";
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
+    // Killed half-way; then the file's disk fills up before the next start.
+    SmallDisk data(dir.path() / "data", 1536 * 1024);
+    ASSERT_TRUE(data.Mounted());
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.WriteFile("data/list.csv", old);
+    fs::create_hard_link(file, dir.path() / "data" / "second.csv");
+    ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Create));
+    {
+        std::ofstream filler(dir.path() / "data" / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 1000 && filler; ++i) filler.write(block.data(), block.size());
+    }
+    std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Failed);
+    ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
+    EXPECT_EQ(ReadFileBytes(done[0].kept), old);
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the next start tries again";
+    // With room again, the next start puts it back whole.
+    fs::remove(dir.path() / "data" / "filler");
+    done = TLineFile::RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_TRUE(ReadFileBytes(file) == old);
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// What another writer did to the file after a kill is never undone: the next start leaves the
+// file as it is and says so, and the old contents of an overwrite are kept beside it.
+TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const std::string old = "old\r\n";
+    std::string owners;
+    for (int i = 0; i < 1024; ++i) owners += "owner " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        std::function<void()> inTheRun;              // before the run opens the file
+        std::function<bool(const fs::path&)> after;  // false: the case cannot be made here
+    };
+    const Case cases[] = {
+        {"an append cut short in its write, then 30 bytes by >>", TLineFile::Mode::Append,
+         [] {
+             static FileSizeLimit* limit = new FileSizeLimit(100005);
+             (void)limit;
+         },
+         [](const fs::path& file) {
+             AppendBytes(file, std::string(28, 'x') + "\r\n");
+             return true;
+         }},
+        {"an overwrite that emptied the list, then the owner's own export into it", TLineFile::Mode::Create, nullptr,
+         [&](const fs::path& file) {
+             TLineFile f;
+             if (!f.Open(file, TLineFile::Mode::Create)) return false;
+             f.WriteLine(owners.substr(0, owners.size() - 2));
+             return f.Commit();
+         }},
+        {"the file deleted and made again with the same inode", TLineFile::Mode::Append, nullptr,
+         [](const fs::path& file) {
+             const std::string bytes = ReadFileBytes(file);
+             const ino_t ino = StatOf(file).st_ino;
+             std::vector<fs::path> others;
+             bool same = false;
+             fs::remove(file);
+             for (int i = 0; i < 50 && !same; ++i) {
+                 std::ofstream(file, std::ios::binary) << bytes;
+                 same = StatOf(file).st_ino == ino;
+                 if (!same) {
+                     others.push_back(file.string() + "." + std::to_string(i));
+                     fs::rename(file, others.back());
+                 }
+             }
+             for (const fs::path& o : others) fs::remove(o);
+             return same;
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.WriteFile("f" + std::to_string(n++) + ".csv", old);
+        const bool overwrite = c.mode == TLineFile::Mode::Create;
+        if (overwrite) fs::create_hard_link(file, file.string() + ".link");
+        ASSERT_TRUE(KilledRun(file, c.mode, c.inTheRun));
+        if (!c.after(file)) {
+            std::printf("(%s: not possible on this file system)\n", c.name);
+            TLineFile::RecoverRuns(notes.Folder());
+            continue;
+        }
+        const std::string left = ReadFileBytes(file);
+        const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].file, file);
+        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Left);
+        EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
+        if (overwrite) {
+            EXPECT_EQ(done[0].kept.parent_path(), file.parent_path()) << "kept beside the file";
+            EXPECT_EQ(done[0].kept.empty() ? std::string() : ReadFileBytes(done[0].kept), old);
+        }
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
+}
+
+// A run that fails (a full disk) while another writer appends to the file keeps that writer's
+// lines: it is left as it is and the caller hears so.
+TEST(LineFile, AFailedRunLeavesWhatAnotherWriterAddedDuringIt) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.WriteFile("list.csv", "old\r\n");
+    TLineFile f;
+    ASSERT_TRUE(f.Open(file, TLineFile::Mode::Append));
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(f.WriteLine(std::string(99, 'r')));
+    AppendBytes(file, "outside\r\n");
+    {
+        FileSizeLimit full(static_cast<rlim_t>(fs::file_size(file)) + 10000);
+        ASSERT_TRUE(full.Active());
+        bool ok = true;
+        for (int i = 0; i < 6000 && ok; ++i) ok = f.WriteLine(std::string(99, 'r'));
+        EXPECT_FALSE(ok && f.Commit());
+        f.Abandon();
+    }
+    EXPECT_EQ(f.LastProblem(), TLineFile::Problem::LeftAsIs);
+    EXPECT_NE(ReadFileBytes(file).find("outside\r\n"), std::string::npos) << "the other writer's line is kept";
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// A note is acted on only when it is whole, the user's own and private, and its copy the very one
+// its run made; any other is told of, and the files it names are left alone. So is a note of
+// another machine's name.
+TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const std::string precious = "precious\r\n";
+    const fs::path victim = dir.WriteFile("victim.csv", precious);
+    const fs::path other = dir.WriteFile("other.csv", "other file\r\n");
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const struct stat v = StatOf(victim);
+    const std::string id = "pid " + std::to_string(gone) + "\ndev " + std::to_string(v.st_dev) + "\nino " +
+                           std::to_string(v.st_ino) + "\n";
+    const std::string host = "host " + tempfiles::HostTag() + "\n";
+    const auto reach = [](long long low, long long high) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%020lld %020lld\n", low, high);
+        return std::string(line);
+    };
+    using Outcome = TLineFile::Recovered::Outcome;
+    // A note of a real run, changed afterwards.
+    const auto realNote = [&](const fs::path& file, TLineFile::Mode mode) {
+        if (mode == TLineFile::Mode::Create) fs::create_hard_link(file, file.string() + ".link");
+        EXPECT_TRUE(KilledRun(file, mode));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? fs::path() : found[0];
+    };
+    const auto replace = [](const fs::path& note, const std::string& from, const std::string& to) {
+        std::string text = ReadFileBytes(note);
+        const std::size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
+    };
+    struct Case {
+        const char* name;
+        std::function<fs::path(fs::path& named)> make;  // the note; named: the file it names
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a copy outside the notes folder",
+         [&](fs::path& named) {
+             named = dir.WriteFile("c1.csv", "c1\r\n");
+             return dir.WriteFile("notes/a.run", reach(0, 0) + "way overwrite\n" + host + id + "old 4\ncopy " +
+                                                     victim.string() + "\nfile " + named.string());
+         },
+         Outcome::Damaged},
+        {"the user's file cut to a length",
+         [&](fs::path& named) {
+             named = victim;
+             return dir.WriteFile("notes/b.run", reach(0, 20) + "way append\n" + host + id + "old 0\nfile " + victim.string());
+         },
+         Outcome::Damaged},
+        {"the user's file filled from another",
+         [&](fs::path& named) {
+             named = victim;
+             return dir.WriteFile("notes/c.run", reach(0, 20) + "way overwrite\n" + host + id + "old 12\ncopy " +
+                                                     other.string() + "\nfile " + victim.string());
+         },
+         Outcome::Damaged},
+        {"a garbled length line",
+         [&](fs::path& named) {
+             named = dir.WriteFile("c4.csv", "c4\r\n");
+             return dir.WriteFile("notes/d.run", "0000000000000000x000 00000000000000000000\nway append\n" + host + id +
+                                                     "old 0\nfile " + named.string());
+         },
+         Outcome::Damaged},
+        {"a real note whose copy was swapped for another file",
+         [&](fs::path& named) {
+             named = dir.WriteFile("c5.csv", precious);
+             const fs::path note = realNote(named, TLineFile::Mode::Create);
+             const std::string text = ReadFileBytes(note);
+             const std::size_t at = text.find("\ncopy ") + 6;
+             const std::string copy = text.substr(at, text.find('\n', at) - at);
+             fs::rename(copy, copy + ".moved");
+             fs::copy_file(other, copy);
+             fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+             return note;
+         },
+         Outcome::Failed},
+        {"a real note another could have written (0644)",
+         [&](fs::path& named) {
+             named = dir.WriteFile("c6.csv", precious);
+             const fs::path note = realNote(named, TLineFile::Mode::Append);
+             fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::others_read);
+             return note;
+         },
+         Outcome::Damaged},
+        {"a real note of another machine's name",
+         [&](fs::path& named) {
+             named = dir.WriteFile("c7.csv", precious);
+             const fs::path note = realNote(named, TLineFile::Mode::Append);
+             replace(note, host, "host formername\n");
+             return note;
+         },
+         Outcome::OtherHost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path named;
+        const fs::path note = c.make(named);
+        fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        const std::string before = ReadFileBytes(named);
+        const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u) << "told of, not dropped in silence";
+        EXPECT_EQ(done[0].outcome, c.outcome);
+        EXPECT_EQ(done[0].file, named);
+        if (c.outcome == Outcome::OtherHost) {
+            EXPECT_EQ(done[0].host, "formername");
+        }
+        EXPECT_TRUE(ReadFileBytes(named) == before) << "the file it names is left as it is";
+        EXPECT_EQ(ReadFileBytes(victim), precious);
+        EXPECT_EQ(ReadFileBytes(other), "other file\r\n");
+        for (const fs::path& left : NotesIn(notes.Folder())) fs::remove(left);
+    }
+}
+
+// A new file is noted before it is made: a kill right after it was made leaves it where the next
+// start removes it.
+TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.path() / "new.csv";
+    class KillAfterMaking final : public FileOpener {
+    public:
+        explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
+        int Open(const fs::path& file, int flags, mode_t mode) override {
+            const int fd = FileOpener::System().Open(file, flags, mode);
+            if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
+            return fd;
+        }
+
+    private:
+        fs::path file_;
+    };
+    ASSERT_TRUE(KilledAfter([&] {
+        KillAfterMaking kill(file);
+        Append(file, {"a"});
+    }));
+    ASSERT_TRUE(fs::exists(file));
+    const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// A file another program holds locked at the next start is in use, not changed: its note stays,
+// and the start after puts it back.
+TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.WriteFile("list.csv", "old\r\n");
+    ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+    const std::string left = ReadFileBytes(file);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(release[1]);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
+        char ignored;
+        (void)!::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::InUse);
+    EXPECT_TRUE(ReadFileBytes(file) == left);
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    ::waitpid(holder, nullptr, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    done = TLineFile::RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
+    EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
 }  // namespace
