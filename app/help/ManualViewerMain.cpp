@@ -2,7 +2,6 @@
 // stays usable while a dialog of the program is modal. The program starts it and tells it the page
 // over its socket (ManualChannel.h); one runs per user, and it ends when the program says CLOSE or
 // the user closes its window.
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,59 +25,32 @@ namespace mv = qv::manualviewer;
 
 class Server {
 public:
-    explicit Server(QLocalServer& server) : server_(server) {
-        QObject::connect(&server_, &QLocalServer::newConnection, &server_, [this] { Accept(); });
-    }
+    explicit Server(QLocalServer& server)
+        : connections_(server, [this](QLocalSocket* socket, const std::string& line) { return Take(socket, line); }) {}
 
 private:
-    void Accept() {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            if (!qv::imagetool::PeerIsOwnUser(*socket)) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            buffers_[socket] = qv::imagetool::LineBuffer();
-            QObject::connect(socket, &QLocalSocket::readyRead, &server_, [this, socket] { Read(socket); });
-            QObject::connect(socket, &QLocalSocket::disconnected, &server_, [this, socket] {
-                buffers_.erase(socket);
-                socket->deleteLater();
-            });
-        }
-    }
-
-    void Read(QLocalSocket* socket) {
-        auto found = buffers_.find(socket);
-        if (found == buffers_.end()) return;
-        const QByteArray bytes = socket->readAll();
-        std::vector<std::string> lines;
-        if (!found->second.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) {
-            Drop(socket);
-            return;
-        }
-        for (const std::string& line : lines) {
-            const mv::Message message = mv::ParseLine(line);
-            switch (message.command) {
-                case mv::Command::Show: {
-                    int error = 0;
-                    if (viewer_.Show(message.file.string(), message.page, message.opener, &error) != 0) {
-                        Answer(socket, mv::FailedLine(error));
-                        break;
-                    }
+    // One line of the program's; false once the rest is not to be read.
+    bool Take(QLocalSocket* socket, const std::string& line) {
+        const mv::Message message = mv::ParseLine(line);
+        switch (message.command) {
+            case mv::Command::Show: {
+                int error = 0;
+                if (viewer_.Show(message.file.string(), message.page, message.opener, &error) != 0)
+                    Answer(socket, mv::FailedLine(error));
+                else
                     Answer(socket, State());
-                    break;
-                }
-                case mv::Command::Page: Answer(socket, State()); break;
-                case mv::Command::Next:
-                    if (qv::TManualViewer* w = viewer_.Window(); w && w->tbtnNext->isEnabled()) w->tbtnNext->click();
-                    Answer(socket, State());
-                    break;
-                case mv::Command::Close:
-                    viewer_.Close({});
-                    QApplication::quit();
-                    return;
-                default: Drop(socket); return;
+                return true;
             }
+            case mv::Command::Page: Answer(socket, State()); return true;
+            case mv::Command::Next:
+                if (qv::TManualViewer* w = viewer_.Window(); w && w->tbtnNext->isEnabled()) w->tbtnNext->click();
+                Answer(socket, State());
+                return true;
+            case mv::Command::Close:
+                viewer_.Close({});
+                QApplication::quit();
+                return false;
+            default: connections_.Drop(socket); return false;
         }
     }
 
@@ -92,15 +64,8 @@ private:
         socket->flush();
     }
 
-    void Drop(QLocalSocket* socket) {
-        buffers_.erase(socket);
-        socket->abort();
-        socket->deleteLater();
-    }
-
-    QLocalServer& server_;
     qv::ManualWindowViewer viewer_;
-    std::map<QLocalSocket*, qv::imagetool::LineBuffer> buffers_;
+    qv::imagetool::LineConnections connections_;
 };
 
 }  // namespace

@@ -68,7 +68,8 @@ QIcon ToolIcon() {
 
 class ToolWindow {
 public:
-    explicit ToolWindow(QLocalServer& server) : server_(server) {
+    explicit ToolWindow(QLocalServer& server)
+        : connections_(server, [this](QLocalSocket* socket, const std::string& line) { return Take(socket, line); }) {
         window_.setObjectName("Feldrin");
         window_.setWindowTitle(U(it::kWindowTitle));
         auto* column = new QVBoxLayout(&window_);
@@ -79,7 +80,6 @@ public:
         auto* choose = new QPushButton(U("画像を選択(&S)..."), &window_);
         column->addWidget(choose);
         QObject::connect(choose, &QPushButton::clicked, &window_, [this] { OfferChoice(); });
-        QObject::connect(&server_, &QLocalServer::newConnection, &window_, [this] { Accept(); });
         if (const char* answer = std::getenv("FELDRIN_TEST_ANSWER"); answer && *answer) testAnswer_ = answer;
     }
 
@@ -89,49 +89,24 @@ public:
     }
 
 private:
-    void Accept() {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            if (!it::PeerIsOwnUser(*socket)) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
+    // One line of the program's; false once the rest is not to be read.
+    bool Take(QLocalSocket* socket, const std::string& line) {
+        const it::Message message = it::ParseLine(line);
+        switch (message.command) {
+        case it::Command::Select:
+            asker_ = socket;
+            if (!testAnswer_.empty()) {
+                Answer(testAnswer_);
+            } else {
+                PlaceBeside(message.opener);
+                window_.show();
+                window_.raise();
+                window_.activateWindow();
+                OfferChoice();
             }
-            buffers_[socket] = it::LineBuffer();
-            QObject::connect(socket, &QLocalSocket::readyRead, &window_, [this, socket] { Read(socket); });
-            QObject::connect(socket, &QLocalSocket::disconnected, &window_, [this, socket] {
-                buffers_.erase(socket);
-                socket->deleteLater();
-            });
-        }
-    }
-
-    void Read(QLocalSocket* socket) {
-        const QByteArray bytes = socket->readAll();
-        std::vector<std::string> lines;
-        auto found = buffers_.find(socket);
-        if (found == buffers_.end()) return;
-        if (!found->second.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) {
-            Drop(socket);
-            return;
-        }
-        for (const std::string& line : lines) {
-            const it::Message message = it::ParseLine(line);
-            switch (message.command) {
-            case it::Command::Select:
-                asker_ = socket;
-                if (!testAnswer_.empty()) {
-                    Answer(testAnswer_);
-                } else {
-                    PlaceBeside(message.opener);
-                    window_.show();
-                    window_.raise();
-                    window_.activateWindow();
-                    OfferChoice();
-                }
-                break;
-            case it::Command::Close: QApplication::quit(); return;
-            default: Drop(socket); return;
-            }
+            return true;
+        case it::Command::Close: QApplication::quit(); return false;
+        default: connections_.Drop(socket); return false;
         }
     }
 
@@ -142,12 +117,6 @@ private:
         if (!screen) return;
         const QSize size = window_.isVisible() ? window_.frameGeometry().size() : window_.sizeHint();
         window_.move(it::PlaceBeside(size, opener, screen->availableGeometry()));
-    }
-
-    void Drop(QLocalSocket* socket) {
-        buffers_.erase(socket);
-        socket->abort();
-        socket->deleteLater();
     }
 
     void OfferChoice() {
@@ -182,12 +151,11 @@ private:
         asker_->flush();
     }
 
-    QLocalServer& server_;
     QWidget window_;
     QLabel* preview_ = nullptr;
     QPointer<QFileDialog> dialog_;
     QPointer<QLocalSocket> asker_;
-    std::map<QLocalSocket*, it::LineBuffer> buffers_;
+    it::LineConnections connections_;
     fs::path testAnswer_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <QLocalServer>
 #include <QLocalSocket>
 
 #include <sys/socket.h>
@@ -130,6 +131,46 @@ bool LineBuffer::Feed(std::string_view bytes, std::vector<std::string>& lines) {
     }
     if (pending_.size() > kMaxLineBytes) return !(broken_ = true);
     return true;
+}
+
+LineConnections::LineConnections(QLocalServer& server, OnLine onLine)
+    : server_(server), onLine_(std::move(onLine)) {
+    QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+}
+
+void LineConnections::Accept() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        if (!PeerIsOwnUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        buffers_[socket] = LineBuffer();
+        QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        QObject::connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            buffers_.erase(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void LineConnections::Read(QLocalSocket* socket) {
+    auto found = buffers_.find(socket);
+    if (found == buffers_.end()) return;
+    const QByteArray bytes = socket->readAll();
+    std::vector<std::string> lines;
+    if (!found->second.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) {
+        Drop(socket);
+        return;
+    }
+    for (const std::string& line : lines)
+        if (!onLine_(socket, line)) return;
+}
+
+void LineConnections::Drop(QLocalSocket* socket) {
+    buffers_.erase(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 bool IsPictureExtension(const fs::path& file) {

@@ -15,14 +15,18 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
+class QLocalServer;
 class QLocalSocket;
 
 namespace qv::imagetool {
@@ -70,6 +74,25 @@ public:
 private:
     std::string pending_;
     bool broken_ = false;
+};
+
+// The listening side of such a channel (the tool, the manual's viewer): takes the connections of
+// server whose peer is our own user, gathers each one's bytes into lines and hands every whole line
+// to onLine, which returns false when the rest of what arrived is not to be read (it dropped the
+// connection or ends the program). A line past the limit or not UTF-8 drops its connection.
+class LineConnections : public QObject {
+public:
+    using OnLine = std::function<bool(QLocalSocket* socket, const std::string& line)>;
+    LineConnections(QLocalServer& server, OnLine onLine);
+    void Drop(QLocalSocket* socket);
+
+private:
+    void Accept();
+    void Read(QLocalSocket* socket);
+
+    QLocalServer& server_;
+    OnLine onLine_;
+    std::map<QLocalSocket*, LineBuffer> buffers_;
 };
 
 // The pictures the editors can use are BMP and JPEG files. The paths the program takes from the
