@@ -14,8 +14,11 @@ namespace qv {
 AddressMasterPackageCheck MachinePackageCheck() {
     AddressMasterPackageCheck check;
     check.installed = [](const std::string& package) {
+        // Found where the launcher looks for programs, not through the user's PATH.
+        const std::filesystem::path program = ResolveProgram("dpkg-query");
+        if (program.empty()) return false;
         QProcess query;
-        query.start(QStringLiteral("dpkg-query"),
+        query.start(QString::fromStdString(program.string()),
                     {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QString::fromStdString(package)});
         if (!query.waitForFinished(5000)) {
             query.kill();
