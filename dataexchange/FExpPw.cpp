@@ -102,7 +102,7 @@ TFileExportPassword::TFileExportPassword(QWidget* owner) : QDialog(owner) {
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setEchoMode(QLineEdit::Password);
+        SetPasswordEcho(*e);
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
         e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
         connect(e, &QLineEdit::textEdited, this, [e](const QString& text) {

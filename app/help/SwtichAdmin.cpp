@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/EnterKey.h"
 #include "platform/MessageBoxService.h"
@@ -34,8 +35,7 @@ TSwitchAdminMode::TSwitchAdminMode(QWidget* parent) : QDialog(parent) {
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setMaxLength(kMaxLength);
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+    SetPasswordEcho(*edtPassword);
     edtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     edtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     edtPassword->installEventFilter(this);
