@@ -18,13 +18,17 @@
 #include "app/books/DBInfo.h"
 #include "app/bookdata/DBInfoTables.h"
 #include "app/help/SwtichAdmin.h"
+#include "app/news/Info.h"
 #include "app/startup/Main.h"
+#include "app/update/UpdDlg.h"
 #include "dataexchange/FExpPw.h"
 #include "entry/AddURL.h"
 #include "entry/BatchChg.h"
 #include "entry/EntryLinks.h"
 #include "search/SearchNames.h"
+#include "platform/MessageBoxService.h"
 #include "platform/table/Table.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "platform/text/SjisLiteral.h"
 #include "tools/manual/ManualText.h"
@@ -209,6 +213,26 @@ TEST(ManualClaims, TheAddressIsTakenFromWhereThePageSays) {
     };
     for (const Claim& c : claims) ExpectClaim(c, fromClipboard, fromClipboard ? "the copied address is taken" : "the copied address is not taken");
     clipboard->clear();
+}
+
+// お知らせ from the menu on a machine without a network: the window opens only when the service
+// answers, so its page says that its one task cannot be done offline.
+TEST(ManualClaims, TheNewsWindowsPageSaysWhatHappensOffline) {
+    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
+    TUpdateDialog::SetReachabilityProbe([] { return false; });
+    bool opens = false;
+    {
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        TInfoDialog news;
+        opens = news.Connect(false);
+    }
+    TUpdateDialog::SetReachabilityProbe(nullptr);
+    const Claim claims[] = {
+        {147, "開き方", nullptr, "接続できなければこの画面は開きません", "接続できなくても開きます"},
+        {147, "操作の手順", nullptr, "インターネットに接続できないときは", "接続できなくても変えられます"},
+    };
+    for (const Claim& c : claims) ExpectClaim(c, !opens, opens ? "the window opens offline" : "the window does not open offline");
 }
 
 }  // namespace
