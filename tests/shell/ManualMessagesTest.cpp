@@ -125,7 +125,7 @@ const std::vector<WindowUnits>& Windows() {
         {"the printer",
          {"editors/LayoutPrintJob.cpp", "platform/printer/PdfPrinter.cpp", "platform/printer/PrintSetupForm.cpp",
           "platform/printer/QtPrinters.cpp", "printmodel/PrtInfo.cpp"},
-         {79, 85, 92, 100, 107}},
+         {79, 85, 92, 100, 107, 134}},
         {"TNewLabelDialog", {"printdialogs/core/LblFmt.cpp"}, {89, 97}},
         {"TCustomLabelDialog", {"printdialogs/core/CstmLbl.cpp"}, {90, 98}},
         {"TNewDesignDialog", {"printdialogs/NewDesignDialog.cpp"}, {105}},
@@ -195,6 +195,9 @@ const std::vector<BoxPlace>& BoxPlaces() {
         {"app/shared/AppSubMsgBox.cpp", " には他の出力が書き込み中です", {17, 27, 70}},
         {"app/update/UpdDlg.cpp", "インターネットに接続できない環境です", {9, 147}},
         {"app/update/UpdDlg.cpp", "\\r\\n\\r\\n次の内容を確認", {9, 147}},
+        // The printer's failures, on the page of each window that prints through it.
+        {"platform/printer/QtPrinters.cpp", "", {60, 79, 107, 134}},
+        {"platform/printer/PdfPrinter.cpp", "", {60, 79, 107, 134}},
     };
     return places;
 }
