@@ -93,7 +93,7 @@ enum class ExtLinkOpened { Handed, Refused, NoFileManager };
 ExtLinkOpened OpenExtLink(const QString& link);
 // What the editor says for a refused link (UTF-8).
 inline constexpr const char* kExtLinkRefusedText =
-    "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  ";
+    "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダーだけです  ";
 // What the editor says for a folder when no file manager answers (UTF-8).
 inline constexpr const char* kExtFolderNoFileManagerText =
     "このフォルダーは表示できません  \r\nフォルダーを表示するファイルマネージャーが見つかりません  ";

@@ -74,7 +74,7 @@ TQRCodeMap::TQRCodeMap(QWidget* owner) : QDialog(owner) {
     top->addWidget(pnlQR, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QString::fromUtf8("サイズ"), this));
-    spnSize = new QSpinBox(this);
+    spnSize = new NumberSpinBox(this);
     spnSize->setObjectName("spnSize");
     spnSize->setRange(1, 5);
     spnSize->setValue(size_);

@@ -6,6 +6,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -19,6 +21,8 @@ namespace {
 
 // The widgets CloseInputMethod turned off carry this, so that only they are turned on again.
 constexpr const char* kClosedByUs = "qvInputMethodClosed";
+// The number fields carry this (IsNumberInput).
+constexpr const char* kNumberInput = "qvNumberInput";
 
 // Answers the input method's question whether watched takes it (Qt::ImEnabled) with no, and leaves
 // every other answer to the widget; false for any other event.
@@ -139,6 +143,7 @@ namespace {
 template <class Filter>
 void FilterTypedText(QLineEdit& edit, int maxBytes, Filter filter) {
     CloseInputMethod(edit);
+    edit.setProperty(kNumberInput, true);
     QLineEdit* e = &edit;
     QObject::connect(e, &QLineEdit::textEdited, e, [e, maxBytes, filter](const QString& typed) {
         const int caret = e->cursorPosition();
@@ -155,6 +160,13 @@ void FilterTypedText(QLineEdit& edit, int maxBytes, Filter filter) {
 }  // namespace
 
 void SetNumberInput(QLineEdit& edit, int maxBytes) { FilterTypedText(edit, maxBytes, HalfWidthNumberText); }
+
+void SetDigitsInput(QLineEdit& edit, int maxDigits) {
+    // The validator sees the text before it is made half-width, so full-width digits pass it.
+    const QString digits = QStringLiteral("[0-9%1-%2]{0,%3}").arg(QChar(u'０')).arg(QChar(u'９')).arg(maxDigits);
+    edit.setValidator(new QRegularExpressionValidator(QRegularExpression(digits), &edit));
+    SetNumberInput(edit, maxDigits);
+}
 
 QString MyNumberText(QString text) {
     text = HalfWidthNumberText(std::move(text));
@@ -176,7 +188,12 @@ void SetReadOnly(QWidget& edit, bool readOnly) {
     TellInputMethod(edit);
 }
 
-NumberSpinBox::NumberSpinBox(QWidget* parent) : QSpinBox(parent) { CloseInputMethod(*this); }
+bool IsNumberInput(const QWidget& widget) { return widget.property(kNumberInput).toBool(); }
+
+NumberSpinBox::NumberSpinBox(QWidget* parent) : QSpinBox(parent) {
+    CloseInputMethod(*this);
+    setProperty(kNumberInput, true);
+}
 
 QValidator::State NumberSpinBox::validate(QString& text, int& pos) const {
     text = HalfWidthNumberText(text);

@@ -27,6 +27,15 @@ QString HalfWidthNumberText(QString text);
 // full-width text before it became half-width. Text the program sets is shown as it is.
 void SetNumberInput(QLineEdit& edit, int maxBytes = 0);
 
+// A number field of digits alone, at most maxDigits of them: what is typed or pasted that holds
+// anything but digits (of either width) is refused as a whole, and full-width digits come in
+// half-width.
+void SetDigitsInput(QLineEdit& edit, int maxDigits);
+
+// Whether widget was made a number field here (SetNumberInput, SetMyNumberInput, NumberSpinBox):
+// the fields of digits a window holds can then be told from its other fields without knowing them.
+bool IsNumberInput(const QWidget& widget);
+
 // A My Number written in groups (1234-5678-9012, １２３４ー５６７８ー９０１２, 1234 5678 9012): its
 // digits alone. HalfWidthNumberText, and the hyphens and blanks of either width go.
 QString MyNumberText(QString text);

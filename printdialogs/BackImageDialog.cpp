@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubText.h"
 #include "platform/draw/Canvas.h"
 #include "app/settingsdialog/ColorDlg.h"
@@ -27,6 +28,8 @@
 #include "printmodel/OleDD.h"
 #include "platform/draw/TextMetrics.h"
 #include "platform/InputMethod.h"
+#include "platform/MessageBoxService.h"
+#include "platform/text/SjisLiteral.h"
 #include "platform/WaitCursor.h"
 #include "app/shared/FormNames.h"
 
@@ -176,7 +179,7 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     edtAngle_ = new QLineEdit(colorPage);
     edtAngle_->setObjectName("edtAngle");
     edtAngle_->setFixedWidth(48);
-    SetNumberInput(*edtAngle_, 3);
+    SetDigitsInput(*edtAngle_, 3);
     edtAngle_->installEventFilter(this);
     angleRow->addWidget(edtAngle_);
     udAngle_ = new QWidget(colorPage);
@@ -248,7 +251,7 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
     connect(btnColor1_, &QToolButton::clicked, this, [this] { ChooseColor(0); });
     connect(btnColor2_, &QToolButton::clicked, this, [this] { ChooseColor(1); });
     const auto step = [this](int delta) {
-        ShowAngle(std::clamp(angle_ + delta, 0, 359));
+        ShowAngle(std::clamp(angle_ + delta, 0, kMaxGradationAngle));
         backImage_->SetAngle(angle_);
         Repaint();
     };
@@ -308,7 +311,7 @@ void TBackImageDialog::SetBackImage(const TBackImage& source) {
         const int angle = backImage_->Angle();
         ChooseKind(2);
         ChooseColorKind(1);
-        ShowAngle(std::clamp(angle, 0, 359));
+        ShowAngle(std::clamp(angle, 0, kMaxGradationAngle));
     }
     ShowColors();
     Repaint();
@@ -367,15 +370,21 @@ void TBackImageDialog::ShowAngle(int position) {
     angleUpdating_ = false;
 }
 
+std::optional<int> GradationAngle(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 0 || value > kMaxGradationAngle) return std::nullopt;
+    return value;
+}
+
 void TBackImageDialog::AngleEditDone() {
     btnOk_->setDefault(true);
-    bool ok = false;
-    const int value = edtAngle_->text().trimmed().toInt(&ok);
-    if (!ok || value < 0) {
-        ShowAngle(angle_);
+    const std::optional<int> angle = GradationAngle(edtAngle_->text());
+    if (!angle) {
+        if (edtAngle_->text().trimmed().isEmpty()) ShowAngle(angle_);
         return;
     }
-    ShowAngle(std::min(value, 359));
+    ShowAngle(*angle);
     backImage_->SetAngle(angle_);
     Repaint();
 }
@@ -389,7 +398,7 @@ void TBackImageDialog::AngleKey(int key) {
     case Qt::Key_Down: delta = -1; break;
     default: return;
     }
-    ShowAngle(std::clamp(angle_ + delta, 0, 359));
+    ShowAngle(std::clamp(angle_ + delta, 0, kMaxGradationAngle));
     backImage_->SetAngle(angle_);
     Repaint();
 }
@@ -455,6 +464,12 @@ void TBackImageDialog::showEvent(QShowEvent* e) {
 }
 
 void TBackImageDialog::done(int result) {
+    if (result == Accepted && backImage_->Kind() == kBackGradient && !GradationAngle(edtAngle_->text())) {
+        ShowMsgBoxPos(this, text::Sjis("角度は0～359の範囲で入力してください  "), "", MB_OK | MB_ICONINFORMATION);
+        edtAngle_->setFocus();
+        edtAngle_->selectAll();
+        return;
+    }
     const std::uint8_t kind = backImage_->Kind();
     if (kind >= kBackFitted && kind <= kBackTiled && backImage_->Data().IsEmpty()) backImage_->SetKind(kBackNone);
     if (drop_) {

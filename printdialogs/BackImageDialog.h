@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
@@ -24,6 +25,11 @@ class QToolButton;
 namespace qv {
 
 class TFileDD;
+
+// The gradation angle of the angle edit's text: a whole number of 0 to 359 degrees; nullopt for
+// an empty text or one out of that range.
+std::optional<int> GradationAngle(const QString& text);
+inline constexpr int kMaxGradationAngle = 359;
 
 class TBackImageDialog : public QDialog {
 public:
@@ -47,11 +53,13 @@ public:
     std::function<void()> OnSelectPicture;
     void SetPictureWaiting(bool waiting);
 
-    // The angle edit's steps (also reached by its keys and by leaving it).
+    // The angle edit's steps (also reached by its keys and by leaving it). Leaving it empty shows
+    // the angle again; a number out of range stays shown, for OK to say so.
     void AngleEditDone();
     void AngleKey(int key);
     int AnglePosition() const { return angle_; }
 
+    // OK with a gradation whose angle is out of range says so and keeps the dialog open.
     void done(int result) override;
 
 protected:

@@ -165,7 +165,7 @@ TDesignPrintDialog::TDesignPrintDialog(QWidget* owner) : QDialog(owner) {
     edCopy_->setMaxLength(4);
     edCopy_->setMaximumWidth(60);
     SetNumberInput(*edCopy_);
-    udCopy_ = new QSpinBox(this);
+    udCopy_ = new NumberSpinBox(this);
     udCopy_->setObjectName("udCopy");
     udCopy_->setRange(kMinCopies, kMaxCopies);
     udCopy_->setMaximumWidth(18);

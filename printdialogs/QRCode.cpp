@@ -333,9 +333,10 @@ void TQRCodeSettingDialog::BuildForm() {
     vg->addSpacing(16);
     vg->addWidget(new QLabel(U("サイズ："), viewBox));
     edtSize = NewNamedEdit(viewBox, "edtSize", 1);
+    SetNumberInput(*edtSize, 1);
     edtSize->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")) + 12);
     vg->addWidget(edtSize);
-    udSize = new QSpinBox(viewBox);
+    udSize = new NumberSpinBox(viewBox);
     udSize->setObjectName("udSize");
     udSize->setRange(kQRSizeMin, kQRSizeMax);
     udSize->setButtonSymbols(QAbstractSpinBox::UpDownArrows);

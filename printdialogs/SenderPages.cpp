@@ -22,6 +22,7 @@
 #include "app/shared/FormNames.h"
 #include "entry/NameEdit.h"
 #include "printdialogs/PrtGlyphs.h"
+#include "platform/InputMethod.h"
 #include "platform/QtText.h"
 
 namespace qv {
@@ -61,6 +62,15 @@ QToolButton* Toggle(QWidget* parent, const QString& name, const QString& caption
 QLineEdit* ByteEdit(QWidget* parent, const char* name, int maxBytes) {
     QLineEdit* e = NewNamedEdit(parent, name, maxBytes);
     LimitTypedBytes(*e, maxBytes);
+    return e;
+}
+
+// A telephone number or postal code: a number field as the entry editor's, so that an input method
+// left on neither makes the digits full-width nor lets the byte limit cut them.
+QLineEdit* NumberEdit(QWidget* parent, const char* name, int maxBytes) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    SetNumberInput(*e, maxBytes);
     return e;
 }
 
@@ -119,15 +129,15 @@ void TSenderForm::BuildForm() {
     nmedtName = NameEdit(main, NameEditKind::Surname, QStringLiteral("nmedtName"), 15);
     g->addWidget(nmedtName, r++, 1, 1, 2);
     g->addWidget(new QLabel(U("TEL"), main), r, 0);
-    edtTel = ByteEdit(main, "edtTel", 13);
+    edtTel = NumberEdit(main, "edtTel", 13);
     g->addWidget(edtTel, r, 1);
     bbtnLookup[0] = AidButton(main, "bbtnTelSearch", "電話番号検索", "TELSCH");
     g->addWidget(bbtnLookup[0], r++, 2);
     g->addWidget(new QLabel(U("FAX"), main), r, 0);
-    edtFax = ByteEdit(main, "edtFax", 13);
+    edtFax = NumberEdit(main, "edtFax", 13);
     g->addWidget(edtFax, r++, 1);
     g->addWidget(new QLabel(U("〒"), main), r, 0);
-    edtPos = ByteEdit(main, "edtPos", 8);
+    edtPos = NumberEdit(main, "edtPos", 8);
     g->addWidget(edtPos, r, 1);
     bbtnLookup[1] = AidButton(main, "bbtnPosSearch", "郵便番号検索", "POSSCH");
     g->addWidget(bbtnLookup[1], r++, 2);

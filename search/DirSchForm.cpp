@@ -576,12 +576,14 @@ void TDirectorySearchForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (area_->NoDictionary() && !noDictionaryTold_) {
         noDictionaryTold_ = true;
-        // Once the window is on the screen, so that the box stands over it.
+        // Once the window is on the screen in its place, so that the box stands over it.
         QTimer::singleShot(0, this, [this] {
-            TellNoAddressDictionary(this);
-            // The window that opened this one may still have been the active one when the box came;
-            // the user goes on here.
-            ForceForegroundWindow(this);
+            PlaceOnWorkAreaThen(*this, [this] {
+                TellNoAddressDictionary(this);
+                // The window that opened this one may still have been the active one when the box
+                // came; the user goes on here.
+                ForceForegroundWindow(this);
+            });
         });
     }
 }

@@ -63,7 +63,10 @@ void TDirectorySearchForm::SelectedOutputClick() {
         if (lvResult->topLevelItem(i)->isSelected()) rows.push_back(&rows_[static_cast<std::size_t>(i)]);
     if (rows.empty() || !CheckSearchDataReady()) return;
     std::unique_ptr<WaitCursor> wait;
-    OutputSelectedRows(
+    // An output that wrote nothing (the file dialog cancelled, the file not written) leaves the
+    // status as it was: the job panel alone would make the last result read as if written.
+    const QString jobBefore = StatusText(4);
+    const std::int64_t written = OutputSelectedRows(
         this, rows, outputItems_, exportFile_, UserFileFolder(exportFile_.parent_path()), CurrentSaveDialog(),
         [this](const TAreaSearchRow& row, TTelSearchResult& rec) {
             const std::string tel(row.Tel, strnlen(row.Tel, sizeof row.Tel));
@@ -79,6 +82,7 @@ void TDirectorySearchForm::SelectedOutputClick() {
             SetStatus(6, U("出力完了"));
             wait.reset();
         });
+    if (written < 0) SetStatus(4, jobBefore);
 }
 
 void TDirectorySearchForm::FileExportClick() {

@@ -155,6 +155,7 @@ QWidget* TEnvironment::MakeOperationPage() {
     edtHisCount->setAlignment(Qt::AlignRight);
     edtHisCount->setFixedWidth(edtHisCount->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
     edtHisCount->setInputMethodHints(Qt::ImhDigitsOnly);
+    SetNumberInput(*edtHisCount, 2);
     edtHisCount->installEventFilter(this);
     udHisCount = new TUpDown(0, kMaxHisCount, history);
     udHisCount->setObjectName(QStringLiteral("udHisCount"));

@@ -9,11 +9,14 @@
 #include <limits>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/AppInfo.h"
 #include "platform/IniFile.h"
@@ -284,6 +287,27 @@ private:
 };
 
 }  // namespace
+
+void PlaceOnWorkAreaThen(QWidget& window, std::function<void()> then) {
+    const auto framed = [](QWidget& w) { return w.windowHandle() && !w.windowHandle()->frameMargins().isNull(); };
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || framed(window)) {
+        KeepOnWorkArea(window);
+        then();
+        return;
+    }
+    auto* poll = new QTimer(&window);
+    poll->setInterval(20);
+    QPointer<QWidget> w = &window;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, w, framed, then = std::move(then), deadline = QDeadlineTimer(1000)] {
+        if (!w) return;
+        if (!framed(*w) && !deadline.hasExpired()) return;
+        poll->stop();
+        poll->deleteLater();
+        KeepOnWorkArea(*w);
+        then();
+    });
+    poll->start();
+}
 
 void KeepWindowsOnWorkArea() {
     static QPointer<WorkAreaKeeper> keeper;

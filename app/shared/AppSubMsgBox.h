@@ -4,6 +4,7 @@
 #include "platform/LineFile.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <QPoint>
@@ -61,6 +62,13 @@ QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect
 // it: whatever size and place it was given, a kept one or one for another screen, the window
 // manager's frame included. Call once, after the application object exists.
 void KeepWindowsOnWorkArea();
+
+// Runs then once window (shown) lies on the work area with the frame the window manager gave it:
+// for a message a window shows as it opens, which would otherwise stand over a window not yet
+// framed and put in its place (it is put there on its first activation, which the message takes).
+// Where windows get no frame from a window manager, at once; else when the frame has come, or
+// after a second at most. Nothing runs when window is gone by then.
+void PlaceOnWorkAreaThen(QWidget& window, std::function<void()> then);
 
 // Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen. A form
 // not shown yet is centred again once shown, when its layout has given it its size, and on its

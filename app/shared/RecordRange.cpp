@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "app/shared/FormNames.h"
-#include "app/shared/ImeMode.h"
+#include "platform/InputMethod.h"
 
 namespace qv {
 
@@ -190,7 +190,7 @@ TRecordChoiceControls MakeRecordChoice(QGroupBox* box, const QString& countCapti
         edit->setMaxLength(6);
         edit->setAlignment(Qt::AlignRight);
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-        SetImeMode(edit, kImeClose);
+        SetNumberInput(*edit, 6);
         edit->installEventFilter(h.owner);
         QObject::connect(edit, &QLineEdit::editingFinished, h.owner, [edited = h.edited, edit = edit] { edited(edit); });
     }

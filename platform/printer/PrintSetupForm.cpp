@@ -52,10 +52,9 @@ TPrintSetupForm::TPrintSetupForm(const PrinterService& service, QWidget* owner) 
     orientationRow->addStretch();
 
     auto* copiesRow = new QFormLayout;
-    edtCopies_ = new QSpinBox(this);
+    edtCopies_ = new NumberSpinBox(this);
     edtCopies_->setObjectName(QStringLiteral("edtCopies"));
     edtCopies_->setRange(1, 999);
-    CloseInputMethod(*edtCopies_);
     // As wide as its numbers: a form row would stretch it across the dialog.
     edtCopies_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     copiesRow->addRow(QStringLiteral("部数："), edtCopies_);

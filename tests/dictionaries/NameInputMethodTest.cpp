@@ -23,6 +23,7 @@
 #include "entry/NameEdit.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "dictionaries/TntNMDic.h"
+#include "tests/support/RealKeys.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -31,31 +32,13 @@ using testing_support::NameDicFolder;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Events are processed until done() holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Real key events from the X server to the window that has the input focus.
-void Type(const QStringList& xdotoolArguments) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), xdotoolArguments);
-    // The input method answers while xdotool types: events run meanwhile.
-    ASSERT_TRUE(WaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000)) << "xdotool hangs";
-    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-    // What the input method sends back after the last key.
-    WaitFor([] { return false; }, 400);
-}
+using realkeys::Type;
+using realkeys::WaitFor;
 
 class NameInputMethod : public ListWindow {
 protected:
     void SetUp() override {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb") || qgetenv("QT_IM_MODULE") != "ibus")
+        if (!realkeys::UnderIBus())
             GTEST_SKIP() << "needs X11 and IBus: run through run_name_input_method_test.sh";
         G().gExePath = names.Exe();
         InstallNameDicEdits();
@@ -76,39 +59,12 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == editor; })) << "the editor is not active";
         name->setFocus();
         ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == name; }));
-        // Mozc for the field's input context, as a user picks it from IBus's list, and its input
-        // switched on with the 半角/全角 key.
-        // (The ibus tool's answer also counts its own keyboard-layout change, which a bare X server
-        // may refuse: the engine it reports afterwards is what counts.)
-        auto ibus = [](const QStringList& arguments) {
-            QProcess tool;
-            tool.start(QStringLiteral("ibus"), arguments);
-            WaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000);
-            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        };
-        ibus({QStringLiteral("engine"), QStringLiteral("mozc-jp")});
-        ASSERT_EQ(ibus({QStringLiteral("engine")}), QStringLiteral("mozc-jp")) << "IBus did not take Mozc";
-        SwitchInputOn();
+        // Mozc for the field's input context, and its input switched on with the 半角/全角 key.
+        realkeys::PickMozc();
+        if (HasFatalFailure()) return;
+        realkeys::SwitchMozcOn(*name);
     }
 
-    // Mozc keeps its input on or off from one field to the next: a letter tells which, and the
-    // 半角/全角 key switches it on when it is off. Mozc's conversion server starts with the first
-    // key, which on a busy machine takes a while.
-    void SwitchInputOn() {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            Type({QStringLiteral("key"), QStringLiteral("a")});
-            WaitFor([&] { return !name->text().isEmpty(); }, 600);
-            if (name->text().isEmpty()) {
-                Type({QStringLiteral("key"), QStringLiteral("Escape")});  // the composed あ goes
-                ASSERT_TRUE(WaitFor([&] { return name->text().isEmpty(); }));
-                return;
-            }
-            name->clear();
-            Type({QStringLiteral("key"), QStringLiteral("Zenkaku_Hankaku")});
-            WaitFor([] { return false; }, 500 * (attempt + 1));
-        }
-        FAIL() << "Mozc's input does not switch on";
-    }
     // The entry editor's page that holds field, in front.
     static void ShowPageOf(QWidget* field) {
         for (QWidget* w = field->parentWidget(); w; w = w->parentWidget())

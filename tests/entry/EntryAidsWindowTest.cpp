@@ -161,7 +161,7 @@ TEST_F(EditorAids, TenLinksFillTheListAndTheNextEntryCanAddAgain) {
     editor.OpenExtLinkClick();
     EXPECT_EQ(launcher.Opened().size(), 1u);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_TRUE(boxes.TextIs(0, "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダだけです  "));
+    EXPECT_TRUE(boxes.TextIs(0, "このリンクは開けません  \r\n外部リンクで開けるのは文書・画像・Webページ・フォルダーだけです  "));
 
     TEntryControls empty = editor.Controls();
     empty.ExtLinks.clear();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +14,7 @@
 #include "app/settingsdialog/ColorDlg.h"
 #include "platform/IniFile.h"
 #include "app/settings/Settings.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "tests/support/SingleByteFields.h"
 
@@ -117,16 +121,20 @@ TEST(BackImageDialog, TheAngleEditKeepsToItsRange) {
         const char* typed;
         int angle;
     };
-    const Case cases[] = {{"400", 359}, {"-5", 359}, {"ab", 359}, {"12", 12}, {"", 12}};
+    // A number out of range is not taken and stays shown, for OK to say so; an emptied edit shows
+    // the angle again.
+    const Case cases[] = {{"400", 45}, {"12", 12}, {"", 12}, {"360", 12}, {"359", 359}};
     for (const Case& c : cases) {
         edit->setText(QString::fromLatin1(c.typed));
         EXPECT_FALSE(BackFind<QPushButton>(d, "btnOK")->isDefault()) << c.typed;
         d.AngleEditDone();
         EXPECT_EQ(d.AnglePosition(), c.angle) << c.typed;
         EXPECT_EQ(d.BackImage().Angle(), c.angle) << c.typed;
-        EXPECT_EQ(edit->text().toInt(), c.angle) << c.typed;
+        EXPECT_EQ(edit->text(), *c.typed ? QString::fromLatin1(c.typed) : QString::number(c.angle)) << c.typed;
         EXPECT_TRUE(BackFind<QPushButton>(d, "btnOK")->isDefault()) << c.typed;
     }
+    edit->setText(QStringLiteral("12"));
+    d.AngleEditDone();
     const std::pair<int, int> keys[] = {{Qt::Key_PageUp, 22}, {Qt::Key_Down, 21}, {Qt::Key_PageDown, 11}};
     for (const auto& [key, angle] : keys) {
         d.AngleKey(key);
@@ -141,6 +149,64 @@ TEST(BackImageDialog, TheAngleIsANumberField) {
     TBackImageDialog d;
     d.SetBackImage(Background(kBackGradient));
     ExpectSingleByteFields(d, {{"edtAngle", "１８０", "180"}});
+}
+
+// The angle takes digits alone, typed key by key or pasted, as many as it holds: a key that types
+// anything else does nothing, and a pasted text that holds anything else is refused whole.
+TEST(BackImageDialog, TheAngleTakesDigitsAlone) {
+    TBackImageDialog d;
+    d.SetBackImage(Background(kBackGradient));
+    auto* edit = BackFind<QLineEdit>(d, "edtAngle");
+    struct Case {
+        const char* typed;   // key by key
+        const char* pasted;  // at once
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"abc45", nullptr, "45"}, {"-5", nullptr, "5"},    {"1234", nullptr, "123"},
+        {nullptr, "あ1", ""},     {nullptr, "4a5", ""},    {nullptr, "１８０", "180"},
+    };
+    for (const Case& c : cases) {
+        const QString input = QString::fromUtf8(c.typed ? c.typed : c.pasted);
+        SCOPED_TRACE(input.toStdString());
+        edit->clear();
+        if (c.typed) {
+            for (QChar ch : input) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &key);
+            }
+        } else {
+            QApplication::clipboard()->setText(input);
+            edit->paste();
+        }
+        EXPECT_EQ(edit->text().toStdString(), c.kept);
+    }
+}
+
+// OK with a gradation angle out of range says so and keeps the dialog open, the angle as it was;
+// an angle in range is taken.
+TEST(BackImageDialog, OKSaysAnAngleOutOfRange) {
+    struct Case {
+        const char* typed;
+        bool said;
+        int angle;
+    };
+    const Case cases[] = {{"400", true, 45}, {"360", true, 45}, {"359", false, 359}, {"0", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedMessageBox boxes;
+        if (c.said) boxes.QueueAnswer(IDOK);
+        TBackImageDialog d;
+        d.SetBackImage(Background(kBackGradient));
+        d.show();
+        BackFind<QLineEdit>(d, "edtAngle")->setText(QString::fromLatin1(c.typed));
+        d.AngleEditDone();  // the edit is left for OK
+        d.done(QDialog::Accepted);
+        ASSERT_EQ(boxes.Count(), c.said ? 1u : 0u);
+        if (c.said) EXPECT_EQ(boxes.TextUtf8(0), "角度は0～359の範囲で入力してください  ");
+        EXPECT_EQ(d.isVisible(), c.said);
+        EXPECT_EQ(d.BackImage().Angle(), c.angle);
+    }
 }
 
 TEST(BackImageDialog, TallAndWidePapersOfOneSizeGetOneZoom) {

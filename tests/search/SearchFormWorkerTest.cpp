@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,51 @@ TEST_F(CategoryJobs, TheOutputDialogsStartInTheUsersFolders) {
             EXPECT_EQ(request.folder.toStdString(), c.folder.string());
         dialog.requests.clear();
     }
+    InstallSaveDialog(nullptr);
+}
+
+// The output of the selected rows says in the status what it wrote; when the file dialog is
+// cancelled or the file cannot be written, the status still shows the search as it was.
+TEST_F(CategoryJobs, TheSelectedRowsOutputStatusSaysOnlyWhatWasWritten) {
+    TempHome home;
+    G().gUserPath = (tmp.path() / "user").string() + "/";
+    G().gDataPath = (tmp.path() / "data").string() + "/";
+    for (const std::string& d : {G().gUserPath, G().gDataPath}) std::filesystem::create_directories(d);
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    script.total = 3;
+    // A folder that cannot be made: its parent is a file.
+    TempDir scratch;
+    const std::filesystem::path blocked = scratch.WriteFile("plain", "x") / "out.csv";
+    const std::filesystem::path written = scratch.path() / "out.csv";
+    struct Case {
+        const char* what;
+        std::optional<SaveDialogAnswer> answer;
+        std::vector<int> answers;         // to the question and to what the output says after it
+        std::vector<std::string> status;  // panels 4, 5 and 6 afterwards
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, {IDYES}, {"検索", " 件数： 3", "検索完了"}},
+        {"not written", SaveDialogAnswer{QString::fromStdString(blocked.string()), 2}, {IDYES, IDOK},
+         {"検索", " 件数： 3", "検索完了"}},
+        {"written", SaveDialogAnswer{QString::fromStdString(written.string()), 2}, {IDYES, IDOK},
+         {"ファイル出力", " 件数： 3", "出力完了"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        w->bbtnSearch->click();
+        Wait();
+        ASSERT_EQ((std::vector<std::string>{Status(4), Status(5), Status(6)}),
+                  (std::vector<std::string>{"検索", " 件数： 3", "検索完了"}));
+        w->lvResult->selectAll();
+        dialog.answers = {c.answer};
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        w->SelectedOutputClick();
+        EXPECT_EQ(boxes.PendingAnswers(), 0u);
+        EXPECT_EQ((std::vector<std::string>{Status(4), Status(5), Status(6)}), c.status);
+    }
+    EXPECT_TRUE(std::filesystem::exists(written));
     InstallSaveDialog(nullptr);
 }
 

@@ -1,18 +1,24 @@
 #include "tests/shell/WindowFit.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDoubleValidator>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QSpinBox>
 #include <QToolBar>
+
+#include "platform/InputMethod.h"
 
 namespace qv::windowfit {
 
@@ -66,7 +72,78 @@ void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+// The fields of digits each window class holds, by object name (the name of a compound box stands
+// for the edit that takes its keys). A plain edit holds no sign that it takes digits: without this
+// list a telephone field made as a text field would go unnoticed.
+const std::map<std::string, std::vector<const char*>> kKnownDigitFields = {
+    {"TAddressCopy", {"edtRangeBegin", "edtRangeEnd"}},
+    {"TBackImageDialog", {"edtAngle"}},
+    {"TCustomLabelDialog", {"edPaperWidth", "edPaperHeight", "edWidth", "edHeight", "edCol", "edRow", "edOffsetX",
+                            "edOffsetY", "edSpaceX", "edSpaceY"}},
+    {"TCustomLayoutFormatDialog", {"edPaperWidth", "edPaperHeight"}},
+    {"TDataInquiry", {"edtTel", "edtFax", "edtPortable1", "edtPortable2", "edtPos", "edtMyNumber", "edtJointMyNumber1"}},
+    {"TDesignPrintDialog", {"edCopy", "udCopy"}},
+    {"TDicSearch", {"edtTelSch", "edtPosSch"}},
+    {"TEnvironment", {"edtHisCount", "edtMyNumber"}},
+    {"TFigureSettingDialog", {"edWidth", "edAngle"}},
+    {"TFileExport", {"edtRangeBegin", "edtRangeEnd"}},
+    {"TLayoutPrintDialog", {"edStartRange", "edEndRange", "edFlap", "edLabelStart", "edLabelCount", "edCopy"}},
+    {"TListPrint", {"edtSize", "edMarginX", "edMarginY", "edInterval", "edBegin", "edEnd", "edCopies"}},
+    {"TManualViewer", {"spnPage"}},
+    {"TMarkExport", {"edtRangeBegin", "edtRangeEnd"}},
+    {"TPrintSetupForm", {"edtCopies"}},
+    {"TQRCodeMap", {"spnSize"}},
+    {"TQRCodeSettingDialog", {"edtTel1", "edtTel2", "edtSize", "udSize"}},
+    {"TSenderForm", {"edtTel", "edtFax", "edtPos"}},
+    {"TWordSettingDialog", {"edVHRatio"}},
+};
+
+// The widget that takes the keys for w: a compound box hands its focus on to its edit (a spin box
+// too, but it takes the keys first).
+QWidget* KeyTaker(QWidget* w) {
+    while (w->focusProxy() && !qobject_cast<QAbstractSpinBox*>(w)) w = w->focusProxy();
+    return w;
+}
+
+bool AsksForDigits(const QWidget& w) {
+    if (qobject_cast<const QAbstractSpinBox*>(&w)) return !qobject_cast<const QAbstractSpinBox*>(w.parentWidget()) &&
+                                                      (qobject_cast<const QSpinBox*>(&w) || qobject_cast<const QDoubleSpinBox*>(&w));
+    const auto* edit = qobject_cast<const QLineEdit*>(&w);
+    if (!edit || qobject_cast<const QAbstractSpinBox*>(w.parentWidget())) return false;
+    constexpr Qt::InputMethodHints digits =
+        Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers | Qt::ImhDialableCharactersOnly;
+    return (edit->inputMethodHints() & digits) || qobject_cast<const QIntValidator*>(edit->validator()) ||
+           qobject_cast<const QDoubleValidator*>(edit->validator());
+}
+
+bool ReadOnly(const QWidget& w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&w)) return edit->isReadOnly();
+    if (const auto* box = qobject_cast<const QAbstractSpinBox*>(&w)) return box->isReadOnly();
+    return false;
+}
+
 }  // namespace
+
+DigitFields FieldsOfDigits(QWidget& window, const std::string& windowClass) {
+    DigitFields found;
+    auto add = [&](QWidget* w) {
+        w = KeyTaker(w);
+        if (std::find(found.fields.begin(), found.fields.end(), w) == found.fields.end()) found.fields.push_back(w);
+    };
+    if (const auto known = kKnownDigitFields.find(windowClass); known != kKnownDigitFields.end()) {
+        for (const char* name : known->second) {
+            if (auto* w = window.findChild<QWidget*>(QString::fromLatin1(name))) add(w);
+            else found.faults.push_back(std::string("has no field ") + name);
+        }
+    }
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (IsNumberInput(*w) || AsksForDigits(*w)) add(w);
+    for (QWidget* w : found.fields)
+        if (!IsNumberInput(*w) && !ReadOnly(*w))
+            found.faults.push_back(Name(*w) + (w->objectName().isEmpty() && w->parentWidget() ? " in " + Name(*w->parentWidget()) : "") +
+                                   " holds digits but is no number field: an input method left on types into it");
+    return found;
+}
 
 std::vector<std::string> SizeFaults(const QWidget& window) {
     std::vector<std::string> faults;

@@ -29,4 +29,15 @@ std::vector<std::string> DefaultButtonFaults(QWidget& window);
 // as far as the work area lets it be.
 std::vector<std::string> PlacementFaults(const QWidget& window, const QRect& workArea);
 
+// The fields of digits of a window of class windowClass (telephone and FAX numbers, postal codes,
+// counts, copies, sizes, margins, angles): the fields its class is known to hold, the spin boxes,
+// and the edits that ask for digits (input-method hints, a number validator) or are number fields
+// (IsNumberInput, platform/InputMethod.h). Each is the widget that takes the keys. The faults: a
+// known field the window lacks, and a writable field of digits that is not a number field.
+struct DigitFields {
+    std::vector<QWidget*> fields;
+    std::vector<std::string> faults;
+};
+DigitFields FieldsOfDigits(QWidget& window, const std::string& windowClass);
+
 }  // namespace qv::windowfit

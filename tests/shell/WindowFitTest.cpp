@@ -87,6 +87,7 @@
 #include "search/TgtExcpt.h"
 #include "dictionaries/TntNMDic.h"
 #include "entry/WebSch.h"
+#include "tests/shell/WindowCases.h"
 #include "tests/shell/WindowFit.h"
 #include "tools/manual/ManualPages.h"
 #include "tools/manual/ManualWindows.h"
@@ -140,48 +141,9 @@ private:
     static inline manual::ManualStage* stage_ = nullptr;
 };
 
-struct WindowCase {
-    std::string name;  // the class
-    std::function<QWidget*(manual::ManualStage&)> make;
-};
+using windowcases::WindowCase;
 
-QWidget* Owned(manual::ManualStage& s) { return s.List(); }
-
-// The windows the manual has no picture of (they declare no help context of their own).
-const std::vector<WindowCase>& WindowsWithoutView() {
-    using S = manual::ManualStage;
-    static const std::vector<WindowCase> cases = {
-        {"TMarkExport", [](S&) { return Windows::Make(FormKind::MarkExport); }},
-        {"TVersionInfo", [](S&) { return Windows::Make(FormKind::VersionInfo); }},
-        {"TSplashForm", [](S&) -> QWidget* { return new TSplashForm(); }},
-        {"TManualViewer", [](S&) -> QWidget* {
-             auto* v = new TManualViewer();
-             v->LoadFile(G().gExePath + "Quvarn215.pdf");
-             return v;
-         }},
-        {"TTntNameDic", [](S& s) -> QWidget* { return new TTntNameDic(Owned(s)); }},
-        {"TExpertSelectStation", [](S& s) -> QWidget* { return new TExpertSelectStation(Owned(s)); }},
-        {"TExpertSearchCondition", [](S& s) -> QWidget* { return new TExpertSearchCondition(Owned(s)); }},
-        {"TNorikaeSelectStation", [](S& s) -> QWidget* { return new TNorikaeSelectStation(Owned(s)); }},
-        {"TPrintDataSaveDialog", [](S& s) -> QWidget* { return new TPrintDataSaveDialog(Owned(s)); }},
-        {"TWordEditDialog", [](S& s) -> QWidget* { return new TWordEditDialog(Owned(s)); }},
-        {"TPrintSetupForm", [](S& s) -> QWidget* { return new TPrintSetupForm(Printer(), Owned(s)); }},
-    };
-    return cases;
-}
-
-// Every window class once: as the manual's first view of it shows it, else as above.
-const std::vector<WindowCase>& Cases() {
-    static const std::vector<WindowCase> cases = [] {
-        std::vector<WindowCase> all;
-        std::set<std::string> seen;
-        for (const manual::WindowView& v : manual::WindowViews())
-            if (seen.insert(v.name).second) all.push_back({v.name, v.open});
-        for (const WindowCase& c : WindowsWithoutView()) all.push_back(c);
-        return all;
-    }();
-    return cases;
-}
+const std::vector<WindowCase>& Cases() { return windowcases::ProgramWindows(); }
 
 // Classes derived from a widget class that are parts of windows, not windows, and bases whose
 // windows are listed by their own classes.
@@ -250,26 +212,7 @@ TEST(WindowList, HoldsEveryWindowClassOfTheSources) {
 
 class WindowFits : public Windows, public ::testing::WithParamInterface<WindowCase> {};
 
-// A window that opens a modal dialog of its own while it is shown would stop the test: the dialog
-// is closed and named.
-class ModalGuard : public QObject {
-public:
-    ModalGuard() {
-        timer_.setInterval(50);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened.push_back(modal->metaObject()->className());
-                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
-                else modal->close();
-            }
-        });
-        timer_.start();
-    }
-    std::vector<std::string> opened;
-
-private:
-    QTimer timer_;
-};
+using windowcases::ModalGuard;
 
 TEST_P(WindowFits, AtItsFirstStartSize) {
     AnsweringBoxes boxes;
@@ -289,6 +232,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::ToolBarFaults(*w));
     add(windowfit::CutTextFaults(*w));
     add(windowfit::DefaultButtonFaults(*w));
+    add(windowfit::FieldsOfDigits(*w, GetParam().name).faults);
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << GetParam().name << ":" << all;

@@ -18,7 +18,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -35,6 +37,8 @@
 #include "platform/QtMessageBox.h"
 #include "printdialogs/NewDesignDialog.h"
 #include "printdialogs/PrtMenu.h"
+#include "platform/testing/TempDir.h"
+#include "platform/text/SjisLiteral.h"
 #include "tests/app/ListWindowFixture.h"
 #include "dataexchange/DataExchangeForms.h"
 #include "entry/BatchChg.h"
@@ -171,6 +175,14 @@ public:
     AnsweringBoxes() : previous_(&MessageBoxService::Current()) { Install(this); }
     ~AnsweringBoxes() override { Install(previous_); }
     int Show(const MsgBoxRequest& r) override {
+        if (whileUp && r.text.rfind(upFor, 0) == 0) {
+            // The box on the screen for a while; then what the case looks at, and OK.
+            QTimer::singleShot(800, [this] {
+                whileUp();
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+            });
+            return QtMessageBox().Show(r);
+        }
         if (real) {
             answer = QtMessageBox().Show(r);
             return answer;
@@ -179,6 +191,9 @@ public:
     }
     bool real = false;  // the program's own box on the screen
     int answer = 0;
+    // The box whose text begins with upFor (CP932) stands on the screen while whileUp runs.
+    std::string upFor;
+    std::function<void()> whileUp;
 
 private:
     MessageBoxService* previous_;
@@ -336,6 +351,41 @@ TEST_F(UnderWindowManager, TheSearchWindowsLieOnTheWorkArea) {
                                           << frame.height() << " leaves the work area";
         if (kind == FormKind::NameAdrsSearch) Shot("shot-dialogs-name-search.png");
         w->close();
+        Settle(200);
+    }
+}
+
+// Without the address dictionaries each search window says so as it opens, and while that message
+// is up the window already lies on the work area, frame and all, clear of the panel. With
+// QV_WINDOW_SHOT_DIR set the screen with 名称住所検索's message is saved there.
+TEST_F(UnderWindowManager, TheSearchWindowsLieOnTheWorkAreaWhileTheySayTheDictionariesAreMissing) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // The program folder's files, but an empty dictionary folder.
+    TempDir program;
+    const std::filesystem::path bin = std::getenv("QV_BIN_DIR");
+    for (const auto& entry : std::filesystem::directory_iterator(bin))
+        if (entry.path().filename() != "Dic") std::filesystem::create_symlink(entry.path(), program.path() / entry.path().filename());
+    std::filesystem::create_directories(program.path() / "Dic");
+    G().gExePath = program.path().string() + "/";
+    for (FormKind kind : {FormKind::NameAdrsSearch, FormKind::CategorySearch}) {
+        SCOPED_TRACE(FormName(kind));
+        std::optional<QRect> frame;
+        boxes.upFor = text::Sjis("住所辞書がインストールされていません。");
+        boxes.whileUp = [&] {
+            QWidget* w = window->Windows().Get(kind);
+            if (!w) return;
+            frame = w->frameGeometry();
+            if (kind == FormKind::NameAdrsSearch) Shot("shot-name-search-no-dictionaries.png");
+        };
+        window->Action(kind == FormKind::NameAdrsSearch ? "actNameAdrsSearch" : "actCategorySearch")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return frame.has_value(); })) << "no message of the missing dictionaries";
+        EXPECT_GT(frame->height() - window->Windows().Get(kind)->height(), 34)
+            << "the window manager's frame is not the tall one of this test";
+        EXPECT_TRUE(work.contains(*frame)) << "frame " << frame->x() << "," << frame->y() << " " << frame->width() << " x "
+                                           << frame->height() << " leaves the work area while the message is up";
+        boxes.whileUp = nullptr;
+        Settle(200);
+        window->Windows().Get(kind)->close();
         Settle(200);
     }
 }

@@ -486,18 +486,32 @@ int FirstShippedPaper(const ShippedPapers& papers, std::uint8_t kind) {
     return -1;
 }
 
+// The papers a custom-paper dialog reads while it is open: it keeps references to them, as to the
+// papers of the editor that opens it in the program. They go with the dialog.
+struct HeldPapers final : QObject {
+    HeldPapers() {
+        const PaperFiles files = PaperFiles::Default();
+        shipped = LoadShippedPapers(files.shipped);
+        custom = LoadCustomPapers(files.custom);
+    }
+    ShippedPapers shipped;
+    CustomPapers custom;
+};
+
 QWidget* CustomLayoutPaper(ManualStage& s, std::uint8_t kind) {
-    const PaperFiles files = PaperFiles::Default();
-    const ShippedPapers shipped = LoadShippedPapers(files.shipped);
-    auto* w = new TCustomLayoutFormatDialog(Owner(s), shipped, LoadCustomPapers(files.custom), files.pictures);
+    auto* papers = new HeldPapers;
+    const ShippedPapers& shipped = papers->shipped;
+    auto* w = new TCustomLayoutFormatDialog(Owner(s), shipped, papers->custom, PaperFiles::Default().pictures);
+    papers->setParent(w);
     if (const int base = FirstShippedPaper(shipped, kind); base >= 0) w->Start(shipped.formats[std::size_t(base)], base);
     return w;
 }
 
 QWidget* CustomLabelPaper(ManualStage& s, std::uint8_t kind) {
-    const PaperFiles files = PaperFiles::Default();
-    const ShippedPapers shipped = LoadShippedPapers(files.shipped);
-    auto* w = new TCustomLabelDialog(Owner(s), shipped, LoadCustomPapers(files.custom));
+    auto* papers = new HeldPapers;
+    const ShippedPapers& shipped = papers->shipped;
+    auto* w = new TCustomLabelDialog(Owner(s), shipped, papers->custom);
+    papers->setParent(w);
     if (const int base = FirstShippedPaper(shipped, kind); base >= 0)
         w->Start(shipped.formats[std::size_t(base)], TPaperGrid{}, base);
     return w;
