@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "platform/AppInfo.h"
+#include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubSystem.h"
@@ -239,6 +240,7 @@ int RunMainRoutine(StartupServices& services) {
     qApp->installEventFilter(&hints);
     PressDefaultOnFirstEnter();
     KeepWindowsOnWorkArea();
+    ExposeWindowsToScreenReaders();
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,9 +1,12 @@
 #include "tests/shell/WindowFit.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -66,6 +70,44 @@ void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+// Calls look with each page of the window's tab widgets and stacks shown in turn (the pages that
+// are not shown are laid out only when they show), and leaves the window as it was.
+void OnEveryPage(QWidget& window, const std::function<void()>& look) {
+    look();
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (!Shown(*tabs, window)) continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current || !tabs->isTabEnabled(i)) continue;
+            tabs->setCurrentIndex(i);
+            Settle();
+            look();
+        }
+        tabs->setCurrentIndex(current);
+    }
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
+        if (!Shown(*stack, window) || qobject_cast<QTabWidget*>(stack->parentWidget())) continue;
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            if (i == current) continue;
+            stack->setCurrentIndex(i);
+            Settle();
+            look();
+        }
+        stack->setCurrentIndex(current);
+    }
+    Settle();
+}
+
+// A control the focus can move to, as a screen reader meets it. One that hands the focus on (a
+// tab widget to its tabs, an editable combo box's edit to its box) is met as the one it hands it
+// to; the edit inside a spin box is its box's; a tab bar is read by its tabs.
+bool IsFocusStop(const QWidget& w, const QWidget& window) {
+    if (w.focusPolicy() == Qt::NoFocus || w.focusProxy() || !Shown(w, window) || w.isWindow()) return false;
+    if (qobject_cast<const QAbstractSpinBox*>(w.parentWidget())) return false;
+    return !qobject_cast<const QTabBar*>(&w);
+}
+
 }  // namespace
 
 std::vector<std::string> SizeFaults(const QWidget& window) {
@@ -80,31 +122,7 @@ std::vector<std::string> SizeFaults(const QWidget& window) {
 
 std::vector<std::string> CutTextFaults(QWidget& window) {
     std::vector<std::string> faults;
-    CutTextOnPage(window, faults);
-    // The pages that are not shown are laid out only when they show.
-    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
-        if (!Shown(*tabs, window)) continue;
-        const int current = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == current || !tabs->isTabEnabled(i)) continue;
-            tabs->setCurrentIndex(i);
-            Settle();
-            CutTextOnPage(window, faults);
-        }
-        tabs->setCurrentIndex(current);
-    }
-    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
-        if (!Shown(*stack, window) || qobject_cast<QTabWidget*>(stack->parentWidget())) continue;
-        const int current = stack->currentIndex();
-        for (int i = 0; i < stack->count(); ++i) {
-            if (i == current) continue;
-            stack->setCurrentIndex(i);
-            Settle();
-            CutTextOnPage(window, faults);
-        }
-        stack->setCurrentIndex(current);
-    }
-    Settle();
+    OnEveryPage(window, [&] { CutTextOnPage(window, faults); });
     // One fault once, however many pages showed it.
     std::sort(faults.begin(), faults.end());
     faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
@@ -185,6 +203,41 @@ std::vector<std::string> PlacementFaults(const QWidget& window, const QRect& wor
                              std::to_string(want.y()) + ")");
     }
     return faults;
+}
+
+QString SpokenName(QWidget& control) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&control);
+    if (!a) return {};
+    const QString name = a->text(QAccessible::Name).trimmed();
+    const bool ofItsItem = a->role() == QAccessible::ComboBox && name == a->text(QAccessible::Value).trimmed();
+    return ofItsItem ? QString() : name;
+}
+
+std::vector<std::string> UnnamedControlFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    OnEveryPage(window, [&] {
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (IsFocusStop(*w, window) && SpokenName(*w).isEmpty()) {
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                const QString said = a ? a->text(QAccessible::Name) : QString();
+                faults.push_back(Name(*w) + " has no name" +
+                                 (said.isEmpty() ? std::string() : " (only its value \"" + said.toStdString() + "\")"));
+            }
+    });
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    return faults;
+}
+
+std::vector<std::string> RoleFaults(const QWidget& window) {
+    const std::map<Qt::WindowType, QAccessible::Role> roles = {{Qt::Window, QAccessible::Window},
+                                                               {Qt::Dialog, QAccessible::Dialog}};
+    const auto want = roles.find(window.windowType());
+    if (want == roles.end()) return {};
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&window));
+    if (a && a->role() == want->second) return {};
+    return {Name(window) + ": accessible role " + std::to_string(a ? int(a->role()) : -1) + ", not " +
+            (want->second == QAccessible::Window ? "a window" : "a dialog")};
 }
 
 }  // namespace qv::windowfit
