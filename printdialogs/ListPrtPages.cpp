@@ -542,6 +542,8 @@ QWidget* TListPrint::BuildRangePage() {
     edBegin_->setObjectName("edBegin");
     edEnd_ = new TPrtNumberEdit(TPrtNumberEdit::Kind::Whole, 0, 0, 6, sel);
     edEnd_->setObjectName("edEnd");
+    edBegin_->Editor()->setAccessibleName(QString::fromUtf8("範囲の始め（件目）"));
+    edEnd_->Editor()->setAccessibleName(QString::fromUtf8("範囲の終わり（件目）"));
     for (TPrtNumberEdit* e : {edBegin_, edEnd_}) e->FitDigits(6);
     s->addItem(new QSpacerItem(24, 1), 2, 0);
     s->addWidget(edBegin_, 2, 1);

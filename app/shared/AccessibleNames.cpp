@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -55,12 +56,19 @@ bool IsRowContainer(const QWidget& w) { return w.metaObject() == &QWidget::stati
 
 QWidget* FirstControl(QLayout* layout);
 
+// A control built of parts hands the focus to the part that takes it: that part is what a screen
+// reader meets.
+QWidget* FocusEnd(QWidget* w) {
+    while (w && w->focusProxy()) w = w->focusProxy();
+    return w;
+}
+
 // The control a layout item stands for: the item's own control, or the first control of a row
 // of controls. A control with its own text ends the search: the caption is not its.
 QWidget* ControlOf(QLayoutItem* item) {
     if (!item) return nullptr;
     if (QWidget* w = item->widget()) {
-        if (TakesFocus(*w)) return w;
+        if (TakesFocus(*w)) return FocusEnd(w);
         return IsRowContainer(*w) ? FirstControl(w->layout()) : nullptr;
     }
     if (QLayout* l = item->layout()) return FirstControl(l);
@@ -100,6 +108,14 @@ public:
             if (auto* grid = qobject_cast<QGridLayout*>(layout)) CaptionsAbove(*grid);
         for (QLayout* layout : layouts)
             if (auto* grid = qobject_cast<QGridLayout*>(layout)) Headings(*grid);
+        // As Qt names any other control alone in a group box by the box's title.
+        for (QAbstractItemView* v : window_.findChildren<QAbstractItemView*>()) {
+            const auto* group = qobject_cast<const QGroupBox*>(v->parentWidget());
+            if (!group || named_.contains(v) || group->title().trimmed().isEmpty() ||
+                group->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly).size() != 1)
+                continue;
+            Name(v, group->title().remove(QLatin1Char('&')).simplified());
+        }
         for (QAbstractButton* b : window_.findChildren<QAbstractButton*>())
             if (WantsCaption(*b) && !named_.contains(b) && !b->toolTip().trimmed().isEmpty()) Name(b, b->toolTip().trimmed());
     }
@@ -121,16 +137,23 @@ private:
     }
 
     // Beside it on the same rows: a taller control that merely starts on the caption's row (a
-    // list beside a heading) is not the caption's.
+    // list beside a heading) is not the caption's. A check box that says which field it lets
+    // change names the field beside it.
     void CaptionsBeside(QGridLayout& grid) {
         for (int i = 0; i < grid.count(); ++i) {
-            QLabel* caption = AsCaption(grid.itemAt(i)->widget());
-            if (!caption) continue;
+            QWidget* w = grid.itemAt(i)->widget();
+            QLabel* caption = AsCaption(w);
+            auto* check = qobject_cast<QCheckBox*>(w);
+            if (!caption && !(check && !check->text().trimmed().isEmpty())) continue;
             const Cell at = CellOf(grid, i);
             const int next = IndexAt(grid, at.row, at.column + at.columns);
             if (next < 0) continue;
             const Cell beside = CellOf(grid, next);
-            if (beside.row == at.row && beside.rows == at.rows) Link(caption, ControlOf(grid.itemAt(next)));
+            if (beside.row != at.row || beside.rows != at.rows) continue;
+            QWidget* control = ControlOf(grid.itemAt(next));
+            if (caption) Link(caption, control);
+            else if (control && !named_.contains(control) && WantsCaption(*control))
+                Name(control, check->text().remove(QLatin1Char('&')).trimmed());
         }
     }
 
@@ -145,7 +168,12 @@ private:
             // Over a column of fields whose rows have captions of their own, it is the column's
             // heading (Headings).
             QLayoutItem* rowStart = at.column > 0 ? grid.itemAtPosition(at.row + at.rows, 0) : nullptr;
-            if (!rowStart || !AsCaption(rowStart->widget())) Link(caption, ControlOf(grid.itemAt(next)));
+            if (rowStart && AsCaption(rowStart->widget())) continue;
+            // So it is over a column of fields of one kind.
+            QWidget* control = ControlOf(grid.itemAt(next));
+            const int after = control ? IndexAt(grid, CellOf(grid, next).row + CellOf(grid, next).rows, at.column) : -1;
+            const QWidget* second = after >= 0 ? ControlOf(grid.itemAt(after)) : nullptr;
+            if (!second || second->metaObject() != control->metaObject()) Link(caption, control);
         }
     }
 
@@ -180,7 +208,8 @@ private:
         }
     }
 
-    // A field of a grid with no caption beside it, under a column heading: 「<row caption> <heading>」.
+    // A field of a grid with no caption beside it, under a column heading: 「<row caption> <heading>」,
+    // or without row captions 「<heading> <its place in the column>」.
     void Headings(QGridLayout& grid) {
         for (int i = 0; i < grid.count(); ++i) {
             QWidget* control = ControlOf(grid.itemAt(i));
@@ -189,7 +218,8 @@ private:
             grid.getItemPosition(i, &row, &column, &rows, &columns);
             // Up the column over fields of the same kind to the caption at its head.
             QLabel* heading = nullptr;
-            for (int r = row - 1; r >= 0; --r) {
+            int place = 1;
+            for (int r = row - 1; r >= 0; --r, ++place) {
                 QLayoutItem* above = grid.itemAtPosition(r, column);
                 if (!above) break;
                 if ((heading = AsCaption(above->widget()))) break;
@@ -198,10 +228,10 @@ private:
             }
             // A caption already linked beside its own control heads nothing.
             if (!heading || heading->buddy()) continue;
-            QString name = SpokenText(*heading);
-            if (QLayoutItem* first = column > 0 ? grid.itemAtPosition(row, 0) : nullptr)
-                if (QLabel* rowCaption = AsCaption(first->widget())) name = SpokenText(*rowCaption) + QLatin1Char(' ') + name;
-            Name(control, name);
+            QLabel* rowCaption = nullptr;
+            if (QLayoutItem* first = column > 0 ? grid.itemAtPosition(row, 0) : nullptr) rowCaption = AsCaption(first->widget());
+            Name(control, rowCaption ? SpokenText(*rowCaption) + QLatin1Char(' ') + SpokenText(*heading)
+                                     : SpokenText(*heading) + QLatin1Char(' ') + QString::number(place));
         }
     }
 

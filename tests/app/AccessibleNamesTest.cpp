@@ -71,6 +71,15 @@ struct Form {
             honor->addItem(U("様"));
             g->addWidget(honor, 4 + n, 2);
         }
+        // A check box that lets a field change, beside the field; a column of fields under a
+        // heading, with no captions of their rows.
+        auto* more = new QGridLayout;
+        top->addLayout(more);
+        more->addWidget(new QCheckBox(U("差出人"), &window), 0, 0);
+        more->addWidget(Make<QComboBox>(&window, "cbxSender"), 0, 1);
+        more->addWidget(new QLabel(U("連絡先"), &window), 1, 0);
+        more->addWidget(Make<QLineEdit>(&window, "edtContact1"), 2, 0);
+        more->addWidget(Make<QLineEdit>(&window, "edtContact2"), 3, 0);
         top->addWidget(new QLabel(U("対象に追加する名称："), &window));
         top->addWidget(Make<QListWidget>(&window, "lbxTarget"));
         auto* row = new QHBoxLayout;
@@ -105,6 +114,8 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
         {"mmoNote", "メモ"},                 // without its mnemonic mark
         {"edtJoint1", "連名1"},              // its row's caption before the heading over it
         {"cbxJointHonor2", "連名2 敬称"},    // no caption beside it: its row's and its column's
+        {"cbxSender", "差出人"},             // by the check box that lets it change
+        {"edtContact2", "連絡先 2"},         // by the heading over its column and its place there
         {"lbxTarget", "対象に追加する名称："},  // a list, under its caption
         {"cbxCount", "件数"},                // a fixed gap does not part caption and control
         {"edtAfterStretch", ""},             // a stretch does

@@ -25,6 +25,8 @@ namespace {
 std::string Name(const QWidget& w) {
     std::string name = w.metaObject()->className();
     if (!w.objectName().isEmpty()) name += " " + w.objectName().toStdString();
+    else if (const QWidget* p = w.parentWidget(); p && !p->objectName().isEmpty())
+        name += " in " + p->objectName().toStdString();
     if (const auto* b = qobject_cast<const QAbstractButton*>(&w); b && !b->text().isEmpty())
         name += " \"" + b->text().toStdString() + "\"";
     if (const auto* l = qobject_cast<const QLabel*>(&w); l && !l->text().isEmpty())

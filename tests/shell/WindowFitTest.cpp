@@ -297,6 +297,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::ToolBarFaults(*w));
     add(windowfit::CutTextFaults(*w));
     add(windowfit::DefaultButtonFaults(*w));
+    add(windowfit::UnnamedControlFaults(*w));
     add(windowfit::RoleFaults(*w));
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
