@@ -300,6 +300,12 @@ QWidget* TListPrint::BuildContentsPage() {
     e->addWidget(cbPageType_, 6, 0);
     cbPagePosX_ = Choices(extra, "cbPagePosX", {kAlignNames[0], kAlignNames[1], kAlignNames[2]});
     cbPagePosY_ = Choices(extra, "cbPagePosY", {kPosYNames[0], kPosYNames[1]});
+    // What a screen reader calls the choices of the group, which have no captions of their own.
+    const std::pair<QWidget*, const char*> spoken[] = {
+        {cbTitlePos_, "タイトルの位置"}, {dtDate_, "日付"}, {cbDatePosX_, "日付の横位置"}, {cbDatePosY_, "日付の縦位置"},
+        {cbPageType_, "ページ数の書式"}, {cbPagePosX_, "ページ数の横位置"}, {cbPagePosY_, "ページ数の縦位置"},
+    };
+    for (const auto& [w, name] : spoken) w->setAccessibleName(QString::fromUtf8(name));
     e->addWidget(cbPagePosX_, 6, 1);
     e->addWidget(cbPagePosY_, 6, 2);
     e->setRowStretch(7, 1);

@@ -230,8 +230,16 @@ private:
             if (!heading || heading->buddy()) continue;
             QLabel* rowCaption = nullptr;
             if (QLayoutItem* first = column > 0 ? grid.itemAtPosition(row, 0) : nullptr) rowCaption = AsCaption(first->widget());
-            Name(control, rowCaption ? SpokenText(*rowCaption) + QLatin1Char(' ') + SpokenText(*heading)
-                                     : SpokenText(*heading) + QLatin1Char(' ') + QString::number(place));
+            // Its place only tells it from others of its kind in the column.
+            bool alone = place == 1;
+            if (QLayoutItem* below = alone ? grid.itemAtPosition(row + rows, column) : nullptr) {
+                const QWidget* same = ControlOf(below);
+                alone = !same || same->metaObject() != control->metaObject();
+            }
+            QString name = SpokenText(*heading);
+            if (rowCaption) name = SpokenText(*rowCaption) + QLatin1Char(' ') + name;
+            else if (!alone) name += QLatin1Char(' ') + QString::number(place);
+            Name(control, name);
         }
     }
 

@@ -440,6 +440,7 @@ TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
     lblMsg2->setObjectName("lblMsg2");
     medtPassword = new QLineEdit(this);
     medtPassword->setObjectName("medtPassword");
+    medtPassword->setAccessibleName(QString::fromUtf8("パスワード"));
     medtPassword->setMaxLength(kMaxLength);
     SetPasswordEcho(*medtPassword);
     medtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
