@@ -192,6 +192,8 @@ QWidget* TListPrint::BuildContentsPage() {
     mid->addSpacing(12);
     btnUp_ = tool("bbtnUp", "↑");
     btnDown_ = tool("bbtnDown", "↓");
+    btnUp_->setAccessibleName(QString::fromUtf8("上へ移動"));
+    btnDown_->setAccessibleName(QString::fromUtf8("下へ移動"));
     mid->addStretch(1);
     g->addLayout(mid, 2, 1);
     lvColumn_ = new QTableWidget(0, 3, columns);

@@ -34,13 +34,19 @@ QString SpokenText(const QLabel& label) {
     return text.simplified();
 }
 
+bool HasWord(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 // A label that says something: not a lone "/" or "～" between two fields.
 QLabel* AsCaption(QWidget* w) {
     auto* label = qobject_cast<QLabel*>(w);
     if (!label) return nullptr;
-    const QString text = SpokenText(*label);
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }) ? label : nullptr;
+    return HasWord(SpokenText(*label)) ? label : nullptr;
 }
+
+// A button with an icon or a sign (≪, ＞) for its text: its tip says what it does.
+bool ShowsNoWord(const QAbstractButton& b) { return !HasWord(b.text()); }
 
 bool TakesFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus || w.focusProxy(); }
 
@@ -117,7 +123,8 @@ public:
             Name(v, group->title().remove(QLatin1Char('&')).simplified());
         }
         for (QAbstractButton* b : window_.findChildren<QAbstractButton*>())
-            if (WantsCaption(*b) && !named_.contains(b) && !b->toolTip().trimmed().isEmpty()) Name(b, b->toolTip().trimmed());
+            if (ShowsNoWord(*b) && TakesFocus(*b) && !named_.contains(b) && !b->toolTip().trimmed().isEmpty())
+                Name(b, b->toolTip().trimmed());
     }
 
 private:

@@ -45,7 +45,7 @@ QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
 
 // A form with a caption beside each of its fields in a grid, a row of controls, captions over
 // columns of fields, a caption above a list, a caption in a row before its field, a note before a
-// stretch and an icon button.
+// stretch, an icon button and a button showing a sign.
 struct Form {
     Form() {
         auto* top = new QVBoxLayout(&window);
@@ -96,6 +96,10 @@ struct Form {
         pencil->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         pencil->setToolTip(U("グループ名の設定"));
         row->addWidget(pencil);
+        auto* next = Make<QToolButton>(&window, "sbtnNext");
+        next->setText(U("＞"));
+        next->setToolTip(U("次のデータ"));
+        row->addWidget(next);
     }
     QWidget window;
 };
@@ -120,6 +124,7 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
         {"cbxCount", "件数"},                // a fixed gap does not part caption and control
         {"edtAfterStretch", ""},             // a stretch does
         {"btnPencil", "グループ名の設定"},   // an icon, by its tip
+        {"sbtnNext", "次のデータ"},          // a sign, by its tip
     };
     for (const auto& [name, spoken] : cases) {
         QWidget* w = f.window.findChild<QWidget*>(QLatin1String(name));

@@ -212,7 +212,9 @@ QString SpokenName(QWidget& control) {
     if (!a) return {};
     const QString name = a->text(QAccessible::Name).trimmed();
     const bool ofItsItem = a->role() == QAccessible::ComboBox && name == a->text(QAccessible::Value).trimmed();
-    return ofItsItem ? QString() : name;
+    // Signs alone (≪, ＞, …) say nothing of what the control is for.
+    const bool word = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    return ofItsItem || !word ? QString() : name;
 }
 
 std::vector<std::string> UnnamedControlFaults(QWidget& window) {

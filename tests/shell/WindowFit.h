@@ -32,7 +32,7 @@ std::vector<std::string> DefaultButtonFaults(QWidget& window);
 std::vector<std::string> PlacementFaults(const QWidget& window, const QRect& workArea);
 
 // What a screen reader says a control is: its accessible name, none when that is only what the
-// control holds (Qt names a combo box by its item when nothing else names it).
+// control holds (Qt names a combo box by its item when nothing else names it) or only signs.
 QString SpokenName(QWidget& control);
 // Every control of the window a user can move the focus to (shown; enabled or not), on every page
 // of its tab widgets and stacks, has a spoken name.

@@ -127,8 +127,9 @@ class Windows : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         const char* bin = std::getenv("QV_BIN_DIR");
-        // As the program starts: what a screen reader is told of every window.
+        // As the program starts: what a screen reader is told of every window; and one listening.
         ExposeWindowsToScreenReaders();
+        QAccessible::setActive(true);
         dir_ = new TempDir;
         stage_ = new manual::ManualStage(dir_->path() / "stage", bin ? bin : ".");
     }
