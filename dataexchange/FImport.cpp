@@ -149,7 +149,9 @@ void TFileImport::BuildControls() {
     auto* gbxItem = Named(new QGroupBox(U("取り込む項目"), this), "gbxItem");
     auto* itemGrid = new QGridLayout(gbxItem);
     sgDest = Named(MakeImportDestGrid(this), "sgDest");
+    sgDest->setAccessibleName(QString::fromUtf8("アドレス帳の項目"));
     sgSrc = Named(MakeImportSourceGrid(this), "sgSrc");
+    sgSrc->setAccessibleName(QString::fromUtf8("ファイルの項目"));
     SetupImportGrid(sgDest);
     SetupImportGrid(sgSrc);
     sgSrc->setMinimumWidth(ScaleByDpi(22, true) + 8 + ScaleByDpi(131, true) + sgSrc->verticalScrollBar()->sizeHint().width() +

@@ -213,6 +213,7 @@ TRepairIndex::TRepairIndex(TDMQuvarn215* dm, TCloseAllForms closeAll, QWidget* p
     column->addWidget(chkAdrs);
     lstBooks = new QListWidget(this);
     lstBooks->setObjectName(QStringLiteral("lstBooks"));
+    lstBooks->setAccessibleName(QString::fromUtf8("アドレス帳の一覧"));
     lstBooks->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(lstBooks);
     chkSender = new QCheckBox(QString::fromUtf8("差出人データ"), this);

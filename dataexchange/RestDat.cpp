@@ -252,6 +252,7 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     rbFolder->setObjectName(QStringLiteral("rbFolder"));
     edtDest = new QLineEdit(data, folderPage);
     edtDest->setObjectName(QStringLiteral("edtDest"));
+    edtDest->setAccessibleName(QString::fromUtf8("復元するフォルダー"));
     btnDestBrowse = new QPushButton(QString::fromUtf8("参照"), folderPage);
     btnDestBrowse->setObjectName(QStringLiteral("btnDestBrowse"));
     for (QLineEdit* e : {edtSource, edtDest}) {

@@ -21,6 +21,7 @@ TSetOrderView::TSetOrderView(QWidget* owner) : QDialog(owner) {
     auto* top = new QVBoxLayout(this);
     sgSetOrder = new QTableWidget(9, 2, this);
     sgSetOrder->setObjectName(QStringLiteral("sgSetOrder"));
+    sgSetOrder->setAccessibleName(QString::fromUtf8("並び順"));
     sgSetOrder->horizontalHeader()->hide();
     sgSetOrder->verticalHeader()->hide();
     sgSetOrder->setEditTriggers(QAbstractItemView::NoEditTriggers);

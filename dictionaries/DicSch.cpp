@@ -143,15 +143,18 @@ void TDicSearch::BuildForm() {
         auto* lists = new QHBoxLayout;
         lvCity_[p] = new QListWidget;
         lvCity_[p]->setObjectName(QStringLiteral("lv%1City").arg(pre));
+        lvCity_[p]->setAccessibleName(QString::fromUtf8("市区町村"));
         lvCity_[p]->setMinimumWidth(150);
         auto* right = new QVBoxLayout;
         cbxKana_[p] = new QComboBox;
         cbxKana_[p]->setObjectName(QStringLiteral("cbx%1ViewKana").arg(pre));
+        cbxKana_[p]->setAccessibleName(QString::fromUtf8("読みの行"));
         for (const char* n : KanaRowFilterNames()) cbxKana_[p]->addItem(QString::fromUtf8(n));
         cbxKana_[p]->setMaxVisibleItems(11);
         cbxKana_[p]->installEventFilter(this);
         lvTown_[p] = new QTreeWidget;
         lvTown_[p]->setObjectName(QStringLiteral("lv%1Town").arg(pre));
+        lvTown_[p]->setAccessibleName(QString::fromUtf8("住所の一覧"));
         lvTown_[p]->setRootIsDecorated(false);
         lvTown_[p]->setHeaderLabels({QStringLiteral("〒"), QString(), QStringLiteral("住所")});
         lvTown_[p]->setColumnWidth(0, 76);
@@ -201,6 +204,7 @@ void TDicSearch::BuildForm() {
     keys->addStretch();
     lvTelList_ = new QTreeWidget;
     lvTelList_->setObjectName(QStringLiteral("lvTelList"));
+    lvTelList_->setAccessibleName(QString::fromUtf8("検索結果"));
     lvTelList_->setRootIsDecorated(false);
     lvTelList_->setHeaderLabels({QStringLiteral("種類"), QStringLiteral("名称"), QString()});
     lvTelList_->setColumnWidth(0, 88);

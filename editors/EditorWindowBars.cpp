@@ -337,6 +337,7 @@ void TEditorWindow::BuildToolBars() {
     spacer->hide();
     auto* card = new TPaintPanel(box->viewport());
     card->setObjectName("pnlCard");
+    card->setAccessibleName(QString::fromUtf8("用紙"));
     card->SetColor(Qt::white);
     card->SetBevelOuter(TBevelCut::bvNone);
     card->setFocusPolicy(Qt::StrongFocus);

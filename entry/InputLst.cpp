@@ -222,8 +222,10 @@ TInputList::TInputList(QWidget* owner, std::array<THistoryData*, kInputListKinds
     for (int k = 0; k < kInputListKinds; ++k) tabList->addTab(FromCp932(model_.Caption(k)));
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setAccessibleName(QString::fromUtf8("項目"));
     lbxList = new QListWidget(this);
     lbxList->setObjectName(QStringLiteral("lbxList"));
+    lbxList->setAccessibleName(QString::fromUtf8("項目の一覧"));
     lbxList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbxList->setUniformItemSizes(true);
 

@@ -35,6 +35,7 @@ TItemSelectDialog::TItemSelectDialog(QWidget* owner, const char* caption, int he
 
     lvItem = new QListWidget(this);
     lvItem->setObjectName("lvItem");
+    lvItem->setAccessibleName(QString::fromUtf8("項目の一覧"));
     lvItem->setMinimumSize(220, 300);
     connect(lvItem, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!filling_) order_.SetChecked(lvItem->row(item), item->checkState() == Qt::Checked);

@@ -96,6 +96,7 @@ TWebSearch::TWebSearch(QWidget* owner) : QDialog(owner) {
     top->addLayout(row);
     lstEngine = new QListWidget(this);
     lstEngine->setObjectName("lstEngine");
+    lstEngine->setAccessibleName(QString::fromUtf8("検索サイト"));
     for (const char* name : kEngineNames) lstEngine->addItem(QString::fromUtf8(name));
     lstEngine->setCurrentRow(ReadEngine(IniFile(SettingsFilePath())));
     top->addWidget(lstEngine);

@@ -73,6 +73,7 @@ TExpertSelectStation::TExpertSelectStation(QWidget* owner) : QDialog(owner) {
     edName->setMaxLength(22);
     cbxKana = new QComboBox(search);
     cbxKana->setObjectName(QStringLiteral("cbxKana"));
+    cbxKana->setAccessibleName(QString::fromUtf8("読みの行"));
     for (const TKanaRow& r : ExpertKanaRows()) cbxKana->addItem(QString::fromUtf8(r.caption));
     auto* sg = new QGridLayout(search);
     sg->addWidget(rbName, 0, 0);

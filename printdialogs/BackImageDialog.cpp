@@ -164,6 +164,7 @@ TBackImageDialog::TBackImageDialog(QWidget* owner) : QDialog(owner), backImage_(
         b = new QToolButton(colorPage);
         b->setObjectName(QString::fromLatin1(button));
         b->setIcon(ColorSetGlyph());
+        b->setAccessibleName(QString::fromUtf8(label) + QString::fromUtf8("の設定"));
         row->addWidget(b);
         row->addStretch(1);
         colorColumn->addLayout(row);

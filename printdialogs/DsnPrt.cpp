@@ -167,6 +167,7 @@ TDesignPrintDialog::TDesignPrintDialog(QWidget* owner) : QDialog(owner) {
     SetNumberInput(*edCopy_);
     udCopy_ = new NumberSpinBox(this);
     udCopy_->setObjectName("udCopy");
+    udCopy_->setAccessibleName(QString::fromUtf8("部数"));
     udCopy_->setRange(kMinCopies, kMaxCopies);
     udCopy_->setMaximumWidth(18);
     lblCopy_ = Label(this, "1 枚", "lblCopy");

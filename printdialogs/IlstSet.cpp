@@ -73,6 +73,7 @@ class TMaskThumbBox : public QWidget {
 public:
     TMaskThumbBox(const std::vector<QImage>& thumbs, QWidget* parent) : QWidget(parent), thumbs_(thumbs) {
         setObjectName(QStringLiteral("pnlThumbs"));
+        setAccessibleName(QString::fromUtf8("切り抜きの形"));
         setFocusPolicy(Qt::StrongFocus);
         const int s = ScaleByDpi(kThumbSize, true), g = ScaleByDpi(kThumbGap, true);
         const int columns = ThumbColumns(int(thumbs.size()));
@@ -201,6 +202,7 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     }
     sbThumbs_ = new QScrollArea(cutPage);
     sbThumbs_->setObjectName(QStringLiteral("sbThumbs"));
+    sbThumbs_->setAccessibleName(QString::fromUtf8("切り抜きの形"));
     sbThumbs_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     thumbBox_ = new TMaskThumbBox(thumbs_, sbThumbs_);
     sbThumbs_->setWidget(thumbBox_);
@@ -245,6 +247,7 @@ TIllustSettingDialog::TIllustSettingDialog(QWidget* owner) : QDialog(owner), edi
     // ---- preview ----
     sbPreview_ = new QScrollArea(this);
     sbPreview_->setObjectName(QStringLiteral("sbPreview"));
+    sbPreview_->setAccessibleName(QString::fromUtf8("プレビュー"));
     sbPreview_->setFixedSize(kPreviewBox, kPreviewBox);
     sbPreview_->setWidgetResizable(false);
     preview_ = new TObjPreview;

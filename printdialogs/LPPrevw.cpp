@@ -169,6 +169,7 @@ TListPrintPreview::TListPrintPreview(IListPreviewSource& source, QWidget* parent
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("sbPreview");
+    scroll_->setAccessibleName(QString::fromUtf8("プレビュー"));
     scroll_->setFocusPolicy(Qt::StrongFocus);
     scroll_->setBackgroundRole(QPalette::Dark);
     panel_ = new PagePanel(*this);

@@ -192,6 +192,8 @@ QWidget* TListPrint::BuildContentsPage() {
     mid->addSpacing(12);
     btnUp_ = tool("bbtnUp", "↑");
     btnDown_ = tool("bbtnDown", "↓");
+    btnUp_->setAccessibleName(QString::fromUtf8("上へ移動"));
+    btnDown_->setAccessibleName(QString::fromUtf8("下へ移動"));
     mid->addStretch(1);
     g->addLayout(mid, 2, 1);
     lvColumn_ = new QTableWidget(0, 3, columns);
@@ -300,6 +302,12 @@ QWidget* TListPrint::BuildContentsPage() {
     e->addWidget(cbPageType_, 6, 0);
     cbPagePosX_ = Choices(extra, "cbPagePosX", {kAlignNames[0], kAlignNames[1], kAlignNames[2]});
     cbPagePosY_ = Choices(extra, "cbPagePosY", {kPosYNames[0], kPosYNames[1]});
+    // What a screen reader calls the choices of the group, which have no captions of their own.
+    const std::pair<QWidget*, const char*> spoken[] = {
+        {cbTitlePos_, "タイトルの位置"}, {dtDate_, "日付"}, {cbDatePosX_, "日付の横位置"}, {cbDatePosY_, "日付の縦位置"},
+        {cbPageType_, "ページ数の書式"}, {cbPagePosX_, "ページ数の横位置"}, {cbPagePosY_, "ページ数の縦位置"},
+    };
+    for (const auto& [w, name] : spoken) w->setAccessibleName(QString::fromUtf8(name));
     e->addWidget(cbPagePosX_, 6, 1);
     e->addWidget(cbPagePosY_, 6, 2);
     e->setRowStretch(7, 1);
@@ -542,6 +550,8 @@ QWidget* TListPrint::BuildRangePage() {
     edBegin_->setObjectName("edBegin");
     edEnd_ = new TPrtNumberEdit(TPrtNumberEdit::Kind::Whole, 0, 0, 6, sel);
     edEnd_->setObjectName("edEnd");
+    edBegin_->Editor()->setAccessibleName(QString::fromUtf8("範囲の始め（件目）"));
+    edEnd_->Editor()->setAccessibleName(QString::fromUtf8("範囲の終わり（件目）"));
     for (TPrtNumberEdit* e : {edBegin_, edEnd_}) e->FitDigits(6);
     s->addItem(new QSpacerItem(24, 1), 2, 0);
     s->addWidget(edBegin_, 2, 1);

@@ -67,6 +67,7 @@ TLayoutFontDialog::TLayoutFontDialog(QWidget* owner, std::vector<FontListEntry> 
     auto* fontLabel = new QLabel(U("フォント名"), this);
     lbFont_ = new QListWidget(this);
     lbFont_->setObjectName("lbFont");
+    lbFont_->setAccessibleName(QString::fromUtf8("フォント名"));
     lbFont_->setMinimumSize(220, 220);
     lbFont_->setSortingEnabled(true);
     for (const FontListEntry& f : fonts) {

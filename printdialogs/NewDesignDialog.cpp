@@ -66,10 +66,12 @@ TNewDesignDialog::TNewDesignDialog(QWidget* owner, std::filesystem::path file) :
     top->addLayout(left);
     cbxKind = new QComboBox(this);
     cbxKind->setObjectName("cbxKind");
+    cbxKind->setAccessibleName(QString::fromUtf8("用紙の種類"));
     cbxKind->addItems({U("はがき"), U("普通紙")});
     left->addWidget(cbxKind);
     lbFormat = new QListWidget(this);
     lbFormat->setObjectName("lbFormat");
+    lbFormat->setAccessibleName(QString::fromUtf8("書式"));
     left->addWidget(lbFormat, 1);
     auto* radios = new QHBoxLayout;
     rbVert = new QRadioButton(U("縦"), this);

@@ -28,6 +28,7 @@ QWidget* TPrintDataFileDialog::BuildFileList() {
     v->setContentsMargins(0, 0, 0, 0);
     lvFiles_ = new QTreeWidget(box);
     lvFiles_->setObjectName("lvFiles");
+    lvFiles_->setAccessibleName(QString::fromUtf8("ファイルの一覧"));
     lvFiles_->setRootIsDecorated(false);
     lvFiles_->setColumnCount(2);
     lvFiles_->setHeaderLabels({QStringLiteral("タイトル"), QStringLiteral("日付")});

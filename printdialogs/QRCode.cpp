@@ -286,12 +286,14 @@ void TQRCodeSettingDialog::BuildForm() {
         edtTel[std::size_t(i)]->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
         SetNumberInput(*edtTel[std::size_t(i)]);
         pg->addWidget(edtTel[std::size_t(i)], r, 1 + i);
+        edtTel[std::size_t(i)]->setAccessibleName(U("TEL：") + QString::number(i + 1));
     }
     ++r;
     pg->addWidget(new QLabel(U("E-Mail："), phonePage), r, 0);
     for (int i = 0; i < 2; ++i) {
         edtMail[std::size_t(i)] = NewNamedEdit(phonePage, i == 0 ? "edtMail1" : "edtMail2", 128);
         pg->addWidget(edtMail[std::size_t(i)], r, 1 + i);
+        edtMail[std::size_t(i)]->setAccessibleName(U("E-Mail：") + QString::number(i + 1));
     }
     ++r;
     pg->addWidget(new QLabel(U("メモ："), phonePage), r, 0);
@@ -299,6 +301,7 @@ void TQRCodeSettingDialog::BuildForm() {
     pg->addWidget(edtMemo, r++, 1, 1, 2);
     cbxSender = new QComboBox(phonePage);
     cbxSender->setObjectName("cbxSender");
+    cbxSender->setAccessibleName(QString::fromUtf8("差出人"));
     cbxSender->setMinimumContentsLength(12);
     pg->addWidget(cbxSender, r, 1);
     btnSender = new QPushButton(U("差出人から取得"), phonePage);
@@ -354,6 +357,7 @@ void TQRCodeSettingDialog::BuildForm() {
     top->addLayout(right, 2);
     sbxPreview = new TLimitedScrollBox(this);
     sbxPreview->setObjectName("sbxPreview");
+    sbxPreview->setAccessibleName(QString::fromUtf8("プレビュー"));
     sbxPreview->setWidgetResizable(false);
     sbxPreview->setAlignment(Qt::AlignCenter);
     pbxPreview = new TQRPreviewBox(this);

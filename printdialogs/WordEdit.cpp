@@ -44,6 +44,7 @@ TWordEditDialog::TWordEditDialog(QWidget* owner) : QDialog(owner) {
 
     memWords_ = new QPlainTextEdit(this);
     memWords_->setObjectName(QStringLiteral("memWords"));
+    memWords_->setAccessibleName(QString::fromUtf8("文字"));
     memWords_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memWords_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memWords_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

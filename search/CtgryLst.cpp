@@ -86,6 +86,7 @@ void TCategoryList::BuildControls() {
     for (int k = 0; k < kNameListKinds; ++k) cbxKind->addItem(U(NameKindCaption(k)));
     cbxKind->setMaxVisibleItems(kNameListKinds);
     lvName = named(new QTreeView(this), "lvName");
+    lvName->setAccessibleName(QString::fromUtf8("名称の一覧"));
     lvName->setModel(model_.get());
     lvName->setHeaderHidden(true);
     lvName->setRootIsDecorated(false);

@@ -63,6 +63,8 @@ void TCategorySearch::BuildControls() {
     lbxMain->setObjectName("lbxMain");
     lbxSub = new QListWidget(this);
     lbxSub->setObjectName("lbxSub");
+    lbxMain->setAccessibleName(U("業種の大分類"));
+    lbxSub->setAccessibleName(U("業種の小分類"));
     connect(lbxMain, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0 || row >= static_cast<int>(categories_.Mains().size())) return;
         const int code = categories_.Mains()[row].code;

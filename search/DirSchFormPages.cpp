@@ -243,6 +243,19 @@ void TDirectorySearchForm::BuildCommonControls() {
         stbarInfo->addWidget(p, w ? 0 : 1);
         stPanels.push_back(p);
     }
+    // What a screen reader calls the controls that have no caption beside them.
+    const std::pair<QWidget*, const char*> spoken[] = {
+        {nmcbxName, "名称"},
+        {cbxPubFromMonth, "初期掲載年月 開始月"},
+        {cbxPubToYear, "初期掲載年月 終了年"},
+        {cbxPubToMonth, "初期掲載年月 終了月"},
+        {cbxArea, "地域"},
+        {lbxTdfkn, "都道府県"},
+        {lbxCity, "市区町村"},
+        {lbxOhaza, "大字"},
+        {lvResult, "検索結果"},
+    };
+    for (const auto& [w, name] : spoken) w->setAccessibleName(U(name));
 }
 
 QLayout* TDirectorySearchForm::ConditionRows() {

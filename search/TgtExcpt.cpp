@@ -293,6 +293,7 @@ TOriginalEdit::TOriginalEdit(QWidget* owner, TSearchNameTables tables, TTargetEx
     setProperty("helpContext", kHelpContext);
     edtItem = new QLineEdit(this);
     edtItem->setObjectName(QStringLiteral("edtItem"));
+    edtItem->setAccessibleName(QString::fromUtf8("項目名"));
     lbxItem = new QListWidget(this);
     lbxItem->setObjectName(QStringLiteral("lbxItem"));
     lbxItem->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -164,11 +164,13 @@ TAddressSelect::TAddressSelect(QWidget* parent, std::vector<TAdrsFolderInfo>& fo
     rbNew->setObjectName(QStringLiteral("rbNew"));
     edtNew = new QLineEdit(this);
     edtNew->setObjectName(QStringLiteral("edtNew"));
+    edtNew->setAccessibleName(QString::fromUtf8("新しいアドレス帳の名前"));
     edtNew->setValidator(new ByteLengthValidator(kMaxNameBytes, edtNew));
     rbOpen = new QRadioButton(QString::fromUtf8("既存のアドレス帳を開く："), this);
     rbOpen->setObjectName(QStringLiteral("rbOpen"));
 
     lvAdrs = new QListWidget(this);
+    lvAdrs->setAccessibleName(QString::fromUtf8("アドレス帳の一覧"));
     lvAdrs->setObjectName(QStringLiteral("lvAdrs"));
     lvAdrs->setSelectionMode(QAbstractItemView::SingleSelection);
     lvAdrs->setEditTriggers(QAbstractItemView::NoEditTriggers);

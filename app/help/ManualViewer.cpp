@@ -96,6 +96,7 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     // A number box as the program's others: the input method off, full-width digits taken.
     spnPage = new NumberSpinBox(this);
     spnPage->setObjectName(QStringLiteral("spnPage"));
+    spnPage->setAccessibleName(QString::fromUtf8("ページ番号"));
     spnPage->setToolTip(U("表示するページの番号"));
     spnPage->setRange(1, 1);
     spnPage->setKeyboardTracking(false);
@@ -116,6 +117,7 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     pdfView = new QPdfView(this);
     pdfView->setObjectName(QStringLiteral("pdfView"));
+    pdfView->setAccessibleName(QString::fromUtf8("マニュアル"));
     pdfView->setDocument(document);
     pdfView->setPageMode(QPdfView::PageMode::MultiPage);
     pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);

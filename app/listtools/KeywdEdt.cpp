@@ -77,6 +77,7 @@ TItemNameEdit::TItemNameEdit(QWidget* parent, const Kind& kind, std::span<std::s
         modeList->addItems(modeNames);
         modeList->setCurrentIndex(InputModeIndex(modes_[i]));
         modeList->installEventFilter(this);
+        modeList->setAccessibleName(label->text() + QString::fromUtf8(" 入力モード"));
         label->setBuddy(edit);
         grid->addWidget(label, static_cast<int>(i), 0);
         grid->addWidget(edit, static_cast<int>(i), 1);

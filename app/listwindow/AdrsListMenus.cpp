@@ -291,6 +291,7 @@ void TAddressList::CreateToolBar() {
 
 void TAddressList::CreateListAndStatus() {
     lvAddress = new TAdrsListView(this);
+    lvAddress->setAccessibleName(QString::fromUtf8("アドレス帳の一覧"));
     lvAddress->SetRowIndex(rows_.get());
     lvAddress->SetColumnSlots(&settings_.Columns);
     lvAddress->SetCellSource([this](std::int32_t recNo, int row, const std::vector<int>& ids)

@@ -115,6 +115,7 @@ void TInfoDialog::BuildControls() {
     if (mmoInfo) return;
     mmoInfo = new QPlainTextEdit(this);
     mmoInfo->setObjectName(QStringLiteral("mmoInfo"));
+    mmoInfo->setAccessibleName(QString::fromUtf8("お知らせ"));
     SetReadOnly(*mmoInfo, true);
     mmoInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Wide enough for the welcome text's lines without wrapping, in the font in use.

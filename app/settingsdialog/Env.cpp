@@ -106,6 +106,7 @@ TEnvironment::TEnvironment(QWidget* parent) : QDialog(parent) {
     // The page tree; a node's place in display order is its page.
     tvMenu = new QTreeWidget(this);
     tvMenu->setObjectName(QStringLiteral("tvMenu"));
+    tvMenu->setAccessibleName(QString::fromUtf8("設定項目"));
     tvMenu->setHeaderHidden(true);
     tvMenu->setItemsExpandable(false);
     tvMenu->setRootIsDecorated(false);

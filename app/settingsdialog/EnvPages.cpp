@@ -258,6 +258,8 @@ QWidget* TEnvironment::MakeLinkPage() {
     LimitDropDown(*cbxMapSoft, static_cast<int>(gMapSoftNames.size()));
     cbxMapSearchKind = new QComboBox(map);
     cbxMapSearchKind->setObjectName(QStringLiteral("cbxMapSearchKind"));
+    cbxMapSoft->setAccessibleName(U("使用する地図ソフト・サービス"));
+    cbxMapSearchKind->setAccessibleName(U("検索方法"));
     auto* mapLayout = new QVBoxLayout(map);
     mapLayout->addWidget(cbxMapSoft);
     mapLayout->addWidget(cbxMapSearchKind);

@@ -177,6 +177,8 @@ TRecordChoiceControls MakeRecordChoice(QGroupBox* box, const QString& countCapti
     }
     c.edtRangeBegin = new QLineEdit(box);
     c.edtRangeEnd = new QLineEdit(box);
+    c.edtRangeBegin->setAccessibleName(U("範囲の始め（件目）"));
+    c.edtRangeEnd->setAccessibleName(U("範囲の終わり（件目）"));
     QToolButton *beginUp, *beginDown, *endUp, *endDown;
     c.udRangeBegin = MakeUpDown(QStringLiteral("udRangeBegin"), beginUp, beginDown, box);
     c.udRangeEnd = MakeUpDown(QStringLiteral("udRangeEnd"), endUp, endDown, box);

@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "platform/AppInfo.h"
+#include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubSystem.h"
@@ -239,6 +240,7 @@ int RunMainRoutine(StartupServices& services) {
     qApp->installEventFilter(&hints);
     PressDefaultOnFirstEnter();
     KeepWindowsOnWorkArea();
+    ExposeWindowsToScreenReaders();
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -438,6 +440,7 @@ TInputPassword::TInputPassword(QWidget* parent) : QDialog(parent) {
     lblMsg2->setObjectName("lblMsg2");
     medtPassword = new QLineEdit(this);
     medtPassword->setObjectName("medtPassword");
+    medtPassword->setAccessibleName(QString::fromUtf8("パスワード"));
     medtPassword->setMaxLength(kMaxLength);
     SetPasswordEcho(*medtPassword);
     medtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -51,6 +51,7 @@ class ProAtlasControl final : public IProAtlasControl {
 public:
     ProAtlasControl() : map_(new StandInMap) {
         map_->setObjectName("PAtlsMapPro");
+        map_->setAccessibleName(QString::fromUtf8("地図"));
         SetAreaIndex(0);
         map_->onMouseDown = [this](QMouseEvent* e) {
             mouse_ = e->position().toPoint();
@@ -226,6 +227,7 @@ class MapFanControl final : public IMapFanControl {
 public:
     MapFanControl() : map_(new StandInMap) {
         map_->setObjectName("Mapocx");
+        map_->setAccessibleName(QString::fromUtf8("地図"));
         map_->SetMsPerPixel(kMapFanScales[7]);
         // The position under the mouse is reported before every mouse event of the map.
         map_->onMouseDown = [this](QMouseEvent* e) {

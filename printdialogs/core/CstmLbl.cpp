@@ -45,6 +45,8 @@ TCustomLabelDialog::TCustomLabelDialog(QWidget* owner, const ShippedPapers& ship
     cbxCategory->setObjectName("cbxCategory");
     lbPaper = new QListWidget(this);
     lbPaper->setObjectName("lbPaper");
+    cbxCategory->setAccessibleName(QString::fromUtf8("ラベルの種類"));
+    lbPaper->setAccessibleName(QString::fromUtf8("ラベル用紙"));
     left->addWidget(cbxCategory);
     left->addWidget(lbPaper);
     rbV = PaperRadio(this, "rbV", "縦");

@@ -49,6 +49,7 @@ TCustomLayoutFormatDialog::TCustomLayoutFormatDialog(QWidget* owner, const Shipp
     auto* pstLayout = new QVBoxLayout(pst);
     lbPostcard = new QListWidget(pst);
     lbPostcard->setObjectName("lbPostcard");
+    lbPostcard->setAccessibleName(QString::fromUtf8("はがき"));
     rbPostCardV = radio(pst, "rbPostCardV", "縦書き");
     rbPostCardH = radio(pst, "rbPostCardH", "横書き");
     pstLayout->addWidget(lbPostcard);

@@ -39,6 +39,8 @@ TNewLabelDialog::Page TNewLabelDialog::MakePage(QWidget* parent, std::uint8_t ki
     p.category->setObjectName("cbx" + name("Category"));
     p.list = new QListWidget(parent);
     p.list->setObjectName(card ? "lbCard" : "lbLabel");
+    p.category->setAccessibleName(QString::fromUtf8(card ? "名刺の種類" : "ラベルの種類"));
+    p.list->setAccessibleName(QString::fromUtf8(card ? "名刺" : "ラベル用紙"));
     auto radio = [&](const QString& object, const char* text) { return PaperRadio(parent, object.toLatin1().constData(), text); };
     p.paperV = radio("rb" + name("V"), "縦");
     p.paperH = radio("rb" + name("H"), "横");

@@ -45,6 +45,7 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
     top->addLayout(left);
     cbxPaperKind = new QComboBox(this);
     cbxPaperKind->setObjectName("cbxPaperKind");
+    cbxPaperKind->setAccessibleName(QString::fromUtf8("用紙の種類"));
     cbxPaperKind->addItems({U("はがき"), U("封筒")});
     left->addWidget(cbxPaperKind);
     pgcPapers = new QStackedWidget(this);
@@ -63,8 +64,10 @@ TNewLayoutDialog::TNewLayoutDialog(QWidget* owner, PaperFiles files) : QDialog(o
     auto* pstLayout = new QVBoxLayout(pst);
     cbxPstCategory = new QComboBox(pst);
     cbxPstCategory->setObjectName("cbxPstCategory");
+    cbxPstCategory->setAccessibleName(QString::fromUtf8("はがきの種類"));
     lbPostcard = new QListWidget(pst);
     lbPostcard->setObjectName("lbPostcard");
+    lbPostcard->setAccessibleName(QString::fromUtf8("はがき"));
     rbPostCardV = radio(pst, "rbPostCardV", "縦書き");
     rbPostCardH = radio(pst, "rbPostCardH", "横書き");
     bbtnPstAdd = button(pst, "bbtnPstAdd", "登録");

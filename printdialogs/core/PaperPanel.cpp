@@ -113,8 +113,10 @@ void AddEnvelopeChoice(QWidget* page, QBoxLayout* layout, QComboBox*& category, 
                        QRadioButton*& cardH, QRadioButton*& wordV, QRadioButton*& wordH) {
     category = new QComboBox(page);
     category->setObjectName("cbxEnvCategory");
+    category->setAccessibleName(QString::fromUtf8("封筒の種類"));
     list = new QListWidget(page);
     list->setObjectName("lbEnvelope");
+    list->setAccessibleName(QString::fromUtf8("封筒"));
     cardV = PaperRadio(page, "rbEnvCardV", "縦");
     cardH = PaperRadio(page, "rbEnvCardH", "横");
     wordV = PaperRadio(page, "rbEnvWordV", "縦書き");

@@ -1,10 +1,15 @@
 #include "tests/shell/WindowFit.h"
 
 #include <algorithm>
+<<<<<<< HEAD
+=======
+#include <functional>
+>>>>>>> wt-a11y
 #include <map>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QSpinBox>
 #include <QToolBar>
@@ -27,6 +33,8 @@ namespace {
 std::string Name(const QWidget& w) {
     std::string name = w.metaObject()->className();
     if (!w.objectName().isEmpty()) name += " " + w.objectName().toStdString();
+    else if (const QWidget* p = w.parentWidget(); p && !p->objectName().isEmpty())
+        name += " in " + p->objectName().toStdString();
     if (const auto* b = qobject_cast<const QAbstractButton*>(&w); b && !b->text().isEmpty())
         name += " \"" + b->text().toStdString() + "\"";
     if (const auto* l = qobject_cast<const QLabel*>(&w); l && !l->text().isEmpty())
@@ -72,6 +80,7 @@ void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+<<<<<<< HEAD
 // The fields of digits each window class holds, by object name (the name of a compound box stands
 // for the edit that takes its keys). A plain edit holds no sign that it takes digits: without this
 // list a telephone field made as a text field would go unnoticed.
@@ -120,6 +129,44 @@ bool ReadOnly(const QWidget& w) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(&w)) return edit->isReadOnly();
     if (const auto* box = qobject_cast<const QAbstractSpinBox*>(&w)) return box->isReadOnly();
     return false;
+=======
+// Calls look with each page of the window's tab widgets and stacks shown in turn (the pages that
+// are not shown are laid out only when they show), and leaves the window as it was.
+void OnEveryPage(QWidget& window, const std::function<void()>& look) {
+    look();
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (!Shown(*tabs, window)) continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current || !tabs->isTabEnabled(i)) continue;
+            tabs->setCurrentIndex(i);
+            Settle();
+            look();
+        }
+        tabs->setCurrentIndex(current);
+    }
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
+        if (!Shown(*stack, window) || qobject_cast<QTabWidget*>(stack->parentWidget())) continue;
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            if (i == current) continue;
+            stack->setCurrentIndex(i);
+            Settle();
+            look();
+        }
+        stack->setCurrentIndex(current);
+    }
+    Settle();
+}
+
+// A control the focus can move to, as a screen reader meets it. One that hands the focus on (a
+// tab widget to its tabs, an editable combo box's edit to its box) is met as the one it hands it
+// to; the edit inside a spin box is its box's; a tab bar is read by its tabs.
+bool IsFocusStop(const QWidget& w, const QWidget& window) {
+    if (w.focusPolicy() == Qt::NoFocus || w.focusProxy() || !Shown(w, window) || w.isWindow()) return false;
+    if (qobject_cast<const QAbstractSpinBox*>(w.parentWidget())) return false;
+    return !qobject_cast<const QTabBar*>(&w);
+>>>>>>> wt-a11y
 }
 
 }  // namespace
@@ -157,31 +204,7 @@ std::vector<std::string> SizeFaults(const QWidget& window) {
 
 std::vector<std::string> CutTextFaults(QWidget& window) {
     std::vector<std::string> faults;
-    CutTextOnPage(window, faults);
-    // The pages that are not shown are laid out only when they show.
-    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
-        if (!Shown(*tabs, window)) continue;
-        const int current = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == current || !tabs->isTabEnabled(i)) continue;
-            tabs->setCurrentIndex(i);
-            Settle();
-            CutTextOnPage(window, faults);
-        }
-        tabs->setCurrentIndex(current);
-    }
-    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
-        if (!Shown(*stack, window) || qobject_cast<QTabWidget*>(stack->parentWidget())) continue;
-        const int current = stack->currentIndex();
-        for (int i = 0; i < stack->count(); ++i) {
-            if (i == current) continue;
-            stack->setCurrentIndex(i);
-            Settle();
-            CutTextOnPage(window, faults);
-        }
-        stack->setCurrentIndex(current);
-    }
-    Settle();
+    OnEveryPage(window, [&] { CutTextOnPage(window, faults); });
     // One fault once, however many pages showed it.
     std::sort(faults.begin(), faults.end());
     faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
@@ -262,6 +285,43 @@ std::vector<std::string> PlacementFaults(const QWidget& window, const QRect& wor
                              std::to_string(want.y()) + ")");
     }
     return faults;
+}
+
+QString SpokenName(QWidget& control) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&control);
+    if (!a) return {};
+    const QString name = a->text(QAccessible::Name).trimmed();
+    const bool ofItsItem = a->role() == QAccessible::ComboBox && name == a->text(QAccessible::Value).trimmed();
+    // Signs alone (≪, ＞, …) say nothing of what the control is for.
+    const bool word = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    return ofItsItem || !word ? QString() : name;
+}
+
+std::vector<std::string> UnnamedControlFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    OnEveryPage(window, [&] {
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (IsFocusStop(*w, window) && SpokenName(*w).isEmpty()) {
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                const QString said = a ? a->text(QAccessible::Name) : QString();
+                faults.push_back(Name(*w) + " has no name" +
+                                 (said.isEmpty() ? std::string() : " (only its value \"" + said.toStdString() + "\")"));
+            }
+    });
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    return faults;
+}
+
+std::vector<std::string> RoleFaults(const QWidget& window) {
+    const std::map<Qt::WindowType, QAccessible::Role> roles = {{Qt::Window, QAccessible::Window},
+                                                               {Qt::Dialog, QAccessible::Dialog}};
+    const auto want = roles.find(window.windowType());
+    if (want == roles.end()) return {};
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&window));
+    if (a && a->role() == want->second) return {};
+    return {Name(window) + ": accessible role " + std::to_string(a ? int(a->role()) : -1) + ", not " +
+            (want->second == QAccessible::Window ? "a window" : "a dialog")};
 }
 
 }  // namespace qv::windowfit

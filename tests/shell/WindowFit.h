@@ -2,11 +2,13 @@
 // window: it fits the client area a 1366 x 768 screen leaves (a 40-pixel panel and the window's own
 // title bar and border), no label, button or check box is cut (narrower than its text), no tool bar
 // hides buttons behind its extension arrow, a dialog with an OK button has it as its default
-// button, and a window opens on the screen.
+// button, a window opens on the screen, and a screen reader can name every control and tell what
+// the window is.
 #pragma once
 
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -39,5 +41,13 @@ struct DigitFields {
     std::vector<std::string> faults;
 };
 DigitFields FieldsOfDigits(QWidget& window, const std::string& windowClass);
+// What a screen reader says a control is: its accessible name, none when that is only what the
+// control holds (Qt names a combo box by its item when nothing else names it) or only signs.
+QString SpokenName(QWidget& control);
+// Every control of the window a user can move the focus to (shown; enabled or not), on every page
+// of its tab widgets and stacks, has a spoken name.
+std::vector<std::string> UnnamedControlFaults(QWidget& window);
+// A window of its own says it is a window, a dialog that it is a dialog.
+std::vector<std::string> RoleFaults(const QWidget& window);
 
 }  // namespace qv::windowfit

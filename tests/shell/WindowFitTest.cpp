@@ -1,14 +1,19 @@
 // Every window and dialog of the program, opened at its first-start size over a fresh data folder
 // on a screen whose work area is what a 1366 x 768 screen with a 40-pixel panel leaves: each must
-// fit, show its texts whole, keep its tool bars' buttons in view, press OK on Enter and open on the
-// screen (WindowFit.h). The list of windows is checked against the classes in the sources, so a
+// fit, show its texts whole, keep its tool bars' buttons in view, press OK on Enter, open on the
+// screen, name each of its controls to a screen reader and say what kind of window it is
+// (WindowFit.h). The list of windows is checked against the classes in the sources, so a
 // new window cannot be left out unnoticed.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
@@ -25,6 +30,7 @@
 #include "printdialogs/core/AddInfo.h"
 #include "entry/AddURL.h"
 #include "app/listwindow/AdrsList.h"
+#include "app/shared/AccessibleNames.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/books/AdrsSel.h"
 #include "printdialogs/BackImageDialog.h"
@@ -122,6 +128,9 @@ class Windows : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         const char* bin = std::getenv("QV_BIN_DIR");
+        // As the program starts: what a screen reader is told of every window; and one listening.
+        ExposeWindowsToScreenReaders();
+        QAccessible::setActive(true);
         dir_ = new TempDir;
         stage_ = new manual::ManualStage(dir_->path() / "stage", bin ? bin : ".");
     }
@@ -233,6 +242,8 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::CutTextFaults(*w));
     add(windowfit::DefaultButtonFaults(*w));
     add(windowfit::FieldsOfDigits(*w, GetParam().name).faults);
+    add(windowfit::UnnamedControlFaults(*w));
+    add(windowfit::RoleFaults(*w));
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << GetParam().name << ":" << all;
@@ -374,6 +385,49 @@ TEST_F(Windows, TheNameSearchsListsFollowTheirCaptions) {
         const int band = box->geometry().top() - label->geometry().bottom();
         EXPECT_LE(band, 12) << list << ": " << band << " px between caption and list";
     }
+    w->hide();
+}
+
+// The program's own windows are windows to a screen reader, whatever class they are built on; a
+// dialog is a dialog.
+TEST_F(Windows, SayWhatKindOfWindowTheyAre) {
+    AnsweringBoxes boxes;
+    const std::vector<std::pair<FormKind, QAccessible::Role>> cases = {
+        {FormKind::DataInquiry, QAccessible::Window},
+        {FormKind::NameAdrsSearch, QAccessible::Window},
+        {FormKind::ListPrint, QAccessible::Window},
+        {FormKind::Environment, QAccessible::Dialog},
+    };
+    for (const auto& [kind, role] : cases) {
+        std::unique_ptr<QWidget> w(Make(kind));
+        ASSERT_TRUE(w) << FormName(kind);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w.get())->role(), role) << FormName(kind);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(List())->role(), QAccessible::Window) << "the list window";
+}
+
+// A screen reader walking the entry editor's first page with Tab says each field by its caption:
+// the first twenty fields, in the order Tab reaches them.
+TEST_F(Windows, TheEntryEditorsFieldsAreReadByTheirCaptions) {
+    AnsweringBoxes boxes;
+    std::unique_ptr<QWidget> w(Make(FormKind::DataInquiry));
+    ASSERT_TRUE(w);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::processEvents();
+    std::vector<std::string> read;
+    for (QWidget* f = w->nextInFocusChain(); f && f != w.get() && read.size() < 20; f = f->nextInFocusChain()) {
+        const bool field = qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f) || qobject_cast<QPlainTextEdit*>(f);
+        if (field && (f->focusPolicy() & Qt::TabFocus) && f->isVisibleTo(w.get()) && !f->focusProxy())
+            read.push_back(windowfit::SpokenName(*f).toStdString());
+    }
+    const std::vector<std::string> captions = {
+        "グループ", "顧客コード", "電話番号", "FAX番号", "携帯電話1", "携帯電話2", "掲載年月",
+        "JISコード", "郵便番号", "都道府県", "住所1", "住所2", "住所3", "住所フリガナ",
+        "会社名", "会社名フリガナ", "部署", "役職", "社員番号", "氏名",
+    };
+    EXPECT_EQ(read, captions);
     w->hide();
 }
 
