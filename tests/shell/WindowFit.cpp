@@ -1,10 +1,7 @@
 #include "tests/shell/WindowFit.h"
 
 #include <algorithm>
-<<<<<<< HEAD
-=======
 #include <functional>
->>>>>>> wt-a11y
 #include <map>
 
 #include <QAbstractButton>
@@ -80,7 +77,6 @@ void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-<<<<<<< HEAD
 // The fields of digits each window class holds, by object name (the name of a compound box stands
 // for the edit that takes its keys). A plain edit holds no sign that it takes digits: without this
 // list a telephone field made as a text field would go unnoticed.
@@ -129,7 +125,8 @@ bool ReadOnly(const QWidget& w) {
     if (const auto* edit = qobject_cast<const QLineEdit*>(&w)) return edit->isReadOnly();
     if (const auto* box = qobject_cast<const QAbstractSpinBox*>(&w)) return box->isReadOnly();
     return false;
-=======
+}
+
 // Calls look with each page of the window's tab widgets and stacks shown in turn (the pages that
 // are not shown are laid out only when they show), and leaves the window as it was.
 void OnEveryPage(QWidget& window, const std::function<void()>& look) {
@@ -166,7 +163,6 @@ bool IsFocusStop(const QWidget& w, const QWidget& window) {
     if (w.focusPolicy() == Qt::NoFocus || w.focusProxy() || !Shown(w, window) || w.isWindow()) return false;
     if (qobject_cast<const QAbstractSpinBox*>(w.parentWidget())) return false;
     return !qobject_cast<const QTabBar*>(&w);
->>>>>>> wt-a11y
 }
 
 }  // namespace
