@@ -46,7 +46,8 @@ struct Message {
 
 // One line without its line feed (a trailing carriage return is tolerated).
 Message ParseLine(std::string_view line);
-// Empty when the line would be too long or the file is not an absolute path.
+// Empty when the line would be too long, the file is not an absolute path or ends in a carriage
+// return (which the reader takes for part of the line's end).
 std::string ShowLine(const std::filesystem::path& file, int page, const QRect& opener);
 std::string PageLine();
 std::string NextLine();
@@ -54,8 +55,9 @@ std::string CloseLine();
 std::string AtLine(int page, int count);
 std::string FailedLine(int error);
 
-// One question to the viewer and its answer, each wait bounded: connected is false when no viewer
-// of ours listens; answer.command is Unknown when it said nothing (or nothing we know) in time.
+// One question to the viewer and its answer, the whole exchange (connecting, saying, waiting for the
+// answer) within answerWait: connected is false when no viewer of ours listens; answer.command is
+// Unknown when it said nothing (or nothing we know) in time.
 struct Exchange {
     bool connected = false;
     Message answer;
