@@ -73,4 +73,5 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     WriteSeed(folder, "select-bottom-past-int.txt", "SELECT 0 2147483600 10 100\n");
     WriteSeed(folder, "select-at-right-edge.txt", "SELECT 2147483400 0 100 100\n");
     WriteSeed(folder, "select-at-left-edge.txt", "SELECT -2147483648 -2147483648 2 2\n");
+    WriteSeed(folder, "select-pixel-at-int-max.txt", "SELECT 2147483647 2147483647 1 1\n");
 }

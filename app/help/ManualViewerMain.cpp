@@ -31,8 +31,11 @@ namespace mv = qv::manualviewer;
 
 // The programs that asked for a page, each watched through a descriptor of its process (a pidfd,
 // which no later process of the same number can stand for); once none is left the viewer ends.
+// Any program of the user may ask: a few are watched, each costs a descriptor.
 class Askers {
 public:
+    static constexpr std::size_t kMostWatched = 16;
+
     ~Askers() {
         for (auto& [pid, watch] : watched_) {
             delete watch.notifier;
@@ -41,7 +44,7 @@ public:
     }
 
     void Add(int pid) {
-        if (pid <= 0 || pid == ::getpid() || watched_.count(pid)) return;
+        if (pid <= 0 || pid == ::getpid() || watched_.count(pid) || watched_.size() >= kMostWatched) return;
         const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
         if (fd < 0) {
             // Without pidfds (an old kernel): the process is looked for once a second.

@@ -117,7 +117,8 @@ std::optional<QRect> FrameOf(std::int64_t x, std::int64_t y, std::int64_t width,
     if (width <= 0 || height <= 0 || !inInt(x) || !inInt(y) || !inInt(width) || !inInt(height) ||
         !inInt(x + width - 1) || !inInt(y + height - 1))
         return std::nullopt;
-    return QRect(int(x), int(y), int(width), int(height));
+    // By its corners: QRect's own corner-and-size form adds the size first, past int at its edge.
+    return QRect(QPoint(int(x), int(y)), QPoint(int(x + width - 1), int(y + height - 1)));
 }
 
 Message ParseLine(std::string_view line) {
