@@ -220,9 +220,27 @@ bool LineConnections::Bind() {
         return false;
     }
     listener_ = fd;
+    boundFile_ = ::lstat(name.c_str(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
+    if (!checkTimer_) {
+        checkTimer_ = new QTimer(this);
+        QObject::connect(checkTimer_, &QTimer::timeout, this, [this] { CheckSocketFile(); });
+        checkTimer_->start(kSocketCheckInterval);
+    }
     return true;
+}
+
+void LineConnections::CheckSocketFile() {
+    if (listener_ < 0) return;
+    struct stat st{};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && std::uint64_t(st.st_ino) == boundFile_) return;
+    // Gone or replaced: ours is the lock, so the name is ours to take again.
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listener_);
+    listener_ = -1;
+    if (!Bind() && onUnreachable) onUnreachable();
 }
 
 void LineConnections::StopListening() {

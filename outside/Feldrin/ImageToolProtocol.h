@@ -32,6 +32,7 @@
 
 class QLocalSocket;
 class QSocketNotifier;
+class QTimer;
 
 namespace qv::imagetool {
 
@@ -100,12 +101,14 @@ private:
 // Any program of the user can connect, so what one may cost is bounded: at most kMaxConnections are
 // held (a new one lets the oldest go), an answer that leaves more than kMaxUnreadAnswerBytes unread
 // drops its connection, and a lack of descriptors lets connections go instead of the listening
-// socket. Should the listening socket fail all the same, onUnreachable is called: a process that no
-// one can reach must end.
+// socket. A socket file removed or replaced behind its back (a cleaner of old files) is made anew:
+// the lock holder would otherwise keep every later instance from listening. Should the listening
+// socket fail all the same, onUnreachable is called: a process that no one can reach must end.
 class LineConnections : public QObject {
 public:
     static constexpr std::size_t kMaxConnections = 32;
     static constexpr std::int64_t kMaxUnreadAnswerBytes = 64 * 1024;
+    static constexpr int kSocketCheckInterval = 2000;  // ms
 
     using OnLine = std::function<bool(QLocalSocket* socket, const std::string& line)>;
     explicit LineConnections(OnLine onLine);
@@ -131,6 +134,8 @@ private:
     };
     bool Bind();
     void StopListening();
+    // Binds anew when the file at the path is no longer the socket bound.
+    void CheckSocketFile();
     void Accept();
     void Adopt(int descriptor);
     void DropOldest();
@@ -141,6 +146,8 @@ private:
     int lock_ = -1;
     int listener_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer* checkTimer_ = nullptr;
+    std::uint64_t boundFile_ = 0;  // the inode of the socket file bound
     std::map<QLocalSocket*, Connection> connections_;
     std::uint64_t accepted_ = 0;
 };

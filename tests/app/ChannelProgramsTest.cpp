@@ -141,6 +141,15 @@ protected:
         return WaitUntil([&] { return AskOnce(SocketOf(p), p.question, 1000ms).rfind(p.answerStart, 0) == 0; }, limit);
     }
 
+    // Says CLOSE to the program listening for p; true once pid has ended.
+    bool Close(const Program& p, pid_t pid) {
+        const int fd = ConnectTo(SocketOf(p));
+        if (fd < 0) return false;
+        ::send(fd, "CLOSE\n", 6, MSG_NOSIGNAL);
+        ::close(fd);
+        return Ended(pid, 10000ms);
+    }
+
     // True once pid has ended; its exit status in *status.
     bool Ended(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr) {
         int s = 0;
@@ -178,11 +187,7 @@ TEST_F(Channel, OfTwoStartedTogetherOneListensAndTheOtherEnds) {
             const pid_t left = ended == first ? second : first;
             ASSERT_TRUE(Answers(p)) << "the one left does not answer";
             EXPECT_FALSE(Ended(left, 0ms));
-            const int fd = ConnectTo(SocketOf(p));
-            ASSERT_GE(fd, 0);
-            ::send(fd, "CLOSE\n", 6, MSG_NOSIGNAL);
-            ::close(fd);
-            ASSERT_TRUE(Ended(left, 10000ms)) << "CLOSE not heard";
+            ASSERT_TRUE(Close(p, left)) << "CLOSE not heard";
         }
     }
 }
@@ -257,6 +262,30 @@ TEST_F(Channel, AnswersNeverReadDropTheirConnection) {
         ::close(fd);
         EXPECT_TRUE(dropped);
         EXPECT_TRUE(Answers(p, 3000ms));
+    }
+}
+
+// The socket file removed behind the program's back (a cleaner of old files): it listens there anew,
+// since it holds the lock that keeps any later instance from listening. A file in its place it
+// cannot take: it ends, rather than run on where no one can reach it.
+TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    for (const Program& p : Programs()) {
+        for (const bool fileInItsPlace : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (fileInItsPlace ? ", a file in its place" : ", removed"));
+            const pid_t pid = Start(p);
+            ASSERT_TRUE(Answers(p));
+            ASSERT_TRUE(fs::remove(SocketOf(p)));
+            if (fileInItsPlace) std::ofstream(SocketOf(p)) << "x";
+            if (fileInItsPlace) {
+                EXPECT_TRUE(Ended(pid, 10000ms));
+                fs::remove(SocketOf(p));
+            } else {
+                EXPECT_TRUE(Answers(p, 10000ms));
+                EXPECT_FALSE(Ended(pid, 0ms));
+                ASSERT_TRUE(Close(p, pid));
+            }
+        }
     }
 }
 
