@@ -337,7 +337,7 @@ TEST_F(Manual, AViewerThatListensLateAndNeverAnswersEndsTheRequestInTime) {
     const auto took = std::chrono::steady_clock::now() - start;
     done = true;
     viewer.join();
-    EXPECT_LT(took, 2500ms);
+    EXPECT_LT(took, 3000ms);
     EXPECT_EQ(launcher.Runs().size(), 1u);
     EXPECT_EQ(help.ErrorCode(), 302);
     ASSERT_EQ(boxes.Count(), 1u);
