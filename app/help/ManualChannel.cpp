@@ -1,5 +1,6 @@
 #include "app/help/ManualChannel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -58,7 +59,12 @@ Message ParseLine(std::string_view line) {
         if (v[0] < 0 || v[3] < 0 || v[4] < 0 || !file.is_absolute()) return {};
         Message m{Command::Show};
         m.page = v[0];
-        if (v[3] > 0 && v[4] > 0) m.opener = QRect(v[1], v[2], v[3], v[4]);
+        if (v[3] > 0 && v[4] > 0) {
+            // A frame past the edge of int has no right or bottom to place the window by.
+            const std::optional<QRect> frame = imagetool::FrameOf(v[1], v[2], v[3], v[4]);
+            if (!frame) return {};
+            m.opener = *frame;
+        }
         m.file = file;
         return m;
     }
@@ -87,7 +93,8 @@ std::string ShowLine(const fs::path& file, int page, const QRect& opener) {
     std::string line = "SHOW " + Number(page) + ' ' + Number(r.isEmpty() ? 0 : r.x()) + ' ' +
                        Number(r.isEmpty() ? 0 : r.y()) + ' ' + Number(r.width()) + ' ' + Number(r.height()) + ' ' +
                        file.string();
-    if (line.size() > imagetool::kMaxLineBytes || line.find('\n') != std::string::npos) return {};
+    // A carriage return at the end would be taken for part of the line's end.
+    if (line.size() > imagetool::kMaxLineBytes || line.find('\n') != std::string::npos || line.back() == '\r') return {};
     return line + '\n';
 }
 
@@ -99,20 +106,29 @@ std::string FailedLine(int error) { return "FAILED " + Number(error) + '\n'; }
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Left(Clock::time_point until) {
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+}
+
 // Connected to a viewer that runs under our own uid, or nothing.
-std::unique_ptr<QLocalSocket> Connect(const fs::path& socket) {
+std::unique_ptr<QLocalSocket> Connect(const fs::path& socket, Clock::time_point until) {
     if (socket.empty()) return nullptr;
     auto s = std::make_unique<QLocalSocket>();
     s->connectToServer(QString::fromStdString(socket.string()));
-    if (!s->waitForConnected(int(kConnectWait.count())) || !imagetool::PeerIsOwnUser(*s)) return nullptr;
+    const auto wait = std::min(kConnectWait, Left(until));
+    if (!s->waitForConnected(int(wait.count())) || !imagetool::PeerIsOwnUser(*s)) return nullptr;
     return s;
 }
 
-bool Write(QLocalSocket& s, const std::string& line) {
+bool Write(QLocalSocket& s, const std::string& line, Clock::time_point until) {
     if (line.empty() || s.write(line.data(), qint64(line.size())) != qint64(line.size())) return false;
     s.flush();
-    while (s.bytesToWrite() > 0)
-        if (!s.waitForBytesWritten(int(kConnectWait.count()))) return false;
+    while (s.bytesToWrite() > 0) {
+        const auto wait = std::min(kConnectWait, Left(until));
+        if (wait.count() <= 0 || !s.waitForBytesWritten(int(wait.count()))) return false;
+    }
     return true;
 }
 
@@ -120,15 +136,15 @@ bool Write(QLocalSocket& s, const std::string& line) {
 
 Exchange Ask(const fs::path& socket, const std::string& line, std::chrono::milliseconds answerWait) {
     Exchange exchange;
-    const std::unique_ptr<QLocalSocket> s = Connect(socket);
+    const auto until = Clock::now() + answerWait;
+    const std::unique_ptr<QLocalSocket> s = Connect(socket, until);
     if (!s) return exchange;
     exchange.connected = true;
-    if (!Write(*s, line)) return exchange;
+    if (!Write(*s, line, until)) return exchange;
     imagetool::LineBuffer buffer;
     std::vector<std::string> lines;
-    const auto until = std::chrono::steady_clock::now() + answerWait;
     while (lines.empty()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = Left(until);
         if (left.count() <= 0 || !s->waitForReadyRead(int(left.count()))) break;
         const QByteArray bytes = s->readAll();
         if (!buffer.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) break;
@@ -139,9 +155,10 @@ Exchange Ask(const fs::path& socket, const std::string& line, std::chrono::milli
 }
 
 bool Tell(const fs::path& socket, const std::string& line) {
-    const std::unique_ptr<QLocalSocket> s = Connect(socket);
+    const auto until = Clock::now() + 4 * kConnectWait;
+    const std::unique_ptr<QLocalSocket> s = Connect(socket, until);
     if (!s) return false;
-    const bool written = Write(*s, line);
+    const bool written = Write(*s, line, until);
     s->disconnectFromServer();
     return written;
 }

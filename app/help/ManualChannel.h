@@ -2,9 +2,11 @@
 //
 // The viewer is a program of its own in the program folder, so that the manual stays usable while
 // one of the program's dialogs is modal (a dialog's modal loop would hold a window of the same
-// process). One viewer runs per user: it listens on a Unix socket of the user's own, as the image
-// tool does ($XDG_RUNTIME_DIR/Quvarn215Manual.sock, else the private data folder), and each side
-// drops a peer whose uid is not its own.
+// process). One viewer runs per user, decided by a lock beside its socket: it listens on a Unix
+// socket of the user's own, in the places the image tool's goes ($XDG_RUNTIME_DIR/
+// Quvarn215Manual.sock, else the private data folder, else the user's own folder under /tmp), and
+// each side drops a peer whose uid is not its own. It ends with the programs that asked it for a
+// page.
 //
 // UTF-8 lines of at most imagetool::kMaxLineBytes bytes (without the line feed):
 //   program -> viewer   SHOW <page> <x> <y> <w> <h> <file>   show file (an absolute path) at page
@@ -46,7 +48,8 @@ struct Message {
 
 // One line without its line feed (a trailing carriage return is tolerated).
 Message ParseLine(std::string_view line);
-// Empty when the line would be too long or the file is not an absolute path.
+// Empty when the line would be too long, the file is not an absolute path or ends in a carriage
+// return (which the reader takes for part of the line's end).
 std::string ShowLine(const std::filesystem::path& file, int page, const QRect& opener);
 std::string PageLine();
 std::string NextLine();
@@ -54,8 +57,9 @@ std::string CloseLine();
 std::string AtLine(int page, int count);
 std::string FailedLine(int error);
 
-// One question to the viewer and its answer, each wait bounded: connected is false when no viewer
-// of ours listens; answer.command is Unknown when it said nothing (or nothing we know) in time.
+// One question to the viewer and its answer, the whole exchange (connecting, saying, waiting for the
+// answer) within answerWait: connected is false when no viewer of ours listens; answer.command is
+// Unknown when it said nothing (or nothing we know) in time.
 struct Exchange {
     bool connected = false;
     Message answer;

@@ -18,10 +18,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+
+#include <unistd.h>
 
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/FormNames.h"
+#include "platform/FileOpen.h"
 #include "platform/InputMethod.h"
 
 namespace qv {
@@ -47,11 +51,14 @@ QRect ManualViewerGeometry(const QSize& wanted, const QRect& opener, const QRect
     const QSize client = wanted.boundedTo(most).expandedTo(QSize(1, 1));
     const QSize outer = client.grownBy(frame);
     const QRect over = opener.isEmpty() ? available : opener;
-    QPoint at(over.x() + (over.width() - outer.width()) / 2, over.y() + (over.height() - outer.height()) / 2);
+    // In 64 bits: the opener may lie anywhere an int reaches, and half a step past it must not wrap.
+    using I = std::int64_t;
+    I x = over.x() + (I(over.width()) - outer.width()) / 2;
+    I y = over.y() + (I(over.height()) - outer.height()) / 2;
     // Within the free area: the top-left corner wins where the window is larger than it.
-    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - outer.width())));
-    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - outer.height())));
-    return QRect(at + QPoint(frame.left(), frame.top()), client);
+    x = std::max<I>(available.left(), std::min<I>(x, I(available.right()) + 1 - outer.width()));
+    y = std::max<I>(available.top(), std::min<I>(y, I(available.bottom()) + 1 - outer.height()));
+    return QRect(QPoint(int(x), int(y)) + QPoint(frame.left(), frame.top()), client);
 }
 
 ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
@@ -181,7 +188,20 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
 TManualViewer::~TManualViewer() = default;
 
 QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
-    const QPdfDocument::Error error = document->load(QString::fromStdString(file));
+    // Only a regular file, opened without blocking: any program of the user may name the file, and
+    // a named pipe or a device would hold the viewer, and every later request, for good. QtPdf
+    // opens by name: the descriptor's own name opens the very file checked, whatever the path
+    // names by then.
+    int fd = -1;
+    const ReadOpen opened = OpenRegularForReading(file, fd);
+    QPdfDocument::Error error = QPdfDocument::Error::FileNotFound;
+    if (opened == ReadOpen::Unreadable) error = QPdfDocument::Error::InvalidFileFormat;
+    if (opened == ReadOpen::Opened) {
+        error = document->load(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        ::close(fd);
+    } else {
+        document->close();
+    }
     match_ = {};
     matchText_.clear();
     lblFind->hide();

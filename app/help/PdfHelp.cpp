@@ -4,7 +4,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -70,8 +72,12 @@ void TPDFHelp::OpenDocument(int page) {
     if (code == 0) return;
     errorCode_ = code;
     errorText_ = PdfHelpErrorText(code, title_, detail);
-    // A viewer that did not start, or a file it cannot read, would otherwise fail without a word.
-    if (code == 302 || code == 303) ShowMsgBoxPos(nullptr, errorText_, kProductTitle, MB_ICONERROR, kMsgBoxCenter);
+    // A viewer that did not start, or a file it cannot read, would otherwise fail without a word;
+    // what the reader knows of why goes under the code.
+    const std::string problem = viewer_->Problem();
+    if (code == 302 || code == 303 || !problem.empty())
+        ShowMsgBoxPos(nullptr, problem.empty() ? errorText_ : errorText_ + "\r\n" + problem, kProductTitle, MB_ICONERROR,
+                      kMsgBoxCenter);
 }
 
 void TPDFHelp::CloseDocument() {
@@ -87,39 +93,58 @@ namespace mv = manualviewer;
 
 class ManualReader final : public IPdfViewer {
 public:
-    ManualReader(std::filesystem::path programFolder, std::filesystem::path socket)
-        : folder_(std::move(programFolder)), socket_(std::move(socket)) {}
+    ManualReader(std::filesystem::path programFolder, std::filesystem::path socket, std::chrono::milliseconds limit)
+        : folder_(std::move(programFolder)), socket_(std::move(socket)), limit_(limit) {}
 
     int Locate() override { return 0; }
 
     int Open(const std::string& file, int page, int* detail) override {
+        using Clock = std::chrono::steady_clock;
+        problem_.clear();
+        // One bound for the whole request: a viewer that starts listening late and then says
+        // nothing must not add a second wait to the first.
+        const auto until = Clock::now() + limit_;
+        const auto left = [until] {
+            return std::max(std::chrono::milliseconds(0),
+                            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+        };
         const std::filesystem::path socket = Socket();
-        if (socket.empty()) return 301;
+        if (socket.empty()) {
+            problem_ = text::Sjis("マニュアルの表示プログラムと通信するためのフォルダーを用意できません  ");
+            return 301;
+        }
         QWidget* asking = QApplication::activeWindow();
         std::error_code ec;
         const std::filesystem::path whole = std::filesystem::absolute(file, ec);
         const std::string line = mv::ShowLine(whole, page, asking ? asking->frameGeometry() : QRect());
         if (line.empty()) return 301;
-        mv::Exchange exchange = mv::Ask(socket, line);
+        mv::Exchange exchange = mv::Ask(socket, line, left());
         if (!exchange.connected) {
             // Not running: started, and asked again until it listens.
             WaitCursor wait;
             const std::filesystem::path program = folder_ / mv::kProgramName;
-            if (!std::filesystem::is_regular_file(program, ec)) return 302;
-            if (!ProcessLauncher::Current().Run(program, {}, folder_).started) return 302;
-            const auto until = std::chrono::steady_clock::now() + kStartWait;
-            while (!exchange.connected && std::chrono::steady_clock::now() < until) {
-                QThread::msleep(100);
-                exchange = mv::Ask(socket, line);
+            if (!std::filesystem::is_regular_file(program, ec)) {
+                problem_ = text::Sjis("マニュアルの表示プログラム（") + mv::kProgramName +
+                           text::Sjis("）がプログラムフォルダーにありません  ");
+                return 302;
             }
-            if (!exchange.connected) return 302;
+            if (!ProcessLauncher::Current().Run(program, {}, folder_).started) {
+                problem_ = text::Sjis("マニュアルの表示プログラムを起動できませんでした  ");
+                return 302;
+            }
+            while (!exchange.connected && left().count() > 0) {
+                QThread::msleep(std::uint64_t(std::min<std::int64_t>(100, left().count())));
+                exchange = mv::Ask(socket, line, left());
+            }
         }
         switch (exchange.answer.command) {
             case mv::Command::At: return 0;
             case mv::Command::Failed:
                 if (detail) *detail = exchange.answer.error;
                 return 303;
-            default: return 302;
+            default:
+                problem_ = text::Sjis("マニュアルの表示プログラムが応答しませんでした  ");
+                return 302;
         }
     }
 
@@ -128,20 +153,22 @@ public:
         if (!socket.empty()) mv::Tell(socket, mv::CloseLine());
     }
 
-private:
-    // As long as the viewer may take to start; the program waits for it, as it did for a reader.
-    static constexpr std::chrono::milliseconds kStartWait{10000};
+    std::string Problem() const override { return problem_; }
 
+private:
     std::filesystem::path Socket() const { return socket_.empty() ? mv::SocketPath() : socket_; }
 
     std::filesystem::path folder_;
     std::filesystem::path socket_;
+    std::chrono::milliseconds limit_;
+    std::string problem_;
 };
 
 }  // namespace
 
-std::unique_ptr<IPdfViewer> MakeManualReader(const std::filesystem::path& programFolder, const std::filesystem::path& socket) {
-    return std::make_unique<ManualReader>(programFolder, socket);
+std::unique_ptr<IPdfViewer> MakeManualReader(const std::filesystem::path& programFolder, const std::filesystem::path& socket,
+                                             std::chrono::milliseconds limit) {
+    return std::make_unique<ManualReader>(programFolder, socket, limit);
 }
 
 void PrepareProgramManual(PdfManual& manual, const std::string& programFolder) {

@@ -12,6 +12,7 @@
 // the table for a viewer behind the same interface, and the test double reaches them.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ public:
     // viewer's own error number in *detail (0 when it has none).
     virtual int Open(const std::string& file, int page, int* detail) = 0;
     virtual void Close(const std::string& file) = 0;
+    // Why the last Open did not reach the viewer, in the user's words (CP932); empty when the
+    // error code says all.
+    virtual std::string Problem() const { return {}; }
 };
 
 // The text of an error code (CP932); title is the manual's title (CP932).
@@ -71,9 +75,15 @@ private:
 // The viewer window in this process (QtPdf), as the viewer program runs it (ManualViewer.cpp).
 std::unique_ptr<IPdfViewer> MakeQtPdfViewer();
 
-// The viewer program of programFolder, reached on socket (empty: its own, ManualChannel.h).
+// The longest a help request waits for the viewer, its start included, as the program always
+// waited for a reader.
+inline constexpr std::chrono::milliseconds kManualRequestLimit{10000};
+
+// The viewer program of programFolder, reached on socket (empty: its own, ManualChannel.h); a
+// request waits at most limit in all.
 std::unique_ptr<IPdfViewer> MakeManualReader(const std::filesystem::path& programFolder,
-                                             const std::filesystem::path& socket = {});
+                                             const std::filesystem::path& socket = {},
+                                             std::chrono::milliseconds limit = kManualRequestLimit);
 
 // The manual as the program sets it up at its start: the reader looked for, Quvarn215.pdf of the
 // program folder (ending in '/'), the title, and help context n opening page n + kManualPageOffset.

@@ -6,6 +6,7 @@
 // the answer goes on the connection that sent the last SELECT. Only pictures the editors can use
 // (BMP and JPEG) are taken: another file is refused with a word, and the choice is offered again. FELDRIN_TEST_ANSWER names a path that every SELECT is answered with at
 // once, without a dialog (the tests of the program's side).
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <map>
@@ -18,7 +19,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPainter>
@@ -68,8 +68,8 @@ QIcon ToolIcon() {
 
 class ToolWindow {
 public:
-    explicit ToolWindow(QLocalServer& server)
-        : connections_(server, [this](QLocalSocket* socket, const std::string& line) { return Take(socket, line); }) {
+    ToolWindow() : connections_([this](QLocalSocket* socket, const std::string& line) { return Take(socket, line); }) {
+        connections_.onUnreachable = [] { QApplication::exit(1); };
         window_.setObjectName("Feldrin");
         window_.setWindowTitle(U(it::kWindowTitle));
         auto* column = new QVBoxLayout(&window_);
@@ -82,6 +82,8 @@ public:
         QObject::connect(choose, &QPushButton::clicked, &window_, [this] { OfferChoice(); });
         if (const char* answer = std::getenv("FELDRIN_TEST_ANSWER"); answer && *answer) testAnswer_ = answer;
     }
+
+    it::LineConnections::Start Listen(const fs::path& path) { return connections_.Listen(path); }
 
     void Show() {
         PlaceBeside({});
@@ -144,11 +146,9 @@ private:
     }
 
     void Answer(const fs::path& picture) {
-        if (!asker_ || asker_->state() != QLocalSocket::ConnectedState) return;
+        if (!asker_) return;
         const std::string line = it::PathLine(picture);
-        if (line.empty()) return;
-        asker_->write(line.data(), qint64(line.size()));
-        asker_->flush();
+        if (!line.empty()) connections_.Answer(asker_, line);
     }
 
     QWidget window_;
@@ -167,17 +167,20 @@ int main(int argc, char** argv) {
     // The file dialog is Qt's own: its buttons and labels speak Japanese like the program's.
     qv::InstallQtTranslation(app);
     const fs::path path = it::SocketPath();
-    if (path.empty() || it::AnotherInstanceAnswers(path)) return path.empty() ? 1 : 0;
-
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server.listen(QString::fromStdString(path.string()))) return 1;
-
-    ToolWindow window(server);
+    if (path.empty()) {
+        std::fputs("Feldrin: ソケットを置く、利用者専用のフォルダーがありません\n", stderr);
+        return 1;
+    }
+    ToolWindow window;
+    switch (window.Listen(path)) {
+        case it::LineConnections::Start::Listening: break;
+        case it::LineConnections::Start::AnotherRuns: return 0;  // that one answers the program
+        case it::LineConnections::Start::Failed:
+            std::fprintf(stderr, "Feldrin: %s で待ち受けできません\n", path.c_str());
+            return 1;
+    }
     // Asked for by the program, the window waits for the SELECT that says where the asker is.
     const bool asked = argc > 1 && std::string_view(argv[1]) == it::kSelectArgument;
     if (!asked) window.Show();
-    const int result = app.exec();
-    server.close();
-    return result;
+    return app.exec();
 }

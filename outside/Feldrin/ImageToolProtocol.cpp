@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/FileOpen.h"
@@ -56,14 +62,36 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+static_assert(kMaxSocketPathBytes + 1 == sizeof(sockaddr_un::sun_path));
+
 fs::path SocketPath() { return UserSocketPath(kSocketName); }
 
+fs::path PrivateTempFolder() { return PrivateFolderIn("/tmp"); }
+
+fs::path PrivateFolderIn(const fs::path& shared) {
+    const fs::path folder = shared / ("Quvarn215-" + std::to_string(::geteuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    // Made by us just now or before, or by someone else to catch what we put there: only a real
+    // folder of ours that no one else may enter is used.
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 07777) != 0700)
+        return {};
+    return folder;
+}
+
 fs::path UserSocketPath(std::string_view name) {
+    // The runtime folder and the data folder are the user's own; a long home folder (a Japanese
+    // user name's three bytes a letter) can make the data folder's path too long for a socket.
+    const auto fits = [name](const fs::path& folder) {
+        return !folder.empty() && (folder / name).string().size() <= kMaxSocketPathBytes;
+    };
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         const fs::path dir(runtime);
-        if (dir.is_absolute()) return dir / name;
+        if (dir.is_absolute() && fits(dir)) return dir / name;
     }
-    if (const auto data = folders::AppDataFolder()) return *data / name;
+    if (const auto data = folders::AppDataFolder(); data && fits(*data)) return *data / name;
+    if (const fs::path own = PrivateTempFolder(); fits(own)) return own / name;
     return {};
 }
 
@@ -77,13 +105,20 @@ bool PeerIsOwnUser(int fd) {
 
 bool PeerIsOwnUser(const QLocalSocket& socket) { return PeerIsOwnUser(int(socket.socketDescriptor())); }
 
-bool AnotherInstanceAnswers(const std::filesystem::path& path) {
-    QLocalSocket probe;
-    probe.connectToServer(QString::fromStdString(path.string()));
-    if (probe.waitForConnected(200) && PeerIsOwnUser(probe)) return true;
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
-    return false;
+int PeerProcess(int fd) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return 0;
+    return cred.pid;
+}
+
+std::optional<QRect> FrameOf(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+    const auto inInt = [](std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
+    if (width <= 0 || height <= 0 || !inInt(x) || !inInt(y) || !inInt(width) || !inInt(height) ||
+        !inInt(x + width - 1) || !inInt(y + height - 1))
+        return std::nullopt;
+    // By its corners: QRect's own corner-and-size form adds the size first, past int at its edge.
+    return QRect(QPoint(int(x), int(y)), QPoint(int(x + width - 1), int(y + height - 1)));
 }
 
 Message ParseLine(std::string_view line) {
@@ -91,12 +126,14 @@ Message ParseLine(std::string_view line) {
     if (line == "SELECT") return {Command::Select, {}, {}};
     constexpr std::string_view kSelect = "SELECT ";
     if (line.size() > kSelect.size() && line.substr(0, kSelect.size()) == kSelect) {
-        // Four whole numbers, the size positive; anything else is not a line of ours.
+        // Four whole numbers, a frame within int; anything else is not a line of ours.
         std::istringstream in{std::string(line.substr(kSelect.size()))};
-        int x = 0, y = 0, w = 0, h = 0;
+        std::int64_t x = 0, y = 0, w = 0, h = 0;
         std::string rest;
-        if (!(in >> x >> y >> w >> h) || (in >> rest) || w <= 0 || h <= 0) return {};
-        return {Command::Select, {}, QRect(x, y, w, h)};
+        if (!(in >> x >> y >> w >> h) || (in >> rest)) return {};
+        const std::optional<QRect> frame = FrameOf(x, y, w, h);
+        if (!frame) return {};
+        return {Command::Select, {}, *frame};
     }
     if (line == "CLOSE") return {Command::Close, {}, {}};
     constexpr std::string_view kPath = "PATH ";
@@ -114,7 +151,9 @@ std::string CloseLine() { return "CLOSE\n"; }
 
 std::string PathLine(const fs::path& picture) {
     std::string line = "PATH " + picture.string();
-    if (line.size() > kMaxLineBytes || line.find('\n') != std::string::npos || !IsUtf8(line)) return {};
+    // A carriage return at the end would be taken for part of the line's end.
+    if (line.size() > kMaxLineBytes || line.find('\n') != std::string::npos || line.back() == '\r' || !IsUtf8(line))
+        return {};
     return line + "\n";
 }
 
@@ -133,42 +172,177 @@ bool LineBuffer::Feed(std::string_view bytes, std::vector<std::string>& lines) {
     return true;
 }
 
-LineConnections::LineConnections(QLocalServer& server, OnLine onLine)
-    : server_(server), onLine_(std::move(onLine)) {
-    QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+LineConnections::LineConnections(OnLine onLine) : onLine_(std::move(onLine)) {}
+
+LineConnections::~LineConnections() {
+    StopListening();
+    for (auto& [socket, connection] : connections_) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+    connections_.clear();
+    if (lock_ >= 0) ::close(lock_);
+}
+
+LineConnections::Start LineConnections::Listen(const fs::path& path) {
+    if (path.empty() || path.string().size() > kMaxSocketPathBytes) return Start::Failed;
+    const fs::path lockFile = fs::path(path.string() + ".lock");
+    const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) return Start::Failed;
+    int rc;
+    do rc = ::flock(lock, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lock);
+        return held ? Start::AnotherRuns : Start::Failed;
+    }
+    lock_ = lock;
+    path_ = path;
+    return Bind() ? Start::Listening : Start::Failed;
+}
+
+bool LineConnections::Bind() {
+    // The lock is ours: a socket at the path was left by an instance that ended abruptly. Only a
+    // socket of our own is removed, nothing else is touched.
+    struct stat st{};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path_.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = path_.string();
+    std::memcpy(address.sun_path, name.data(), name.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::chmod(name.c_str(), 0600) != 0 ||
+        ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return false;
+    }
+    listener_ = fd;
+    boundFile_ = ::lstat(name.c_str(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
+    if (!checkTimer_) {
+        checkTimer_ = new QTimer(this);
+        QObject::connect(checkTimer_, &QTimer::timeout, this, [this] { CheckSocketFile(); });
+        checkTimer_->start(kSocketCheckInterval);
+    }
+    return true;
+}
+
+void LineConnections::CheckSocketFile() {
+    if (listener_ < 0) return;
+    struct stat st{};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && std::uint64_t(st.st_ino) == boundFile_) return;
+    // Gone or replaced: ours is the lock, so the name is ours to take again.
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listener_);
+    listener_ = -1;
+    if (!Bind() && onUnreachable) onUnreachable();
+}
+
+void LineConnections::StopListening() {
+    if (listener_ < 0) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listener_);
+    listener_ = -1;
+    ::unlink(path_.c_str());
 }
 
 void LineConnections::Accept() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        if (!PeerIsOwnUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            Adopt(fd);
             continue;
         }
-        buffers_[socket] = LineBuffer();
-        QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-        QObject::connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            buffers_.erase(socket);
-            socket->deleteLater();
-        });
+        switch (errno) {
+            case EINTR:
+            case ECONNABORTED:
+            case EPROTO: continue;
+            case EAGAIN: return;
+            case EMFILE:
+            case ENFILE:
+            case ENOBUFS:
+            case ENOMEM:
+                // Out of descriptors or memory: connections go, the listening socket stays. With
+                // none to let go, a pause, so that the waiting connection does not spin us.
+                if (!connections_.empty()) {
+                    DropOldest();
+                    continue;
+                }
+                notifier_->setEnabled(false);
+                QTimer::singleShot(100, this, [this] {
+                    if (notifier_) notifier_->setEnabled(true);
+                });
+                return;
+            default:
+                // The listening socket itself failed: listen anew, else no one can reach us.
+                StopListening();
+                if (!Bind() && onUnreachable) onUnreachable();
+                return;
+        }
     }
 }
 
+void LineConnections::Adopt(int fd) {
+    if (!PeerIsOwnUser(fd)) {
+        ::close(fd);
+        return;
+    }
+    while (connections_.size() >= kMaxConnections) DropOldest();
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    connections_[socket].order = ++accepted_;
+    QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    QObject::connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        if (connections_.erase(socket)) socket->deleteLater();
+    });
+    // Bytes that came with the connection, before it was watched.
+    if (socket->bytesAvailable() > 0) QMetaObject::invokeMethod(this, [this, socket] { Read(socket); }, Qt::QueuedConnection);
+}
+
+void LineConnections::DropOldest() {
+    auto oldest = std::min_element(connections_.begin(), connections_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+    if (oldest != connections_.end()) Drop(oldest->first);
+}
+
 void LineConnections::Read(QLocalSocket* socket) {
-    auto found = buffers_.find(socket);
-    if (found == buffers_.end()) return;
+    auto found = connections_.find(socket);
+    if (found == connections_.end()) return;
     const QByteArray bytes = socket->readAll();
     std::vector<std::string> lines;
-    if (!found->second.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) {
+    if (!found->second.buffer.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())), lines)) {
         Drop(socket);
         return;
     }
     for (const std::string& line : lines)
-        if (!onLine_(socket, line)) return;
+        if (!onLine_(socket, line) || !connections_.count(socket)) return;
+}
+
+bool LineConnections::Answer(QLocalSocket* socket, std::string_view line) {
+    if (!connections_.count(socket) || socket->state() != QLocalSocket::ConnectedState) return false;
+    socket->write(line.data(), qint64(line.size()));
+    socket->flush();
+    // A peer that asks and never reads would have its answers kept for it without end.
+    if (socket->bytesToWrite() > kMaxUnreadAnswerBytes) {
+        Drop(socket);
+        return false;
+    }
+    return true;
 }
 
 void LineConnections::Drop(QLocalSocket* socket) {
-    buffers_.erase(socket);
+    if (!connections_.erase(socket)) return;
+    socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
 }
@@ -195,21 +369,29 @@ bool IsAcceptablePicturePath(const fs::path& file) {
 }
 
 QPoint PlaceBeside(const QSize& size, const QRect& opener, const QRect& screen) {
-    constexpr int kGap = 8;
-    QPoint at;
+    // In 64 bits: an opener may lie anywhere an int reaches, and a step past it must not wrap.
+    using I = std::int64_t;
+    constexpr I kGap = 8;
+    const I w = size.width(), h = size.height();
+    const auto middle = [](I first, I last) { return (first + last) / 2; };
+    I x, y;
     if (opener.isEmpty()) {
-        at = screen.center() - QPoint(size.width() / 2, size.height() / 2);
-    } else if (opener.right() + kGap + size.width() <= screen.right()) {
-        at = QPoint(opener.right() + 1 + kGap, opener.top());
-    } else if (opener.left() - kGap - size.width() >= screen.left()) {
-        at = QPoint(opener.left() - kGap - size.width(), opener.top());
+        x = middle(screen.left(), screen.right()) - w / 2;
+        y = middle(screen.top(), screen.bottom()) - h / 2;
+    } else if (I(opener.right()) + kGap + w <= screen.right()) {
+        x = I(opener.right()) + 1 + kGap;
+        y = opener.top();
+    } else if (I(opener.left()) - kGap - w >= screen.left()) {
+        x = I(opener.left()) - kGap - w;
+        y = opener.top();
     } else {
-        at = opener.center() - QPoint(size.width() / 2, size.height() / 2);
+        x = middle(opener.left(), opener.right()) - w / 2;
+        y = middle(opener.top(), opener.bottom()) - h / 2;
     }
     // Kept within the screen: the top-left corner wins when the window is larger than it.
-    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - size.width())));
-    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
-    return at;
+    x = std::max<I>(screen.left(), std::min<I>(x, I(screen.right()) + 1 - w));
+    y = std::max<I>(screen.top(), std::min<I>(y, I(screen.bottom()) + 1 - h));
+    return QPoint(int(x), int(y));
 }
 
 }  // namespace qv::imagetool

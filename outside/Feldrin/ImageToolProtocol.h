@@ -1,8 +1,10 @@
 // What the image-selection tool Feldrin and the program say to each other, shared by both sides.
 //
 // The tool listens on a Unix socket at a full path of the user's own: $XDG_RUNTIME_DIR/Feldrin.sock,
-// or Feldrin.sock in the private data folder (0700) when that variable is not set. A bare name in a
-// shared folder would let another user put a socket of his own there.
+// else Feldrin.sock in the private data folder (0700), else in a folder of the user's own under
+// /tmp (0700, named by the uid), the first whose path the system takes for a socket. A bare name
+// in a shared folder would let another user put a socket of his own there. One tool runs per user:
+// the lock on a file beside the socket decides, not the socket.
 //
 // Both ends talk in UTF-8 lines of at most kMaxLineBytes bytes (without the line feed):
 //   program -> tool   SELECT [x y w h]  raise the window beside the asking window (its frame in
@@ -14,9 +16,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +30,9 @@
 #include <QRect>
 #include <QSize>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 namespace qv::imagetool {
 
@@ -37,19 +42,30 @@ inline constexpr const char* kProgramName = "Feldrin";
 inline constexpr const char* kSelectArgument = "Select";
 inline constexpr const char* kWindowTitle = "画像参照ツール";  // UTF-8
 
-// The socket's full path; empty when neither place is usable.
+// The longest path a Unix socket can be bound to (sun_path less its closing zero).
+inline constexpr std::size_t kMaxSocketPathBytes = 107;
+
+// The socket's full path; empty when no place is usable.
 std::filesystem::path SocketPath();
-// The same two places for a socket of another name (the manual's viewer listens on one too).
+// The same places for a socket of another name (the manual's viewer listens on one too).
 std::filesystem::path UserSocketPath(std::string_view name);
+// The folder of the user's own in the shared folder shared, named by his uid (made 0700 when
+// missing); empty when it cannot be made or is not a folder of this user's that only he may enter.
+std::filesystem::path PrivateFolderIn(const std::filesystem::path& shared);
+// That folder under /tmp.
+std::filesystem::path PrivateTempFolder();
 
 // True when the process at the other end of a connected Unix socket runs under our own uid.
 bool PeerIsOwnUser(int socketDescriptor);
 bool PeerIsOwnUser(const QLocalSocket& socket);
 
-// True when a program of our own user already answers at path (one instance of the tool or the
-// viewer per user). A socket file nobody answers on is left over from one that ended abruptly and is
-// removed: only a socket of our own, nothing else is touched.
-bool AnotherInstanceAnswers(const std::filesystem::path& path);
+// The process at the other end of a connected Unix socket (as it was when it connected); 0 when
+// the system does not say.
+int PeerProcess(int socketDescriptor);
+
+// A frame in screen pixels whose every edge is a whole number an int holds, from its corner and a
+// positive size; nullopt for anything else (a frame past the edge of int has no right or bottom).
+std::optional<QRect> FrameOf(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
 
 enum class Command { Select, Close, Path, Unknown };
 struct Message {
@@ -62,7 +78,7 @@ Message ParseLine(std::string_view line);
 // opener: the frame of the window that asks, in screen pixels (empty: not said).
 std::string SelectLine(const QRect& opener = {});
 std::string CloseLine();
-// Empty when the path would not fit in one line.
+// Empty when the path would not fit in one line (a carriage return at its end included).
 std::string PathLine(const std::filesystem::path& picture);
 
 // Gathers bytes into lines. Feed returns false once a line runs past the limit or is not UTF-8;
@@ -76,23 +92,64 @@ private:
     bool broken_ = false;
 };
 
-// The listening side of such a channel (the tool, the manual's viewer): takes the connections of
-// server whose peer is our own user, gathers each one's bytes into lines and hands every whole line
-// to onLine, which returns false when the rest of what arrived is not to be read (it dropped the
-// connection or ends the program). A line past the limit or not UTF-8 drops its connection.
+// The listening side of such a channel (the tool, the manual's viewer). Listen takes the lock that
+// makes this the user's one instance and listens at the socket; then it takes the connections whose
+// peer is our own user, gathers each one's bytes into lines and hands every whole line to onLine,
+// which returns false when the rest of what arrived is not to be read (it ends the program). A line
+// past the limit or not UTF-8 drops its connection.
+//
+// Any program of the user can connect, so what one may cost is bounded: at most kMaxConnections are
+// held (a new one lets the oldest go), an answer that leaves more than kMaxUnreadAnswerBytes unread
+// drops its connection, and a lack of descriptors lets connections go instead of the listening
+// socket. A socket file removed or replaced behind its back (a cleaner of old files) is made anew:
+// the lock holder would otherwise keep every later instance from listening. Should the listening
+// socket fail all the same, onUnreachable is called: a process that no one can reach must end.
 class LineConnections : public QObject {
 public:
+    static constexpr std::size_t kMaxConnections = 32;
+    static constexpr std::int64_t kMaxUnreadAnswerBytes = 64 * 1024;
+    static constexpr int kSocketCheckInterval = 2000;  // ms
+
     using OnLine = std::function<bool(QLocalSocket* socket, const std::string& line)>;
-    LineConnections(QLocalServer& server, OnLine onLine);
+    explicit LineConnections(OnLine onLine);
+    // Stops listening and removes the socket; the lock goes with the process's descriptor.
+    ~LineConnections() override;
+
+    enum class Start { Listening, AnotherRuns, Failed };
+    // Another instance holds the lock beside path (path with ".lock"): AnotherRuns. Otherwise a
+    // socket left at path by an instance that ended abruptly is removed, and this one listens.
+    Start Listen(const std::filesystem::path& path);
+
+    // Says line on socket; false when the socket is gone or was dropped for its unread answers.
+    bool Answer(QLocalSocket* socket, std::string_view line);
     void Drop(QLocalSocket* socket);
+    std::size_t Held() const { return connections_.size(); }
+
+    std::function<void()> onUnreachable;
 
 private:
+    struct Connection {
+        LineBuffer buffer;
+        std::uint64_t order = 0;
+    };
+    bool Bind();
+    void StopListening();
+    // Binds anew when the file at the path is no longer the socket bound.
+    void CheckSocketFile();
     void Accept();
+    void Adopt(int descriptor);
+    void DropOldest();
     void Read(QLocalSocket* socket);
 
-    QLocalServer& server_;
     OnLine onLine_;
-    std::map<QLocalSocket*, LineBuffer> buffers_;
+    std::filesystem::path path_;
+    int lock_ = -1;
+    int listener_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer* checkTimer_ = nullptr;
+    std::uint64_t boundFile_ = 0;  // the inode of the socket file bound
+    std::map<QLocalSocket*, Connection> connections_;
+    std::uint64_t accepted_ = 0;
 };
 
 // The pictures the editors can use are BMP and JPEG files. The paths the program takes from the

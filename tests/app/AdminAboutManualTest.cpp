@@ -16,12 +16,21 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/testing/FakeProcessLauncher.h"
 #include "tools/manual/ManualPages.h"
@@ -31,6 +40,7 @@
 #include "platform/PasswordCheck.h"
 #include "app/help/PdfHelp.h"
 #include "app/widgets/ProgramIcon.h"
+#include "platform/testing/ProcessGuards.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
@@ -42,6 +52,7 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // ----- Administrator mode ------------------------------------------------------------------------
 
@@ -280,10 +291,58 @@ TEST_F(Manual, AViewerThatCannotStartIsSaid) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(help.ErrorCode(), 302);
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_TRUE(boxes.TextIs(0, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  "));
+    EXPECT_TRUE(boxes.TextIs(0, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  \r\n"
+                                "マニュアルの表示プログラム（Quvarn215Manual）がプログラムフォルダーにありません  "))
+        << "and why";
     EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
     if (outer) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A viewer that starts listening late and then says nothing: the whole help request, the viewer's
+// start and its answer together, waits no longer than the request's bound, and says why it failed.
+TEST_F(Manual, AViewerThatListensLateAndNeverAnswersEndsTheRequestInTime) {
+    const fs::path runtime = tmp.path() / "runtime";
+    fs::create_directories(runtime);
+    EnvGuard env;
+    env.Set("XDG_RUNTIME_DIR", runtime.c_str());
+    tmp.WriteFile("Quvarn215Manual", "");
+    const fs::path socket = manualviewer::SocketPath();
+    ASSERT_EQ(socket.parent_path(), runtime);
+    FakeProcessLauncher launcher;
+    // The viewer as started: it listens after three quarters of the bound, takes every connection
+    // and answers none.
+    std::atomic<bool> done{false};
+    std::thread viewer([&] {
+        std::this_thread::sleep_for(1500ms);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::listen(fd, 8);
+        std::vector<int> taken;
+        pollfd wait{fd, POLLIN, 0};
+        while (!done)
+            if (::poll(&wait, 1, 50) > 0) taken.push_back(::accept(fd, nullptr, nullptr));
+        for (const int t : taken) ::close(t);
+        ::close(fd);
+    });
+    TPDFHelp help(MakeManualReader(tmp.path(), {}, 2000ms));
+    PrepareProgramManual(help, tmp.path().string() + "/");
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    const auto start = std::chrono::steady_clock::now();
+    help.ShowPage(5);
+    const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    viewer.join();
+    EXPECT_LT(took, 3000ms);
+    EXPECT_EQ(launcher.Runs().size(), 1u);
+    EXPECT_EQ(help.ErrorCode(), 302);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(boxes.TextIs(0, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  \r\n"
+                                "マニュアルの表示プログラムが応答しませんでした  "));
 }
 
 fs::path BuiltManual() {
@@ -350,6 +409,8 @@ TEST(ManualChannel, LinesAreReadBackOrRefused) {
     EXPECT_EQ(read.opener, QRect(-1366, 20, 640, 480)) << "a screen left of the first one";
     EXPECT_EQ(read.file, file);
     EXPECT_TRUE(mv::ParseLine("SHOW 0 0 0 0 0 /m.pdf").opener.isEmpty()) << "no asking window";
+    EXPECT_EQ(mv::ParseLine("SHOW 0 -2147483648 2147483646 2 2 /m.pdf").opener, QRect(INT_MIN, 2147483646, 2, 2))
+        << "a frame at the very edges of int";
     const mv::Message at = mv::ParseLine("AT 40 256\r");
     EXPECT_EQ(at.command, mv::Command::At);
     EXPECT_EQ(at.page, 40);
@@ -361,7 +422,10 @@ TEST(ManualChannel, LinesAreReadBackOrRefused) {
     EXPECT_TRUE(mv::ShowLine("/" + std::string(5000, 'x'), 0, {}).empty());
     for (const char* refused : {"SHOW 1 0 0 0 0 relative.pdf", "SHOW -1 0 0 0 0 /m.pdf", "SHOW 1 0 0 0 /m.pdf",
                                 "SHOW 1 0 0 -5 4 /m.pdf", "SHOW x 0 0 0 0 /m.pdf", "SHOW 1 0 0 0 0", "AT 1", "AT 1 2 3",
-                                "AT -1 2", "FAILED", "FAILED 1 2", "PAGE 3", "show 1 0 0 0 0 /m.pdf", ""}) {
+                                "AT -1 2", "FAILED", "FAILED 1 2", "PAGE 3", "show 1 0 0 0 0 /m.pdf", "",
+                                // frames whose right or bottom edge would leave int
+                                "SHOW 0 2147483647 0 2 2 /x", "SHOW 0 0 2147483600 10 100 /x",
+                                "SHOW 0 0 0 2147483648 2 /x"}) {
         EXPECT_EQ(mv::ParseLine(refused).command, mv::Command::Unknown) << refused;
     }
 }
@@ -384,6 +448,9 @@ TEST(ManualViewerPlace, TheFrameStaysWithinTheFreeArea) {
         {"no window asked", {}, {0, 0, 1920, 1040}, {550, 83, 820, 900}},
         {"a screen smaller than the window", {}, {0, 0, 800, 600}, {4, 30, 792, 566}},
         {"a second screen to the right", {1500, 100, 400, 300}, {1366, 0, 1280, 1000}, {1370, 30, 820, 900}},
+        // Openers as far as an int reaches: half a step over them must not leave int.
+        {"an opener at the left edge of int", {INT_MIN, INT_MIN, 2, 2}, {0, 0, 1366, 738}, {4, 30, 820, 704}},
+        {"an opener at the right edge of int", {2147483000, 2147483000, 600, 600}, {0, 0, 1366, 738}, {542, 30, 820, 704}},
     };
     for (const auto& c : cases) {
         const QRect client = ManualViewerGeometry(wanted, c.opener, c.available, frame);

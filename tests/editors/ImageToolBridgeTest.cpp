@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "outside/Feldrin/ImageToolProtocol.h"
 #include "outside/Feldrin/PictureDialog.h"
 #include "platform/testing/OtherUser.h"
+#include "platform/testing/ProcessGuards.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TempHome.h"
@@ -61,6 +63,13 @@ TEST(ImageToolProtocol, LinesAndTheirLimit) {
         {"SELECT 10 20 300", it::Command::Unknown, "", {}},
         {"SELECT 10 20 300 400 5", it::Command::Unknown, "", {}},
         {"SELECT a b c d", it::Command::Unknown, "", {}},
+        // Frames whose right or bottom edge would leave int, and those just within it.
+        {"SELECT 2147483600 0 100 100", it::Command::Unknown, "", {}},
+        {"SELECT 0 2147483600 10 100", it::Command::Unknown, "", {}},
+        {"SELECT 2147483400 0 100 100", it::Command::Select, "", QRect(2147483400, 0, 100, 100)},
+        {"SELECT 99999999999 0 10 10", it::Command::Unknown, "", {}},
+        {"SELECT 2147483547 0 100 100", it::Command::Select, "", QRect(2147483547, 0, 100, 100)},
+        {"SELECT -2147483648 -2147483648 2 2", it::Command::Select, "", QRect(INT_MIN, INT_MIN, 2, 2)},
         {"CLOSE\r", it::Command::Close, "", {}},
         {"PATH /home/u/写真/a b.jpg", it::Command::Path, "/home/u/写真/a b.jpg", {}},
         {"PATH ", it::Command::Unknown, "", {}},
@@ -129,6 +138,8 @@ TEST(ImageToolProtocol, TheToolsWindowStandsBesideItsOpener) {
         {"over its middle when neither side has room", QRect(0, 0, 1366, 728), QPoint(532, 233)},
         {"pulled up onto the screen", QRect(100, 600, 400, 300), QPoint(508, 468)},
         {"no opener: the screen's middle", QRect(), QPoint(532, 233)},
+        {"at the right edge of int", QRect(2147483400, 0, 100, 100), QPoint(1066, 0)},
+        {"at the left edge of int", QRect(INT_MIN, INT_MIN, 2, 2), QPoint(0, 0)},
     };
     for (const Case& c : cases) {
         const QPoint at = it::PlaceBeside(tool, c.opener, screen);
@@ -137,16 +148,83 @@ TEST(ImageToolProtocol, TheToolsWindowStandsBesideItsOpener) {
     }
 }
 
+// The socket's place is private to the user and its path short enough for a socket: the runtime
+// folder, else the data folder, else a folder of the user's own under /tmp, whatever the length of
+// the home folder's path (a Japanese user name takes three bytes a letter).
 TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
-    EXPECT_EQ(it::SocketPath(), fs::path("/run/user/1234/Feldrin.sock"));
-    ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+    TempDir dir;
+    const fs::path longData = dir.path() / "ホーム" / "山田太郎さんの長いフォルダー名" / ".local/share/Kessa/Quvarn215";
+    const fs::path shortData = dir.path() / "d";
+    const struct {
+        const char* what;
+        const char* runtime;  // nullptr: not set
+        fs::path data;
+        fs::path folder;      // empty: the private folder under /tmp
+    } cases[] = {
+        {"the runtime folder", "/run/user/1234", shortData, "/run/user/1234"},
+        {"a relative runtime folder: the data folder", "relative", shortData, shortData},
+        {"no runtime folder: the data folder", nullptr, shortData, shortData},
+        {"a long data folder", nullptr, longData, {}},
+        {"a long runtime folder and a long data folder", ("/run/user/" + std::string(100, 'r')).c_str(), longData, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvGuard env;
+        env.Set("XDG_RUNTIME_DIR", c.runtime);
+        env.Set("QUVARN_APPDATA", c.data.c_str());
+        for (const char* name : {"Feldrin.sock", "Quvarn215Manual.sock"}) {
+            const fs::path socket = it::UserSocketPath(name);
+            EXPECT_EQ(socket.filename(), name);
+            EXPECT_LE(socket.string().size(), it::kMaxSocketPathBytes);
+            if (!c.folder.empty()) {
+                EXPECT_EQ(socket.parent_path(), c.folder);
+                continue;
+            }
+            // Made for this user only, and refused when it is anything else.
+            struct stat st{};
+            ASSERT_EQ(::lstat(socket.parent_path().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_uid, ::geteuid());
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_EQ(socket.parent_path(), it::PrivateTempFolder());
+        }
+    }
     EXPECT_EQ(it::SocketPath().filename(), "Feldrin.sock");
-    EXPECT_TRUE(it::SocketPath().is_absolute());
-    if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// In a folder all users share, the user's own folder is used only when it is a real folder of his
+// that no one else may enter: someone who got there first must not see or place the socket.
+TEST(ImageToolProtocol, OnlyAPrivateFolderInASharedOneIsUsed) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    const fs::path own = dir.path() / ("Quvarn215-" + std::to_string(::geteuid()));
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        bool used;
+    } cases[] = {
+        {"missing: made", [] {}, true},
+        {"there and private", [&] { fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace); }, true},
+        {"open to others", [&] { fs::permissions(own, fs::perms::all, fs::perm_options::replace); }, false},
+        {"open to the group", [&] { fs::permissions(own, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace); }, false},
+        {"a link to a private folder", [&] { fs::remove_all(own); fs::create_directory_symlink(elsewhere, own); }, false},
+        {"a file", [&] { fs::remove_all(own); std::ofstream(own) << "x"; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (fs::is_directory(fs::symlink_status(own))) fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+        c.prepare();
+        const fs::path got = it::PrivateFolderIn(dir.path());
+        if (!c.used) {
+            EXPECT_TRUE(got.empty()) << got;
+            continue;
+        }
+        EXPECT_EQ(got, own);
+        EXPECT_EQ(ModeOf(got.string()), 0700u);
+    }
 }
 
 // A peer of another uid is told apart from one of our own.

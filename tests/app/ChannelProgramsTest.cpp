@@ -1,0 +1,333 @@
+// The listening side of the image tool Feldrin and of the manual's viewer Quvarn215Manual, the built
+// programs themselves, reached as any program of the user may reach them: one instance however they
+// are started, a file to show that is not a regular file, a burst of connections, answers never
+// read, and the viewer of a program that was killed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/testing/TempDir.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+fs::path BinDir() {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    return bin ? fs::path(bin) : fs::path();
+}
+
+// A connection of our own to the socket at path, each wait within a second; -1 when refused.
+int ConnectTo(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const timeval second{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The first line of the answer to line on a new connection; empty when there is none in time.
+std::string AskOnce(const fs::path& path, const std::string& line, std::chrono::milliseconds wait = 3000ms) {
+    const int fd = ConnectTo(path);
+    if (fd < 0) return {};
+    std::string got;
+    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size())) {
+        const auto until = Clock::now() + wait;
+        char buffer[256];
+        while (got.find('\n') == std::string::npos && Clock::now() < until) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) got.append(buffer, std::size_t(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) break;
+        }
+    }
+    ::close(fd);
+    return got.substr(0, got.find('\n'));
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > until) return done();
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// One of the two programs: how it is asked something it answers at once.
+struct Program {
+    const char* name;
+    const char* socket;
+    std::string question;
+    const char* answerStart;
+};
+
+// The programs as the tests start them: in a runtime folder of the test's own, on the offscreen
+// platform, with the usual soft limit of 1024 descriptors; the image tool answers every SELECT at
+// once with a picture of the test's.
+class Channel : public ::testing::Test {
+protected:
+    Channel() {
+        runtime = tmp.path() / "run";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        picture = tmp.WriteFile("chosen.bmp", "BM\x36");
+    }
+    ~Channel() override {
+        for (const pid_t pid : started) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    std::vector<Program> Programs() const {
+        return {{"Quvarn215Manual", "Quvarn215Manual.sock", "PAGE\n", "AT "},
+                {"Feldrin", "Feldrin.sock", "SELECT\n", "PATH "}};
+    }
+    fs::path SocketOf(const Program& p) const { return runtime / p.socket; }
+
+    pid_t Start(const Program& p, const std::vector<std::string>& args = {}) {
+        const std::string exe = (BinDir() / p.name).string();
+        const std::string env[] = {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen",
+                                   "FELDRIN_TEST_ANSWER=" + picture.string(), "HOME=" + tmp.path().string()};
+        std::vector<char*> envp;
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit files{1024, 1024};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            ::execve(exe.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        started.push_back(pid);
+        return pid;
+    }
+
+    // True once the program answers at its socket.
+    bool Answers(const Program& p, std::chrono::milliseconds limit = 10000ms) {
+        return WaitUntil([&] { return AskOnce(SocketOf(p), p.question, 1000ms).rfind(p.answerStart, 0) == 0; }, limit);
+    }
+
+    // Says CLOSE to the program listening for p; true once pid has ended.
+    bool Close(const Program& p, pid_t pid) {
+        const int fd = ConnectTo(SocketOf(p));
+        if (fd < 0) return false;
+        ::send(fd, "CLOSE\n", 6, MSG_NOSIGNAL);
+        ::close(fd);
+        return Ended(pid, 10000ms);
+    }
+
+    // True once pid has ended; its exit status in *status.
+    bool Ended(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr) {
+        int s = 0;
+        const bool ended = WaitUntil([&] { return ::waitpid(pid, &s, WNOHANG) == pid; }, limit);
+        if (ended) std::erase(started, pid);
+        if (ended && status) *status = s;
+        return ended;
+    }
+
+    TempDir tmp;
+    fs::path runtime;
+    fs::path picture;
+    std::vector<pid_t> started;
+};
+
+// Two started together, again and again: exactly one listens and answers, the other ends at once
+// (the program then speaks to the first), and the one left ends when told.
+TEST_F(Channel, OfTwoStartedTogetherOneListensAndTheOtherEnds) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    for (const Program& p : Programs()) {
+        for (int round = 0; round < 50; ++round) {
+            SCOPED_TRACE(std::string(p.name) + " round " + std::to_string(round));
+            const pid_t first = Start(p), second = Start(p);
+            int status = -1;
+            pid_t ended = 0;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    if (Ended(first, 0ms, &status)) ended = first;
+                    else if (Ended(second, 0ms, &status)) ended = second;
+                    return ended != 0;
+                },
+                10000ms))
+                << "both still run";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            const pid_t left = ended == first ? second : first;
+            ASSERT_TRUE(Answers(p)) << "the one left does not answer";
+            EXPECT_FALSE(Ended(left, 0ms));
+            ASSERT_TRUE(Close(p, left)) << "CLOSE not heard";
+        }
+    }
+}
+
+// A file to show that is not a regular file is refused at once, without the viewer waiting in its
+// open for good; the viewer answers on.
+TEST_F(Channel, TheViewerShowsOnlyARegularFile) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const fs::path fifo = tmp.path() / "pipe.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(tmp.path() / "folder.pdf");
+    Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
+    for (const fs::path& file : {fifo, tmp.path() / "folder.pdf", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(file.string());
+        const std::string answer = AskOnce(SocketOf(viewer), "SHOW 0 0 0 0 0 " + file.string() + "\n", 5000ms);
+        EXPECT_EQ(answer.rfind("FAILED ", 0), 0u) << answer;
+        EXPECT_EQ(AskOnce(SocketOf(viewer), "PAGE\n"), "AT 0 0");
+    }
+    // A viewer held in the pipe's open is set free, so that this test ends.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+}
+
+// About 1,100 connections held at once, past the viewer's and the tool's 1,024 descriptors: each
+// keeps listening at its socket and answers the next one who asks, during the burst and after it.
+TEST_F(Channel, ABurstOfConnectionsLeavesTheListenerListening) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    const rlimit saved = files;
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 1200) GTEST_SKIP() << "too few descriptors for the burst";
+    for (const Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        const pid_t pid = Start(p);
+        ASSERT_TRUE(Answers(p));
+        std::vector<int> held;
+        for (int i = 0; i < 1100; ++i)
+            if (const int fd = ConnectTo(SocketOf(p)); fd >= 0) held.push_back(fd);
+        EXPECT_GT(held.size(), 1024u);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(Answers(p, 3000ms)) << "during the burst";
+        for (const int fd : held) ::close(fd);
+        EXPECT_TRUE(Answers(p, 3000ms)) << "after the burst";
+        EXPECT_TRUE(fs::exists(SocketOf(p)));
+        EXPECT_FALSE(Ended(pid, 0ms));
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// A connection that asks without end and never reads its answers is dropped, before what is kept
+// for it grows without bound; the program answers others on.
+TEST_F(Channel, AnswersNeverReadDropTheirConnection) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    for (const Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        Start(p);
+        ASSERT_TRUE(Answers(p));
+        const int fd = ConnectTo(SocketOf(p));
+        ASSERT_GE(fd, 0);
+        std::string questions;
+        for (int i = 0; i < 20000; ++i) questions += p.question;
+        bool dropped = false;
+        const auto until = Clock::now() + 15s;
+        while (!dropped && Clock::now() < until) {
+            const ssize_t n = ::send(fd, questions.data(), questions.size(), MSG_NOSIGNAL);
+            dropped = n < 0 && (errno == EPIPE || errno == ECONNRESET);
+        }
+        ::close(fd);
+        EXPECT_TRUE(dropped);
+        EXPECT_TRUE(Answers(p, 3000ms));
+    }
+}
+
+// The socket file removed behind the program's back (a cleaner of old files): it listens there anew,
+// since it holds the lock that keeps any later instance from listening. A file in its place it
+// cannot take: it ends, rather than run on where no one can reach it.
+TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    for (const Program& p : Programs()) {
+        for (const bool fileInItsPlace : {false, true}) {
+            SCOPED_TRACE(std::string(p.name) + (fileInItsPlace ? ", a file in its place" : ", removed"));
+            const pid_t pid = Start(p);
+            ASSERT_TRUE(Answers(p));
+            ASSERT_TRUE(fs::remove(SocketOf(p)));
+            if (fileInItsPlace) std::ofstream(SocketOf(p)) << "x";
+            if (fileInItsPlace) {
+                EXPECT_TRUE(Ended(pid, 10000ms));
+                fs::remove(SocketOf(p));
+            } else {
+                EXPECT_TRUE(Answers(p, 10000ms));
+                EXPECT_FALSE(Ended(pid, 0ms));
+                ASSERT_TRUE(Close(p, pid));
+            }
+        }
+    }
+}
+
+// The viewer of a program killed (no CLOSE said) ends with it and takes its socket along; a viewer
+// killed itself leaves nothing that keeps the next one from listening.
+TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const std::string show = "SHOW 3 0 0 0 0 " + (BinDir() / "Quvarn215.pdf").string() + "\n";
+    const pid_t pid = Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
+    const fs::path socket = SocketOf(viewer);  // made before the fork: the child only calls the system
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        // The program: asks for a page, waits for the answer, and lives on until it is killed.
+        const int fd = ConnectTo(socket);
+        char answer[64] = {};
+        if (fd >= 0 && ::send(fd, show.data(), show.size(), MSG_NOSIGNAL) > 0 && ::recv(fd, answer, sizeof answer, 0) > 0)
+            (void)!::write(ready[1], answer, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char got = 0;
+    const bool asked = ::read(ready[0], &got, 1) == 1;
+    ::close(ready[0]);
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(got, 'A') << "the page was shown";
+    int status = -1;
+    EXPECT_TRUE(Ended(pid, 10000ms, &status)) << "the viewer outlives its program";
+    EXPECT_FALSE(fs::exists(SocketOf(viewer)));
+
+    const pid_t next = Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
+    ::kill(next, SIGKILL);
+    ASSERT_TRUE(Ended(next, 5000ms));
+    Start(viewer);
+    EXPECT_TRUE(Answers(viewer)) << "after a viewer that was killed";
+}
+
+}  // namespace
+}  // namespace qv
