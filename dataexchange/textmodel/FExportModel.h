@@ -96,11 +96,15 @@ public:
                        const TExportContext& context);
     // The table fields to read, in the order Line expects them; the first is RecNo.
     const std::vector<int>& Fields() const { return fields_; }
-    std::string Line(const table::Table::ColumnRow& row) const;
+    // The line; replacedValues, when given, counts the columns that held a character the file
+    // cannot hold (written as '?').
+    std::string Line(const table::Table::ColumnRow& row, std::int64_t* replacedValues = nullptr) const;
     // One item's value (CP932) from the row.
     std::string ItemValue(int item, const table::Table::ColumnRow& row) const;
 
 private:
+    // The value; replaced is set when a character of it became '?'.
+    std::string Value(int item, const table::Table::ColumnRow& row, bool& replaced) const;
     struct Source {
         int kind;
         int column;   // in Fields()
@@ -143,6 +147,7 @@ namespace qv {
 struct TExportWriteResult {
     enum Status { Written, FileError, Undecipherable } status = Written;
     int lines = 0;             // record lines written
+    std::int64_t replacedValues = 0;  // values that held a character the file cannot hold
     std::int32_t recNo = 0;    // Undecipherable: the entry whose protected value did not decipher
 };
 class TLineFile;
