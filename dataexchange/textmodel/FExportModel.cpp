@@ -262,6 +262,15 @@ std::string TExportLineBuilder::ItemValue(int item, const table::Table::ColumnRo
 std::string TExportLineBuilder::Value(int item, const table::Table::ColumnRow& row, bool& replaced) const {
     const Source& s = sources_[static_cast<std::size_t>(item)];
     const auto c = static_cast<std::size_t>(s.column);
+    // A text that another program wrote into the book may hold characters CP932 lacks too.
+    std::string value = SourceValue(s, row, replaced);
+    if (row.Replaced(c)) replaced = true;
+    return value;
+}
+
+std::string TExportLineBuilder::SourceValue(const Source& s, const table::Table::ColumnRow& row,
+                                            bool& replaced) const {
+    const auto c = static_cast<std::size_t>(s.column);
     switch (s.kind) {
         case kRecNo: return std::to_string(row.Integer(c));
         case kGroup: {

@@ -111,6 +111,8 @@ private:
         int column2;  // a second field (連名主: the name fields start here)
         int option;   // hyphen option
     };
+    // The value by the item's kind.
+    std::string SourceValue(const Source& s, const table::Table::ColumnRow& row, bool& replaced) const;
     std::vector<int> fields_;
     std::array<Source, kExportItemCount> sources_{};
     std::vector<std::vector<int>> columns_;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -296,8 +297,9 @@ TEST_F(UserFolder, TheWindowExportsEncipheredAndLeavesTheUsersEncryptTmp) {
     EXPECT_EQ(ini.ReadInteger("FILE EXPORT", "Type", -1), 0);
 }
 
-// A name kept in wide text with a character that CP932 lacks is written with '?' in its place by
-// both output types, and the completion message says how many values held such characters.
+// A name kept in wide text with a character that CP932 lacks, and a company name that another
+// program wrote into the book with one, are written with '?' in its place by both output types,
+// and the completion message says how many values held such characters.
 TEST_F(UserFolder, BothTypesSayHowManyValuesHeldCharactersTheFileCannotHold) {
     TDMQuvarn215 dm{TDataModuleSettings{}};
     table::Table::Create(tmp.path() / "Adrs.DB", AdrsTableDef(), kBuiltInTablePassword);
@@ -308,6 +310,9 @@ TEST_F(UserFolder, BothTypesSayHowManyValuesHeldCharactersTheFileCannotHold) {
         dm.AdrsTable->SetString("NameKanji", EncodeWideHex(name));
         dm.AdrsTable->Post();
     }
+    ASSERT_EQ(sqlite3_exec(dm.AdrsTable->Handle(), "UPDATE Adrs SET CorpKanji = '株😀' WHERE RecNo = 2", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
     struct Case {
         const char* what;
         bool enciphered;
@@ -328,6 +333,8 @@ TEST_F(UserFolder, BothTypesSayHowManyValuesHeldCharactersTheFileCannotHold) {
         w.AllDeleteClick();  // the items the case before saved
         w.sgSrc->setCurrentCell(23, 0);  // 名前
         w.SetClick();
+        w.sgSrc->setCurrentCell(18, 0);  // 会社名
+        w.SetClick();
         w.chkOutHeader->setChecked(false);
         ScriptedMessageBox boxes;
         FakeSaveDialog dialog;
@@ -346,12 +353,12 @@ TEST_F(UserFolder, BothTypesSayHowManyValuesHeldCharactersTheFileCannotHold) {
         InstallSaveDialog(nullptr);
         ASSERT_EQ(boxes.Count(), 2u);
         EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの出力が完了しました  \r\n\r\n対象件数 : 2 件  \r\n出力件数 : 2 件  \r\n"
-                                    "Shift-JISで書けない文字を含む値が 1 件あり、「?」に置き換えました  "));
+                                    "Shift-JISで書けない文字を含む値が 2 件あり、「?」に置き換えました  "));
         if (c.enciphered) {
             fs::remove_all(tmp.path() / "out" / "Encrypt.Tmp");
             ASSERT_EQ(RunBuilt(tmp.path() / "out" / "book.exe", "Secret99\n"), 0);
         }
-        EXPECT_EQ(ReadFileBytes(tmp.path() / "out" / c.written), Sjis("山田?太郎①髙﨑\r\n佐藤\r\n"));
+        EXPECT_EQ(ReadFileBytes(tmp.path() / "out" / c.written), Sjis("山田?太郎①髙﨑,\r\n佐藤,株?\r\n"));
     }
 }
 
