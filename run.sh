@@ -27,4 +27,5 @@ if [ ! -e build/bin/Dic/Pamuro.dat ]; then
     echo "run.sh: see make-address-master's message above; ./run.sh tries again at its next start" >&2
   fi
 fi
-exec build/bin/Quvarn215 "$@"
+# From a terminal without a session bus, on one of its own that ends with it (start-program.sh).
+exec ./scripts/start-program.sh build/bin/Quvarn215 "$@"

@@ -59,8 +59,8 @@ void RunOnce(const char* what, const TOutputItems& items, const bench::ProfileDa
     const fs::path file = folder / "out.csv";
     TSearchResultFileOutput output({OutputFileChoice::New, file}, items,
                                    LibraryRecordFetch(r.DataPath, r.DicPath, data.dicFolder.string() + "/"));
-    std::int32_t found = 0, lines = 0;
-    TSearchOutputJob job{requests, &Progress, gStop, found, lines};
+    std::int32_t found = 0, lines = 0, replaced = 0;
+    TSearchOutputJob job{requests, &Progress, gStop, found, lines, replaced};
     auto t = bench::Clock::now();
     if (!output.Open()) {
         std::printf("%s: the file did not open\n", what);

@@ -28,6 +28,7 @@
 #include "app/books/DBInfo.h"
 #include "app/shared/DestinationWork.h"
 #include "app/shared/EnterKey.h"
+#include "app/shared/FieldText.h"
 #include "dataexchange/FExpPw.h"
 #include "dataexchange/FExportCipher.h"
 #include "app/shared/FieldCipher.h"
@@ -496,7 +497,8 @@ void TFileExport::ExportClick() {
     SaveClick();
     ShowMsgBoxPos(this,
                   Sjis("テキストファイルの出力が完了しました  \r\n\r\n対象件数 : ") + std::to_string(count) + Sjis(" 件  ") +
-                      "\r\n" + Sjis("出力件数 : ") + std::to_string(result.lines) + Sjis(" 件  "),
+                      "\r\n" + Sjis("出力件数 : ") + std::to_string(result.lines) + Sjis(" 件  ") +
+                      ReplacedValuesLine(result.replacedValues),
                   kProductTitle, MB_OK | MB_ICONINFORMATION);
     pgbarExport->setValue(0);
     btnClose->setFocus();

@@ -117,7 +117,7 @@ void TDirectorySearchForm::OutputFinished() {
     if (rc == 0) {
         SetStatus(5, U(" 件数： ") + QString::number(lines));
         SetStatus(6, U("出力完了"));
-        ShowMsgBoxPos(this, std::to_string(lines) + Sjis(" 件のデータを出力しました  "), "", MB_OK | MB_ICONINFORMATION);
+        ShowMsgBoxPos(this, ResultOutputDoneText(lines, worker_->ReplacedValues()), "", MB_OK | MB_ICONINFORMATION);
     } else if (rc == 1) {
         SetStatus(6, U("該当無し"));
         OutputMessage(this, "該当するデータが見つかりませんでした  ", MB_OK | MB_ICONINFORMATION);

@@ -8,6 +8,7 @@
 
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubText.h"
+#include "app/shared/FieldText.h"
 #include "platform/text/Cp932.h"
 #include "app/books/DBInfo.h"
 #include "platform/IniFile.h"
@@ -112,25 +113,35 @@ std::string ResultHeaderLine(const TOutputItems& items) {
     return ResultLine(items, captions);
 }
 
-std::string ResultLine(const TOutputItems& items, const std::vector<std::string>& values) {
+std::string ResultLine(const TOutputItems& items, const std::vector<std::string>& values,
+                       std::int64_t* replacedValues) {
     std::string line;
     bool first = true;
     for (const TOutputItem& item : items) {
         if (!item.Output) continue;
         if (!first) line += ',';
         first = false;
-        if (item.Index >= 0 && static_cast<std::size_t>(item.Index) < values.size())
-            line += CsvColumn(values[static_cast<std::size_t>(item.Index)]);
+        if (item.Index < 0 || static_cast<std::size_t>(item.Index) >= values.size()) continue;
+        const std::string& value = values[static_cast<std::size_t>(item.Index)];
+        if (cp932::IsValid(value)) {
+            line += CsvColumn(value);
+            continue;
+        }
+        std::string written = value;
+        cp932::ReplaceInvalid(written);
+        if (replacedValues) ++*replacedValues;
+        line += CsvColumn(written);
     }
     return line;
 }
 
-std::string ResultRowLine(const TOutputItems& items, const TAreaSearchRow& row, const ResultRecordFetch& fetch) {
+std::string ResultRowLine(const TOutputItems& items, const TAreaSearchRow& row, const ResultRecordFetch& fetch,
+                          std::int64_t* replacedValues) {
     if (fetch && NeedsFullRecord(items)) {
         TTelSearchResult rec{};
-        if (fetch(row, rec)) return ResultLine(items, ResultRecordValues(rec));
+        if (fetch(row, rec)) return ResultLine(items, ResultRecordValues(rec), replacedValues);
     }
-    return ResultLine(items, ResultRowValues(row));
+    return ResultLine(items, ResultRowValues(row), replacedValues);
 }
 
 ResultRecordFetch LibraryRecordFetch(std::string telDataPath, std::string dicPath, std::string hyphenDicFolder) {
@@ -186,16 +197,23 @@ void WriteResultOutputFile(IniFile& ini, std::string_view section, const std::fi
 }
 
 std::int64_t WriteResultRows(TLineFile& file, bool header, const TOutputItems& items,
-                             const std::vector<const TAreaSearchRow*>& rows, const ResultRecordFetch& fetch) {
+                             const std::vector<const TAreaSearchRow*>& rows, const ResultRecordFetch& fetch,
+                             std::int64_t* replacedValues) {
     if (header && !file.WriteLine(ResultHeaderLine(items))) return -1;
     std::int64_t lines = 0;
     for (const TAreaSearchRow* row : rows) {
-        const std::string line = ResultRowLine(items, *row, fetch);
+        std::int64_t replaced = 0;
+        const std::string line = ResultRowLine(items, *row, fetch, &replaced);
         if (line.empty()) continue;
         if (!file.WriteLine(line)) return -1;
         ++lines;
+        if (replacedValues) *replacedValues += replaced;
     }
     return lines;
+}
+
+std::string ResultOutputDoneText(std::int64_t lines, std::int64_t replacedValues) {
+    return std::to_string(lines) + Sjis(" 件のデータを出力しました  ") + ReplacedValuesLine(replacedValues);
 }
 
 std::int64_t OutputSelectedRows(QWidget* form, const std::vector<const TAreaSearchRow*>& rows, const TOutputItems& items,
@@ -214,8 +232,9 @@ std::int64_t OutputSelectedRows(QWidget* form, const std::vector<const TAreaSear
     if (choice.kind == OutputFileChoice::Cancelled) return -1;
     TLineFile file;
     std::int64_t lines = -1;
+    std::int64_t replaced = 0;
     if (file.Open(choice.file, choice.Mode())) {
-        lines = WriteResultRows(file, choice.Header(), items, rows, fetch);
+        lines = WriteResultRows(file, choice.Header(), items, rows, fetch, &replaced);
         if (lines < 0 || !file.Commit()) lines = -1;
     }
     if (lines < 0) {
@@ -224,7 +243,7 @@ std::int64_t OutputSelectedRows(QWidget* form, const std::vector<const TAreaSear
         return -1;
     }
     if (finished) finished(lines);
-    ShowMsgBoxPos(form, std::to_string(lines) + Sjis(" 件のデータを出力しました  "), "", MB_OK | MB_ICONINFORMATION);
+    ShowMsgBoxPos(form, ResultOutputDoneText(lines, replaced), "", MB_OK | MB_ICONINFORMATION);
     return lines;
 }
 
@@ -242,14 +261,16 @@ void TSearchResultFileOutput::Close() {
 
 // The header goes before the first page that has rows.
 bool TSearchResultFileOutput::WriteRows(const std::vector<TAreaSearchRow>& rows, std::int32_t n,
-                                        std::int32_t& lines) {
+                                        TSearchOutputJob& job) {
     if (n <= 0) return true;
     std::vector<const TAreaSearchRow*> page(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < page.size(); ++i) page[i] = &rows[i];
-    const std::int64_t written = WriteResultRows(file_, headerDue_, items_, page, fetch_);
+    std::int64_t replaced = 0;
+    const std::int64_t written = WriteResultRows(file_, headerDue_, items_, page, fetch_, &replaced);
     if (written < 0) return false;
     headerDue_ = false;
-    lines += static_cast<std::int32_t>(written);
+    job.linesWritten += static_cast<std::int32_t>(written);
+    job.replacedValues += static_cast<std::int32_t>(replaced);
     return true;
 }
 
@@ -280,11 +301,11 @@ std::int32_t TSearchResultFileOutput::WriteHits(TSearchOutputJob& job) {
             n = std::clamp(n, 0, pageSize);
             job.foundCount += n;
             if (result == zelmot::kOk) {
-                written = WriteRows(rows, n, job.linesWritten);
+                written = WriteRows(rows, n, job);
                 if (!written || cursor.AreaEnded != 0) break;
                 request.SearchMode = 1;
             } else {
-                if (result == zelmot::kStopped) written = WriteRows(rows, n, job.linesWritten);
+                if (result == zelmot::kStopped) written = WriteRows(rows, n, job);
                 break;
             }
         }

@@ -3,7 +3,10 @@
 //
 // A line holds the values of the items output, in the user's order, joined by ","; a value that
 // holds ",", a double quote or a line break is written in double quotes with its quotes doubled,
-// so that it stays one column; every other value is written byte for byte.
+// so that it stays one column; every other value is written byte for byte, but for bytes that are
+// no CP932 character (a damaged directory record), each written as '?' so that the file stays
+// Shift-JIS text and a stray lead byte cannot swallow the "," after it. The writers count the
+// values that held such bytes, for their completion messages.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +38,18 @@ std::vector<std::string> ResultRowValues(const TAreaSearchRow& row);
 bool NeedsFullRecord(const TOutputItems& items);
 // The captions of the items output, joined by ",".
 std::string ResultHeaderLine(const TOutputItems& items);
-// The values (by table row) of the items output, in order, joined by ",".
-std::string ResultLine(const TOutputItems& items, const std::vector<std::string>& values);
+// The values (by table row) of the items output, in order, joined by ","; replacedValues, when
+// given, counts the values that held bytes written as '?'.
+std::string ResultLine(const TOutputItems& items, const std::vector<std::string>& values,
+                       std::int64_t* replacedValues = nullptr);
 // One value as a column: quoted when it holds ",", a double quote or a line break.
 std::string CsvColumn(std::string_view value);
 
 // Fetches the full record of a row; false when it cannot (the row's own values are then written).
 using ResultRecordFetch = std::function<bool(const TAreaSearchRow& row, TTelSearchResult& rec)>;
 // The row's line: from its full record when an item output needs it and the fetch succeeds.
-std::string ResultRowLine(const TOutputItems& items, const TAreaSearchRow& row, const ResultRecordFetch& fetch);
+std::string ResultRowLine(const TOutputItems& items, const TAreaSearchRow& row, const ResultRecordFetch& fetch,
+                          std::int64_t* replacedValues = nullptr);
 
 // The fetch the worker uses: corp_search_tel_one with the row's number (trimmed, at most 14
 // characters) in the telephone search's folders, the record's number rebuilt from its digits and
@@ -66,9 +72,13 @@ std::filesystem::path ReadResultOutputFile(const IniFile& ini, std::string_view 
 void WriteResultOutputFile(IniFile& ini, std::string_view section, const std::filesystem::path& file);
 
 // The header (when due) and the lines of rows into file; the number of row lines written, or -1
-// when a write failed.
+// when a write failed. replacedValues, when given, counts the values of the lines written that
+// held bytes written as '?'.
 std::int64_t WriteResultRows(TLineFile& file, bool header, const TOutputItems& items,
-                             const std::vector<const TAreaSearchRow*>& rows, const ResultRecordFetch& fetch);
+                             const std::vector<const TAreaSearchRow*>& rows, const ResultRecordFetch& fetch,
+                             std::int64_t* replacedValues = nullptr);
+// The completion message of an output: the lines written, and the values written as '?'.
+std::string ResultOutputDoneText(std::int64_t lines, std::int64_t replacedValues);
 
 // The output of the selected rows of the page shown, on the interface thread: the question, the
 // file choice (from exportFile, which becomes the file chosen), the header when due and the rows'
@@ -100,7 +110,7 @@ public:
     const std::filesystem::path& File() const { return choice_.file; }
 
 private:
-    bool WriteRows(const std::vector<TAreaSearchRow>& rows, std::int32_t n, std::int32_t& lines);
+    bool WriteRows(const std::vector<TAreaSearchRow>& rows, std::int32_t n, TSearchOutputJob& job);
 
     OutputFileChoice choice_;
     TOutputItems items_;

@@ -58,6 +58,7 @@ void TSearchWorker::Prepare() {
     stop_ = false;
     if (jobKind_ == kOutputJob) {
         linesWritten_ = 0;
+        replacedValues_ = 0;
         outputOpen_ = output_ && output_->Open();
     }
 }
@@ -270,7 +271,7 @@ void TSearchWorker::Output() {
     if (!output_ || !outputOpen_) {
         resultCode_ = output_ && output_->Busy() ? kOutputFileBusy : kOutputFileError;
     } else {
-        TSearchOutputJob job{requests_, progress_, stop_, foundCount_, linesWritten_};
+        TSearchOutputJob job{requests_, progress_, stop_, foundCount_, linesWritten_, replacedValues_};
         resultCode_ = output_->Run(job);
     }
     HandOver(&TSearchWorkerOwner::OutputFinished);

@@ -55,6 +55,7 @@ struct TSearchOutputJob {
     const std::atomic<bool>& stop;
     std::int32_t& foundCount;    // rows the library returned
     std::int32_t& linesWritten;
+    std::int32_t& replacedValues;  // values written with '?' for what the file cannot hold
 };
 
 // The output of all hits (written by the result text output): opened by Prepare, run as the
@@ -113,6 +114,7 @@ public:
     bool IsFirstPage() const { return isFirstPage_; }
     bool IsLastPage() const { return isLastPage_; }
     std::int32_t LinesWritten() const { return linesWritten_; }
+    std::int32_t ReplacedValues() const { return replacedValues_; }
     int PageMove() const { return pageMove_; }
     int JobKind() const { return jobKind_; }
 
@@ -149,6 +151,7 @@ private:
     std::int32_t resultCode_ = 0;
     std::int32_t foundCount_ = 0;
     std::int32_t linesWritten_ = 0;
+    std::int32_t replacedValues_ = 0;
     int pageNo_ = 0;
     bool isFirstPage_ = true;
     bool isLastPage_ = true;

@@ -57,6 +57,12 @@ std::string NonCp932Text(std::string_view fieldUtf8, const Cp932Gap& gap, bool s
                              : "）は検索できない文字です  \r\nこの文字を変えてから検索してください  ");
 }
 
+std::string ReplacedValuesLine(std::int64_t values) {
+    if (values <= 0) return {};
+    return "\r\n" + text::Sjis("Shift-JISで書けない文字を含む値が ") + std::to_string(values) +
+           text::Sjis(" 件あり、「?」に置き換えました  ");
+}
+
 bool CheckCp932Field(QWidget* owner, const QString& text, std::string_view fieldUtf8, bool stored) {
     const std::optional<Cp932Gap> gap = FirstNonCp932(text);
     if (!gap) return true;

@@ -255,7 +255,21 @@ TExportLineBuilder::TExportLineBuilder(const table::Table& adrs, const TExportIt
 }
 
 std::string TExportLineBuilder::ItemValue(int item, const table::Table::ColumnRow& row) const {
+    bool replaced = false;
+    return Value(item, row, replaced);
+}
+
+std::string TExportLineBuilder::Value(int item, const table::Table::ColumnRow& row, bool& replaced) const {
     const Source& s = sources_[static_cast<std::size_t>(item)];
+    const auto c = static_cast<std::size_t>(s.column);
+    // A text that another program wrote into the book may hold characters CP932 lacks too.
+    std::string value = SourceValue(s, row, replaced);
+    if (row.Replaced(c)) replaced = true;
+    return value;
+}
+
+std::string TExportLineBuilder::SourceValue(const Source& s, const table::Table::ColumnRow& row,
+                                            bool& replaced) const {
     const auto c = static_cast<std::size_t>(s.column);
     switch (s.kind) {
         case kRecNo: return std::to_string(row.Integer(c));
@@ -288,12 +302,18 @@ std::string TExportLineBuilder::ItemValue(int item, const table::Table::ColumnRo
             const std::string_view v = row.Text(c);
             return v.empty() ? std::string() : DecryptStr(v, context_.protectKey);
         }
-        case kWideName: return Trimmed(cp932::FromWide(DecodeWideHex(row.Text(c))));
+        case kWideName: {
+            // Names are kept as wide text, so they may hold characters that CP932 lacks.
+            std::size_t lost = 0;
+            std::string name = Trimmed(cp932::FromWide(DecodeWideHex(row.Text(c)), lost));
+            if (lost) replaced = true;
+            return name;
+        }
         case kIgnoreName: return Sjis(row.Boolean(c) ? "印刷しない" : "印刷する");
         case kJointOwner: {
             const int owner = row.Integer(c);
-            if (owner == 0) return ItemValue(23, row);
-            if (owner >= 1 && owner <= 5) return ItemValue(29 + owner, row);
+            if (owner == 0) return Value(23, row, replaced);
+            if (owner >= 1 && owner <= 5) return Value(29 + owner, row, replaced);
             return {};
         }
         case kPrintFlag: return row.Boolean(c) ? Sjis("印刷") : std::string();
@@ -324,11 +344,13 @@ std::string TExportLineBuilder::ItemValue(int item, const table::Table::ColumnRo
     }
 }
 
-std::string TExportLineBuilder::Line(const table::Table::ColumnRow& row) const {
+std::string TExportLineBuilder::Line(const table::Table::ColumnRow& row, std::int64_t* replacedValues) const {
     std::string line;
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         std::string value;
-        for (int item : columns_[k]) value += ItemValue(item, row);
+        bool replaced = false;
+        for (int item : columns_[k]) value += Value(item, row, replaced);
+        if (replaced && replacedValues) ++*replacedValues;
         if (k > 0) line += ',';
         line += ExportColumn(value, options_.bindDblQuote);
     }
@@ -433,12 +455,14 @@ TExportWriteResult WriteAddressTextFile(TLineFile& file, table::Table& adrs, con
     for (std::size_t i = 0; i < recNos.size(); ++i) wanted.emplace(recNos[i], i);
     std::vector<std::string> lines(recNos.size());
     std::vector<bool> found(recNos.size(), false);
+    // By line: only the lines written count.
+    std::vector<std::int64_t> replacedValues(recNos.size(), 0);
     try {
         adrs.ReadColumns(builder.Fields(), "", [&](const table::Table::ColumnRow& row) {
             const auto it = wanted.find(row.Integer(0));
             if (it == wanted.end()) return true;
             result.recNo = row.Integer(0);
-            lines[it->second] = builder.Line(row);
+            lines[it->second] = builder.Line(row, &replacedValues[it->second]);
             found[it->second] = true;
             return true;
         });
@@ -455,7 +479,10 @@ TExportWriteResult WriteAddressTextFile(TLineFile& file, table::Table& adrs, con
     for (std::size_t i = 0; ok && i < lines.size(); ++i) {
         if (!found[i]) continue;
         ok = file.WriteLine(lines[i]);
-        if (ok) ++result.lines;
+        if (ok) {
+            ++result.lines;
+            result.replacedValues += replacedValues[i];
+        }
     }
     if (!ok || !file.Commit()) {
         file.Abandon();

@@ -96,17 +96,23 @@ public:
                        const TExportContext& context);
     // The table fields to read, in the order Line expects them; the first is RecNo.
     const std::vector<int>& Fields() const { return fields_; }
-    std::string Line(const table::Table::ColumnRow& row) const;
+    // The line; replacedValues, when given, counts the columns that held a character the file
+    // cannot hold (written as '?').
+    std::string Line(const table::Table::ColumnRow& row, std::int64_t* replacedValues = nullptr) const;
     // One item's value (CP932) from the row.
     std::string ItemValue(int item, const table::Table::ColumnRow& row) const;
 
 private:
+    // The value; replaced is set when a character of it became '?'.
+    std::string Value(int item, const table::Table::ColumnRow& row, bool& replaced) const;
     struct Source {
         int kind;
         int column;   // in Fields()
         int column2;  // a second field (連名主: the name fields start here)
         int option;   // hyphen option
     };
+    // The value by the item's kind.
+    std::string SourceValue(const Source& s, const table::Table::ColumnRow& row, bool& replaced) const;
     std::vector<int> fields_;
     std::array<Source, kExportItemCount> sources_{};
     std::vector<std::vector<int>> columns_;
@@ -143,6 +149,7 @@ namespace qv {
 struct TExportWriteResult {
     enum Status { Written, FileError, Undecipherable } status = Written;
     int lines = 0;             // record lines written
+    std::int64_t replacedValues = 0;  // values that held a character the file cannot hold
     std::int32_t recNo = 0;    // Undecipherable: the entry whose protected value did not decipher
 };
 class TLineFile;

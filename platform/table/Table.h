@@ -232,6 +232,9 @@ public:
         double Float(std::size_t column) const;
         TDateTime DateTime(std::size_t column) const { return Float(column); }
         bool IsNull(std::size_t column) const;
+        // Whether the text that Text(column) gave has a '?' for a character that CP932 lacks (a
+        // value another program wrote into the book); false before Text(column) was asked.
+        bool Replaced(std::size_t column) const;
 
     private:
         friend class Table;
@@ -240,6 +243,7 @@ public:
             mutable std::string text;  // CP932, reused from row to row
             mutable std::string_view view;  // the text, or the engine's own copy when it is ASCII
             mutable bool converted = false;
+            mutable bool replaced = false;
         };
         sqlite3_stmt* stmt_ = nullptr;
         const TableDef* def_ = nullptr;

@@ -177,13 +177,14 @@ std::string_view Table::ColumnRow::Text(std::size_t column) const {
     const Column& c = columns_.at(column);
     if (!c.converted) {
         c.converted = true;
+        c.replaced = false;
         const FieldDef& f = def_->fields[static_cast<std::size_t>(c.field)];
         if (IsTextType(f.type) && sqlite3_column_type(stmt_, static_cast<int>(column)) == SQLITE_TEXT) {
             // ASCII is the same in CP932: the engine's copy of the row serves as it is.
             const std::string_view utf8 = sql::ColumnText(stmt_, static_cast<int>(column));
             if (IsAscii(utf8)) return c.view = utf8;
             c.text.clear();
-            AppendCp932(c.text, utf8);
+            c.replaced = AppendCp932(c.text, utf8);
         } else {
             const Value v = ColumnValue(stmt_, static_cast<int>(column), f.type);
             c.text.clear();
@@ -192,6 +193,11 @@ std::string_view Table::ColumnRow::Text(std::size_t column) const {
         c.view = c.text;
     }
     return c.view;
+}
+
+bool Table::ColumnRow::Replaced(std::size_t column) const {
+    const Column& c = columns_.at(column);
+    return c.converted && c.replaced;
 }
 
 std::int32_t Table::ColumnRow::Integer(std::size_t column) const {

@@ -121,7 +121,8 @@ inline std::int32_t ClampInt32(std::int64_t v) {
 
 // Appends UTF-8 from the file in CP932. Text we wrote always converts; a character that CP932
 // lacks, or a broken sequence (one byte at a time), can only come from a file written by another
-// tool and becomes '?'. CP932 never takes more bytes than UTF-8, so the text is written in place.
+// tool and becomes '?'; true when one did. CP932 never takes more bytes than UTF-8, so the text is
+// written in place.
 // Plain ASCII (numbers, codes, addresses in Latin letters) is the same in both.
 inline bool IsAscii(std::string_view s) {
     for (char c : s)
@@ -129,11 +130,12 @@ inline bool IsAscii(std::string_view s) {
     return true;
 }
 
-inline void AppendCp932(std::string& out, std::string_view utf8) {
+inline bool AppendCp932(std::string& out, std::string_view utf8) {
     if (IsAscii(utf8)) {
         out.append(utf8);
-        return;
+        return false;
     }
+    bool replaced = false;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     const std::uint16_t* const encode = cp932::EncodeTable();  // one lookup per character
@@ -174,6 +176,7 @@ inline void AppendCp932(std::string& out, std::string_view utf8) {
         const std::uint16_t code = n && cp < 0x10000 ? encode[cp] : 0;
         if (code == 0) {
             *d++ = '?';
+            replaced = true;
         } else {
             if (code > 0xFF) *d++ = static_cast<char>(code >> 8);
             *d++ = static_cast<char>(code & 0xFF);
@@ -181,6 +184,7 @@ inline void AppendCp932(std::string& out, std::string_view utf8) {
         p += n ? n : 1;
     }
     out.resize(static_cast<std::size_t>(d - out.data()));
+    return replaced;
 }
 
 inline bool IsTextType(FieldType t) { return t == FieldType::Text || t == FieldType::Memo; }

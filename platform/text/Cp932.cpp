@@ -60,6 +60,27 @@ std::size_t FirstInvalid(std::string_view s) {
 
 bool IsValid(std::string_view s) { return FirstInvalid(s) == std::string_view::npos; }
 
+std::size_t ReplaceInvalid(std::string& s) {
+    std::size_t pos = FirstInvalid(s);
+    if (pos == std::string::npos) return 0;
+    std::string out = s.substr(0, pos);
+    std::size_t replaced = 0;
+    while (pos < s.size()) {
+        if (DecodeAt(s, pos)) {
+            const std::size_t n = CharLength(s, pos);
+            out.append(s, pos, n);
+            pos += n;
+            continue;
+        }
+        const bool pair = IsLeadByte(s[pos]) && pos + 1 < s.size() && IsTrailByte(static_cast<unsigned char>(s[pos + 1]));
+        out.push_back('?');
+        ++replaced;
+        pos += pair ? 2 : 1;
+    }
+    s = std::move(out);
+    return replaced;
+}
+
 std::uint16_t EncodeCodePoint(char32_t cp) {
     if (cp >= 0x10000) return 0;
     return kCp932Encode[cp];

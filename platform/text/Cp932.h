@@ -54,6 +54,12 @@ bool IsValid(std::string_view s);
 // Offset of the first invalid character of s, or npos when s is valid.
 std::size_t FirstInvalid(std::string_view s);
 
+// Puts '?' for every byte sequence of s that is not a CP932 character, as a file of CP932 text
+// must hold only characters: an undefined code of a lead and a trail byte is one '?', a lead byte
+// without a trail byte after it is one '?' and leaves the byte after it as it is (a separator
+// stays a separator), as does an undefined single byte. The number of '?' put in.
+std::size_t ReplaceInvalid(std::string& s);
+
 // Decodes one character at s[pos] into a code point; nullopt for an invalid sequence.
 std::optional<char32_t> DecodeAt(std::string_view s, std::size_t pos);
 

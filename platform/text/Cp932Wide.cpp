@@ -15,6 +15,11 @@ std::u16string ToWide(std::string_view s) {
 }
 
 std::string FromWide(std::u16string_view s) {
+    std::size_t replaced = 0;
+    return FromWide(s, replaced);
+}
+
+std::string FromWide(std::u16string_view s, std::size_t& replaced) {
     std::string out;
     out.reserve(s.size() * 2);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -23,11 +28,16 @@ std::string FromWide(std::u16string_view s) {
             // A pair stands for one character beyond the BMP, which CP932 lacks: one '?'.
             if (c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
             out.push_back('?');
+            ++replaced;
             continue;
         }
         const std::uint16_t code = EncodeCodePoint(c);
-        if (code == 0 && c != 0) out.push_back('?');
-        else AppendCode(out, code);
+        if (code == 0 && c != 0) {
+            out.push_back('?');
+            ++replaced;
+        } else {
+            AppendCode(out, code);
+        }
     }
     return out;
 }

@@ -4,6 +4,7 @@
 // a byte sequence that is not CP932 becomes U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ std::u16string ToWide(std::string_view s);
 
 // UTF-16 → CP932; a character CP932 lacks, or a lone surrogate, becomes '?'.
 std::string FromWide(std::u16string_view s);
+// The same, adding to replaced the number of characters that became '?', so that a writer can say
+// what its file could not hold.
+std::string FromWide(std::u16string_view s, std::size_t& replaced);
 
 }  // namespace qv::cp932

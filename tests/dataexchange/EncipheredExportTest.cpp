@@ -11,12 +11,14 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 
 #include "app/books/DBInfo.h"
+#include "app/shared/AppSubText.h"
 #include "dataexchange/FExport.h"
 #include "dataexchange/FExpPw.h"
 #include "dataexchange/FExportCipher.h"
@@ -293,6 +295,71 @@ TEST_F(UserFolder, TheWindowExportsEncipheredAndLeavesTheUsersEncryptTmp) {
     const IniFile ini(SettingsFilePath());
     EXPECT_EQ(ini.ReadString("FILE EXPORT", "FileEncrypt", ""), exe.string());
     EXPECT_EQ(ini.ReadInteger("FILE EXPORT", "Type", -1), 0);
+}
+
+// A name kept in wide text with a character that CP932 lacks, and a company name that another
+// program wrote into the book with one, are written with '?' in its place by both output types,
+// and the completion message says how many values held such characters.
+TEST_F(UserFolder, BothTypesSayHowManyValuesHeldCharactersTheFileCannotHold) {
+    TDMQuvarn215 dm{TDataModuleSettings{}};
+    table::Table::Create(tmp.path() / "Adrs.DB", AdrsTableDef(), kBuiltInTablePassword);
+    dm.AdrsTable = std::make_unique<table::Table>(tmp.path() / "Adrs.DB");
+    dm.AdrsTable->Open(kBuiltInTablePassword);
+    for (const char16_t* name : {u"山田😀太郎①髙﨑", u"佐藤"}) {
+        dm.AdrsTable->Append();
+        dm.AdrsTable->SetString("NameKanji", EncodeWideHex(name));
+        dm.AdrsTable->Post();
+    }
+    ASSERT_EQ(sqlite3_exec(dm.AdrsTable->Handle(), "UPDATE Adrs SET CorpKanji = '株😀' WHERE RecNo = 2", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    struct Case {
+        const char* what;
+        bool enciphered;
+        const char* chosen;  // the save dialog's answer, under out/
+        int filter;
+        const char* written;  // the text file as written, under out/
+    };
+    const Case cases[] = {
+        {"plain", false, "plain", 2, "plain.csv"},
+        {"enciphered", true, "book.txt", 1, "book.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tmp.path() / "out");
+        TFileExport w(std::make_unique<CipherRows>(), dm, nullptr);
+        (c.enciphered ? w.rbEncrypt : w.rbNormal)->setChecked(true);
+        w.panel->rbAll->setChecked(true);
+        w.AllDeleteClick();  // the items the case before saved
+        w.sgSrc->setCurrentCell(23, 0);  // 名前
+        w.SetClick();
+        w.sgSrc->setCurrentCell(18, 0);  // 会社名
+        w.SetClick();
+        w.chkOutHeader->setChecked(false);
+        ScriptedMessageBox boxes;
+        FakeSaveDialog dialog;
+        InstallSaveDialog(&dialog);
+        dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((tmp.path() / "out" / c.chosen).string()), c.filter});
+        boxes.QueueAnswers({IDYES, IDOK});
+        if (c.enciphered)
+            QTimer::singleShot(0, [] {
+                auto* d = qobject_cast<TFileExportPassword*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                d->edtPassword1->setText("Secret99");
+                d->edtPassword2->setText("Secret99");
+                d->SetClick();
+            });
+        w.ExportClick();
+        InstallSaveDialog(nullptr);
+        ASSERT_EQ(boxes.Count(), 2u);
+        EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの出力が完了しました  \r\n\r\n対象件数 : 2 件  \r\n出力件数 : 2 件  \r\n"
+                                    "Shift-JISで書けない文字を含む値が 2 件あり、「?」に置き換えました  "));
+        if (c.enciphered) {
+            fs::remove_all(tmp.path() / "out" / "Encrypt.Tmp");
+            ASSERT_EQ(RunBuilt(tmp.path() / "out" / "book.exe", "Secret99\n"), 0);
+        }
+        EXPECT_EQ(ReadFileBytes(tmp.path() / "out" / c.written), Sjis("山田?太郎①髙﨑,\r\n佐藤,株?\r\n"));
+    }
 }
 
 }  // namespace

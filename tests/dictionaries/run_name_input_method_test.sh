@@ -18,18 +18,40 @@ if [ -n "$missing" ]; then
 fi
 
 # IBus and Mozc keep their settings in the user's folders: a fresh one for each run. Mozc's
-# conversion server refuses to run as root, so root runs the test as nobody.
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/.config" "$home/.cache"
+# conversion server refuses to run as root, so root runs the test as nobody. nobody may not reach
+# the build at all (a clone in root's home), so root gives nobody its own copy of the program and of
+# the program folder's libraries it loads, in a folder under /tmp that nobody alone owns (TMPDIR
+# may be root's own), and runs it there.
 as_user=""
 if [ "$(id -u)" -eq 0 ]; then
   if ! command -v setpriv >/dev/null 2>&1; then
     echo "SKIPPED: as root the test runs as nobody, which needs setpriv (util-linux)"
     exit 77
   fi
-  chown -R nobody:nogroup "$home"
+  private=$(mktemp -d /tmp/qv-input-method-XXXXXX) || exit 1
+  trap 'rm -rf "$private"' EXIT
+  home="$private/home"
+  mkdir -p "$private/bin" "$private/tmp" || exit 1
+  cp "$program" "$private/bin/" || exit 1
+  program="$private/bin/$(basename "$program")"
+  if [ -n "${QV_BIN_DIR:-}" ]; then
+    for library in "$QV_BIN_DIR"/*.so; do
+      [ -e "$library" ] || continue
+      cp "$library" "$private/bin/" || exit 1
+    done
+    QV_BIN_DIR="$private/bin"
+    export QV_BIN_DIR
+  fi
+  TMPDIR="$private/tmp"
+  export TMPDIR
+  mkdir -p "$home/.config" "$home/.cache" || exit 1
+  chown -R nobody:nogroup "$private" || exit 1
   as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  cd "$private" || exit 1
+else
+  home=$(mktemp -d) || exit 1
+  trap 'rm -rf "$home"' EXIT
+  mkdir -p "$home/.config" "$home/.cache"
 fi
 
 # The keyboard is a Japanese one (its 半角/全角 key switches Mozc's input on); the engine is

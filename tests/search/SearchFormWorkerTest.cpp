@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/testing/FakeSaveDialog.h"
+#include "platform/testing/FileBytes.h"
 #include "tests/search/NoAreas.h"
 #include "tests/app/ListWindowFixture.h"
 #include "search/NmAdSch.h"
@@ -50,6 +51,7 @@ struct Script {
     int errorAtCall = 0;
     int stopAtCall = 0;
     TSearchWorker* worker = nullptr;
+    std::vector<std::string> names;  // the rows' names (CP932 bytes), by row number
     // While set, every call waits: a job that runs as long as the test wants.
     std::atomic<bool> hold{false};
 };
@@ -78,7 +80,11 @@ std::int32_t ScriptedArea(const TAreaSearchRequest* r, TAreaSearchRow* rows, std
         stopped = progress(from, 0) == 0;
         if (stopped) n /= 2;
     }
-    for (int i = 0; i < n; ++i) std::snprintf(rows[i].Tel, sizeof rows[i].Tel, "0%d", 300000000 + from + i);
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(rows[i].Tel, sizeof rows[i].Tel, "0%d", 300000000 + from + i);
+        if (static_cast<std::size_t>(from + i) < s.names.size())
+            std::snprintf(rows[i].Name, sizeof rows[i].Name, "%s", s.names[static_cast<std::size_t>(from + i)].c_str());
+    }
     *count = n;
     cursor->FirstBlock = from + n + 1;
     cursor->AreaEnded = from + n >= s.total ? 1 : 0;
@@ -295,6 +301,46 @@ TEST_F(CategoryJobs, TheSelectedRowsOutputStatusSaysOnlyWhatWasWritten) {
         EXPECT_EQ((std::vector<std::string>{Status(4), Status(5), Status(6)}), c.status);
     }
     EXPECT_TRUE(std::filesystem::exists(written));
+    InstallSaveDialog(nullptr);
+}
+
+// A damaged directory record whose name holds bytes that are no CP932 character: both outputs
+// write each as '?', so the file stays Shift-JIS text, and say in their completion message how
+// many values held them.
+TEST_F(CategoryJobs, BothOutputsWriteBytesTheFileCannotHoldAsQuestionMarksAndCountThem) {
+    IniFile settings(SettingsFilePath());
+    settings.WriteString("CATEGORY SEARCH", "ExportItemIndex", "10,0,1,2,3,4,5,6,7,8,9,11,12,13,14");
+    settings.WriteString("CATEGORY SEARCH", "ExportItemExport", "1,0,0,0,0,0,0,0,0,0,0,0,0,0,0");  // 会社名 alone
+    ASSERT_TRUE(settings.UpdateFile());
+    Open();
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    script.total = 3;
+    script.names = {text::Sjis("甲"), text::Sjis("株") + "\x85\x40", "\x82"};  // an undefined code, a lone lead byte
+    w->bbtnSearch->click();
+    Wait();
+    w->lvResult->selectAll();
+    struct Case {
+        const char* what;
+        std::vector<int> answers;  // the question, the remembered file (when one is), the message
+        void (TDirectorySearchForm::*click)();
+    };
+    const Case cases[] = {
+        {"selected rows", {IDYES, IDOK}, &TDirectorySearchForm::SelectedOutputClick},
+        {"all hits", {IDYES, IDYES, IDOK}, &TDirectorySearchForm::FileExportClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = tmp.path() / (std::string(c.what) + ".csv");
+        dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString(file.string()), 2});
+        const std::size_t before = boxes.Count();
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        (w.get()->*c.click)();
+        ASSERT_TRUE(WaitFor([&] { return boxes.Count() == before + c.answers.size(); }, 10000));
+        EXPECT_TRUE(boxes.TextIs(boxes.Count() - 1, "3 件のデータを出力しました  \r\n"
+                                                    "Shift-JISで書けない文字を含む値が 2 件あり、「?」に置き換えました  "));
+        EXPECT_EQ(ReadFileBytes(file), text::Sjis("会社名\r\n甲\r\n株?\r\n?\r\n"));
+    }
     InstallSaveDialog(nullptr);
 }
 

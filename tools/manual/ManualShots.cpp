@@ -5,6 +5,8 @@
 // Usage: ManualShots SHOTFOLDER STAGEFOLDER PROGRAMFOLDER
 #include <QApplication>
 #include <QFile>
+#include <QLatin1String>
+#include <QtGlobal>
 #include <QTextStream>
 
 #include <cstdio>
@@ -15,7 +17,23 @@
 #include "platform/QvApplication.h"
 #include "tools/manual/ManualWindows.h"
 
+namespace {
+
+QtMessageHandler gQtHandler = nullptr;
+
+// The offscreen platform has no window manager to pass a window's size limits on to, or to raise a
+// window, and says so for every window shown ("This plugin does not support
+// propagateSizeHints()", "... raise()"): nothing is wrong with the pictures. The build runs this
+// tool for ./run.sh, whose output is the user's to read; every other message goes on as Qt writes it.
+void DropThePlatformsNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support "))) return;
+    gQtHandler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    gQtHandler = qInstallMessageHandler(DropThePlatformsNotes);
     qv::QvApplication app(argc, argv);
     if (argc != 4) {
         std::fprintf(stderr, "usage: ManualShots SHOTFOLDER STAGEFOLDER PROGRAMFOLDER\n");

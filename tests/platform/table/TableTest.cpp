@@ -966,6 +966,12 @@ TEST_F(TableTest, ColumnReadsFromAKeyOnGoInKeyOrder) {
 
 TEST_F(TableTest, TextsThatAnotherToolWroteReadAsQuestionMarksWhereCp932HasNoCharacter) {
     CreateWith({{1, "", ""}});
+    table_.ReadColumns({table_.FieldNo("Name")}, "", [&](const Table::ColumnRow& row) {
+        EXPECT_FALSE(row.Replaced(0)) << "before the text is read";
+        (void)row.Text(0);
+        EXPECT_FALSE(row.Replaced(0));
+        return true;
+    });
     // U+1F600, a cut sequence, a lone continuation byte, a surrogate, an overlong slash, U+00E9.
     const std::string stored = "x\xF0\x9F\x98\x80y\xE6\x9D" "A\x80" "\xED\xA0\x80" "\xC0\xAF" "\xC3\xA9" "\xE6\x9D\xB1";
     sqlite3_stmt* s = nullptr;
@@ -978,6 +984,7 @@ TEST_F(TableTest, TextsThatAnotherToolWroteReadAsQuestionMarksWhereCp932HasNoCha
     EXPECT_EQ(table_.GetString("Name"), want);
     table_.ReadColumns({table_.FieldNo("Name")}, "", [&](const Table::ColumnRow& row) {
         EXPECT_EQ(row.Text(0), want);
+        EXPECT_TRUE(row.Replaced(0)) << "a writer can say what its file did not get";
         return true;
     });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/Cp932Derive.h"
+#include "platform/text/Cp932Wide.h"
 
 using namespace qv::cp932;
 
@@ -106,4 +107,42 @@ TEST(Cp932Compare, OrdersByUnsignedBytesAndFoldsAsciiOnly) {
 TEST(Cp932Count, CountsCharacters) {
     EXPECT_EQ(CharCount(kN_A), 2u);
     EXPECT_EQ(CharCount("a\xb1\x82\xa0"), 3u);
+}
+
+// What a CP932 file cannot hold becomes '?', counted, and nothing else changes: wide text with
+// characters CP932 lacks, and bytes that are no CP932 character.
+TEST(Cp932Replace, CountsWhatBecomesAQuestionMark) {
+    struct WideCase {
+        std::u16string wide;
+        std::string cp932;
+        std::size_t replaced;
+    };
+    const WideCase wide[] = {
+        {u"山田😀太郎①髙﨑", *FromUtf8("山田?太郎①髙﨑"), 1},  // a surrogate pair is one character
+        {u"a\u00e9b\u2603", "a?b?", 2},
+        {u"\xd800x", "?x", 1},  // a lone surrogate
+        {u"あ", "\x82\xa0", 0},
+    };
+    for (const WideCase& c : wide) {
+        std::size_t replaced = 0;
+        EXPECT_EQ(FromWide(c.wide, replaced), c.cp932);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+    struct ByteCase {
+        std::string in, out;
+        std::size_t replaced;
+    };
+    const ByteCase bytes[] = {
+        {kAIU, kAIU, 0},
+        {"ab\x82", "ab?", 1},                        // a lone lead byte at the end
+        {"\x82,x", "?,x", 1},                        // the separator after it stays
+        {"\x85\x40" + kN_A, "?" + kN_A, 1},          // an undefined code of two bytes is one
+        {"\x80\xa0\xfd" + kN_A + "\xff", "???" + kN_A + "?", 4},  // undefined single bytes
+        {"", "", 0},
+    };
+    for (const ByteCase& c : bytes) {
+        std::string s = c.in;
+        EXPECT_EQ(ReplaceInvalid(s), c.replaced);
+        EXPECT_EQ(s, c.out);
+    }
 }
