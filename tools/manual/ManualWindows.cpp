@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTabBar>
 #include <QRadioButton>
 #include <QDeadlineTimer>
 #include <QAbstractButton>
@@ -566,7 +569,8 @@ const std::vector<WindowView>& WindowViews() {
         {37, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 2); }},
         {38, "TAddressList", [](ManualStage& s) -> QWidget* { return s.List(); }},
         {40, "TAddressSelect",
-         [](ManualStage& s) -> QWidget* { return new TAddressSelect(Owner(s), s.impl->folders, G().gAdrsPath); }},
+         [](ManualStage& s) -> QWidget* { return new TAddressSelect(Owner(s), s.impl->folders, G().gAdrsPath); },
+         {"アドレス帳の作成", "アドレス帳の切り替え"}},
         {42, "THeaderSelect", [](ManualStage& s) -> QWidget* { return new THeaderSelect(Owner(s)); }},
         {43, "TGruopEdit", [](ManualStage& s) -> QWidget* {
              return new TGruopEdit(Owner(s), s.impl->groups, fs::path(G().gAdrsPath) / kDemoBook);
@@ -634,7 +638,7 @@ const std::vector<WindowView>& WindowViews() {
         {100, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 3); }},
         {102, "TLabelForm", [](ManualStage& s) { return EditorPreview(s, EditorKind::Label, true); }},
         {103, "TDesignForm", [](ManualStage& s) { return DesignWithTextAndPicture(s); }},
-        {105, "TNewDesignDialog", [](ManualStage& s) -> QWidget* { return new TNewDesignDialog(Owner(s)); }},
+        {105, "TNewDesignDialog", [](ManualStage& s) -> QWidget* { return new TNewDesignDialog(Owner(s)); }, {"用紙の設定", "用紙の変更"}},
         {106, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 3); }},
         {107, "TDesignPrintDialog", [](ManualStage& s) -> QWidget* { return new TDesignPrintDialog(Owner(s)); }},
         {111, "TLayoutFontDialog", [](ManualStage& s) -> QWidget* { return new TLayoutFontDialog(Owner(s)); }},
@@ -696,6 +700,14 @@ void EditTexts(QWidget& window, const std::function<QString(const QString&)>& ed
     for (QWidget* w : parts) {
         if (auto* label = qobject_cast<QLabel*>(w)) {
             put(label->text(), [&](const QString& t) { label->setText(t); });
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            put(group->title(), [&](const QString& t) { group->setTitle(t); });
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) put(tabs->tabText(i), [&](const QString& t) { tabs->setTabText(i, t); });
+        } else if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model()) {
+            for (int i = 0; i < header->count(); ++i)
+                put(header->model()->headerData(i, header->orientation()).toString(),
+                    [&](const QString& t) { header->model()->setHeaderData(i, header->orientation(), t); });
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             put(button->text(), [&](const QString& t) { button->setText(t); });
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
@@ -737,6 +749,12 @@ std::vector<QString> VisibleTexts(QWidget& window) {
 QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs) {
     QPointer<QWidget> w = view.open(stage);
     if (!w) return nullptr;
+    // The stage's folders as the user's own (the home of a user on a fresh machine), before the
+    // window is laid out, so that a window sized to a folder's name is as wide from any build
+    // folder; and again once it has filled itself in.
+    const QString home = QString::fromStdString(stage.impl->home.string());
+    auto asUsers = [&] { EditTexts(*w, [&](const QString& t) { return QString(t).replace(home, QString::fromUtf8(kUsersHome)); }); };
+    if (w != stage.List()) asUsers();
     if (w != stage.List()) {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
@@ -745,9 +763,7 @@ QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs) {
     const QDeadlineTimer drawn(settleMs);
     while (!drawn.hasExpired() && w) QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!w) return nullptr;
-    // The stage's folders as the user's own: the home of a user on a fresh machine.
-    const QString home = QString::fromStdString(stage.impl->home.string());
-    EditTexts(*w, [&](const QString& t) { return QString(t).replace(home, QString::fromUtf8(kUsersHome)); });
+    asUsers();
     return w.data();
 }
 
