@@ -3,7 +3,9 @@
 // clock) nor protected data shows in any picture.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -84,6 +86,38 @@ TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(part)) part = area->viewport();
         const double share = ShareOffBackground(part->grab().toImage());
         EXPECT_GE(share, 0.02) << "only " << share * 100 << " % of its pixels are drawn";
+        CloseView(stage, w);
+    }
+}
+
+// The lists and boxes the program never shows empty are filled: the items to choose from, the
+// list window's columns, the welcome text of the news.
+TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
+    const struct {
+        int context;
+        const char* window;
+        const char* part;  // an item view or a text box
+    } cases[] = {
+        {26, "TExportItemSelect", "lvItem"}, {32, "TExportItemSelect", "lvItem"}, {60, "TCopyItemSet", "lvItem"},
+        {42, "THeaderSelect", "lvHeader"},   {147, "TInfoDialog", "mmoInfo"},
+    };
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context) + ", " + c.part);
+        const WindowView* view = FindView(c.context, c.window);
+        ASSERT_NE(view, nullptr);
+        QWidget* w = ShowView(stage, *view, kShotSettleMs);
+        ASSERT_NE(w, nullptr) << "could not be opened";
+        QWidget* part = w->findChild<QWidget*>(QLatin1String(c.part));
+        ASSERT_NE(part, nullptr);
+        if (auto* items = qobject_cast<QAbstractItemView*>(part)) {
+            ASSERT_NE(items->model(), nullptr);
+            EXPECT_GE(items->model()->rowCount(), 5) << "the list is (nearly) empty";
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(part)) {
+            EXPECT_GE(box->toPlainText().size(), 20) << "the box is empty";
+        } else {
+            ADD_FAILURE() << "neither a list nor a text box";
+        }
         CloseView(stage, w);
     }
 }

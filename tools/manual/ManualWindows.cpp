@@ -61,6 +61,8 @@
 #include "entry/BatchChg.h"
 #include "entry/CpItmSet.h"
 #include "entry/DtInqiry.h"
+#include "entry/OutputItems.h"
+#include "app/news/Info.h"
 #include "entry/InputLst.h"
 #include "entry/QRMap.h"
 #include "entry/WebSch.h"
@@ -320,6 +322,34 @@ void AwaitWork(Done done) {
 
 // A directory search at its work: its conditions set as a user sets them, 検索 pressed, the first
 // page of hits of the stage's directory shown.
+// The item dialogs with the items their openers hand them on a fresh machine: every item, in the
+// table's order (a user who never chose any).
+QWidget* ExportItems(ManualStage& s, int context) {
+    auto* w = new TExportItemSelect(Owner(s), context);
+    w->SetItems(ReadOutputItems("", "", SearchExportNumbers()));
+    return w;
+}
+
+QWidget* CopyItems(ManualStage& s) {
+    auto* w = new TCopyItemSet(Owner(s));
+    w->SetItems(ReadOutputItems("", "", AdrsExportNumbers()), true);
+    return w;
+}
+
+// The columns of the list window, as its command hands them over.
+QWidget* ListColumns(ManualStage& s) {
+    auto* w = new THeaderSelect(Owner(s));
+    w->SetColumns(s.List()->ListSettings().Columns);
+    return w;
+}
+
+// The news as a fresh machine shows them at its first start: the welcome text.
+QWidget* News(ManualStage& s) {
+    auto* w = dynamic_cast<TInfoDialog*>(Make(s, FormKind::InfoDialog));
+    if (w) w->ShowNews(true);
+    return w;
+}
+
 QWidget* SearchWithResults(ManualStage& s, FormKind kind) {
     auto* w = dynamic_cast<TDirectorySearchForm*>(Make(s, kind));
     if (!w) return nullptr;
@@ -561,9 +591,9 @@ const std::vector<WindowView>& WindowViews() {
         {22, "TTargetException", [](ManualStage& s) -> QWidget* { return new TTargetException(Owner(s)); }},
         {23, "TOriginalEdit",
          [](ManualStage& s) -> QWidget* { return new TOriginalEdit(Owner(s), TSearchNameTables::Program()); }},
-        {26, "TExportItemSelect", [](ManualStage& s) -> QWidget* { return new TExportItemSelect(Owner(s), 26); }},
+        {26, "TExportItemSelect", [](ManualStage& s) { return ExportItems(s, 26); }},
         {27, "TCategorySearch", [](ManualStage& s) { return SearchWithResults(s, FormKind::CategorySearch); }},
-        {32, "TExportItemSelect", [](ManualStage& s) -> QWidget* { return new TExportItemSelect(Owner(s), 32); }},
+        {32, "TExportItemSelect", [](ManualStage& s) { return ExportItems(s, 32); }},
         {34, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 0); }},
         {36, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 1); }},
         {37, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 2); }},
@@ -571,7 +601,7 @@ const std::vector<WindowView>& WindowViews() {
         {40, "TAddressSelect",
          [](ManualStage& s) -> QWidget* { return new TAddressSelect(Owner(s), s.impl->folders, G().gAdrsPath); },
          {"アドレス帳の作成", "アドレス帳の切り替え"}},
-        {42, "THeaderSelect", [](ManualStage& s) -> QWidget* { return new THeaderSelect(Owner(s)); }},
+        {42, "THeaderSelect", [](ManualStage& s) { return ListColumns(s); }},
         {43, "TGruopEdit", [](ManualStage& s) -> QWidget* {
              return new TGruopEdit(Owner(s), s.impl->groups, fs::path(G().gAdrsPath) / kDemoBook);
          }},
@@ -598,7 +628,7 @@ const std::vector<WindowView>& WindowViews() {
         {57, "TDataInquiry", [](ManualStage& s) { return EntryEditorPage(s, 4); }},
         {57, "TAddExtURL", [](ManualStage& s) -> QWidget* { return new TAddExtURL(Owner(s)); }},
         {58, "TInputList", [](ManualStage& s) -> QWidget* { return new TInputList(Owner(s)); }},
-        {60, "TCopyItemSet", [](ManualStage& s) -> QWidget* { return new TCopyItemSet(Owner(s)); }},
+        {60, "TCopyItemSet", [](ManualStage& s) { return CopyItems(s); }},
         // The map windows take their help context from the map dispatch that opens them; the
         // program's gives the entry editor's maps this page.
         {60, "TProAtlasView", [](ManualStage& s) { return MapWindow<TProAtlasView>(s); }},
@@ -683,7 +713,7 @@ const std::vector<WindowView>& WindowViews() {
         {142, "TConvertKykbn", [](ManualStage& s) { return Make(s, FormKind::ConvertKykbn); }},
         {143, "TRepairIndex", [](ManualStage& s) { return Make(s, FormKind::RepairIndex); }},
         {143, "TConvertAdrsPos", [](ManualStage& s) { return Make(s, FormKind::ConvertAdrsPos); }},
-        {147, "TInfoDialog", [](ManualStage& s) { return Make(s, FormKind::InfoDialog); }},
+        {147, "TInfoDialog", [](ManualStage& s) { return News(s); }},
     };
     return views;
 }
