@@ -1,6 +1,13 @@
 #include "app/help/ManualViewer.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfBookmarkModel>
+#include <QSplitter>
+#include <QTreeView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,8 +41,45 @@ namespace {
 
 using ::qv::forms::U;
 
-// The size the window asks for before its screen has a say.
-constexpr QSize kWantedSize{820, 900};
+// The size the window asks for before its screen has a say: the outline and a page beside it.
+constexpr QSize kWantedSize{1040, 900};
+constexpr int kOutlineWidth = 220;
+
+// The view of the pages, which also paints the mark of a match over them and passes a click (a
+// press and release without a drag) and the pointer's moves to the window.
+class ManualPdfView final : public QPdfView {
+public:
+    using QPdfView::QPdfView;
+    std::function<void(QPainter&)> paintOver;
+    std::function<bool(const QPoint&)> click;  // true when taken
+    std::function<void(const QPoint&)> hover;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPdfView::paintEvent(event);
+        if (!paintOver) return;
+        QPainter painter(viewport());
+        paintOver(painter);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressedAt_ = event->position().toPoint();
+        QPdfView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        if (event->button() == Qt::LeftButton && (at - pressedAt_).manhattanLength() <= QApplication::startDragDistance() &&
+            click && click(at))
+            return;
+        QPdfView::mouseReleaseEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (hover) hover(event->position().toPoint());
+        QPdfView::mouseMoveEvent(event);
+    }
+
+private:
+    QPoint pressedAt_{-1000, -1000};
+};
 
 // What a window manager adds round the client area before it says so itself: a border and the
 // title bar (kWindowFrameAllowance, shared out).
@@ -122,12 +166,46 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     tbtnFindPrior = tool("tbtnFindPrior", "前を検索", "前の一致箇所を表示します");
     tbtnFindNext = tool("tbtnFindNext", "次を検索", "次の一致箇所を表示します");
 
-    pdfView = new QPdfView(this);
+    auto* view = new ManualPdfView(this);
+    pdfView = view;
     pdfView->setObjectName(QStringLiteral("pdfView"));
     pdfView->setAccessibleName(QString::fromUtf8("マニュアル"));
     pdfView->setDocument(document);
     pdfView->setPageMode(QPdfView::PageMode::MultiPage);
     pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    pdfView->viewport()->setMouseTracking(true);
+    view->paintOver = [this](QPainter& painter) { PaintMark(painter); };
+    view->click = [this](const QPoint& at) { return FollowLinkAt(at); };
+    view->hover = [this](const QPoint& at) {
+        if (LinkAt(at)) pdfView->viewport()->setCursor(Qt::PointingHandCursor);
+        else pdfView->viewport()->unsetCursor();
+    };
+
+    outline_ = new QPdfBookmarkModel(this);
+    outline_->setDocument(document);
+    tvOutline = new QTreeView(this);
+    tvOutline->setObjectName(QStringLiteral("tvOutline"));
+    tvOutline->setModel(outline_);
+    tvOutline->setHeaderHidden(true);
+    tvOutline->setUniformRowHeights(true);
+    tvOutline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvOutline->setToolTip(U("目次：クリックするとそのページを表示します"));
+    const auto showOutlined = [this](const QModelIndex& index) {
+        if (!index.isValid()) return;
+        SetPage(index.data(int(QPdfBookmarkModel::Role::Page)).toInt());
+    };
+    connect(tvOutline, &QTreeView::clicked, this, showOutlined);
+    connect(tvOutline, &QTreeView::activated, this, showOutlined);
+    const auto outlineShown = [this] { tvOutline->setVisible(outline_->rowCount() > 0); };
+    connect(outline_, &QAbstractItemModel::modelReset, this, outlineShown);
+    connect(outline_, &QAbstractItemModel::rowsInserted, this, outlineShown);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(tvOutline);
+    split->addWidget(pdfView);
+    split->setStretchFactor(1, 1);
+    split->setSizes({kOutlineWidth, kWantedSize.width() - kOutlineWidth});
+    tvOutline->hide();
     lblFind = new QLabel(this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
     lblFind->hide();
@@ -148,7 +226,7 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(row);
-    layout->addWidget(pdfView, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(lblFind);
 
     connect(tbtnPrior, &QToolButton::clicked, this, &TManualViewer::PriorPage);
@@ -169,7 +247,10 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(edtFind, &QLineEdit::returnPressed, this, [this] { Find(edtFind->text()); });
     connect(tbtnFindNext, &QToolButton::clicked, this, [this] { Find(edtFind->text()); });
     connect(tbtnFindPrior, &QToolButton::clicked, this, [this] { Find(edtFind->text(), true); });
-    connect(edtFind, &QLineEdit::textChanged, this, [this] { lblFind->hide(); });
+    connect(edtFind, &QLineEdit::textChanged, this, [this] {
+        lblFind->hide();
+        ClearMark();
+    });
     auto* findKey = new QShortcut(QKeySequence::Find, this);
     connect(findKey, &QShortcut::activated, this, [this] {
         edtFind->setFocus();
@@ -205,12 +286,16 @@ QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
     match_ = {};
     matchText_.clear();
     lblFind->hide();
+    ClearMark();
+    links_.clear();
     if (error != QPdfDocument::Error::None) {
         file_.clear();
         PageShown(0);
         return error;
     }
     file_ = file;
+    QFile bytes(QString::fromStdString(file));
+    if (bytes.open(QIODevice::ReadOnly)) links_ = pdf::ReadPageLinks(bytes.readAll());
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
     return error;
@@ -219,6 +304,8 @@ QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
 void TManualViewer::CloseFile() {
     document->close();
     file_.clear();
+    links_.clear();
+    ClearMark();
     match_ = {};
     PageShown(0);
 }
@@ -343,9 +430,111 @@ bool TManualViewer::Find(const QString& text, bool backwards) {
     const QList<QPdfLink> links = search_->resultsOnPage(found.page);
     pendingPage_ = -1;
     Jump(found.page, links.at(found.index).location());
+    mark_ = links.at(found.index).rectangles();
+    markPage_ = found.page;
     lblFind->setText(U("「%1」：%2 ページ").arg(wanted).arg(found.page + 1));
     lblFind->show();
+    // The view goes to the top of the page: the match goes up to a third of the view's height,
+    // where the view still counts its page as the one shown.
+    const QRectF area = MarkedArea();
+    if (!area.isEmpty()) {
+        QScrollBar* bar = pdfView->verticalScrollBar();
+        bar->setValue(bar->value() + int(area.top()) - pdfView->viewport()->height() / 3);
+    }
+    pdfView->viewport()->update();
     return true;
+}
+
+QRect TManualViewer::PageRect(int page) const {
+    if (page < 0 || page >= PageCount()) return {};
+    // As QPdfView computes its layout: sizes at the screen's resolution, scaled to the zoom.
+    const qreal resolution = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
+    const QMargins margins = pdfView->documentMargins();
+    const QSize port = pdfView->viewport()->size();
+    auto sizeOf = [&](int p) {
+        const QSizeF points = document->pagePointSize(p);
+        switch (pdfView->zoomMode()) {
+            case QPdfView::ZoomMode::Custom: return QSizeF(points * resolution * pdfView->zoomFactor()).toSize();
+            case QPdfView::ZoomMode::FitToWidth: {
+                const QSize size = QSizeF(points * resolution).toSize();
+                return size * (qreal(port.width() - margins.left() - margins.right()) / qreal(size.width()));
+            }
+            case QPdfView::ZoomMode::FitInView:
+                return QSizeF(points * resolution)
+                    .toSize()
+                    .scaled(port + QSize(-margins.left() - margins.right(), -pdfView->pageSpacing()), Qt::KeepAspectRatio);
+        }
+        return QSize();
+    };
+    int widest = 0, y = margins.top();
+    QSize size;
+    for (int p = 0; p < PageCount(); ++p) {
+        const QSize s = sizeOf(p);
+        widest = std::max(widest, s.width());
+        if (p < page) y += s.height() + pdfView->pageSpacing();
+        if (p == page) size = s;
+    }
+    const int total = widest + margins.left() + margins.right();
+    const int x = (std::max(total, port.width()) - size.width()) / 2;
+    return QRect(QPoint(x - pdfView->horizontalScrollBar()->value(), y - pdfView->verticalScrollBar()->value()), size);
+}
+
+QRectF TManualViewer::ViewArea(int page, const QRectF& points) const {
+    const QRect rect = PageRect(page);
+    const QSizeF size = rect.isEmpty() ? QSizeF() : document->pagePointSize(page);
+    if (size.isEmpty()) return {};
+    const qreal sx = rect.width() / size.width(), sy = rect.height() / size.height();
+    return QRectF(rect.x() + points.x() * sx, rect.y() + points.y() * sy, points.width() * sx, points.height() * sy);
+}
+
+std::pair<int, QPointF> TManualViewer::PagePointAt(const QPoint& pos) const {
+    const int shown = Page();
+    // The page shown and its neighbours are the ones the viewport can hold at a time.
+    for (int page = std::max(0, shown - 2); page < std::min(PageCount(), shown + 3); ++page) {
+        const QRect rect = PageRect(page);
+        if (!rect.contains(pos)) continue;
+        const QSizeF size = document->pagePointSize(page);
+        return {page, QPointF((pos.x() - rect.x()) * size.width() / rect.width(), (pos.y() - rect.y()) * size.height() / rect.height())};
+    }
+    return {-1, {}};
+}
+
+const pdf::PageLink* TManualViewer::LinkAt(const QPoint& pos) const {
+    const auto [page, point] = PagePointAt(pos);
+    if (page < 0 || page >= int(links_.size())) return nullptr;
+    for (const pdf::PageLink& link : links_[std::size_t(page)])
+        if (link.area.contains(point)) return &link;
+    return nullptr;
+}
+
+bool TManualViewer::FollowLinkAt(const QPoint& pos) {
+    const pdf::PageLink* link = LinkAt(pos);
+    if (!link) return false;
+    SetPage(link->target);
+    return true;
+}
+
+QRectF TManualViewer::MarkedArea() const {
+    QRectF area;
+    for (const QRectF& r : mark_) area |= ViewArea(markPage_, r);
+    return area;
+}
+
+void TManualViewer::PaintMark(QPainter& painter) const {
+    if (markPage_ < 0) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const QRectF& r : mark_) {
+        const QRectF area = ViewArea(markPage_, r).adjusted(-2, -2, 2, 2);
+        painter.fillRect(area, QColor(255, 200, 0, 90));
+        painter.setPen(QPen(QColor(230, 120, 0), 2));
+        painter.drawRect(area);
+    }
+}
+
+void TManualViewer::ClearMark() {
+    mark_.clear();
+    markPage_ = -1;
+    if (pdfView) pdfView->viewport()->update();
 }
 
 void TManualViewer::showEvent(QShowEvent* event) {

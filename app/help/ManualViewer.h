@@ -1,5 +1,7 @@
-// The window that shows the manual (QtPdf): the pages with the page number and count, previous and
-// next page, zoom to the width or to the whole page, and a text search through the pages.
+// The window that shows the manual (QtPdf): the outline beside the pages, the pages with the page
+// number and count, previous and next page, zoom to the width or to the whole page, the document's
+// links to its pages followed by a click, and a text search through the pages that shows and marks
+// each match.
 //
 // One window serves every help request of the viewer program (ManualChannel.h); it opens centred
 // over the window that asked, at a size that fits the free area of its screen.
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QMargins>
 #include <QPdfDocument>
@@ -16,8 +19,12 @@
 #include <QWidget>
 
 #include "app/help/PdfHelp.h"
+#include "app/help/PdfLinks.h"
 
 class QLabel;
+class QPainter;
+class QPdfBookmarkModel;
+class QTreeView;
 class QLineEdit;
 class QPdfSearchModel;
 class QPdfView;
@@ -78,9 +85,21 @@ public:
     // document does not hold it, which the window says under the pages.
     bool Find(const QString& text, bool backwards = false);
     ManualMatch LastMatch() const { return match_; }
+    // Where the match shown lies in the view's viewport (marked there); empty when none is shown.
+    QRectF MarkedArea() const;
+
+    // Where an area of a page (in points from the page's top left) lies in the view's viewport,
+    // as the view lays the pages out; empty when the page is not laid out.
+    QRectF ViewArea(int page, const QRectF& points) const;
+    // Follows the document's link at pos (the view's viewport) to its page; false when there is
+    // none.
+    bool FollowLinkAt(const QPoint& pos);
+    // The links to pages that each page holds, as the document gives them.
+    const std::vector<std::vector<pdf::PageLink>>& Links() const { return links_; }
 
     QPdfDocument* document;
-    QPdfView* pdfView;
+    QTreeView* tvOutline;  // the document's outline; hidden when it has none
+    QPdfView* pdfView = nullptr;
     QToolButton* tbtnPrior;
     QToolButton* tbtnNext;
     QSpinBox* spnPage;  // a NumberSpinBox
@@ -103,6 +122,14 @@ private:
     void JumpToPending();
     void PageShown(int page);
     void UpdateZoomButtons();
+    // The page's place in the view's viewport, as the view lays the pages out (QPdfView lays them
+    // one under the other at its margins and spacing, each centred, scaled by its zoom).
+    QRect PageRect(int page) const;
+    // The page and the point on it (in points) under pos of the viewport; page -1 when none.
+    std::pair<int, QPointF> PagePointAt(const QPoint& pos) const;
+    const pdf::PageLink* LinkAt(const QPoint& pos) const;
+    void PaintMark(QPainter& painter) const;
+    void ClearMark();
     // To the page's width (else the whole page), on the page shown.
     void Zoom(bool toWidth);
     // Size and place on the screen of opener_ (frame margins as the window manager gives them once
@@ -110,6 +137,10 @@ private:
     void Place();
 
     QPdfSearchModel* search_;
+    QPdfBookmarkModel* outline_;
+    std::vector<std::vector<pdf::PageLink>> links_;
+    QList<QRectF> mark_;  // the match shown, in points on its page
+    int markPage_ = -1;
     std::string file_;
     ManualMatch match_;
     QString matchText_;

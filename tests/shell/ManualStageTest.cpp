@@ -3,9 +3,12 @@
 // clock) nor protected data shows in any picture.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -75,13 +78,46 @@ TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
         SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context) + ", " + c.part);
         const WindowView* view = FindView(c.context, c.window);
         ASSERT_NE(view, nullptr);
-        QWidget* w = ShowView(stage, *view, 500);
+        // After as long as the picture is given.
+        QWidget* w = ShowView(stage, *view, kShotSettleMs);
         ASSERT_NE(w, nullptr) << "could not be opened";
         QWidget* part = w->findChild<QWidget*>(QLatin1String(c.part));
         ASSERT_NE(part, nullptr);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(part)) part = area->viewport();
         const double share = ShareOffBackground(part->grab().toImage());
         EXPECT_GE(share, 0.02) << "only " << share * 100 << " % of its pixels are drawn";
+        CloseView(stage, w);
+    }
+}
+
+// The lists and boxes the program never shows empty are filled: the items to choose from, the
+// list window's columns, the welcome text of the news.
+TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
+    const struct {
+        int context;
+        const char* window;
+        const char* part;  // an item view or a text box
+    } cases[] = {
+        {26, "TExportItemSelect", "lvItem"}, {32, "TExportItemSelect", "lvItem"}, {60, "TCopyItemSet", "lvItem"},
+        {42, "THeaderSelect", "lvHeader"},   {147, "TInfoDialog", "mmoInfo"},
+    };
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context) + ", " + c.part);
+        const WindowView* view = FindView(c.context, c.window);
+        ASSERT_NE(view, nullptr);
+        QWidget* w = ShowView(stage, *view, kShotSettleMs);
+        ASSERT_NE(w, nullptr) << "could not be opened";
+        QWidget* part = w->findChild<QWidget*>(QLatin1String(c.part));
+        ASSERT_NE(part, nullptr);
+        if (auto* items = qobject_cast<QAbstractItemView*>(part)) {
+            ASSERT_NE(items->model(), nullptr);
+            EXPECT_GE(items->model()->rowCount(), 5) << "the list is (nearly) empty";
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(part)) {
+            EXPECT_GE(box->toPlainText().size(), 20) << "the box is empty";
+        } else {
+            ADD_FAILURE() << "neither a list nor a text box";
+        }
         CloseView(stage, w);
     }
 }
@@ -106,21 +142,30 @@ std::vector<Trace> Traces(const std::vector<QString>& texts, const std::vector<s
     return found;
 }
 
-// Every view's texts at the moment of its picture: no folder of the build, the home or the name of
-// the user who builds, the day of the build, and no My Number of the sample book.
-TEST_F(ManualStageTest, ShowsNothingOfTheBuildingMachine) {
+// What a text of a picture must not hold: a folder of the stage (stage) or of the build, the home
+// or the name of the user who builds, the day of the build.
+std::vector<std::pair<QString, QRegularExpression>> Refused(const fs::path& stage) {
     auto literal = [](const QString& s) { return QRegularExpression(QRegularExpression::escape(s)); };
     std::vector<std::pair<QString, QRegularExpression>> refused = {
-        {QStringLiteral("the stage's folder"), literal(QString::fromStdString(tmp.path().string()))},
+        {QStringLiteral("the stage's folder"), literal(QString::fromStdString(stage.string()))},
         {QStringLiteral("the build folder"), literal(QString::fromStdString(BinDir().parent_path().string()))},
         {QStringLiteral("the day of the build"), literal(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))},
     };
+    if (const char* source = std::getenv("QV_SOURCE_DIR"); source && std::string(source).size() > 1)
+        refused.push_back({QStringLiteral("the source folder"), literal(QString::fromLocal8Bit(source))});
     if (const char* home = std::getenv("HOME"); home && std::string(home).size() > 1)
         refused.push_back({QStringLiteral("the home folder"), literal(QString::fromLocal8Bit(home))});
     if (const passwd* user = getpwuid(getuid()); user && user->pw_name)
         refused.push_back({QStringLiteral("the user's name"),
                            QRegularExpression(QStringLiteral("(?<![A-Za-z0-9_.-])%1(?![A-Za-z0-9_.-])")
                                                   .arg(QRegularExpression::escape(QString::fromLocal8Bit(user->pw_name))))});
+    return refused;
+}
+
+// Every view's texts at the moment of its picture: nothing of the building machine, and no My
+// Number of the sample book.
+TEST_F(ManualStageTest, ShowsNothingOfTheBuildingMachine) {
+    const auto refused = Refused(tmp.path());
     ManualStage stage(tmp.path() / "stage", BinDir());
     for (const WindowView& view : WindowViews()) {
         QWidget* w = ShowView(stage, view, 0);
@@ -129,6 +174,58 @@ TEST_F(ManualStageTest, ShowsNothingOfTheBuildingMachine) {
             ADD_FAILURE() << view.name << " (help context " << view.context << ") shows " << t.what.toStdString() << ": "
                           << t.text.toStdString();
         CloseView(stage, w);
+    }
+}
+
+// The pictures as they go into the manual (the shots folder the writer reads): each is drawn, not a
+// blank sheet, and no text of its window at the moment of the picture, group boxes' titles and
+// headings included, shows anything of the building machine.
+TEST_F(ManualStageTest, ThePicturesOfTheManualAreDrawnAndShowNothingOfTheMachine) {
+    const fs::path shots = BinDir() / "../manual/shots";
+    QFile index(QString::fromStdString((shots / "index.tsv").string()));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << "build the target Manual";
+    int pictures = 0;
+    while (!index.atEnd()) {
+        const QStringList f = QString::fromUtf8(index.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (f.size() < 2 || f[1].isEmpty()) continue;  // a title of another state, without a picture
+        ++pictures;
+        const QImage picture(QString::fromStdString((shots / f[1].toStdString()).string()));
+        ASSERT_FALSE(picture.isNull()) << f[1].toStdString();
+        const double share = ShareOffBackground(picture);
+        EXPECT_GE(share, 0.02) << f[1].toStdString() << ": only " << share * 100 << " % of its pixels are drawn";
+    }
+    EXPECT_GE(pictures, int(WindowViews().size()));
+    QFile texts(QString::fromStdString((shots / "texts.tsv").string()));
+    ASSERT_TRUE(texts.open(QIODevice::ReadOnly)) << "build the target Manual";
+    const auto refused = Refused(BinDir().parent_path() / "manual/stage");
+    int lines = 0;
+    while (!texts.atEnd()) {
+        const QString line = QString::fromUtf8(texts.readLine()).chopped(1);
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0) continue;
+        ++lines;
+        for (const Trace& t : Traces({line.mid(tab + 1)}, refused))
+            ADD_FAILURE() << line.left(tab).toStdString() << " shows " << t.what.toStdString() << ": " << t.text.toStdString();
+    }
+    EXPECT_GT(lines, pictures) << "the texts of the pictures";
+}
+
+// A window sized to a folder's name is as large from any build folder: the pictures are the same
+// from a stage under a short folder and under a long one.
+TEST_F(ManualStageTest, PicturesAreTheSameFromAnyBuildFolder) {
+    std::map<std::string, QSize> sizes;
+    for (const fs::path& root : {tmp.path() / "s", tmp.path() / "a-build-folder-with-a-long-name/of-several/levels/stage"}) {
+        ManualStage stage(root, BinDir());
+        for (const WindowView& view : WindowViews()) {
+            if (view.context > 10) continue;  // the settings' pages and the dialogs before them show folders
+            QWidget* w = ShowView(stage, view, 0);
+            ASSERT_NE(w, nullptr) << view.name;
+            const std::string key = std::to_string(view.context) + " " + view.name;
+            const QSize size = w->grab().size();
+            if (!sizes.count(key)) sizes[key] = size;
+            else EXPECT_EQ(sizes[key], size) << key;
+            CloseView(stage, w);
+        }
     }
 }
 

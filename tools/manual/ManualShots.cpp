@@ -1,6 +1,8 @@
 // Photographs every window of the manual's page table off screen, as the program draws it over
-// the demo data: one PNG per window view, and index.tsv (help context, file, the window's title)
-// for WriteManual. Run with QT_QPA_PLATFORM=offscreen and a screen of 1366 x 768 (configfile=); the
+// the demo data: one PNG per window view, and index.tsv (help context, file, the window's title; a
+// title the window shows in another state has no file)
+// for WriteManual, and texts.tsv (file, a text the window shows as photographed) for the tests
+// that check the pictures that go into the manual. Run with QT_QPA_PLATFORM=offscreen and a screen of 1366 x 768 (configfile=); the
 // stage (ManualWindows.h) puts home, data, settings and registry into STAGEFOLDER, made afresh.
 // Usage: ManualShots SHOTFOLDER STAGEFOLDER PROGRAMFOLDER
 #include <QApplication>
@@ -49,6 +51,13 @@ int main(int argc, char** argv) {
     }
     QTextStream out(&index);
     out.setEncoding(QStringConverter::Utf8);
+    QFile textsFile(QString::fromStdString((shots / "texts.tsv").string()));
+    if (!textsFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "ManualShots: cannot write %s\n", (shots / "texts.tsv").c_str());
+        return 1;
+    }
+    QTextStream texts(&textsFile);
+    texts.setEncoding(QStringConverter::Utf8);
     int failed = 0;
     try {
         qv::manual::ManualStage stage(argv[2], argv[3]);
@@ -66,6 +75,10 @@ int main(int argc, char** argv) {
                 ++failed;
             } else {
                 out << view.context << '\t' << file << '\t' << w->windowTitle() << '\n';
+                // The window's other titles: no picture of their own.
+                for (const char* title : view.otherTitles) out << view.context << "\t\t" << QString::fromUtf8(title) << '\n';
+                for (QString text : qv::manual::VisibleTexts(*w))
+                    texts << file << '\t' << text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' ')) << '\n';
             }
             qv::manual::CloseView(stage, w);
         }

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTabBar>
 #include <QRadioButton>
 #include <QDeadlineTimer>
 #include <QAbstractButton>
@@ -58,6 +61,8 @@
 #include "entry/BatchChg.h"
 #include "entry/CpItmSet.h"
 #include "entry/DtInqiry.h"
+#include "entry/OutputItems.h"
+#include "app/news/Info.h"
 #include "entry/InputLst.h"
 #include "entry/QRMap.h"
 #include "entry/WebSch.h"
@@ -317,6 +322,34 @@ void AwaitWork(Done done) {
 
 // A directory search at its work: its conditions set as a user sets them, 検索 pressed, the first
 // page of hits of the stage's directory shown.
+// The item dialogs with the items their openers hand them on a fresh machine: every item, in the
+// table's order (a user who never chose any).
+QWidget* ExportItems(ManualStage& s, int context) {
+    auto* w = new TExportItemSelect(Owner(s), context);
+    w->SetItems(ReadOutputItems("", "", SearchExportNumbers()));
+    return w;
+}
+
+QWidget* CopyItems(ManualStage& s) {
+    auto* w = new TCopyItemSet(Owner(s));
+    w->SetItems(ReadOutputItems("", "", AdrsExportNumbers()), true);
+    return w;
+}
+
+// The columns of the list window, as its command hands them over.
+QWidget* ListColumns(ManualStage& s) {
+    auto* w = new THeaderSelect(Owner(s));
+    w->SetColumns(s.List()->ListSettings().Columns);
+    return w;
+}
+
+// The news as a fresh machine shows them at its first start: the welcome text.
+QWidget* News(ManualStage& s) {
+    auto* w = dynamic_cast<TInfoDialog*>(Make(s, FormKind::InfoDialog));
+    if (w) w->ShowNews(true);
+    return w;
+}
+
 QWidget* SearchWithResults(ManualStage& s, FormKind kind) {
     auto* w = dynamic_cast<TDirectorySearchForm*>(Make(s, kind));
     if (!w) return nullptr;
@@ -572,16 +605,17 @@ const std::vector<WindowView>& WindowViews() {
         {22, "TTargetException", [](ManualStage& s) -> QWidget* { return new TTargetException(Owner(s)); }},
         {23, "TOriginalEdit",
          [](ManualStage& s) -> QWidget* { return new TOriginalEdit(Owner(s), TSearchNameTables::Program()); }},
-        {26, "TExportItemSelect", [](ManualStage& s) -> QWidget* { return new TExportItemSelect(Owner(s), 26); }},
+        {26, "TExportItemSelect", [](ManualStage& s) { return ExportItems(s, 26); }},
         {27, "TCategorySearch", [](ManualStage& s) { return SearchWithResults(s, FormKind::CategorySearch); }},
-        {32, "TExportItemSelect", [](ManualStage& s) -> QWidget* { return new TExportItemSelect(Owner(s), 32); }},
+        {32, "TExportItemSelect", [](ManualStage& s) { return ExportItems(s, 32); }},
         {34, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 0); }},
         {36, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 1); }},
         {37, "TDicSearch", [](ManualStage& s) { return DictionaryPage(s, 2); }},
         {38, "TAddressList", [](ManualStage& s) -> QWidget* { return s.List(); }},
         {40, "TAddressSelect",
-         [](ManualStage& s) -> QWidget* { return new TAddressSelect(Owner(s), s.impl->folders, G().gAdrsPath); }},
-        {42, "THeaderSelect", [](ManualStage& s) -> QWidget* { return new THeaderSelect(Owner(s)); }},
+         [](ManualStage& s) -> QWidget* { return new TAddressSelect(Owner(s), s.impl->folders, G().gAdrsPath); },
+         {"アドレス帳の作成", "アドレス帳の切り替え"}},
+        {42, "THeaderSelect", [](ManualStage& s) { return ListColumns(s); }},
         {43, "TGruopEdit", [](ManualStage& s) -> QWidget* {
              return new TGruopEdit(Owner(s), s.impl->groups, fs::path(G().gAdrsPath) / kDemoBook);
          }},
@@ -608,7 +642,7 @@ const std::vector<WindowView>& WindowViews() {
         {57, "TDataInquiry", [](ManualStage& s) { return EntryEditorPage(s, 4); }},
         {57, "TAddExtURL", [](ManualStage& s) -> QWidget* { return new TAddExtURL(Owner(s)); }},
         {58, "TInputList", [](ManualStage& s) -> QWidget* { return new TInputList(Owner(s)); }},
-        {60, "TCopyItemSet", [](ManualStage& s) -> QWidget* { return new TCopyItemSet(Owner(s)); }},
+        {60, "TCopyItemSet", [](ManualStage& s) { return CopyItems(s); }},
         // The map windows take their help context from the map dispatch that opens them; the
         // program's gives the entry editor's maps this page.
         {60, "TProAtlasView", [](ManualStage& s) { return MapWindow<TProAtlasView>(s); }},
@@ -648,7 +682,7 @@ const std::vector<WindowView>& WindowViews() {
         {100, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 3); }},
         {102, "TLabelForm", [](ManualStage& s) { return EditorPreview(s, EditorKind::Label, true); }},
         {103, "TDesignForm", [](ManualStage& s) { return DesignWithTextAndPicture(s); }},
-        {105, "TNewDesignDialog", [](ManualStage& s) -> QWidget* { return new TNewDesignDialog(Owner(s)); }},
+        {105, "TNewDesignDialog", [](ManualStage& s) -> QWidget* { return new TNewDesignDialog(Owner(s)); }, {"用紙の設定", "用紙の変更"}},
         {106, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 3); }},
         {107, "TDesignPrintDialog", [](ManualStage& s) -> QWidget* { return new TDesignPrintDialog(Owner(s)); }},
         {111, "TLayoutFontDialog", [](ManualStage& s) -> QWidget* { return new TLayoutFontDialog(Owner(s)); }},
@@ -693,7 +727,7 @@ const std::vector<WindowView>& WindowViews() {
         {142, "TConvertKykbn", [](ManualStage& s) { return Make(s, FormKind::ConvertKykbn); }},
         {143, "TRepairIndex", [](ManualStage& s) { return Make(s, FormKind::RepairIndex); }},
         {143, "TConvertAdrsPos", [](ManualStage& s) { return Make(s, FormKind::ConvertAdrsPos); }},
-        {147, "TInfoDialog", [](ManualStage& s) { return Make(s, FormKind::InfoDialog); }},
+        {147, "TInfoDialog", [](ManualStage& s) { return News(s); }},
     };
     return views;
 }
@@ -710,6 +744,14 @@ void EditTexts(QWidget& window, const std::function<QString(const QString&)>& ed
     for (QWidget* w : parts) {
         if (auto* label = qobject_cast<QLabel*>(w)) {
             put(label->text(), [&](const QString& t) { label->setText(t); });
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            put(group->title(), [&](const QString& t) { group->setTitle(t); });
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) put(tabs->tabText(i), [&](const QString& t) { tabs->setTabText(i, t); });
+        } else if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model()) {
+            for (int i = 0; i < header->count(); ++i)
+                put(header->model()->headerData(i, header->orientation()).toString(),
+                    [&](const QString& t) { header->model()->setHeaderData(i, header->orientation(), t); });
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             put(button->text(), [&](const QString& t) { button->setText(t); });
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
@@ -751,6 +793,12 @@ std::vector<QString> VisibleTexts(QWidget& window) {
 QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs) {
     QPointer<QWidget> w = view.open(stage);
     if (!w) return nullptr;
+    // The stage's folders as the user's own (the home of a user on a fresh machine), before the
+    // window is laid out, so that a window sized to a folder's name is as wide from any build
+    // folder; and again once it has filled itself in.
+    const QString home = QString::fromStdString(stage.impl->home.string());
+    auto asUsers = [&] { EditTexts(*w, [&](const QString& t) { return QString(t).replace(home, QString::fromUtf8(kUsersHome)); }); };
+    if (w != stage.List()) asUsers();
     if (w != stage.List()) {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
@@ -759,9 +807,7 @@ QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs) {
     const QDeadlineTimer drawn(settleMs);
     while (!drawn.hasExpired() && w) QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!w) return nullptr;
-    // The stage's folders as the user's own: the home of a user on a fresh machine.
-    const QString home = QString::fromStdString(stage.impl->home.string());
-    EditTexts(*w, [&](const QString& t) { return QString(t).replace(home, QString::fromUtf8(kUsersHome)); });
+    asUsers();
     return w.data();
 }
 

@@ -26,6 +26,9 @@ struct WindowView {
     int context;        // the help context the window declares in this state
     const char* name;   // its class
     std::function<QWidget*(ManualStage&)> open;  // made, in its state; shown by ShowView
+    // The titles the window shows in its other states (UTF-8), which the contents and the index
+    // list beside the one photographed.
+    std::vector<const char*> otherTitles = {};
 };
 
 // Every view, in the order of the help contexts.
@@ -57,15 +60,19 @@ public:
 // The home the stage's folders show as: a user's on a fresh machine.
 inline constexpr const char* kUsersHome = "/home/yamada";
 
+// How long a view paints before its picture is taken (ManualShots) and its picture checked.
+inline constexpr int kShotSettleMs = 100;
+
 // Opens view on the stage, shows it and lets it paint for settleMs (pages and previews draw in the
 // background for a while; a test that reads no pixels needs none); nullptr when it could not be
 // made or closed itself. Its texts show the stage's home as kUsersHome. The window is the caller's
 // to close (CloseView).
-QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs = 100);
+QWidget* ShowView(ManualStage& stage, const WindowView& view, int settleMs = kShotSettleMs);
 void CloseView(ManualStage& stage, QWidget* window);
 
-// The texts the window shows: its title, and of its visible parts the captions, the fields' texts,
-// the drop-downs' entries and the item views' cells (also those scrolled out of sight).
+// The texts the window shows: its title, and of its visible parts the captions, the group boxes'
+// titles, the tabs, the fields' texts, the drop-downs' entries, the item views' cells (also those
+// scrolled out of sight) and their headings.
 std::vector<QString> VisibleTexts(QWidget& window);
 // Calls edit with each of those texts and puts back what it returns when that differs.
 void EditTexts(QWidget& window, const std::function<QString(const QString&)>& edit);

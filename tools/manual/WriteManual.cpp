@@ -10,7 +10,8 @@
 // PDF reader's search and pdftotext find it.
 //
 // Usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP]]
-//   SHOTFOLDER holds index.tsv (context, PNG file, caption per line) and the PNG files;
+//   SHOTFOLDER holds index.tsv (context, PNG file, caption per line; a line without a file names a
+//   title the window shows in another state) and the PNG files;
 //   PAGEMAP receives one line per window page: context, its page, the first and last page of its
 //   sections (0-based; -1 -1 when it has none), for the tests that read the manual back; beside it,
 //   entries.tsv: "entry", context (-1 the first-start chapter), page and name of each ### entry,
@@ -23,10 +24,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextStream>
 #include <QAbstractTextDocumentLayout>
-#include <QCollator>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QDir>
 
@@ -35,6 +39,8 @@
 #include <memory>
 #include <set>
 
+#include "app/help/PdfLinks.h"
+#include "tools/manual/ManualIndex.h"
 #include "tools/manual/ManualPages.h"
 #include "tools/manual/ManualText.h"
 
@@ -59,6 +65,9 @@ struct Anchors {
     std::map<int, std::map<std::string, int>> sectionPage;              // context -> section -> page
     std::map<int, std::vector<std::pair<std::string, int>>> entryPages;  // context (-1 the chapter) -> (entry, page) in order
     std::map<int, std::pair<int, int>> range;                            // context -> first, last page
+    // context -> entry -> the page of each command of a menu's entry, in order (a long menu runs
+    // onto the next page)
+    std::map<int, std::map<std::string, std::vector<std::pair<QString, int>>>> commandPages;
     int firstStartPage = -1;
 };
 
@@ -69,6 +78,24 @@ std::map<int, std::string_view> Titles() {
 }
 
 int WindowPage(int context) { return context + kPageOffset; }
+
+// A link to a page (0-based): the PDF writer makes an anchor a link with this address, which the
+// writer turns into a link to the page once the pages are written (PdfLinks.h).
+QString PageLink(int page, const QString& html) { return QStringLiteral("<a href=\"#page=%1\">%2</a>").arg(page + 1).arg(html); }
+QString PageLink(int page) { return PageLink(page, QString::number(page + 1)); }
+
+// The commands a menu's entry lists, one a line as "- command：what it does".
+std::vector<QString> MenuCommands(const std::string& entry, const std::vector<std::string>& lines) {
+    std::vector<QString> commands;
+    if (!QString::fromStdString(entry).endsWith(QStringLiteral("メニュー"))) return commands;
+    for (const std::string& line : lines) {
+        const QString l = QString::fromUtf8(line.data(), int(line.size()));
+        const int colon = l.indexOf(QStringLiteral("："));
+        if (!l.startsWith(QStringLiteral("- ")) || colon < 3) continue;
+        commands.push_back(l.mid(2, colon - 2).trimmed());
+    }
+    return commands;
+}
 
 class Writer {
 public:
@@ -85,6 +112,8 @@ public:
         font.setPointSizeF(points);
         doc->setDefaultFont(font);
         doc->setDocumentMargin(0);
+        // Links in the text's colour of a link, not underlined: a printed page stays calm.
+        doc->setDefaultStyleSheet(QStringLiteral("a { color: #1a4f9c; text-decoration: none; }"));
         doc->setHtml(html);
         doc->setTextWidth(body_.width());
         return doc;
@@ -127,10 +156,12 @@ public:
             const auto it = titles_.find(context);
             if (it == titles_.end() || !known_.count(context))
                 throw ManualTextError(file, 0, "{{" + std::to_string(context) + "}} names no window's page");
-            return "\x01" + std::string(it->second) + "\x02" + std::to_string(WindowPage(context) + 1) + "\x03";
+            const std::string page = std::to_string(WindowPage(context) + 1);
+            return "\x01" + page + "\x04" + std::string(it->second) + "\x02" + page + "\x03";
         });
         QString html = U(expanded).toHtmlEscaped();
-        html.replace(QChar(1), QStringLiteral("「")).replace(QChar(2), QStringLiteral("」（")).replace(QChar(3), QStringLiteral("ページ）"));
+        static const QRegularExpression reference(QStringLiteral("\x01(\\d+)\x04(.*?)\x02(\\d+)\x03"));
+        html.replace(reference, QStringLiteral("<a href=\"#page=\\1\">「\\2」（\\3ページ）</a>"));
         static const QRegularExpression bold(QStringLiteral(R"(\*\*(.+?)\*\*)"));
         html.replace(bold, QStringLiteral("<b>\\1</b>"));
         return html;
@@ -179,6 +210,7 @@ struct ContinuationBlock {
     std::string section;  // empty: the chapter's heading
     std::string entry;
     bool keepWithNext = false;
+    std::vector<QString> commands;  // of a menu's entry
 };
 
 }  // namespace
@@ -212,6 +244,7 @@ int main(int argc, char** argv) {
     }
 
     std::map<int, std::vector<Shot>> shots;
+    std::map<int, std::vector<QString>> otherTitles;  // titles of the windows in other states
     if (argc >= 4) {
         QFile index(QString::fromLocal8Bit(argv[3]) + QStringLiteral("/index.tsv"));
         if (index.open(QIODevice::ReadOnly)) {
@@ -219,7 +252,9 @@ int main(int argc, char** argv) {
             in.setEncoding(QStringConverter::Utf8);
             while (!in.atEnd()) {
                 const QStringList f = in.readLine().split(QLatin1Char('\t'));
-                if (f.size() == 3) shots[f[0].toInt()].push_back({QString::fromLocal8Bit(argv[3]) + "/" + f[1], f[2]});
+                if (f.size() != 3) continue;
+                if (f[1].isEmpty()) otherTitles[f[0].toInt()].push_back(f[2]);
+                else shots[f[0].toInt()].push_back({QString::fromLocal8Bit(argv[3]) + "/" + f[1], f[2]});
             }
         }
     }
@@ -252,14 +287,14 @@ int main(int argc, char** argv) {
                 for (const ManualEntry& e : section.entries)
                     blocks.push_back({QStringLiteral("<p style=\"margin-top:20px; margin-bottom:4px\"><b>%1</b></p>%2")
                                           .arg(inl(e.name, text.file), Paragraphs(e.lines, inl, text.file)),
-                                      context, section.name, e.name, false});
+                                      context, section.name, e.name, false, MenuCommands(e.name, e.lines)});
             }
         };
         for (const auto& [context, text] : texts) {
             blocks.push_back({QStringLiteral("<h2 style=\"margin-top:80px; margin-bottom:10px\">%1 <span style=\"font-size:9pt; "
-                                             "font-weight:normal\">（%2ページの続き）</span></h2>")
+                                             "font-weight:normal\">（%2の続き）</span></h2>")
                                   .arg(Escape(text.title))
-                                  .arg(WindowPage(context) + 1),
+                                  .arg(PageLink(WindowPage(context), QStringLiteral("%1ページ").arg(WindowPage(context) + 1))),
                               context, "", "", true});
             addSections(text, context, false);
         }
@@ -328,6 +363,27 @@ int main(int argc, char** argv) {
                 }
             }
             if (b.context >= 0) anchors.range[b.context].second = page;
+            // Each command of a menu's entry on the page its line is on: a menu longer than what
+            // is left of a page runs onto the next one.
+            if (!b.commands.empty()) {
+                auto& pages = anchors.commandPages[b.context][b.entry];
+                QTextCursor from(docs[i].get());
+                for (const QString& command : b.commands) {
+                    const QString shown = QString(command).remove(QStringLiteral("**"));
+                    const QTextCursor found = docs[i]->find(shown + QStringLiteral("："), from, QTextDocument::FindCaseSensitively);
+                    int at = page;
+                    if (!found.isNull()) {
+                        from = found;
+                        const QTextBlock block = found.block();
+                        const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+                        const qreal y = docs[i]->documentLayout()->blockBoundingRect(block).top() +
+                                        (line.isValid() ? line.y() + line.height() / 2 : 0);
+                        for (std::size_t k = placed.size(); k-- > 0 && placed[k].doc == docs[i];)
+                            if (y >= placed[k].clipTop && y < placed[k].clipTop + placed[k].clipHeight) at = placed[k].page;
+                    }
+                    pages.push_back({command, at});
+                }
+            }
         }
     }
     const int lastTextPage = placed.empty() ? firstContinuation - 1 : placed.back().page;
@@ -352,6 +408,13 @@ int main(int argc, char** argv) {
             names.push_back(shot.caption);
         }
     }
+    for (const auto& [context, list] : otherTitles) {
+        auto& names = barTitles[context];
+        const auto title = titles.find(context);
+        for (const QString& other : list)
+            if ((title == titles.end() || other != U(title->second)) && std::find(names.begin(), names.end(), other) == names.end())
+                names.push_back(other);
+    }
 
     // The index: each term (plain text for the order, HTML for the page) with its pages.
     struct Term {
@@ -360,8 +423,8 @@ int main(int argc, char** argv) {
     };
     std::map<QString, Term> terms;
     auto addTerm = [&](const QString& plain, const QString& html, int page) {
-        Term& t = terms[plain];
-        if (t.html.isEmpty()) t.html = html;
+        Term& t = terms[IndexTerm(plain)];
+        if (t.html.isEmpty()) t.html = html.trimmed();
         t.pages.insert(page);
     };
     static const QRegularExpression marks(QStringLiteral(R"(\*\*)"));
@@ -383,15 +446,9 @@ int main(int argc, char** argv) {
                         return "「" + std::string(t->second) + "」（" + std::to_string(WindowPage(c) + 1) + "ページ）";
                     });
                     addTerm(U(plain).remove(marks), inl(e.name, text.file), page);
-                    // A menu's entry lists its commands as "- command：what it does".
-                    if (!QString::fromStdString(e.name).endsWith(QStringLiteral("メニュー"))) continue;
-                    for (const std::string& line : e.lines) {
-                        const QString l = U(line);
-                        const int colon = l.indexOf(QStringLiteral("："));
-                        if (!l.startsWith(QStringLiteral("- ")) || colon < 3) continue;
-                        const QString command = l.mid(2, colon - 2).trimmed();
-                        addTerm(command, command.toHtmlEscaped(), page);
-                    }
+                    // A menu's commands, each with the page its line is on.
+                    for (const auto& [command, commandPage] : anchors.commandPages[context][e.name])
+                        addTerm(QString(command).remove(marks), command.toHtmlEscaped(), commandPage);
                 }
             }
         };
@@ -401,10 +458,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "WriteManual: %s\n", e.what());
         return 1;
     }
+    // In the order of the syllabary, each term by its reading.
     std::vector<const std::pair<const QString, Term>*> order;
     for (const auto& t : terms) order.push_back(&t);
-    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
-    std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) { return collator.compare(a->first, b->first) < 0; });
+    try {
+        const IndexReadings readings = ReadIndexReadings(textFolder / "index-readings.tsv");
+        for (const auto* t : order) IndexReading(t->first, readings);  // every term has its reading
+        std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) { return IndexBefore(a->first, b->first, readings); });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "WriteManual: %s\n", e.what());
+        return 1;
+    }
 
     // The index after the chapter, from a page of its own: one line per term, its pages after it.
     const int firstIndexPage = lastTextPage + 1;
@@ -423,7 +487,7 @@ int main(int argc, char** argv) {
         place(std::shared_ptr<QTextDocument>(w.Block(QStringLiteral("<h1>索引</h1>")).release()));
         for (const auto* t : order) {
             QStringList pages;
-            for (int pg : t->second.pages) pages << QString::number(pg + 1);
+            for (int pg : t->second.pages) pages << PageLink(pg);
             place(std::shared_ptr<QTextDocument>(
                 w.Block(QStringLiteral("<p style=\"margin-top:0; margin-bottom:2px; margin-left:60px; text-indent:-60px\">%1　　%2</p>")
                             .arg(t->second.html, pages.join(QStringLiteral(", "))),
@@ -439,22 +503,19 @@ int main(int argc, char** argv) {
     std::vector<QString> rows;
     if (firstStart)
         rows.push_back(QStringLiteral("<tr><td><b>%1</b></td><td align=\"right\">%2</td><td></td></tr>")
-                           .arg(Escape(firstStart->title))
-                           .arg(anchors.firstStartPage + 1));
+                           .arg(PageLink(anchors.firstStartPage, Escape(firstStart->title)), PageLink(anchors.firstStartPage)));
     for (const auto& [context, title] : titles) {
         const int cont = sectionPage(context, kSectionNames[kPageSections]);
-        const QString contText = cont >= 0 ? QString::number(cont + 1) : QStringLiteral("―");
+        const QString contText = cont >= 0 ? PageLink(cont) : QStringLiteral("―");
+        const int page = WindowPage(context);
         rows.push_back(QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
-                           .arg(U(title).toHtmlEscaped())
-                           .arg(WindowPage(context) + 1)
-                           .arg(contText));
+                           .arg(PageLink(page, U(title).toHtmlEscaped()), PageLink(page), contText));
         for (const QString& bar : barTitles[context])
             rows.push_back(QStringLiteral("<tr><td>　　%1</td><td align=\"right\">%2</td><td align=\"right\">%3</td></tr>")
-                               .arg(bar.toHtmlEscaped())
-                               .arg(WindowPage(context) + 1)
-                               .arg(contText));
+                               .arg(PageLink(page, bar.toHtmlEscaped()), PageLink(page), contText));
     }
-    rows.push_back(QStringLiteral("<tr><td><b>索引</b></td><td align=\"right\">%1</td><td></td></tr>").arg(firstIndexPage + 1));
+    rows.push_back(QStringLiteral("<tr><td><b>%1</b></td><td align=\"right\">%2</td><td></td></tr>")
+                       .arg(PageLink(firstIndexPage, QStringLiteral("索引")), PageLink(firstIndexPage)));
     constexpr int kContentsPages = kPageOffset;
     const std::size_t perPage = (rows.size() + kContentsPages - 1) / kContentsPages;
     auto contentsPage = [&](int index) {
@@ -520,12 +581,12 @@ int main(int argc, char** argv) {
                     for (const auto& [entry, page] : anchors.entryPages[context]) {
                         bool here = false;
                         for (const ManualEntry& e : section.entries) here = here || e.name == entry;
-                        if (here) names += QStringLiteral("%1（%2）　").arg(inl(entry, text->second.file)).arg(page + 1);
+                        if (here) names += QStringLiteral("%1（%2）　").arg(inl(entry, text->second.file), PageLink(page));
                     }
-                    rest += QStringLiteral("<p style=\"margin-top:2px; margin-bottom:4px\"><b>%1</b>　%2ページ　%3</p>")
-                                .arg(Escape(section.name))
-                                .arg(sectionPage(context, section.name) + 1)
-                                .arg(names.isEmpty() ? QStringLiteral("（項目なし）") : names);
+                    const int at = sectionPage(context, section.name);
+                    rest += QStringLiteral("<p style=\"margin-top:2px; margin-bottom:4px\"><b>%1</b>　%2　%3</p>")
+                                .arg(Escape(section.name), PageLink(at, QStringLiteral("%1ページ").arg(at + 1)),
+                                     names.isEmpty() ? QStringLiteral("（項目なし）") : names);
                 }
             } else {
                 rest = QStringLiteral("<p>この画面の説明はまだありません。</p>");
@@ -576,7 +637,40 @@ int main(int argc, char** argv) {
         for (const Placed& pl : placed)
             if (pl.page == index) w.Draw(*pl.doc, w.body_.top() + pl.top, pl.clipTop, pl.clipHeight);
     }
-    const bool ok = p.end();
+    if (!p.end()) return 1;
+
+    // The outline a reader shows beside the pages, and the links drawn above made links to pages.
+    {
+        std::vector<qv::pdf::OutlineEntry> outline;
+        outline.push_back({QStringLiteral("目次"), kFirstContentsPage, {}});
+        if (firstStart) outline.push_back({U(firstStart->title), anchors.firstStartPage, {}});
+        qv::pdf::OutlineEntry windows{QStringLiteral("画面"), WindowPage(titles.begin()->first), {}};
+        qv::pdf::OutlineEntry sections{QStringLiteral("項目・操作の手順・メッセージ"), firstContinuation, {}};
+        for (const auto& [context, title] : titles) {
+            windows.children.push_back({U(title), WindowPage(context), {}});
+            const auto r = anchors.range.find(context);
+            if (r != anchors.range.end()) sections.children.push_back({U(title), r->second.first, {}});
+        }
+        outline.push_back(std::move(windows));
+        if (!sections.children.empty()) outline.push_back(std::move(sections));
+        outline.push_back({QStringLiteral("索引"), firstIndexPage, {}});
+        std::sort(outline.begin(), outline.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
+
+        QFile written(QString::fromLocal8Bit(argv[1]));
+        qv::pdf::PdfObjects objects;
+        QString error;
+        if (!written.open(QIODevice::ReadOnly) || !objects.Read(written.readAll()) ||
+            !qv::pdf::AddOutlineAndPageLinks(objects, outline, &error)) {
+            std::fprintf(stderr, "WriteManual: the outline and the links could not be added: %s\n", qPrintable(error));
+            return 1;
+        }
+        written.close();
+        QSaveFile out(QString::fromLocal8Bit(argv[1]));
+        if (!out.open(QIODevice::WriteOnly) || out.write(objects.Write()) < 0 || !out.commit()) {
+            std::fprintf(stderr, "WriteManual: cannot write %s\n", argv[1]);
+            return 1;
+        }
+    }
 
     if (argc >= 5) {
         QFile map(QString::fromLocal8Bit(argv[4]));
@@ -596,5 +690,5 @@ int main(int argc, char** argv) {
             for (const auto& [name, page] : list) e << "entry\t" << context << '\t' << page << '\t' << U(name) << '\n';
         e << "index\t" << firstIndexPage << '\t' << lastPage << '\n';
     }
-    return ok ? 0 : 1;
+    return 0;
 }

@@ -1,0 +1,167 @@
+// The manual's viewer finds its way as a reader does: the outline beside the pages, a click on a
+// link to a page, and a search that shows each match marked where it stands. Over a small PDF made
+// here as the manual's writer makes its own (QPdfWriter, its links made links to pages): a word on
+// an otherwise blank page shows whether the mark lies on the word.
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfBookmarkModel>
+#include <QPdfSearchModel>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <chrono>
+#include <thread>
+
+#include "app/help/ManualViewer.h"
+#include "app/help/PdfLinks.h"
+#include "platform/testing/TempDir.h"
+
+namespace qv {
+namespace {
+
+const QString kWord = QString::fromUtf8("目印");
+const QString kLinkText = QString::fromUtf8("3ページへ");
+
+// Three pages: a link to the third on the first, the word alone on the second (low) and on the
+// third (high); an outline of two entries.
+std::string MakeFixture(const std::filesystem::path& folder) {
+    const QString file = QString::fromStdString((folder / "fixture.pdf").string());
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(72);
+        writer.setTitle(QStringLiteral("fixture"));
+        QPainter p(&writer);
+        QFont font(QStringLiteral("IPAGothic"));
+        font.setPointSize(20);
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&writer);
+        doc.setDefaultFont(font);
+        doc.setHtml(QStringLiteral("<p><a href=\"#page=3\">%1</a></p>").arg(kLinkText));
+        p.translate(80, 120);
+        doc.drawContents(&p);
+        p.resetTransform();
+        p.setFont(font);
+        writer.newPage();
+        p.drawText(QPointF(300, 620), kWord);
+        writer.newPage();
+        p.drawText(QPointF(90, 160), kWord);
+        p.end();
+    }
+    QFile in(file);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    pdf::PdfObjects objects;
+    EXPECT_TRUE(objects.Read(in.readAll()));
+    in.close();
+    EXPECT_TRUE(pdf::AddOutlineAndPageLinks(objects, {{QStringLiteral("はじめ"), 0, {}}, {QStringLiteral("最後"), 2, {}}}));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(objects.Write());
+    return file.toStdString();
+}
+
+void Settle() {
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+}
+
+void Click(QWidget* w, const QPoint& at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+    Settle();
+}
+
+// The dark pixels (print) within area of the view as it shows now; waiting, until there are some
+// (the pages are drawn in the background).
+int DarkPixels(TManualViewer& v, const QRectF& area, bool wait = true) {
+    int dark = 0;
+    for (int attempt = 0; attempt < (wait ? 100 : 1) && dark == 0; ++attempt) {
+        Settle();
+        const QImage shown = v.pdfView->viewport()->grab().toImage();
+        const QRect r = area.toAlignedRect().intersected(shown.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(shown.pixel(x, y)) < 90) ++dark;
+        if (dark == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return dark;
+}
+
+class ManualViewerWay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = MakeFixture(tmp.path());
+        ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
+        v.resize(760, 640);
+        v.show();
+        Settle();
+    }
+    TempDir tmp;
+    std::string file;
+    TManualViewer v;
+};
+
+TEST_F(ManualViewerWay, TheOutlineAndALinkGoToTheirPages) {
+    ASSERT_TRUE(v.tvOutline->isVisible()) << "the outline beside the pages";
+    QAbstractItemModel* outline = v.tvOutline->model();
+    ASSERT_EQ(outline->rowCount(), 2);
+    v.tvOutline->clicked(outline->index(1, 0));
+    Settle();
+    EXPECT_EQ(v.Page(), 2) << "the outline's second entry";
+    v.tvOutline->clicked(outline->index(0, 0));
+    Settle();
+    EXPECT_EQ(v.Page(), 0);
+
+    ASSERT_EQ(v.Links().size(), 3u);
+    // The link of the first page, read back from the file (the writer cuts a text where its
+    // script changes: one part each).
+    ASSERT_FALSE(v.Links()[0].empty());
+    for (const pdf::PageLink& link : v.Links()[0]) EXPECT_EQ(link.target, 2);
+    EXPECT_TRUE(v.Links()[1].empty());
+    // Where the link's text stands, as the document's own text search finds it.
+    QPdfSearchModel search;
+    search.setDocument(v.document);
+    search.setSearchString(kLinkText);
+    const QList<QPdfLink> found = search.resultsOnPage(0);
+    ASSERT_EQ(found.size(), 1);
+    const QRectF text = v.ViewArea(0, found[0].rectangles().value(0));
+    ASSERT_FALSE(text.isEmpty());
+    Click(v.pdfView->viewport(), text.center().toPoint() + QPoint(0, int(text.height()) * 3));
+    EXPECT_EQ(v.Page(), 0) << "a click beside the link stays";
+    Click(v.pdfView->viewport(), text.center().toPoint());
+    EXPECT_EQ(v.Page(), 2) << "a click on the link";
+}
+
+// Find shows the page of the match with the match marked on it; the next search the next match.
+TEST_F(ManualViewerWay, TheSearchShowsAndMarksEachMatch) {
+    v.SetPage(0);
+    Settle();
+    v.edtFind->setText(kWord);
+    v.tbtnFindNext->click();
+    Settle();
+    for (const int expected : {1, 2, 1}) {
+        EXPECT_EQ(v.LastMatch().page, expected);
+        EXPECT_EQ(v.Page(), expected);
+        const QRectF mark = v.MarkedArea();
+        ASSERT_FALSE(mark.isEmpty());
+        EXPECT_TRUE(QRectF(v.pdfView->viewport()->rect()).contains(mark)) << "the match is in sight";
+        EXPECT_GT(DarkPixels(v, mark), 20) << "the mark lies on the word";
+        EXPECT_EQ(DarkPixels(v, mark.translated(0, mark.height() * 2), false), 0) << "below the word the page is blank";
+        v.tbtnFindNext->click();
+        Settle();
+    }
+    v.edtFind->setText(QStringLiteral("x"));
+    EXPECT_TRUE(v.MarkedArea().isEmpty()) << "a new text takes the mark away";
+}
+
+}  // namespace
+}  // namespace qv
