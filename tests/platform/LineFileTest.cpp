@@ -469,7 +469,7 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
                 std::fputs("x", out);
                 std::fclose(out);
             }
-            const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+            const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].file, file);
             EXPECT_EQ(done[0].outcome, changed ? Outcome::Left : c.outcome);
@@ -484,7 +484,7 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
     TLineFile open;
     ASSERT_TRUE(open.Open(file, TLineFile::Mode::Append));
     for (int i = 0; i < 6000; ++i) ASSERT_TRUE(open.WriteLine("w"));
-    EXPECT_TRUE(TLineFile::RecoverRuns(notes.Folder()).empty());
+    EXPECT_TRUE(RecoverRuns(notes.Folder()).empty());
     ASSERT_TRUE(open.Commit());
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
@@ -585,7 +585,7 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
         const std::string block(4096, 'f');
         for (int i = 0; i < 1000 && filler; ++i) filler.write(block.data(), block.size());
     }
-    std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Failed);
     ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
@@ -593,7 +593,7 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
     EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the next start tries again";
     // With room again, the next start puts it back whole.
     fs::remove(dir.path() / "data" / "filler");
-    done = TLineFile::RecoverRuns(notes.Folder());
+    done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
@@ -659,11 +659,11 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
         ASSERT_TRUE(KilledRun(file, c.mode, c.inTheRun));
         if (!c.after(file)) {
             std::printf("(%s: not possible on this file system)\n", c.name);
-            TLineFile::RecoverRuns(notes.Folder());
+            RecoverRuns(notes.Folder());
             continue;
         }
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].file, file);
         EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Left);
@@ -774,8 +774,8 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
              const fs::path note = realNote(named, TLineFile::Mode::Create);
              const std::string text = ReadFileBytes(note);
              const std::size_t at = text.find("\ncopy ") + 6;
-             const std::string copy = text.substr(at, text.find('\n', at) - at);
-             fs::rename(copy, copy + ".moved");
+             const fs::path copy = notes.Folder() / text.substr(at, text.find('\n', at) - at);
+             fs::rename(copy, copy.string() + ".moved");
              fs::copy_file(other, copy);
              fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
              return note;
@@ -805,7 +805,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         const fs::path note = c.make(named);
         fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
         const std::string before = ReadFileBytes(named);
-        const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u) << "told of, not dropped in silence";
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_EQ(done[0].file, named);
@@ -842,7 +842,7 @@ TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
         Append(file, {"a"});
     }));
     ASSERT_TRUE(fs::exists(file));
-    const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
     EXPECT_FALSE(fs::exists(file));
@@ -876,7 +876,7 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     char held = 0;
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
-    std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::InUse);
     EXPECT_TRUE(ReadFileBytes(file) == left);
@@ -884,7 +884,7 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     ASSERT_EQ(::write(release[1], "x", 1), 1);
     ::waitpid(holder, nullptr, 0);
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-    done = TLineFile::RecoverRuns(notes.Folder());
+    done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
     EXPECT_EQ(ReadFileBytes(file), "old\r\n");
