@@ -36,8 +36,9 @@
 //                                           (kill-trials.sh mounts it): refused, the file untouched
 //   kill_trial_driver overwrite-damagednote DIR BIN  overwrite-shared; check damages the killed run's
 //                                           note first (made 0644, cut to its reach block or emptied,
-//                                           by the killed process's number): the old contents must
-//                                           be the file's or a kept copy's, told
+//                                           by the killed process's number): the old contents (or
+//                                           a whole run before the killed one) must be the file's
+//                                           or a kept copy's, told
 //   kill_trial_driver append-writeonly DIR BIN  the export appended by B to DIR/shared/log.csv, A's and
 //                                           0620, which B may write but not read: a cut run stays
 //                                           only where the start told where its bytes begin
@@ -807,7 +808,9 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         for (const TLineFile::Recovered& r : recovered) {
             if (r.outcome == TLineFile::Recovered::Left && OtherWriter(op)) left = true;
             else if (r.outcome == TLineFile::Recovered::Damaged && op == "overwrite-damagednote") {
-                if (r.kept.empty() || ReadAll(r.kept) != ReadAll(OldContents(dir, op)))
+                // What the file held before the killed run: the old contents, or a whole run before it.
+                const std::string copy = r.kept.empty() ? std::string() : ReadAll(r.kept);
+                if (r.kept.empty() || (copy != old && copy != run))
                     problems.push_back("a damaged note's copy not kept whole: " + r.kept.string());
                 else kept = true;
                 std::error_code keptError;
