@@ -386,8 +386,6 @@ bool TLineFile::OpenNotes() {
 }
 
 bool TLineFile::WriteNote() {
-    if (CurrentNotesFolder().empty()) return true;  // runs are not noted
-    if (!OpenNotes()) return false;
     RunNote& note = r_.note;
     note.low = note.high = r_.reach.length;
     note.lowSum = note.highSum = r_.reach.hex;
@@ -395,6 +393,8 @@ bool TLineFile::WriteNote() {
     note.host = tempfiles::HostTag();
     note.pid = ::getpid();
     note.base = note.kind == RunKind::Append ? note.old : 0;
+    if (CurrentNotesFolder().empty()) return true;  // runs are not noted
+    if (!OpenNotes()) return false;
     // Put in place whole and locked: a new note, or the one before replaced by its next form.
     if (r_.noteName.empty()) r_.noteName = FreshStem(r_.notesFd) + std::string(kRunNoteSuffix);
     fs::path temp;
