@@ -872,7 +872,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
             if (!added.empty() && !left)
                 problems.push_back(std::to_string(added.size()) + " bytes of a cut run after " + std::to_string(runs) + " runs");
         }
-        state = std::string(kept ? "kept/" : "") + (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
+        state = std::string(kept ? "kept/" : "") + (toldFrom >= 0 ? "told/" : "") + (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
     }
     if (op == "save") {
         PrintDocument back(EditorKind::Address);

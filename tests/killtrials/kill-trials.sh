@@ -26,7 +26,7 @@
 # start: made 0644, cut to its first block or emptied; the old contents must then be the file's or
 # a copy's the start kept and named, counted "kept") and append-writeonly (the export appended by B
 # to a file of A's that B may write, not read: a cut run stays only where the start said where its
-# bytes begin, counted "left").
+# bytes begin; every run the start could not take out, whole or cut, counted "left").
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
 #                                     (build, 30, "import fill restore save backup deleteall export csvout update
@@ -136,7 +136,7 @@ for op in $operations; do
         n=$(echo "$line" | sed -n 's/.* removed=\([0-9]*\).*/\1/p'); removed=$((removed + ${n:-0}))
         n=$(echo "$line" | sed -n 's/.* dollar=\([0-9]*\).*/\1/p'); dollar=$((dollar + ${n:-0}))
         case $line in *state=old*|*state=whole*) old=$((old + 1)) ;; *state=new*) new=$((new + 1)) ;; esac
-        case $line in *state=left*|*state=kept/left*) left=$((left + 1)) ;; esac
+        case $line in *state=left*|*state=kept/left*|*state=told*) left=$((left + 1)) ;; esac
         case $line in *state=kept*) kept=$((kept + 1)) ;; esac
         case $line in *incomplete*) incomplete=$((incomplete + 1)) ;; esac
     done
