@@ -971,7 +971,8 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
 }
 
 // The run and the start may spell the notes folder differently (through a link to the home
-// folder, or HOME spelled otherwise): the run's note and copy are known by their place in it.
+// folder, or HOME spelled otherwise): the run's note and copy are known by their place in it, also
+// when an older note names its copy by a path.
 TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
     TempDir dir;
     fs::create_directories(dir.path() / "real");
@@ -987,6 +988,23 @@ TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
     EXPECT_EQ(Entries(dir.path() / "real" / "notes"), 0u);
+    // A note of the build before names its copy, of a name of its own, by a path.
+    const RunNotes notes(dir.path() / "real" / "notes");
+    const fs::path note = KilledOverwrite(dir.WriteFile("older.csv", old), notes.Folder());
+    fs::path copy = note;
+    copy.replace_extension(".old");
+    const std::string older = tempfiles::HostTag() + "-1-0badcafe.old";
+    fs::rename(copy, notes.Folder() / older);
+    std::string text = ReadFileBytes(note);
+    const std::string named = "\ncopy " + copy.filename().string() + "\n";
+    ASSERT_NE(text.find(named), std::string::npos);
+    text.replace(text.find(named), named.size(), "\ncopy /home/user/.local/share/spelled/otherwise/" + older + "\n");
+    std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
+    const std::vector<TLineFile::Recovered> again = RecoverRuns(notes.Folder());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_TRUE(ReadFileBytes(dir.path() / "older.csv") == old);
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
 // A file the start cannot reach (its disk away, read-only, or its folder not there) has not
