@@ -927,8 +927,8 @@ fs::path KilledOverwrite(const fs::path& file, const fs::path& notes) {
     return found.empty() ? fs::path() : found[0];
 }
 
-// A note the start cannot trust (another could have written it, it was cut or emptied, or it is
-// another user's) is not obeyed; but the private copy of its run, the only old contents of an
+// A note the start cannot trust (another could have written it, it was cut, emptied or grown, or
+// it is another user's) is not obeyed; but the private copy of its run, the only old contents of an
 // overwritten file, is never lost: it goes beside the file, or into the documents folder when the
 // note no longer names the file, and the start says where, now and at no later start again.
 TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
@@ -945,6 +945,8 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
         {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }, true},
         {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }, false},
         {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }, false},
+        {"grown far past any note's size", [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); },
+         false},
         {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); },
          true},
     };
