@@ -214,7 +214,8 @@ std::optional<RunNote> ReadRunNote(std::string_view text) {
     if (!has("way") || !has("host") || !has("pid") || has("dev") != has("ino")) return std::nullopt;
     if (!note.made && (note.kind != RunKind::New || has("born") || has("gen"))) return std::nullopt;
     const bool copied = has("copy") && has("copy-dev") && has("copy-ino") && has("copy-sum");
-    if ((note.kind == RunKind::Overwrite) != copied || (!copied && (has("copy-dev") || has("copy-ino") || has("copy-sum"))))
+    if ((note.kind == RunKind::Overwrite) != copied ||
+        (!copied && (has("copy") || has("copy-dev") || has("copy-ino") || has("copy-sum"))))
         return std::nullopt;
     if (note.base > note.old || (note.kind != RunKind::Append && note.base != 0)) return std::nullopt;
     return note;
