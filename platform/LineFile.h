@@ -21,14 +21,12 @@
 // its copy). The private copy is synced and read back (its length and checksum) before the file's
 // first byte changes; a copy that does not come back whole refuses the overwrite (NoRoomForCopy),
 // the file untouched. Against a kill, a run in place is noted in the run-notes folder before its
-// first byte (the file's name, device, inode, birth time and generation, old length, and before
-// each write the lengths it may leave with a checksum of the run's bytes up to each), and the next
-// start (RecoverRuns) does what Abandon would have done, but only to that very file holding, after
-// its old length, exactly the run's own bytes; another writer's bytes are never cut. Any other file
-// is left as it is, its private copy kept where the user finds it, and said so. A kill stops a
-// write only between pages of the file, so each write's note holds the checksum at every page
-// boundary it crosses as well. A new file is noted before it is made. A companion's folder is noted instead (tempfiles::NoteDestination):
-// the next start removes a companion that a killed run left there.
+// first byte, and a new file before it is made (RunNote.h), and holds its note locked while it
+// lives; the next start (RecoverRuns, RunRepair.h) puts back what the run left through the same
+// put-back as Abandon, but only to that very file holding, after its old length, exactly the
+// run's own bytes; another writer's bytes are never cut. Any other file is left as it is, its
+// private copy kept where the user finds it, and said so. A companion's folder is noted instead
+// (tempfiles::NoteDestination): the next start removes a companion that a killed run left there.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +39,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/RunRepair.h"
 #include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
-
-struct Reach;
 
 class TLineFile {
 public:
@@ -61,10 +58,10 @@ public:
     // file when there is none. Only a regular file is opened. False (nothing changed) when the file
     // cannot be opened or noted; errno tells why, and Busy() whether another output writes it.
     bool Open(const std::filesystem::path& file, Mode mode);
-    bool IsOpen() const { return fd_ >= 0; }
-    const std::filesystem::path& File() const { return file_; }
+    bool IsOpen() const { return r_.fd >= 0; }
+    const std::filesystem::path& File() const { return r_.file; }
     // The last Open was refused because another output (of this program or another) writes the file.
-    bool Busy() const { return busy_; }
+    bool Busy() const { return r_.busy; }
 
     // Adds line and CR LF. False once a write has failed (later lines are dropped).
     bool WriteLine(std::string_view line);
@@ -74,8 +71,8 @@ public:
     bool Commit();
     // Closes without keeping anything written since Open; the file is as it was.
     void Abandon();
-    bool Failed() const { return failed_; }
-    std::int64_t LinesWritten() const { return lines_; }
+    bool Failed() const { return r_.failed; }
+    std::int64_t LinesWritten() const { return r_.lines; }
 
     // Why the last Open or run failed, beyond errno.
     enum class Problem {
@@ -83,41 +80,23 @@ public:
         NoRoomForCopy,  // the overwrite was refused: the private copy did not fit; the file is untouched
         LeftAsIs,       // another writer wrote the file during the run: the run is not cut out of it
         NotPutBack,     // the old contents could not be put back (the next start tries again)
+        NotTakenOut,    // the run's bytes could not be taken out (an append-only file): see RunStart
     };
-    Problem LastProblem() const { return problem_; }
+    Problem LastProblem() const { return r_.problem; }
     // LeftAsIs, NotPutBack: where the old contents are kept (empty: nowhere, as for an append).
-    const std::filesystem::path& KeptCopy() const { return kept_; }
+    const std::filesystem::path& KeptCopy() const { return r_.kept; }
+    // NotTakenOut: the run's bytes follow this many bytes of the file.
+    std::int64_t RunStart() const { return r_.note.base; }
 
     // The folder of the run notes (made 0700 when first used) and of the private copies; empty, the
     // default: runs are not noted, and a private copy goes into the private working folder.
     // Returns the folder it replaces.
     static std::filesystem::path SetRunNotes(std::filesystem::path folder);
 
-    // What the next start did with a run that a kill left noted.
-    struct Recovered {
-        enum Outcome {
-            CutBack,   // an appended file: its old length again
-            Removed,   // a file the run made: gone again
-            Restored,  // an emptied file: its old contents again
-            Left,      // the file changed (or went) since the run: left as it is
-            Failed,    // it could not be put back; the note stays for the next start
-            InUse,     // another program holds the file locked; the note stays for the next start
-            Damaged,   // the note cannot be read whole: the file is left as it is
-            OtherHost, // the note names another machine (or this one under its former name): left
-        };
-        std::filesystem::path file;
-        Outcome outcome;
-        // Left, Failed, Damaged, OtherHost: where the file's old contents are kept, when a copy of
-        // them was made (beside the file or in the documents folder; Failed: in the notes folder).
-        std::filesystem::path kept;
-        std::string host;  // OtherHost: the machine the note names
-    };
-    // Puts back the files of the runs noted in folder whose process is gone, and drops their notes.
-    static std::vector<Recovered> RecoverRuns(const std::filesystem::path& folder);
+    // What the next start did with a run that a kill left noted (RecoverRuns, RunRepair.h).
+    using Recovered = RecoveredRun;
 
 private:
-    enum class Way { Companion, Append, New, Overwrite };
-
     bool OpenAppend(const std::filesystem::path& name);
     bool OpenCreate(const std::filesystem::path& name);
     bool OpenCompanion(const std::filesystem::path& name, const struct stat& st);
@@ -125,42 +104,39 @@ private:
     // Takes fd (a file opened for writing) as this run's: checks, claims and locks it.
     bool Take(int fd);
     bool NotePending(const std::filesystem::path& name);
-    bool BeginInPlace(Way way, const std::filesystem::path& name);
+    bool BeginInPlace(RunKind kind, const std::filesystem::path& name);
+    bool OpenNotes();
     bool WriteNote();
     bool Flush();
     bool PutBack();
     void Refuse(int error);
     void DropRun();
     void Close();
-    void Reset();
 
-    std::filesystem::path file_;    // the name given
-    std::filesystem::path target_;  // a companion's file, or the file a new run made (removed on Abandon)
-    std::filesystem::path temp_;    // the companion written, renamed at Commit
-    std::filesystem::path copy_;    // Overwrite: the private copy of the old contents
-    std::filesystem::path note_;    // the run's note
-    std::filesystem::path noted_;   // the file as its note names it
-    std::unique_ptr<tempfiles::DestinationNote> folderNote_;  // the companion's folder, while it is there
-    Way way_ = Way::Append;
-    int fd_ = -1;      // what is written
-    int lockFd_ = -1;  // Companion: the file replaced, locked
-    int noteFd_ = -1;
-    dev_t dev_ = 0;
-    ino_t ino_ = 0;
-    std::string born_, generation_;  // the file's birth time and generation ("-": not known)
-    std::string copySum_;            // Overwrite: the checksum of the copy, read back
-    unsigned long long copyDev_ = 0, copyIno_ = 0;
-    bool pending_ = false;           // New: noted, not made yet
-    bool emptied_ = false;           // Overwrite: the file was emptied
-    std::shared_ptr<Reach> reach_;  // in place: the length and checksum the writes so far leave
-    Problem problem_ = Problem::None;
-    std::filesystem::path kept_;
-    bool claimed_ = false;
-    off_t oldLength_ = 0;
-    std::string buffer_;
-    bool failed_ = false;
-    bool busy_ = false;
-    std::int64_t lines_ = 0;
+    // One run, from Open to its end; a new Open starts from a new one.
+    struct Run {
+        std::filesystem::path file;    // the name given
+        std::filesystem::path target;  // a companion's file
+        std::filesystem::path temp;    // the companion written, renamed at Commit
+        std::unique_ptr<tempfiles::DestinationNote> folderNote;  // the companion's folder, while it is there
+        RunNote note;                  // the kind of run; in place: what its note says
+        std::filesystem::path notes;   // the run-notes folder (or the private copy's folder)
+        std::string noteName;          // the note's name there ("": not noted)
+        int fd = -1;       // what is written
+        int lockFd = -1;   // Companion: the file replaced, locked
+        int noteFd = -1;   // the note, locked while the run lives
+        int copyFd = -1;   // Overwrite: the private copy, locked likewise
+        int notesFd = -1;  // the folder of notes
+        Reach reach;       // in place: the length and checksum the writes so far leave
+        Problem problem = Problem::None;
+        std::filesystem::path kept;
+        bool claimed = false;
+        std::string buffer;
+        bool failed = false;
+        bool busy = false;
+        std::int64_t lines = 0;
+    };
+    Run r_;
 };
 
 }  // namespace qv

@@ -116,6 +116,14 @@ void ShowOutputFailed(QWidget* owner, const std::filesystem::path& file, const T
                               KeptCopyLine(out.KeptCopy()),
                           kProductTitle, MB_OK | MB_ICONERROR);
             return;
+        case TLineFile::Problem::NotTakenOut:
+            ShowMsgBoxPos(owner,
+                          path + text::Sjis("出力に失敗しましたが、このファイルは追加しかできないため、書きかけの出力を取り除けませんでした  \r\n"
+                                            "先頭の ") +
+                              std::to_string(static_cast<long long>(out.RunStart())) +
+                              text::Sjis(" バイトが出力前の内容で、その後ろが書きかけの出力です  "),
+                          kProductTitle, MB_OK | MB_ICONWARNING);
+            return;
         case TLineFile::Problem::None: break;
     }
     if (out.Busy()) ShowOutputBusy(owner, file);

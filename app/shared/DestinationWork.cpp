@@ -162,7 +162,7 @@ fs::path RunNotesFolder() {
 
 std::vector<TLineFile::Recovered> RecoverNotedRuns() {
     const fs::path folder = RunNotesFolder();
-    return folder.empty() ? std::vector<TLineFile::Recovered>{} : TLineFile::RecoverRuns(folder);
+    return folder.empty() ? std::vector<TLineFile::Recovered>{} : RecoverRuns(folder);
 }
 
 void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs) {
@@ -188,6 +188,15 @@ void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs) {
                 break;
             case R::Damaged:
                 why = "前回中断された出力の記録が壊れているため、元に戻していません  \r\nファイルの内容を確かめてください  ";
+                break;
+            case R::Unreachable:
+                why = "ファイルのある場所に接続されていないか書き込みできないため、前回中断された出力を元に戻せませんでした  \r\n"
+                      "次回の起動時にもう一度元に戻します  ";
+                break;
+            case R::NotTakenOut:
+                why = "ファイルを読み取れないか追加しかできないため、前回中断された出力を取り除けませんでした  \r\n先頭の " +
+                      std::to_string(static_cast<long long>(run.from)) +
+                      " バイトが出力前の内容で、その後ろが中断された出力です  ";
                 break;
             case R::OtherHost: break;
         }

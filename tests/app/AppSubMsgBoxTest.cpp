@@ -171,7 +171,8 @@ namespace {
 
 // The next start tells of every killed run it met, once each, naming the file, and where its old
 // contents are kept when a copy was made: put back, left, not put back, in use, a damaged note, a
-// note of another machine's name.
+// note of another machine's name, a file out of reach, the run's bytes that could not be taken out
+// (told where they begin, never as changed).
 TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
     using R = qv::TLineFile::Recovered;
     const std::filesystem::path file = "/home/user/出力/list.csv", kept = "/home/user/出力/list（出力前の内容）.csv";
@@ -186,6 +187,10 @@ TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
         {{file, R::Failed, kept, {}}, "次回の起動時にもう一度元に戻します", true},
         {{file, R::InUse, {}, {}}, "使用中のため", false},
         {{file, R::Damaged, {}, {}}, "記録が壊れているため", false},
+        {{file, R::Damaged, kept, {}}, "記録が壊れているため", true},
+        {{file, R::Unreachable, kept, {}}, "接続されていないか書き込みできないため", true},
+        {{file, R::Unreachable, kept, {}}, "次回の起動時にもう一度元に戻します", true},
+        {{file, R::NotTakenOut, {}, {}, 1234}, "先頭の 1234 バイトが出力前の内容で、その後ろが中断された出力です", false},
         {{file, R::OtherHost, kept, "oldname"}, "別のコンピューター（oldname）", true},
     };
     for (const auto& c : cases) {
@@ -198,6 +203,7 @@ TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
         EXPECT_NE(text.find(file.string()), std::string::npos) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_EQ(text.find(kept.string()) != std::string::npos, c.namesKept) << text;
+        if (c.run.outcome != R::Left) EXPECT_EQ(text.find("変更されているため"), std::string::npos) << text;
     }
 }
 

@@ -34,6 +34,14 @@
 //   kill_trial_driver overwrite-smallnotes DIR BIN  overwrite-shared with the writer's run-notes folder
 //                                           (user/OutputRuns) on a disk smaller than the file
 //                                           (kill-trials.sh mounts it): refused, the file untouched
+//   kill_trial_driver overwrite-damagednote DIR BIN  overwrite-shared; check damages the killed run's
+//                                           note first (made 0644, cut to its reach block or emptied,
+//                                           by the killed process's number): the old contents (or
+//                                           a whole run before the killed one) must be the file's
+//                                           or a kept copy's, told
+//   kill_trial_driver append-writeonly DIR BIN  the export appended by B to DIR/shared/log.csv, A's and
+//                                           0620, which B may write but not read: a cut run stays
+//                                           only where the start told where its bytes begin
 //   kill_trial_driver append-during DIR BIN the export appended to DIR/out/list.csv while another
 //                                           writer appends a numbered line of its own ("OUTSIDE n")
 //                                           every millisecond, as ">>" does (its count in
@@ -83,6 +91,7 @@
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +104,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,14 +212,20 @@ long long MarkTime(const fs::path& dir) {
 // text export's other files hold the same old contents and get the same runs.
 const std::vector<std::string> kExportFiles = {"export",           "export-symlink",       "export-hardlink",
                                                "export-shared",    "overwrite-shared",     "overwrite-smallnotes",
-                                               "append-during",    "append-after"};
+                                               "append-during",    "append-after",         "overwrite-damagednote",
+                                               "append-writeonly"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
 bool Shared(const std::string& op) {
-    return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes";
+    return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes" ||
+           op == "overwrite-damagednote" || op == "append-writeonly";
 }
-bool Overwrite(const std::string& op) { return op == "overwrite-shared" || op == "overwrite-smallnotes"; }
+bool Overwrite(const std::string& op) {
+    return op == "overwrite-shared" || op == "overwrite-smallnotes" || op == "overwrite-damagednote";
+}
+// The shared file's mode: B may write the write-only one, not read it.
+mode_t SharedMode(const std::string& op) { return op == "append-writeonly" ? 0620 : 0664; }
 // Another writer appends to the file too.
 bool OtherWriter(const std::string& op) { return op == "append-during" || op == "append-after"; }
 constexpr std::string_view kOutsideMark = "OUTSIDE ";
@@ -219,6 +235,7 @@ fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "export-symlink") return dir / "out" / "linked.csv";
     if (op == "export-hardlink") return dir / "out" / "hard.csv";
     if (op == "export-shared") return dir / "shared" / "list.csv";
+    if (op == "append-writeonly") return dir / "shared" / "log.csv";
     if (Overwrite(op)) return dir / "shared" / "over.csv";
     return dir / "out" / "list.csv";
 }
@@ -507,10 +524,10 @@ int Prepare(const fs::path& dir) {
     fs::copy_file(OldContents(dir, "export"), ExportFile(dir, "export-hardlink"));
     fs::create_hard_link(ExportFile(dir, "export-hardlink"), dir / "synced" / "hard.csv");
     // A's files in a sticky folder of everyone's, shared with B through their group.
-    for (const std::string op : {"export-shared", "overwrite-shared"}) {
+    for (const std::string op : {"export-shared", "overwrite-shared", "append-writeonly"}) {
         const fs::path file = ExportFile(dir, op);
         fs::copy_file(OldContents(dir, op), file);
-        if (::chown(file.c_str(), kOwner.uid, kSharedGroupId) != 0 || ::chmod(file.c_str(), 0664) != 0) return 1;
+        if (::chown(file.c_str(), kOwner.uid, kSharedGroupId) != 0 || ::chmod(file.c_str(), SharedMode(op)) != 0) return 1;
     }
     if (::chmod((dir / "shared").c_str(), 01777) != 0 || ::chmod(dir.c_str(), 0755) != 0) return 1;
     {
@@ -657,8 +674,24 @@ int WholeRows(const fs::path& file, std::string& why) {
 }
 
 int Check(const fs::path& dir, const std::string& op, pid_t killed) {
-    // The next start is the writer's.
-    if (Shared(op) && !BecomeWriter(dir)) {
+    // The next start is the writer's; the write-only file's is checked by root, who can read it.
+    const bool readable = op != "append-writeonly";
+    if (op == "overwrite-damagednote") {
+        // A damaged note that no longer names its file keeps the copy in the writer's documents folder.
+        const fs::path home = dir / "home";
+        fs::create_directories(home / "Documents");
+        for (const fs::path& p : {home, home / "Documents"}) (void)!::lchown(p.c_str(), kWriter.uid, kWriter.gid);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    }
+    if (!readable) {
+        // The start's folders stay B's (the runs' notes among them).
+        std::error_code chownError;
+        for (fs::recursive_directory_iterator it(dir / "user", chownError), end; !chownError && it != end;
+             it.increment(chownError))
+            (void)!::lchown(it->path().c_str(), kWriter.uid, kWriter.gid);
+    }
+    if (Shared(op) && readable && !BecomeWriter(dir)) {
         std::printf("FAIL %s | cannot become the writer\n", op.c_str());
         return 1;
     }
@@ -677,7 +710,49 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         std::ofstream(ExportFile(dir, op), std::ios::binary | std::ios::app) << kOutsideAfter;
     }
     const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
-    const std::vector<TLineFile::Recovered> recovered = RecoverNotedRuns();
+    if (op == "overwrite-damagednote") {
+        // The killed run's note, damaged before the start as a restore, a sync tool or a cut leaves it.
+        std::error_code noteError;
+        for (const auto& e : fs::directory_iterator(RunNotesFolder(), noteError)) {
+            if (e.path().extension() != ".run") continue;
+            if (killed % 3 == 0) ::chmod(e.path().c_str(), 0644);
+            else fs::resize_file(e.path(), killed % 3 == 1 ? kRunReachBytes : 0, noteError);
+        }
+    }
+    std::vector<TLineFile::Recovered> recovered;
+    if (readable) {
+        recovered = RecoverNotedRuns();
+    } else {
+        // As B, in a process of its own; each run's outcome and where its bytes begin come back.
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return 1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (!BecomeWriter(dir)) ::_exit(1);
+            std::string lines;
+            for (const TLineFile::Recovered& r : RecoverNotedRuns())
+                lines += std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(static_cast<long long>(r.from)) + "\n";
+            (void)!::write(pipeFds[1], lines.data(), lines.size());
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string lines;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        ::waitpid(child, nullptr, 0);
+        std::istringstream in(lines);
+        for (int outcome = 0; in >> outcome;) {
+            long long from = 0;
+            in >> from;
+            TLineFile::Recovered r;
+            r.file = ExportFile(dir, op);
+            r.outcome = static_cast<TLineFile::Recovered::Outcome>(outcome);
+            r.from = static_cast<off_t>(from);
+            recovered.push_back(r);
+        }
+    }
 
     std::vector<fs::path> left, dollar;
     // Below DIR nothing is hidden but what a process left. "$$" and the name is the copy of the old
@@ -728,9 +803,21 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
                           run = ReadAll(OneRun(dir, op));
         std::size_t runs = 0;
         bool left = false;
+        bool kept = false;        // a damaged note's copy, with the old contents, where the user finds it
+        off_t toldFrom = -1;      // where the start said the bytes it could not take out begin
         for (const TLineFile::Recovered& r : recovered) {
             if (r.outcome == TLineFile::Recovered::Left && OtherWriter(op)) left = true;
-            else if (r.outcome != TLineFile::Recovered::CutBack && r.outcome != TLineFile::Recovered::Removed &&
+            else if (r.outcome == TLineFile::Recovered::Damaged && op == "overwrite-damagednote") {
+                // What the file held before the killed run: the old contents, or a whole run before it.
+                const std::string copy = r.kept.empty() ? std::string() : ReadAll(r.kept);
+                if (r.kept.empty() || (copy != old && copy != run))
+                    problems.push_back("a damaged note's copy not kept whole: " + r.kept.string());
+                else kept = true;
+                std::error_code keptError;
+                fs::remove(r.kept, keptError);
+            } else if (r.outcome == TLineFile::Recovered::NotTakenOut && op == "append-writeonly") {
+                toldFrom = r.from;
+            } else if (r.outcome != TLineFile::Recovered::CutBack && r.outcome != TLineFile::Recovered::Removed &&
                      r.outcome != TLineFile::Recovered::Restored)
                 problems.push_back("a killed run not put back: " + r.file.string());
         }
@@ -741,7 +828,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         ::stat(ExportFile(dir, op).c_str(), &st);
         if (op == "export-symlink" && !fs::is_symlink(ExportFile(dir, op))) problems.push_back("the link is gone");
         if (op == "export-hardlink" && st.st_nlink != 2) problems.push_back("the file lost its second name");
-        if (Shared(op) && (st.st_uid != kOwner.uid || st.st_gid != kSharedGroupId || (st.st_mode & 07777) != 0664))
+        if (Shared(op) && (st.st_uid != kOwner.uid || st.st_gid != kSharedGroupId || (st.st_mode & 07777) != SharedMode(op)))
             problems.push_back("the shared file changed its owner, group or mode");
         // The other writer's lines, taken out: every one it wrote must be there, in order.
         std::string ours = bytes;
@@ -769,7 +856,9 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
                 problems.push_back("the line added after the kill is gone");
             ours = rest;
         }
-        if (Overwrite(op)) {
+        if (Overwrite(op) && kept) {
+            runs = 0;  // the file as the kill left it; its old contents in the kept copy
+        } else if (Overwrite(op)) {
             if (bytes != old && bytes != run) problems.push_back("neither the old contents nor one whole run");
             runs = bytes == run ? 1 : 0;
         } else if (ours.compare(0, old.size(), old) != 0) {
@@ -778,10 +867,12 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
             std::string_view added = std::string_view(ours).substr(old.size());
             for (; added.size() >= run.size() && added.substr(0, run.size()) == run; added.remove_prefix(run.size())) ++runs;
             // A cut run stays only in a file the start left as it is, and told of.
+            // Or one whose bytes could not be taken out, told where they begin.
+            if (!added.empty() && toldFrom == static_cast<off_t>(old.size() + runs * run.size())) left = true;
             if (!added.empty() && !left)
                 problems.push_back(std::to_string(added.size()) + " bytes of a cut run after " + std::to_string(runs) + " runs");
         }
-        state = (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
+        state = std::string(kept ? "kept/" : "") + (toldFrom >= 0 ? "told/" : "") + (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
     }
     if (op == "save") {
         PrintDocument back(EditorKind::Address);
@@ -806,7 +897,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|export-symlink|"
-                     "export-hardlink|export-shared|overwrite-shared|csvout|check DIR [BIN [OP PID]]\n");
+                     "export-hardlink|export-shared|overwrite-shared|overwrite-damagednote|append-writeonly|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);

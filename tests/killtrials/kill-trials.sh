@@ -21,7 +21,12 @@
 # smaller than the file, which this script mounts: root), append-during (another writer appends a
 # line of its own every millisecond, as ">>" does) and append-after (another writer's ">>" after the
 # kill, before the next start): every line of that writer's kept, and a cut run left only in a file
-# the start left as it is and said so (counted "left").
+# the start left as it is and said so (counted "left"). Two more, root, on request:
+# overwrite-damagednote (overwrite-shared whose killed run's note the check damages before the
+# start: made 0644, cut to its first block or emptied; the old contents must then be the file's or
+# a copy's the start kept and named, counted "kept") and append-writeonly (the export appended by B
+# to a file of A's that B may write, not read: a cut run stays only where the start said where its
+# bytes begin; every run the start could not take out, whole or cut, counted "left").
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
 #                                     (build, 30, "import fill restore save backup deleteall export csvout update
@@ -95,7 +100,7 @@ for op in $operations; do
         update|update-second) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
-    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0
+    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0 kept=0
     for trial in $(seq "$trials"); do
         rm -rf "$work/t"
         cp -a "$work/template" "$work/t"
@@ -131,11 +136,12 @@ for op in $operations; do
         n=$(echo "$line" | sed -n 's/.* removed=\([0-9]*\).*/\1/p'); removed=$((removed + ${n:-0}))
         n=$(echo "$line" | sed -n 's/.* dollar=\([0-9]*\).*/\1/p'); dollar=$((dollar + ${n:-0}))
         case $line in *state=old*|*state=whole*) old=$((old + 1)) ;; *state=new*) new=$((new + 1)) ;; esac
-        case $line in *state=left*) left=$((left + 1)) ;; esac
+        case $line in *state=left*|*state=kept/left*|*state=told*) left=$((left + 1)) ;; esac
+        case $line in *state=kept*) kept=$((kept + 1)) ;; esac
         case $line in *incomplete*) incomplete=$((incomplete + 1)) ;; esac
     done
     echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
-         "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete; left as they were (told) $left"
+         "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete; left as they were (told) $left; old contents kept aside (told) $kept"
     failed=$((failed + bad))
     case $op in update|update-second) update_points "$op" ;; esac
 done

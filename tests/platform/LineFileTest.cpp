@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +34,7 @@
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
 #include "platform/tempfiles/TempFiles.h"
 
 // Every ask for the umask in this program is counted: asking sets it for a moment, under every
@@ -469,7 +473,7 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
                 std::fputs("x", out);
                 std::fclose(out);
             }
-            const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+            const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].file, file);
             EXPECT_EQ(done[0].outcome, changed ? Outcome::Left : c.outcome);
@@ -484,7 +488,7 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
     TLineFile open;
     ASSERT_TRUE(open.Open(file, TLineFile::Mode::Append));
     for (int i = 0; i < 6000; ++i) ASSERT_TRUE(open.WriteLine("w"));
-    EXPECT_TRUE(TLineFile::RecoverRuns(notes.Folder()).empty());
+    EXPECT_TRUE(RecoverRuns(notes.Folder()).empty());
     ASSERT_TRUE(open.Commit());
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
@@ -585,7 +589,7 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
         const std::string block(4096, 'f');
         for (int i = 0; i < 1000 && filler; ++i) filler.write(block.data(), block.size());
     }
-    std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Failed);
     ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
@@ -593,7 +597,7 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
     EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the next start tries again";
     // With room again, the next start puts it back whole.
     fs::remove(dir.path() / "data" / "filler");
-    done = TLineFile::RecoverRuns(notes.Folder());
+    done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
@@ -659,11 +663,11 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
         ASSERT_TRUE(KilledRun(file, c.mode, c.inTheRun));
         if (!c.after(file)) {
             std::printf("(%s: not possible on this file system)\n", c.name);
-            TLineFile::RecoverRuns(notes.Folder());
+            RecoverRuns(notes.Folder());
             continue;
         }
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].file, file);
         EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Left);
@@ -774,8 +778,8 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
              const fs::path note = realNote(named, TLineFile::Mode::Create);
              const std::string text = ReadFileBytes(note);
              const std::size_t at = text.find("\ncopy ") + 6;
-             const std::string copy = text.substr(at, text.find('\n', at) - at);
-             fs::rename(copy, copy + ".moved");
+             const fs::path copy = notes.Folder() / text.substr(at, text.find('\n', at) - at);
+             fs::rename(copy, copy.string() + ".moved");
              fs::copy_file(other, copy);
              fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
              return note;
@@ -805,7 +809,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         const fs::path note = c.make(named);
         fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
         const std::string before = ReadFileBytes(named);
-        const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u) << "told of, not dropped in silence";
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_EQ(done[0].file, named);
@@ -842,7 +846,7 @@ TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
         Append(file, {"a"});
     }));
     ASSERT_TRUE(fs::exists(file));
-    const std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
     EXPECT_FALSE(fs::exists(file));
@@ -876,7 +880,7 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     char held = 0;
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
-    std::vector<TLineFile::Recovered> done = TLineFile::RecoverRuns(notes.Folder());
+    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::InUse);
     EXPECT_TRUE(ReadFileBytes(file) == left);
@@ -884,11 +888,351 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     ASSERT_EQ(::write(release[1], "x", 1), 1);
     ::waitpid(holder, nullptr, 0);
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-    done = TLineFile::RecoverRuns(notes.Folder());
+    done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
     EXPECT_EQ(ReadFileBytes(file), "old\r\n");
     EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// Mounts what mount(2) is given on folder while it lives, and takes it away again; only root can.
+class Mount {
+public:
+    Mount(const fs::path& source, fs::path folder, const char* type, unsigned long flags, const std::string& options = {})
+        : folder_(std::move(folder)) {
+        fs::create_directories(folder_);
+        mounted_ = ::mount(source.c_str(), folder_.c_str(), type, flags, options.empty() ? nullptr : options.c_str()) == 0;
+    }
+    ~Mount() { Away(); }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+    bool Mounted() const { return mounted_; }
+    void Away() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// An overwrite in place of a file of two names, killed half-way: its note and private copy are in
+// the notes folder, the file holds part of the run.
+fs::path KilledOverwrite(const fs::path& file, const fs::path& notes) {
+    fs::create_hard_link(file, file.string() + ".link");
+    EXPECT_TRUE(KilledRun(file, TLineFile::Mode::Create));
+    const std::vector<fs::path> found = NotesIn(notes);
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? fs::path() : found[0];
+}
+
+// A note the start cannot trust (another could have written it, it was cut, emptied or grown, or
+// it is another user's) is not obeyed; but the private copy of its run, the only old contents of an
+// overwritten file, is never lost: it goes beside the file, or into the documents folder when the
+// note no longer names the file, and the start says where, now and at no later start again.
+TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const std::string old = std::string(1023998, 'o') + "\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& note)> damage;
+        bool namesFile;  // the damaged note still names the file
+    };
+    const Case cases[] = {
+        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }, true},
+        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }, false},
+        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }, false},
+        {"grown far past any note's size", [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); },
+         false},
+        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); },
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.WriteFile("f" + std::to_string(n++) + ".csv", old);
+        const fs::path note = KilledOverwrite(file, notes.Folder());
+        c.damage(note);
+        const std::string left = ReadFileBytes(file);
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Damaged);
+        EXPECT_EQ(done[0].file, c.namesFile ? file : note);
+        ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
+        EXPECT_EQ(done[0].kept.parent_path(), c.namesFile ? file.parent_path() : home.Documents());
+        EXPECT_TRUE(ReadFileBytes(done[0].kept) == old);
+        EXPECT_TRUE(ReadFileBytes(file) == left) << "the file is left as it is";
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+        EXPECT_TRUE(fs::exists(done[0].kept));
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        fs::remove(done[0].kept);
+    }
+}
+
+// The run and the start may spell the notes folder differently (through a link to the home
+// folder, or HOME spelled otherwise): the run's note and copy are known by their place in it, also
+// when an older note names its copy by a path.
+TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "real");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "link");
+    const std::string old = std::string(1023998, 'o') + "\r\n";
+    const fs::path file = dir.WriteFile("list.csv", old);
+    {
+        const RunNotes notes(dir.path() / "link" / "notes");
+        KilledOverwrite(file, notes.Folder());
+    }
+    const std::vector<TLineFile::Recovered> done = RecoverRuns(dir.path() / "real" / "notes");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_TRUE(ReadFileBytes(file) == old);
+    EXPECT_EQ(Entries(dir.path() / "real" / "notes"), 0u);
+    // A note of the build before names its copy, of a name of its own, by a path.
+    const RunNotes notes(dir.path() / "real" / "notes");
+    const fs::path note = KilledOverwrite(dir.WriteFile("older.csv", old), notes.Folder());
+    fs::path copy = note;
+    copy.replace_extension(".old");
+    const std::string older = tempfiles::HostTag() + "-1-0badcafe.old";
+    fs::rename(copy, notes.Folder() / older);
+    std::string text = ReadFileBytes(note);
+    const std::string named = "\ncopy " + copy.filename().string() + "\n";
+    ASSERT_NE(text.find(named), std::string::npos);
+    text.replace(text.find(named), named.size(), "\ncopy /home/user/.local/share/spelled/otherwise/" + older + "\n");
+    std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
+    const std::vector<TLineFile::Recovered> again = RecoverRuns(notes.Folder());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_TRUE(ReadFileBytes(dir.path() / "older.csv") == old);
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// A file the start cannot reach (its disk away, read-only, or its folder not there) has not
+// changed: its note stays and says so, and the start that reaches it puts it back.
+TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
+    TempDir dir;
+    SmallDisk store(dir.path() / "store", 8 << 20);
+    if (!store.Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path disk = dir.path() / "disk";
+    const std::string old = "old\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<Mount>& mount)> away, back;
+    };
+    const auto bind = [&](std::unique_ptr<Mount>& mount) {
+        mount = std::make_unique<Mount>(dir.path() / "store", disk, nullptr, MS_BIND);
+        ASSERT_TRUE(mount->Mounted());
+    };
+    const auto remount = [&](unsigned long flags) {
+        return [=](std::unique_ptr<Mount>&) {
+            ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_BIND | flags, nullptr), 0);
+        };
+    };
+    const Case cases[] = {
+        {"its disk away", [](std::unique_ptr<Mount>& mount) { mount->Away(); }, bind},
+        {"its disk read-only", remount(MS_RDONLY), remount(0)},
+        {"its folder not there", [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub", disk / "sub-away"); },
+         [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub-away", disk / "sub"); }},
+    };
+    for (const Case& c : cases) {
+        for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+            const bool append = mode == TLineFile::Mode::Append;
+            SCOPED_TRACE(std::string(c.name) + (append ? ", append" : ", overwrite"));
+            std::unique_ptr<Mount> mount;
+            bind(mount);
+            const fs::path file = disk / "sub" / "list.csv";
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << old;
+            if (!append) fs::create_hard_link(file, disk / "sub" / "second.csv");
+            ASSERT_TRUE(KilledRun(file, mode));
+            const std::string left = ReadFileBytes(file);
+            c.away(mount);
+            std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Unreachable);
+            EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+            c.back(mount);
+            EXPECT_TRUE(ReadFileBytes(file) == left);
+            done = RecoverRuns(notes.Folder());
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].outcome, append ? TLineFile::Recovered::CutBack : TLineFile::Recovered::Restored);
+            EXPECT_EQ(ReadFileBytes(file), old);
+            EXPECT_EQ(Entries(notes.Folder()), 0u);
+            fs::remove_all(disk / "sub");
+        }
+    }
+}
+
+// The run's bytes that cannot be taken out are said to be there, after the old contents: a
+// killed append to a file the user may write but not read, and a failed one to a file that can
+// only be appended to. Nobody else wrote either: neither is told as changed.
+TEST(LineFile, RunBytesThatCannotBeTakenOutAreToldWhereTheyBegin) {
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to run as the file's users and make it append-only";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string old = "old\r\n";
+    {
+        SCOPED_TRACE("a killed append to a write-only file");
+        const fs::path notes = dir.path() / "notes-b";
+        fs::create_directories(notes);
+        ASSERT_EQ(::chown(notes.c_str(), kGroupMemberB.uid, kGroupMemberB.gid), 0);
+        const RunNotes set(notes);
+        const fs::path file = dir.WriteFile("shared/log.csv", old);
+        ASSERT_EQ(::chown(file.c_str(), kGroupMemberA.uid, kSharedGroupId), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0620), 0);
+        EXPECT_EQ(RunAsUser(kGroupMemberB, [&] { return KilledRun(file, TLineFile::Mode::Append) ? 0 : 1; }), 0);
+        const std::string left = ReadFileBytes(file);
+        EXPECT_GT(left.size(), old.size());
+        const int outcome = RunAsUser(kGroupMemberB, [&] {
+            const std::vector<TLineFile::Recovered> done = RecoverRuns(notes);
+            return done.size() == 1 && done[0].from == static_cast<off_t>(5) ? static_cast<int>(done[0].outcome) : 99;
+        });
+        EXPECT_EQ(outcome, static_cast<int>(TLineFile::Recovered::NotTakenOut));
+        EXPECT_TRUE(ReadFileBytes(file) == left);
+        EXPECT_EQ(Entries(notes), 0u) << "nothing more to do";
+    }
+    {
+        SCOPED_TRACE("a failed append to an append-only file");
+        const RunNotes notes(dir.path() / "notes");
+        const fs::path file = dir.WriteFile("log.csv", old);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        int flags = 0;
+        const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                                (flags |= FS_APPEND_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (!appendOnly) {
+            ::close(fd);
+            GTEST_SKIP() << "the temporary folder's file system has no append-only files";
+        }
+        TLineFile f;
+        ASSERT_TRUE(f.Open(file, TLineFile::Mode::Append));
+        {
+            FileSizeLimit full(300000);
+            bool ok = true;
+            for (int i = 0; i < 6000 && ok; ++i) ok = f.WriteLine(std::string(99, 'r'));
+            EXPECT_FALSE(ok && f.Commit());
+            f.Abandon();
+        }
+        flags &= ~FS_APPEND_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+        EXPECT_EQ(f.LastProblem(), TLineFile::Problem::NotTakenOut);
+        EXPECT_EQ(f.RunStart(), 5);
+        EXPECT_GT(fs::file_size(file), old.size()) << "the run's bytes are there, as said";
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
+}
+
+// A run lives as long as it holds its note locked, whatever its process number: a killed run
+// whose number another process has now is put back; a run of another machine that shares the
+// folder (a second UTS namespace) is left alone while it writes, and can still put its file back.
+TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const std::string old = "old\r\n";
+    {
+        SCOPED_TRACE("a killed run's process number taken");
+        const fs::path file = dir.WriteFile("taken.csv", old);
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        std::string text = ReadFileBytes(found[0]);
+        const std::size_t at = text.find("\npid ") + 5;
+        text.replace(at, text.find('\n', at) - at, std::to_string(::getpid()));
+        std::ofstream(found[0], std::ios::binary | std::ios::trunc) << text;
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
+        EXPECT_EQ(ReadFileBytes(file), old);
+    }
+    {
+        SCOPED_TRACE("another machine's live run");
+        const char* holder = std::getenv("QV_RUN_HOLDER");
+        if (!holder || ::geteuid() != 0) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
+        const fs::path file = dir.WriteFile("shared.csv", old);
+        fs::create_hard_link(file, dir.path() / "second.csv");
+        int out[2], in[2];
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(in), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+            ::execlp("unshare", "unshare", "--uts", "sh", "-c",
+                     "echo elsewhere > /proc/sys/kernel/hostname && exec \"$0\" \"$@\"", holder, file.c_str(),
+                     notes.Folder().c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        char ready[64] = {};
+        const ssize_t n = ::read(out[0], ready, sizeof ready - 1);
+        ::close(out[0]);
+        EXPECT_EQ(std::string(ready, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "ready elsewhere\n");
+        EXPECT_NE(ReadFileBytes(file), old) << "the run writes the file";
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "left to the run";
+        EXPECT_EQ(Entries(notes.Folder()), 2u) << "its note and its copy stay";
+        ::close(in[1]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run put its file back";
+        EXPECT_EQ(ReadFileBytes(file), old);
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
+}
+
+// A new file on a disk that keeps no birth times (ext4 of 128-byte inodes), killed right after it
+// was made, is the run's all the same: its note was whole before it. And a run that cannot note
+// the file it made (one free page for notes) removes it again.
+TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
+    TempDir dir;
+    {
+        SCOPED_TRACE("a disk without birth times");
+        const fs::path image = dir.path() / "disk.img";
+        const std::string make = "mkfs.ext4 -q -F -I 128 " + image.string() + " 8M >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "mkfs.ext4 is not there";
+        fs::create_directories(dir.path() / "disk");
+        const std::string mount = "mount -o loop " + image.string() + " " + (dir.path() / "disk").string() + " 2>/dev/null";
+        if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "needs root and a loop device to mount a disk image";
+        const RunNotes notes(dir.path() / "disk" / "notes");
+        const fs::path file = dir.path() / "disk" / "new.csv";
+        class KillAfterMaking final : public FileOpener {
+        public:
+            explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
+            int Open(const fs::path& file, int flags, mode_t mode) override {
+                const int fd = FileOpener::System().Open(file, flags, mode);
+                if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
+                return fd;
+            }
+
+        private:
+            fs::path file_;
+        };
+        EXPECT_TRUE(KilledAfter([&] {
+            KillAfterMaking kill(file);
+            Append(file, {"a"});
+        }));
+        EXPECT_TRUE(fs::exists(file));
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        EXPECT_EQ(done.size(), 1u);
+        if (!done.empty()) EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+        EXPECT_FALSE(fs::exists(file));
+        ::umount2((dir.path() / "disk").c_str(), MNT_DETACH);
+    }
+    {
+        SCOPED_TRACE("one free page for notes");
+        SmallDisk disk(dir.path() / "one-page", 4096);
+        ASSERT_TRUE(disk.Mounted());
+        const RunNotes notes(dir.path() / "one-page");
+        const fs::path file = dir.path() / "made.csv";
+        TLineFile f;
+        EXPECT_FALSE(f.Open(file, TLineFile::Mode::Append));
+        EXPECT_FALSE(fs::exists(file)) << "the file it made goes with it";
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
 }
 
 }  // namespace

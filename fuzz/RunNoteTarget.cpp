@@ -1,0 +1,86 @@
+// A line file's run note as the next start reads it before it touches the file the note names.
+// Whatever the bytes, the reader refuses them or gives a note within its size limit whose every
+// noted length has its checksum, and which, written again, reads back as the same note and writes
+// the same text.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzTarget.h"
+#include "platform/RunNote.h"
+
+namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text = qv::fuzz::Bytes(data, size);
+    const std::optional<qv::RunNote> note = qv::ReadRunNote(text);
+    if (!note) return 0;
+    if (text.size() > qv::kRunNoteLimit || !note->file.is_absolute()) std::abort();
+    if (!qv::NotedSum(*note, note->low) || !qv::NotedSum(*note, note->high)) std::abort();
+    for (off_t at = (note->low / qv::kRunPage + 1) * qv::kRunPage; !note->between.empty() && at < note->high;
+         at += qv::kRunPage)
+        if (!qv::NotedSum(*note, at)) std::abort();
+    const std::string again = qv::RunNoteText(*note);
+    const std::optional<qv::RunNote> back = qv::ReadRunNote(again);
+    if (!back || !(*back == *note) || qv::RunNoteText(*back) != again) std::abort();
+    return 0;
+}
+
+void qv::fuzz::WriteSeeds(const fs::path& folder) {
+    // As runs note themselves: an append half-way through a write of three pages, a new file
+    // before and after it was made, an overwrite that emptied its file; and a note of an older
+    // build, whose copy is named by its path.
+    qv::RunSum sum;
+    std::vector<std::string> between;
+    for (int page = 0; page < 3; ++page) {
+        sum.Add(std::string(4096, 'a'));
+        between.push_back(sum.Hex());
+    }
+    qv::RunNote append;
+    append.kind = qv::RunKind::Append;
+    append.host = "office1";
+    append.pid = 4242;
+    append.made = true;
+    append.dev = 2049;
+    append.ino = 1234567;
+    append.born = "1760000000.123456789";
+    append.generation = "3141592653";
+    append.base = append.old = 4000;
+    append.low = 4000;
+    append.high = 4000 + 3 * 4096 + 100;
+    append.lowSum = qv::RunSum::Empty();
+    append.highSum = sum.Hex();
+    append.between = between;
+    append.file = "/home/user/出力/顧客一覧.csv";
+    WriteSeed(folder, "append.run", qv::RunNoteText(append));
+
+    qv::RunNote unmade;
+    unmade.kind = qv::RunKind::New;
+    unmade.host = "office1";
+    unmade.pid = 77;
+    unmade.file = "/home/user/new file\nwith a line break.csv";
+    WriteSeed(folder, "new-unmade.run", qv::RunNoteText(unmade));
+    qv::RunNote made = unmade;
+    made.made = true;
+    made.dev = 64;
+    made.ino = 9;
+    WriteSeed(folder, "new-made.run", qv::RunNoteText(made));
+
+    qv::RunNote overwrite = append;
+    overwrite.kind = qv::RunKind::Overwrite;
+    overwrite.base = 0;
+    overwrite.old = 1024000;
+    overwrite.low = 0;
+    overwrite.high = 1024000;
+    overwrite.between.clear();
+    overwrite.copy = "office1-4242-0badcafe.old";
+    overwrite.copyDev = 2049;
+    overwrite.copyIno = 7654321;
+    overwrite.copySum = sum.Hex();
+    WriteSeed(folder, "overwrite.run", qv::RunNoteText(overwrite));
+    std::string older = qv::RunNoteText(overwrite);
+    const std::string name = "\ncopy " + overwrite.copy;
+    older.replace(older.find(name), name.size(), "\ncopy /home/user/.local/share/Quvarn215/OutputRuns/" + overwrite.copy);
+    WriteSeed(folder, "overwrite-older.run", older);
+}

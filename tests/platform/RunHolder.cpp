@@ -1,0 +1,25 @@
+// A line file's run held open in a process of its own, for the tests of the next start: started
+// in a second UTS namespace it is a run of another machine that shares the user's folder. It
+// writes over argv[1] (its run notes in argv[2]), says "ready <machine>" once lines have reached
+// the file, and abandons the run when its input ends; exit code 0 when the file was put back.
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/LineFile.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    qv::TLineFile::SetRunNotes(argv[2]);
+    qv::TLineFile f;
+    if (!f.Open(argv[1], qv::TLineFile::Mode::Create)) return 1;
+    for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'h'));
+    std::printf("ready %s\n", qv::tempfiles::HostTag().c_str());
+    std::fflush(stdout);
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+    f.Abandon();
+    return f.LastProblem() == qv::TLineFile::Problem::None ? 0 : 3;
+}
