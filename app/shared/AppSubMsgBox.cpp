@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -273,7 +274,7 @@ bool IsCommandRow(QLayoutItem& item) {
 
 }  // namespace
 
-bool ScrollBodyToFit(QWidget& window) {
+bool ScrollBodyToFit(QWidget& window, const QSize& room) {
     if (window.property(kBodyScrolls).toBool()) return false;
     auto* main = qobject_cast<QMainWindow*>(&window);
     QWidget* host = main ? main->centralWidget() : &window;
@@ -330,9 +331,23 @@ bool ScrollBodyToFit(QWidget& window) {
         outer->setSizeConstraint(QLayout::SetDefaultConstraint);
     }
     window.setProperty(kBodyScrolls, true);
-    // The window may now be as small as the scrolled body lets it be, and no larger than it was.
+    // The window may now be as small as the scrolled body lets it be, and no larger than it was but
+    // for the scroll bars.
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
     window.setMinimumSize(0, 0);
-    if (wasFixed) window.setMaximumSize(window.size().expandedTo(wasMinimum));
+    if (wasFixed) window.setMaximumSize(window.size().expandedTo(wasMinimum) + QSize(bar, bar));
+    if (QLayout* top = window.layout()) top->activate();
+    // Where the room allows, the body scrolls one way only: in the other it keeps all it needs and
+    // the scroll bar's breadth beside it, which would otherwise be taken from it and ask for a
+    // second bar.
+    QWidget* body = scroll->widget();
+    const QSize bodyLeast = body->minimumSizeHint().expandedTo(body->minimumSize());
+    // What the window needed beside its body: its command rows, bars and menus.
+    const QSize rest = (wasMinimum - bodyLeast).expandedTo(QSize(0, 0));
+    QSize least = scroll->minimumSizeHint();
+    if (bodyLeast.width() + bar + rest.width() <= room.width()) least.setWidth(bodyLeast.width() + bar);
+    if (bodyLeast.height() + bar + rest.height() <= room.height()) least.setHeight(bodyLeast.height() + bar);
+    scroll->setMinimumSize(least);
     if (QLayout* top = window.layout()) top->activate();
     return true;
 }
@@ -354,7 +369,7 @@ void KeepOnWorkArea(QWidget& w) {
     const QRect workArea = WindowWorkArea(screen);
     const QSize border = FrameBorder(w);
     const QSize least = w.minimumSize() + border;
-    if (least.width() > workArea.width() || least.height() > workArea.height()) ScrollBodyToFit(w);
+    if (least.width() > workArea.width() || least.height() > workArea.height()) ScrollBodyToFit(w, workArea.size() - border);
     const QRect frame(w.frameGeometry().topLeft(), w.size() + border);
     const QRect kept = FrameOnWorkArea(frame, w.minimumSize() + border, workArea);
     if (kept.size() != frame.size()) w.resize(kept.size() - border);

@@ -64,10 +64,11 @@ QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect
 void KeepWindowsOnWorkArea();
 
 // Puts window's body (a main window's central widget) into a scroll area, so that the window can
-// be smaller than its controls need: the rows or columns of command buttons that end its layout
-// (OK, 閉じる ...) stay outside it, always in view. False when the body was scrolled already or
-// cannot be (a window without layout or central widget).
-bool ScrollBodyToFit(QWidget& window);
+// be smaller than its controls need and fit room (the client area it may have): the rows or
+// columns of command buttons that end its layout (OK, 閉じる ...) stay outside it, always in
+// view. False when the body was scrolled already or cannot be (a window without layout or central
+// widget).
+bool ScrollBodyToFit(QWidget& window, const QSize& room);
 
 // Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen. A form
 // not shown yet is centred again once shown, when its layout has given it its size, and on its

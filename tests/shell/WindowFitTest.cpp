@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -256,6 +258,18 @@ TEST(WindowList, HoldsEveryWindowClassOfTheSources) {
 
 class WindowFits : public Windows, public ::testing::WithParamInterface<WindowCase> {};
 
+// A picture of the screen with the window, for a look at it as a user sees it (run on xcb), when
+// QV_WINDOW_SHOT_DIR names a folder for it.
+void SaveShot(QWidget& w, const std::string& name) {
+    const char* shots = std::getenv("QV_WINDOW_SHOT_DIR");
+    if (!shots) return;
+    // Pages and previews draw in the background for a while.
+    const QDeadlineTimer drawn(1500);
+    while (!drawn.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QString file = QString::fromUtf8(shots) + "/" + QString::fromStdString(name) + ".png";
+    w.screen()->grabWindow(0).save(file);
+}
+
 // A window that opens a modal dialog of its own while it is shown would stop the test: the dialog
 // is closed and named.
 class ModalGuard : public QObject {
@@ -308,14 +322,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
                             << " but tools/manual/ManualWindows.cpp has no view of it";
     }
 
-    // A picture of the screen with the window, for a look at it as a user sees it (run on xcb).
-    if (const char* shots = std::getenv("QV_WINDOW_SHOT_DIR")) {
-        // Pages and previews draw in the background for a while.
-        const QDeadlineTimer drawn(1500);
-        while (!drawn.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
-        const QString file = QString::fromUtf8(shots) + "/" + QString::fromStdString(GetParam().name) + ".png";
-        w->screen()->grabWindow(0).save(file);
-    }
+    SaveShot(*w, GetParam().name);
 
     if (!isList && w) {
         w->hide();
@@ -485,6 +492,15 @@ TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
         EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect())
             << GetParam().name << ": \"" << b->text().toStdString() << "\" is cut or scrolled away";
     }
+    // A body scrolls a way only where the screen has no room for it: a bar below it where the
+    // window is as wide as the screen, beside it where it is as high.
+    for (const QAbstractScrollArea* area : w->findChildren<QAbstractScrollArea*>(QStringLiteral("qvBodyScroll"))) {
+        EXPECT_TRUE(!area->horizontalScrollBar()->isVisible() || frame.width() == work.width())
+            << GetParam().name << ": scrolls sideways in a window " << frame.width() << " wide";
+        EXPECT_TRUE(!area->verticalScrollBar()->isVisible() || frame.height() == work.height())
+            << GetParam().name << ": scrolls up and down in a window " << frame.height() << " high";
+    }
+    SaveShot(*w, GetParam().name + "-small-screen");
     if (!isList && w) {
         w->hide();
         delete w.data();
