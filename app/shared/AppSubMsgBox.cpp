@@ -348,7 +348,15 @@ bool ScrollBodyToFit(QWidget& window, const QSize& room) {
     if (bodyLeast.width() + bar + rest.width() <= room.width()) least.setWidth(bodyLeast.width() + bar);
     if (bodyLeast.height() + bar + rest.height() <= room.height()) least.setHeight(bodyLeast.height() + bar);
     scroll->setMinimumSize(least);
-    if (QLayout* top = window.layout()) top->activate();
+    // The window's other parts may need more than was told: a way that no longer fits scrolls.
+    if (QLayout* top = window.layout()) {
+        top->invalidate();
+        const QSize total = top->totalMinimumSize();
+        if (total.width() > room.width()) least.setWidth(scroll->minimumSizeHint().width());
+        if (total.height() > room.height()) least.setHeight(scroll->minimumSizeHint().height());
+        scroll->setMinimumSize(least);
+        top->activate();
+    }
     return true;
 }
 
@@ -372,8 +380,10 @@ void KeepOnWorkArea(QWidget& w) {
     if (least.width() > workArea.width() || least.height() > workArea.height()) ScrollBodyToFit(w, workArea.size() - border);
     const QRect frame(w.frameGeometry().topLeft(), w.size() + border);
     const QRect kept = FrameOnWorkArea(frame, w.minimumSize() + border, workArea);
-    if (kept.size() != frame.size()) w.resize(kept.size() - border);
+    // Moved first: a window manager that is asked for a new size of a window it has not placed yet
+    // anew keeps the window's client where it was, frame or not.
     if (kept.topLeft() != frame.topLeft()) w.move(kept.topLeft());
+    if (kept.size() != frame.size()) w.resize(kept.size() - border);
 }
 
 // Shown: once the window's own showing has placed it (a queued call runs after it). Activated for
