@@ -15,6 +15,7 @@
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/EnterKey.h"
 #include "platform/IniFile.h"
+#include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
 #include "app/shared/FormNames.h"
 
@@ -115,15 +116,15 @@ void LoadExportPosition(QWidget* window, const char* section) {
     window->adjustSize();
     const QRect area = window->screen() ? window->screen()->geometry() : QRect(0, 0, 1024, 768);
     const QSize size = window->sizeHint();
-    const int left = ini.ReadInteger(section, "Left", ScaleByDpi((area.width() - size.width()) / 2, false));
-    const int top = ini.ReadInteger(section, "Top", ScaleByDpi((area.height() - size.height()) / 2, false));
-    window->move(ScaleByDpi(left, true), ScaleByDpi(top, true));
+    const QPoint place = ReadWindowPlace(ini, section)
+                             .value_or(QPoint(ScaleByDpi((area.width() - size.width()) / 2, false),
+                                              ScaleByDpi((area.height() - size.height()) / 2, false)));
+    window->move(ScaleByDpi(place.x(), true), ScaleByDpi(place.y(), true));
 }
 
 void SaveExportPosition(const QWidget* window, const char* section) {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(section, "Left", ScaleByDpi(window->x(), false));
-    ini.WriteInteger(section, "Top", ScaleByDpi(window->y(), false));
+    WriteWindowPlace(ini, section, QPoint(ScaleByDpi(window->x(), false), ScaleByDpi(window->y(), false)));
     ini.UpdateFile();  // a position that could not be kept is not worth a message at close
 }
 

@@ -40,6 +40,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlaces.h"
 
 namespace qv {
 
@@ -300,15 +301,15 @@ void TFileImport::BuildControls() {
 void TFileImport::LoadImportPosition() {
     const IniFile ini(SettingsFilePath());
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int left = ini.ReadInteger(kImportSection, "Left", ScaleByDpi(area.x() + (area.width() - width()) / 2, false));
-    const int topPos = ini.ReadInteger(kImportSection, "Top", ScaleByDpi(area.y() + (area.height() - height()) / 2, false));
-    move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
+    const QPoint place = ReadWindowPlace(ini, kImportSection)
+                             .value_or(QPoint(ScaleByDpi(area.x() + (area.width() - width()) / 2, false),
+                                              ScaleByDpi(area.y() + (area.height() - height()) / 2, false)));
+    move(ScaleByDpi(place.x(), true), ScaleByDpi(place.y(), true));
 }
 
 void TFileImport::SaveImportPosition() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kImportSection, "Left", ScaleByDpi(x(), false));
-    ini.WriteInteger(kImportSection, "Top", ScaleByDpi(y(), false));
+    WriteWindowPlace(ini, kImportSection, QPoint(ScaleByDpi(x(), false), ScaleByDpi(y(), false)));
     ini.UpdateFile();  // a position that could not be kept is not worth a message at close
 }
 

@@ -32,6 +32,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlaces.h"
 #include "app/shared/FormNames.h"
 
 namespace qv {
@@ -109,8 +110,7 @@ TDataInquiry::TDataInquiry(TAddressList* list)
 
 TDataInquiry::~TDataInquiry() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kSection, "Left", ScaleByDpi(x(), false));
-    ini.WriteInteger(kSection, "Top", ScaleByDpi(y(), false));
+    WriteWindowPlace(ini, kSection, QPoint(ScaleByDpi(x(), false), ScaleByDpi(y(), false)));
     ini.WriteBool(kSection, "ContinualAdd", chkContinualAdd->isChecked());
     ini.UpdateFile();  // a position that could not be kept is not worth a message at close
 }
@@ -120,9 +120,10 @@ void TDataInquiry::ReadSettings() {
     adjustSize();
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const QSize size = sizeHint();
-    const int left = ini.ReadInteger(kSection, "Left", ScaleByDpi(area.x() + (area.width() - size.width()) / 2, false));
-    const int top = ini.ReadInteger(kSection, "Top", ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false));
-    move(ScaleByDpi(left, true), ScaleByDpi(top, true));
+    const QPoint place = ReadWindowPlace(ini, kSection)
+                             .value_or(QPoint(ScaleByDpi(area.x() + (area.width() - size.width()) / 2, false),
+                                              ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false)));
+    move(ScaleByDpi(place.x(), true), ScaleByDpi(place.y(), true));
     chkContinualAdd->setChecked(ini.ReadBool(kSection, "ContinualAdd", false));
     copyItems_ = ReadOutputItems(ini.ReadString(kSection, "CopyItemIndex", ""), ini.ReadString(kSection, "CopyItemCopy", ""),
                                  AdrsExportNumbers());

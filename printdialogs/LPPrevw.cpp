@@ -30,6 +30,7 @@
 #include "printmodel/PrtInfo.h"
 #include "app/settings/Settings.h"
 #include "platform/draw/TextMetrics.h"
+#include "platform/WindowPlaces.h"
 
 namespace qv {
 
@@ -226,8 +227,8 @@ void TListPrintPreview::ReadSettings() {
     const int w = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Width", 960), true);
     const int h = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Height", 720), true);
     resize(FitClientSize(QSize(std::max(w, 520), std::max(h, 260)), this));
-    const int left = ini.ReadInteger(kPreviewSection, "Left", UnsetPosition), topPos = ini.ReadInteger(kPreviewSection, "Top", UnsetPosition);
-    if (left != UnsetPosition && topPos != UnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
+    if (const std::optional<QPoint> place = ReadWindowPlace(ini, kPreviewSection))
+        move(ScaleByDpi(place->x(), true), ScaleByDpi(place->y(), true));
     else CenterFormOnOwner(this, nullptr);
     int zoom = ini.ReadInteger(kPreviewSection, "Zoom", 0);
     if (zoom < 0 || zoom >= kPreviewZoomCount) zoom = 0;
@@ -238,8 +239,7 @@ void TListPrintPreview::ReadSettings() {
 void TListPrintPreview::WriteSettings() const {
     IniFile ini(SettingsFilePath());
     const QRect r = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
-    ini.WriteInteger(kPreviewSection, "Left", ScaleByDpi(r.left(), false));
-    ini.WriteInteger(kPreviewSection, "Top", ScaleByDpi(r.top(), false));
+    WriteWindowPlace(ini, kPreviewSection, QPoint(ScaleByDpi(r.left(), false), ScaleByDpi(r.top(), false)));
     ini.WriteInteger(kPreviewSection, "Width", ScaleByDpi(r.width(), false));
     ini.WriteInteger(kPreviewSection, "Height", ScaleByDpi(r.height(), false));
     ini.WriteInteger(kPreviewSection, "Zoom", appliedZoom_ >= 0 ? appliedZoom_ : chosenZoom_);

@@ -48,6 +48,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/draw/TextMetrics.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlaces.h"
 
 namespace qv {
 
@@ -158,11 +159,10 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
     FillTemplateNames();
     qApp->installEventFilter(this);
 
-    const int left = ini.ReadInteger(kListPrintSection, "Left", UnsetPosition);
-    const int top = ini.ReadInteger(kListPrintSection, "Top", UnsetPosition);
+    const std::optional<QPoint> place = ReadWindowPlace(ini, kListPrintSection);
     adjustSize();
     setFixedSize(sizeHint().expandedTo(QSize(640, 480)));
-    if (left != UnsetPosition && top != UnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
+    if (place) move(ScaleByDpi(place->x(), true), ScaleByDpi(place->y(), true));
     else CenterFormOnOwner(this, nullptr);
     ShowPage(0);
 }
@@ -449,8 +449,7 @@ bool TListPrint::WriteSettings() {
 
 void TListPrint::WritePosition() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kListPrintSection, "Left", ScaleByDpi(x(), false));
-    ini.WriteInteger(kListPrintSection, "Top", ScaleByDpi(y(), false));
+    WriteWindowPlace(ini, kListPrintSection, QPoint(ScaleByDpi(x(), false), ScaleByDpi(y(), false)));
     ini.UpdateFile();
 }
 

@@ -43,6 +43,7 @@
 #include "app/shared/TelHyphen.h"
 #include "platform/text/TrimBlanks.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlaces.h"
 
 namespace qv {
 
@@ -526,17 +527,15 @@ bool TSenderForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TSenderForm::ReadPosition() {
     IniFile ini(SettingsFilePath());
-    const int left = ini.ReadInteger(kSection, "Left", UnsetPosition);
-    const int top = ini.ReadInteger(kSection, "Top", UnsetPosition);
+    const std::optional<QPoint> place = ReadWindowPlace(ini, kSection);
     adjustSize();
-    if (left != UnsetPosition && top != UnsetPosition) move(ScaleByDpi(left, true), ScaleByDpi(top, true));
+    if (place) move(ScaleByDpi(place->x(), true), ScaleByDpi(place->y(), true));
     else CenterFormOnOwner(this, nullptr);
 }
 
 void TSenderForm::WritePosition() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kSection, "Left", ScaleByDpi(x(), false));
-    ini.WriteInteger(kSection, "Top", ScaleByDpi(y(), false));
+    WriteWindowPlace(ini, kSection, QPoint(ScaleByDpi(x(), false), ScaleByDpi(y(), false)));
     ini.UpdateFile();
 }
 

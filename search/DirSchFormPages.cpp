@@ -42,6 +42,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "app/shared/TelHyphen.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlaces.h"
 #include "dictionaries/Zelmot17.h"
 #include "app/shared/FormNames.h"
 
@@ -59,9 +60,9 @@ SearchWindowSettings ReadSearchWindowSettings(const IniFile& ini, const char* se
     SearchWindowSettings s = d;
     s.width = ini.ReadInteger(section, "Width", d.width);
     s.height = ini.ReadInteger(section, "Height", d.height);
-    if (ini.ValueExists(section, "Left") && ini.ValueExists(section, "Top")) {
-        s.left = ini.ReadInteger(section, "Left", 0);
-        s.top = ini.ReadInteger(section, "Top", 0);
+    if (const std::optional<QPoint> place = ReadWindowPlace(ini, section)) {
+        s.left = place->x();
+        s.top = place->y();
     }
     s.topHeight = ini.ReadInteger(section, "TopHeight", d.topHeight);
     s.cityWidth = ini.ReadInteger(section, "CityWidth", d.cityWidth);
@@ -76,10 +77,7 @@ SearchWindowSettings ReadSearchWindowSettings(const IniFile& ini, const char* se
 void WriteSearchWindowSettings(IniFile& ini, const char* section, const SearchWindowSettings& s) {
     ini.WriteInteger(section, "Width", s.width);
     ini.WriteInteger(section, "Height", s.height);
-    if (s.left && s.top) {
-        ini.WriteInteger(section, "Left", *s.left);
-        ini.WriteInteger(section, "Top", *s.top);
-    }
+    if (s.left && s.top) WriteWindowPlace(ini, section, QPoint(*s.left, *s.top));
     ini.WriteInteger(section, "TopHeight", s.topHeight);
     ini.WriteInteger(section, "CityWidth", s.cityWidth);
     ini.WriteBool(section, "OmissionAdrs", s.omissionAdrs);

@@ -30,6 +30,7 @@
 
 #include <unistd.h>
 
+#include "platform/WindowPlaces.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/FormNames.h"
 #include "platform/FileOpen.h"
@@ -82,10 +83,11 @@ private:
 };
 
 // What a window manager adds round the client area before it says so itself: a border and the
-// title bar (kWindowFrameAllowance, shared out).
+// title bar (WindowFrameAllowance, shared out).
 QMargins FrameAllowance() {
-    const int side = kWindowFrameAllowance.width() / 2;
-    return {side, kWindowFrameAllowance.height() - side, side, side};
+    const QSize allowance = WindowFrameAllowance();
+    const int side = allowance.width() / 2;
+    return {side, allowance.height() - side, side, side};
 }
 
 }  // namespace
@@ -567,7 +569,7 @@ void TManualViewer::Place() {
                                                         frame.right() - client.right(), frame.bottom() - client.bottom())
                                              : FrameAllowance();
     const QSize wanted(std::max(kWantedSize.width(), sizeHint().width()), kWantedSize.height());
-    setGeometry(ManualViewerGeometry(wanted, opener_, on->availableGeometry(), margins));
+    setGeometry(ManualViewerGeometry(wanted, opener_, WindowWorkArea(on), margins));
 }
 
 // ----- The window as the viewer program serves requests with it ------------------------------------

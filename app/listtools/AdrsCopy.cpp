@@ -33,6 +33,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlaces.h"
 #include "app/shared/FormNames.h"
 
 namespace qv {
@@ -68,8 +69,7 @@ TAddressCopy::TAddressCopy(std::unique_ptr<IAdrsCopyRows> rows, TDMQuvarn215& dm
 
 TAddressCopy::~TAddressCopy() {
     IniFile ini(SettingsFilePath());
-    ini.WriteInteger(kCopySection, "Left", ScaleByDpi(x(), false));
-    ini.WriteInteger(kCopySection, "Top", ScaleByDpi(y(), false));
+    WriteWindowPlace(ini, kCopySection, QPoint(ScaleByDpi(x(), false), ScaleByDpi(y(), false)));
     ini.UpdateFile();  // a position that could not be kept is not worth a message at close
 }
 
@@ -208,9 +208,10 @@ void TAddressCopy::ReadSettings() {
     // Position: centred on the screen unless remembered.
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const QSize size = sizeHint();
-    const int left = ini.ReadInteger(kCopySection, "Left", ScaleByDpi(area.x() + (area.width() - size.width()) / 2, false));
-    const int topPos = ini.ReadInteger(kCopySection, "Top", ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false));
-    move(ScaleByDpi(left, true), ScaleByDpi(topPos, true));
+    const QPoint place = ReadWindowPlace(ini, kCopySection)
+                             .value_or(QPoint(ScaleByDpi(area.x() + (area.width() - size.width()) / 2, false),
+                                              ScaleByDpi(area.y() + (area.height() - size.height()) / 2, false)));
+    move(ScaleByDpi(place.x(), true), ScaleByDpi(place.y(), true));
 
     int choice = ini.ReadInteger(kCopySection, "DataSelect", 0);
     if (choice < 0 || choice > 2) choice = 0;

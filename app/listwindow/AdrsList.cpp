@@ -40,6 +40,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/TableError.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowPlaces.h"
 #include "app/shared/FormNames.h"
 
 namespace fs = std::filesystem;
@@ -242,8 +243,10 @@ void TAddressList::RestorePlacement() {
     const IniFile ini = ProgramIni();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize area = screen ? screen->geometry().size() : QSize(1024, 768);
-    const int left = ini.ReadInteger(kPlacementSection, "Left", (ScaleByDpi(area.width(), false) - kDefaultWidth) / 2);
-    const int top = ini.ReadInteger(kPlacementSection, "Top", (ScaleByDpi(area.height(), false) - kDefaultHeight) / 2);
+    const QPoint place = ReadWindowPlace(ini, kPlacementSection)
+                             .value_or(QPoint((ScaleByDpi(area.width(), false) - kDefaultWidth) / 2,
+                                              (ScaleByDpi(area.height(), false) - kDefaultHeight) / 2));
+    const int left = place.x(), top = place.y();
     const int width = ini.ReadInteger(kPlacementSection, "Width", kDefaultWidth);
     const int height = ini.ReadInteger(kPlacementSection, "Height", kDefaultHeight);
     setGeometry(ScaleByDpi(left, true), ScaleByDpi(top, true), ScaleByDpi(width, true), ScaleByDpi(height, true));
@@ -251,8 +254,7 @@ void TAddressList::RestorePlacement() {
 
 void TAddressList::WritePlacement(IniFile& ini) const {
     const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    ini.WriteInteger(kPlacementSection, "Left", ScaleByDpi(r.x(), false));
-    ini.WriteInteger(kPlacementSection, "Top", ScaleByDpi(r.y(), false));
+    WriteWindowPlace(ini, kPlacementSection, QPoint(ScaleByDpi(r.x(), false), ScaleByDpi(r.y(), false)));
     ini.WriteInteger(kPlacementSection, "Width", ScaleByDpi(r.width(), false));
     ini.WriteInteger(kPlacementSection, "Height", ScaleByDpi(r.height(), false));
 }

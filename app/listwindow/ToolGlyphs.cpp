@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "app/widgets/DrawnIcon.h"
+
 namespace qv {
 
 namespace {
@@ -152,15 +154,7 @@ constexpr Glyph kToolBar[] = {
     {"tbtnExit", Exit},
 };
 
-QIcon Drawn(int size, Draw draw) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    return QIcon(pixmap);
-}
+QIcon Drawn(int size, Draw draw) { return DrawnIcon(size, draw); }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The list window's button pictures, drawn by the program itself: the tool bar's 32-pixel images,
-// one per button, and the 16-pixel pencil of the group-name button.
+// The list window's button pictures, drawn by the program itself (DrawnIcon.h): the tool bar's
+// 32-pixel images, one per button, and the 16-pixel pencil of the group-name button.
 //
 // They are drawn rather than taken from the desktop's icon theme or the style's standard icons:
 // the window looks the same on every desktop, and the start does not wait on the theme's index

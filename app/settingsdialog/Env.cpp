@@ -1,6 +1,7 @@
 // The settings dialog "環境設定" at work: filling its pages from the globals, its keys, and its
 // commands. The pages as built are in EnvPages.cpp, the rules in EnvModel.cpp.
 #include "app/settingsdialog/Env.h"
+#include "app/settingsdialog/EnvGlyphs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,20 +115,17 @@ TEnvironment::TEnvironment(QWidget* parent) : QDialog(parent) {
     struct Node {
         const char* caption;
         int parent;  // page of the parent node, -1 for a top node
-        QStyle::StandardPixmap icon;
     };
     const Node nodes[kEnvPageCount] = {
-        {"基本設定", -1, QStyle::SP_DriveHDIcon},         {"動作", -1, QStyle::SP_ComputerIcon},
-        {"アドレス帳", 1, QStyle::SP_FileDialogDetailedView}, {"表示", -1, QStyle::SP_DesktopIcon},
-        {"連携ソフト・サービス", -1, QStyle::SP_DirLinkIcon}, {"アップデート", -1, QStyle::SP_BrowserReload},
-        {"マイナンバー", -1, QStyle::SP_FileDialogInfoView},
+        {"基本設定", -1}, {"動作", -1}, {"アドレス帳", 1}, {"表示", -1}, {"連携ソフト・サービス", -1}, {"アップデート", -1},
+        {"マイナンバー", -1},
     };
     std::vector<QTreeWidgetItem*> items;
     for (int page = 0; page < kEnvPageCount; ++page) {
         const Node& n = nodes[page];
         auto* item = n.parent < 0 ? new QTreeWidgetItem(tvMenu) : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)]);
         item->setText(0, U(n.caption));
-        item->setIcon(0, style()->standardIcon(n.icon));
+        item->setIcon(0, EnvPageGlyph(page));
         item->setData(0, Qt::UserRole, page);
         items.push_back(item);
     }

@@ -1,6 +1,8 @@
 // The settings dialog's pages as built: the seven pages of "環境設定" and the up-down arrows of the
 // history edit. What the dialog does with them is in Env.cpp.
 #include "app/settingsdialog/Env.h"
+#include "app/settingsdialog/EnvGlyphs.h"
+#include "app/widgets/DrawnIcon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,25 +39,21 @@ using ::qv::forms::U;
 
 // The glyphs of the two colour buttons: a swatch of colours, and the default colour with a cross.
 QIcon ColorSetGlyph() {
-    QPixmap glyph(16, 16);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
-    const QColor colours[] = {Qt::red, Qt::yellow, Qt::green, Qt::blue};
-    for (int i = 0; i < 4; ++i) p.fillRect((i % 2) * 8, (i / 2) * 8, 7, 7, colours[i]);
-    return QIcon(glyph);
+    return DrawnIcon(16, [](QPainter& p) {
+        const QColor colours[] = {Qt::red, Qt::yellow, Qt::green, Qt::blue};
+        for (int i = 0; i < 4; ++i) p.fillRect(QRectF((i % 2) * 8, (i / 2) * 8, 7, 7), colours[i]);
+    });
 }
 
 QIcon ColorDeleteGlyph() {
-    QPixmap glyph(16, 16);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
-    p.fillRect(1, 1, 14, 14, ColorFromBgr(kDefaultBGColor));
-    p.setPen(QColor(Qt::darkGray));
-    p.drawRect(1, 1, 13, 13);
-    p.setPen(QPen(Qt::red, 2));
-    p.drawLine(4, 4, 11, 11);
-    p.drawLine(11, 4, 4, 11);
-    return QIcon(glyph);
+    return DrawnIcon(16, [](QPainter& p) {
+        p.fillRect(QRectF(1, 1, 14, 14), ColorFromBgr(kDefaultBGColor));
+        p.setPen(QColor(Qt::darkGray));
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(Qt::red, 2));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    });
 }
 
 }  // namespace
@@ -286,7 +284,7 @@ QWidget* TEnvironment::MakeUpdatePage() {
     auto* update = new QGroupBox(U("アップデートの設定"), page);
     chkUpdateCheck = new QCheckBox(U("起動時に最新アップデートの確認をする"), update);
     chkUpdateCheck->setObjectName(QStringLiteral("chkUpdateCheck"));
-    btnUpdate = new QPushButton(style()->standardIcon(QStyle::SP_DriveNetIcon), U("アップデートの確認"), update);
+    btnUpdate = new QPushButton(UpdateCheckGlyph(), U("アップデートの確認"), update);
     btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
     auto* row = new QHBoxLayout;
     row->addStretch();

@@ -10,9 +10,15 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +30,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"
 #include "platform/text/SjisLiteral.h"
+#include "platform/WindowPlaces.h"
 
 namespace qv {
 
@@ -171,8 +178,7 @@ QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect
 namespace {
 
 void MoveCentred(QWidget& form, const QWidget* owner) {
-    const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
-    const QRect workArea = screen ? screen->availableGeometry() : QRect();
+    const QRect workArea = WindowWorkArea(form.screen());
     const QSize size = form.frameGeometry().size();
     QRect ownerRect;
     if (owner) ownerRect = owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
@@ -254,6 +260,8 @@ void CenterFormOnOwner(QWidget* form, const QWidget* owner) {
 
 namespace {
 
+constexpr const char* kBodyScrolls = "qvBodyScrolls";
+
 // Windows the window manager frames and the user moves: not menus, tool tips or the splash.
 bool IsFramedWindow(const QWidget& w) {
     if (!w.isWindow()) return false;
@@ -261,16 +269,138 @@ bool IsFramedWindow(const QWidget& w) {
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
 }
 
+// A button row or column (OK and キャンセル, 登録 ... 閉じる): buttons and blank space only, at least
+// one push button among them.
+bool IsCommandRow(QLayoutItem& item) {
+    const auto isCommand = [](const QWidget* w) {
+        return qobject_cast<const QPushButton*>(w) || qobject_cast<const QDialogButtonBox*>(w);
+    };
+    if (QWidget* w = item.widget()) return isCommand(w);
+    QLayout* row = item.layout();
+    if (!row) return false;
+    bool anyCommand = false;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* part = row->itemAt(i);
+        if (part->spacerItem()) continue;
+        const QWidget* w = part->widget();
+        if (!w || !(isCommand(w) || qobject_cast<const QAbstractButton*>(w))) return false;
+        anyCommand = anyCommand || isCommand(w);
+    }
+    return anyCommand;
+}
+
+}  // namespace
+
+bool ScrollBodyToFit(QWidget& window, const QSize& room) {
+    if (window.property(kBodyScrolls).toBool()) return false;
+    auto* main = qobject_cast<QMainWindow*>(&window);
+    QWidget* host = main ? main->centralWidget() : &window;
+    if (!host) return false;
+    const QSize wasMinimum = window.minimumSize();
+    const bool wasFixed = wasMinimum == window.maximumSize();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("qvBodyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    QLayout* layout = host->layout();
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    if (!layout) {
+        // Controls placed by hand: the whole of the body scrolls.
+        if (!main) {
+            delete scroll;
+            return false;
+        }
+        scroll->setWidget(main->takeCentralWidget());
+        main->setCentralWidget(scroll);
+    } else {
+        // The command rows at the far end of the window's row or column stay outside the scrolled
+        // part, so that they are always on the screen.
+        std::vector<QLayoutItem*> commands;
+        while (box && box->count() > 1 && IsCommandRow(*box->itemAt(box->count() - 1)))
+            commands.insert(commands.begin(), box->takeAt(box->count() - 1));
+        const QMargins margins = layout->contentsMargins();
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("qvScrolledBody"));
+        body->setLayout(layout);  // takes the layout and its controls from host
+        scroll->setWidget(body);
+        auto* outer = new QBoxLayout(box ? box->direction() : QBoxLayout::TopToBottom);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(layout->spacing());
+        outer->addWidget(scroll, 1);
+        for (QLayoutItem* item : commands) {
+            // Each command row back on host, with the window's own margins round it.
+            auto* holder = new QWidget;
+            auto* row = new QBoxLayout(QBoxLayout::TopToBottom, holder);
+            row->setContentsMargins(box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop
+                                        ? QMargins(margins.left(), 0, margins.right(), margins.bottom())
+                                        : QMargins(0, margins.top(), margins.right(), margins.bottom()));
+            if (QWidget* w = item->widget()) {
+                row->addWidget(w);
+                delete item;
+            } else {
+                row->addLayout(item->layout());
+            }
+            outer->addWidget(holder);
+        }
+        host->setLayout(outer);
+        // A layout that fixed the window's size now fixes the body's, which the scroll area shows
+        // at that size.
+        outer->setSizeConstraint(QLayout::SetDefaultConstraint);
+    }
+    window.setProperty(kBodyScrolls, true);
+    // The window may now be as small as the scrolled body lets it be, and no larger than it was but
+    // for the scroll bars.
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    window.setMinimumSize(0, 0);
+    if (wasFixed) window.setMaximumSize(window.size().expandedTo(wasMinimum) + QSize(bar, bar));
+    if (QLayout* top = window.layout()) top->activate();
+    // Where the room allows, the body scrolls one way only: in the other it keeps all it needs and
+    // the scroll bar's breadth beside it, which would otherwise be taken from it and ask for a
+    // second bar.
+    QWidget* body = scroll->widget();
+    const QSize bodyLeast = body->minimumSizeHint().expandedTo(body->minimumSize());
+    // What the window needed beside its body: its command rows, bars and menus.
+    const QSize rest = (wasMinimum - bodyLeast).expandedTo(QSize(0, 0));
+    QSize least = scroll->minimumSizeHint();
+    if (bodyLeast.width() + bar + rest.width() <= room.width()) least.setWidth(bodyLeast.width() + bar);
+    if (bodyLeast.height() + bar + rest.height() <= room.height()) least.setHeight(bodyLeast.height() + bar);
+    scroll->setMinimumSize(least);
+    // The window's other parts may need more than was told: a way that no longer fits scrolls.
+    if (QLayout* top = window.layout()) {
+        top->invalidate();
+        const QSize total = top->totalMinimumSize();
+        if (total.width() > room.width()) least.setWidth(scroll->minimumSizeHint().width());
+        if (total.height() > room.height()) least.setHeight(scroll->minimumSizeHint().height());
+        scroll->setMinimumSize(least);
+        top->activate();
+    }
+    return true;
+}
+
+namespace {
+
+// What the window system adds round w's client area: its frame once it has one; before that, where
+// the program draws the title bar itself, what that bar and border will take.
+QSize FrameBorder(const QWidget& w) {
+    const QSize border = w.frameGeometry().size() - w.size();
+    return border.isEmpty() && ClientDrawsTitleBar() ? WindowFrameAllowance() : border;
+}
+
 void KeepOnWorkArea(QWidget& w) {
     if (!w.isVisible() || (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
     const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    const QRect frame = w.frameGeometry();
-    const QSize border = frame.size() - w.size();
-    const QRect kept = FrameOnWorkArea(frame, w.minimumSize() + border, screen->availableGeometry());
-    if (kept.size() != frame.size()) w.resize(kept.size() - border);
+    const QRect workArea = WindowWorkArea(screen);
+    const QSize border = FrameBorder(w);
+    const QSize least = w.minimumSize() + border;
+    if (least.width() > workArea.width() || least.height() > workArea.height()) ScrollBodyToFit(w, workArea.size() - border);
+    const QRect frame(w.frameGeometry().topLeft(), w.size() + border);
+    const QRect kept = FrameOnWorkArea(frame, w.minimumSize() + border, workArea);
+    // Moved first: a window manager that is asked for a new size of a window it has not placed yet
+    // anew keeps the window's client where it was, frame or not.
     if (kept.topLeft() != frame.topLeft()) w.move(kept.topLeft());
+    if (kept.size() != frame.size()) w.resize(kept.size() - border);
 }
 
 // Shown: once the window's own showing has placed it (a queued call runs after it). Activated for
@@ -333,7 +463,15 @@ void KeepWindowsOnWorkArea() {
 QSize MaxClientSize(const QWidget* form) {
     const QScreen* screen = form && form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    return screen->availableGeometry().size() - kWindowFrameAllowance;
+    return WindowWorkArea(screen).size() - WindowFrameAllowance();
+}
+
+QSize WindowFrameAllowance() {
+    // The bar and border the program draws itself, which it may not know of before the window is
+    // shown.
+    if (ClientDrawsTitleBar())
+        return kWindowFrameAllowance.expandedTo({2 * kClientBorderAllowance, kClientTitleBarAllowance + kClientBorderAllowance});
+    return kWindowFrameAllowance;
 }
 
 QSize FitClientSize(const QSize& wanted, const QWidget* form) { return wanted.boundedTo(MaxClientSize(form)); }

@@ -60,7 +60,8 @@ QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect
 // From now on every window (main windows, dialogs, tool windows) is kept on the work area of its
 // screen when it is shown and again when it is first activated, once the window manager has framed
 // it: whatever size and place it was given, a kept one or one for another screen, the window
-// manager's frame included. Call once, after the application object exists.
+// manager's frame included. A window whose layout will not let it be that small gets its body
+// scrolled first (ScrollBodyToFit). Call once, after the application object exists.
 void KeepWindowsOnWorkArea();
 
 // Runs then once window (shown) lies on the work area with the frame the window manager gave it:
@@ -70,6 +71,13 @@ void KeepWindowsOnWorkArea();
 // after a second at most. Nothing runs when window is gone by then.
 void PlaceOnWorkAreaThen(QWidget& window, std::function<void()> then);
 
+// Puts window's body (a main window's central widget) into a scroll area, so that the window can
+// be smaller than its controls need and fit room (the client area it may have): the rows or
+// columns of command buttons that end its layout (OK, 閉じる ...) stay outside it, always in
+// view. False when the body was scrolled already or cannot be (a window without layout or central
+// widget).
+bool ScrollBodyToFit(QWidget& window, const QSize& room);
+
 // Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen. A form
 // not shown yet is centred again once shown, when its layout has given it its size, and on its
 // first activation, when it has its frame: call it any time before the form is shown.
@@ -78,6 +86,9 @@ void CenterFormOnOwner(QWidget* form, const QWidget* owner);
 // What a window manager adds around a window's client area (its border and title bar), as far as it
 // can be told before the window is mapped: frameGeometry() knows it only afterwards.
 inline constexpr QSize kWindowFrameAllowance{8, 34};
+// The same where the program runs: under a compositor that leaves the title bar to the program, the
+// bar and border the program draws.
+QSize WindowFrameAllowance();
 
 // The largest client area a window can have on the work area of form's screen (the primary screen
 // without a form): the work area less the frame.

@@ -5,6 +5,7 @@
 #include "app/shared/AppSubMsgBox.h"
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
+#include "platform/WindowPlaces.h"
 
 namespace qv {
 
@@ -65,8 +66,9 @@ int MinClientWidth(EditorIdentity id) { return id.kind == EditorKind::Label ? 49
 
 StoredGeometry ReadGeometry(const IniFile& ini, const char* section) {
     StoredGeometry g;
-    g.left = ini.ReadInteger(section, "Left", UnsetPosition);
-    g.top = ini.ReadInteger(section, "Top", UnsetPosition);
+    const std::optional<QPoint> place = ReadWindowPlace(ini, section);
+    g.left = place ? place->x() : UnsetPosition;
+    g.top = place ? place->y() : UnsetPosition;
     g.width = ini.ReadInteger(section, "Width", UnsetPosition);
     g.height = ini.ReadInteger(section, "Height", UnsetPosition);
     g.max = ini.ReadBool(section, "Max", false);
@@ -74,8 +76,7 @@ StoredGeometry ReadGeometry(const IniFile& ini, const char* section) {
 }
 
 void WriteGeometry(IniFile& ini, const char* section, QPoint pos, QSize clientSize, bool max, double screenDpi) {
-    ini.WriteInteger(section, "Left", pos.x());
-    ini.WriteInteger(section, "Top", pos.y());
+    WriteWindowPlace(ini, section, pos);
     ini.WriteInteger(section, "Width", ScaleByDpi(clientSize.width(), false, screenDpi));
     ini.WriteInteger(section, "Height", ScaleByDpi(clientSize.height(), false, screenDpi));
     ini.WriteBool(section, "Max", max);

@@ -32,6 +32,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/WindowPlaces.h"
 #include "platform/testing/FakeProcessLauncher.h"
 #include "tools/manual/ManualPages.h"
 #include "app/help/ManualChannel.h"
@@ -472,6 +473,24 @@ TEST(BuiltManual, TheViewerOpensWithinTheFreeArea) {
         EXPECT_TRUE(screen.contains(frame)) << "opener " << opener.x() << "," << opener.y() << ": " << frame.x() << ","
                                             << frame.y() << " " << frame.width() << "x" << frame.height();
     }
+}
+
+// Under a compositor that tells no work area and leaves the title bar to the program, the viewer's
+// window, with the bar and borders the program draws (Qt's: 30 pixels and 3), ends on the screen
+// even when the compositor puts it below a panel of its own (weston's: 32 pixels at the top).
+TEST(BuiltManual, TheViewerFitsBelowAnUntoldPanelWhereItDrawsItsTitleBar) {
+    SetWindowPlatformForTesting(QStringLiteral("wayland"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), screen) << "a screen that tells no work area";
+    {
+        TManualViewer v;
+        ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
+        v.ShowPage(8, QRect());
+        QApplication::processEvents();
+        const QRect frame = v.frameGeometry() != v.geometry() ? v.frameGeometry() : v.geometry().marginsAdded({3, 30, 3, 3});
+        EXPECT_LE(32 + frame.height(), screen.height()) << frame.width() << "x" << frame.height();
+    }
+    SetWindowPlatformForTesting(QString());
 }
 
 // The page box is a number box as the program's others: the input method stays off in it, and

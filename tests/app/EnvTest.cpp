@@ -14,6 +14,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QImage>
+#include <QPixmap>
 
 #include <cstdlib>
 #include <filesystem>
@@ -697,6 +700,43 @@ TEST_F(EnvDialog, TheFolderStandingForTheDiscIsKept) {
     EXPECT_EQ(G().gSearchDrive, disc.string());
     EXPECT_EQ(Ini().ReadString("BASE", "CD", ""), Sjis(disc.string()));
     EXPECT_EQ(Ini().ReadString("HIDDEN PARAMETER", "Path", ""), Sjis(disc.string()));
+}
+
+// Of a picture's visible pixels, the share on its edges (neither clear nor solid). Drawn afresh
+// for twice the pixels, a picture's edges stay as thin while its area grows fourfold; a small
+// picture enlarged keeps its share of blurred edge, or grows it.
+double EdgeShare(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int visible = 0, edge = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(image.pixel(x, y));
+            if (alpha < 32) continue;
+            ++visible;
+            if (alpha < 224) ++edge;
+        }
+    }
+    return visible ? double(edge) / visible : 0;
+}
+
+// The page tree's pictures and アップデートの確認's, at 200 %: pictures of twice the pixels, as
+// sharp as at 100 %, not enlarged.
+TEST_F(EnvDialog, ItsPicturesAreSharpAtTwiceTheScale) {
+    auto env = Make();
+    auto* tree = env->findChild<QTreeWidget*>(QStringLiteral("tvMenu"));
+    auto* update = env->findChild<QPushButton*>(QStringLiteral("btnUpdate"));
+    ASSERT_TRUE(tree && update);
+    std::vector<std::pair<QString, QIcon>> pictures = {{update->text(), update->icon()}};
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) pictures.emplace_back((*it)->text(0), (*it)->icon(0));
+    ASSERT_EQ(pictures.size(), 8u);
+    for (const auto& [name, icon] : pictures) {
+        const QPixmap once = icon.pixmap(QSize(16, 16), 1.0), twice = icon.pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(twice.deviceIndependentSize().toSize(), QSize(16, 16)) << name.toStdString();
+        ASSERT_EQ(twice.size(), QSize(32, 32)) << name.toStdString();
+        EXPECT_LT(EdgeShare(twice), 0.75 * EdgeShare(once))
+            << name.toStdString() << ": " << EdgeShare(twice) << " of the pixels on edges at 200 %, " << EdgeShare(once)
+            << " at 100 %";
+    }
 }
 
 TEST_F(EnvDialog, EnterMovesThroughThePages) {

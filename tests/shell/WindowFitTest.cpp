@@ -15,10 +15,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +105,10 @@
 #include "app/listtools/WordSch.h"
 #include "printdialogs/WordSet.h"
 #include "platform/testing/TempDir.h"
+#include "platform/IniFile.h"
+#include "platform/WindowPlaces.h"
+#include "app/settings/Settings.h"
+#include "app/shared/AppSubMsgBox.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -223,6 +231,18 @@ class WindowFits : public Windows, public ::testing::WithParamInterface<WindowCa
 
 using windowcases::ModalGuard;
 
+// A picture of the screen with the window, for a look at it as a user sees it (run on xcb), when
+// QV_WINDOW_SHOT_DIR names a folder for it.
+void SaveShot(QWidget& w, const std::string& name) {
+    const char* shots = std::getenv("QV_WINDOW_SHOT_DIR");
+    if (!shots) return;
+    // Pages and previews draw in the background for a while.
+    const QDeadlineTimer drawn(1500);
+    while (!drawn.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QString file = QString::fromUtf8(shots) + "/" + QString::fromStdString(name) + ".png";
+    w.screen()->grabWindow(0).save(file);
+}
+
 TEST_P(WindowFits, AtItsFirstStartSize) {
     AnsweringBoxes boxes;
     ModalGuard guard;
@@ -257,14 +277,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
                             << " but tools/manual/ManualWindows.cpp has no view of it";
     }
 
-    // A picture of the screen with the window, for a look at it as a user sees it (run on xcb).
-    if (const char* shots = std::getenv("QV_WINDOW_SHOT_DIR")) {
-        // Pages and previews draw in the background for a while.
-        const QDeadlineTimer drawn(1500);
-        while (!drawn.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
-        const QString file = QString::fromUtf8(shots) + "/" + QString::fromStdString(GetParam().name) + ".png";
-        w->screen()->grabWindow(0).save(file);
-    }
+    SaveShot(*w, GetParam().name);
 
     if (!isList && w) {
         w->hide();
@@ -429,6 +442,133 @@ TEST_F(Windows, TheEntryEditorsFieldsAreReadByTheirCaptions) {
     };
     EXPECT_EQ(read, captions);
     w->hide();
+}
+
+// The program's windows on a screen of 960 x 540 (a 1920 x 1080 screen at 200 %), kept on it as the
+// program keeps them: each lies on the screen, and a window whose controls need more room scrolls
+// them, its default and closing buttons in view and not scrolled away.
+class SmallScreen : public Windows, public ::testing::WithParamInterface<WindowCase> {
+public:
+    static void SetUpTestSuite() {
+        KeepWindowsOnWorkArea();
+        Windows::SetUpTestSuite();
+    }
+};
+
+bool IsCommandButton(const QPushButton& b) {
+    QString c = b.text();
+    c.remove(QLatin1Char('&'));
+    c = c.trimmed();
+    static const QStringList closing = {QStringLiteral("OK"), QString::fromUtf8("ＯＫ"), QString::fromUtf8("閉じる"),
+                                        QString::fromUtf8("キャンセル"), QString::fromUtf8("終了")};
+    return b.isDefault() || closing.contains(c);
+}
+
+TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    if (work.size() != QSize(960, 540)) GTEST_SKIP() << "needs the 960 x 540 screen ctest gives it";
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    QPointer<QWidget> w = GetParam().make(Stage());
+    ASSERT_TRUE(w) << "could not be made";
+    const bool isList = w == List();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!isList) w->show();
+    for (int i = 0; i < 5 && w; ++i) QApplication::processEvents();
+    ASSERT_TRUE(w) << "closed itself";
+    // As the window manager's first activation of the window does.
+    QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(work.contains(frame)) << GetParam().name << ": " << frame.width() << " x " << frame.height() << " at "
+                                      << frame.x() << "," << frame.y();
+    for (const QPushButton* b : w->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(w) || b->window() != w || !IsCommandButton(*b)) continue;
+        const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+        EXPECT_TRUE(work.contains(at)) << GetParam().name << ": \"" << b->text().toStdString() << "\" lies off the screen";
+        EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect())
+            << GetParam().name << ": \"" << b->text().toStdString() << "\" is cut or scrolled away";
+    }
+    // A body scrolls a way only where the screen has no room for it: a bar below it where the
+    // window is as wide as the screen, beside it where it is as high.
+    for (const QAbstractScrollArea* area : w->findChildren<QAbstractScrollArea*>(QStringLiteral("qvBodyScroll"))) {
+        EXPECT_TRUE(!area->horizontalScrollBar()->isVisible() || frame.width() == work.width())
+            << GetParam().name << ": scrolls sideways in a window " << frame.width() << " wide";
+        EXPECT_TRUE(!area->verticalScrollBar()->isVisible() || frame.height() == work.height())
+            << GetParam().name << ": scrolls up and down in a window " << frame.height() << " high";
+    }
+    SaveShot(*w, GetParam().name + "-small-screen");
+    if (!isList && w) {
+        w->hide();
+        delete w.data();
+    }
+    Stage().ReleaseKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, SmallScreen, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// A window closed where the window system does not tell where windows are (Wayland, where every
+// window reads as lying at 0,0) leaves the place remembered for it as it was; where the system
+// tells it, the window's place is remembered.
+TEST_F(Windows, ClosingAWindowKeepsItsRememberedPlaceWhereTheSystemDoesNotTellIt) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    struct Remembering {
+        const char* window;
+        const char* section;
+        bool savesOnClose;  // else when it is destroyed
+    };
+    const Remembering windows[] = {
+        {"TDataInquiry", "DATA INQUIRY", false},     {"TAddressCopy", "ADRS COPY", false},
+        {"TSenderForm", "SENDER", true},             {"TListPrint", "LIST PRINT", false},
+        {"TListPrintPreview", "LIST PRINT PREVIEW", false}, {"TLayoutForm", "LAYOUT", true},
+        {"TLabelForm", "LABEL", true},               {"TNameAdrsSearch", TNameAdrsSearch::kSection, false},
+        {"TCategorySearch", TCategorySearch::kSection, false}, {"TFileImport", "FILE IMPORT", false},
+        {"TFileExport", "FILE EXPORT", false},       {"TMarkExport", "MARK EXPORT", false},
+        {"TAddressList", "ADRS LIST", false},
+    };
+    const QPoint remembered(211, 97), movedTo(37, 29);
+    for (const char* platform : {"wayland", "xcb"}) {
+        const bool placesKnown = std::string(platform) == "xcb";
+        for (const Remembering& r : windows) {
+            SCOPED_TRACE(std::string(platform) + " " + r.window);
+            const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == r.window; });
+            ASSERT_NE(c, Cases().end());
+            {
+                IniFile ini(SettingsFilePath());
+                ini.WriteInteger(r.section, "Left", remembered.x());
+                ini.WriteInteger(r.section, "Top", remembered.y());
+                ASSERT_TRUE(ini.UpdateFile());
+            }
+            SetWindowPlatformForTesting(QString::fromLatin1(platform));
+            QPointer<QWidget> w = c->make(Stage());
+            ASSERT_TRUE(w);
+            const bool isList = w == List();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            if (!isList) w->show();
+            QApplication::processEvents();
+            // Where the user moved it, as far as the window system says.
+            w->move(movedTo);
+            QApplication::processEvents();
+            if (isList) {
+                IniFile ini(SettingsFilePath());
+                List()->WritePlacement(ini);
+                ASSERT_TRUE(ini.UpdateFile());
+            } else {
+                // An editor asks before it closes on changes: there are none to keep.
+                if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+                if (r.savesOnClose) w->close();
+                delete w.data();
+            }
+            Stage().ReleaseKept();
+            SetWindowPlatformForTesting(QString());
+            const IniFile ini(SettingsFilePath());
+            const QPoint stored(ini.ReadInteger(r.section, "Left", -1), ini.ReadInteger(r.section, "Top", -1));
+            EXPECT_EQ(stored, placesKnown ? movedTo : remembered) << stored.x() << "," << stored.y();
+        }
+    }
 }
 
 TEST(WindowScreen, IsTheWorkAreaOfA1366x768ScreenWithItsPanel) {
