@@ -187,6 +187,7 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     outline_->setDocument(document);
     tvOutline = new QTreeView(this);
     tvOutline->setObjectName(QStringLiteral("tvOutline"));
+    tvOutline->setAccessibleName(QString::fromUtf8("目次"));
     tvOutline->setModel(outline_);
     tvOutline->setHeaderHidden(true);
     tvOutline->setUniformRowHeights(true);

@@ -302,11 +302,15 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t program = ::fork();
     if (program == 0) {
-        // The program: asks for a page, waits for the answer, and lives on until it is killed.
+        // The program: asks for a page, waits for the answer (the manual takes a while to open on a
+        // loaded machine), says what it got, and lives on until it is killed.
         const int fd = ConnectTo(socket);
-        char answer[64] = {};
-        if (fd >= 0 && ::send(fd, show.data(), show.size(), MSG_NOSIGNAL) > 0 && ::recv(fd, answer, sizeof answer, 0) > 0)
-            (void)!::write(ready[1], answer, 1);
+        const timeval wait{20, 0};
+        char answer[64] = {'-'};
+        if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (fd < 0 || ::send(fd, show.data(), show.size(), MSG_NOSIGNAL) <= 0 || ::recv(fd, answer, sizeof answer, 0) <= 0)
+            answer[0] = '-';
+        (void)!::write(ready[1], answer, 1);
         for (;;) ::pause();
     }
     ::close(ready[1]);

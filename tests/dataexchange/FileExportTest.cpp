@@ -21,6 +21,7 @@
 #include "platform/testing/FileSizeLimit.h"
 #include "app/shared/ImeMode.h"
 #include "platform/IniFile.h"
+#include "platform/InputMethod.h"
 #include "platform/LineFile.h"
 #include "platform/SaveDialog.h"
 #include "platform/testing/FakeSaveDialog.h"
@@ -329,8 +330,7 @@ TEST(DataSelectPanel, BoundsTypingAndTheRowsVisited) {
 TEST(DataSelectPanel, TheRangeEditsTakeNumbersWithTheInputMethodClosed) {
     TDataSelectPanel panel(std::make_unique<FakeRows>(), "出力データ件数：", nullptr);
     for (QLineEdit* edit : {panel.edtRangeBegin, panel.edtRangeEnd}) {
-        EXPECT_EQ(ImeModeOf(edit), kImeClose) << edit->objectName().toStdString();
-        EXPECT_TRUE(edit->inputMethodHints() & Qt::ImhLatinOnly) << edit->objectName().toStdString();
+        EXPECT_TRUE(IsNumberInput(*edit)) << edit->objectName().toStdString();
         EXPECT_EQ(edit->maxLength(), 6);
     }
 }
