@@ -11,6 +11,7 @@
 
 #include "app/help/ManualChannel.h"
 #include "app/help/ManualViewer.h"
+#include "fuzz/ChannelLines.h"
 #include "fuzz/FuzzTarget.h"
 #include "outside/Feldrin/ImageToolProtocol.h"
 
@@ -26,14 +27,7 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view bytes = qv::fuzz::Bytes(data, size);
-    qv::imagetool::LineBuffer buffer;
-    std::vector<std::string> lines;
-    for (std::size_t step = 1; !bytes.empty(); step = step * 7 % 61 + 1) {
-        const std::string_view piece = bytes.substr(0, step);
-        bytes.remove_prefix(piece.size());
-        if (!buffer.Feed(piece, lines)) break;
-    }
+    const std::vector<std::string> lines = qv::fuzz::LinesInPieces(qv::fuzz::Bytes(data, size));
     const QRect screens[] = {{0, 0, 1366, 738}, {-1920, -200, 1920, 1080}, {0, 0, 200, 100}};
     const QMargins frame(4, 30, 4, 4);
     for (const std::string& line : lines) {

@@ -19,9 +19,9 @@ fi
 
 # IBus and Mozc keep their settings in the user's folders: a fresh one for each run. Mozc's
 # conversion server refuses to run as root, so root runs the test as nobody. nobody may not reach
-# the build at all (a clone in root's home), so root gives nobody its own copy of the program and of
-# the program folder's libraries it loads, in a folder under /tmp that nobody alone owns (TMPDIR
-# may be root's own), and runs it there.
+# the build at all (a clone in root's home), so root gives nobody its own copy of the test program
+# and of the program folder, in a folder under /tmp that nobody owns (TMPDIR may be root's own),
+# and runs it there.
 as_user=""
 if [ "$(id -u)" -eq 0 ]; then
   if ! command -v setpriv >/dev/null 2>&1; then
@@ -35,17 +35,19 @@ if [ "$(id -u)" -eq 0 ]; then
   cp "$program" "$private/bin/" || exit 1
   program="$private/bin/$(basename "$program")"
   if [ -n "${QV_BIN_DIR:-}" ]; then
-    for library in "$QV_BIN_DIR"/*.so; do
-      [ -e "$library" ] || continue
-      cp "$library" "$private/bin/" || exit 1
-    done
+    # The whole program folder: the windows a test opens read their files (dictionaries, the
+    # manual, paper formats) as well as its libraries. Linked where the disk allows, as it is
+    # large; nobody only reads it, so its files stay root's.
+    cp -al "$QV_BIN_DIR"/. "$private/bin/" 2>/dev/null || cp -a "$QV_BIN_DIR"/. "$private/bin/" || exit 1
     QV_BIN_DIR="$private/bin"
     export QV_BIN_DIR
   fi
   TMPDIR="$private/tmp"
   export TMPDIR
   mkdir -p "$home/.config" "$home/.cache" || exit 1
-  chown -R nobody:nogroup "$private" || exit 1
+  chmod 755 "$private/bin" || exit 1
+  chown nobody:nogroup "$private" "$private/tmp" || exit 1
+  chown -R nobody:nogroup "$home" || exit 1
   as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
   cd "$private" || exit 1
 else
