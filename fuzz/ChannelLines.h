@@ -1,10 +1,14 @@
-// The lines a channel's listener gathers from bytes that a socket hands over in pieces of varied
-// sizes, as the image tool and the manual viewer gather them (their one line buffer).
+// What the two channel targets (the image tool's and the manual viewer's) share: the lines a
+// listener gathers from bytes that a socket hands over in pieces of varied sizes, as both gather
+// them (their one line buffer), the screens a frame is placed on, and the stop on a broken promise.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QRect>
 
 #include "outside/Feldrin/ImageToolProtocol.h"
 
@@ -19,6 +23,13 @@ inline std::vector<std::string> LinesInPieces(std::string_view bytes) {
         if (!buffer.Feed(piece, lines)) break;
     }
     return lines;
+}
+
+// A screen at the origin, one left of and above it, and one smaller than any window.
+inline const QRect kChannelScreens[] = {{0, 0, 1366, 738}, {-1920, -200, 1920, 1080}, {0, 0, 200, 100}};
+
+inline void Check(bool ok) {
+    if (!ok) std::abort();
 }
 
 }  // namespace qv::fuzz

@@ -15,17 +15,10 @@
 namespace fs = std::filesystem;
 namespace it = qv::imagetool;
 
-namespace {
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
+using qv::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> lines = qv::fuzz::LinesInPieces(qv::fuzz::Bytes(data, size));
-    const QRect screens[] = {{0, 0, 1366, 738}, {-1920, -200, 1920, 1080}, {0, 0, 200, 100}};
     const QSize sizes[] = {{300, 260}, {4000, 3000}};
     for (const std::string& line : lines) {
         const it::Message m = it::ParseLine(line);
@@ -34,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::string again = it::SelectLine(m.opener);
                 again.pop_back();
                 Check(it::ParseLine(again).opener == m.opener);
-                for (const QRect& screen : screens)
+                for (const QRect& screen : qv::fuzz::kChannelScreens)
                     for (const QSize& window : sizes) {
                         const QRect placed(it::PlaceBeside(window, m.opener, screen), window);
                         if (window.width() <= screen.width() && window.height() <= screen.height())

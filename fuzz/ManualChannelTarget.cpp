@@ -18,17 +18,10 @@
 namespace fs = std::filesystem;
 namespace mv = qv::manualviewer;
 
-namespace {
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
+using qv::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> lines = qv::fuzz::LinesInPieces(qv::fuzz::Bytes(data, size));
-    const QRect screens[] = {{0, 0, 1366, 738}, {-1920, -200, 1920, 1080}, {0, 0, 200, 100}};
     const QMargins frame(4, 30, 4, 4);
     for (const std::string& line : lines) {
         const mv::Message m = mv::ParseLine(line);
@@ -41,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     Check(read.command == mv::Command::Show && read.page == m.page && read.opener == m.opener &&
                           read.file == m.file);
                 }
-                for (const QRect& screen : screens) {
+                for (const QRect& screen : qv::fuzz::kChannelScreens) {
                     const QRect client = qv::ManualViewerGeometry(QSize(820, 900), m.opener, screen, frame);
                     Check(screen.contains(client.marginsAdded(frame)));
                 }
