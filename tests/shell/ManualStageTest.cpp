@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "app/shared/AppSubText.h"
+#include "editors/EditorWindow.h"
+#include "printdialogs/paper/PaperRecords.h"
 #include "platform/testing/TempDir.h"
 #include "tools/manual/ManualWindows.h"
 
@@ -118,6 +120,25 @@ TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
         } else {
             ADD_FAILURE() << "neither a list nor a text box";
         }
+        CloseView(stage, w);
+    }
+}
+
+// The label and card editors are photographed on a paper laid out as the user's paper dialog lays
+// it: across a paper wider than high, so that the address and name stand in lines as large as the
+// label allows, as the running editor shows them.
+TEST_F(ManualStageTest, TheLabelEditorsWriteAsThePaperDialogChooses) {
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    for (const int context : {87, 94, 95, 102}) {
+        SCOPED_TRACE("help context " + std::to_string(context));
+        const WindowView* view = FindView(context, "TLabelForm");
+        ASSERT_NE(view, nullptr);
+        QWidget* w = ShowView(stage, *view, kShotSettleMs);
+        auto* editor = qobject_cast<TEditorWindow*>(w);
+        ASSERT_NE(editor, nullptr) << "could not be opened";
+        const PrintDocument& doc = editor->Document();
+        EXPECT_TRUE(doc.LayoutReady);
+        EXPECT_EQ(doc.Horizontal != 0, IsHorizontalPaper(doc.PaperFormat));
         CloseView(stage, w);
     }
 }

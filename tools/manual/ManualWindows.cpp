@@ -419,6 +419,8 @@ QWidget* Editor(ManualStage& s, EditorKind kind, bool card = false) {
     // The start menu makes a new layout on a shipped paper, as a user's first choice would.
     s.impl->editorDialogs.newLayout.choice = ShippedPaper(pkPostcard);
     s.impl->editorDialogs.newLabel.choice = ShippedPaper(card ? pkCard : pkLabel);
+    // The paper dialog writes across a paper wider than high, as the user's dialog does.
+    s.impl->editorDialogs.newLabel.horizontal = IsHorizontalPaper(s.impl->editorDialogs.newLabel.choice.PaperFormat);
     s.impl->editorDialogs.layoutPrint.previewRequested = false;
     TEditorWindow* w = nullptr;
     switch (kind) {
