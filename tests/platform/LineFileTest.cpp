@@ -825,22 +825,24 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
 
 // A new file is noted before it is made: a kill right after it was made leaves it where the next
 // start removes it.
+// Kills the process right after it made file: the file is there, the run's writes are not.
+class KillAfterMaking final : public FileOpener {
+public:
+    explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
+    int Open(const fs::path& file, int flags, mode_t mode) override {
+        const int fd = FileOpener::System().Open(file, flags, mode);
+        if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
+        return fd;
+    }
+
+private:
+    fs::path file_;
+};
+
 TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
     const fs::path file = dir.path() / "new.csv";
-    class KillAfterMaking final : public FileOpener {
-    public:
-        explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
-        int Open(const fs::path& file, int flags, mode_t mode) override {
-            const int fd = FileOpener::System().Open(file, flags, mode);
-            if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
-            return fd;
-        }
-
-    private:
-        fs::path file_;
-    };
     ASSERT_TRUE(KilledAfter([&] {
         KillAfterMaking kill(file);
         Append(file, {"a"});
@@ -1199,18 +1201,6 @@ TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
         if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "needs root and a loop device to mount a disk image";
         const RunNotes notes(dir.path() / "disk" / "notes");
         const fs::path file = dir.path() / "disk" / "new.csv";
-        class KillAfterMaking final : public FileOpener {
-        public:
-            explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
-            int Open(const fs::path& file, int flags, mode_t mode) override {
-                const int fd = FileOpener::System().Open(file, flags, mode);
-                if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
-                return fd;
-            }
-
-        private:
-            fs::path file_;
-        };
         EXPECT_TRUE(KilledAfter([&] {
             KillAfterMaking kill(file);
             Append(file, {"a"});

@@ -243,16 +243,23 @@ void SaveShot(QWidget& w, const std::string& name) {
     w.screen()->grabWindow(0).save(file);
 }
 
+// The window of c made on the stage and shown as the program shows it (the list window is shown
+// already), kept when closed; null when it could not be made or closed itself at once.
+QPointer<QWidget> OpenShown(const WindowCase& c) {
+    QPointer<QWidget> w = c.make(Windows::Stage());
+    if (!w) return w;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (w != Windows::List()) w->show();
+    for (int i = 0; i < 5 && w; ++i) QApplication::processEvents();
+    return w;
+}
+
 TEST_P(WindowFits, AtItsFirstStartSize) {
     AnsweringBoxes boxes;
     ModalGuard guard;
-    QPointer<QWidget> w = GetParam().make(Stage());
-    ASSERT_TRUE(w) << "could not be made";
+    QPointer<QWidget> w = OpenShown(GetParam());
+    ASSERT_TRUE(w) << "could not be made, or closed itself";
     const bool isList = w == List();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!isList) w->show();
-    for (int i = 0; i < 5 && w; ++i) QApplication::processEvents();
-    ASSERT_TRUE(w) << "closed itself";
 
     std::vector<std::string> faults;
     auto add = [&](std::vector<std::string> more) { faults.insert(faults.end(), more.begin(), more.end()); };
@@ -469,13 +476,9 @@ TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
     if (work.size() != QSize(960, 540)) GTEST_SKIP() << "needs the 960 x 540 screen ctest gives it";
     AnsweringBoxes boxes;
     ModalGuard guard;
-    QPointer<QWidget> w = GetParam().make(Stage());
-    ASSERT_TRUE(w) << "could not be made";
+    QPointer<QWidget> w = OpenShown(GetParam());
+    ASSERT_TRUE(w) << "could not be made, or closed itself";
     const bool isList = w == List();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!isList) w->show();
-    for (int i = 0; i < 5 && w; ++i) QApplication::processEvents();
-    ASSERT_TRUE(w) << "closed itself";
     // As the window manager's first activation of the window does.
     QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
