@@ -93,15 +93,20 @@ TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
 }
 
 // The lists and boxes the program never shows empty are filled: the items to choose from, the
-// list window's columns, the welcome text of the news.
+// list window's columns, the welcome text of the news; and the directory searches show the area
+// lists as a user who chose an area sees them, whatever dictionaries the building machine has.
 TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
     const struct {
         int context;
         const char* window;
         const char* part;  // an item view or a text box
+        int rows = 5;      // of an item view, at least
     } cases[] = {
         {26, "TExportItemSelect", "lvItem"}, {32, "TExportItemSelect", "lvItem"}, {60, "TCopyItemSet", "lvItem"},
         {42, "THeaderSelect", "lvHeader"},   {147, "TInfoDialog", "mmoInfo"},
+        // The chosen prefecture; its cities and the towns of the chosen city, each after 指定しない.
+        {17, "TNameAdrsSearch", "lbxTdfkn", 1}, {17, "TNameAdrsSearch", "lbxCity", 5}, {17, "TNameAdrsSearch", "lbxOhaza", 3},
+        {27, "TCategorySearch", "lbxTdfkn", 1}, {27, "TCategorySearch", "lbxCity", 5}, {27, "TCategorySearch", "lbxOhaza", 3},
     };
     ManualStage stage(tmp.path() / "stage", BinDir());
     for (const auto& c : cases) {
@@ -114,7 +119,7 @@ TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
         ASSERT_NE(part, nullptr);
         if (auto* items = qobject_cast<QAbstractItemView*>(part)) {
             ASSERT_NE(items->model(), nullptr);
-            EXPECT_GE(items->model()->rowCount(), 5) << "the list is (nearly) empty";
+            EXPECT_GE(items->model()->rowCount(), c.rows) << "the list is (nearly) empty";
         } else if (auto* box = qobject_cast<QPlainTextEdit*>(part)) {
             EXPECT_GE(box->toPlainText().size(), 20) << "the box is empty";
         } else {

@@ -398,6 +398,28 @@ TEST(AddressMaster, ADamagedFileIsRefusedBeforeItsPlacesAreMade) {
     EXPECT_THROW((void)MasterPlaceSet(m), MasterError);
 }
 
+// A place set read as a master passes the master's checks, hands back its own places, and lists a
+// town of blocks once, as the postal table and the area lists know it.
+TEST(AddressMaster, APlaceSetIsAMasterOfWholeTowns) {
+    for (const auto* set : {&qv::sampledata::SamplePlaceSet(), &qv::sampledata::LargePlaceSet()}) {
+        const Master m = PlaceSetMaster(*set);
+        EXPECT_EQ(CheckMaster(m), std::vector<std::string>{});
+        ASSERT_EQ(m.prefectures.size(), set->prefectures.size());
+        EXPECT_NO_THROW((void)MasterPlaceSet(m));
+    }
+    const Master sample = PlaceSetMaster(qv::sampledata::SamplePlaceSet());
+    const MasterCity* chiyoda = nullptr;
+    for (const auto& p : sample.prefectures)
+        for (const auto& c : p.cities)
+            if (c.jis == "13101") chiyoda = &c;
+    ASSERT_NE(chiyoda, nullptr);
+    std::vector<std::pair<std::string, std::string>> towns;
+    for (const MasterTown& t : chiyoda->towns) towns.emplace_back(t.kajo, t.name);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"001000", Sjis("丸の内")}, {"002000", Sjis("神田神保町")}, {"003000", Sjis("永田町")}};
+    EXPECT_EQ(towns, expected);
+}
+
 // Every dictionary library's file says for each code what dbmtad.dat says; a file that says
 // otherwise is caught.
 TEST(Dictionaries, EveryFileAgreesWithTheAddressCodeDictionary) {

@@ -135,6 +135,12 @@ std::vector<qv::sampledata::AreaCode> MasterAreaCodes(const Master& master);
 // tells its city (the telephone-prefix dictionary answers at most 20 cities for a number).
 std::vector<qv::sampledata::SamplePrefecture> MasterPlaces(const Master& master);
 qv::sampledata::PlaceSet MasterPlaceSet(const Master& master);
+// The other way: a place set as a master, for dictionaries that must agree with a directory
+// generated from the set (the manual's stage). A town of blocks is one master town, as the postal
+// table lists a town: its code that of the whole town (block 000), its postal code and position
+// those of its first block. Every city gets the one fixed-line code the set serves it by, and no
+// large office.
+Master PlaceSetMaster(const qv::sampledata::PlaceSet& places);
 
 // Counts for the tool's report.
 struct MasterCounts {

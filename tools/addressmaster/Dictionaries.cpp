@@ -225,10 +225,23 @@ std::vector<NameEntry> ReadNameEntries(const fs::path& csv, NameCounts* counts) 
     return out;
 }
 
-void WriteAllDictionaries(const Master& master, const std::vector<NameEntry>& names, const fs::path& folder) {
+namespace {
+
+void MakeFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) throw MasterError("cannot make the folder " + folder.string() + ": " + ec.message());
+}
+
+void WriteStandInFiles(const Master& master, const sampledata::PlaceSet& set, const fs::path& folder) {
+    for (const StandInFile& f : StandInFiles())
+        WriteFileWhole(folder / f.file, dicapi::LayOutFile(f.library, Records(master, f.records, &set)));
+}
+
+}  // namespace
+
+void WriteAllDictionaries(const Master& master, const std::vector<NameEntry>& names, const fs::path& folder) {
+    MakeFolder(folder);
     WriteMasterFile(master, folder / "AddressMaster.txt");
     const auto set = MasterPlaceSet(master);
     std::vector<dictwriter::HyphenRecord> hyphen;
@@ -236,9 +249,13 @@ void WriteAllDictionaries(const Master& master, const std::vector<NameEntry>& na
     dictwriter::WriteHyphenTable(folder / "DBHYP", hyphen);
     dictwriter::WriteAddressDictionary(folder / "dbmtad.dat", set.prefectures);
     WriteFileWhole(folder / "Vornek.dic", sampledata::VornekDictionaryText(set.areaCodes, "qv-addressmaster from the address master"));
-    for (const StandInFile& f : StandInFiles())
-        WriteFileWhole(folder / f.file, dicapi::LayOutFile(f.library, Records(master, f.records, &set)));
+    WriteStandInFiles(master, set, folder);
     WriteFileWhole(folder / "Tessaly.dat", NameRecords(names));
+}
+
+void WriteLibraryDictionaries(const Master& master, const fs::path& folder) {
+    MakeFolder(folder);
+    WriteStandInFiles(master, MasterPlaceSet(master), folder);
 }
 
 std::vector<std::string> CheckAgreement(const fs::path& folder) {

@@ -43,6 +43,10 @@ const std::vector<StandInFile>& StandInFiles();
 // The master must pass CheckMaster. Throws MasterError (and the dictionary writer's errors).
 void WriteAllDictionaries(const Master& master, const std::vector<NameEntry>& names, const std::filesystem::path& folder);
 
+// Writes the data files of the dictionary libraries alone (StandInFiles), for a folder whose
+// search-library dictionaries come from elsewhere. Throws as WriteAllDictionaries.
+void WriteLibraryDictionaries(const Master& master, const std::filesystem::path& folder);
+
 // Reads back each dictionary library's file written into folder and compares its answer for every
 // address code and postal code with what folder/dbmtad.dat says for the same code. Returns the
 // faults (empty when all agree).

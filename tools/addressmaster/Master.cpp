@@ -379,6 +379,28 @@ sampledata::PlaceSet MasterPlaceSet(const Master& master) {
     }
 }
 
+Master PlaceSetMaster(const sampledata::PlaceSet& places) {
+    Master master;
+    for (std::size_t p = 0; p < places.prefectures.size(); ++p) {
+        const sampledata::SamplePrefecture& sp = places.prefectures[p];
+        MasterPrefecture mp{sp.number, sp.name, sp.kana, {}};
+        for (std::size_t c = 0; c < sp.cities.size(); ++c) {
+            const sampledata::SampleCity& sc = sp.cities[c];
+            MasterCity mc{sampledata::CityCode(sp, sc), sc.name, sc.kana, {}, sc.latitude, sc.longitude, {}, {}};
+            if (p < places.cityCode.size() && c < places.cityCode[p].size())
+                mc.areaCodes.push_back(places.areaCodes.at(places.cityCode[p][c]).code);
+            for (const sampledata::SampleTown& t : sc.towns) {
+                const std::string kajo = t.key.substr(0, 3) + "000";
+                if (!mc.towns.empty() && mc.towns.back().kajo == kajo) continue;
+                mc.towns.push_back({kajo, t.postalCode, t.town, t.townKana, true, t.latitude, t.longitude});
+            }
+            mp.cities.push_back(std::move(mc));
+        }
+        master.prefectures.push_back(std::move(mp));
+    }
+    return master;
+}
+
 MasterCounts Count(const Master& master) {
     MasterCounts n;
     for (const auto& p : master.prefectures)

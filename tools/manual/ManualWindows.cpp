@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -116,7 +117,9 @@
 #include "platform/RegistryStore.h"
 #include "platform/testing/ProcessGuards.h"
 #include "tools/dirgen/Categories.h"
+#include "tools/addressmaster/Dictionaries.h"
 #include "tools/dirgen/SampleDirectory.h"
+#include "tools/sampledata/ScaledPlaces.h"
 
 namespace qv::manual {
 
@@ -159,6 +162,23 @@ public:
 constexpr const char* kDemoBook = "取引先";
 constexpr const char* kSecondBook = "個人";
 constexpr int kDemoEntries = 60;
+
+// The places of the address dictionaries: the demo directory's own, so that the area lists hold the
+// cities and towns of its companies, and the other prefectures from the whole-country places, as
+// the prefecture list of any installed dictionary holds all 47.
+addressmaster::Master StageAddressMaster() {
+    addressmaster::Master master = addressmaster::PlaceSetMaster(sampledata::SamplePlaceSet());
+    const auto has = [&master](int number) {
+        for (const addressmaster::MasterPrefecture& p : master.prefectures)
+            if (p.number == number) return true;
+        return false;
+    };
+    for (addressmaster::MasterPrefecture& p : addressmaster::PlaceSetMaster(sampledata::LargePlaceSet()).prefectures)
+        if (!has(p.number)) master.prefectures.push_back(std::move(p));
+    std::sort(master.prefectures.begin(), master.prefectures.end(),
+              [](const auto& a, const auto& b) { return a.number < b.number; });
+    return master;
+}
 
 }  // namespace
 
@@ -207,13 +227,16 @@ ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : 
     g.gInfoCheck = g.gUpdateCheck = false;
 
     // The program folder: the build's, but for its dictionaries, which are those of a small
-    // directory the stage writes where the demo data lie (the searches show its companies).
+    // directory the stage writes where the demo data lie (the searches show its companies), and
+    // the address dictionaries of the area lists, written from the same places rather than taken
+    // from the building machine, so that the pictures are the same on every machine.
     const fs::path program = root / "program";
     fs::create_directories(program);
     for (const fs::directory_entry& e : fs::directory_iterator(programFolder))
         if (e.path().filename() != "Dic") fs::create_symlink(e.path(), program / e.path().filename());
     const fs::path disc = appData / "DemoDisc";
     dirgen::WriteSampleDirectory(*dirgen::FindProfile("tiny"), dirgen::kDefaultSeed, disc / "Quvarn215", program / "Dic");
+    addressmaster::WriteLibraryDictionaries(StageAddressMaster(), program / "Dic");
     if (fs::is_directory(programFolder / "Dic"))
         for (const fs::directory_entry& e : fs::directory_iterator(programFolder / "Dic"))
             if (!fs::exists(program / "Dic" / e.path().filename()))
@@ -350,6 +373,38 @@ QWidget* News(ManualStage& s) {
     return w;
 }
 
+// The area a user of the demo chooses before a search: a region, one of its prefectures and one of
+// its cities, so that each of the three lists shows what it offers.
+struct StageArea {
+    const char* region;
+    const char* prefecture;
+    const char* city;
+};
+constexpr StageArea kStageArea{"東京都", "東京都", "千代田区"};
+
+// An item of an area list by its name: the part after the kana heading and its TAB.
+void ChooseItem(QListWidget* list, const char* name) {
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        if (item->text().section(QLatin1Char('\t'), -1) != QString::fromUtf8(name)) continue;
+        list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+        list->scrollToItem(item);
+        // The area lists answer a click once the events of the click have passed.
+        QApplication::processEvents();
+        return;
+    }
+}
+
+void ChooseArea(TDirectorySearchForm* w, const StageArea& area) {
+    const int region = w->cbxArea->findText(QString::fromUtf8(area.region));
+    if (region < 0 || !w->cbxArea->isEnabled()) return;
+    w->cbxArea->setCurrentIndex(region);
+    emit w->cbxArea->activated(region);
+    QApplication::processEvents();
+    ChooseItem(w->lbxTdfkn, area.prefecture);
+    ChooseItem(w->lbxCity, area.city);
+}
+
 QWidget* SearchWithResults(ManualStage& s, FormKind kind) {
     auto* w = dynamic_cast<TDirectorySearchForm*>(Make(s, kind));
     if (!w) return nullptr;
@@ -370,6 +425,7 @@ QWidget* SearchWithResults(ManualStage& s, FormKind kind) {
         name->rbRear->click();
         name->nmedtName->setText(QString::fromUtf8(largest->word));
     }
+    ChooseArea(w, kStageArea);
     w->bbtnSearch->click();
     AwaitWork([w] { return !w->IsSearching(); });
     return w;
