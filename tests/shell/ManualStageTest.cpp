@@ -56,6 +56,30 @@ double ShareOffBackground(const QImage& picture) {
     return all ? double(all - most) / double(all) : 0.0;
 }
 
+// Shows each case's view as its picture is taken (after as long as the picture is given) and hands
+// check the part the case names (its object name), before the view is closed again.
+template <class Cases, class Check>
+void CheckEachShownPart(ManualStage& stage, const Cases& cases, Check check) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context) + ", " + c.part);
+        const WindowView* view = FindView(c.context, c.window);
+        if (!view) {
+            ADD_FAILURE() << "the manual has no such view";
+            continue;
+        }
+        QWidget* w = ShowView(stage, *view, kShotSettleMs);
+        if (!w) {
+            ADD_FAILURE() << "could not be opened";
+            continue;
+        }
+        if (QWidget* part = w->findChild<QWidget*>(QLatin1String(c.part)))
+            check(c, part);
+        else
+            ADD_FAILURE() << "the window has no such part";
+        CloseView(stage, w);
+    }
+}
+
 class ManualStageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_FALSE(BinDir().empty()) << "run through ctest, which names the program folder"; }
@@ -76,20 +100,11 @@ TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
         {102, "TLabelForm", "pnlCard"},   {103, "TDesignForm", "pnlCard"},
     };
     ManualStage stage(tmp.path() / "stage", BinDir());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context) + ", " + c.part);
-        const WindowView* view = FindView(c.context, c.window);
-        ASSERT_NE(view, nullptr);
-        // After as long as the picture is given.
-        QWidget* w = ShowView(stage, *view, kShotSettleMs);
-        ASSERT_NE(w, nullptr) << "could not be opened";
-        QWidget* part = w->findChild<QWidget*>(QLatin1String(c.part));
-        ASSERT_NE(part, nullptr);
+    CheckEachShownPart(stage, cases, [](const auto&, QWidget* part) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(part)) part = area->viewport();
         const double share = ShareOffBackground(part->grab().toImage());
         EXPECT_GE(share, 0.02) << "only " << share * 100 << " % of its pixels are drawn";
-        CloseView(stage, w);
-    }
+    });
 }
 
 // The lists and boxes the program never shows empty are filled: the items to choose from, the
@@ -109,14 +124,7 @@ TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
         {27, "TCategorySearch", "lbxTdfkn", 1}, {27, "TCategorySearch", "lbxCity", 5}, {27, "TCategorySearch", "lbxOhaza", 3},
     };
     ManualStage stage(tmp.path() / "stage", BinDir());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context) + ", " + c.part);
-        const WindowView* view = FindView(c.context, c.window);
-        ASSERT_NE(view, nullptr);
-        QWidget* w = ShowView(stage, *view, kShotSettleMs);
-        ASSERT_NE(w, nullptr) << "could not be opened";
-        QWidget* part = w->findChild<QWidget*>(QLatin1String(c.part));
-        ASSERT_NE(part, nullptr);
+    CheckEachShownPart(stage, cases, [](const auto& c, QWidget* part) {
         if (auto* items = qobject_cast<QAbstractItemView*>(part)) {
             ASSERT_NE(items->model(), nullptr);
             EXPECT_GE(items->model()->rowCount(), c.rows) << "the list is (nearly) empty";
@@ -125,8 +133,7 @@ TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
         } else {
             ADD_FAILURE() << "neither a list nor a text box";
         }
-        CloseView(stage, w);
-    }
+    });
 }
 
 // The label and card editors are photographed on a paper laid out as the user's paper dialog lays

@@ -24,7 +24,6 @@
 #include "entry/EntryFills.h"
 #include "platform/InputMethod.h"
 #include "platform/QtText.h"
-#include "platform/testing/TempDir.h"
 #include "printdialogs/Sender.h"
 #include "tests/shell/WindowCases.h"
 #include "tests/shell/WindowFit.h"
@@ -50,16 +49,9 @@ protected:
         address.start(QStringLiteral("ibus"), {QStringLiteral("address")});
         address.waitForFinished(10000);
         qputenv("IBUS_ADDRESS", address.readAllStandardOutput().trimmed());
-        const char* bin = std::getenv("QV_BIN_DIR");
-        dir_ = new TempDir;
-        stage_ = new manual::ManualStage(dir_->path() / "stage", bin ? bin : ".");
+        stage_.Open();
     }
-    static void TearDownTestSuite() {
-        delete stage_;
-        stage_ = nullptr;
-        delete dir_;
-        dir_ = nullptr;
-    }
+    static void TearDownTestSuite() { stage_.Close(); }
 
     void SetUp() override {
         if (!realkeys::UnderIBus()) GTEST_SKIP() << "needs X11 and IBus: run through run_name_input_method_test.sh";
@@ -95,8 +87,7 @@ protected:
     QLineEdit* probe = nullptr;
 
 private:
-    static inline TempDir* dir_ = nullptr;
-    static inline manual::ManualStage* stage_ = nullptr;
+    static inline windowcases::SuiteStage stage_;
 };
 
 // The page of tab widgets and stacks that holds field, in front.

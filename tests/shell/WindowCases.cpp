@@ -1,5 +1,6 @@
 #include "tests/shell/WindowCases.h"
 
+#include <cstdlib>
 #include <set>
 
 #include "app/help/ManualViewer.h"
@@ -13,6 +14,7 @@
 #include "platform/printer/PrintSetupForm.h"
 #include "printdialogs/PrtSave.h"
 #include "printdialogs/WordEdit.h"
+#include "platform/testing/TempDir.h"
 #include "tools/manual/ManualWindows.h"
 
 namespace qv::windowcases {
@@ -58,6 +60,21 @@ const std::vector<WindowCase>& ProgramWindows() {
         return all;
     }();
     return cases;
+}
+
+SuiteStage::SuiteStage() = default;
+SuiteStage::~SuiteStage() { Close(); }
+
+void SuiteStage::Open() {
+    const char* bin = std::getenv("QV_BIN_DIR");
+    dir_ = std::make_unique<TempDir>();
+    stage_ = std::make_unique<manual::ManualStage>(dir_->path() / "stage", bin ? bin : ".");
+}
+
+void SuiteStage::Close() {
+    // The stage's windows and files before the folder that holds them.
+    stage_.reset();
+    dir_.reset();
 }
 
 }  // namespace qv::windowcases

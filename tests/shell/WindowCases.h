@@ -8,10 +8,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QWidget;
+
+namespace qv {
+class TempDir;
+}
 
 namespace qv::manual {
 class ManualStage;
@@ -25,6 +30,21 @@ struct WindowCase {
 };
 
 const std::vector<WindowCase>& ProgramWindows();
+
+// The manual's stage, one for a whole test suite: opened in SetUpTestSuite in a folder of its own,
+// over the program folder that ctest names, and closed in TearDownTestSuite.
+class SuiteStage {
+public:
+    SuiteStage();
+    ~SuiteStage();
+    void Open();
+    void Close();
+    manual::ManualStage& operator*() const { return *stage_; }
+
+private:
+    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<manual::ManualStage> stage_;
+};
 
 // A window that opens a modal dialog of its own while it is shown would stop the test: the dialog
 // is closed and named.

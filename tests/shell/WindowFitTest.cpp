@@ -104,7 +104,6 @@
 #include "printdialogs/WordEdit.h"
 #include "app/listtools/WordSch.h"
 #include "printdialogs/WordSet.h"
-#include "platform/testing/TempDir.h"
 #include "platform/IniFile.h"
 #include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
@@ -135,27 +134,19 @@ private:
 class Windows : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        const char* bin = std::getenv("QV_BIN_DIR");
         // As the program starts: what a screen reader is told of every window; and one listening.
         ExposeWindowsToScreenReaders();
         QAccessible::setActive(true);
-        dir_ = new TempDir;
-        stage_ = new manual::ManualStage(dir_->path() / "stage", bin ? bin : ".");
+        stage_.Open();
     }
-    static void TearDownTestSuite() {
-        delete stage_;
-        stage_ = nullptr;
-        delete dir_;
-        dir_ = nullptr;
-    }
+    static void TearDownTestSuite() { stage_.Close(); }
 
     static manual::ManualStage& Stage() { return *stage_; }
-    static TAddressList* List() { return stage_->List(); }
+    static TAddressList* List() { return (*stage_).List(); }
     static QWidget* Make(FormKind kind) { return ProgramFormFactory().Create(kind, List()); }
 
 private:
-    static inline TempDir* dir_ = nullptr;
-    static inline manual::ManualStage* stage_ = nullptr;
+    static inline windowcases::SuiteStage stage_;
 };
 
 using windowcases::WindowCase;
