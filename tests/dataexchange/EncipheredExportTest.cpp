@@ -40,6 +40,17 @@ namespace {
 namespace fs = std::filesystem;
 using text::Sjis;
 
+// The password dialog the export opens, once it is up: the password typed twice and 設定 pressed.
+void AnswerPasswordDialog(const char* password) {
+    QTimer::singleShot(0, [password] {
+        auto* d = qobject_cast<TFileExportPassword*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "the password dialog is not up";
+        d->edtPassword1->setText(password);
+        d->edtPassword2->setText(password);
+        d->SetClick();
+    });
+}
+
 class UserFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -275,13 +286,7 @@ TEST_F(UserFolder, TheWindowExportsEncipheredAndLeavesTheUsersEncryptTmp) {
     InstallSaveDialog(&dialog);
     dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((tmp.path() / "out" / "book.txt").string()), 1});
     boxes.QueueAnswers({IDYES, IDOK});
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<TFileExportPassword*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        d->edtPassword1->setText("Secret99");
-        d->edtPassword2->setText("Secret99");
-        d->SetClick();
-    });
+    AnswerPasswordDialog("Secret99");
     w.ExportClick();
     InstallSaveDialog(nullptr);
     ASSERT_EQ(boxes.Count(), 2u);
@@ -341,14 +346,7 @@ TEST_F(UserFolder, BothTypesSayHowManyValuesHeldCharactersTheFileCannotHold) {
         InstallSaveDialog(&dialog);
         dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((tmp.path() / "out" / c.chosen).string()), c.filter});
         boxes.QueueAnswers({IDYES, IDOK});
-        if (c.enciphered)
-            QTimer::singleShot(0, [] {
-                auto* d = qobject_cast<TFileExportPassword*>(QApplication::activeModalWidget());
-                ASSERT_NE(d, nullptr);
-                d->edtPassword1->setText("Secret99");
-                d->edtPassword2->setText("Secret99");
-                d->SetClick();
-            });
+        if (c.enciphered) AnswerPasswordDialog("Secret99");
         w.ExportClick();
         InstallSaveDialog(nullptr);
         ASSERT_EQ(boxes.Count(), 2u);
