@@ -6,6 +6,7 @@
 // new window cannot be left out unnoticed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -514,6 +515,93 @@ TEST_F(Windows, TheEntryEditorsFieldsAreReadByTheirCaptions) {
     };
     EXPECT_EQ(read, captions);
     w->hide();
+}
+
+// Controls whose caption says too little alone, or is shared, are named as a user says them: by
+// the word a sign stands for, with the heading over their column, by what a toggle prints.
+TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    struct Named {
+        const char* window;
+        const char* control;
+        const char* spoken;
+    };
+    const std::vector<Named> names = {
+        {"TSenderForm", "edtTel", "TEL"},  // a caption that says enough alone stays as it is
+        {"TSenderForm", "edtPos", "郵便番号"},  // beside 「〒」
+        {"TSenderForm", "edtTdfkn", "都道府県"},  // the four fields beside 「住所」
+        {"TSenderForm", "edtAdrs1", "住所1"},
+        {"TSenderForm", "edtAdrs2", "住所2"},
+        {"TSenderForm", "edtAdrs3", "住所3"},
+        {"TSenderForm", "nmedtJoint1", "連名1"},  // beside 「1」 under 「連名」
+        {"TSenderForm", "nmedtJoint5", "連名5"},
+        {"TSenderForm", "edtNote1", "連名1 備考"},
+        {"TSenderForm", "edtNote5", "連名5 備考"},
+        {"TSenderForm", "sbtnNamePrint", "差出人を印刷"},  // the toggles 「本」「1」…「5」
+        {"TSenderForm", "sbtnJointPrint1", "連名1を印刷"},
+        {"TSenderForm", "sbtnJointPrint5", "連名5を印刷"},
+        {"TSenderForm", "sbtnAdditionPrint1", "連絡先1を印刷"},  // 「1」…「4」
+        {"TSenderForm", "sbtnAdditionPrint4", "連絡先4を印刷"},
+        {"TDataInquiry", "sbtnJointPrint1", "連名1を印刷"},  // all showing 「印刷」
+        {"TDataInquiry", "sbtnJointPrint5", "連名5を印刷"},
+        {"TDataInquiry", "sbtnJointPrintM", "本人の宛名を印刷"},
+        {"TDataInquiry", "sbtnPrintTarget", "印刷対象"},
+        {"TDataInquiry", "sbtnPrintException", "印刷除外"},
+        {"TListPrint", "edMarginX", "左余白"},  // 「余白：」「左」
+        {"TListPrint", "edMarginY", "上余白"},
+        {"TListPrint", "cbxTemplateType", "テンプレート："},
+        {"TListPrint", "cbxTemplateName", "テンプレート名"},  // not its group's title
+    };
+    std::string open;
+    QPointer<QWidget> w;
+    auto close = [&] {
+        if (w && w != List()) {
+            w->hide();
+            delete w.data();
+        }
+        Stage().ReleaseKept();
+    };
+    for (const Named& n : names) {
+        if (open != n.window) {
+            close();
+            open = n.window;
+            w = OpenCase(n.window);
+        }
+        ASSERT_TRUE(w) << n.window;
+        QWidget* control = w->findChild<QWidget*>(QLatin1String(n.control));
+        ASSERT_NE(control, nullptr) << n.window << " " << n.control;
+        // What takes the focus for it is what a screen reader meets.
+        while (control->focusProxy()) control = control->focusProxy();
+        EXPECT_EQ(windowfit::SpokenName(*control).toStdString(), n.spoken) << n.window << " " << n.control;
+    }
+    close();
+}
+
+// The four buttons over the list printing's pages are tabs to a screen reader, the one of the page
+// shown selected; each names its page.
+TEST_F(Windows, TheListPrintsPageSwitchesArePageTabs) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    QPointer<QWidget> w = OpenCase("TListPrint");
+    ASSERT_TRUE(w);
+    const char* pages[] = {"印刷内容", "書式", "罫線・色", "範囲・プリンター"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = w->findChild<QAbstractButton*>(QStringLiteral("sbtnPage%1").arg(i));
+        ASSERT_NE(b, nullptr) << i;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::PageTab) << pages[i];
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), pages[i]);
+        EXPECT_EQ(bool(a->state().selected), b->isChecked()) << pages[i];
+    }
+    auto* second = w->findChild<QAbstractButton*>(QStringLiteral("sbtnPage1"));
+    QAccessible::queryAccessibleInterface(second)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(second)->state().selected) << "pressed, its page shows";
+    w->hide();
+    delete w.data();
+    Stage().ReleaseKept();
 }
 
 // The program's windows on a screen of 960 x 540 (a 1920 x 1080 screen at 200 %), kept on it as the
