@@ -89,20 +89,16 @@ struct Form {
         middle->addWidget(box);
         middle->addLayout(buttons);
 
-        // Pages made before their tab widget, each with its rows made bottom first; then a
-        // scroll area holding a form.
-        auto* page1 = new QWidget;
-        auto* p1 = new QGridLayout(page1);
-        auto* p1Lower = Make<QLineEdit>(page1, "edtPage1Lower");
-        auto* p1Upper = Make<QLineEdit>(page1, "edtPage1Upper");
-        p1->addWidget(p1Upper, 0, 0);
-        p1->addWidget(p1Lower, 1, 0);
-        auto* page2 = new QWidget;
-        auto* p2 = new QVBoxLayout(page2);
-        auto* p2Lower = Make<QLineEdit>(page2, "edtPage2Lower");
-        auto* p2Upper = Make<QLineEdit>(page2, "edtPage2Upper");
-        p2->addWidget(p2Upper);
-        p2->addWidget(p2Lower);
+        // A tab widget, its pages' rows made bottom first, made after the scroll area that
+        // stands below it.
+        auto page = [](const char* upper, const char* lower) {
+            auto* p = new QWidget;
+            auto* rows = new QGridLayout(p);
+            auto* below = Make<QLineEdit>(p, lower);
+            rows->addWidget(Make<QLineEdit>(p, upper), 0, 0);
+            rows->addWidget(below, 1, 0);
+            return p;
+        };
         auto* scroll = Make<QScrollArea>(&window, "scrBody");
         scroll->setWidgetResizable(true);
         auto* body = new QWidget;
@@ -113,8 +109,8 @@ struct Form {
         b->addWidget(bodyRight);
         scroll->setWidget(body);
         auto* tabs = Make<QTabWidget>(&window, "tabPages");
-        tabs->addTab(page1, QStringLiteral("1"));
-        tabs->addTab(page2, QStringLiteral("2"));
+        tabs->addTab(page("edtPage1Upper", "edtPage1Lower"), QStringLiteral("1"));
+        tabs->addTab(page("edtPage2Upper", "edtPage2Lower"), QStringLiteral("2"));
         top->addWidget(tabs);
         top->addWidget(scroll);
         auto* close = Make<QPushButton>(&window, "btnClose");
