@@ -94,17 +94,18 @@ TEST(WindowChecks, FindWhatIsWrong) {
         EXPECT_EQ(ToolBarFaults(d.dialog).size(), 1u) << "buttons behind the arrow";
     }
     {
+        // Set once shown: the program orders a window as it shows.
         Dialog d;
-        QWidget::setTabOrder(d.ok, d.other);
         d.Show();
+        QWidget::setTabOrder(d.ok, d.other);
         const auto faults = TabOrderFaults(d.dialog);
         ASSERT_EQ(faults.size(), 1u) << "a button left of another reached after it";
         EXPECT_NE(faults[0].find("全て選択"), std::string::npos) << faults[0];
     }
     {
         Dialog d;
-        QWidget::setTabOrder(d.ok, d.field);
         d.Show();
+        QWidget::setTabOrder(d.ok, d.field);
         EXPECT_EQ(TabOrderFaults(d.dialog).size(), 1u) << "a field above the buttons reached after one";
     }
 }
