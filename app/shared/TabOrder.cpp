@@ -121,12 +121,11 @@ void Collect(const std::vector<Part>& parts, QWidget& window, std::vector<QWidge
 
 void Collect(QWidget& w, QWidget& window, std::vector<QWidget*>& stops) {
     if (w.isWindow()) return;
-    const bool stop = IsStop(w);
+    if (!IsStop(w)) return Collect(PartsOf(w, window, nullptr), window, stops);
     // A compound is met at the part it hands the focus to: the control Tab really stops at.
     QWidget* proxy = w.focusProxy() ? DeepestProxy(w) : nullptr;
-    if (stop) stops.push_back(proxy ? proxy : &w);
-    if (stop && !HoldsControls(w)) return;
-    Collect(PartsOf(w, window, proxy), window, stops);
+    stops.push_back(proxy ? proxy : &w);
+    if (HoldsControls(w)) Collect(PartsOf(w, window, proxy), window, stops);
 }
 
 void Collect(const std::vector<Part>& parts, QWidget& window, std::vector<QWidget*>& stops) {

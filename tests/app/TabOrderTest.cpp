@@ -45,6 +45,11 @@ std::vector<std::string> TabChain(QWidget& window) {
 struct Form {
     Form() {
         auto* top = new QVBoxLayout(&window);
+        // A box that takes no focus itself and hands it to its edit, made first, standing last.
+        auto* number = Make<QWidget>(&window, "numBox");
+        auto* numberEdit = new QLineEdit(number);
+        (new QHBoxLayout(number))->addWidget(numberEdit);
+        number->setFocusProxy(numberEdit);
         auto* grid = new QGridLayout;
         top->addLayout(grid);
         auto* code = Make<QLineEdit>(&window, "edtCode");
@@ -113,6 +118,7 @@ struct Form {
         tabs->addTab(page("edtPage2Upper", "edtPage2Lower"), QStringLiteral("2"));
         top->addWidget(tabs);
         top->addWidget(scroll);
+        top->addWidget(number);
         auto* close = Make<QPushButton>(&window, "btnClose");
         top->addWidget(close);
     }
@@ -133,6 +139,7 @@ TEST(TabOrder, ReadsTheFormRowByRowAndEachBoxWhole) {
         "tabPages",                                    // the tabs, then each page in its order
         "edtPage1Upper", "edtPage1Lower",
         "scrBody", "edtBodyLeft", "edtBodyRight",      // a scroll area, then what it holds
+        "numBox",                                      // met at its edit
         "btnClose",
     };
     EXPECT_EQ(TabChain(f.window), expected);
