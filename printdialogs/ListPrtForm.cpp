@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "app/listwindow/AdrsList.h"
+#include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubFont.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubText.h"
@@ -108,6 +109,7 @@ TListPrint::TListPrint(QWidget* owner, std::unique_ptr<IListPrintRows> rows, std
         b->setCheckable(true);
         b->setMinimumWidth(120);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        ShowAsPageTab(*b);
         pageButtons_->addButton(b, i);
         tabs->addWidget(b);
     }

@@ -155,6 +155,8 @@ QWidget* TListPrint::BuildContentsPage() {
     cbTemplate_->setEditable(true);
     cbTemplate_->setInsertPolicy(QComboBox::NoInsert);
     cbTemplate_->setMinimumWidth(200);
+    // It shares its caption with the kind of template before it.
+    cbTemplate_->setAccessibleName(QStringLiteral("テンプレート名"));
     tpl->addWidget(cbTemplate_, 1);
     btnSaveTpl_ = new QToolButton(columns);
     btnSaveTpl_->setObjectName("bbtnSaveTemplate");

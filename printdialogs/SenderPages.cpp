@@ -3,6 +3,9 @@
 // commands. The window's behaviour is in Sender.cpp.
 #include "printdialogs/Sender.h"
 
+#include <array>
+#include <utility>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -154,6 +157,10 @@ void TSenderForm::BuildForm() {
     g->addWidget(edtAdrs2, r++, 1, 1, 2);
     edtAdrs3 = ByteEdit(main, "edtAdrs3", 100);
     g->addWidget(edtAdrs3, r++, 1, 1, 2);
+    // One caption stands for four fields: each is said as the address's parts are called.
+    const std::array<std::pair<QLineEdit*, const char*>, 4> addressParts = {
+        {{edtTdfkn, "都道府県"}, {edtAdrs1, "住所1"}, {edtAdrs2, "住所2"}, {edtAdrs3, "住所3"}}};
+    for (const auto& [edit, spoken] : addressParts) edit->setAccessibleName(U(spoken));
     edtTel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-0000-0000")) + 16);
     top->addWidget(main);
 
@@ -185,10 +192,13 @@ void TSenderForm::BuildForm() {
     }
     auto* printBox = new QGroupBox(U("印刷対象"), joint);
     auto* pb = new QHBoxLayout(printBox);
+    // The toggles show a character or a number: each is said as what it prints.
     sbtnNamePrint = Toggle(printBox, QStringLiteral("sbtnNamePrint"), U("本"));
+    sbtnNamePrint->setAccessibleName(U("差出人を印刷"));
     pb->addWidget(sbtnNamePrint);
     for (int i = 0; i < kSenderJoints; ++i) {
         sbtnJointPrint[std::size_t(i)] = Toggle(printBox, QStringLiteral("sbtnJointPrint%1").arg(i + 1), QString::number(i + 1));
+        sbtnJointPrint[std::size_t(i)]->setAccessibleName(U("連名%1を印刷").arg(i + 1));
         pb->addWidget(sbtnJointPrint[std::size_t(i)]);
     }
     jg->addWidget(printBox, kSenderJoints + 1, 0, 1, 3);
@@ -229,6 +239,7 @@ void TSenderForm::BuildForm() {
         edtAddition[n]->setObjectName(QStringLiteral("edtAddition%1").arg(i + 1));
         kg->addWidget(edtAddition[n], i + 1, 1);
         sbtnAdditionPrint[n] = Toggle(contact, QStringLiteral("sbtnAdditionPrint%1").arg(i + 1), QString::number(i + 1));
+        sbtnAdditionPrint[n]->setAccessibleName(U("連絡先%1を印刷").arg(i + 1));
         kg->addWidget(sbtnAdditionPrint[n], i + 1, 2);
     }
     kg->setColumnStretch(1, 1);

@@ -4,6 +4,8 @@
 // digits. A stored name is cut to 20 bytes without splitting a double-byte character.
 #include "app/books/GrpEdt.h"
 
+#include <array>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +72,11 @@ TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromUtf8("アドレス帳のグループ項目の名称を設定します："), this));
-    auto* grid = new QGridLayout;
+    // Two columns of five, numbered down each column: each column a grid of its own, so that Tab
+    // reads a column through before the next, as the numbers run.
+    auto* columns = new QHBoxLayout;
+    std::array<QGridLayout*, 2> grids = {new QGridLayout, new QGridLayout};
+    for (QGridLayout* grid : grids) columns->addLayout(grid);
     for (int n = 1; n <= 10; ++n) {
         auto* label = new QLabel(FromCp932(FullWidthNumber(n)) + QString::fromUtf8("："), this);
         auto* edit = new QLineEdit(FromCp932(names_[n]), this);
@@ -78,11 +84,12 @@ TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
         edit->setMaxLength(20);
         edit->installEventFilter(this);
         label->setBuddy(edit);
-        grid->addWidget(label, (n - 1) % 5, ((n - 1) / 5) * 2);
-        grid->addWidget(edit, (n - 1) % 5, ((n - 1) / 5) * 2 + 1);
+        QGridLayout* grid = grids[std::size_t((n - 1) / 5)];
+        grid->addWidget(label, (n - 1) % 5, 0);
+        grid->addWidget(edit, (n - 1) % 5, 1);
         edtGroup[n] = edit;
     }
-    layout->addLayout(grid);
+    layout->addLayout(columns);
     const OkCancelRow buttons = MakeOkCancelRow(this);
     btnOk = buttons.ok;
     btnCancel = buttons.cancel;

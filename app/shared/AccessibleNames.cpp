@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -38,11 +39,36 @@ bool HasWord(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// Signs that stand for a word as a caption: a reader says the word.
+struct SignWord {
+    const char* sign;
+    const char* word;
+};
+constexpr SignWord kSignWords[] = {{"〒", "郵便番号"}};
+
+QString WordOfSign(const QString& text) {
+    for (const SignWord& s : kSignWords)
+        if (text == QString::fromUtf8(s.sign)) return QString::fromUtf8(s.word);
+    return {};
+}
+
 // A label that says something: not a lone "/" or "～" between two fields.
 QLabel* AsCaption(QWidget* w) {
     auto* label = qobject_cast<QLabel*>(w);
     if (!label) return nullptr;
-    return HasWord(SpokenText(*label)) ? label : nullptr;
+    const QString text = SpokenText(*label);
+    return HasWord(text) || !WordOfSign(text).isEmpty() ? label : nullptr;
+}
+
+bool IsNumber(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A heading as part of a name: without the colon that leads to what it heads.
+QString HeadingWord(const QLabel& heading) {
+    QString text = SpokenText(heading);
+    while (text.endsWith(QChar(0xFF1A)) || text.endsWith(QLatin1Char(':'))) text.chop(1);
+    return text.trimmed();
 }
 
 // A button with an icon or a sign (≪, ＞) for its text: its tip says what it does.
@@ -105,6 +131,8 @@ public:
 
     void Run() {
         const QList<QLayout*> layouts = window_.findChildren<QLayout*>();
+        for (QLayout* layout : layouts)
+            if (auto* grid = qobject_cast<QGridLayout*>(layout)) CaptionsInContext(*grid);
         for (QLayout* layout : layouts) {
             if (auto* grid = qobject_cast<QGridLayout*>(layout)) CaptionsBeside(*grid);
             else if (auto* form = qobject_cast<QFormLayout*>(layout)) CaptionsOf(*form);
@@ -128,14 +156,72 @@ public:
     }
 
 private:
+    // What a caption says of the control it names: its text, or what its place in the grid makes
+    // of a caption that says too little alone (Spoken).
+    QString Said(QLabel& caption) const { return said_.value(&caption, SpokenText(caption)); }
+
     void Link(QLabel* caption, QWidget* control) {
         if (!caption || !control || caption->buddy() || named_.contains(control) || !WantsCaption(*control)) return;
         caption->setBuddy(control);
         named_.insert(control);
-        // The accessibility code finds a buddy among the control's siblings only, and names a list
-        // or a table by its accessible name alone.
-        if (control->parentWidget() != caption->parentWidget() || qobject_cast<QAbstractItemView*>(control))
-            control->setAccessibleName(SpokenText(*caption));
+        // The accessibility code finds a buddy among the control's siblings only, says its text as
+        // it stands, and names a list or a table by its accessible name alone.
+        if (control->parentWidget() != caption->parentWidget() || qobject_cast<QAbstractItemView*>(control) ||
+            Said(*caption) != SpokenText(*caption))
+            control->setAccessibleName(Said(*caption));
+    }
+
+    // Captions that say too little alone, as a user says them: a sign by its word (「〒」 is
+    // 「郵便番号」); a number by the heading over the column of its field (「1」 under 「連名」 is
+    // 「連名1」), else by its group box's title; a single character beside a field, set after a
+    // heading of the row that names no field itself, before that heading (「余白：」「左」 is
+    // 「左余白」).
+    void CaptionsInContext(QGridLayout& grid) {
+        for (int i = 0; i < grid.count(); ++i) {
+            QLabel* caption = AsCaption(grid.itemAt(i)->widget());
+            if (!caption) continue;
+            const QString text = SpokenText(*caption);
+            const Cell at = CellOf(grid, i);
+            if (const QString word = WordOfSign(text); !word.isEmpty()) {
+                said_.insert(caption, word);
+            } else if (IsNumber(text)) {
+                if (QLabel* heading = HeadingOver(grid, at.row, at.column + at.columns)) said_.insert(caption, HeadingWord(*heading) + text);
+                else if (const auto* group = qobject_cast<const QGroupBox*>(caption->parentWidget()); group && HasWord(group->title()))
+                    said_.insert(caption, group->title().remove(QLatin1Char('&')).simplified() + text);
+            } else if (text.size() == 1 && text.front().isLetter() && at.column > 0) {
+                if (QLabel* heading = RowHeading(grid, at.row, at.column - 1)) said_.insert(caption, text + HeadingWord(*heading));
+            }
+        }
+    }
+
+    // The caption at the head of the column of fields that starts below row.
+    static QLabel* HeadingOver(QGridLayout& grid, int row, int column) {
+        QLayoutItem* field = grid.itemAtPosition(row, column);
+        const QWidget* control = field ? ControlOf(field) : nullptr;
+        if (!control) return nullptr;
+        for (int r = row - 1; r >= 0; --r) {
+            QLayoutItem* above = grid.itemAtPosition(r, column);
+            if (!above) return nullptr;
+            if (QLabel* heading = AsCaption(above->widget())) return heading;
+            const QWidget* same = ControlOf(above);
+            if (!same || same->metaObject() != control->metaObject()) return nullptr;
+        }
+        return nullptr;
+    }
+
+    // A heading of the rows from row up that names no field of its own: the caption beside it is
+    // another caption. The first caption up the column is the one.
+    static QLabel* RowHeading(QGridLayout& grid, int row, int column) {
+        for (int r = row; r >= 0; --r) {
+            QLayoutItem* item = grid.itemAtPosition(r, column);
+            if (!item) continue;
+            QLabel* heading = AsCaption(item->widget());
+            if (!heading) return nullptr;
+            const Cell at = CellOf(grid, grid.indexOf(item));
+            QLayoutItem* beside = grid.itemAtPosition(at.row, at.column + at.columns);
+            return beside && AsCaption(beside->widget()) ? heading : nullptr;
+        }
+        return nullptr;
     }
 
     void Name(QWidget* control, const QString& name) {
@@ -243,8 +329,8 @@ private:
                 const QWidget* same = ControlOf(below);
                 alone = !same || same->metaObject() != control->metaObject();
             }
-            QString name = SpokenText(*heading);
-            if (rowCaption) name = SpokenText(*rowCaption) + QLatin1Char(' ') + name;
+            QString name = Said(*heading);
+            if (rowCaption) name = Said(*rowCaption) + QLatin1Char(' ') + name;
             else if (!alone) name += QLatin1Char(' ') + QString::number(place);
             Name(control, name);
         }
@@ -252,6 +338,7 @@ private:
 
     QWidget& window_;
     QSet<QWidget*> named_;
+    QHash<QLabel*, QString> said_;
 };
 
 // ----- What the screen reader is told ---------------------------------------------------------
@@ -350,10 +437,39 @@ private:
     QString Value() const { return Combo()->isEditable() ? Combo()->lineEdit()->text() : Combo()->currentText(); }
 };
 
+constexpr const char* kPageTab = "qvPageTab";
+
+// A button that turns pages: a tab, selected while it is down, pressed to show its page.
+class PageTabAccessible final : public QAccessibleWidget {
+public:
+    explicit PageTabAccessible(QAbstractButton* b) : QAccessibleWidget(b, QAccessible::PageTab) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && Button()->accessibleName().isEmpty()) return Button()->text().remove(QLatin1Char('&'));
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = Button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) Button()->click();
+    }
+};
+
 QAccessibleInterface* ProgramAccessibles(const QString& key, QObject* object) {
     if (!object || !object->isWidgetType() || key != QLatin1String(object->metaObject()->className())) return nullptr;
     auto* w = static_cast<QWidget*>(object);
     if (auto* combo = qobject_cast<QComboBox*>(w)) return new ComboAccessible(combo);
+    if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->property(kPageTab).toBool())
+        return new PageTabAccessible(button);
     if (!w->isWindow() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)) return nullptr;
     // Only windows built on a plain widget or dialog: Qt's own windows (a main window, a message
     // box, a file dialog) say what they are already.
@@ -380,6 +496,13 @@ public:
 }  // namespace
 
 void LinkCaptions(QWidget& window) { Linker(window).Run(); }
+
+void ShowAsPageTab(QAbstractButton& button) {
+    button.setProperty(kPageTab, true);
+    // What a screen reader was told of it so far (as its text was set) is made anew.
+    if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&button); told && told->role() != QAccessible::PageTab)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(told));
+}
 
 void ExposeWindowsToScreenReaders() {
     static QPointer<CaptionLinker> linker;

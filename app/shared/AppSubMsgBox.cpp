@@ -302,6 +302,9 @@ bool ScrollBodyToFit(QWidget& window, const QSize& room) {
     scroll->setObjectName(QStringLiteral("qvBodyScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // It only holds the body: Tab goes from control to control, not to a stop without a name of its
+    // own; the wheel and the scroll bars scroll it, and so does Tab to a control out of view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     QLayout* layout = host->layout();
     auto* box = qobject_cast<QBoxLayout*>(layout);
     if (!layout) {

@@ -24,6 +24,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AccessibleNames.h"
+#include "app/shared/TabOrder.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubSystem.h"
@@ -241,6 +242,7 @@ int RunMainRoutine(StartupServices& services) {
     PressDefaultOnFirstEnter();
     KeepWindowsOnWorkArea();
     ExposeWindowsToScreenReaders();
+    OrderTabsAsTheScreenReads();
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 

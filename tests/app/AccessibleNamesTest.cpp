@@ -44,8 +44,8 @@ QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
 }
 
 // A form with a caption beside each of its fields in a grid, a row of controls, captions over
-// columns of fields, a caption above a list, a caption in a row before its field, a note before a
-// stretch, an icon button and a button showing a sign.
+// columns of fields, captions that say too little alone, a caption above a list, a caption in a
+// row before its field, a note before a stretch, an icon button and a button showing a sign.
 struct Form {
     Form() {
         auto* top = new QVBoxLayout(&window);
@@ -80,6 +80,24 @@ struct Form {
         more->addWidget(new QLabel(U("連絡先"), &window), 1, 0);
         more->addWidget(Make<QLineEdit>(&window, "edtContact1"), 2, 0);
         more->addWidget(Make<QLineEdit>(&window, "edtContact2"), 3, 0);
+        // Captions that say too little alone: a sign, numbers under a heading, single
+        // characters after a heading of their rows.
+        auto* terse = new QGridLayout;
+        top->addLayout(terse);
+        terse->addWidget(new QLabel(U("〒"), &window), 0, 0);
+        terse->addWidget(Make<QLineEdit>(&window, "edtPos"), 0, 1);
+        terse->addWidget(new QLabel(U("連名"), &window), 1, 1);
+        terse->addWidget(new QLabel(U("備考"), &window), 1, 2);
+        for (int n = 1; n <= 2; ++n) {
+            terse->addWidget(new QLabel(QString::number(n), &window), 1 + n, 0);
+            terse->addWidget(Make<QLineEdit>(&window, n == 1 ? "edtName1" : "edtName2"), 1 + n, 1);
+            terse->addWidget(Make<QLineEdit>(&window, n == 1 ? "edtNote1" : "edtNote2"), 1 + n, 2);
+        }
+        terse->addWidget(new QLabel(U("余白："), &window), 4, 0);
+        terse->addWidget(new QLabel(U("左"), &window), 4, 1);
+        terse->addWidget(Make<QLineEdit>(&window, "edtLeft"), 4, 2);
+        terse->addWidget(new QLabel(U("上"), &window), 5, 1);
+        terse->addWidget(Make<QLineEdit>(&window, "edtTop"), 5, 2);
         top->addWidget(new QLabel(U("対象に追加する名称："), &window));
         top->addWidget(Make<QListWidget>(&window, "lbxTarget"));
         auto* row = new QHBoxLayout;
@@ -125,6 +143,11 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
         {"edtAfterStretch", ""},             // a stretch does
         {"btnPencil", "グループ名の設定"},   // an icon, by its tip
         {"sbtnNext", "次のデータ"},          // a sign, by its tip
+        {"edtPos", "郵便番号"},              // a sign of a word, by the word
+        {"edtName2", "連名2"},               // a number, with the heading over its field
+        {"edtNote2", "連名2 備考"},          // so is the heading's column beside it
+        {"edtLeft", "左余白"},               // a character, with its row's heading
+        {"edtTop", "上余白"},                // under that heading
     };
     for (const auto& [name, spoken] : cases) {
         QWidget* w = f.window.findChild<QWidget*>(QLatin1String(name));

@@ -53,6 +53,7 @@ TEST(WindowChecks, ASoundDialogPasses) {
     EXPECT_TRUE(CutTextFaults(d.dialog).empty());
     EXPECT_TRUE(ToolBarFaults(d.dialog).empty());
     EXPECT_TRUE(DefaultButtonFaults(d.dialog).empty());
+    EXPECT_TRUE(TabOrderFaults(d.dialog).empty());
 }
 
 TEST(WindowChecks, FindWhatIsWrong) {
@@ -91,6 +92,21 @@ TEST(WindowChecks, FindWhatIsWrong) {
         d.dialog.layout()->addWidget(bar);
         d.Show();
         EXPECT_EQ(ToolBarFaults(d.dialog).size(), 1u) << "buttons behind the arrow";
+    }
+    {
+        // Set once shown: the program orders a window as it shows.
+        Dialog d;
+        d.Show();
+        QWidget::setTabOrder(d.ok, d.other);
+        const auto faults = TabOrderFaults(d.dialog);
+        ASSERT_EQ(faults.size(), 1u) << "a button left of another reached after it";
+        EXPECT_NE(faults[0].find("全て選択"), std::string::npos) << faults[0];
+    }
+    {
+        Dialog d;
+        d.Show();
+        QWidget::setTabOrder(d.ok, d.field);
+        EXPECT_EQ(TabOrderFaults(d.dialog).size(), 1u) << "a field above the buttons reached after one";
     }
 }
 

@@ -309,6 +309,60 @@ std::vector<std::string> UnnamedControlFaults(QWidget& window) {
     return faults;
 }
 
+std::vector<QWidget*> TabStops(QWidget& window) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == &window && Shown(*w, window))
+            stops.push_back(w);
+    return stops;
+}
+
+namespace {
+
+// Where w shows in window: what its parents (a scroll area's view) let be seen of it.
+QRect InWindow(const QWidget& w, const QWidget& window) {
+    QRect seen(w.mapTo(&window, QPoint(0, 0)), w.size());
+    for (const QWidget* p = w.parentWidget(); p && p != &window; p = p->parentWidget())
+        seen &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+    return seen;
+}
+
+// Whether a reader of the screen reads a before b. Controls that touch may overlap by a few pixels.
+bool ReadsBefore(const QRect& a, const QRect& b) {
+    constexpr int touch = 4;
+    const bool oneRow = a.center().y() >= b.top() && a.center().y() <= b.bottom() && b.center().y() >= a.top() &&
+                        b.center().y() <= a.bottom();
+    if (oneRow) return a.right() - touch < b.left();
+    const bool overSideways = std::min(a.right(), b.right()) - std::max(a.left(), b.left()) > touch;
+    return overSideways && a.bottom() - touch < b.top();
+}
+
+}  // namespace
+
+std::vector<std::string> TabOrderFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    OnEveryPage(window, [&] {
+        const std::vector<QWidget*> stops = TabStops(window);
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == &window && Shown(*w, window) &&
+                std::find(stops.begin(), stops.end(), w) == stops.end())
+                faults.push_back(Name(*w) + " is never reached by Tab");
+        // A control scrolled out of view has no place on the screen to be read at.
+        for (std::size_t later = 1; later < stops.size(); ++later) {
+            const QRect at = InWindow(*stops[later], window);
+            for (std::size_t earlier = 0; earlier < later && !at.isEmpty(); ++earlier) {
+                const QRect before = InWindow(*stops[earlier], window);
+                if (before.isEmpty() || !ReadsBefore(at, before)) continue;
+                faults.push_back(Name(*stops[later]) + " is read before " + Name(*stops[earlier]) + " but Tab reaches it after");
+                break;
+            }
+        }
+    });
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    return faults;
+}
+
 std::vector<std::string> RoleFaults(const QWidget& window) {
     const std::map<Qt::WindowType, QAccessible::Role> roles = {{Qt::Window, QAccessible::Window},
                                                                {Qt::Dialog, QAccessible::Dialog}};

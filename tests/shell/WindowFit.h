@@ -2,8 +2,8 @@
 // window: it fits the client area a 1366 x 768 screen leaves (a 40-pixel panel and the window's own
 // title bar and border), no label, button or check box is cut (narrower than its text), no tool bar
 // hides buttons behind its extension arrow, a dialog with an OK button has it as its default
-// button, a window opens on the screen, and a screen reader can name every control and tell what
-// the window is.
+// button, a window opens on the screen, Tab moves through it as the screen reads, and a screen
+// reader can name every control and tell what the window is.
 #pragma once
 
 #include <QRect>
@@ -47,6 +47,13 @@ QString SpokenName(QWidget& control);
 // Every control of the window a user can move the focus to (shown; enabled or not), on every page
 // of its tab widgets and stacks, has a spoken name.
 std::vector<std::string> UnnamedControlFaults(QWidget& window);
+// The shown controls Tab moves through (enabled or not), in the order of the window's focus chain.
+std::vector<QWidget*> TabStops(QWidget& window);
+// Tab reaches every shown control that takes the focus by Tab, and reads the window as the screen
+// does, on every page of its tab widgets and stacks: of two controls on one row (each one's middle
+// within the other's height) the left one comes first, and of two that stand over one another
+// (side by side they overlap) the upper one.
+std::vector<std::string> TabOrderFaults(QWidget& window);
 // A window of its own says it is a window, a dialog that it is a dialog.
 std::vector<std::string> RoleFaults(const QWidget& window);
 

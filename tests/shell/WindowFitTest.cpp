@@ -6,6 +6,7 @@
 // new window cannot be left out unnoticed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "entry/AddURL.h"
 #include "app/listwindow/AdrsList.h"
 #include "app/shared/AccessibleNames.h"
+#include "app/shared/TabOrder.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/books/AdrsSel.h"
 #include "printdialogs/BackImageDialog.h"
@@ -134,8 +137,10 @@ private:
 class Windows : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        // As the program starts: what a screen reader is told of every window; and one listening.
+        // As the program starts: what a screen reader is told of every window, the order Tab moves
+        // in; and a screen reader listening.
         ExposeWindowsToScreenReaders();
+        OrderTabsAsTheScreenReads();
         QAccessible::setActive(true);
         stage_.Open();
     }
@@ -261,6 +266,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::DefaultButtonFaults(*w));
     add(windowfit::FieldsOfDigits(*w, GetParam().name).faults);
     add(windowfit::UnnamedControlFaults(*w));
+    add(windowfit::TabOrderFaults(*w));
     add(windowfit::RoleFaults(*w));
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
@@ -418,6 +424,75 @@ TEST_F(Windows, SayWhatKindOfWindowTheyAre) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(List())->role(), QAccessible::Window) << "the list window";
 }
 
+// What Tab stops at, by name: the part a compound control hands the focus to (a tab widget's tabs,
+// a spin box's edit) by its compound's.
+std::string StopName(const QWidget* w) {
+    while (w->parentWidget() && w->parentWidget()->focusProxy() == w) w = w->parentWidget();
+    return w->objectName().toStdString();
+}
+
+QPointer<QWidget> OpenCase(const std::string& name) {
+    const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == name; });
+    return c == Cases().end() ? QPointer<QWidget>() : OpenShown(*c);
+}
+
+// Tab reaches the controls of the entry editor, the name search and the sender window as the
+// screen shows them: a button right after the field it stands beside, before the next field of
+// its row; a row before the one below it; a box's controls together. The group names, in two
+// columns, follow their numbers.
+TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    struct Run {
+        const char* window;
+        const char* page;  // a tab widget and the page it shows
+        int index;
+        std::vector<std::string> stops;  // one after another
+    };
+    const std::vector<Run> runs = {
+        {"TDataInquiry", "pgctlData", 0, {"cbxGroup", "bbtnEditGroup", "edtCustomCode", "edtTel", "chkMainNumber", "bbtnTelSch", "edtFax"}},
+        {"TDataInquiry", "pgctlData", 0, {"edtJisCode", "bbtnGetJisCode", "edtPos", "bbtnPosSch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch", "edtAdrs2"}},
+        {"TDataInquiry", "pgctlData", 0, {"sbtnPriv", "sbtnCorp", "bbtnMap", "bbtnQRMap", "bbtnRoot", "bbtnWebSearch", "nmedtCorpKanji"}},
+        {"TDataInquiry", "pgctlData", 0, {"cbxPost", "bbtnPost", "edtEmployeeNo", "nmedtNameKanji", "nmedtNameKana", "cbxHonor", "bbtnHonor", "chkIgnoreName"}},
+        {"TDataInquiry", "pgctlData", 1, {"edtURL", "bbtnGetURL", "bbtnOpenURL", "edtEMail1", "bbtnEMail1", "edtEMail2"}},
+        {"TDataInquiry", "pgctlData", 1, {"nmedtJoint1", "cbxJointHonor1", "edtJointMyNumber1", "sbtnJointPrint1", "nmedtJoint2"}},
+        {"TNameAdrsSearch", nullptr, 0, {"nmcbxName", "bbtnNameList", "cbxGetCount", "rbFront", "rbAmbiguous", "rbRear", "rbFull", "bbtnTargetException", "cbxArea"}},
+        {"TSenderForm", "pgcInfo", 0, {"edtTitle", "ckbDefault", "btnFirst", "btnPrior", "btnNext", "btnLast", "btnNew", "btnDelete", "nmedtName",
+                                       "edtTel", "bbtnTelSearch", "edtFax", "edtPos", "bbtnPosSearch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch",
+                                       "edtAdrs2", "edtAdrs3", "ckbJoint", "ckbCorp", "pgcInfo", "nmedtJoint1", "edtNote1", "nmedtJoint2"}},
+        {"TSenderForm", "pgcInfo", 0, {"edtNote5", "sbtnNamePrint", "sbtnJointPrint1", "sbtnJointPrint2"}},
+        {"TSenderForm", "pgcInfo", 2, {"pgcInfo", "cbxHead1", "edtAddition1", "sbtnAdditionPrint1", "cbxHead2"}},
+        // Numbered down two columns: by the numbers.
+        {"TGruopEdit", nullptr, 0, {"edtGroup1", "edtGroup2", "edtGroup3", "edtGroup4", "edtGroup5", "edtGroup6", "edtGroup7",
+                                    "edtGroup8", "edtGroup9", "edtGroup10", "btnOk"}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.window + (run.page ? " page " + std::to_string(run.index) : std::string()));
+        QPointer<QWidget> w = OpenCase(run.window);
+        ASSERT_TRUE(w);
+        if (run.page) {
+            auto* tabs = w->findChild<QTabWidget*>(QLatin1String(run.page));
+            ASSERT_NE(tabs, nullptr);
+            tabs->setCurrentIndex(run.index);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        }
+        std::vector<std::string> chain;
+        for (const QWidget* stop : windowfit::TabStops(*w)) chain.push_back(StopName(stop));
+        const auto first = std::find(chain.begin(), chain.end(), run.stops.front());
+        std::string all;
+        for (const std::string& n : chain) all += " " + n;
+        ASSERT_NE(first, chain.end()) << run.stops.front() << " is no Tab stop:" << all;
+        const std::vector<std::string> met(first, first + std::min<std::ptrdiff_t>(chain.end() - first, run.stops.size()));
+        EXPECT_EQ(met, run.stops) << "Tab's stops:" << all;
+        if (w != List()) {
+            if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+            w->hide();
+            delete w.data();
+        }
+        Stage().ReleaseKept();
+    }
+}
+
 // A screen reader walking the entry editor's first page with Tab says each field by its caption:
 // the first twenty fields, in the order Tab reaches them.
 TEST_F(Windows, TheEntryEditorsFieldsAreReadByTheirCaptions) {
@@ -442,9 +517,97 @@ TEST_F(Windows, TheEntryEditorsFieldsAreReadByTheirCaptions) {
     w->hide();
 }
 
+// Controls whose caption says too little alone, or is shared, are named as a user says them: by
+// the word a sign stands for, with the heading over their column, by what a toggle prints.
+TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    struct Named {
+        const char* window;
+        const char* control;
+        const char* spoken;
+    };
+    const std::vector<Named> names = {
+        {"TSenderForm", "edtTel", "TEL"},  // a caption that says enough alone stays as it is
+        {"TSenderForm", "edtPos", "郵便番号"},  // beside 「〒」
+        {"TSenderForm", "edtTdfkn", "都道府県"},  // the four fields beside 「住所」
+        {"TSenderForm", "edtAdrs1", "住所1"},
+        {"TSenderForm", "edtAdrs2", "住所2"},
+        {"TSenderForm", "edtAdrs3", "住所3"},
+        {"TSenderForm", "nmedtJoint1", "連名1"},  // beside 「1」 under 「連名」
+        {"TSenderForm", "nmedtJoint5", "連名5"},
+        {"TSenderForm", "edtNote1", "連名1 備考"},
+        {"TSenderForm", "edtNote5", "連名5 備考"},
+        {"TSenderForm", "sbtnNamePrint", "差出人を印刷"},  // the toggles 「本」「1」…「5」
+        {"TSenderForm", "sbtnJointPrint1", "連名1を印刷"},
+        {"TSenderForm", "sbtnJointPrint5", "連名5を印刷"},
+        {"TSenderForm", "sbtnAdditionPrint1", "連絡先1を印刷"},  // 「1」…「4」
+        {"TSenderForm", "sbtnAdditionPrint4", "連絡先4を印刷"},
+        {"TDataInquiry", "sbtnJointPrint1", "連名1を印刷"},  // all showing 「印刷」
+        {"TDataInquiry", "sbtnJointPrint5", "連名5を印刷"},
+        {"TDataInquiry", "sbtnJointPrintM", "本人の宛名を印刷"},
+        {"TDataInquiry", "sbtnPrintTarget", "印刷対象"},
+        {"TDataInquiry", "sbtnPrintException", "印刷除外"},
+        {"TListPrint", "edMarginX", "左余白"},  // 「余白：」「左」
+        {"TListPrint", "edMarginY", "上余白"},
+        {"TListPrint", "cbxTemplateType", "テンプレート："},
+        {"TListPrint", "cbxTemplateName", "テンプレート名"},  // not its group's title
+    };
+    std::string open;
+    QPointer<QWidget> w;
+    auto close = [&] {
+        if (w && w != List()) {
+            w->hide();
+            delete w.data();
+        }
+        Stage().ReleaseKept();
+    };
+    for (const Named& n : names) {
+        if (open != n.window) {
+            close();
+            open = n.window;
+            w = OpenCase(n.window);
+        }
+        ASSERT_TRUE(w) << n.window;
+        QWidget* control = w->findChild<QWidget*>(QLatin1String(n.control));
+        ASSERT_NE(control, nullptr) << n.window << " " << n.control;
+        // What takes the focus for it is what a screen reader meets.
+        while (control->focusProxy()) control = control->focusProxy();
+        EXPECT_EQ(windowfit::SpokenName(*control).toStdString(), n.spoken) << n.window << " " << n.control;
+    }
+    close();
+}
+
+// The four buttons over the list printing's pages are tabs to a screen reader, the one of the page
+// shown selected; each names its page.
+TEST_F(Windows, TheListPrintsPageSwitchesArePageTabs) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    QPointer<QWidget> w = OpenCase("TListPrint");
+    ASSERT_TRUE(w);
+    const char* pages[] = {"印刷内容", "書式", "罫線・色", "範囲・プリンター"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = w->findChild<QAbstractButton*>(QStringLiteral("sbtnPage%1").arg(i));
+        ASSERT_NE(b, nullptr) << i;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::PageTab) << pages[i];
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), pages[i]);
+        EXPECT_EQ(bool(a->state().selected), b->isChecked()) << pages[i];
+    }
+    auto* second = w->findChild<QAbstractButton*>(QStringLiteral("sbtnPage1"));
+    QAccessible::queryAccessibleInterface(second)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(second)->state().selected) << "pressed, its page shows";
+    w->hide();
+    delete w.data();
+    Stage().ReleaseKept();
+}
+
 // The program's windows on a screen of 960 x 540 (a 1920 x 1080 screen at 200 %), kept on it as the
 // program keeps them: each lies on the screen, and a window whose controls need more room scrolls
-// them, its default and closing buttons in view and not scrolled away.
+// them, its default and closing buttons in view and not scrolled away, Tab still moving through
+// them as the screen reads and stopping only at named controls.
 class SmallScreen : public Windows, public ::testing::WithParamInterface<WindowCase> {
 public:
     static void SetUpTestSuite() {
@@ -492,6 +655,12 @@ TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
         EXPECT_TRUE(!area->verticalScrollBar()->isVisible() || frame.height() == work.height())
             << GetParam().name << ": scrolls up and down in a window " << frame.height() << " high";
     }
+    // What is scrolled is still read in order, and every stop of Tab has its name: a scroll area
+    // that only holds the body is no stop of its own.
+    std::string faults;
+    for (const auto& found : {windowfit::UnnamedControlFaults(*w), windowfit::TabOrderFaults(*w)})
+        for (const std::string& f : found) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << GetParam().name << ":" << faults;
     SaveShot(*w, GetParam().name + "-small-screen");
     if (!isList && w) {
         w->hide();

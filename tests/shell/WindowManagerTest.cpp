@@ -30,6 +30,7 @@
 #include "app/install/DirData.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/EnterKey.h"
+#include "app/shared/TabOrder.h"
 #include "dataexchange/BkupDat.h"
 #include "editors/DesignForm.h"
 #include "editors/EditorForms.h"
@@ -209,6 +210,7 @@ protected:
         // As the program's start sets them up.
         PressDefaultOnFirstEnter();
         KeepWindowsOnWorkArea();
+        OrderTabsAsTheScreenReads();
         const char* bin = std::getenv("QV_BIN_DIR");
         ASSERT_NE(bin, nullptr) << "QV_BIN_DIR names the program folder";
         G().gExePath = std::string(bin) + "/";

@@ -1,0 +1,198 @@
+#include "app/shared/TabOrder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedLayout>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// A part of a box: a control with what it holds, or a layout nested in the box's layout with its
+// own parts. Its place is in the window's coordinates, empty while it is hidden.
+struct Part {
+    QWidget* widget = nullptr;
+    std::vector<Part> parts;
+    QRect place;
+};
+
+QWidget* DeepestProxy(QWidget& w) {
+    QWidget* p = &w;
+    while (p->focusProxy()) p = p->focusProxy();
+    return p;
+}
+
+// A part of another control, which hands the focus to that control (an editable combo box's edit).
+bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(DeepestProxy(w)); }
+
+// Where Tab stops: a control that takes the focus by Tab itself, or a compound one that hands the
+// focus on to a part of its own (a spin box to its edit, a tab widget to its tabs).
+bool IsStop(QWidget& w) { return (w.focusPolicy() & Qt::TabFocus) && !IsPartOfAnother(w); }
+
+// Stops that hold controls of their own besides the part they hand the focus to.
+bool HoldsControls(const QWidget& w) {
+    return qobject_cast<const QTabWidget*>(&w) || qobject_cast<const QScrollArea*>(&w) || qobject_cast<const QGroupBox*>(&w);
+}
+
+bool HoldsStops(QWidget& w) {
+    if (IsStop(w)) return true;
+    const QList<QWidget*> inside = w.findChildren<QWidget*>();
+    return std::any_of(inside.begin(), inside.end(), [](QWidget* c) { return !c->isWindow() && IsStop(*c); });
+}
+
+// A caption or a picture does not make a row: only what Tab stops at, or holds such controls.
+void AddPart(std::vector<Part>& parts, QWidget& w, QWidget& window) {
+    if (!HoldsStops(w)) return;
+    Part p;
+    p.widget = &w;
+    if (!w.isHidden()) p.place = QRect(w.mapTo(&window, QPoint(0, 0)), w.size());
+    parts.push_back(std::move(p));
+}
+
+// Row by row, each row from left to right; hidden parts last, as they were.
+void Arrange(std::vector<Part>& parts) {
+    const auto hidden = std::stable_partition(parts.begin(), parts.end(), [](const Part& p) { return !p.place.isEmpty(); });
+    std::stable_sort(parts.begin(), hidden, [](const Part& a, const Part& b) { return a.place.top() < b.place.top(); });
+    for (auto row = parts.begin(); row != hidden;) {
+        const int top = row->place.top();
+        int least = row->place.height();
+        auto end = std::next(row);
+        for (; end != hidden; ++end) {
+            const int height = end->place.height();
+            if (end->place.top() - top >= std::max(2, std::min(least, height) / 2)) break;
+            least = std::min(least, height);
+        }
+        std::stable_sort(row, end, [](const Part& a, const Part& b) { return a.place.left() < b.place.left(); });
+        row = end;
+    }
+}
+
+std::vector<Part> PartsOfLayout(QLayout& layout, QWidget& window, QSet<QWidget*>& laid) {
+    std::vector<Part> parts;
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (QWidget* w = item->widget()) {
+            laid.insert(w);
+            AddPart(parts, *w, window);
+        } else if (QLayout* nested = item->layout()) {
+            Part p;
+            p.parts = PartsOfLayout(*nested, window, laid);
+            for (const Part& inner : p.parts) p.place |= inner.place;
+            if (!p.parts.empty()) parts.push_back(std::move(p));
+        }
+    }
+    // A stack's pages lie on one another: they are read in their order.
+    if (!qobject_cast<QStackedLayout*>(&layout)) Arrange(parts);
+    return parts;
+}
+
+// The parts of box: those of its layout, and the controls it places by hand, where they stand.
+std::vector<Part> PartsOf(QWidget& box, QWidget& window, const QWidget* skip) {
+    QSet<QWidget*> laid;
+    std::vector<Part> parts;
+    if (QLayout* layout = box.layout()) parts = PartsOfLayout(*layout, window, laid);
+    std::vector<Part> byHand;
+    for (QObject* child : box.children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w != skip && !w->isWindow() && !laid.contains(w)) AddPart(byHand, *w, window);
+    }
+    if (byHand.empty()) return parts;
+    if (!parts.empty()) {
+        Part laidOut;
+        laidOut.parts = std::move(parts);
+        for (const Part& inner : laidOut.parts) laidOut.place |= inner.place;
+        byHand.push_back(std::move(laidOut));
+    }
+    Arrange(byHand);
+    return byHand;
+}
+
+void Collect(const std::vector<Part>& parts, QWidget& window, std::vector<QWidget*>& stops);
+
+void Collect(QWidget& w, QWidget& window, std::vector<QWidget*>& stops) {
+    if (w.isWindow()) return;
+    if (!IsStop(w)) return Collect(PartsOf(w, window, nullptr), window, stops);
+    // A compound is met at the part it hands the focus to: the control Tab really stops at.
+    QWidget* proxy = w.focusProxy() ? DeepestProxy(w) : nullptr;
+    stops.push_back(proxy ? proxy : &w);
+    if (HoldsControls(w)) Collect(PartsOf(w, window, proxy), window, stops);
+}
+
+void Collect(const std::vector<Part>& parts, QWidget& window, std::vector<QWidget*>& stops) {
+    for (const Part& p : parts) {
+        if (p.widget) Collect(*p.widget, window, stops);
+        else Collect(p.parts, window, stops);
+    }
+}
+
+// Windows the program builds: Qt's own dialogs keep the order they were made with.
+bool IsProgramWindow(const QWidget& w) {
+    const Qt::WindowType type = w.windowType();
+    if (!w.isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)) return false;
+    const QMetaObject* qtClass = w.metaObject();
+    while (qtClass && (!QByteArray(qtClass->className()).startsWith('Q') || QByteArray(qtClass->className()).contains("::")))
+        qtClass = qtClass->superClass();
+    return qtClass == &QWidget::staticMetaObject || qtClass == &QDialog::staticMetaObject ||
+           qtClass == &QMainWindow::staticMetaObject;
+}
+
+constexpr const char* kOrdered = "qvTabOrdered";
+constexpr const char* kPending = "qvTabOrderPending";
+
+// A window is ordered as it shows, when its controls have their places (its children show before
+// it does). A part that shows later has its place once its layout has run: the window is ordered
+// again after the events then waiting, once however many of its parts showed.
+class TabOrderer final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* window = w->window();
+        if (w == window) {
+            if (!IsProgramWindow(*w)) return false;
+            if (type == QEvent::Show) OrderTabsByPlace(*w);
+            w->setProperty(kOrdered, type == QEvent::Show);
+        } else if (type == QEvent::Show && window->property(kOrdered).toBool() && !window->property(kPending).toBool()) {
+            window->setProperty(kPending, true);
+            QMetaObject::invokeMethod(
+                window,
+                [window] {
+                    window->setProperty(kPending, false);
+                    if (window->isVisible()) OrderTabsByPlace(*window);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void OrderTabsByPlace(QWidget& window) {
+    std::vector<QWidget*> stops;
+    Collect(PartsOf(window, window, nullptr), window, stops);
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void OrderTabsAsTheScreenReads() {
+    static QPointer<TabOrderer> orderer;
+    if (orderer || !qApp) return;
+    orderer = new TabOrderer(qApp);
+    qApp->installEventFilter(orderer);
+}
+
+}  // namespace qv
