@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +33,191 @@ std::optional<fs::path> HomeFolder() {
     return std::nullopt;
 }
 
+// A descriptor closed with its object.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// True when no user but uid is in group gid: the user's private group, which the system gives
+// each user (Debian's usergroups), so that a umask of 002 does not make his folders anyone's.
+bool GroupOfOneUser(gid_t gid, uid_t uid) {
+    // The user database's walk is the process's one: one at a time.
+    static std::mutex walk;
+    const std::lock_guard lock(walk);
+    std::string name;
+    bool member = false;
+    if (const passwd* pw = ::getpwuid(uid); pw != nullptr) {
+        name = pw->pw_name;
+        member = pw->pw_gid == gid;
+    } else {
+        return false;
+    }
+    const group* gr = ::getgrgid(gid);
+    if (gr == nullptr) return false;
+    for (char** m = gr->gr_mem; *m != nullptr; ++m) {
+        if (name != *m) return false;
+        member = true;
+    }
+    if (!member) return false;
+    bool alone = true;
+    ::setpwent();
+    while (const passwd* pw = ::getpwent()) {
+        if (pw->pw_gid == gid && pw->pw_uid != uid) {
+            alone = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return alone;
+}
+
+bool OthersMayWrite(const struct stat& st, uid_t uid) {
+    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !GroupOfOneUser(st.st_gid, uid));
+}
+
+bool RootsOrOwn(uid_t owner, uid_t uid) { return owner == 0 || owner == uid; }
+
+std::optional<std::string> LinkText(int folderFd, const std::string& name, off_t size) {
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 255) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(folderFd, name.c_str(), text.data(), text.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+        text.resize(text.size() * 2);  // it grew since it was looked at
+    }
+}
+
+// The most links followed on the way, as the system's own limit.
+constexpr int kMostLinks = 40;
+
 }  // namespace
+
+FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
+    const uid_t uid = ::geteuid();
+    std::error_code ec;
+    const fs::path whole = path.empty() ? fs::path() : fs::absolute(path, ec);
+    if (whole.empty() || ec) return {FolderFault::Unmade, path};
+
+    // The path walked as the system walks it: not made lexically normal, which would take
+    // "link/.." for the folder the link is in.
+    struct Step {
+        std::string name;
+        bool own;
+    };
+    std::deque<Step> steps;
+    for (const fs::path& part : whole.relative_path())
+        if (!part.empty() && part != ".") steps.push_back({part.string(), false});
+    for (auto own = steps.rbegin(); own != steps.rend() && own - steps.rbegin() < ownLevels; ++own) {
+        if (own->name == "..") return {FolderFault::Unmade, path};  // no name of a folder of its own
+        own->own = true;
+    }
+
+    // The folders walked from the root, each open by itself: a ".." of a link's text goes back to
+    // the folder it was found in, as the system's own walk does.
+    struct Walked {
+        Descriptor fd;
+        fs::path path;
+    };
+    std::vector<Walked> chain;
+    chain.push_back({Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"});
+    std::vector<std::size_t> toNarrow;  // the user's own folders to make private at the end
+    int links = 0;
+
+    const auto wayIsSafe = [uid](const struct stat& st) {
+        return RootsOrOwn(st.st_uid, uid) && ((st.st_mode & S_ISVTX) != 0 || !OthersMayWrite(st, uid));
+    };
+    {
+        struct stat root {};
+        if (chain.back().fd.get() < 0 || ::fstat(chain.back().fd.get(), &root) != 0) return {FolderFault::Unmade, "/"};
+        if (!wayIsSafe(root))
+            return {RootsOrOwn(root.st_uid, uid) ? FolderFault::OthersWrite : FolderFault::OtherOwner, "/"};
+    }
+
+    while (!steps.empty()) {
+        const Step step = steps.front();
+        steps.pop_front();
+        if (step.name == ".") continue;
+        if (step.name == "..") {
+            if (chain.size() > 1) chain.pop_back();
+            continue;
+        }
+        const int here = chain.back().fd.get();
+        const fs::path at = chain.back().path / step.name;
+        struct stat named {};
+        bool made = false;
+        if (::fstatat(here, step.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return {FolderFault::Unmade, at};
+            if ((rules & kMakeMissing) == 0) return {FolderFault::Missing, at};
+            // Someone else's made at the same moment is looked at as any folder found there.
+            made = ::mkdirat(here, step.name.c_str(), 0700) == 0;
+            if (!made && errno != EEXIST) return {FolderFault::Unmade, at};
+            if (::fstatat(here, step.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return {FolderFault::Unmade, at};
+        }
+        if (S_ISLNK(named.st_mode)) {
+            if (step.own) return {FolderFault::Link, at};
+            // Another user's link in a sticky folder is his to point elsewhere at any time.
+            if (!RootsOrOwn(named.st_uid, uid)) return {FolderFault::OtherOwner, at};
+            const std::optional<std::string> text = LinkText(here, step.name, named.st_size);
+            if (!text || text->empty() || ++links > kMostLinks) return {FolderFault::Unmade, at};
+            const fs::path target(*text);
+            std::vector<Step> parts;
+            for (const fs::path& part : target.relative_path())
+                if (!part.empty()) parts.push_back({part.string(), false});
+            steps.insert(steps.begin(), parts.begin(), parts.end());
+            if (target.is_absolute()) chain.resize(1);
+            continue;
+        }
+        if (!S_ISDIR(named.st_mode)) return {FolderFault::Unmade, at};
+        Descriptor fd(::openat(here, step.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino)
+            return {FolderFault::Unmade, at};
+        if (made) {
+            // mkdir's mode passes through the umask: what we make is exactly 0700.
+            if (::fchmodat(here, step.name.c_str(), 0700, 0) != 0 || ::fstat(fd.get(), &st) != 0 ||
+                (st.st_mode & 07777) != 0700)
+                return {FolderFault::Unmade, at};
+        }
+        chain.push_back({std::move(fd), at});
+        if (!step.own) {
+            if (!wayIsSafe(st))
+                return {RootsOrOwn(st.st_uid, uid) ? FolderFault::OthersWrite : FolderFault::OtherOwner, at};
+            continue;
+        }
+        if (st.st_uid != uid) return {FolderFault::OtherOwner, at};
+        if ((st.st_mode & 07777) == 0700) continue;
+        if ((rules & kMakePrivate) != 0) toNarrow.push_back(chain.size() - 1);
+        else if ((st.st_mode & 077) != 0) return {FolderFault::NotPrivate, at};
+    }
+
+    for (const std::size_t i : toNarrow) {
+        // Changed by name in the folder above, which no one else can change, and seen done on the
+        // folder's own descriptor. A file system that keeps no modes is refused only when others
+        // can write there still.
+        const Walked& folder = chain[i];
+        (void)::fchmodat(chain[i - 1].fd.get(), folder.path.filename().c_str(), 0700, 0);
+        struct stat st {};
+        if (::fstat(folder.fd.get(), &st) != 0) return {FolderFault::Unmade, folder.path};
+        if (OthersMayWrite(st, uid)) return {FolderFault::OthersWrite, folder.path};
+    }
+    return {FolderFault::None, {}};
+}
 
 fs::path ProgramFolder() {
     if (auto dir = FromEnv("QUVARN_EXEDIR")) return *dir;
@@ -38,22 +227,27 @@ fs::path ProgramFolder() {
     return fs::current_path(ec);
 }
 
-std::optional<fs::path> AppDataFolder() {
-    fs::path folder;
-    if (auto dir = FromEnv("QUVARN_APPDATA")) {
-        folder = *dir;
-    } else {
-        // The XDG base-directory rules ignore a relative XDG_DATA_HOME.
-        std::optional<fs::path> base = FromEnv("XDG_DATA_HOME");
-        if (!base || base->is_relative()) {
-            const auto home = HomeFolder();
-            if (!home) return std::nullopt;
-            base = *home / ".local" / "share";
-        }
-        folder = *base / "Kessa" / "Quvarn215";
+std::optional<fs::path> AppDataPath() {
+    if (auto dir = FromEnv("QUVARN_APPDATA")) return dir;
+    // The XDG base-directory rules ignore a relative XDG_DATA_HOME.
+    std::optional<fs::path> base = FromEnv("XDG_DATA_HOME");
+    if (!base || base->is_relative()) {
+        const auto home = HomeFolder();
+        if (!home) return std::nullopt;
+        base = *home / ".local" / "share";
     }
-    if (!CreatePrivateFolder(folder)) return std::nullopt;
-    return folder;
+    return *base / "Kessa" / "Quvarn215";
+}
+
+FolderCheck MakeAppDataFolder() {
+    const std::optional<fs::path> folder = AppDataPath();
+    if (!folder) return {FolderFault::Unmade, {}};
+    return OwnFolder(*folder, 1, kMakeMissing | kMakePrivate);
+}
+
+std::optional<fs::path> AppDataFolder() {
+    if (!MakeAppDataFolder().Usable()) return std::nullopt;
+    return AppDataPath();
 }
 
 fs::path RegistryFileFor(bool overrideAllowed) {

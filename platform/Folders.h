@@ -3,7 +3,7 @@
 //  program folder   the folder of the executable; QUVARN_EXEDIR overrides it (tests).
 //  app-data folder  $XDG_DATA_HOME/Kessa/Quvarn215 (XDG_DATA_HOME defaulting to ~/.local/share),
 //                   created 0700 because it holds one user's settings and books; QUVARN_APPDATA
-//                   overrides it (tests).
+//                   overrides it (tests). Used only when no other user can change it (OwnFolder).
 //  registry file    /etc/xdg/Kessa/Quvarn215/registry.ini, writable by root only. QUVARN_REGISTRY
 //                   overrides it only for root and in test programs: the file holds the start-up
 //                   password, and a user who could point the program at a file of his own would
@@ -19,9 +19,44 @@
 
 namespace qv::folders {
 
+// Why a folder that holds the user's own files cannot be used (OwnFolder).
+enum class FolderFault {
+    None,
+    Missing,      // not there, and not to be made
+    Unmade,       // cannot be made or looked into, or something else is in its place
+    Link,         // a symbolic link where a folder of the user's own belongs
+    OtherOwner,   // it, or a folder or link on the way to it, is another user's
+    OthersWrite,  // another user can write in it, or in a folder on the way without the sticky bit
+    NotPrivate,   // a folder of the user's own that others may enter, which was not to be changed
+};
+struct FolderCheck {
+    FolderFault fault = FolderFault::None;
+    std::filesystem::path folder;  // the folder (or link) at fault
+    bool Usable() const { return fault == FolderFault::None; }
+};
+// What OwnFolder may do to the user's own folders.
+enum OwnFolderRule : unsigned {
+    kMakeMissing = 1u,  // make the missing ones (0700, whatever the umask), the folders on the way too
+    kMakePrivate = 2u,  // narrow the user's own ones that are open to others to 0700
+};
+
+// A folder for the user's own files, usable only when no other user can change it or what it
+// holds, as ssh asks of the folders of its keys. The last ownLevels parts of path are the user's
+// own: real folders (never a link), his, private. Every folder on the way to them is root's or
+// his and not writable by other users unless it is sticky (as /tmp); a link on the way is
+// followed when it is root's or his. Looked at through descriptors from the root down, so that a
+// name swapped while it is looked at is not taken for the folder it was. Nothing is changed
+// before everything is found usable, but for the missing folders it makes.
+FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules);
+
 std::filesystem::path ProgramFolder();
-// The app-data folder, created (0700, parents as needed) when missing. nullopt when it cannot be
-// created; the caller then falls back to the program folder as the program always did.
+// Where the app-data folder is, whether it is there or not; nullopt without a home folder.
+std::optional<std::filesystem::path> AppDataPath();
+// The app-data folder made when missing and private (OwnFolder, the folder alone its own).
+FolderCheck MakeAppDataFolder();
+// The app-data folder (MakeAppDataFolder). nullopt when it cannot be made or is refused; the
+// caller then falls back to the program folder as the program always did (the start stops at a
+// refused one before).
 std::optional<std::filesystem::path> AppDataFolder();
 std::filesystem::path RegistryFile();
 // The per-user registry file; empty when there is no app-data folder.

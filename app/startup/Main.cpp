@@ -44,6 +44,7 @@
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
 #include "platform/SingleInstance.h"
+#include "platform/text/PathText.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/AdminToolLock.h"
 #include "app/startup/Splash.h"
@@ -151,6 +152,47 @@ private:
     TMainForm& form_;
 };
 
+// Why a folder of the user's data is refused, and what he can do, after the folder's name.
+struct FolderRefusal {
+    folders::FolderFault fault;
+    const char* text;  // UTF-8
+};
+constexpr FolderRefusal kFolderRefusals[] = {
+    {folders::FolderFault::OtherOwner,
+     "）はほかのユーザーのもののため、データの保存に使えません  \r\n"
+     "持ち主を自分に変えるか、データの保存場所を変えてください  \r\n"},
+    {folders::FolderFault::OthersWrite,
+     "）はほかのユーザーも書き込めるため、データの保存に使えません  \r\n"
+     "ほかのユーザーが書き込めないようにするか、データの保存場所を変えてください  \r\n"},
+    {folders::FolderFault::Link,
+     "）はシンボリックリンクのため、データの保存に使えません  \r\n"
+     "リンクをフォルダーに置き換えてください  \r\n"},
+};
+
+// True when check found a folder that another user could change; told, for the start to stop.
+// A folder that is missing or cannot be made is no such folder: the start goes on as it always
+// did without one.
+bool RefusedAndTold(const folders::FolderCheck& check) {
+    for (const FolderRefusal& refusal : kFolderRefusals) {
+        if (refusal.fault != check.fault) continue;
+        ShowAppBox(Sjis("フォルダー（") + text::PathText(check.folder) + Sjis(refusal.text) + Sjis("起動を中止します  "),
+                   MB_ICONERROR);
+        return true;
+    }
+    return false;
+}
+
+// The data folder, and the folder of the notes of the outputs written in place below it, made
+// private; false (told) when either is refused, before anything is written there. The notes
+// folder is made when first used.
+bool UserFoldersUsable() {
+    if (RefusedAndTold(folders::MakeAppDataFolder())) return false;
+    ProgramGlobals& g = G();
+    g.gUserPath = GetAppDataFolder();
+    const fs::path notes = RunNotesFolder();
+    return notes.empty() || !RefusedAndTold(folders::OwnFolder(notes, 1, folders::kMakePrivate));
+}
+
 QPointer<TInputPassword> gInputPassword;
 TMainForm* gMainForm = nullptr;
 
@@ -226,6 +268,9 @@ int RunMainRoutine(StartupServices& services) {
     // holds one user's data: private whatever the umask the program was started with.
     ::umask(077);
     if (IsAdminToolRunning()) return 0;
+    ProgramGlobals& g = G();
+    g.gExePath = WithTrailingSlash(folders::ProgramFolder().string());
+    if (!UserFoldersUsable()) return 1;
 
     SingleInstance instance;
     if (CheckSingleInstance(instance, true)) return 0;
@@ -248,9 +293,6 @@ int RunMainRoutine(StartupServices& services) {
 
     // A settings file that cannot be read is said so once, before anything reads it.
     InstallReadFailureReport();
-    ProgramGlobals& g = G();
-    g.gExePath = WithTrailingSlash(folders::ProgramFolder().string());
-    g.gUserPath = GetAppDataFolder();
     // An update the updater was stopped in is finished or undone before anything reads the
     // program's files.
     FinishStoppedUpdate();

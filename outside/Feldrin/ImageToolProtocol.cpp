@@ -70,14 +70,10 @@ fs::path PrivateTempFolder() { return PrivateFolderIn("/tmp"); }
 
 fs::path PrivateFolderIn(const fs::path& shared) {
     const fs::path folder = shared / ("Quvarn215-" + std::to_string(::geteuid()));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     // Made by us just now or before, or by someone else to catch what we put there: only a real
-    // folder of ours that no one else may enter is used.
-    struct stat st{};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 07777) != 0700)
-        return {};
-    return folder;
+    // folder of ours that no one else may enter, in a folder where no one else can swap it, is
+    // used; one of ours that others could enter may hold what they put there, and is not.
+    return folders::OwnFolder(folder, 1, folders::kMakeMissing).Usable() ? folder : fs::path();
 }
 
 fs::path UserSocketPath(std::string_view name) {

@@ -2,9 +2,10 @@
 //
 // The tool listens on a Unix socket at a full path of the user's own: $XDG_RUNTIME_DIR/Feldrin.sock,
 // else Feldrin.sock in the private data folder (0700), else in a folder of the user's own under
-// /tmp (0700, named by the uid), the first whose path the system takes for a socket. A bare name
-// in a shared folder would let another user put a socket of his own there. One tool runs per user:
-// the lock on a file beside the socket decides, not the socket.
+// /tmp (0700, named by the uid), the first whose path the system takes for a socket; the data
+// folder and the one under /tmp only when no other user can change them (folders::OwnFolder). A
+// bare name in a shared folder would let another user put a socket of his own there. One tool
+// runs per user: the lock on a file beside the socket decides, not the socket.
 //
 // Both ends talk in UTF-8 lines of at most kMaxLineBytes bytes (without the line feed):
 //   program -> tool   SELECT [x y w h]  raise the window beside the asking window (its frame in
@@ -50,7 +51,8 @@ std::filesystem::path SocketPath();
 // The same places for a socket of another name (the manual's viewer listens on one too).
 std::filesystem::path UserSocketPath(std::string_view name);
 // The folder of the user's own in the shared folder shared, named by his uid (made 0700 when
-// missing); empty when it cannot be made or is not a folder of this user's that only he may enter.
+// missing); empty when it cannot be made, is not a folder of this user's that only he may enter,
+// or lies where another user could swap it (folders::OwnFolder).
 std::filesystem::path PrivateFolderIn(const std::filesystem::path& shared);
 // That folder under /tmp.
 std::filesystem::path PrivateTempFolder();

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -27,6 +28,7 @@
 #include "platform/testing/DeadTemporary.h"
 #include "platform/testing/FailingFileOpen.h"
 #include "platform/testing/FileBytes.h"
+#include "platform/testing/OtherUser.h"
 #include "app/install/HdiRW.h"
 #include "app/bookdata/HisInfo.h"
 #include "platform/IniFile.h"
@@ -402,6 +404,78 @@ TEST_F(StartupTest, FoldersAndFilesMadeBelowTheDataFolderArePrivateWhateverTheUm
     EXPECT_EQ(ModeOf(later), 0700u);
     dir.WriteFile("user/Data/later/file", "x");
     EXPECT_EQ(ModeOf(later / "file"), 0600u);
+}
+
+// The data folder and the folder of the outputs' notes below it hold what only the user may
+// change: his own are made private and the run goes on; another user's, a link in their place, or
+// a folder on the way that others can write stops the start with a box that names it, before
+// anything is read or written there.
+TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
+    const std::string ownedByOther = "）はほかのユーザーのもののため、データの保存に使えません  \r\n"
+                                     "持ち主を自分に変えるか、データの保存場所を変えてください  \r\n";
+    const std::string writableByOthers = "）はほかのユーザーも書き込めるため、データの保存に使えません  \r\n"
+                                         "ほかのユーザーが書き込めないようにするか、データの保存場所を変えてください  \r\n";
+    const std::string aLink = "）はシンボリックリンクのため、データの保存に使えません  \r\n"
+                              "リンクをフォルダーに置き換えてください  \r\n";
+    const auto chmod = [](mode_t mode) { return [mode](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), mode), 0); }; };
+    const auto giveAway = [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0); };
+    const auto linkToOwn = [](const fs::path& f) {
+        fs::rename(f, f.string() + ".real");
+        fs::create_directory_symlink(f.string() + ".real", f);
+    };
+    struct Case {
+        const char* what;
+        bool asRoot;  // gives a folder to another user
+        fs::path folder;  // below the case's data folder ("" itself, ".." the folder it is in)
+        std::function<void(const fs::path&)> prepare;
+        std::string refusal;  // the box's lines after the folder's name; empty: the run goes on
+    };
+    const Case cases[] = {
+        {"the data folder open to all", false, "", chmod(0777), ""},
+        {"the data folder readable by all", false, "", chmod(0755), ""},
+        {"the notes folder open to all", false, "OutputRuns", chmod(0777), ""},
+        {"another user's data folder", true, "", giveAway, ownedByOther},
+        {"another user's notes folder", true, "OutputRuns", giveAway, ownedByOther},
+        {"a link in place of the data folder", false, "", linkToOwn, aLink},
+        {"a link in place of the notes folder", false, "OutputRuns", linkToOwn, aLink},
+        {"the data folder in a folder all may write", false, "..", chmod(0777), writableByOthers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        ResetGlobals();
+        const fs::path data = dir.path() / "cases" / c.what / "user";
+        setenv("QUVARN_APPDATA", data.c_str(), 1);
+        dir.WriteFile(data.lexically_relative(dir.path()) / "Quvarn215.ini", "[OPERATION]\r\nViewSplash=0\r\n");
+        fs::create_directory(data / "OutputRuns");
+        const fs::path folder = c.folder == ".." ? data.parent_path() : c.folder.empty() ? data : data / c.folder;
+        c.prepare(folder);
+        const auto stored = FileTree(data);
+        ScriptedMessageBox boxes;
+        if (!c.refusal.empty()) boxes.QueueAnswer(IDOK);
+        Log runLog;
+        RecordingServices services(runLog);
+
+        const int result = Run(services);
+
+        if (c.refusal.empty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(boxes.Count(), 0u);
+            EXPECT_NE(std::find(runLog.begin(), runLog.end(), "CreateListWindow"), runLog.end()) << "the run went on";
+            EXPECT_EQ(ModeOf(folder), 0700u);
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(runLog.empty()) << "no preparations, no password prompt, no list window";
+        EXPECT_EQ(boxes.Count(), 1u);
+        if (boxes.Count() > 0) {
+            EXPECT_TRUE(boxes.TextIs(0, "フォルダー（" + folder.string() + c.refusal + "起動を中止します  "));
+            EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
+            EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
+        }
+        EXPECT_EQ(FileTree(data), stored) << "nothing written in a refused place";
+    }
+    setenv("QUVARN_APPDATA", user.c_str(), 1);
 }
 
 // A run killed in the middle of a restore, an enciphered export and a settings write left its

@@ -155,6 +155,10 @@ TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
     TempDir dir;
     const fs::path longData = dir.path() / "ホーム" / "山田太郎さんの長いフォルダー名" / ".local/share/Kessa/Quvarn215";
     const fs::path shortData = dir.path() / "d";
+    // A data folder where others could swap it is no private place.
+    const fs::path sharedData = dir.path() / "s" / "d";
+    fs::create_directory(sharedData.parent_path());
+    fs::permissions(sharedData.parent_path(), fs::perms::all, fs::perm_options::replace);
     const struct {
         const char* what;
         const char* runtime;  // nullptr: not set
@@ -165,6 +169,7 @@ TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
         {"a relative runtime folder: the data folder", "relative", shortData, shortData},
         {"no runtime folder: the data folder", nullptr, shortData, shortData},
         {"a long data folder", nullptr, longData, {}},
+        {"a data folder in a folder all may write", nullptr, sharedData, {}},
         {"a long runtime folder and a long data folder", ("/run/user/" + std::string(100, 'r')).c_str(), longData, {}},
     };
     for (const auto& c : cases) {
@@ -193,7 +198,8 @@ TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
 }
 
 // In a folder all users share, the user's own folder is used only when it is a real folder of his
-// that no one else may enter: someone who got there first must not see or place the socket.
+// that no one else may enter, in a sticky folder that is root's or his: someone who got there
+// first, or who may rename what is there, must not see or place the socket.
 TEST(ImageToolProtocol, OnlyAPrivateFolderInASharedOneIsUsed) {
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
@@ -201,10 +207,14 @@ TEST(ImageToolProtocol, OnlyAPrivateFolderInASharedOneIsUsed) {
     const fs::path elsewhere = dir.path() / "elsewhere";
     fs::create_directory(elsewhere);
     fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+    const auto giveAway = [](const fs::path& folder) {
+        ASSERT_EQ(::chown(folder.c_str(), kOtherUserId, kOtherGroupId), 0);
+    };
     const struct {
         const char* what;
         std::function<void()> prepare;
         bool used;
+        bool asRoot = false;  // gives a folder to another user
     } cases[] = {
         {"missing: made", [] {}, true},
         {"there and private", [&] { fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace); }, true},
@@ -212,10 +222,20 @@ TEST(ImageToolProtocol, OnlyAPrivateFolderInASharedOneIsUsed) {
         {"open to the group", [&] { fs::permissions(own, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace); }, false},
         {"a link to a private folder", [&] { fs::remove_all(own); fs::create_directory_symlink(elsewhere, own); }, false},
         {"a file", [&] { fs::remove_all(own); std::ofstream(own) << "x"; }, false},
+        {"another user's", [&] { fs::remove_all(own); fs::create_directory(own); giveAway(own); }, false, true},
+        {"in a shared folder that is not sticky",
+         [&] { fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace); }, false},
+        {"in a sticky folder of another user's", [&] { giveAway(dir.path()); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (fs::is_directory(fs::symlink_status(own))) fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        if (fs::is_directory(fs::symlink_status(own))) {
+            ASSERT_EQ(::chown(own.c_str(), ::geteuid(), ::getegid()), 0);
+            fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
+        }
+        ASSERT_EQ(::chown(dir.path().c_str(), ::geteuid(), ::getegid()), 0);
+        fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
         c.prepare();
         const fs::path got = it::PrivateFolderIn(dir.path());
         if (!c.used) {

@@ -1,15 +1,18 @@
 #include "platform/Folders.h"
 
+#include "platform/testing/OtherUser.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace folders = qv::folders;
@@ -17,6 +20,14 @@ namespace folders = qv::folders;
 using qv::EnvGuard;
 using qv::ModeOf;
 using qv::UmaskGuard;
+using Fault = folders::FolderFault;
+
+namespace qv::folders {
+void PrintTo(FolderFault fault, std::ostream* out) {
+    static const char* const names[] = {"None", "Missing", "Unmade", "Link", "OtherOwner", "OthersWrite", "NotPrivate"};
+    *out << names[static_cast<int>(fault)];
+}
+}  // namespace qv::folders
 
 TEST(Folders, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {
     EnvGuard env;
@@ -111,4 +122,113 @@ TEST(Folders, ExistingFoldersKeepTheirModeAndFailuresAreReported) {
 
     env.Set("QUVARN_APPDATA", (file / "AppData").c_str());
     EXPECT_EQ(folders::AppDataFolder(), std::nullopt);
+}
+
+namespace {
+
+void MakeFolder(const fs::path& folder, mode_t mode, uid_t owner = ::geteuid(), gid_t group = ::getegid()) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), owner, group), 0) << folder;
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0) << folder;
+}
+
+}  // namespace
+
+// The data folder holds one user's settings, books and notes: it is used only when no other user
+// can change it, as ssh asks of the folders of its keys. The user's own is made private whatever
+// it was; another user's, a link in its place, or a folder on the way that another user owns or
+// can write (without the sticky bit) is refused, named, and left as it was.
+TEST(Folders, AppDataFolderIsUsedOnlyWhenNoOtherUserCanChangeIt) {
+    struct Case {
+        const char* what;
+        bool asRoot;  // gives folders to another user, or to groups of its choice
+        std::function<void(const fs::path& at, EnvGuard& env)> prepare;
+        fs::path data;    // the data folder, relative to the case's folder
+        Fault fault;
+        fs::path faulty;  // the folder named, relative to the case's folder
+    };
+    const auto appData = [](const fs::path& folder) {
+        return [folder](const fs::path& at, EnvGuard& env) { env.Set("QUVARN_APPDATA", (at / folder).c_str()); };
+    };
+    const auto xdg = [](const fs::path& folder) {
+        return [folder](const fs::path& at, EnvGuard& env) { env.Set("XDG_DATA_HOME", (at / folder).c_str()); };
+    };
+    const auto both = [](auto first, auto second) {
+        return [first, second](const fs::path& at, EnvGuard& env) {
+            first(at, env);
+            second(at, env);
+        };
+    };
+    const auto folder = [](const fs::path& name, mode_t mode, uid_t owner = ::geteuid(), gid_t group = ::getegid()) {
+        return [=](const fs::path& at, EnvGuard&) { MakeFolder(at / name, mode, owner, group); };
+    };
+    const auto link = [](const fs::path& name, const fs::path& target, uid_t owner = ::geteuid()) {
+        return [=](const fs::path& at, EnvGuard&) {
+            fs::create_directory_symlink(at / target, at / name);
+            ASSERT_EQ(::lchown((at / name).c_str(), owner, ::getegid()), 0);
+        };
+    };
+    const uid_t other = qv::kOtherUserId;
+    const Case cases[] = {
+        {"the user's own, open to all: made private", false, both(appData("data"), folder("data", 0777)), "data",
+         Fault::None, {}},
+        {"the user's own, readable by all: made private", false, both(appData("data"), folder("data", 0755)), "data",
+         Fault::None, {}},
+        {"another user's", true, both(appData("data"), folder("data", 0700, other, qv::kOtherGroupId)), "data",
+         Fault::OtherOwner, "data"},
+        {"a link to a folder of the user's in its place", false,
+         both(appData("data"), both(folder("real", 0700), link("data", "real"))), "data", Fault::Link, "data"},
+        {"made in a sticky folder that all share", false, both(appData("shared/data"), folder("shared", 01777)),
+         "shared/data", Fault::None, {}},
+        {"in a sticky folder of another user's", true,
+         both(appData("shared/data"), folder("shared", 01777, other, qv::kOtherGroupId)), "shared/data",
+         Fault::OtherOwner, "shared"},
+        {"in a folder all may write, not sticky", false, both(appData("shared/data"), folder("shared", 0777)),
+         "shared/data", Fault::OthersWrite, "shared"},
+        {"XDG_DATA_HOME in another user's folder", true,
+         both(xdg("bob/share"), folder("bob", 0755, other, qv::kOtherGroupId)), "bob/share/Kessa/Quvarn215",
+         Fault::OtherOwner, "bob"},
+        {"XDG_DATA_HOME a link to a folder of the user's", false,
+         both(xdg("share"), both(folder("real", 0755), link("share", "real"))), "real/Kessa/Quvarn215", Fault::None,
+         {}},
+        {"XDG_DATA_HOME through another user's link in a sticky folder", true,
+         both(xdg("tmp/share"), both(folder("tmp", 01777), both(folder("real", 0755), link("tmp/share", "real", other)))),
+         "real/Kessa/Quvarn215", Fault::OtherOwner, "tmp/share"},
+        {"in a folder its group may write, a group of other users", true,
+         both(appData("team/data"), folder("team", 0770, 0, qv::kOtherGroupId)), "team/data", Fault::OthersWrite,
+         "team"},
+        {"in a folder its group may write, the user's own group", true,
+         both(appData("mine/data"), folder("mine", 0770, 0, 0)), "mine/data", Fault::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && !qv::CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        qv::TempDir dir;
+        EnvGuard env;
+        env.Set("QUVARN_APPDATA", nullptr);
+        c.prepare(dir.path(), env);
+        const fs::path data = dir.path() / c.data;
+        struct stat before {};
+        const bool was = ::lstat(data.c_str(), &before) == 0;
+
+        const folders::FolderCheck check = folders::MakeAppDataFolder();
+        EXPECT_EQ(check.fault, c.fault);
+        const std::optional<fs::path> got = folders::AppDataFolder();
+        struct stat after {};
+        if (c.fault == Fault::None) {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_TRUE(fs::equivalent(*got, data));
+            EXPECT_EQ(ModeOf(data.string()), 0700u);
+            continue;
+        }
+        EXPECT_EQ(check.folder, dir.path() / c.faulty);
+        EXPECT_EQ(got, std::nullopt);
+        // Left as it was: nothing made below a refused folder, nothing narrowed.
+        const bool is = ::lstat(data.c_str(), &after) == 0;
+        EXPECT_EQ(is, was);
+        if (was && is) {
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+        }
+    }
 }
