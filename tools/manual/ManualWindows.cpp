@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <type_traits>
 
 #include "app/books/AdrsSel.h"
 #include "app/books/DBInfo.h"
@@ -179,6 +180,16 @@ private:
     std::vector<std::string> missing_;
 };
 
+// The seam in force before self was installed, or the system's (dlopen, the process launcher).
+template <class Seam>
+Seam& Before(Seam* previous, std::type_identity_t<Seam>* self) {
+    if (previous) return *previous;
+    Seam::Install(nullptr);
+    Seam& system = Seam::Current();
+    Seam::Install(self);
+    return system;
+}
+
 class NotingLoader final : public LibraryLoader {
 public:
     explicit NotingLoader(MissingFiles& missing) : missing_(missing), previous_(LibraryLoader::Install(this)) {}
@@ -189,14 +200,7 @@ public:
     }
 
 private:
-    // The one in force before, or dlopen's.
-    LibraryLoader& Previous() {
-        if (previous_) return *previous_;
-        LibraryLoader::Install(nullptr);
-        LibraryLoader& dl = LibraryLoader::Current();
-        LibraryLoader::Install(this);
-        return dl;
-    }
+    LibraryLoader& Previous() { return Before(previous_, this); }
     MissingFiles& missing_;
     LibraryLoader* previous_;
 };
@@ -214,13 +218,7 @@ public:
     bool ShowFolder(const std::string& path) override { return Previous().ShowFolder(path); }
 
 private:
-    ProcessLauncher& Previous() {
-        if (previous_) return *previous_;
-        ProcessLauncher::Install(nullptr);
-        ProcessLauncher& posix = ProcessLauncher::Current();
-        ProcessLauncher::Install(this);
-        return posix;
-    }
+    ProcessLauncher& Previous() { return Before(previous_, this); }
     MissingFiles& missing_;
     ProcessLauncher* previous_;
 };
