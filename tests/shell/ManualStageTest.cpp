@@ -165,6 +165,23 @@ TEST_F(ManualStageTest, ShowsTheChoicesTheLayoutHasOn) {
     });
 }
 
+// A window photographed without a library of the program folder (the picture step run before the
+// library was built) is named by the stage, so that the step fails instead of taking the picture.
+TEST_F(ManualStageTest, NamesTheFilesOfTheProgramFolderAWindowLacked) {
+    const fs::path program = tmp.path() / "program";
+    fs::create_directories(program);
+    for (const fs::directory_entry& e : fs::directory_iterator(BinDir()))
+        if (e.path().filename() != "Zelmot17.so") fs::create_symlink(e.path(), program / e.path().filename());
+    ManualStage stage(tmp.path() / "stage", program);
+    EXPECT_TRUE(stage.MissingFromProgramFolder().empty());
+    const WindowView* view = FindView(17, "TNameAdrsSearch");
+    ASSERT_NE(view, nullptr);
+    CloseView(stage, ShowView(stage, *view, 0));
+    const std::vector<std::string> missing = stage.MissingFromProgramFolder();
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(fs::path(missing[0]).filename(), "Zelmot17.so");
+}
+
 // The label and card editors are photographed on a paper laid out as the user's paper dialog lays
 // it: across a paper wider than high, so that the address and name stand in lines as large as the
 // label allows, as the running editor shows them.
