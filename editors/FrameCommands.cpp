@@ -248,6 +248,38 @@ void ObjectCommands::RelayoutAfterPlacement() {
     if (doc_.Hooks.layoutView) doc_.Hooks.layoutView(doc_);
 }
 
+namespace {
+
+// The address editor offers the sender's frames only on a paper with room for both sides.
+bool OffersSenderFrames(const PrintDocument& doc) {
+    return doc.Kind() != EditorKind::Label && doc.PaperFormat.AutoAreaCount >= 5;
+}
+
+}  // namespace
+
+void ShowLayoutDetail(const PrintDocument& doc, ILayoutDetailDialog& dialog) {
+    const OwnedFrames& m = doc.ManualFrames;
+    dialog.SetPaperKind(doc.PaperKind());
+    dialog.SetManualLayout(doc.ManualLayout);
+    dialog.SetSides(OffersSenderFrames(doc) ? 0 : 1);
+    dialog.SetPosVisible(FlagOf(m, kMPos));
+    for (int i = 0; i < 3; ++i) dialog.SetAddressVisible(i, FlagOf(m, kMAddress1 + std::size_t(i)));
+    dialog.SetNameVisible(FlagOf(m, kMName));
+    dialog.SetCorpVisible(FlagOf(m, kMCorp));
+    dialog.SetDptmntVisible(FlagOf(m, kMDptmnt));
+    dialog.SetPostVisible(FlagOf(m, kMPost));
+    if (OffersSenderFrames(doc)) {
+        dialog.SetSenderPosVisible(FlagOf(m, kMSenderPos));
+        for (int i = 0; i < 3; ++i) dialog.SetSenderAddressVisible(i, FlagOf(m, kMSenderAddress1 + std::size_t(i)));
+        dialog.SetSenderNameVisible(FlagOf(m, kMSenderName));
+        dialog.SetSenderCorpVisible(FlagOf(m, kMSenderCorp));
+        dialog.SetSenderDptmntVisible(FlagOf(m, kMSenderDptmnt));
+        dialog.SetSenderPostVisible(FlagOf(m, kMSenderPost));
+        for (int i = 0; i < 4; ++i) dialog.SetSenderAdditionVisible(i, FlagOf(m, kMSenderContact1 + std::size_t(i)));
+    }
+    dialog.SetLayoutDetail(doc.DataFormSetting);
+}
+
 void ObjectCommands::Detail() {
     if (!doc_.LayoutReady) return;
     if (doc_.Kind() == EditorKind::Design) {
@@ -255,30 +287,11 @@ void ObjectCommands::Detail() {
         return;
     }
     const bool label = doc_.Kind() == EditorKind::Label;
-    const bool fewAreas = doc_.PaperFormat.AutoAreaCount < 5;
-    const bool senderFrames = !label && !fewAreas;
+    const bool senderFrames = OffersSenderFrames(doc_);
     const OwnedFrames& m = doc_.ManualFrames;
 
     auto dialog = dialogs_.LayoutDetailDialog();
-    dialog->SetPaperKind(doc_.PaperKind());
-    dialog->SetManualLayout(doc_.ManualLayout);
-    dialog->SetSides(label || fewAreas ? 1 : 0);
-    dialog->SetPosVisible(FlagOf(m, kMPos));
-    for (int i = 0; i < 3; ++i) dialog->SetAddressVisible(i, FlagOf(m, kMAddress1 + std::size_t(i)));
-    dialog->SetNameVisible(FlagOf(m, kMName));
-    dialog->SetCorpVisible(FlagOf(m, kMCorp));
-    dialog->SetDptmntVisible(FlagOf(m, kMDptmnt));
-    dialog->SetPostVisible(FlagOf(m, kMPost));
-    if (senderFrames) {
-        dialog->SetSenderPosVisible(FlagOf(m, kMSenderPos));
-        for (int i = 0; i < 3; ++i) dialog->SetSenderAddressVisible(i, FlagOf(m, kMSenderAddress1 + std::size_t(i)));
-        dialog->SetSenderNameVisible(FlagOf(m, kMSenderName));
-        dialog->SetSenderCorpVisible(FlagOf(m, kMSenderCorp));
-        dialog->SetSenderDptmntVisible(FlagOf(m, kMSenderDptmnt));
-        dialog->SetSenderPostVisible(FlagOf(m, kMSenderPost));
-        for (int i = 0; i < 4; ++i) dialog->SetSenderAdditionVisible(i, FlagOf(m, kMSenderContact1 + std::size_t(i)));
-    }
-    dialog->SetLayoutDetail(doc_.DataFormSetting);
+    ShowLayoutDetail(doc_, *dialog);
     if (dialog->Execute() != kModalOk) return;
 
     TDataFormSetting answer = doc_.DataFormSetting;
@@ -400,6 +413,11 @@ void ObjectCommands::DetailSender() {
 
 // ---- data format ----
 
+void ShowDataFormat(const PrintDocument& doc, IDataFormDialog& dialog) {
+    dialog.SetDataFormat(doc.DataFormSetting);
+    dialog.SetPaperKind(doc.PaperKind());
+}
+
 void ObjectCommands::DataForm() {
     if (!doc_.LayoutReady) return;
     if (doc_.Kind() == EditorKind::Design) {
@@ -407,8 +425,7 @@ void ObjectCommands::DataForm() {
         return;
     }
     auto dialog = dialogs_.DataFormDialog();
-    dialog->SetDataFormat(doc_.DataFormSetting);
-    dialog->SetPaperKind(doc_.PaperKind());
+    ShowDataFormat(doc_, *dialog);
     if (dialog->Execute() != kModalOk) return;
     TDataFormSetting answer = doc_.DataFormSetting;
     dialog->GetDataFormat(answer);

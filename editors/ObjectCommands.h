@@ -142,6 +142,11 @@ TRect TurnedRect(const TRect& rect);
 TRect NaturalPictureRect(const TRect& old, int pixelWidth, int pixelHeight, int resolution, const TRect& printable,
                          int paperWidth, int paperHeight);
 
+// What the layout-detail and data-format dialogs show when the address or label editor opens them
+// on doc (its frames' flags, its paper, its record).
+void ShowLayoutDetail(const PrintDocument& doc, ILayoutDetailDialog& dialog);
+void ShowDataFormat(const PrintDocument& doc, IDataFormDialog& dialog);
+
 // Hooks the commands up to the window's actions (the grid from its grid actions, repaint,
 // caption and frame-choice list from its widgets).
 void InstallObjectCommands(TEditorWindow& window, IEditorDialogs& dialogs);

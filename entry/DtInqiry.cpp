@@ -364,19 +364,23 @@ void TDataInquiry::ShowRouteLink() {
     if (*message) ShowMsgBoxPos(this, text::Sjis(message), kProductTitle, MB_OK | MB_ICONINFORMATION);
 }
 
-void TDataInquiry::QRMapClick() {
-    TQRCodeMap dialog(this);
-    CenterFormOnOwner(&dialog, this);
-    dialog.SetAddress(edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text());
-    dialog.exec();
+std::unique_ptr<TQRCodeMap> TDataInquiry::MakeQRMap() {
+    auto dialog = std::make_unique<TQRCodeMap>(this);
+    CenterFormOnOwner(dialog.get(), this);
+    dialog->SetAddress(edtTdfkn->text() + edtAdrs1->text() + edtAdrs2->text() + edtAdrs3->text());
+    return dialog;
 }
 
-void TDataInquiry::WebSearchClick() {
-    TWebSearch dialog(this);
-    CenterFormOnOwner(&dialog, this);
-    dialog.SetWord(nmedtCorpKanji->isEnabled() ? nmedtCorpKanji->text() : QString());
-    dialog.exec();
+void TDataInquiry::QRMapClick() { MakeQRMap()->exec(); }
+
+std::unique_ptr<TWebSearch> TDataInquiry::MakeWebSearch() {
+    auto dialog = std::make_unique<TWebSearch>(this);
+    CenterFormOnOwner(dialog.get(), this);
+    dialog->SetWord(nmedtCorpKanji->isEnabled() ? nmedtCorpKanji->text() : QString());
+    return dialog;
 }
+
+void TDataInquiry::WebSearchClick() { MakeWebSearch()->exec(); }
 
 void TDataInquiry::GetURLClick() {
     edtURL->setText(BrowserAddressReader::Current().ReadAddress().trimmed());

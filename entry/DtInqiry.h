@@ -43,6 +43,8 @@ class TAddressList;
 class TAddressListSource;
 class THistoryData;
 class TNumEdit;
+class TQRCodeMap;
+class TWebSearch;
 
 class TDataInquiry : public QWidget, public IEntryEditor {
     Q_OBJECT
@@ -119,8 +121,10 @@ public:
     void GetURLClick();
     // The web search dialog for the company name (none for a private entry).
     void WebSearchClick();
+    std::unique_ptr<TWebSearch> MakeWebSearch();
     // The QR code of the mobile-map link for the entry's address.
     void QRMapClick();
+    std::unique_ptr<TQRCodeMap> MakeQRMap();
     void EMailClick(int tag);
     // コピーする項目の設定: the copy's items and its final line break, stored on OK.
     void CopySettingClick();

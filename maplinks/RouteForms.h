@@ -2,13 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "maplinks/RouteMain.h"
 
 class QWidget;
 
 namespace qv {
 
-// Opens the form of route program rootSoft (0 駅すぱあと, 1 乗換案内) modally over owner for a
-// position in ms (0 = none) and releases it. Values outside 0-1 do nothing.
+// The form of route program rootSoft (0 駅すぱあと, 1 乗換案内) over owner for a position in ms
+// (0 = none), its nearest stations found, ready to be shown; nullptr when the program is missing,
+// no station lies near (both said over owner) or rootSoft is outside 0-1.
+std::unique_ptr<TRouteMain> MakeRouteForm(QWidget* owner, int rootSoft, std::int32_t latitude, std::int32_t longitude);
+
+// Opens that form modally and releases it.
 void ShowRouteForm(QWidget* owner, int rootSoft, std::int32_t latitude, std::int32_t longitude);
 
 }  // namespace qv

@@ -30,6 +30,8 @@ public:
     // A new object's number.
     int Add(const QByteArray& text);
     int Root() const { return root_; }
+    // The document information dictionary's object; -1 when the file has none.
+    int Info() const { return info_; }
     // The page objects in the order of the pages.
     std::vector<int> Pages() const;
 

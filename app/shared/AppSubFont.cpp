@@ -35,7 +35,14 @@ bool IsFixedPitch(const QString& family) {
     return m.horizontalAdvance(QLatin1Char('i')) == m.horizontalAdvance(QLatin1Char('W'));
 }
 
+std::optional<QStringList>& ListedFamilies() {
+    static std::optional<QStringList> families;
+    return families;
+}
+
 }  // namespace
+
+void SetListedFontFamilies(std::optional<QStringList> families) { ListedFamilies() = std::move(families); }
 
 int SetFontAttrs(AppFont* font, int charset, std::string_view name, int size, unsigned styleBits) {
     if (!font) return 0;
@@ -60,6 +67,7 @@ unsigned GetFontStyleBits(const QFont& font) {
 std::vector<FontListEntry> ListFontNames(bool fixedPitchOnly, bool withSymbol) {
     std::vector<FontListEntry> list;
     for (const QString& family : QFontDatabase::families()) {
+        if (ListedFamilies() && !ListedFamilies()->contains(family)) continue;
         if (family.startsWith(QLatin1Char('@')) || !QFontDatabase::isSmoothlyScalable(family)) continue;
         if (fixedPitchOnly && !IsFixedPitch(family)) continue;
         const auto systems = QFontDatabase::writingSystems(family);

@@ -2,6 +2,7 @@
 // draws it live in the drawing layer (DrawFont.h, Canvas.h); here are the settings-side helpers.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ struct FontListEntry {
 // symbol fonts when withSymbol; fixed-pitch ones only when fixedPitchOnly. Faces whose names
 // begin with "@" or cannot be written in CP932 are left out. Sorted by name.
 std::vector<FontListEntry> ListFontNames(bool fixedPitchOnly, bool withSymbol);
+// The families ListFontNames chooses from: all the system has (nullopt), or those of families that
+// the system has, so that a picture of a font list shows no font of the machine it is taken on.
+void SetListedFontFamilies(std::optional<QStringList> families);
 
 // The entry of a font list (as shown, without "@") to mark for a stored face (with or without "@"):
 // the face itself; where this machine lacks it, the installed face that draws it (so a layout in

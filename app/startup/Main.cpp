@@ -374,7 +374,11 @@ bool TMainForm::LoadSettings() {
 
 bool TMainForm::SaveDataPath() { return qv::SaveDataPath(); }
 
-void TMainForm::CopyHistoryFiles() {
+void TMainForm::CopyHistoryFiles() { CopyShippedHistoryFiles(); }
+
+void TMainForm::CopyCategoryTables() { CopyShippedCategoryTables(); }
+
+void CopyShippedHistoryFiles() {
     const fs::path target(G().gHistoryPath);
     if (!IsFolder(target) && !folders::CreatePrivateFolder(target)) return;
     const fs::path source = fs::path(G().gExePath) / "Common" / "History";
@@ -383,7 +387,7 @@ void TMainForm::CopyHistoryFiles() {
     }
 }
 
-void TMainForm::CopyCategoryTables() {
+void CopyShippedCategoryTables() {
     ProgramGlobals& g = G();
     g.gCategoryPath = g.gUserPath + "Category/";
     const fs::path target(g.gCategoryPath);

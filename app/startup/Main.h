@@ -49,6 +49,12 @@ std::size_t RemoveStaleTemporaries();
 // file could not be read).
 int RunMainRoutine(StartupServices& services);
 
+// What a start puts into the user's folders from the program folder's Common/History and
+// Category: the input histories and the search-name tables the user has none of yet (the latter
+// also sets gCategoryPath).
+void CopyShippedHistoryFiles();
+void CopyShippedCategoryTables();
+
 class TMainForm : public QObject, public IListWindowHost {
     Q_OBJECT
 public:

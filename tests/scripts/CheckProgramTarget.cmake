@@ -1,9 +1,12 @@
 # Fails with the files that the target `program` leaves out: files of the program folder that the
 # default build makes, library files the program's sources name, and a run script that builds
-# something else, or a build of it without the floors' check. Arguments: BUILD_DIR, SOURCE_DIR, NINJA, OTHERS (file names that are not the
-# program's, separated by commas).
+# something else, or a build of it without the floors' check; and the manual's pictures taken before
+# a file of the program folder is there. Arguments: BUILD_DIR, SOURCE_DIR, NINJA, OTHERS (file names
+# that are not the program's, separated by commas), SHOTS (the pictures' list, which the picture
+# step writes) and MANUAL (the files of the program folder made from the pictures, commas).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" OTHERS "${OTHERS}")
+string(REPLACE "," ";" manual_outputs "${MANUAL}")
 
 # The files of the program folder (bin/) and of the stand-ins' folder (standins/, which
 # qv-install-standins copies from) that building target makes or needs, from the build graph (every file
@@ -72,6 +75,17 @@ foreach(library IN LISTS named)
   is_other(${library} other)
   if(NOT other AND NOT "bin/${library}" IN_LIST program_inputs AND NOT "standins/${library}" IN_LIST program_inputs)
     list(APPEND faults "the program loads ${library}, but ./run.sh does not build it")
+  endif()
+endforeach()
+
+# The manual's pictures are taken of the windows over the program folder (tools/manual): they come
+# after every file of it that the program needs, as a window photographed without its library
+# shows an error instead of its work, whatever order the build takes.
+files_of(${SHOTS} shots_inputs)
+foreach(file IN LISTS program_inputs)
+  is_other(${file} other)
+  if(NOT other AND NOT file IN_LIST shots_inputs AND NOT file IN_LIST manual_outputs)
+    list(APPEND faults "the manual's pictures are taken without waiting for ${file}")
   endif()
 endforeach()
 

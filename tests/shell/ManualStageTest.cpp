@@ -3,11 +3,13 @@
 // clock) nor protected data shows in any picture.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QDate>
+#include <QFontDatabase>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -22,6 +24,9 @@
 
 #include "app/shared/AppSubText.h"
 #include "editors/EditorWindow.h"
+#include "platform/draw/DisplayList.h"
+#include "printdialogs/LPPrevw.h"
+#include "printmodel/MetafileEx.h"
 #include "printdialogs/paper/PaperRecords.h"
 #include "platform/testing/TempDir.h"
 #include "tools/manual/ManualWindows.h"
@@ -98,6 +103,10 @@ TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
         {60, "TProAtlasView", "PAtlsMapPro"},  {60, "TMapFanView", "Mapocx"},
         {81, "TLayoutForm", "pnlCard"},   {94, "TLabelForm", "pnlCard"},
         {102, "TLabelForm", "pnlCard"},   {103, "TDesignForm", "pnlCard"},
+        // The symbol of the entry's address, the picture of the design, the code's preview.
+        {53, "TQRCodeMap", "pnlQR"},      {123, "TIllustSettingDialog", "pbPreview"},
+        {124, "TIllustSettingDialog", "pbPreview"}, {129, "TQRCodeSettingDialog", "pbxPreview"},
+        {130, "TQRCodeSettingDialog", "pbxPreview"},
     };
     ManualStage stage(tmp.path() / "stage", BinDir());
     CheckEachShownPart(stage, cases, [](const auto&, QWidget* part) {
@@ -136,6 +145,43 @@ TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
     });
 }
 
+// The dialogs an editor opens over a new layout show the choices it has on: the items of the
+// automatic layout, the alignment of the names, the form of company names and of postal codes.
+TEST_F(ManualStageTest, ShowsTheChoicesTheLayoutHasOn) {
+    const struct {
+        int context;
+        const char* window;
+        const char* part;  // a group of check boxes or radio buttons
+        int on;            // of them, at least
+    } cases[] = {
+        {112, "TLayoutDetailDialog", "gbxItems", 8}, {113, "TLayoutDetailDialog", "gbxNameAlign", 2},
+        {114, "TDataFormDialog", "gbxCorp", 1},      {114, "TDataFormDialog", "gbxPosMark", 2},
+    };
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    CheckEachShownPart(stage, cases, [](const auto& c, QWidget* part) {
+        int on = 0;
+        for (const QAbstractButton* b : part->findChildren<QAbstractButton*>()) on += b->isChecked() ? 1 : 0;
+        EXPECT_GE(on, c.on) << "only " << on << " of its choices are on";
+    });
+}
+
+// A window photographed without a library of the program folder (the picture step run before the
+// library was built) is named by the stage, so that the step fails instead of taking the picture.
+TEST_F(ManualStageTest, NamesTheFilesOfTheProgramFolderAWindowLacked) {
+    const fs::path program = tmp.path() / "program";
+    fs::create_directories(program);
+    for (const fs::directory_entry& e : fs::directory_iterator(BinDir()))
+        if (e.path().filename() != "Zelmot17.so") fs::create_symlink(e.path(), program / e.path().filename());
+    ManualStage stage(tmp.path() / "stage", program);
+    EXPECT_TRUE(stage.MissingFromProgramFolder().empty());
+    const WindowView* view = FindView(17, "TNameAdrsSearch");
+    ASSERT_NE(view, nullptr);
+    CloseView(stage, ShowView(stage, *view, 0));
+    const std::vector<std::string> missing = stage.MissingFromProgramFolder();
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(fs::path(missing[0]).filename(), "Zelmot17.so");
+}
+
 // The label and card editors are photographed on a paper laid out as the user's paper dialog lays
 // it: across a paper wider than high, so that the address and name stand in lines as large as the
 // label allows, as the running editor shows them.
@@ -151,6 +197,66 @@ TEST_F(ManualStageTest, TheLabelEditorsWriteAsThePaperDialogChooses) {
         const PrintDocument& doc = editor->Document();
         EXPECT_TRUE(doc.LayoutReady);
         EXPECT_EQ(doc.Horizontal != 0, IsHorizontalPaper(doc.PaperFormat));
+        CloseView(stage, w);
+    }
+}
+
+// Each run of text a recorded drawing holds, with the height of its characters in the drawing's
+// own pixels (a list played into a rectangle of another size scales its runs).
+struct TextRun {
+    QString text;
+    double em;
+};
+
+void CollectRuns(const DisplayList& list, double scale, std::vector<TextRun>& runs) {
+    for (const DrawOp& op : list.Ops()) {
+        if (const auto* text = std::get_if<TextOp>(&op)) {
+            QString s;
+            for (const TextCell& c : text->cells) s += QString::fromStdU16String(c.text);
+            if (!s.trimmed().isEmpty()) runs.push_back({s, text->em * scale});
+        } else if (const auto* inner = std::get_if<ListOp>(&op); inner && inner->list) {
+            const QSize size = inner->list->Size();
+            const double y = size.height() > 0 ? double(inner->dest.height()) / size.height() : 1.0;
+            CollectRuns(*inner->list, scale * y, runs);
+        }
+    }
+}
+
+// The runs of text a window's preview draws: the editors' sheet, the list printing's page.
+std::vector<TextRun> DrawnRuns(QWidget& window) {
+    std::vector<TextRun> runs;
+    if (auto* editor = qobject_cast<TEditorWindow*>(&window); editor && editor->Document().PreviewMetafile)
+        CollectRuns(editor->Document().PreviewMetafile->List(), 1.0, runs);
+    if (auto* list = qobject_cast<TListPrintPreview*>(&window)) CollectRuns(list->PageContents(), 1.0, runs);
+    return runs;
+}
+
+// The label and card editors' previews print every entry's texts at a size that reads in the
+// picture: in the preview's drawing (96 pixels an inch), a line lower than this is a smudge of two
+// or three pixels once the sheet is shrunk onto the manual's page.
+constexpr double kLegibleEm = 14.0;
+
+TEST_F(ManualStageTest, ThePreviewsPrintEveryTextLegibly) {
+    const struct {
+        int context;
+        const char* window;
+        std::size_t runs;  // at least: the entries' lines
+    } cases[] = {{94, "TLabelForm", 30}, {102, "TLabelForm", 30}};
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE("help context " + std::to_string(c.context));
+        const WindowView* view = FindView(c.context, c.window);
+        ASSERT_NE(view, nullptr);
+        QWidget* w = ShowView(stage, *view, kShotSettleMs);
+        auto* editor = qobject_cast<TEditorWindow*>(w);
+        ASSERT_NE(editor, nullptr) << "could not be opened";
+        const PrintDocument& doc = editor->Document();
+        ASSERT_NE(doc.PreviewMetafile, nullptr) << "no preview";
+        std::vector<TextRun> runs;
+        CollectRuns(doc.PreviewMetafile->List(), 1.0, runs);
+        EXPECT_GE(runs.size(), c.runs) << "the sheet holds the entries";
+        for (const TextRun& r : runs)
+            EXPECT_GE(r.em, kLegibleEm) << r.text.toStdString() << " is " << r.em << " pixels high";
         CloseView(stage, w);
     }
 }
@@ -176,14 +282,25 @@ std::vector<Trace> Traces(const std::vector<QString>& texts, const std::vector<s
 }
 
 // What a text of a picture must not hold: a folder of the stage (stage) or of the build, the home
-// or the name of the user who builds, the day of the build.
+// or the name of the user who builds, the day of the build, a font of the machine.
 std::vector<std::pair<QString, QRegularExpression>> Refused(const fs::path& stage) {
     auto literal = [](const QString& s) { return QRegularExpression(QRegularExpression::escape(s)); };
     std::vector<std::pair<QString, QRegularExpression>> refused = {
         {QStringLiteral("the stage's folder"), literal(QString::fromStdString(stage.string()))},
         {QStringLiteral("the build folder"), literal(QString::fromStdString(BinDir().parent_path().string()))},
-        {QStringLiteral("the day of the build"), literal(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))},
     };
+    // The day as a window or a printed header writes it: 20260401, 2026/04/01, 2026/ 4/ 1, 2026年4月1日.
+    const QDate today = QDate::currentDate();
+    refused.push_back({QStringLiteral("the day of the build"),
+                       QRegularExpression(QStringLiteral("(?<![0-9])%1[/年.-]? *0?%2[/月.-]? *0?%3(?![0-9])")
+                                              .arg(today.year())
+                                              .arg(today.month())
+                                              .arg(today.day()))});
+    // The fonts of the machine, other than those the program draws with.
+    for (const QString& family : QFontDatabase::families())
+        if (!StageFontFamilies().contains(family))
+            refused.push_back({QStringLiteral("a font of the machine"),
+                               QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(family)))});
     if (const char* source = std::getenv("QV_SOURCE_DIR"); source && std::string(source).size() > 1)
         refused.push_back({QStringLiteral("the source folder"), literal(QString::fromLocal8Bit(source))});
     if (const char* home = std::getenv("HOME"); home && std::string(home).size() > 1)
@@ -195,19 +312,34 @@ std::vector<std::pair<QString, QRegularExpression>> Refused(const fs::path& stag
     return refused;
 }
 
-// Every view's texts at the moment of its picture: nothing of the building machine, and no My
-// Number of the sample book.
+// Every view's texts at the moment of its picture, those of the pages its previews draw included:
+// nothing of the building machine, and no My Number of the sample book.
 TEST_F(ManualStageTest, ShowsNothingOfTheBuildingMachine) {
     const auto refused = Refused(tmp.path());
     ManualStage stage(tmp.path() / "stage", BinDir());
     for (const WindowView& view : WindowViews()) {
         QWidget* w = ShowView(stage, view, 0);
         ASSERT_NE(w, nullptr) << view.name << " could not be opened";
-        for (const Trace& t : Traces(VisibleTexts(*w), refused))
+        std::vector<QString> texts = VisibleTexts(*w);
+        for (const TextRun& r : DrawnRuns(*w)) texts.push_back(r.text);
+        for (const Trace& t : Traces(texts, refused))
             ADD_FAILURE() << view.name << " (help context " << view.context << ") shows " << t.what.toStdString() << ": "
                           << t.text.toStdString();
         CloseView(stage, w);
     }
+}
+
+// The texts of each picture of the manual, by its file (texts.tsv of the shots folder).
+std::map<QString, std::vector<QString>> PictureTexts() {
+    std::map<QString, std::vector<QString>> texts;
+    QFile file(QString::fromStdString((BinDir() / "../manual/shots/texts.tsv").string()));
+    if (!file.open(QIODevice::ReadOnly)) return texts;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab >= 0) texts[line.left(tab)].push_back(line.mid(tab + 1));
+    }
+    return texts;
 }
 
 // The pictures as they go into the manual (the shots folder the writer reads): each is drawn, not a
@@ -228,19 +360,61 @@ TEST_F(ManualStageTest, ThePicturesOfTheManualAreDrawnAndShowNothingOfTheMachine
         EXPECT_GE(share, 0.02) << f[1].toStdString() << ": only " << share * 100 << " % of its pixels are drawn";
     }
     EXPECT_GE(pictures, int(WindowViews().size()));
-    QFile texts(QString::fromStdString((shots / "texts.tsv").string()));
-    ASSERT_TRUE(texts.open(QIODevice::ReadOnly)) << "build the target Manual";
+    const auto texts = PictureTexts();
+    ASSERT_FALSE(texts.empty()) << "build the target Manual";
     const auto refused = Refused(BinDir().parent_path() / "manual/stage");
-    int lines = 0;
-    while (!texts.atEnd()) {
-        const QString line = QString::fromUtf8(texts.readLine()).chopped(1);
-        const int tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0) continue;
-        ++lines;
-        for (const Trace& t : Traces({line.mid(tab + 1)}, refused))
-            ADD_FAILURE() << line.left(tab).toStdString() << " shows " << t.what.toStdString() << ": " << t.text.toStdString();
+    std::size_t lines = 0;
+    for (const auto& [file, shown] : texts) {
+        lines += shown.size();
+        for (const Trace& t : Traces(shown, refused))
+            ADD_FAILURE() << file.toStdString() << " shows " << t.what.toStdString() << ": " << t.text.toStdString();
     }
-    EXPECT_GT(lines, pictures) << "the texts of the pictures";
+    EXPECT_GT(lines, std::size_t(pictures)) << "the texts of the pictures";
+}
+
+// The pictures of the manual show each window as a user meets it over the demo data, never in a
+// state of error or emptier than the program shows it: no window says エラー, and each picture
+// below shows the text that its state puts there.
+TEST_F(ManualStageTest, ThePicturesOfTheManualShowTheWindowsAtTheirWork) {
+    const auto texts = PictureTexts();
+    ASSERT_FALSE(texts.empty()) << "build the target Manual";
+    for (const auto& [file, shown] : texts)
+        for (const QString& t : shown)
+            EXPECT_FALSE(t.contains(QStringLiteral("エラー"))) << file.toStdString() << " shows an error: " << t.toStdString();
+    const struct {
+        const char* file;
+        const char* shows;  // a pattern one of its texts matches
+        const char* what;
+    } cases[] = {
+        {"017-1.png", "件数： [1-9]", "hits of the search"},
+        {"027-1.png", "件数： [1-9]", "hits of the search"},
+        {"022-1.png", "^美容院$", "the search name"},
+        {"022-1.png", "^ヘアサロン$", "a name to search with it"},
+        {"053-1.png", "会社", "the entry's company as the word searched for"},
+        {"053-2.png", "^\\S+[都道府県]\\S+[市区町村]", "the entry's address"},
+        {"061-1.png", "駅$", "the stations near the entry"},
+        {"061-2.png", "駅$", "the stations near the entry"},
+        {"079-1.png", "^[1-9][0-9]* 件$", "the entries to print"},
+        {"085-1.png", "^[1-9][0-9]* 件$", "the entries to print"},
+        {"092-1.png", "^[1-9][0-9]* 件$", "the entries to print"},
+        {"100-1.png", "^[1-9][0-9]* 件$", "the entries to print"},
+        {"114-1.png", "^様$", "the standard honorific"},
+        {"114-1.png", "^御中$", "the honorific of a company"},
+        {"117-1.png", "^本社$", "the user's sender"},
+        {"120-1.png", "^本社$", "the sender shown"},
+        {"129-1.png", "^https://", "the text of the code"},
+        {"130-1.png", "^件名：$", "the mail's fields"},
+        {"130-1.png", "@", "the mail's address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.what);
+        const auto found = texts.find(QString::fromLatin1(c.file));
+        ASSERT_NE(found, texts.end()) << "no such picture";
+        const QRegularExpression pattern(QString::fromUtf8(c.shows));
+        EXPECT_TRUE(std::any_of(found->second.begin(), found->second.end(),
+                                [&](const QString& t) { return pattern.match(t).hasMatch(); }))
+            << "no text matches " << c.shows;
+    }
 }
 
 // A window sized to a folder's name is as large from any build folder: the pictures are the same

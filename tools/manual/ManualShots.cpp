@@ -82,6 +82,13 @@ int main(int argc, char** argv) {
             }
             qv::manual::CloseView(stage, w);
         }
+        // A window photographed without what it loads shows an error, not its work: the build
+        // runs this step only after everything the stage loads.
+        for (const std::string& file : stage.MissingFromProgramFolder()) {
+            std::fprintf(stderr, "ManualShots: the windows asked for %s, which is not there: make the picture step depend on it\n",
+                         file.c_str());
+            ++failed;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ManualShots: %s\n", e.what());
         return 1;

@@ -7,6 +7,8 @@
 #include <QTabBar>
 #include <QRadioButton>
 #include <QDeadlineTimer>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDialog>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <type_traits>
 
 #include "app/books/AdrsSel.h"
 #include "app/books/DBInfo.h"
@@ -53,7 +56,10 @@
 #include "dataexchange/FExpPw.h"
 #include "dataexchange/SetOrdVw.h"
 #include "dictionaries/DicSch.h"
+#include "editors/AddressFillWindow.h"
+#include "editors/DesignCommands.h"
 #include "editors/DesignForm.h"
+#include "editors/ObjectCommands.h"
 #include "editors/EditorWindow.h"
 #include "editors/LabelForm.h"
 #include "editors/LayoutForm.h"
@@ -75,7 +81,10 @@
 #include "maplinks/ProAtlas.h"
 #include "maplinks/NoriMain.h"
 #include "maplinks/NoriSel.h"
+#include "maplinks/RouteForms.h"
 #include "platform/IniFile.h"
+#include "platform/LibraryLoader.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/MessageBoxService.h"
 #include "platform/text/SjisLiteral.h"
 #include "printdialogs/BackImageDialog.h"
@@ -103,6 +112,9 @@
 #include "printdialogs/core/DataFrm.h"
 #include "printdialogs/core/LblFmt.h"
 #include "printdialogs/core/LytFmt.h"
+#include "printdialogs/SenderData.h"
+#include "app/shared/AppSubFont.h"
+#include "app/shared/TelHyphen.h"
 #include "printdialogs/paper/PaperRecords.h"
 #include "search/CtgryLst.h"
 #include "search/CtgrySch.h"
@@ -110,10 +122,13 @@
 #include "search/NmAdSch.h"
 #include "search/TgtExcpt.h"
 #include "tools/samplebook/SampleBook.h"
+#include "outside/automation/RailStandIns.h"
 #include "outside/mapcontrols/MapControlStandIns.h"
 #include "outside/mapprograms/AutomationFactory.h"
 #include "outside/mapprograms/IMapFanControl.h"
+#include "outside/mapprograms/INodeDetector.h"
 #include "outside/mapprograms/IProAtlasControl.h"
+#include "outside/mapprograms/IRailServControl.h"
 #include "platform/RegistryStore.h"
 #include "platform/testing/ProcessGuards.h"
 #include "tools/dirgen/Categories.h"
@@ -150,13 +165,62 @@ public:
     std::uint32_t ClusterSize(const fs::path&) override { return 4096; }
 };
 
-class NoLayoutRows final : public ILayoutPrintRows {
+// The libraries the windows load and the programs they start, passed on as asked; a file that is
+// not there is noted, so that a picture of a window without its library never goes unnoticed.
+class MissingFiles {
 public:
-    int RecordCount() const override { return 0; }
-    bool IsSelected(int) const override { return false; }
-    int SelectedIndex() const override { return -1; }
-    std::int32_t RecNo(int) const override { return 0; }
-    std::optional<int> PrintTarget(std::int32_t) const override { return std::nullopt; }
+    void Note(const fs::path& file) {
+        std::error_code ec;
+        if (!fs::exists(file, ec) && std::find(missing_.begin(), missing_.end(), file.string()) == missing_.end())
+            missing_.push_back(file.string());
+    }
+    const std::vector<std::string>& Missing() const { return missing_; }
+
+private:
+    std::vector<std::string> missing_;
+};
+
+// The seam in force before self was installed, or the system's (dlopen, the process launcher).
+template <class Seam>
+Seam& Before(Seam* previous, std::type_identity_t<Seam>* self) {
+    if (previous) return *previous;
+    Seam::Install(nullptr);
+    Seam& system = Seam::Current();
+    Seam::Install(self);
+    return system;
+}
+
+class NotingLoader final : public LibraryLoader {
+public:
+    explicit NotingLoader(MissingFiles& missing) : missing_(missing), previous_(LibraryLoader::Install(this)) {}
+    ~NotingLoader() override { LibraryLoader::Install(previous_); }
+    std::unique_ptr<LoadedLibrary> Load(const fs::path& path, std::string* error) override {
+        missing_.Note(path);
+        return Previous().Load(path, error);
+    }
+
+private:
+    LibraryLoader& Previous() { return Before(previous_, this); }
+    MissingFiles& missing_;
+    LibraryLoader* previous_;
+};
+
+class NotingLauncher final : public ProcessLauncher {
+public:
+    explicit NotingLauncher(MissingFiles& missing) : missing_(missing), previous_(ProcessLauncher::Install(this)) {}
+    ~NotingLauncher() override { ProcessLauncher::Install(previous_); }
+    ProcessResult Run(const fs::path& program, const std::vector<std::string>& args, const fs::path& workingDir,
+                      std::optional<std::chrono::milliseconds> wait) override {
+        if (program.is_absolute()) missing_.Note(program);
+        return Previous().Run(program, args, workingDir, wait);
+    }
+    bool OpenWithDesktop(const std::string& urlOrPath) override { return Previous().OpenWithDesktop(urlOrPath); }
+    bool ShowFolder(const std::string& path) override { return Previous().ShowFolder(path); }
+
+private:
+    ProcessLauncher& Previous() { return Before(previous_, this); }
+    MissingFiles& missing_;
+    ProcessLauncher* previous_;
 };
 
 constexpr const char* kDemoBook = "取引先";
@@ -180,9 +244,46 @@ addressmaster::Master StageAddressMaster() {
     return master;
 }
 
+// The demo user's own sender, as the sender editor registers one and makes it the standard: in the
+// area the searches choose, with a contact line.
+void WriteStageSender(const fs::path& dataFolder) {
+    if (!DMQuvarn215->OpenSender()) return;
+    table::Table& t = *DMQuvarn215->SenderTable;
+    TSenderControls c;
+    c.Title = QStringLiteral("本社");
+    c.Name = QStringLiteral("山田　太郎");
+    c.Tel = QStringLiteral("03-3211-1234");
+    c.Fax = QStringLiteral("03-3211-1235");
+    c.Pos = QStringLiteral("100-0005");
+    c.Tdfkn = QStringLiteral("東京都");
+    c.Adrs1 = QStringLiteral("千代田区丸の内");
+    c.Adrs2 = QStringLiteral("１－２－３");
+    c.Adrs3 = QStringLiteral("丸の内ビル５Ｆ");
+    c.Head[0] = QStringLiteral("E-Mail");
+    c.Addition[0] = QStringLiteral("info@yamada-shoji.example.co.jp");
+    c.AdditionPrint[0] = true;
+    if (AppendSender(t, 1, text::Sjis("本社"))) {
+        t.Edit();
+        WriteSenderRow(t, c);
+        t.Post();
+    }
+    DMQuvarn215->CloseSender();
+    WriteSenderIni(dataFolder / kSenderIniName, {1, 1});
+}
+
 }  // namespace
 
+// Never the building machine's other fonts.
+const QStringList& StageFontFamilies() {
+    static const QStringList families = {QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho"),
+                                         QStringLiteral("IPAPGothic"), QStringLiteral("IPAPMincho")};
+    return families;
+}
+
 struct ManualStage::Impl {
+    MissingFiles missing;
+    NotingLoader loader{missing};
+    NotingLauncher launcher{missing};
     EnvGuard env;
     fs::path root, home;
     AnsweringBoxes boxes;
@@ -205,6 +306,8 @@ struct ManualStage::Impl {
 
 ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : impl(std::make_unique<Impl>()) {
     ResetGlobals();
+    gDefaultSender = 0;
+    SetListedFontFamilies(StageFontFamilies());
     ProgramGlobals& g = G();
     // A fresh stage each time: the pictures show the demo data, never what a run left.
     fs::remove_all(root);
@@ -246,10 +349,14 @@ ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : 
     g.gHddInstalled = false;
     g.gSearchDrive = disc.string();
 
-    // The map controls' stand-ins, registered as their installer does.
-    for (const char* name : {kProAtlasControlClass, kMapFanMapClass, kMapFanAdrsClass})
-        RegistryWriter(root / "registry.ini").WriteString(ClassKeyPath(name), "StandIn", "1");
+    // The map controls' and the route service's stand-ins, registered as their installer does.
+    RegistryWriter registry(root / "registry.ini");
+    for (const char* name : {kProAtlasControlClass, kMapFanMapClass, kMapFanAdrsClass, kRailServControlClass, kNodeDetectorClass})
+        registry.WriteString(ClassKeyPath(name), "StandIn", "1");
+    // The route program's folder, which the route form only remembers.
+    registry.WriteString(ClassKeyPath(kRailServControlClass), standin::kRailServPathValue, std::string(kUsersHome) + "/Norikae/");
     standin::RegisterMapControlStandIns();
+    standin::RegisterRailStandIns();
 
     samplebook::SampleBookOptions demo;
     demo.count = kDemoEntries;
@@ -280,7 +387,12 @@ ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : 
     // As the demo data's set-up leaves it on a machine without the disc.
     ini.WriteString("HIDDEN PARAMETER", "Path", g.gSearchDrive);
     ini.UpdateFile();
+    // What the program's start loads and copies into the user's folders: the telephone numbers'
+    // hyphenation, the search names and histories.
+    LoadHyphenDll(g.gExePath, g.gExePath + "Dic/");
+    CopyShippedHistoryFiles();
     DMQuvarn215 = new TDMQuvarn215(DataModuleSettingsFromGlobals());
+    CopyShippedCategoryTables();
     impl->folders = g.gAdrsFolders;
 
     RegisterDataExchangeForms();
@@ -295,6 +407,8 @@ ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : 
     impl->list->show();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     impl->list->SelectRow(0, true, true);
+    WriteStageSender(g.gDataPath);
+    impl->list->LoadSenderList();
     std::tie(impl->firstEntryLatitude, impl->firstEntryLongitude) = positions[impl->list->GetRecNo(0)];
 }
 
@@ -305,10 +419,14 @@ ManualStage::~ManualStage() {
     impl->list.reset();
     delete DMQuvarn215;
     DMQuvarn215 = nullptr;
+    FreeHyphenDll();
     ResetGlobals();
+    gDefaultSender = 0;
+    SetListedFontFamilies(std::nullopt);
 }
 
 TAddressList* ManualStage::List() { return impl->list.get(); }
+std::vector<std::string> ManualStage::MissingFromProgramFolder() const { return impl->missing.Missing(); }
 void ManualStage::Keep(QWidget* w) { impl->kept.emplace_back(w); }
 void ManualStage::ReleaseKept() {
     for (QPointer<QWidget>& w : impl->kept) delete w.data();
@@ -382,6 +500,9 @@ struct StageArea {
 };
 constexpr StageArea kStageArea{"東京都", "東京都", "千代田区"};
 
+// The moment the windows show as now where they show the day: never the day of the build.
+const QDateTime kStageMoment(QDate(2025, 4, 1), QTime(9, 0));
+
 // An item of an area list by its name: the part after the kana heading and its TAB.
 void ChooseItem(QListWidget* list, const char* name) {
     for (int i = 0; i < list->count(); ++i) {
@@ -443,6 +564,14 @@ QWidget* MapWindow(ManualStage& s) {
     return w;
 }
 
+// A route form as the entry editor's route button opens it for the list's first entry: its
+// nearest stations found.
+QWidget* RouteForm(ManualStage& s, int rootSoft) {
+    return MakeRouteForm(Owner(s), rootSoft, std::int32_t(s.impl->firstEntryLatitude),
+                         std::int32_t(s.impl->firstEntryLongitude))
+        .release();
+}
+
 QWidget* Environment(ManualStage& s, int page) {
     auto* w = dynamic_cast<TEnvironment*>(Make(s, FormKind::Environment));
     if (w) w->SetActivePage(page);
@@ -451,10 +580,34 @@ QWidget* Environment(ManualStage& s, int page) {
 
 QWidget* DictionaryPage(ManualStage& s, int page) { return AtTab(new TDicSearch(Owner(s)), page); }
 
+// The list printing window on its page, its date the stage's day: the preview prints it in the
+// header.
 QWidget* ListPrintPage(ManualStage& s, int page) {
     auto* w = dynamic_cast<TListPrint*>(Make(s, FormKind::ListPrint));
-    if (w) w->ShowPage(page);
+    if (!w) return w;
+    if (auto* date = w->findChild<QDateEdit*>(QStringLiteral("dtpDate"))) date->setDate(kStageMoment.date());
+    w->ShowPage(page);
     return w;
+}
+
+// 対象除外選択 as the name search opens it: あいまい chosen and a search name with shipped names to
+// search with it and to leave out.
+QWidget* TargetException(ManualStage& s) {
+    auto* search = dynamic_cast<TNameAdrsSearch*>(Make(s, FormKind::NameAdrsSearch));
+    if (!search) return nullptr;
+    s.Keep(search);
+    search->rbAmbiguous->click();
+    search->nmedtName->setText(QStringLiteral("美容院"));
+    auto* w = new TTargetException(search, TSearchNameTables::Program());
+    w->SetSearchName(search->CurrentName());
+    return w;
+}
+
+// The entry editor over the list's first entry, kept while a dialog of its buttons is photographed.
+TDataInquiry* KeptEntryEditor(ManualStage& s) {
+    auto* editor = dynamic_cast<TDataInquiry*>(EntryEditorPage(s, 0));
+    if (editor) s.Keep(editor);
+    return editor;
 }
 
 // The first shipped paper of kind with its sheet, as the paper dialogs hand them to the editors'
@@ -492,20 +645,35 @@ QWidget* Editor(ManualStage& s, EditorKind kind, bool card = false) {
     return w;
 }
 
-// An editor's print preview, reached as the user does: 印刷, then プレビュー in the wizard, over
-// the first entries of the book.
-QWidget* EditorPreview(ManualStage& s, EditorKind kind, bool card = false) {
+// An editor shown until its start menu (which runs after the first show) has made its layout.
+TEditorWindow* StartedEditor(ManualStage& s, EditorKind kind, bool card = false) {
     auto* w = dynamic_cast<TEditorWindow*>(Editor(s, kind, card));
     if (!w) return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
     const QDeadlineTimer started(300);
     while (!started.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return w;
+}
+
+// An editor's print preview, reached as the user does: 印刷, then プレビュー in the wizard, over
+// the first entries of the book.
+QWidget* EditorPreview(ManualStage& s, EditorKind kind, bool card = false) {
+    TEditorWindow* w = StartedEditor(s, kind, card);
+    if (!w) return nullptr;
     s.impl->editorDialogs.layoutPrint.previewRequested = true;
-    // The wizard's choice: the first entries of the list, a sheet of labels or cards full.
-    s.impl->editorDialogs.layoutPrint.dataList.clear();
-    for (int i = 0; i < std::min(10, s.List()->GetRecordCount()); ++i)
-        s.impl->editorDialogs.layoutPrint.dataList.push_back(s.List()->GetRecNo(i));
+    // The wizard's choice: a sheet of labels or cards full of the list's first entries whose
+    // addressee stands on a line of its own. A person at a company with department and post, or
+    // with joint names, stacks three or four lines into the name's room, in letters too small to
+    // read once the sheet is shrunk onto the manual's page.
+    TDataList& chosen = s.impl->editorDialogs.layoutPrint.dataList;
+    chosen.clear();
+    for (int i = 0; i < s.List()->GetRecordCount() && chosen.size() < 10; ++i) {
+        TAdrsRecord entry;
+        if (!s.List()->ReadRecord(i, entry)) continue;
+        const bool joints = std::any_of(entry.Joint.begin(), entry.Joint.end(), [](const auto& j) { return !j.empty(); });
+        if (entry.Dptmnt.empty() && entry.Post.empty() && !joints) chosen.push_back(s.List()->GetRecNo(i));
+    }
     if (QAction* print = w->Action("actPrint")) print->trigger();
     s.impl->editorDialogs.layoutPrint.previewRequested = false;
     return w;
@@ -534,14 +702,9 @@ QImage Sunrise() {
 
 // The design editor at its work: a new design with a greeting and a picture on it, made as a user
 // makes them.
-QWidget* DesignWithTextAndPicture(ManualStage& s) {
-    auto* w = dynamic_cast<TEditorWindow*>(Editor(s, EditorKind::Design));
+TEditorWindow* DesignWithTextAndPicture(ManualStage& s) {
+    TEditorWindow* w = StartedEditor(s, EditorKind::Design);
     if (!w) return nullptr;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    // The start menu runs after the first show.
-    const QDeadlineTimer started(300);
-    while (!started.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
     s.impl->editorDialogs.wordEdit.typed =
         QStringList{QStringLiteral("謹賀新年"), QString(), QStringLiteral("旧年中は大変お世話になりました"),
                     QStringLiteral("本年もよろしくお願い申し上げます")};
@@ -560,13 +723,97 @@ QWidget* DesignWithTextAndPicture(ManualStage& s) {
     return w;
 }
 
-// The backup wizard proposes a new folder named after the moment; the picture shows the one of a
-// fixed moment, not the moment of the build.
+// The dialogs an editor opens over its layout, as its commands open them on the layout of a new
+// document (kept until the view is closed).
+struct EditorDocument {
+    TEditorWindow* editor;
+    PrintDocument* doc;
+};
+
+EditorDocument KeptDocument(ManualStage& s, EditorKind kind) {
+    TEditorWindow* w = kind == EditorKind::Design ? DesignWithTextAndPicture(s) : StartedEditor(s, kind);
+    if (w) s.Keep(w);
+    return {w, w ? &w->Document() : nullptr};
+}
+
+QWidget* LayoutFont(ManualStage& s) {
+    const auto [editor, doc] = KeptDocument(s, EditorKind::Address);
+    auto* w = new TLayoutFontDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    // フォントの設定 on the addressee's name, the frame a user sets first.
+    if (doc)
+        for (TDrawRect* frame : doc->FixedFrames)
+            if (auto* meta = dynamic_cast<TMetaRect*>(frame)) {
+                w->SetSampleFont(meta->Font());
+                break;
+            }
+    return w;
+}
+
+QWidget* LayoutDetail(ManualStage& s, int page) {
+    const auto [editor, doc] = KeptDocument(s, EditorKind::Address);
+    auto* w = new TLayoutDetailDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    if (doc) ShowLayoutDetail(*doc, *w);
+    return AtTab(w, page);
+}
+
+QWidget* DataFormat(ManualStage& s) {
+    const auto [editor, doc] = KeptDocument(s, EditorKind::Address);
+    auto* w = new TDataFormDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    if (doc) ShowDataFormat(*doc, *w);
+    return w;
+}
+
+// 差出人の編集 as its opener shows it: over the sender table it opens for the dialog's lifetime,
+// at the standard sender.
+QWidget* SenderEditor(ManualStage& s) {
+    struct SenderTableOpen final : QObject {
+        SenderTableOpen() { DMQuvarn215->OpenSender(); }
+        ~SenderTableOpen() override { DMQuvarn215->CloseSender(); }
+    };
+    auto* open = new SenderTableOpen;
+    auto* w = new TSenderForm(Owner(s), DMQuvarn215);
+    open->setParent(w);
+    w->SenderRecNo = ReadSenderIni(fs::path(G().gDataPath) / kSenderIniName).Default;
+    return w;
+}
+
+// 差出人情報の表示設定 of the design's sender block (差出人情報 with the standard sender), with the
+// list window's senders to choose from.
+QWidget* SenderSetting(ManualStage& s) {
+    const auto [editor, doc] = KeptDocument(s, EditorKind::Design);
+    auto* design = dynamic_cast<TDesignForm*>(editor);
+    s.impl->editorDialogs.senderForm.chosen = 1;
+    if (QAction* sender = design ? design->Action("actSender") : nullptr; sender && sender->isEnabled()) sender->trigger();
+    DesignCommands* commands = design ? DesignCommandsOf(*design) : nullptr;
+    if (!commands || !doc->SenderBlock) return nullptr;
+    const DataFillServices senders = ProgramDataFillServices(design);
+    auto* w = new TSenderSettingDialog(
+        senders.list,
+        [commands](TSenderRect& block, std::int32_t recNo, const TDataFormSetting& format) {
+            commands->FillPreview(block, recNo, format);
+        },
+        design);
+    w->SetSenderRect(*doc->SenderBlock);
+    w->SetScale(gPaperScale);
+    w->DataForm = doc->DataFormSetting;
+    return w;
+}
+
+// 表示の設定 of the design's picture.
+QWidget* IllustSetting(ManualStage& s, int page) {
+    const auto [editor, doc] = KeptDocument(s, EditorKind::Design);
+    auto* w = new TIllustSettingDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    if (doc && !doc->IllustList.empty()) w->LoadFromRect(*doc->IllustList.front());
+    return AtTab(w, page);
+}
+
+// The backup wizard proposes a new folder named after the moment; the picture shows the one of the
+// stage's moment, not the moment of the build.
 QWidget* BackupProposal(ManualStage& s) {
     auto* w = dynamic_cast<TBackupData*>(Make(s, FormKind::BackupData));
     if (w)
         w->edtDest->setText(w->edtDest->text().replace(QRegularExpression(QStringLiteral("\\d{8} \\d{6}/$")),
-                                                       QStringLiteral("20250401 090000/")));
+                                                       kStageMoment.toString(QStringLiteral("yyyyMMdd HHmmss/"))));
     return w;
 }
 
@@ -627,19 +874,27 @@ QWidget* PrintDataFile(ManualStage& s, std::uint8_t paperKind, std::uint8_t file
     return w;
 }
 
+// The print wizard over the list window's entries, as the editors' 印刷 opens it.
 QWidget* LayoutPrint(ManualStage& s, int paperKind) {
-    auto* w = new TLayoutPrintDialog(Owner(s), std::make_unique<NoLayoutRows>());
+    auto* w = new TLayoutPrintDialog(Owner(s), MakeLayoutPrintRows(*s.List()));
     w->SetPaperKind(paperKind);
     return w;
 }
 
-QWidget* QRCodeKind(ManualStage& s, const char* radio) {
+// QRコードの設定 as the editor opens it on a code of the user's layout: kind 0 the company's home
+// page as a text, 2 a mail to the user's sender address.
+QWidget* QRCodeKind(ManualStage& s, int kind) {
+    TQRCodeRect code;
+    TQRContents c = QRContentsOf(code);
+    c.Kind = QRKindCode(kind, 0);
+    c.Text = QStringLiteral("https://www.yamada-shoji.example.co.jp/");
+    c.MailTo = QStringLiteral("info@yamada-shoji.example.co.jp");
+    c.Subject = QStringLiteral("お問い合わせ");
+    ApplyQRContents(code, c);
     auto* w = new TQRCodeSettingDialog(Owner(s), DMQuvarn215);
-    // As a click on the kind does: checked and focused.
-    if (auto* b = w->findChild<QRadioButton*>(QString::fromLatin1(radio))) {
-        b->setChecked(true);
-        b->setFocus();
-    }
+    w->LoadFromRect(code);
+    // F1 answers for the kind the focus is on, as after a click on it.
+    if (auto* b = w->findChild<QRadioButton*>(QString::fromLatin1(kind == 2 ? "rbMail" : "rbText"))) b->setFocus();
     return w;
 }
 
@@ -660,7 +915,7 @@ const std::vector<WindowView>& WindowViews() {
         {12, "TSwitchAdminMode", [](ManualStage& s) { return Make(s, FormKind::SwitchAdminMode); }},
         {17, "TNameAdrsSearch", [](ManualStage& s) { return SearchWithResults(s, FormKind::NameAdrsSearch); }},
         {21, "TCategoryList", [](ManualStage& s) -> QWidget* { return new TCategoryList(Owner(s)); }},
-        {22, "TTargetException", [](ManualStage& s) -> QWidget* { return new TTargetException(Owner(s)); }},
+        {22, "TTargetException", [](ManualStage& s) { return TargetException(s); }},
         {23, "TOriginalEdit",
          [](ManualStage& s) -> QWidget* { return new TOriginalEdit(Owner(s), TSearchNameTables::Program()); }},
         {26, "TExportItemSelect", [](ManualStage& s) { return ExportItems(s, 26); }},
@@ -692,8 +947,14 @@ const std::vector<WindowView>& WindowViews() {
          }},
         {49, "TDuplicateSearch", [](ManualStage& s) -> QWidget* { return new TDuplicateSearch(Owner(s)); }},
         {52, "TDataInquiry", [](ManualStage& s) { return EntryEditorPage(s, 0); }},
-        {53, "TWebSearch", [](ManualStage& s) -> QWidget* { return new TWebSearch(Owner(s)); }},
-        {53, "TQRCodeMap", [](ManualStage& s) -> QWidget* { return new TQRCodeMap(Owner(s)); }},
+        {53, "TWebSearch", [](ManualStage& s) -> QWidget* {
+             TDataInquiry* editor = KeptEntryEditor(s);
+             return editor ? editor->MakeWebSearch().release() : nullptr;
+         }},
+        {53, "TQRCodeMap", [](ManualStage& s) -> QWidget* {
+             TDataInquiry* editor = KeptEntryEditor(s);
+             return editor ? editor->MakeQRMap().release() : nullptr;
+         }},
         {54, "TDataInquiry", [](ManualStage& s) { return EntryEditorPage(s, 1); }},
         {55, "TDataInquiry", [](ManualStage& s) { return EntryEditorPage(s, 2); }},
         {56, "TDataInquiry", [](ManualStage& s) { return EntryEditorPage(s, 3); }},
@@ -705,8 +966,8 @@ const std::vector<WindowView>& WindowViews() {
         // program's gives the entry editor's maps this page.
         {60, "TProAtlasView", [](ManualStage& s) { return MapWindow<TProAtlasView>(s); }},
         {60, "TMapFanView", [](ManualStage& s) { return MapWindow<TMapFanView>(s); }},
-        {61, "TExpertMain", [](ManualStage& s) -> QWidget* { return new TExpertMain(Owner(s)); }},
-        {61, "TNorikaeMain", [](ManualStage& s) -> QWidget* { return new TNorikaeMain(Owner(s)); }},
+        {61, "TExpertMain", [](ManualStage& s) { return RouteForm(s, 0); }},
+        {61, "TNorikaeMain", [](ManualStage& s) { return RouteForm(s, 1); }},
         {63, "TAddressCopy", [](ManualStage& s) { return Make(s, FormKind::AddressCopy); }},
         {65, "TBatchChange", [](ManualStage& s) { return Make(s, FormKind::BatchChange); }},
         // data exchange
@@ -739,44 +1000,42 @@ const std::vector<WindowView>& WindowViews() {
         {99, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 2); }},
         {100, "TLayoutPrintDialog", [](ManualStage& s) { return LayoutPrint(s, 3); }},
         {102, "TLabelForm", [](ManualStage& s) { return EditorPreview(s, EditorKind::Label, true); }},
-        {103, "TDesignForm", [](ManualStage& s) { return DesignWithTextAndPicture(s); }},
+        {103, "TDesignForm", [](ManualStage& s) -> QWidget* { return DesignWithTextAndPicture(s); }},
         {105, "TNewDesignDialog", [](ManualStage& s) -> QWidget* { return new TNewDesignDialog(Owner(s)); }, {"用紙の設定", "用紙の変更"}},
         {106, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 3); }},
         {107, "TDesignPrintDialog", [](ManualStage& s) -> QWidget* { return new TDesignPrintDialog(Owner(s)); }},
-        {111, "TLayoutFontDialog", [](ManualStage& s) -> QWidget* { return new TLayoutFontDialog(Owner(s)); }},
-        {112, "TLayoutDetailDialog", [](ManualStage& s) -> QWidget* { return new TLayoutDetailDialog(Owner(s)); }},
-        {113, "TLayoutDetailDialog", [](ManualStage& s) { return AtTab(new TLayoutDetailDialog(Owner(s)), 2); }},
-        // As the address editor opens them: for its paper.
-        {114, "TDataFormDialog", [](ManualStage& s) -> QWidget* {
-             auto* w = new TDataFormDialog(Owner(s));
-             w->SetPaperKind(pkPostcard);
-             return w;
-         }},
+        {111, "TLayoutFontDialog", [](ManualStage& s) { return LayoutFont(s); }},
+        {112, "TLayoutDetailDialog", [](ManualStage& s) { return LayoutDetail(s, 0); }},
+        {113, "TLayoutDetailDialog", [](ManualStage& s) { return LayoutDetail(s, 2); }},
+        {114, "TDataFormDialog", [](ManualStage& s) { return DataFormat(s); }},
+        // As the address editor opens it: for its paper.
         {116, "TAdditionInfoDialog", [](ManualStage& s) -> QWidget* {
              auto* w = new TAdditionInfoDialog(Owner(s));
              w->SetPaperKind(pkPostcard);
              return w;
          }},
-        {117, "TSenderForm", [](ManualStage& s) -> QWidget* { return new TSenderForm(Owner(s), DMQuvarn215); }},
-        {120, "TSenderSettingDialog",
-         [](ManualStage& s) -> QWidget* { return new TSenderSettingDialog(nullptr, nullptr, Owner(s)); }},
+        {117, "TSenderForm", [](ManualStage& s) { return SenderEditor(s); }},
+        {120, "TSenderSettingDialog", [](ManualStage& s) { return SenderSetting(s); }},
         {121, "TBackImageDialog", [](ManualStage& s) -> QWidget* { return new TBackImageDialog(Owner(s)); }},
-        {123, "TIllustSettingDialog", [](ManualStage& s) -> QWidget* { return new TIllustSettingDialog(Owner(s)); }},
-        {124, "TIllustSettingDialog", [](ManualStage& s) { return AtTab(new TIllustSettingDialog(Owner(s)), 2); }},
+        {123, "TIllustSettingDialog", [](ManualStage& s) { return IllustSetting(s, 0); }},
+        {124, "TIllustSettingDialog", [](ManualStage& s) { return IllustSetting(s, 2); }},
         {126, "TWordSettingDialog", [](ManualStage& s) -> QWidget* { return new TWordSettingDialog(Owner(s)); }},
         {127, "TWordSettingDialog", [](ManualStage& s) { return AtTab(new TWordSettingDialog(Owner(s)), 2); }},
         {128, "TFigureSettingDialog", [](ManualStage& s) -> QWidget* { return new TFigureSettingDialog(Owner(s)); }},
-        {129, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, "rbText"); }},
-        {130, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, "rbMail"); }},
+        {129, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, 0); }},
+        {130, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, 2); }},
         // list printing
         {134, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 0); }},
         {136, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 1); }},
         {137, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 2); }},
         {138, "TListPrint", [](ManualStage& s) { return ListPrintPage(s, 3); }},
         {139, "TListPrintPreview", [](ManualStage& s) -> QWidget* {
-             auto* print = dynamic_cast<TListPrint*>(Make(s, FormKind::ListPrint));
+             auto* print = dynamic_cast<TListPrint*>(ListPrintPage(s, 0));
+             if (!print) return nullptr;
              s.Keep(print);
-             return print ? new TListPrintPreview(*print) : nullptr;
+             // プレビューを開く
+             print->TogglePreview();
+             return print->Preview();
          }},
         // upkeep
         {140, "TBackupData", [](ManualStage& s) { return BackupProposal(s); }},

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <filesystem>
@@ -49,6 +50,9 @@ public:
     ManualStage& operator=(const ManualStage&) = delete;
 
     TAddressList* List();
+    // What the windows asked the program folder for (a library loaded, a program started) that was
+    // not there, as the stage's paths: the pictures were taken before it was built.
+    std::vector<std::string> MissingFromProgramFolder() const;
     // The windows made so far that the stage deletes after the view (an owner of a dialog).
     void Keep(QWidget* w);
     void ReleaseKept();
@@ -56,6 +60,9 @@ public:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+// The font families the stage's font lists offer: those the program draws the stored faces with.
+const QStringList& StageFontFamilies();
 
 // The home the stage's folders show as: a user's on a fresh machine.
 inline constexpr const char* kUsersHome = "/home/yamada";

@@ -23,6 +23,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QDateTime>
+#include <QHashSeed>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -213,9 +215,37 @@ struct ContinuationBlock {
     std::vector<QString> commands;  // of a menu's entry
 };
 
+// The moment the manual is dated (its PDF's CreationDate and ModDate): SOURCE_DATE_EPOCH when the
+// build sets it, else the time of the sources that the build passes in QV_SOURCES_TIME (seconds since
+// 1970), never the moment of the build, so that two builds of one commit write the same bytes.
+QDateTime ManualDate() {
+    for (const char* name : {"SOURCE_DATE_EPOCH", "QV_SOURCES_TIME"}) {
+        bool ok = false;
+        const qint64 seconds = qEnvironmentVariable(name).toLongLong(&ok);
+        if (ok && seconds >= 0) return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    }
+    return QDateTime(QDate(2025, 4, 1), QTime(0, 0), Qt::UTC);
+}
+
+// Puts the manual's date into the document information, in place of the moment QPdfWriter wrote.
+void DateTheDocument(qv::pdf::PdfObjects& pdf, const QDateTime& when) {
+    if (pdf.Info() < 0) return;
+    QByteArray info = pdf.Object(pdf.Info());
+    static const QRegularExpression written(QStringLiteral(R"(/(CreationDate|ModDate)\s*\([^)]*\)\s*)"));
+    info = QString::fromLatin1(info).remove(written).toLatin1();
+    const QByteArray date = "(D:" + when.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
+    const qsizetype end = info.lastIndexOf(">>");
+    if (end < 0) return;
+    info.insert(end, "/CreationDate " + date + "\n/ModDate " + date + "\n");
+    pdf.Set(pdf.Info(), info);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Objects that Qt keeps in hash tables (the fonts) are written in the tables' order: the same
+    // from run to run only with the same seed.
+    QHashSeed::setDeterministicGlobalSeed();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 3 || argc > 5) {
@@ -664,6 +694,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "WriteManual: the outline and the links could not be added: %s\n", qPrintable(error));
             return 1;
         }
+        DateTheDocument(objects, ManualDate());
         written.close();
         QSaveFile out(QString::fromLocal8Bit(argv[1]));
         if (!out.open(QIODevice::WriteOnly) || out.write(objects.Write()) < 0 || !out.commit()) {
