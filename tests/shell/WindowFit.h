@@ -6,6 +6,7 @@
 // the window is.
 #pragma once
 
+#include <QPalette>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -49,5 +50,11 @@ QString SpokenName(QWidget& control);
 std::vector<std::string> UnnamedControlFaults(QWidget& window);
 // A window of its own says it is a window, a dialog that it is a dialog.
 std::vector<std::string> RoleFaults(const QWidget& window);
+
+// qt6ct's "darker" colour scheme, as a dark desktop hands it to the program under Fusion.
+QPalette DarkerPalette();
+// The caption of every check box and radio button the user can use, on every page, reads on the
+// window colour it is drawn on (a contrast of 4.5 or more), the blue of a checked one too.
+std::vector<std::string> FaintCaptionFaults(QWidget& window);
 
 }  // namespace qv::windowfit

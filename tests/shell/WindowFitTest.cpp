@@ -262,6 +262,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::FieldsOfDigits(*w, GetParam().name).faults);
     add(windowfit::UnnamedControlFaults(*w));
     add(windowfit::RoleFaults(*w));
+    add(windowfit::FaintCaptionFaults(*w));
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << GetParam().name << ":" << all;
@@ -288,6 +289,29 @@ void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Program, WindowFits, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// On a dark palette (qt6ct's darker scheme under Fusion) the captions of check boxes and radio
+// buttons still read, the blue of a checked one too, in every window.
+TEST_F(Windows, CaptionsReadOnADarkPalette) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const QPalette was = QApplication::palette();
+    QApplication::setPalette(windowfit::DarkerPalette());
+    for (const WindowCase& c : Cases()) {
+        QPointer<QWidget> w = OpenShown(c);
+        if (!w) continue;
+        const std::vector<std::string> faults = windowfit::FaintCaptionFaults(*w);
+        std::string all;
+        for (const std::string& f : faults) all += "\n  " + f;
+        EXPECT_TRUE(faults.empty()) << c.name << ":" << all;
+        if (w != List() && w) {
+            w->hide();
+            delete w.data();
+        }
+        Stage().ReleaseKept();
+    }
+    QApplication::setPalette(was);
+}
 
 // Every help context a program window declares, on any page of its tab widgets, has its page in
 // the manual's page table and a view of that window in that state (tools/manual/ManualWindows.cpp),
