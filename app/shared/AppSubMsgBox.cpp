@@ -386,6 +386,15 @@ QSize FrameBorder(const QWidget& w) {
     return border.isEmpty() && ClientDrawsTitleBar() ? WindowFrameAllowance() : border;
 }
 
+constexpr const char* kAskedSize = "qvAskedSize";
+constexpr const char* kCutSize = "qvCutSize";
+
+// window, asked for asked, has been cut to cut.
+void NoteCut(QWidget& window, const QSize& asked, const QSize& cut) {
+    window.setProperty(kAskedSize, asked);
+    window.setProperty(kCutSize, cut);
+}
+
 void KeepOnWorkArea(QWidget& w) {
     if (!w.isVisible() || (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
@@ -400,7 +409,11 @@ void KeepOnWorkArea(QWidget& w) {
     // Moved first: a window manager that is asked for a new size of a window it has not placed yet
     // anew keeps the window's client where it was, frame or not.
     if (kept.topLeft() != frame.topLeft()) w.move(kept.topLeft());
-    if (kept.size() != frame.size()) w.resize(kept.size() - border);
+    if (kept.size() != frame.size()) {
+        const QSize asked = ChosenSize(w, w.size());
+        w.resize(kept.size() - border);
+        NoteCut(w, asked, w.size());
+    }
 }
 
 // Shown: once the window's own showing has placed it (a queued call runs after it). Activated for
@@ -475,6 +488,19 @@ QSize WindowFrameAllowance() {
 }
 
 QSize FitClientSize(const QSize& wanted, const QWidget* form) { return wanted.boundedTo(MaxClientSize(form)); }
+
+void ResizeWithinScreen(QWidget& window, const QSize& wanted) {
+    window.resize(FitClientSize(wanted, &window));
+    NoteCut(window, wanted, window.size());
+}
+
+QSize ChosenSize(const QWidget& window, const QSize& current) {
+    const QSize asked = window.property(kAskedSize).toSize();
+    const QSize cut = window.property(kCutSize).toSize();
+    if (!asked.isValid() || !cut.isValid()) return current;
+    return {current.width() == cut.width() ? asked.width() : current.width(),
+            current.height() == cut.height() ? asked.height() : current.height()};
+}
 
 // Rounded half away from zero, as the platform's MulDiv rounds: adding one half and truncating would
 // move negative values (a window on a monitor left of the primary one) a pixel on every round trip.

@@ -96,6 +96,16 @@ QSize MaxClientSize(const QWidget* form);
 // wanted, cut to MaxClientSize where it is larger.
 QSize FitClientSize(const QSize& wanted, const QWidget* form);
 
+// Resizes window to wanted (its client size), cut as FitClientSize cuts it; where the screen cut
+// it, window keeps the size asked for, which ChosenSize gives back. Windows that remember their
+// size open at it this way.
+void ResizeWithinScreen(QWidget& window, const QSize& wanted);
+// The size a window remembers, given its client size now (the normal one of a maximised window):
+// that size, but in each direction in which the screen cut it (ResizeWithinScreen, or the keeping
+// on the work area) and the user has not changed it since, the size it was asked for. A small
+// screen never makes a window remember a smaller size than the user chose.
+QSize ChosenSize(const QWidget& window, const QSize& current);
+
 // The value a stored window coordinate or size reads as when the settings do not hold it.
 inline constexpr int UnsetPosition = 2147483647;
 

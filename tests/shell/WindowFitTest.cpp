@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -526,6 +527,68 @@ TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
 
 INSTANTIATE_TEST_SUITE_P(Program, SmallScreen, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// The windows that remember their size, on the 960 x 540 screen after a session on a larger one:
+// the size the user chose there is remembered, not the one this screen cut it to; a size the user
+// gives a window here is remembered as given.
+class SmallScreenSizes : public Windows {
+public:
+    static void SetUpTestSuite() {
+        KeepWindowsOnWorkArea();
+        Windows::SetUpTestSuite();
+    }
+};
+
+TEST_F(SmallScreenSizes, TheSizeTheUserChoseIsRememberedNotTheCutOne) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    if (work.size() != QSize(960, 540)) GTEST_SKIP() << "needs the 960 x 540 screen ctest gives it";
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    struct Remembering {
+        const char* window;
+        const char* section;
+        bool savesOnClose;  // else when it is destroyed
+    };
+    const Remembering windows[] = {
+        {"TNameAdrsSearch", TNameAdrsSearch::kSection, false},
+        {"TCategorySearch", TCategorySearch::kSection, false},
+        {"TListPrintPreview", "LIST PRINT PREVIEW", false},
+        {"TLayoutForm", "LAYOUT", true},
+    };
+    const QSize chosen(960, 704);
+    for (const Remembering& r : windows) {
+        for (const std::optional<QSize> given : {std::optional<QSize>(), std::optional<QSize>(QSize(800, 500))}) {
+            SCOPED_TRACE(std::string(r.window) + (given ? " resized by the user" : ""));
+            const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == r.window; });
+            ASSERT_NE(c, Cases().end());
+            {
+                IniFile ini(SettingsFilePath());
+                ini.WriteInteger(r.section, "Left", 0);
+                ini.WriteInteger(r.section, "Top", 0);
+                ini.WriteInteger(r.section, "Width", chosen.width());
+                ini.WriteInteger(r.section, "Height", chosen.height());
+                ASSERT_TRUE(ini.UpdateFile());
+            }
+            QPointer<QWidget> w = OpenShown(*c);
+            ASSERT_TRUE(w);
+            // As the window manager's first activation of the window does.
+            QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+            QApplication::processEvents();
+            EXPECT_TRUE(work.contains(w->frameGeometry())) << "the window does not lie on the screen";
+            if (given) {
+                w->resize(*given);
+                QApplication::processEvents();
+            }
+            if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+            if (r.savesOnClose) w->close();
+            delete w.data();
+            Stage().ReleaseKept();
+            const IniFile ini(SettingsFilePath());
+            const QSize stored(ini.ReadInteger(r.section, "Width", -1), ini.ReadInteger(r.section, "Height", -1));
+            EXPECT_EQ(stored, given.value_or(chosen)) << stored.width() << " x " << stored.height();
+        }
+    }
+}
 
 // A window closed where the window system does not tell where windows are (Wayland, where every
 // window reads as lying at 0,0) leaves the place remembered for it as it was; where the system
