@@ -300,6 +300,8 @@ bool ScrollBodyToFit(QWidget& window, const QSize& room) {
     const bool wasFixed = wasMinimum == window.maximumSize();
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("qvBodyScroll"));
+    // The widgets the window's new layout takes: the scroll area and the command rows' holders.
+    std::vector<QWidget*> parts = {scroll};
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     QLayout* layout = host->layout();
@@ -341,12 +343,18 @@ bool ScrollBodyToFit(QWidget& window, const QSize& room) {
                 row->addLayout(item->layout());
             }
             outer->addWidget(holder);
+            parts.push_back(holder);
         }
         host->setLayout(outer);
         // A layout that fixed the window's size now fixes the body's, which the scroll area shows
         // at that size.
         outer->setSizeConstraint(QLayout::SetDefaultConstraint);
     }
+    // A layout shows the widgets it takes into a shown window only later, from the event loop, and
+    // counts them only once they are shown: the window would take its final size (the scroll bar's
+    // breadth included) after it has been put on the work area, and stand past its edge.
+    if (window.isVisible())
+        for (QWidget* part : parts) part->show();
     window.setProperty(kBodyScrolls, true);
     // The window may now be as small as the scrolled body lets it be, and no larger than it was but
     // for the scroll bars.

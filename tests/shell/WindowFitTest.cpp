@@ -590,6 +590,54 @@ TEST_F(SmallScreenSizes, TheSizeTheUserChoseIsRememberedNotTheCutOne) {
     }
 }
 
+// The entry editor on a 1024 x 600 screen, at a place remembered near the screen's right edge (or
+// its foot): too tall for the screen, its body scrolls, and the window with its scroll bar lies on
+// the screen, its closing button in view.
+class NetbookScreen : public Windows {
+public:
+    static void SetUpTestSuite() {
+        KeepWindowsOnWorkArea();
+        Windows::SetUpTestSuite();
+    }
+};
+
+TEST_F(NetbookScreen, TheEntryEditorFromARememberedPlaceLiesOnItWithItsScrollBar) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    if (work.size() != QSize(1024, 570)) GTEST_SKIP() << "needs the work area of a 1024 x 600 screen that ctest gives it";
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const auto c = std::find_if(Cases().begin(), Cases().end(), [](const WindowCase& c) { return c.name == "TDataInquiry"; });
+    ASSERT_NE(c, Cases().end());
+    for (const QPoint remembered : {QPoint(1000, 40), QPoint(300, 580), QPoint(0, 0)}) {
+        SCOPED_TRACE("remembered at " + std::to_string(remembered.x()) + "," + std::to_string(remembered.y()));
+        {
+            IniFile ini(SettingsFilePath());
+            ini.WriteInteger("DATA INQUIRY", "Left", remembered.x());
+            ini.WriteInteger("DATA INQUIRY", "Top", remembered.y());
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        QPointer<QWidget> w = OpenShown(*c);
+        ASSERT_TRUE(w);
+        // As the window manager's first activation of the window does.
+        QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const QRect frame = w->frameGeometry();
+        EXPECT_TRUE(work.contains(frame)) << frame.width() << " x " << frame.height() << " at " << frame.x() << "," << frame.y();
+        auto* close = w->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(work.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size()))) << "閉じる lies off the screen";
+        EXPECT_EQ(close->visibleRegion().boundingRect(), close->rect()) << "閉じる is cut";
+        for (const QAbstractScrollArea* area : w->findChildren<QAbstractScrollArea*>(QStringLiteral("qvBodyScroll"))) {
+            const QScrollBar* bar = area->verticalScrollBar();
+            if (!bar->isVisible()) continue;
+            const QRect at(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(work.contains(at)) << "the scroll bar lies off the screen, its right edge at " << at.right();
+        }
+        delete w.data();
+        Stage().ReleaseKept();
+    }
+}
+
 // A window closed where the window system does not tell where windows are (Wayland, where every
 // window reads as lying at 0,0) leaves the place remembered for it as it was; where the system
 // tells it, the window's place is remembered.
