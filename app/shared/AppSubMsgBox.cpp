@@ -426,7 +426,9 @@ void KeepOnWorkArea(QWidget& w) {
 
 // Shown: once the window's own showing has placed it (a queued call runs after it). Activated for
 // the first time: the window manager has framed it, and the frame may have pushed it off the work
-// area or made it too tall for it.
+// area or made it too tall for it. Resized by the program while shown (its controls grew: another
+// page, a longer text, a larger font): once the resizing is done, with the window's final size. A
+// size the window system gives (the user's dragging) is left alone.
 class WorkAreaKeeper final : public QObject {
 public:
     using QObject::QObject;
@@ -434,12 +436,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::WindowActivate) return false;
+        if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Resize) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !IsFramedWindow(*w)) return false;
         if (type == QEvent::Show) {
             w->setProperty(kFramePending, true);
-            QMetaObject::invokeMethod(w, [w] { KeepOnWorkArea(*w); }, Qt::QueuedConnection);
+            KeepLater(*w);
+        } else if (type == QEvent::Resize) {
+            if (!event->spontaneous() && w->isVisible()) KeepLater(*w);
         } else if (w->property(kFramePending).toBool()) {
             w->setProperty(kFramePending, false);
             KeepOnWorkArea(*w);
@@ -449,6 +453,21 @@ protected:
 
 private:
     static constexpr const char* kFramePending = "qvFramePending";
+    static constexpr const char* kKeepQueued = "qvKeepQueued";
+
+    // One keeping queued at a time, however many resizes come before it runs.
+    static void KeepLater(QWidget& window) {
+        if (window.property(kKeepQueued).toBool()) return;
+        window.setProperty(kKeepQueued, true);
+        QWidget* w = &window;
+        QMetaObject::invokeMethod(
+            w,
+            [w] {
+                w->setProperty(kKeepQueued, false);
+                KeepOnWorkArea(*w);
+            },
+            Qt::QueuedConnection);
+    }
 };
 
 }  // namespace

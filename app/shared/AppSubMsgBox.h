@@ -58,10 +58,11 @@ QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& w
 QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect& workArea);
 
 // From now on every window (main windows, dialogs, tool windows) is kept on the work area of its
-// screen when it is shown and again when it is first activated, once the window manager has framed
-// it: whatever size and place it was given, a kept one or one for another screen, the window
-// manager's frame included. A window whose layout will not let it be that small gets its body
-// scrolled first (ScrollBodyToFit). Call once, after the application object exists.
+// screen when it is shown, again when it is first activated, once the window manager has framed
+// it, and whenever the program resizes it while it is shown: whatever size and place it was given,
+// a kept one or one for another screen, the window manager's frame included. A window whose layout
+// will not let it be that small gets its body scrolled first (ScrollBodyToFit). Call once, after
+// the application object exists.
 void KeepWindowsOnWorkArea();
 
 // Runs then once window (shown) lies on the work area with the frame the window manager gave it:

@@ -109,6 +109,7 @@
 #include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/settingsdialog/Env.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -636,6 +637,110 @@ TEST_F(NetbookScreen, TheEntryEditorFromARememberedPlaceLiesOnItWithItsScrollBar
         delete w.data();
         Stage().ReleaseKept();
     }
+}
+
+// The settings dialog with a 14-point font on a 1366 x 768 screen at 120 dots per inch (Xft.dpi):
+// on every page, with long paths for the data folder and the directory data, when 更新 finds a
+// drive of a long path, and when the font grows while it stands at the screen's edge, it lies on
+// the work area with its buttons; a long path does not widen it.
+class LargeFont : public Windows {
+public:
+    static void SetUpTestSuite() {
+        KeepWindowsOnWorkArea();
+        Windows::SetUpTestSuite();
+    }
+};
+
+// The width the window's controls take: its own, or its scrolled body's where that scrolls.
+int ControlsWidth(const QWidget& window) {
+    const auto* body = window.findChild<const QWidget*>(QStringLiteral("qvScrolledBody"));
+    return body ? body->width() : window.width();
+}
+
+TEST_F(LargeFont, TheSettingsDialogLiesOnTheWorkAreaWhateverItsPageAndPaths) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    // Qt scales a screen of 120 dots per inch by 1.25: its 1366 pixels are 1093 of the program's.
+    if (screen->devicePixelRatio() != 1.25) GTEST_SKIP() << "needs the screen of 120 dots per inch that ctest gives it";
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const auto c = std::find_if(Cases().begin(), Cases().end(), [](const WindowCase& c) { return c.name == "TEnvironment"; });
+    ASSERT_NE(c, Cases().end());
+    const QFont wasFont = QApplication::font();
+    QFont large = wasFont, small = wasFont;
+    large.setPointSize(14);
+    small.setPointSize(9);
+    const std::string dataPath = G().gDataPath;
+    const std::string searchDrive = IniFile(SettingsFilePath()).ReadString("HIDDEN PARAMETER", "Path", "");
+    // Folders of long names, as a user's may be.
+    const std::filesystem::path deep = std::filesystem::path(dataPath).parent_path() / std::string(60, 'd') / std::string(60, 'e');
+    const std::string longData = (deep / "data").string(), longDrive = (deep / "disc").string();
+    std::filesystem::create_directories(longData);
+    std::filesystem::create_directories(longDrive);
+    const auto setPaths = [&](const std::string& data, const std::string& drive) {
+        G().gDataPath = data + "/";
+        IniFile ini(SettingsFilePath());
+        ini.WriteString("HIDDEN PARAMETER", "Path", drive);
+        ASSERT_TRUE(ini.UpdateFile());
+    };
+    const struct {
+        const char* what;
+        bool longPaths;
+        const QFont& font;  // while it opens; the large one after
+        std::function<void(TEnvironment&)> then;
+    } cases[] = {
+        {"the stage's paths", false, large, {}},
+        {"long paths", true, large, {}},
+        {"更新 finds a drive of a long path", false, large,
+         [&](TEnvironment& env) {
+             env.scanDrives = [&](bool) { return std::vector<std::string>{longDrive}; };
+             env.btnDriveRefreshClick();
+         }},
+        {"the font grows while it stands at the screen's right edge", false, small,
+         [&](TEnvironment& env) {
+             // Where the user dragged it.
+             env.move(work.right() + 1 - env.frameGeometry().width(), env.y());
+             QApplication::processEvents();
+             QApplication::setFont(large);
+         }},
+    };
+    const std::vector<std::string> drives = G().gDrives;
+    int shortWidth = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NO_FATAL_FAILURE(setPaths(k.longPaths ? longData : dataPath.substr(0, dataPath.size() - 1),
+                                         k.longPaths ? longDrive : searchDrive));
+        QApplication::setFont(k.font);
+        QPointer<QWidget> w = OpenShown(*c);
+        ASSERT_TRUE(w);
+        auto* env = qobject_cast<TEnvironment*>(w.data());
+        ASSERT_NE(env, nullptr);
+        // As the window manager's first activation of the window does.
+        QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        if (k.then) k.then(*env);
+        for (int page = 0; page < kEnvPageCount; ++page) {
+            env->SetActivePage(page);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(work.contains(frame)) << "page " << page << ": " << frame.width() << " x " << frame.height() << " at "
+                                              << frame.x() << "," << frame.y();
+            for (const QPushButton* b : {env->btnOK, env->btnCancel}) {
+                const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_TRUE(work.contains(at)) << "page " << page << ": \"" << b->text().toStdString() << "\" lies off the screen";
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect())
+                    << "page " << page << ": \"" << b->text().toStdString() << "\" is cut";
+            }
+            if (shortWidth == 0) shortWidth = ControlsWidth(*w);
+            EXPECT_LE(ControlsWidth(*w), shortWidth) << "page " << page << ": the dialog widens";
+        }
+        w->hide();
+        delete w.data();
+        Stage().ReleaseKept();
+        G().gDrives = drives;
+    }
+    QApplication::setFont(wasFont);
+    setPaths(dataPath.substr(0, dataPath.size() - 1), searchDrive);
 }
 
 // A window closed where the window system does not tell where windows are (Wayland, where every
