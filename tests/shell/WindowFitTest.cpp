@@ -31,6 +31,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "printdialogs/core/AddInfo.h"
 #include "entry/AddURL.h"
@@ -245,6 +246,35 @@ QPointer<QWidget> OpenShown(const WindowCase& c) {
     if (w != Windows::List()) w->show();
     for (int i = 0; i < 5 && w; ++i) QApplication::processEvents();
     return w;
+}
+
+const WindowCase& CaseNamed(const std::string& name) {
+    const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == name; });
+    if (c == Cases().end()) throw std::logic_error(name + " is no window case");
+    return *c;
+}
+
+// A window that remembers its place (and its size) in section of the settings file, and writes
+// them when it is closed, or else when it is destroyed.
+struct RememberingWindow {
+    const char* window;
+    const char* section;
+    bool savesOnClose;
+};
+
+// Writes values (key, value) into section of the settings file, as an earlier session left them.
+void Remember(const char* section, std::initializer_list<std::pair<const char*, int>> values) {
+    IniFile ini(SettingsFilePath());
+    for (const auto& [key, value] : values) ini.WriteInteger(section, key, value);
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
+// Closes w as the user closes r's window, so that it writes what it remembers.
+void CloseRemembering(QPointer<QWidget>& w, const RememberingWindow& r) {
+    // An editor asks before it closes on changes: there are none to keep.
+    if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+    if (r.savesOnClose) w->close();
+    delete w.data();
 }
 
 TEST_P(WindowFits, AtItsFirstStartSize) {
@@ -468,16 +498,32 @@ TEST_F(Windows, TheEntryEditorsFieldsAreReadByTheirCaptions) {
     w->hide();
 }
 
-// The program's windows on a screen of 960 x 540 (a 1920 x 1080 screen at 200 %), kept on it as the
-// program keeps them: each lies on the screen, and a window whose controls need more room scrolls
-// them, its default and closing buttons in view and not scrolled away.
-class SmallScreen : public Windows, public ::testing::WithParamInterface<WindowCase> {
+// The windows kept on the work area as the program keeps them, on the screen ctest gives a part of
+// the test.
+class KeptWindows : public Windows {
 public:
     static void SetUpTestSuite() {
         KeepWindowsOnWorkArea();
         Windows::SetUpTestSuite();
     }
+
+    // The window of c shown, and activated for the first time as the window manager does once it
+    // has framed it.
+    static QPointer<QWidget> OpenActivated(const WindowCase& c);
 };
+
+// The program's windows on a screen of 960 x 540 (a 1920 x 1080 screen at 200 %), kept on it as the
+// program keeps them: each lies on the screen, and a window whose controls need more room scrolls
+// them, its default and closing buttons in view and not scrolled away.
+class SmallScreen : public KeptWindows, public ::testing::WithParamInterface<WindowCase> {};
+
+QPointer<QWidget> KeptWindows::OpenActivated(const WindowCase& c) {
+    QPointer<QWidget> w = OpenShown(c);
+    if (!w) return w;
+    QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    return w;
+}
 
 bool IsCommandButton(const QPushButton& b) {
     QString c = b.text();
@@ -493,12 +539,9 @@ TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
     if (work.size() != QSize(960, 540)) GTEST_SKIP() << "needs the 960 x 540 screen ctest gives it";
     AnsweringBoxes boxes;
     ModalGuard guard;
-    QPointer<QWidget> w = OpenShown(GetParam());
+    QPointer<QWidget> w = OpenActivated(GetParam());
     ASSERT_TRUE(w) << "could not be made, or closed itself";
     const bool isList = w == List();
-    // As the window manager's first activation of the window does.
-    QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
 
     const QRect frame = w->frameGeometry();
     EXPECT_TRUE(work.contains(frame)) << GetParam().name << ": " << frame.width() << " x " << frame.height() << " at "
@@ -532,57 +575,33 @@ INSTANTIATE_TEST_SUITE_P(Program, SmallScreen, ::testing::ValuesIn(Cases()),
 // The windows that remember their size, on the 960 x 540 screen after a session on a larger one:
 // the size the user chose there is remembered, not the one this screen cut it to; a size the user
 // gives a window here is remembered as given.
-class SmallScreenSizes : public Windows {
-public:
-    static void SetUpTestSuite() {
-        KeepWindowsOnWorkArea();
-        Windows::SetUpTestSuite();
-    }
-};
+class SmallScreenSizes : public KeptWindows {};
 
 TEST_F(SmallScreenSizes, TheSizeTheUserChoseIsRememberedNotTheCutOne) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     if (work.size() != QSize(960, 540)) GTEST_SKIP() << "needs the 960 x 540 screen ctest gives it";
     AnsweringBoxes boxes;
     ModalGuard guard;
-    struct Remembering {
-        const char* window;
-        const char* section;
-        bool savesOnClose;  // else when it is destroyed
-    };
-    const Remembering windows[] = {
+    const RememberingWindow windows[] = {
         {"TNameAdrsSearch", TNameAdrsSearch::kSection, false},
         {"TCategorySearch", TCategorySearch::kSection, false},
         {"TListPrintPreview", "LIST PRINT PREVIEW", false},
         {"TLayoutForm", "LAYOUT", true},
     };
     const QSize chosen(960, 704);
-    for (const Remembering& r : windows) {
+    for (const RememberingWindow& r : windows) {
         for (const std::optional<QSize> given : {std::optional<QSize>(), std::optional<QSize>(QSize(800, 500))}) {
             SCOPED_TRACE(std::string(r.window) + (given ? " resized by the user" : ""));
-            const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == r.window; });
-            ASSERT_NE(c, Cases().end());
-            {
-                IniFile ini(SettingsFilePath());
-                ini.WriteInteger(r.section, "Left", 0);
-                ini.WriteInteger(r.section, "Top", 0);
-                ini.WriteInteger(r.section, "Width", chosen.width());
-                ini.WriteInteger(r.section, "Height", chosen.height());
-                ASSERT_TRUE(ini.UpdateFile());
-            }
-            QPointer<QWidget> w = OpenShown(*c);
+            ASSERT_NO_FATAL_FAILURE(
+                Remember(r.section, {{"Left", 0}, {"Top", 0}, {"Width", chosen.width()}, {"Height", chosen.height()}}));
+            QPointer<QWidget> w = OpenActivated(CaseNamed(r.window));
             ASSERT_TRUE(w);
-            // As the window manager's first activation of the window does.
-            QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
-            QApplication::processEvents();
             EXPECT_TRUE(work.contains(w->frameGeometry())) << "the window does not lie on the screen";
             if (given) {
                 w->resize(*given);
                 QApplication::processEvents();
             }
-            if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
-            if (r.savesOnClose) w->close();
-            delete w.data();
+            CloseRemembering(w, r);
             Stage().ReleaseKept();
             const IniFile ini(SettingsFilePath());
             const QSize stored(ini.ReadInteger(r.section, "Width", -1), ini.ReadInteger(r.section, "Height", -1));
@@ -594,34 +613,18 @@ TEST_F(SmallScreenSizes, TheSizeTheUserChoseIsRememberedNotTheCutOne) {
 // The entry editor on a 1024 x 600 screen, at a place remembered near the screen's right edge (or
 // its foot): too tall for the screen, its body scrolls, and the window with its scroll bar lies on
 // the screen, its closing button in view.
-class NetbookScreen : public Windows {
-public:
-    static void SetUpTestSuite() {
-        KeepWindowsOnWorkArea();
-        Windows::SetUpTestSuite();
-    }
-};
+class NetbookScreen : public KeptWindows {};
 
 TEST_F(NetbookScreen, TheEntryEditorFromARememberedPlaceLiesOnItWithItsScrollBar) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     if (work.size() != QSize(1024, 570)) GTEST_SKIP() << "needs the work area of a 1024 x 600 screen that ctest gives it";
     AnsweringBoxes boxes;
     ModalGuard guard;
-    const auto c = std::find_if(Cases().begin(), Cases().end(), [](const WindowCase& c) { return c.name == "TDataInquiry"; });
-    ASSERT_NE(c, Cases().end());
     for (const QPoint remembered : {QPoint(1000, 40), QPoint(300, 580), QPoint(0, 0)}) {
         SCOPED_TRACE("remembered at " + std::to_string(remembered.x()) + "," + std::to_string(remembered.y()));
-        {
-            IniFile ini(SettingsFilePath());
-            ini.WriteInteger("DATA INQUIRY", "Left", remembered.x());
-            ini.WriteInteger("DATA INQUIRY", "Top", remembered.y());
-            ASSERT_TRUE(ini.UpdateFile());
-        }
-        QPointer<QWidget> w = OpenShown(*c);
+        ASSERT_NO_FATAL_FAILURE(Remember("DATA INQUIRY", {{"Left", remembered.x()}, {"Top", remembered.y()}}));
+        QPointer<QWidget> w = OpenActivated(CaseNamed("TDataInquiry"));
         ASSERT_TRUE(w);
-        // As the window manager's first activation of the window does.
-        QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
         const QRect frame = w->frameGeometry();
         EXPECT_TRUE(work.contains(frame)) << frame.width() << " x " << frame.height() << " at " << frame.x() << "," << frame.y();
         auto* close = w->findChild<QPushButton*>(QStringLiteral("btnClose"));
@@ -643,13 +646,7 @@ TEST_F(NetbookScreen, TheEntryEditorFromARememberedPlaceLiesOnItWithItsScrollBar
 // on every page, with long paths for the data folder and the directory data, when 更新 finds a
 // drive of a long path, and when the font grows while it stands at the screen's edge, it lies on
 // the work area with its buttons; a long path does not widen it.
-class LargeFont : public Windows {
-public:
-    static void SetUpTestSuite() {
-        KeepWindowsOnWorkArea();
-        Windows::SetUpTestSuite();
-    }
-};
+class LargeFont : public KeptWindows {};
 
 // The width the window's controls take: its own, or its scrolled body's where that scrolls.
 int ControlsWidth(const QWidget& window) {
@@ -664,8 +661,6 @@ TEST_F(LargeFont, TheSettingsDialogLiesOnTheWorkAreaWhateverItsPageAndPaths) {
     if (screen->devicePixelRatio() != 1.25) GTEST_SKIP() << "needs the screen of 120 dots per inch that ctest gives it";
     AnsweringBoxes boxes;
     ModalGuard guard;
-    const auto c = std::find_if(Cases().begin(), Cases().end(), [](const WindowCase& c) { return c.name == "TEnvironment"; });
-    ASSERT_NE(c, Cases().end());
     const QFont wasFont = QApplication::font();
     QFont large = wasFont, small = wasFont;
     large.setPointSize(14);
@@ -711,13 +706,10 @@ TEST_F(LargeFont, TheSettingsDialogLiesOnTheWorkAreaWhateverItsPageAndPaths) {
         ASSERT_NO_FATAL_FAILURE(setPaths(k.longPaths ? longData : dataPath.substr(0, dataPath.size() - 1),
                                          k.longPaths ? longDrive : searchDrive));
         QApplication::setFont(k.font);
-        QPointer<QWidget> w = OpenShown(*c);
+        QPointer<QWidget> w = OpenActivated(CaseNamed("TEnvironment"));
         ASSERT_TRUE(w);
         auto* env = qobject_cast<TEnvironment*>(w.data());
         ASSERT_NE(env, nullptr);
-        // As the window manager's first activation of the window does.
-        QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
         if (k.then) k.then(*env);
         for (int page = 0; page < kEnvPageCount; ++page) {
             env->SetActivePage(page);
@@ -749,12 +741,7 @@ TEST_F(LargeFont, TheSettingsDialogLiesOnTheWorkAreaWhateverItsPageAndPaths) {
 TEST_F(Windows, ClosingAWindowKeepsItsRememberedPlaceWhereTheSystemDoesNotTellIt) {
     AnsweringBoxes boxes;
     ModalGuard guard;
-    struct Remembering {
-        const char* window;
-        const char* section;
-        bool savesOnClose;  // else when it is destroyed
-    };
-    const Remembering windows[] = {
+    const RememberingWindow windows[] = {
         {"TDataInquiry", "DATA INQUIRY", false},     {"TAddressCopy", "ADRS COPY", false},
         {"TSenderForm", "SENDER", true},             {"TListPrint", "LIST PRINT", false},
         {"TListPrintPreview", "LIST PRINT PREVIEW", false}, {"TLayoutForm", "LAYOUT", true},
@@ -766,18 +753,11 @@ TEST_F(Windows, ClosingAWindowKeepsItsRememberedPlaceWhereTheSystemDoesNotTellIt
     const QPoint remembered(211, 97), movedTo(37, 29);
     for (const char* platform : {"wayland", "xcb"}) {
         const bool placesKnown = std::string(platform) == "xcb";
-        for (const Remembering& r : windows) {
+        for (const RememberingWindow& r : windows) {
             SCOPED_TRACE(std::string(platform) + " " + r.window);
-            const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == r.window; });
-            ASSERT_NE(c, Cases().end());
-            {
-                IniFile ini(SettingsFilePath());
-                ini.WriteInteger(r.section, "Left", remembered.x());
-                ini.WriteInteger(r.section, "Top", remembered.y());
-                ASSERT_TRUE(ini.UpdateFile());
-            }
+            ASSERT_NO_FATAL_FAILURE(Remember(r.section, {{"Left", remembered.x()}, {"Top", remembered.y()}}));
             SetWindowPlatformForTesting(QString::fromLatin1(platform));
-            QPointer<QWidget> w = c->make(Stage());
+            QPointer<QWidget> w = CaseNamed(r.window).make(Stage());
             ASSERT_TRUE(w);
             const bool isList = w == List();
             w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -791,10 +771,7 @@ TEST_F(Windows, ClosingAWindowKeepsItsRememberedPlaceWhereTheSystemDoesNotTellIt
                 List()->WritePlacement(ini);
                 ASSERT_TRUE(ini.UpdateFile());
             } else {
-                // An editor asks before it closes on changes: there are none to keep.
-                if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
-                if (r.savesOnClose) w->close();
-                delete w.data();
+                CloseRemembering(w, r);
             }
             Stage().ReleaseKept();
             SetWindowPlatformForTesting(QString());
