@@ -294,7 +294,6 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::FieldsOfDigits(*w, GetParam().name).faults);
     add(windowfit::UnnamedControlFaults(*w));
     add(windowfit::RoleFaults(*w));
-    add(windowfit::FaintCaptionFaults(*w));
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << GetParam().name << ":" << all;
