@@ -68,7 +68,7 @@ void SetCaptionColour(QWidget* w, const QColor& colour) {
 }
 
 void Caption(QAbstractButton* b, bool marked) {
-    SetCaptionColour(b, marked ? QColor(Qt::blue) : QApplication::palette().color(QPalette::WindowText));
+    SetCaptionColour(b, marked ? CheckedCaptionColour(*b) : QApplication::palette().color(QPalette::WindowText));
 }
 
 fs::path FsPath(const QString& name) { return fs::path(name.toStdString()); }

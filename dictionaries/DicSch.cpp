@@ -1,4 +1,5 @@
 #include "dictionaries/DicSch.h"
+#include "app/shared/AppSubForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +39,6 @@ namespace qv {
 namespace {
 
 const QColor kMaroon(0x80, 0, 0);
-const QColor kBlue(0, 0, 0xFF);
 
 std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 
@@ -121,7 +121,7 @@ void TDicSearch::BuildForm() {
             v->addWidget(chkSaveTel_);
             connect(chkSaveTel_, &QCheckBox::toggled, this, [this](bool on) {
                 QPalette pal = chkSaveTel_->palette();
-                pal.setColor(QPalette::WindowText, on ? kBlue : palette().color(QPalette::WindowText));
+                pal.setColor(QPalette::WindowText, on ? CheckedCaptionColour(*chkSaveTel_) : palette().color(QPalette::WindowText));
                 chkSaveTel_->setPalette(pal);
                 if (isVisible()) edt_[kPageTel]->setFocus();
             });
@@ -242,7 +242,7 @@ void TDicSearch::BuildForm() {
 
     for (int p = 1; p < 3; ++p) {
         QPalette pal = rbTown_[p]->palette();
-        pal.setColor(QPalette::WindowText, kBlue);
+        pal.setColor(QPalette::WindowText, CheckedCaptionColour(*rbTown_[p]));
         rbTown_[p]->setPalette(pal);
     }
     resize(720, 460);
@@ -424,7 +424,7 @@ void TDicSearch::SetOfficeView(int page, bool offices) {
     }
     for (QRadioButton* b : {rbTown_[page], rbOhguchi_[page]}) {
         QPalette pal = b->palette();
-        pal.setColor(QPalette::WindowText, b->isChecked() ? kBlue : palette().color(QPalette::WindowText));
+        pal.setColor(QPalette::WindowText, b->isChecked() ? CheckedCaptionColour(*b) : palette().color(QPalette::WindowText));
         b->setPalette(pal);
     }
     QTreeWidget* t = lvTown_[page];

@@ -1,4 +1,5 @@
 #include "dictionaries/TntNMDic.h"
+#include "app/shared/AppSubForm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -465,7 +466,7 @@ void NameDicConvertNeed(TTntNMDEdit* field, TNameDicKind kind, bool show, const 
     if (!TntNameDic) {
         auto* dic = new TTntNameDic(owner);
         TntNameDic = dic;
-        dic->CheckedColor = Qt::blue;
+        dic->CheckedColor = CheckedCaptionColour(*dic);
         dic->SetPaths(G().gExePath, DicFolder(G().gExePath));
         dic->Setup();
         QObject::connect(dic, &TTntNameDic::NameDicSelect, dic, [dic] { InsertPicked(dic); });

@@ -292,7 +292,7 @@ void TEditorWindow::SaveSettings() {
     const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
     const QPoint pos = max ? normal.topLeft() - frameOffset : frameGeometry().topLeft();
     QScreen* screen = QGuiApplication::primaryScreen();
-    WriteGeometry(ini, section, pos, normal.size(), max, screen ? screen->logicalDotsPerInch() : 96.0);
+    WriteGeometry(ini, section, pos, ChosenSize(*this, normal.size()), max, screen ? screen->logicalDotsPerInch() : 96.0);
     WriteHistory(ini, section, doc_.RecentFiles);
     const char* view = ViewSection(id);
     ini.WriteBool(view, "ToolBar", Action("mmiToolBar")->isChecked());

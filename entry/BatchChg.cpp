@@ -195,7 +195,7 @@ const char* const kMarks[] = {"指定しない", "●", "▲", "▼", "■", "�
 // A checked box's caption, and the chosen radio button's, is blue.
 void PaintCaption(QAbstractButton* b) {
     QPalette p = b->palette();
-    p.setColor(QPalette::WindowText, b->isChecked() ? QColor(Qt::blue) : b->parentWidget()->palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, b->isChecked() ? CheckedCaptionColour(*b) : b->parentWidget()->palette().color(QPalette::WindowText));
     b->setPalette(p);
 }
 

@@ -165,7 +165,7 @@ void TDataInquiry::ConnectInputAids() {
 
 void TDataInquiry::ShowTickColour(QCheckBox* box) {
     QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, box->isChecked() ? QColor(Qt::blue) : QApplication::palette(box).color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, box->isChecked() ? CheckedCaptionColour(*box) : QApplication::palette(box).color(QPalette::WindowText));
     box->setPalette(p);
 }
 

@@ -1,4 +1,5 @@
 #include "maplinks/RouteForms.h"
+#include "app/shared/AppSubForm.h"
 
 #include <QPalette>
 
@@ -16,7 +17,7 @@ std::unique_ptr<TRouteMain> MakeExpert(QWidget* owner, std::int32_t latitude, st
     CenterFormOnOwner(form.get(), owner);
     const std::filesystem::path exe = G().gExePath;
     form->SetPaths(exe, exe / "Dic");
-    form->CheckedColor = QColor(0, 0, 255);
+    form->CheckedColor = CheckedCaptionColour(*form);
     form->UncheckedColor = form->palette().color(QPalette::WindowText);
     form->HelpContexts = {TRouteMain::kHelpContext, TRouteMain::kHelpContext, 60, 60};
     if (latitude != 0 && longitude != 0) {

@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QWidget>
 
@@ -86,22 +87,63 @@ std::optional<QRect> OwnerRect(const QWidget* owner) {
     return QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
 }
 
-// QMessageBox sizes itself only when it is shown, so the box is placed in showEvent, after the
-// size is final and before the window is mapped (so it never appears elsewhere first). A window
-// manager adds its frame only once the window is mapped, so the box is placed once more, with its
-// real frame, when it is first activated.
+// QMessageBox sizes itself only when it is shown, and in its own way; the box sizes itself from its
+// text before it is shown (so that its window is made at that size), again once QMessageBox has
+// had its say, and whenever its layout asks. It is placed in showEvent, after the size is final and
+// before the window is mapped (so it never appears elsewhere first). A window manager adds its
+// frame only once the window is mapped, so the box is placed once more, with its real frame, when
+// it is first activated.
 class PlacedMessageBox : public QMessageBox {
 public:
     PlacedMessageBox(const MsgBoxRequest& request, QWidget* parent)
         : QMessageBox(parent), request_(request) {}
 
+    // The program's messages carry their own line breaks. QMessageBox wraps any line wider than
+    // about 500 pixels, which cuts such a line short and leaves its last characters alone on a
+    // line of their own; the system's box only wraps a line that would not fit in four fifths of
+    // the screen, so the box widens to that before it wraps. A box is never narrower than its
+    // title needs: the product title over a short message was cut in the title bar. The size
+    // comes from the text and the title alone, never from the size the box has now, which the
+    // window system may have set from a stale report.
+    void FitToText() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout()) return;
+        ensurePolished();
+        const int limit = MsgBoxLineLimit(screen()->availableGeometry().width());
+        label->setWordWrap(false);
+        layout()->activate();
+        QSize size = layout()->totalMinimumSize();
+        if (size.width() > limit) {
+            label->setWordWrap(true);
+            layout()->activate();
+            size = {limit, layout()->totalHeightForWidth(limit)};
+        }
+        size.setWidth(std::max(size.width(), std::min(MsgBoxTitleWidth(windowTitle(), font()), limit)));
+        fitted_ = size;
+        setFixedSize(size);
+        // A window the system made smaller keeps that size when the fixed size does not change.
+        if (this->size() != size) resize(size);
+        // The wrap switches above ask for a layout of their own, which would size the box again.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         if (!event->spontaneous()) {
-            KeepLinesWhole();
+            FitToText();
             Place();
         }
+    }
+
+    // An X11 window manager may report, after the box has asked for its size, the size its window
+    // was made at or had on the way: the box takes its own size back, a few times at most, so
+    // that it never fights a window manager that insists.
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        if (!event->spontaneous() || !fitted_.isValid() || event->size() == fitted_ || retakes_ >= kMaxRetakes) return;
+        ++retakes_;
+        QMetaObject::invokeMethod(this, [this] { FitToText(); }, Qt::QueuedConnection);
     }
 
     bool event(QEvent* event) override {
@@ -111,36 +153,12 @@ protected:
         }
         const bool handled = QMessageBox::event(event);
         // QMessageBox sizes itself again on every layout request, wrapping anew.
-        if (event->type() == QEvent::LayoutRequest && isVisible()) KeepLinesWhole();
+        if (event->type() == QEvent::LayoutRequest && isVisible()) FitToText();
         return handled;
     }
 
 private:
-    // The program's messages carry their own line breaks. QMessageBox wraps any line wider than
-    // about 500 pixels, which cuts such a line short and leaves its last characters alone on a
-    // line of their own; the system's box only wraps a line that would not fit in four fifths of
-    // the screen, so the box widens to that before it wraps. A box is never narrower than its
-    // title needs: the product title over a short message was cut in the title bar.
-    void KeepLinesWhole() {
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (!label || !layout()) return;
-        const int limit = MsgBoxLineLimit(screen()->availableGeometry().width());
-        if (label->wordWrap()) {
-            label->setWordWrap(false);
-            layout()->activate();
-            const QSize whole = layout()->totalMinimumSize();
-            if (whole.width() > limit) {
-                label->setWordWrap(true);
-                layout()->activate();
-            } else {
-                setFixedSize(std::max(whole.width(), width()), whole.height());
-            }
-        }
-        const int title = std::min(MsgBoxTitleWidth(windowTitle(), font()), limit);
-        if (width() < title) setFixedWidth(title);
-        // The wrap switches above ask for a layout of their own, which would size the box again.
-        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
-    }
+    static constexpr int kMaxRetakes = 3;
 
     void Place() {
         QPoint target;
@@ -162,6 +180,8 @@ private:
 
     const MsgBoxRequest& request_;
     bool activated_ = false;
+    QSize fitted_;
+    int retakes_ = 0;
 };
 
 }  // namespace
@@ -229,6 +249,7 @@ int QtMessageBox::Show(const MsgBoxRequest& request) {
     box.setDefaultButton(ToQt(MsgBoxDefaultAnswer(request.flags)));
     box.setEscapeButton(ToQt(MsgBoxCloseAnswer(request.flags)));
 
+    box.FitToText();
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const int answer = clicked ? FromQt(box.standardButton(clicked)) : 0;

@@ -226,7 +226,7 @@ void TListPrintPreview::ReadSettings() {
     const IniFile ini(SettingsFilePath());
     const int w = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Width", 960), true);
     const int h = ScaleByDpi(ini.ReadInteger(kPreviewSection, "Height", 720), true);
-    resize(FitClientSize(QSize(std::max(w, 520), std::max(h, 260)), this));
+    ResizeWithinScreen(*this, QSize(std::max(w, 520), std::max(h, 260)));
     if (const std::optional<QPoint> place = ReadWindowPlace(ini, kPreviewSection))
         move(ScaleByDpi(place->x(), true), ScaleByDpi(place->y(), true));
     else CenterFormOnOwner(this, nullptr);
@@ -240,8 +240,9 @@ void TListPrintPreview::WriteSettings() const {
     IniFile ini(SettingsFilePath());
     const QRect r = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
     WriteWindowPlace(ini, kPreviewSection, QPoint(ScaleByDpi(r.left(), false), ScaleByDpi(r.top(), false)));
-    ini.WriteInteger(kPreviewSection, "Width", ScaleByDpi(r.width(), false));
-    ini.WriteInteger(kPreviewSection, "Height", ScaleByDpi(r.height(), false));
+    const QSize size = ChosenSize(*this, r.size());
+    ini.WriteInteger(kPreviewSection, "Width", ScaleByDpi(size.width(), false));
+    ini.WriteInteger(kPreviewSection, "Height", ScaleByDpi(size.height(), false));
     ini.WriteInteger(kPreviewSection, "Zoom", appliedZoom_ >= 0 ? appliedZoom_ : chosenZoom_);
     ini.UpdateFile();
 }

@@ -1,4 +1,5 @@
 #include "printdialogs/ObjSetCommon.h"
+#include "app/shared/AppSubForm.h"
 
 #include <array>
 
@@ -81,8 +82,9 @@ void ShowCaptionChecked(QWidget* button, bool checked) {
     QPalette p = button->palette();
     const QColor normal = button->parentWidget() ? button->parentWidget()->palette().color(QPalette::WindowText)
                                                  : QPalette().color(QPalette::WindowText);
-    p.setColor(QPalette::WindowText, checked ? QColor(0, 0, 255) : normal);
-    p.setColor(QPalette::ButtonText, checked ? QColor(0, 0, 255) : normal);
+    const QColor blue = CheckedCaptionColour(*button);
+    p.setColor(QPalette::WindowText, checked ? blue : normal);
+    p.setColor(QPalette::ButtonText, checked ? blue : normal);
     button->setPalette(p);
 }
 

@@ -153,7 +153,7 @@ void TCategoryList::BuildControls() {
     connect(btnPanel, &QPushButton::clicked, this, &TCategoryList::TogglePanel);
     connect(chkOriginal, &QCheckBox::toggled, this, [this](bool on) {
         QPalette p = chkOriginal->palette();
-        p.setColor(QPalette::WindowText, on ? QColor(Qt::blue) : QApplication::palette(chkOriginal).color(QPalette::WindowText));
+        p.setColor(QPalette::WindowText, on ? CheckedCaptionColour(*chkOriginal) : QApplication::palette(chkOriginal).color(QPalette::WindowText));
         chkOriginal->setPalette(p);
     });
     CutBytesOnLeave(*edtKana, 30);

@@ -320,8 +320,9 @@ void TDirectorySearchForm::AssembleWindow(QGridLayout* top) {
 SearchWindowSettings TDirectorySearchForm::CurrentWindowSettings() const {
     SearchWindowSettings s;
     const QRect r = normalGeometry().isValid() && isVisible() ? normalGeometry() : geometry();
-    s.width = ScaleByDpi(r.width(), false);
-    s.height = ScaleByDpi(r.height(), false);
+    const QSize size = ChosenSize(*this, r.size());
+    s.width = ScaleByDpi(size.width(), false);
+    s.height = ScaleByDpi(size.height(), false);
     if (isVisible()) {
         s.left = ScaleByDpi(r.left(), false);
         s.top = ScaleByDpi(r.top(), false);
@@ -335,7 +336,7 @@ SearchWindowSettings TDirectorySearchForm::CurrentWindowSettings() const {
 
 void TDirectorySearchForm::ApplyWindowSettings(const SearchWindowSettings& s) {
     // A size larger than the screen (the first start on a small one) is cut to it.
-    resize(FitClientSize(QSize(ScaleByDpi(s.width, true), ScaleByDpi(s.height, true)), this));
+    ResizeWithinScreen(*this, QSize(ScaleByDpi(s.width, true), ScaleByDpi(s.height, true)));
     // Without a kept position the window opens centred on the list window.
     if (s.left && s.top) move(ScaleByDpi(*s.left, true), ScaleByDpi(*s.top, true));
     else CenterFormOnOwner(this, list_);

@@ -15,6 +15,7 @@
 #include "app/listwindow/AdrsList.h"
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/AppSubForm.h"
 #include "search/CtgryLst.h"
 #include "app/books/DBInfo.h"
 #include "app/install/DirData.h"
@@ -163,8 +164,7 @@ void TNameAdrsSearch::MatchKindClicked(int kind) {
     QRadioButton* radios[4] = {rbFront, rbAmbiguous, rbRear, rbFull};
     radios[kind]->setChecked(true);
     if (kind == matchKind_) return;
-    if (matchKind_ >= 0) radios[matchKind_]->setStyleSheet({});
-    radios[kind]->setStyleSheet("color: blue");
+    for (QRadioButton* radio : radios) MarkChecked(*radio);
     matchKind_ = kind;
     RefreshTargetLists();
 }

@@ -363,8 +363,8 @@ void TAddressSelect::PaintRadios() {
     for (QRadioButton* rb : {rbNew, rbOpen}) {
         QPalette p = palette();
         if (rb->isChecked()) {
-            p.setColor(QPalette::WindowText, Qt::blue);
-            p.setColor(QPalette::ButtonText, Qt::blue);
+            p.setColor(QPalette::WindowText, CheckedCaptionColour(p.color(QPalette::Window)));
+            p.setColor(QPalette::ButtonText, p.color(QPalette::WindowText));
         }
         rb->setPalette(p);
     }

@@ -301,9 +301,8 @@ void TAddressSearch::CreateControls() {
 
 void TAddressSearch::PaintChecks() {
     const QColor text = palette().color(QPalette::WindowText);
-    SetColour(rbAnd, rbAnd->isChecked() ? QColor(Qt::blue) : text);
-    SetColour(rbOr, rbOr->isChecked() ? QColor(Qt::blue) : text);
-    SetColour(chkNotCondition, chkNotCondition->isChecked() ? QColor(Qt::blue) : text);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rbAnd, rbOr, chkNotCondition})
+        SetColour(b, b->isChecked() ? CheckedCaptionColour(*b) : text);
 }
 
 void TAddressSearch::ApplyViewType() {

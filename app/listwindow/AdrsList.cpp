@@ -255,8 +255,9 @@ void TAddressList::RestorePlacement() {
 void TAddressList::WritePlacement(IniFile& ini) const {
     const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     WriteWindowPlace(ini, kPlacementSection, QPoint(ScaleByDpi(r.x(), false), ScaleByDpi(r.y(), false)));
-    ini.WriteInteger(kPlacementSection, "Width", ScaleByDpi(r.width(), false));
-    ini.WriteInteger(kPlacementSection, "Height", ScaleByDpi(r.height(), false));
+    const QSize size = ChosenSize(*this, r.size());
+    ini.WriteInteger(kPlacementSection, "Width", ScaleByDpi(size.width(), false));
+    ini.WriteInteger(kPlacementSection, "Height", ScaleByDpi(size.height(), false));
 }
 
 void TAddressList::WriteDupliItems(IniFile& ini) const {

@@ -64,7 +64,7 @@ QString U8(const std::string& utf8) { return QString::fromStdString(utf8); }
 // A checked box's caption is blue, an unchecked one's the window text's colour.
 void PaintCheckCaption(QCheckBox* box) {
     QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, box->isChecked() ? QColor(Qt::blue) : box->parentWidget()->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText, box->isChecked() ? CheckedCaptionColour(*box) : box->parentWidget()->palette().color(QPalette::WindowText));
     palette.setColor(QPalette::ButtonText, palette.color(QPalette::WindowText));
     box->setPalette(palette);
 }

@@ -11,7 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,6 +59,30 @@ QIcon ColorDeleteGlyph() {
     });
 }
 
+// A list of folders whose current path, when it is longer than the list is wide, shows with its
+// middle left out (whole in its tip and in the drop-down) instead of widening the dialog.
+class PathComboBox final : public QComboBox {
+public:
+    explicit PathComboBox(QWidget* parent) : QComboBox(parent) {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        view()->setTextElideMode(Qt::ElideMiddle);
+        connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) { setToolTip(text); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width() - icon);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 }  // namespace
 
 // ----- TUpDown ------------------------------------------------------------------------------------
@@ -93,9 +120,8 @@ void TUpDown::Click(int step) {
 QWidget* TEnvironment::MakeBasicPage() {
     auto* page = new QWidget(this);
     auto* drive = new QGroupBox(U("検索データドライブ"), page);
-    cbxDrive = new QComboBox(drive);
+    cbxDrive = new PathComboBox(drive);
     cbxDrive->setObjectName(QStringLiteral("cbxDrive"));
-    cbxDrive->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cbxDrive->setMinimumContentsLength(20);
     cbxDrive->installEventFilter(this);
     btnDriveRefresh = new QPushButton(style()->standardIcon(QStyle::SP_DriveCDIcon), U("更新"), drive);

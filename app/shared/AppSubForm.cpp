@@ -6,8 +6,10 @@
 #include <QEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/QtText.h"
 
@@ -66,8 +68,42 @@ QLineEdit* NewNamedEdit(QWidget* parent, const char* name, int maxLength) {
     return e;
 }
 
+namespace {
+
+double RelativeLuminance(const QColor& colour) {
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CheckedCaptionColour(const QColor& window) {
+    // The contrast that small text needs to be read.
+    constexpr double kLeast = 4.5;
+    QColor best(0, 0, 255);
+    if (ContrastRatio(best, window) >= kLeast) return best;
+    // Step by step away from pure blue, towards white keeping the blue full, and towards black:
+    // the first that reads is the nearest blue that does.
+    for (int step = 1; step < 255; ++step) {
+        for (const QColor candidate : {QColor(step, step, 255), QColor(0, 0, 255 - step)}) {
+            if (ContrastRatio(candidate, window) >= kLeast) return candidate;
+            if (ContrastRatio(candidate, window) > ContrastRatio(best, window)) best = candidate;
+        }
+    }
+    return best;
+}
+
+QColor CheckedCaptionColour(const QWidget& caption) { return CheckedCaptionColour(caption.palette().color(QPalette::Window)); }
+
 void MarkChecked(QAbstractButton& button) {
-    button.setStyleSheet(button.isChecked() ? QStringLiteral("color: blue;") : QString());
+    button.setStyleSheet(button.isChecked() ? QStringLiteral("color: %1;").arg(CheckedCaptionColour(button).name())
+                                            : QString());
 }
 
 void LimitTypedBytes(QLineEdit& edit, int maxBytes) {

@@ -2,6 +2,8 @@
 // of rows, the password edits' echo and the blue caption of a checked choice.
 #pragma once
 
+#include <QColor>
+
 class QAbstractButton;
 class QComboBox;
 class QDialog;
@@ -26,8 +28,19 @@ void SetPasswordEcho(QLineEdit& edit);
 // characters.
 QLineEdit* NewNamedEdit(QWidget* parent, const char* name, int maxLength);
 
-// A checked box or a chosen radio button shows its caption in blue, any other in the style's
-// colour. Forms call it again whenever the button's state changes.
+// How far apart two colours stand for the eye: the contrast ratio of their relative luminances,
+// from 1 (the same) to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// The blue of a checked box's or a chosen radio button's caption over window (the colour the caption
+// is drawn on): pure blue where it reads there (a contrast of 4.5 or more), else the blue nearest
+// to it that does, lighter on a dark window, darker on a mid-grey one.
+QColor CheckedCaptionColour(const QColor& window);
+// The same over the window colour of caption's palette.
+QColor CheckedCaptionColour(const QWidget& caption);
+
+// A checked box or a chosen radio button shows its caption in blue (CheckedCaptionColour), any
+// other in the style's colour. Forms call it again whenever the button's state changes.
 void MarkChecked(QAbstractButton& button);
 
 // Typed text beyond maxBytes CP932 bytes is cut as it comes, never splitting a character; the

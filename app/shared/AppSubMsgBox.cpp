@@ -300,6 +300,8 @@ bool ScrollBodyToFit(QWidget& window, const QSize& room) {
     const bool wasFixed = wasMinimum == window.maximumSize();
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("qvBodyScroll"));
+    // The widgets the window's new layout takes: the scroll area and the command rows' holders.
+    std::vector<QWidget*> parts = {scroll};
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // It only holds the body: Tab goes from control to control, not to a stop without a name of its
@@ -344,12 +346,18 @@ bool ScrollBodyToFit(QWidget& window, const QSize& room) {
                 row->addLayout(item->layout());
             }
             outer->addWidget(holder);
+            parts.push_back(holder);
         }
         host->setLayout(outer);
         // A layout that fixed the window's size now fixes the body's, which the scroll area shows
         // at that size.
         outer->setSizeConstraint(QLayout::SetDefaultConstraint);
     }
+    // A layout shows the widgets it takes into a shown window only later, from the event loop, and
+    // counts them only once they are shown: the window would take its final size (the scroll bar's
+    // breadth included) after it has been put on the work area, and stand past its edge.
+    if (window.isVisible())
+        for (QWidget* part : parts) part->show();
     window.setProperty(kBodyScrolls, true);
     // The window may now be as small as the scrolled body lets it be, and no larger than it was but
     // for the scroll bars.
@@ -389,6 +397,15 @@ QSize FrameBorder(const QWidget& w) {
     return border.isEmpty() && ClientDrawsTitleBar() ? WindowFrameAllowance() : border;
 }
 
+constexpr const char* kAskedSize = "qvAskedSize";
+constexpr const char* kCutSize = "qvCutSize";
+
+// window, asked for asked, has been cut to cut.
+void NoteCut(QWidget& window, const QSize& asked, const QSize& cut) {
+    window.setProperty(kAskedSize, asked);
+    window.setProperty(kCutSize, cut);
+}
+
 void KeepOnWorkArea(QWidget& w) {
     if (!w.isVisible() || (w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         return;
@@ -403,12 +420,18 @@ void KeepOnWorkArea(QWidget& w) {
     // Moved first: a window manager that is asked for a new size of a window it has not placed yet
     // anew keeps the window's client where it was, frame or not.
     if (kept.topLeft() != frame.topLeft()) w.move(kept.topLeft());
-    if (kept.size() != frame.size()) w.resize(kept.size() - border);
+    if (kept.size() != frame.size()) {
+        const QSize asked = ChosenSize(w, w.size());
+        w.resize(kept.size() - border);
+        NoteCut(w, asked, w.size());
+    }
 }
 
 // Shown: once the window's own showing has placed it (a queued call runs after it). Activated for
 // the first time: the window manager has framed it, and the frame may have pushed it off the work
-// area or made it too tall for it.
+// area or made it too tall for it. Resized by the program while shown (its controls grew: another
+// page, a longer text, a larger font): once the resizing is done, with the window's final size. A
+// size the window system gives (the user's dragging) is left alone.
 class WorkAreaKeeper final : public QObject {
 public:
     using QObject::QObject;
@@ -416,12 +439,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::WindowActivate) return false;
+        if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Resize) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !IsFramedWindow(*w)) return false;
         if (type == QEvent::Show) {
             w->setProperty(kFramePending, true);
-            QMetaObject::invokeMethod(w, [w] { KeepOnWorkArea(*w); }, Qt::QueuedConnection);
+            KeepLater(*w);
+        } else if (type == QEvent::Resize) {
+            if (!event->spontaneous() && w->isVisible()) KeepLater(*w);
         } else if (w->property(kFramePending).toBool()) {
             w->setProperty(kFramePending, false);
             KeepOnWorkArea(*w);
@@ -431,6 +456,21 @@ protected:
 
 private:
     static constexpr const char* kFramePending = "qvFramePending";
+    static constexpr const char* kKeepQueued = "qvKeepQueued";
+
+    // One keeping queued at a time, however many resizes come before it runs.
+    static void KeepLater(QWidget& window) {
+        if (window.property(kKeepQueued).toBool()) return;
+        window.setProperty(kKeepQueued, true);
+        QWidget* w = &window;
+        QMetaObject::invokeMethod(
+            w,
+            [w] {
+                w->setProperty(kKeepQueued, false);
+                KeepOnWorkArea(*w);
+            },
+            Qt::QueuedConnection);
+    }
 };
 
 }  // namespace
@@ -478,6 +518,19 @@ QSize WindowFrameAllowance() {
 }
 
 QSize FitClientSize(const QSize& wanted, const QWidget* form) { return wanted.boundedTo(MaxClientSize(form)); }
+
+void ResizeWithinScreen(QWidget& window, const QSize& wanted) {
+    window.resize(FitClientSize(wanted, &window));
+    NoteCut(window, wanted, window.size());
+}
+
+QSize ChosenSize(const QWidget& window, const QSize& current) {
+    const QSize asked = window.property(kAskedSize).toSize();
+    const QSize cut = window.property(kCutSize).toSize();
+    if (!asked.isValid() || !cut.isValid()) return current;
+    return {current.width() == cut.width() ? asked.width() : current.width(),
+            current.height() == cut.height() ? asked.height() : current.height()};
+}
 
 // Rounded half away from zero, as the platform's MulDiv rounds: adding one half and truncating would
 // move negative values (a window on a monitor left of the primary one) a pixel on every round trip.

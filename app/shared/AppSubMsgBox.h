@@ -58,10 +58,11 @@ QPoint CenteredFormPos(const QSize& formSize, const QRect* owner, const QRect& w
 QRect FrameOnWorkArea(const QRect& frame, const QSize& minimumFrame, const QRect& workArea);
 
 // From now on every window (main windows, dialogs, tool windows) is kept on the work area of its
-// screen when it is shown and again when it is first activated, once the window manager has framed
-// it: whatever size and place it was given, a kept one or one for another screen, the window
-// manager's frame included. A window whose layout will not let it be that small gets its body
-// scrolled first (ScrollBodyToFit). Call once, after the application object exists.
+// screen when it is shown, again when it is first activated, once the window manager has framed
+// it, and whenever the program resizes it while it is shown: whatever size and place it was given,
+// a kept one or one for another screen, the window manager's frame included. A window whose layout
+// will not let it be that small gets its body scrolled first (ScrollBodyToFit). Call once, after
+// the application object exists.
 void KeepWindowsOnWorkArea();
 
 // Runs then once window (shown) lies on the work area with the frame the window manager gave it:
@@ -95,6 +96,16 @@ QSize WindowFrameAllowance();
 QSize MaxClientSize(const QWidget* form);
 // wanted, cut to MaxClientSize where it is larger.
 QSize FitClientSize(const QSize& wanted, const QWidget* form);
+
+// Resizes window to wanted (its client size), cut as FitClientSize cuts it; where the screen cut
+// it, window keeps the size asked for, which ChosenSize gives back. Windows that remember their
+// size open at it this way.
+void ResizeWithinScreen(QWidget& window, const QSize& wanted);
+// The size a window remembers, given its client size now (the normal one of a maximised window):
+// that size, but in each direction in which the screen cut it (ResizeWithinScreen, or the keeping
+// on the work area) and the user has not changed it since, the size it was asked for. A small
+// screen never makes a window remember a smaller size than the user chose.
+QSize ChosenSize(const QWidget& window, const QSize& current);
 
 // The value a stored window coordinate or size reads as when the settings do not hold it.
 inline constexpr int UnsetPosition = 2147483647;

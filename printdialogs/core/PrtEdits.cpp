@@ -1,4 +1,5 @@
 #include "printdialogs/core/PrtEdits.h"
+#include "app/shared/AppSubForm.h"
 
 #include <string>
 
@@ -130,8 +131,9 @@ bool TPrtNumberEdit::eventFilter(QObject* watched, QEvent* event) {
 void ShowCheckedInBlue(QAbstractButton* button) {
     auto apply = [button](bool on) {
         QPalette p = button->palette();
-        p.setColor(QPalette::WindowText, on ? QColor(0, 0, 255) : button->parentWidget()->palette().color(QPalette::WindowText));
-        p.setColor(QPalette::ButtonText, on ? QColor(0, 0, 255) : button->parentWidget()->palette().color(QPalette::ButtonText));
+        const QColor blue = CheckedCaptionColour(*button);
+        p.setColor(QPalette::WindowText, on ? blue : button->parentWidget()->palette().color(QPalette::WindowText));
+        p.setColor(QPalette::ButtonText, on ? blue : button->parentWidget()->palette().color(QPalette::ButtonText));
         button->setPalette(p);
     };
     QObject::connect(button, &QAbstractButton::toggled, button, apply);

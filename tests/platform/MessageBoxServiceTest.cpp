@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "platform/QvApplication.h"
 #include "platform/SilentAbort.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "platform/testing/WholeLines.h"
 #include "platform/text/SjisLiteral.h"
 
 namespace qv {
@@ -429,6 +431,46 @@ TEST(QtMessageBox, IsAsWideAsItsTitleNeeds) {
         });
         EXPECT_GE(width, need) << c.what;
         EXPECT_GE(width, titleText + 3 * 24 + 24) << c.what;
+    }
+}
+
+// A window system may tell a box, after it has sized itself, a size it had before: an X11 window
+// manager that reads a window's size as it maps it reports the size the window was made at. Such
+// a report must not leave the box narrower than its lines, nor fix it at the width of its title.
+TEST(QtMessageBox, ShowsEveryLineWholeWhateverSizeTheWindowSystemReports) {
+    QWidget owner;
+    owner.setGeometry(200, 100, 900, 500);
+    owner.show();
+    const char* texts[] = {
+        "住所辞書がインストールされていません。\r\n\r\n地域（都道府県・市区町村・町域）の一覧が空のため、\r\n"
+        "地域を指定した絞り込みはできません。検索は全国が対象です。\r\n\r\n住所辞書を追加するには、このプログラムを終了してから\r\n"
+        "端末で ./run.sh を実行してください。",
+        "「会社名」の3文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  ",
+    };
+    // What the window system reports: nothing, the size a box is made at, the box's own width less
+    // a little.
+    const QSize reports[] = {{}, {100, 30}, {-60, 0}};
+    for (const char* text : texts) {
+        for (const QSize& report : reports) {
+            MsgBoxRequest request;
+            request.owner = &owner;
+            request.text = Sjis(text);
+            request.caption = Sjis("Tovana2017 Ver.21.5 Omnar");
+            request.flags = MB_OK | MB_ICONINFORMATION;
+            std::vector<std::string> cut;
+            ShowRealBox(request, [&](QMessageBox& box) {
+                if (report.isValid()) {
+                    const QSize told = report.height() > 0 ? report : box.size() + report;
+                    box.windowHandle()->resize(told);
+                    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+                }
+                cut = CutMessageLines(box);
+                box.accept();
+            });
+            std::string all;
+            for (const std::string& line : cut) all += "\n  " + line;
+            EXPECT_TRUE(cut.empty()) << "reported " << report.width() << " x " << report.height() << ":" << all;
+        }
     }
 }
 

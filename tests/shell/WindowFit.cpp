@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 
+#include "app/shared/AppSubForm.h"
 #include "platform/InputMethod.h"
 
 namespace qv::windowfit {
@@ -372,6 +375,44 @@ std::vector<std::string> RoleFaults(const QWidget& window) {
     if (a && a->role() == want->second) return {};
     return {Name(window) + ": accessible role " + std::to_string(a ? int(a->role()) : -1) + ", not " +
             (want->second == QAccessible::Window ? "a window" : "a dialog")};
+}
+
+QPalette DarkerPalette() {
+    QPalette p;
+    const std::pair<QPalette::ColorRole, QRgb> roles[] = {
+        {QPalette::WindowText, 0xdddddd}, {QPalette::Button, 0x555555},  {QPalette::Light, 0x979797},
+        {QPalette::Midlight, 0x5e5c5b},   {QPalette::Dark, 0x302f2e},    {QPalette::Mid, 0x4a4947},
+        {QPalette::Text, 0xdddddd},       {QPalette::BrightText, 0xffffff}, {QPalette::ButtonText, 0xdddddd},
+        {QPalette::Base, 0x3d3d3d},       {QPalette::Window, 0x222020},  {QPalette::Shadow, 0xe7e4e0},
+        {QPalette::Highlight, 0x12608a},  {QPalette::HighlightedText, 0xf9f9f9}, {QPalette::Link, 0x0986d3},
+        {QPalette::LinkVisited, 0xa70b06}, {QPalette::AlternateBase, 0x5c5b5a}, {QPalette::ToolTipBase, 0x3f3d3d},
+        {QPalette::ToolTipText, 0x3d3d3d}, {QPalette::PlaceholderText, 0xc3c3c3},
+    };
+    for (const auto& [role, rgb] : roles) p.setColor(role, QColor(rgb));
+    return p;
+}
+
+std::vector<std::string> FaintCaptionFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    OnEveryPage(window, [&] {
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+            if (!(qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) || !Shown(*b, window) || !b->isEnabled() ||
+                Caption(*b).isEmpty())
+                continue;
+            // A check box's and a radio button's caption is drawn in the window text's colour on the
+            // window's.
+            b->ensurePolished();
+            const QColor text = b->palette().color(QPalette::Active, QPalette::WindowText);
+            const QColor under = b->palette().color(QPalette::Active, QPalette::Window);
+            const double contrast = ContrastRatio(text, under);
+            if (contrast < 4.5)
+                faults.push_back(Name(*b) + (b->isChecked() ? " (checked)" : "") + ": " + text.name().toStdString() + " on " +
+                                 under.name().toStdString() + ", contrast " + std::to_string(contrast));
+        }
+    });
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    return faults;
 }
 
 }  // namespace qv::windowfit

@@ -6,6 +6,7 @@
 // reader can name every control and tell what the window is.
 #pragma once
 
+#include <QPalette>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -56,5 +57,11 @@ std::vector<QWidget*> TabStops(QWidget& window);
 std::vector<std::string> TabOrderFaults(QWidget& window);
 // A window of its own says it is a window, a dialog that it is a dialog.
 std::vector<std::string> RoleFaults(const QWidget& window);
+
+// qt6ct's "darker" colour scheme, as a dark desktop hands it to the program under Fusion.
+QPalette DarkerPalette();
+// The caption of every check box and radio button the user can use, on every page, reads on the
+// window colour it is drawn on (a contrast of 4.5 or more), the blue of a checked one too.
+std::vector<std::string> FaintCaptionFaults(QWidget& window);
 
 }  // namespace qv::windowfit

@@ -29,9 +29,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "printdialogs/core/AddInfo.h"
 #include "entry/AddURL.h"
@@ -111,6 +113,7 @@
 #include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/settingsdialog/Env.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -250,6 +253,35 @@ QPointer<QWidget> OpenShown(const WindowCase& c) {
     return w;
 }
 
+const WindowCase& CaseNamed(const std::string& name) {
+    const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == name; });
+    if (c == Cases().end()) throw std::logic_error(name + " is no window case");
+    return *c;
+}
+
+// A window that remembers its place (and its size) in section of the settings file, and writes
+// them when it is closed, or else when it is destroyed.
+struct RememberingWindow {
+    const char* window;
+    const char* section;
+    bool savesOnClose;
+};
+
+// Writes values (key, value) into section of the settings file, as an earlier session left them.
+void Remember(const char* section, std::initializer_list<std::pair<const char*, int>> values) {
+    IniFile ini(SettingsFilePath());
+    for (const auto& [key, value] : values) ini.WriteInteger(section, key, value);
+    ASSERT_TRUE(ini.UpdateFile());
+}
+
+// Closes w as the user closes r's window, so that it writes what it remembers.
+void CloseRemembering(QPointer<QWidget>& w, const RememberingWindow& r) {
+    // An editor asks before it closes on changes: there are none to keep.
+    if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+    if (r.savesOnClose) w->close();
+    delete w.data();
+}
+
 TEST_P(WindowFits, AtItsFirstStartSize) {
     AnsweringBoxes boxes;
     ModalGuard guard;
@@ -294,6 +326,29 @@ void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Program, WindowFits, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// On a dark palette (qt6ct's darker scheme under Fusion) the captions of check boxes and radio
+// buttons still read, the blue of a checked one too, in every window.
+TEST_F(Windows, CaptionsReadOnADarkPalette) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const QPalette was = QApplication::palette();
+    QApplication::setPalette(windowfit::DarkerPalette());
+    for (const WindowCase& c : Cases()) {
+        QPointer<QWidget> w = OpenShown(c);
+        if (!w) continue;
+        const std::vector<std::string> faults = windowfit::FaintCaptionFaults(*w);
+        std::string all;
+        for (const std::string& f : faults) all += "\n  " + f;
+        EXPECT_TRUE(faults.empty()) << c.name << ":" << all;
+        if (w != List() && w) {
+            w->hide();
+            delete w.data();
+        }
+        Stage().ReleaseKept();
+    }
+    QApplication::setPalette(was);
+}
 
 // Every help context a program window declares, on any page of its tab widgets, has its page in
 // the manual's page table and a view of that window in that state (tools/manual/ManualWindows.cpp),
@@ -604,17 +659,33 @@ TEST_F(Windows, TheListPrintsPageSwitchesArePageTabs) {
     Stage().ReleaseKept();
 }
 
-// The program's windows on a screen of 960 x 540 (a 1920 x 1080 screen at 200 %), kept on it as the
-// program keeps them: each lies on the screen, and a window whose controls need more room scrolls
-// them, its default and closing buttons in view and not scrolled away, Tab still moving through
-// them as the screen reads and stopping only at named controls.
-class SmallScreen : public Windows, public ::testing::WithParamInterface<WindowCase> {
+// The windows kept on the work area as the program keeps them, on the screen ctest gives a part of
+// the test.
+class KeptWindows : public Windows {
 public:
     static void SetUpTestSuite() {
         KeepWindowsOnWorkArea();
         Windows::SetUpTestSuite();
     }
+
+    // The window of c shown, and activated for the first time as the window manager does once it
+    // has framed it.
+    static QPointer<QWidget> OpenActivated(const WindowCase& c);
 };
+
+// The program's windows on a screen of 960 x 540 (a 1920 x 1080 screen at 200 %), kept on it as the
+// program keeps them: each lies on the screen, and a window whose controls need more room scrolls
+// them, its default and closing buttons in view and not scrolled away, Tab still moving through
+// them as the screen reads and stopping only at named controls.
+class SmallScreen : public KeptWindows, public ::testing::WithParamInterface<WindowCase> {};
+
+QPointer<QWidget> KeptWindows::OpenActivated(const WindowCase& c) {
+    QPointer<QWidget> w = OpenShown(c);
+    if (!w) return w;
+    QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    return w;
+}
 
 bool IsCommandButton(const QPushButton& b) {
     QString c = b.text();
@@ -630,12 +701,9 @@ TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
     if (work.size() != QSize(960, 540)) GTEST_SKIP() << "needs the 960 x 540 screen ctest gives it";
     AnsweringBoxes boxes;
     ModalGuard guard;
-    QPointer<QWidget> w = OpenShown(GetParam());
+    QPointer<QWidget> w = OpenActivated(GetParam());
     ASSERT_TRUE(w) << "could not be made, or closed itself";
     const bool isList = w == List();
-    // As the window manager's first activation of the window does.
-    QApplication::sendEvent(w, new QEvent(QEvent::WindowActivate));
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
 
     const QRect frame = w->frameGeometry();
     EXPECT_TRUE(work.contains(frame)) << GetParam().name << ": " << frame.width() << " x " << frame.height() << " at "
@@ -672,18 +740,176 @@ TEST_P(SmallScreen, EveryWindowLiesOnItWithItsCommandButtons) {
 INSTANTIATE_TEST_SUITE_P(Program, SmallScreen, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
+// The windows that remember their size, on the 960 x 540 screen after a session on a larger one:
+// the size the user chose there is remembered, not the one this screen cut it to; a size the user
+// gives a window here is remembered as given.
+class SmallScreenSizes : public KeptWindows {};
+
+TEST_F(SmallScreenSizes, TheSizeTheUserChoseIsRememberedNotTheCutOne) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    if (work.size() != QSize(960, 540)) GTEST_SKIP() << "needs the 960 x 540 screen ctest gives it";
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const RememberingWindow windows[] = {
+        {"TNameAdrsSearch", TNameAdrsSearch::kSection, false},
+        {"TCategorySearch", TCategorySearch::kSection, false},
+        {"TListPrintPreview", "LIST PRINT PREVIEW", false},
+        {"TLayoutForm", "LAYOUT", true},
+    };
+    const QSize chosen(960, 704);
+    for (const RememberingWindow& r : windows) {
+        for (const std::optional<QSize> given : {std::optional<QSize>(), std::optional<QSize>(QSize(800, 500))}) {
+            SCOPED_TRACE(std::string(r.window) + (given ? " resized by the user" : ""));
+            ASSERT_NO_FATAL_FAILURE(
+                Remember(r.section, {{"Left", 0}, {"Top", 0}, {"Width", chosen.width()}, {"Height", chosen.height()}}));
+            QPointer<QWidget> w = OpenActivated(CaseNamed(r.window));
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(work.contains(w->frameGeometry())) << "the window does not lie on the screen";
+            if (given) {
+                w->resize(*given);
+                QApplication::processEvents();
+            }
+            CloseRemembering(w, r);
+            Stage().ReleaseKept();
+            const IniFile ini(SettingsFilePath());
+            const QSize stored(ini.ReadInteger(r.section, "Width", -1), ini.ReadInteger(r.section, "Height", -1));
+            EXPECT_EQ(stored, given.value_or(chosen)) << stored.width() << " x " << stored.height();
+        }
+    }
+}
+
+// The entry editor on a 1024 x 600 screen, at a place remembered near the screen's right edge (or
+// its foot): too tall for the screen, its body scrolls, and the window with its scroll bar lies on
+// the screen, its closing button in view.
+class NetbookScreen : public KeptWindows {};
+
+TEST_F(NetbookScreen, TheEntryEditorFromARememberedPlaceLiesOnItWithItsScrollBar) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    if (work.size() != QSize(1024, 570)) GTEST_SKIP() << "needs the work area of a 1024 x 600 screen that ctest gives it";
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    for (const QPoint remembered : {QPoint(1000, 40), QPoint(300, 580), QPoint(0, 0)}) {
+        SCOPED_TRACE("remembered at " + std::to_string(remembered.x()) + "," + std::to_string(remembered.y()));
+        ASSERT_NO_FATAL_FAILURE(Remember("DATA INQUIRY", {{"Left", remembered.x()}, {"Top", remembered.y()}}));
+        QPointer<QWidget> w = OpenActivated(CaseNamed("TDataInquiry"));
+        ASSERT_TRUE(w);
+        const QRect frame = w->frameGeometry();
+        EXPECT_TRUE(work.contains(frame)) << frame.width() << " x " << frame.height() << " at " << frame.x() << "," << frame.y();
+        auto* close = w->findChild<QPushButton*>(QStringLiteral("btnClose"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(work.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size()))) << "閉じる lies off the screen";
+        EXPECT_EQ(close->visibleRegion().boundingRect(), close->rect()) << "閉じる is cut";
+        for (const QAbstractScrollArea* area : w->findChildren<QAbstractScrollArea*>(QStringLiteral("qvBodyScroll"))) {
+            const QScrollBar* bar = area->verticalScrollBar();
+            if (!bar->isVisible()) continue;
+            const QRect at(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(work.contains(at)) << "the scroll bar lies off the screen, its right edge at " << at.right();
+        }
+        delete w.data();
+        Stage().ReleaseKept();
+    }
+}
+
+// The settings dialog with a 14-point font on a 1366 x 768 screen at 120 dots per inch (Xft.dpi):
+// on every page, with long paths for the data folder and the directory data, when 更新 finds a
+// drive of a long path, and when the font grows while it stands at the screen's edge, it lies on
+// the work area with its buttons; a long path does not widen it.
+class LargeFont : public KeptWindows {};
+
+// The width the window's controls take: its own, or its scrolled body's where that scrolls.
+int ControlsWidth(const QWidget& window) {
+    const auto* body = window.findChild<const QWidget*>(QStringLiteral("qvScrolledBody"));
+    return body ? body->width() : window.width();
+}
+
+TEST_F(LargeFont, TheSettingsDialogLiesOnTheWorkAreaWhateverItsPageAndPaths) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect work = screen->availableGeometry();
+    // Qt scales a screen of 120 dots per inch by 1.25: its 1366 pixels are 1093 of the program's.
+    if (screen->devicePixelRatio() != 1.25) GTEST_SKIP() << "needs the screen of 120 dots per inch that ctest gives it";
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const QFont wasFont = QApplication::font();
+    QFont large = wasFont, small = wasFont;
+    large.setPointSize(14);
+    small.setPointSize(9);
+    const std::string dataPath = G().gDataPath;
+    const std::string searchDrive = IniFile(SettingsFilePath()).ReadString("HIDDEN PARAMETER", "Path", "");
+    // Folders of long names, as a user's may be.
+    const std::filesystem::path deep = std::filesystem::path(dataPath).parent_path() / std::string(60, 'd') / std::string(60, 'e');
+    const std::string longData = (deep / "data").string(), longDrive = (deep / "disc").string();
+    std::filesystem::create_directories(longData);
+    std::filesystem::create_directories(longDrive);
+    const auto setPaths = [&](const std::string& data, const std::string& drive) {
+        G().gDataPath = data + "/";
+        IniFile ini(SettingsFilePath());
+        ini.WriteString("HIDDEN PARAMETER", "Path", drive);
+        ASSERT_TRUE(ini.UpdateFile());
+    };
+    const struct {
+        const char* what;
+        bool longPaths;
+        const QFont& font;  // while it opens; the large one after
+        std::function<void(TEnvironment&)> then;
+    } cases[] = {
+        {"the stage's paths", false, large, {}},
+        {"long paths", true, large, {}},
+        {"更新 finds a drive of a long path", false, large,
+         [&](TEnvironment& env) {
+             env.scanDrives = [&](bool) { return std::vector<std::string>{longDrive}; };
+             env.btnDriveRefreshClick();
+         }},
+        {"the font grows while it stands at the screen's right edge", false, small,
+         [&](TEnvironment& env) {
+             // Where the user dragged it.
+             env.move(work.right() + 1 - env.frameGeometry().width(), env.y());
+             QApplication::processEvents();
+             QApplication::setFont(large);
+         }},
+    };
+    const std::vector<std::string> drives = G().gDrives;
+    int shortWidth = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NO_FATAL_FAILURE(setPaths(k.longPaths ? longData : dataPath.substr(0, dataPath.size() - 1),
+                                         k.longPaths ? longDrive : searchDrive));
+        QApplication::setFont(k.font);
+        QPointer<QWidget> w = OpenActivated(CaseNamed("TEnvironment"));
+        ASSERT_TRUE(w);
+        auto* env = qobject_cast<TEnvironment*>(w.data());
+        ASSERT_NE(env, nullptr);
+        if (k.then) k.then(*env);
+        for (int page = 0; page < kEnvPageCount; ++page) {
+            env->SetActivePage(page);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            const QRect frame = w->frameGeometry();
+            EXPECT_TRUE(work.contains(frame)) << "page " << page << ": " << frame.width() << " x " << frame.height() << " at "
+                                              << frame.x() << "," << frame.y();
+            for (const QPushButton* b : {env->btnOK, env->btnCancel}) {
+                const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+                EXPECT_TRUE(work.contains(at)) << "page " << page << ": \"" << b->text().toStdString() << "\" lies off the screen";
+                EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect())
+                    << "page " << page << ": \"" << b->text().toStdString() << "\" is cut";
+            }
+            if (shortWidth == 0) shortWidth = ControlsWidth(*w);
+            EXPECT_LE(ControlsWidth(*w), shortWidth) << "page " << page << ": the dialog widens";
+        }
+        w->hide();
+        delete w.data();
+        Stage().ReleaseKept();
+        G().gDrives = drives;
+    }
+    QApplication::setFont(wasFont);
+    setPaths(dataPath.substr(0, dataPath.size() - 1), searchDrive);
+}
+
 // A window closed where the window system does not tell where windows are (Wayland, where every
 // window reads as lying at 0,0) leaves the place remembered for it as it was; where the system
 // tells it, the window's place is remembered.
 TEST_F(Windows, ClosingAWindowKeepsItsRememberedPlaceWhereTheSystemDoesNotTellIt) {
     AnsweringBoxes boxes;
     ModalGuard guard;
-    struct Remembering {
-        const char* window;
-        const char* section;
-        bool savesOnClose;  // else when it is destroyed
-    };
-    const Remembering windows[] = {
+    const RememberingWindow windows[] = {
         {"TDataInquiry", "DATA INQUIRY", false},     {"TAddressCopy", "ADRS COPY", false},
         {"TSenderForm", "SENDER", true},             {"TListPrint", "LIST PRINT", false},
         {"TListPrintPreview", "LIST PRINT PREVIEW", false}, {"TLayoutForm", "LAYOUT", true},
@@ -695,18 +921,11 @@ TEST_F(Windows, ClosingAWindowKeepsItsRememberedPlaceWhereTheSystemDoesNotTellIt
     const QPoint remembered(211, 97), movedTo(37, 29);
     for (const char* platform : {"wayland", "xcb"}) {
         const bool placesKnown = std::string(platform) == "xcb";
-        for (const Remembering& r : windows) {
+        for (const RememberingWindow& r : windows) {
             SCOPED_TRACE(std::string(platform) + " " + r.window);
-            const auto c = std::find_if(Cases().begin(), Cases().end(), [&](const WindowCase& c) { return c.name == r.window; });
-            ASSERT_NE(c, Cases().end());
-            {
-                IniFile ini(SettingsFilePath());
-                ini.WriteInteger(r.section, "Left", remembered.x());
-                ini.WriteInteger(r.section, "Top", remembered.y());
-                ASSERT_TRUE(ini.UpdateFile());
-            }
+            ASSERT_NO_FATAL_FAILURE(Remember(r.section, {{"Left", remembered.x()}, {"Top", remembered.y()}}));
             SetWindowPlatformForTesting(QString::fromLatin1(platform));
-            QPointer<QWidget> w = c->make(Stage());
+            QPointer<QWidget> w = CaseNamed(r.window).make(Stage());
             ASSERT_TRUE(w);
             const bool isList = w == List();
             w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -720,10 +939,7 @@ TEST_F(Windows, ClosingAWindowKeepsItsRememberedPlaceWhereTheSystemDoesNotTellIt
                 List()->WritePlacement(ini);
                 ASSERT_TRUE(ini.UpdateFile());
             } else {
-                // An editor asks before it closes on changes: there are none to keep.
-                if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
-                if (r.savesOnClose) w->close();
-                delete w.data();
+                CloseRemembering(w, r);
             }
             Stage().ReleaseKept();
             SetWindowPlatformForTesting(QString());

@@ -39,6 +39,7 @@
 #include "printdialogs/NewDesignDialog.h"
 #include "printdialogs/PrtMenu.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/WholeLines.h"
 #include "platform/text/SjisLiteral.h"
 #include "tests/app/ListWindowFixture.h"
 #include "dataexchange/DataExchangeForms.h"
@@ -390,6 +391,51 @@ TEST_F(UnderWindowManager, TheSearchWindowsLieOnTheWorkAreaWhileTheySayTheDictio
         window->Windows().Get(kind)->close();
         Settle(200);
     }
+}
+
+// A message box shows every line of its text whole, however quickly the window manager frames it:
+// the box opened many times over a window just opened, as a window that opens with a message
+// shows it, and over the list window. (One box in four or five came out as wide as its title, its
+// lines cut, when the window manager reported the size the box's window was made at.)
+TEST_F(UnderWindowManager, MessageBoxesShowEveryLineWhole) {
+    const char* texts[] = {
+        "住所辞書がインストールされていません。\r\n\r\n地域（都道府県・市区町村・町域）の一覧が空のため、\r\n"
+        "地域を指定した絞り込みはできません。検索は全国が対象です。",
+        "「会社名」の3文字目（U+1F600）は保存できない文字です  \r\nこの文字を変えてから保存してください  ",
+    };
+    boxes.real = true;
+    int opened = 0;
+    for (int round = 0; round < 12; ++round) {
+        for (const char* text : texts) {
+            // Every other box over a window that has just come on the screen.
+            std::unique_ptr<QWidget> fresh;
+            QWidget* owner = window.get();
+            if (round % 2 == 0) {
+                fresh = std::make_unique<QWidget>(nullptr, Qt::Window);
+                fresh->resize(600, 400);
+                fresh->show();
+                owner = fresh.get();
+            }
+            std::vector<std::string> cut;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isActiveWindow()) return;
+                poll.stop();
+                // What the user sees once the box has come.
+                Settle(150);
+                cut = CutMessageLines(*box);
+                box->accept();
+            });
+            poll.start(10);
+            ShowMsgBoxPos(owner, text::Sjis(text), "", MB_OK | MB_ICONINFORMATION);
+            ++opened;
+            std::string all;
+            for (const std::string& line : cut) all += "\n  " + line;
+            EXPECT_TRUE(cut.empty()) << "opening " << opened << ":" << all;
+        }
+    }
+    boxes.real = false;
 }
 
 }  // namespace

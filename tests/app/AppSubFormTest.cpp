@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPalette>
+
+#include "app/shared/AppSubForm.h"
+
+namespace qv {
+namespace {
+
+// A checked caption stays blue and reads on the window colour it is drawn on: pure blue on a light
+// window, a lighter blue on a dark one (qt6ct's darker scheme, Fusion's dark window), a darker one
+// on a mid-grey window.
+TEST(CheckedCaption, IsABlueThatReadsOnTheWindowColour) {
+    const struct {
+        const char* what;
+        QColor window;
+        bool pureBlue;
+    } cases[] = {
+        {"the default palette", QApplication::palette().color(QPalette::Window), true},
+        {"white", QColor(QRgb(0xffffff)), true},
+        {"qt6ct's darker scheme", QColor(QRgb(0x222020)), false},
+        {"a dark grey", QColor(QRgb(0x353535)), false},
+        {"black", QColor(QRgb(0x000000)), false},
+        {"a mid grey", QColor(QRgb(0x777777)), false},
+    };
+    for (const auto& c : cases) {
+        const QColor blue = CheckedCaptionColour(c.window);
+        EXPECT_GE(ContrastRatio(blue, c.window), 4.5) << c.what << ": " << blue.name().toStdString();
+        EXPECT_EQ(blue == QColor(0, 0, 255), c.pureBlue) << c.what << ": " << blue.name().toStdString();
+        EXPECT_EQ(blue.hsvHue(), 240) << c.what << ": " << blue.name().toStdString();
+        EXPECT_GE(blue.hsvSaturationF(), 0.4) << c.what << ": " << blue.name().toStdString();
+    }
+    // The ratio itself, at its ends and at the figure of the dark palette's pure blue.
+    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(QColor(QRgb(0x222020)), QColor(QRgb(0x222020))), 1.0);
+    EXPECT_NEAR(ContrastRatio(QColor(0, 0, 255), QColor(QRgb(0x222020))), 1.9, 0.05);
+}
+
+// The caption a form marks through the shared helper takes the blue of its own window colour.
+TEST(CheckedCaption, MarkCheckedUsesTheBlueOfTheCaptionsWindow) {
+    QCheckBox box(QStringLiteral("通常"));
+    QPalette dark = box.palette();
+    dark.setColor(QPalette::Window, QColor(QRgb(0x222020)));
+    box.setPalette(dark);
+    box.setChecked(true);
+    MarkChecked(box);
+    box.ensurePolished();
+    EXPECT_EQ(box.palette().color(QPalette::WindowText), CheckedCaptionColour(QColor(QRgb(0x222020))));
+    box.setChecked(false);
+    MarkChecked(box);
+    EXPECT_EQ(box.styleSheet(), QString());
+}
+
+}  // namespace
+}  // namespace qv
