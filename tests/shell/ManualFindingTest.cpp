@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "tools/manual/ManualIndex.h"
 #include "tools/manual/ManualPages.h"
+#include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualWindows.h"
 
 namespace qv::manual {
@@ -167,22 +169,76 @@ TEST(ManualIndex, TermsFollowTheSyllabaryByTheirReadings) {
     EXPECT_TRUE(IndexReading(firstKanji->term, readings).startsWith(QStringLiteral("あ"))) << firstKanji->term.toStdString();
 }
 
-// A window that shows other titles in other states is listed under each of them, with its page.
+TEST(ManualIndex, FindTheTitlesAWindowSetsInItsSource) {
+    const std::string source =
+        "namespace { const char* const kPrefixes[] = {\"宛名\", \"ラベル\"}; }\n"
+        "A::A() { setWindowTitle(QStringLiteral(\"印刷　メニュー\")); }\n"
+        "void A::Kind(int k) { setWindowTitle(QString::fromUtf8(kPrefixes[k]) + QStringLiteral(\"印刷　メニュー\")); }\n"
+        "void B::Mode(bool a) { setWindowTitle(QString::fromUtf8(a ? \"絞り込み - 高度な設定\" : \"絞り込み\")); }\n"
+        "void C::Book() { setWindowTitle(QString::fromLatin1(kProductTitle) + QStringLiteral(\" - \") + FromCp932(name)); }\n"
+        "void D::Box() { box.setWindowTitle(FromCp932(request.caption)); }\n"
+        "// setWindowTitle(\"注釈\")\n";
+    std::vector<std::string> titles;
+    for (const SourceTitle& t : WindowTitlesInSource("x.cpp", source)) titles.push_back(t.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"印刷　メニュー", "宛名印刷　メニュー", "ラベル印刷　メニュー", "絞り込み - 高度な設定", "絞り込み"}));
+}
+
+// The windows whose titles the index leaves out, and why.
+const struct {
+    const char* unit;
+    const char* why;
+} kUnindexedWindows[] = {
+    {"dataexchange/MExport.cpp", "the mark file window, whose command the list window hides"},
+    {"searchlib/ScanProgressDialog.cpp", "the search library's progress window, for calls the program does not make"},
+};
+
+// The help context a unit's window declares, when it declares one alone (kHelpContext = N in the
+// unit or its header, or setProperty("helpContext", N)); 0 otherwise.
+int DeclaredHelpContext(const std::string& unit) {
+    std::set<int> contexts;
+    static const std::regex declared(R"re(kHelpContext\s*=\s*(\d+)|"helpContext",\s*(\d+)\))re");
+    for (const char* ext : {".cpp", ".h"}) {
+        const std::string text = ReadSource((SourceDir() / unit).replace_extension(ext));
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), declared); m != std::sregex_iterator(); ++m)
+            contexts.insert(std::stoi((*m)[1].matched ? (*m)[1].str() : (*m)[2].str()));
+    }
+    return contexts.size() == 1 ? *contexts.begin() : 0;
+}
+
+// Every title a window can show is in the index: each title the sources give a window (where its
+// unit declares its help context, with that context's page, which F1 opens in it), and those the
+// views show in their other states, with the view's page. A window whose dialog has no help
+// context of its own (「文章の編集」) is listed with the pages that give its title.
 TEST(ManualIndex, ListsEveryTitleOfAWindow) {
     const std::vector<IndexRow> rows = ReadIndex();
     ASSERT_GT(rows.size(), 300u) << "the index could not be read: build the target Manual";
+    std::set<int> pages;  // the contexts with a page
+    for (const HelpPage& p : kHelpPages) pages.insert(p.context);
+    auto listedWith = [&](const QString& title, int page) {
+        return std::any_of(rows.begin(), rows.end(), [&](const IndexRow& r) {
+            return Squeezed(r.term) == Squeezed(title) &&
+                   (page < 0 || std::find(r.pages.begin(), r.pages.end(), page) != r.pages.end());
+        });
+    };
     int titles = 0;
-    for (const WindowView& view : WindowViews()) {
+    for (const WindowView& view : WindowViews())
         for (const char* title : view.otherTitles) {
             ++titles;
-            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const IndexRow& r) {
-                return r.term == QString::fromUtf8(title) &&
-                       std::find(r.pages.begin(), r.pages.end(), view.context + kPageOffset + 1) != r.pages.end();
-            });
-            EXPECT_TRUE(listed) << view.name << ": \"" << title << "\" with page " << view.context + kPageOffset + 1;
+            EXPECT_TRUE(listedWith(QString::fromUtf8(title), view.context + kPageOffset + 1))
+                << view.name << ": \"" << title << "\" with page " << view.context + kPageOffset + 1;
         }
+    for (const SourceTitle& t : WindowTitlesInSources(SourceDir())) {
+        if (std::any_of(std::begin(kUnindexedWindows), std::end(kUnindexedWindows), [&](const auto& u) { return t.unit == u.unit; }))
+            continue;
+        ++titles;
+        const QString title = QString::fromStdString(t.title);
+        const int context = DeclaredHelpContext(t.unit);
+        const int page = pages.count(context) ? context + kPageOffset + 1 : -1;
+        EXPECT_TRUE(listedWith(title, page)) << t.unit << " shows the title 「" << t.title << "」, which the index lacks"
+                                             << (page > 0 ? " with page " + std::to_string(page) : std::string())
+                                             << ": a sentence of the page's 目的 gives it (この画面のタイトルバーには「…」と表示されます)";
     }
-    EXPECT_GE(titles, 2);
+    EXPECT_GE(titles, 60);
 }
 
 // Readings and the order they give, on terms of the manual's kinds.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 
 namespace qv::manual {
@@ -224,89 +225,23 @@ const std::vector<BoxPlace>& BoxPlaces() {
     return places;
 }
 
-// The folders of the program's sources: everything but the tools, tests, benchmarks and fuzz
-// targets, and the build trees.
-bool IsProgramFolder(const fs::path& relative) {
-    const std::string top = relative.begin()->string();
-    for (const char* other : {"tools", "tests", "bench", "fuzz", "cmake", "scripts"})
-        if (top == other) return false;
-    return top.rfind("build", 0) != 0 && top[0] != '.';
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// A string literal of a source as written (escapes kept) and where it starts.
-struct Literal {
-    std::size_t at;
-    std::string text;
-};
+using Literal = SourceLiteral;
 
 // The string literals of a C++ source, adjacent ones joined, and the spans of the argument lists of
-// the message box calls. Comments and character literals are skipped.
+// the message box calls.
 struct SourceScan {
     std::vector<Literal> literals;
     std::vector<std::pair<std::size_t, std::size_t>> boxCalls;
 };
 
 SourceScan Scan(const std::string& src) {
-    SourceScan scan;
-    struct Token {
-        std::size_t at;
-        bool literal;
-        std::string text;
-    };
-    std::vector<Token> tokens;
-    for (std::size_t i = 0; i < src.size();) {
-        if (src.compare(i, 2, "//") == 0) {
-            i = src.find('\n', i);
-            if (i == std::string::npos) break;
-            continue;
-        }
-        if (src.compare(i, 2, "/*") == 0) {
-            i = src.find("*/", i);
-            if (i == std::string::npos) break;
-            i += 2;
-            continue;
-        }
-        if (src[i] == '"' || src[i] == '\'') {
-            const char quote = src[i];
-            std::size_t j = i + 1;
-            std::string text;
-            while (j < src.size() && src[j] != quote) {
-                if (src[j] == '\\' && j + 1 < src.size()) text += src.substr(j++, 1);
-                text += src[j++];
-            }
-            if (quote == '"') tokens.push_back({i, true, text});
-            i = j + 1;
-            continue;
-        }
-        if (!isspace(static_cast<unsigned char>(src[i]))) tokens.push_back({i, false, std::string(1, src[i])});
-        ++i;
-    }
-    for (std::size_t t = 0; t < tokens.size(); ++t) {
-        if (!tokens[t].literal) continue;
-        Literal l{tokens[t].at, tokens[t].text};
-        while (t + 1 < tokens.size() && tokens[t + 1].literal) l.text += tokens[++t].text;
-        scan.literals.push_back(l);
-    }
-    for (const char* call : {"ShowMsgBoxPos(", "ShowMessageBox("}) {
-        for (std::size_t at = src.find(call); at != std::string::npos; at = src.find(call, at + 1)) {
-            if (at > 0 && (isalnum(static_cast<unsigned char>(src[at - 1])) || src[at - 1] == '_')) continue;
-            const std::size_t open = at + std::string(call).size() - 1;
-            int depth = 0;
-            for (const Token& tok : tokens) {
-                if (tok.at < open || tok.literal) continue;
-                if (tok.text == "(") ++depth;
-                if (tok.text == ")" && --depth == 0) {
-                    scan.boxCalls.push_back({open, tok.at});
-                    break;
-                }
-            }
+    SourceScan scan{SourceLiterals(src), {}};
+    const std::string code = CodeOnly(src);
+    for (const std::string call : {"ShowMsgBoxPos(", "ShowMessageBox("}) {
+        for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+            if (at > 0 && (isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) continue;
+            const std::size_t open = at + call.size() - 1, close = Closing(code, open);
+            if (close != std::string::npos) scan.boxCalls.push_back({open, close});
         }
     }
     return scan;
@@ -441,49 +376,7 @@ std::string PageName(int context) { return context == kFirstStart ? "first-start
 // The sources are read, not compiled: a call made through a pointer the helper was handed, or under
 // another name, is not followed; a helper named by its address (&ShowReadFailed) is.
 
-// The code of a source with its comments and the insides of its literals blanked, the quotes kept:
-// names, parentheses and braces are the code's alone, at the places they have in the source.
-std::string CodeOnly(const std::string& src) {
-    std::string code = src;
-    const auto blank = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to && k < code.size(); ++k)
-            if (code[k] != '\n') code[k] = ' ';
-    };
-    for (std::size_t i = 0; i < src.size();) {
-        if (src.compare(i, 2, "//") == 0) {
-            const std::size_t end = std::min(src.find('\n', i), src.size());
-            blank(i, end);
-            i = end;
-        } else if (src.compare(i, 2, "/*") == 0) {
-            const std::size_t close = src.find("*/", i + 2);
-            const std::size_t end = close == std::string::npos ? src.size() : close + 2;
-            blank(i, end);
-            i = end;
-        } else if (src[i] == '"' || src[i] == '\'') {
-            const char quote = src[i];
-            std::size_t j = i + 1;
-            while (j < src.size() && src[j] != quote) j += src[j] == '\\' ? 2 : 1;
-            blank(i + 1, j);
-            i = j + 1;
-        } else {
-            ++i;
-        }
-    }
-    return code;
-}
-
 bool IsNameChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// Where the bracket that opens at open closes (npos when it does not).
-std::size_t Closing(const std::string& code, std::size_t open) {
-    const char o = code[open], c = o == '(' ? ')' : o == '{' ? '}' : o == '[' ? ']' : '>';
-    int depth = 0;
-    for (std::size_t i = open; i < code.size(); ++i) {
-        if (code[i] == o) ++depth;
-        else if (code[i] == c && --depth == 0) return i;
-    }
-    return std::string::npos;
-}
 
 // The last position before at that is no blank (npos when none).
 std::size_t LastBefore(const std::string& code, std::size_t at) {
@@ -694,13 +587,13 @@ public:
             }
             if (!it->is_regular_file()) continue;
             if (it->path().extension() == ".h") {
-                const std::string text = ReadFile(it->path());
+                const std::string text = ReadSource(it->path());
                 headers[relative.generic_string()] = CodeOnly(text);
                 headerIncludes[relative.generic_string()] = includesOf(text);
             }
             if (it->path().extension() != ".cpp") continue;
             Unit& u = units_[relative.generic_string()];
-            u.text = ReadFile(it->path());
+            u.text = ReadSource(it->path());
             u.code = CodeOnly(u.text);
             u.scan = Scan(u.text);
             u.functions = FreeFunctions(u.code, &u.members);
