@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStyle>
 
 #include <algorithm>
@@ -84,11 +83,6 @@ struct Wording {
     std::vector<const char*> yes;  // says that it happens
     std::vector<const char*> no;   // says that it does not
 };
-
-// Text without blanks (ASCII and full-width): the pages space button names as they like.
-std::string WithoutBlanks(const std::string& s) {
-    return QString::fromStdString(s).remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]"))).toStdString();
-}
 
 // The sentences of text (split at 。) that hold one of the words, squeezed, one after another.
 std::string SentencesWith(const std::string& text, const std::vector<const char*>& words) {

@@ -423,12 +423,16 @@ TEST(ManualOutline, GoesToTheChaptersAndEveryWindowPage) {
     EXPECT_EQ(pageOf(top[QStringLiteral("索引")]), IndexPages().first);
     EXPECT_TRUE(Squeezed(PageText(pageOf(top[QStringLiteral("索引")]))).startsWith(QStringLiteral("索引")));
 
-    const QModelIndex windows = top[QStringLiteral("画面")];
-    std::set<std::pair<QString, int>> listed;  // two windows may share a title
-    for (int r = 0; r < outline.rowCount(windows); ++r) {
-        const QModelIndex i = outline.index(r, 0, windows);
-        listed.insert({i.data().toString(), pageOf(i)});
-    }
+    // The entries under an entry, each a title and its page (two windows may share a title).
+    const auto entriesUnder = [&](const QModelIndex& parent) {
+        std::set<std::pair<QString, int>> entries;
+        for (int r = 0; r < outline.rowCount(parent); ++r) {
+            const QModelIndex i = outline.index(r, 0, parent);
+            entries.insert({i.data().toString(), pageOf(i)});
+        }
+        return entries;
+    };
+    const std::set<std::pair<QString, int>> listed = entriesUnder(top[QStringLiteral("画面")]);
     EXPECT_EQ(listed.size(), std::size(kHelpPages));
     for (const HelpPage& p : kHelpPages) {
         const QString title = QString::fromUtf8(p.title.data(), int(p.title.size()));
@@ -450,12 +454,7 @@ TEST(ManualOutline, GoesToTheChaptersAndEveryWindowPage) {
             if (context != "first-start" && first >= 0) sectionsStart[std::stoi(context)] = first;
     }
     ASSERT_EQ(sectionsStart.size(), std::size(kHelpPages)) << "pages.tsv does not say where each window's sections begin";
-    std::set<std::pair<QString, int>> sections;
-    const QModelIndex chapter = top[sectionsChapter];
-    for (int r = 0; r < outline.rowCount(chapter); ++r) {
-        const QModelIndex i = outline.index(r, 0, chapter);
-        sections.insert({i.data().toString(), pageOf(i)});
-    }
+    const std::set<std::pair<QString, int>> sections = entriesUnder(top[sectionsChapter]);
     EXPECT_EQ(sections.size(), std::size(kHelpPages));
     for (const HelpPage& p : kHelpPages) {
         const QString title = QString::fromUtf8(p.title.data(), int(p.title.size()));

@@ -268,19 +268,8 @@ std::vector<std::string> BoxTexts(const std::string& src) {
     return texts;
 }
 
-// Text without blanks (ASCII and full-width): the manual breaks and spaces lines as it likes.
-std::string Squeezed(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r') continue;
-        if (s.compare(i, 3, "\xE3\x80\x80") == 0) {  // U+3000
-            i += 2;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
+// Text without blanks: the manual breaks and spaces lines as it likes.
+std::string Squeezed(const std::string& s) { return WithoutBlanks(s); }
 
 // The fixed lines of a literal as the box shows them: escapes resolved, split at line breaks,
 // blanks and the quotes around a variable part dropped.

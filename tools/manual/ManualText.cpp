@@ -170,9 +170,6 @@ std::string StripMnemonic(const std::string& caption) {
     return TrimRight(out);
 }
 
-namespace {
-
-// Text without blanks (ASCII and full-width): the pages space titles as they like.
 std::string WithoutBlanks(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -185,6 +182,8 @@ std::string WithoutBlanks(const std::string& s) {
     }
     return out;
 }
+
+namespace {
 
 // s cut at every one of the separators.
 std::vector<std::string> SplitAt(const std::string& s, const std::vector<std::string>& separators) {
