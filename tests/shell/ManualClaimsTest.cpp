@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -24,7 +26,13 @@
 #include "dataexchange/FExpPw.h"
 #include "entry/AddURL.h"
 #include "entry/BatchChg.h"
+#include "entry/EntryEditorModel.h"
 #include "entry/EntryLinks.h"
+#include "app/settings/Settings.h"
+#include "printdialogs/core/DataFrm.h"
+#include "printdialogs/core/LblFmt.h"
+#include "printdialogs/core/LytFmt.h"
+#include "printdialogs/paper/PaperRecords.h"
 #include "search/SearchNames.h"
 #include "platform/MessageBoxService.h"
 #include "platform/table/Table.h"
@@ -65,22 +73,59 @@ std::string SectionText(int context, const std::string& section) {
     return all;
 }
 
-// A claim a page makes about what the program does: what it must say when the program is seen to
-// do it (said) and when not (unsaid); the page must hold the one and not the other.
+// ----- Facts said in the page's own words ---------------------------------------------------------
+// A fixed sentence would let a page say the right thing once and the opposite in other words. So a
+// fact the program is seen to show is checked in the passage of the page that speaks of it, against
+// the words a page may use for it and for its opposite: the passage must say it in words of the one
+// list and use none of the other's. What no list holds goes unseen: the lists are the words these
+// pages use and their plain opposites, not Japanese at large.
+struct Wording {
+    std::vector<const char*> yes;  // says that it happens
+    std::vector<const char*> no;   // says that it does not
+};
+
+// The sentences of text (split at 。) that hold one of the words, squeezed, one after another.
+std::string SentencesWith(const std::string& text, const std::vector<const char*>& words) {
+    std::string out;
+    for (const QString& sentence : QString::fromStdString(WithoutBlanks(text)).split(QStringLiteral("。"))) {
+        const std::string s = sentence.toStdString();
+        if (std::any_of(words.begin(), words.end(), [&](const char* w) { return s.find(w) != std::string::npos; }))
+            out += s + "。";
+    }
+    return out;
+}
+
+void ExpectSays(const std::string& passage, bool seen, const Wording& w, const std::string& what) {
+    const std::vector<const char*>& right = seen ? w.yes : w.no;
+    const std::vector<const char*>& wrong = seen ? w.no : w.yes;
+    const auto holds = [&](const char* words) { return passage.find(WithoutBlanks(words)) != std::string::npos; };
+    EXPECT_TRUE(std::any_of(right.begin(), right.end(), holds)) << what << ", which the passage does not say: " << passage;
+    for (const char* words : wrong) EXPECT_FALSE(holds(words)) << what << ", but the passage says \"" << words << "\": " << passage;
+}
+
+// The passage names exactly the kinds for which the fact holds, of all the kinds' names.
+void ExpectNamesExactly(const std::string& passage, const std::vector<std::pair<const char*, bool>>& kinds, const std::string& what) {
+    const bool any = std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second; });
+    if (any) {
+        ASSERT_FALSE(passage.empty()) << what << ": the page has no passage on it";
+    }
+    for (const auto& [name, holds] : kinds)
+        EXPECT_EQ(passage.find(name) != std::string::npos, holds)
+            << what << (holds ? " holds" : " does not hold") << " for " << name << "; the passage: " << passage;
+}
+
+// A claim a page makes about what the program does, in the words of a section or an entry.
 struct Claim {
     int context;
     const char* section;
     const char* entry;  // nullptr: the whole section
-    const char* said;
-    const char* unsaid;
+    Wording wording;
 };
 
 void ExpectClaim(const Claim& c, bool seen, const std::string& what) {
     const std::string page = c.entry ? EntryText(c.context, c.section, c.entry) : SectionText(c.context, c.section);
     ASSERT_FALSE(page.empty()) << c.context << ".md has no " << c.section << (c.entry ? std::string(" / ") + c.entry : "");
-    const std::string right = seen ? c.said : c.unsaid, wrong = seen ? c.unsaid : c.said;
-    EXPECT_NE(page.find(right), std::string::npos) << what << "; " << c.context << ".md should say \"" << right << "\": " << page;
-    EXPECT_EQ(page.find(wrong), std::string::npos) << what << "; " << c.context << ".md says \"" << wrong << "\": " << page;
+    ExpectSays(WithoutBlanks(page), seen, c.wording, what + " (" + std::to_string(c.context) + ".md)");
 }
 
 // 一括編集's 市町村コードを取得: a row without an address, and a row whose address the dictionary
@@ -153,11 +198,11 @@ TEST(ManualClaims, TheUsersOwnNamesAreDescribedWhereTheyAppear) {
     };
     const bool targetChosen = has(lists.Targets, "mine"), exclusionChosen = has(lists.Exclusions, "notmine");
     const Claim claims[] = {
-        {22, "項目", "項目の作成（対象に追加する名称）", "対象に追加する名称の一覧にそのまま加わります", "追加名称の候補に加わります"},
-        {22, "項目", "項目の作成（対象から除外する名称）", "対象から除外する名称の一覧にそのまま加わります", "除外名称の候補に加わります"},
-        {22, "操作の手順", nullptr, "にそのまま加わります", "作ってから追加します"},
-        {23, "目的", nullptr, "にそのまま加わります", "候補に加わります"},
-        {23, "操作の手順", nullptr, "一覧にそのまま加わっています", "選んで追加を押します"},
+        {22, "項目", "項目の作成（対象に追加する名称）", {{"対象に追加する名称の一覧にそのまま加わります"}, {"候補に加わります", "候補の一覧に入ります", "追加を押して"}}},
+        {22, "項目", "項目の作成（対象から除外する名称）", {{"対象から除外する名称の一覧にそのまま加わります"}, {"候補に加わります", "候補の一覧に入ります", "追加を押して"}}},
+        {22, "操作の手順", nullptr, {{"にそのまま加わります"}, {"作ってから追加します", "候補から選んで", "候補に加わります"}}},
+        {23, "目的", nullptr, {{"にそのまま加わります"}, {"候補に加わります", "候補の一覧に入ります"}}},
+        {23, "操作の手順", nullptr, {{"一覧にそのまま加わっています"}, {"選んで追加を押します", "候補から選んで", "候補に加わります"}}},
     };
     ExpectClaim(claims[0], targetChosen, "a target item made by the user is " + std::string(targetChosen ? "" : "not ") + "chosen");
     for (const Claim& c : std::vector<Claim>(std::begin(claims) + 1, std::end(claims)))
@@ -207,9 +252,9 @@ TEST(ManualClaims, TheAddressIsTakenFromWhereThePageSays) {
     window.btnGetURLClick();
     const bool fromClipboard = window.GetURL() == copied;
     const Claim claims[] = {
-        {54, "項目", "取得（URL）", "クリップボードにコピーしてあるアドレス", "起動しているWebブラウザー"},
-        {57, "項目", "URL取り込み（外部リンクの登録の画面）", "クリップボードにコピーしてあるアドレス", "起動しているWebブラウザー"},
-        {57, "操作の手順", nullptr, "アドレスをコピーしておきます", "表示しておきます"},
+        {54, "項目", "取得（URL）", {{"クリップボードにコピーしてあるアドレス"}, {"起動しているWebブラウザー", "Webブラウザーで表示しているページ", "Webブラウザーが開いているページ"}}},
+        {57, "項目", "URL取り込み（外部リンクの登録の画面）", {{"クリップボードにコピーしてあるアドレス"}, {"起動しているWebブラウザー", "Webブラウザーで表示しているページ", "Webブラウザーが開いているページ"}}},
+        {57, "操作の手順", nullptr, {{"アドレスをコピーしておきます"}, {"表示しておきます", "開いておきます"}}},
     };
     for (const Claim& c : claims) ExpectClaim(c, fromClipboard, fromClipboard ? "the copied address is taken" : "the copied address is not taken");
     clipboard->clear();
@@ -229,10 +274,213 @@ TEST(ManualClaims, TheNewsWindowsPageSaysWhatHappensOffline) {
     }
     TUpdateDialog::SetReachabilityProbe(nullptr);
     const Claim claims[] = {
-        {147, "開き方", nullptr, "接続できなければこの画面は開きません", "接続できなくても開きます"},
-        {147, "操作の手順", nullptr, "インターネットに接続できないときは", "接続できなくても変えられます"},
+        {147, "開き方", nullptr, {{"接続できなければこの画面は開きません", "接続できないときはこの画面は開きません"}, {"接続できなくても開きます", "接続していなくても開きます", "オフラインでも開"}}},
+        {147, "操作の手順", nullptr, {{"インターネットに接続できないときは"}, {"接続できなくても変えられます", "接続していなくても変えられます", "オフラインでも"}}},
     };
     for (const Claim& c : claims) ExpectClaim(c, !opens, opens ? "the window opens offline" : "the window does not open offline");
+}
+
+
+const Wording kAsked = {{"尋ねます", "確認します", "確認のメッセージが表示され", "確認のメッセージが出"},
+                        {"尋ねずに", "尋ねません", "聞かずに", "確認せずに", "確認なしに", "メッセージも出ません", "メッセージは出ません",
+                         "知らせずに"}};
+const Wording kSaved = {{"保存します", "保存されます"}, {"保存されません", "保存せず", "破棄され", "捨てられ", "失われ", "消えます"}};
+
+// Watches the boxes a run shows, answering each with the one answer given, so that a test can
+// learn whether a box comes rather than fail when it does.
+class WatchedBoxes final : public MessageBoxService {
+public:
+    explicit WatchedBoxes(int answer) : answer_(answer), previous_(MessageBoxService::Install(this)) {}
+    ~WatchedBoxes() override { MessageBoxService::Install(previous_); }
+    int Show(const MsgBoxRequest& request) override {
+        texts.push_back(request.text);
+        return answer_;
+    }
+    // Whether exactly one box came, with text (UTF-8).
+    bool OneSaying(const char* text) const { return texts.size() == 1 && texts[0] == Sjis(text); }
+    std::vector<std::string> texts;  // CP932
+
+private:
+    int answer_;
+    MessageBoxService* previous_;
+};
+
+class SavingEntry final : public IEntrySaver {
+public:
+    bool Validate(bool) override { return true; }
+    int Write(bool) override {
+        written = true;
+        return kWritten;
+    }
+    bool written = false;
+};
+
+// 別のデータを照会する時 and 画面を閉じる時: what becomes of an edit in the entry editor when the user
+// steps to another entry or closes the window, with the setting off (the confirmation on) and on
+// (the confirmation off, which its own entry describes).
+TEST(ManualClaims, TheAutomaticSaveSettingsSayWhatBecomesOfAnEdit) {
+    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
+    ProgramGlobals& g = G();
+    const ProgramGlobals kept = g;
+    struct Seen {
+        bool asked, saved;
+    };
+    auto run = [&](bool onClose, bool setting, bool confirmation) {
+        (onClose ? g.gFormClose : g.gChangeData) = setting;
+        g.gConfirmation = confirmation;
+        TMappingContext ctx;
+        ctx.SenderItems = {0};
+        ctx.Key = kDefaultProtectKey;
+        TAdrsRecord shown;
+        shown.CorpKanji = Sjis("山田商事");
+        TEntryEditorModel model;
+        model.SetShownRecord(shown);
+        TEntryControls controls;
+        FillFromRecord(shown, ctx, controls);
+        controls.CorpKanji = QString::fromUtf8("山田物産");
+        WatchedBoxes boxes(IDYES);
+        SavingEntry saver;
+        model.SaveIfModified(onClose, true, controls, ctx, nullptr, saver);
+        return Seen{!boxes.texts.empty(), saver.written};
+    };
+    const struct {
+        const char* entry;
+        bool onClose;
+    } settings[] = {{"別のデータを照会する時", false}, {"画面を閉じる時", true}};
+    for (const auto& s : settings) {
+        const std::string entry = EntryText(6, "項目", s.entry);
+        ASSERT_FALSE(entry.empty()) << "006.md has no entry " << s.entry;
+        const Seen off = run(s.onClose, false, true), on = run(s.onClose, true, false);
+        const std::string unchecked = SentencesWith(entry, {"チェックしないと", "チェックを外すと", "チェックしていないと"});
+        const std::string checked = SentencesWith(entry, {"チェックすると"});
+        ExpectSays(unchecked, off.asked, kAsked, std::string(s.entry) + " off: the edit is " + (off.asked ? "" : "not ") + "asked about");
+        ExpectSays(unchecked, off.saved, kSaved, std::string(s.entry) + " off: the edit is " + (off.saved ? "" : "not ") + "saved");
+        ExpectSays(checked, on.saved, kSaved, std::string(s.entry) + " on: the edit is " + (on.saved ? "" : "not ") + "saved");
+    }
+    g = kept;
+}
+
+// 「選択した用紙は削除されています」 of the paper dialogs: the open layout's own paper cannot be deleted
+// in the dialog, and the box comes on キャンセル when that paper was deleted elsewhere; the page gives
+// the box one entry, whole.
+TEST(ManualClaims, TheDeletedPaperBoxIsDescribedAsItComes) {
+    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
+    ASSERT_NE(std::getenv("QV_BIN_DIR"), nullptr) << "run through ctest, which names the program folder";
+    TempDir tmp;
+    const PaperFiles files{fs::path(std::getenv("QV_BIN_DIR")) / "Common" / kShippedPaperFile, tmp.path() / kCustomPaperFile,
+                           fs::path(std::getenv("QV_BIN_DIR")) / "Common" / "Format"};
+    const ShippedPapers shipped = LoadShippedPapers(files.shipped);
+    ASSERT_FALSE(shipped.formats.empty()) << files.shipped << " holds no papers";
+    const char* const box = "選択した用紙は削除されています  \r\n新しい用紙を設定してください";
+    const struct {
+        int context;
+        std::uint8_t kind;
+    } pages[] = {{76, pkPostcard}, {82, pkEnvelope}, {89, pkLabel}, {97, pkCard}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE("help context " + std::to_string(p.context));
+        CustomPapers custom;
+        const int base = shipped.FirstOfKind(p.kind);
+        ASSERT_GE(base, 0);
+        const TPaperFormat& f = shipped.formats[std::size_t(base)];
+        const std::int32_t id = RegisterCustomPaper(custom, MakeCustomPaper(f, base, Sjis("私の用紙"), f.Width, f.Height), nullptr);
+        ASSERT_TRUE(SaveCustomPapers(custom, files.custom));
+        // The dialog as the editor opens it, for the paper its layout has (minus a custom paper's Id).
+        auto open = [&](std::int32_t formatId) -> std::unique_ptr<QDialog> {
+            if (p.kind == pkPostcard || p.kind == pkEnvelope) {
+                auto d = std::make_unique<TNewLayoutDialog>(nullptr, files);
+                d->SetFormatId(formatId);
+                return d;
+            }
+            auto d = std::make_unique<TNewLabelDialog>(nullptr, files);
+            d->SetPaperKind(p.kind);
+            d->SetFormatId(formatId);
+            return d;
+        };
+        auto remove = [](QDialog& d) {
+            if (auto* l = qobject_cast<TNewLayoutDialog*>(&d)) {
+                l->Delete();
+            } else {
+                static_cast<TNewLabelDialog&>(d).Delete();
+            }
+        };
+        bool refusedHere = false;
+        {
+            auto d = open(-id);
+            WatchedBoxes boxes(IDOK);
+            remove(*d);
+            refusedHere = boxes.OneSaying("使用中の用紙は削除できません  ");
+        }
+        bool onCancel = false;
+        {
+            auto d = open(-(id + 50));  // a paper no longer in the file
+            d->show();
+            WatchedBoxes boxes(IDOK);
+            d->reject();
+            onCancel = boxes.OneSaying(box) && d->isVisible();
+            d->hide();
+        }
+        const ManualText text = ReadManualText(ManualTextFile(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text", p.context));
+        std::vector<const ManualEntry*> entries;
+        for (const ManualEntry& e : text.Section("メッセージ").entries)
+            if (WithoutBlanks(e.name).rfind("選択した用紙は削除されています", 0) == 0) entries.push_back(&e);
+        ASSERT_EQ(entries.size(), 1u) << "the box has one cause and one entry";
+        EXPECT_NE(WithoutBlanks(entries[0]->name).find("新しい用紙を設定してください"), std::string::npos) << entries[0]->name;
+        std::string passage;
+        for (const std::string& l : entries[0]->lines) passage += WithoutBlanks(l);
+        ExpectSays(passage, onCancel, {{"キャンセルを押すと", "キャンセルを押したとき"}, {}},
+                   onCancel ? "the box comes on キャンセル" : "the box does not come on キャンセル");
+        ExpectSays(passage, refusedHere, {{"ほかの画面で削除", "別の画面で削除"}, {"この画面で削除"}},
+                   refusedHere ? "this dialog refuses to delete the open paper" : "this dialog deletes the open paper");
+    }
+}
+
+// 書式の設定's 敬称 and 郵便記号 for each kind of paper and for 文面印刷: where the note
+// 「※連名のない場合のみ」 shows and which parts are greyed, each said in a sentence of its own.
+TEST(ManualClaims, TheDataFormatsPartsAreDescribedForEachPaper) {
+    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
+    struct Kind {
+        const char* name;  // as the page names it
+        int paperKind;     // -1: 文面印刷
+        bool note = false, honorGreyed = false, senderMarkGreyed = false, addresseeMarkGreyed = false;
+    };
+    std::vector<Kind> kinds = {{"はがき", pkPostcard}, {"封筒", pkEnvelope}, {"ラベル", pkLabel}, {"名刺", pkCard}, {"文面印刷", -1}};
+    for (Kind& k : kinds) {
+        TDataFormDialog dialog(nullptr);
+        if (k.paperKind < 0) dialog.SetDesignMode(true);
+        else dialog.SetPaperKind(std::uint8_t(k.paperKind));
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("lblNote"));
+        auto* honor = dialog.findChild<QGroupBox*>(QStringLiteral("gbxHonor"));
+        auto* sender = dialog.findChild<QLabel*>(QStringLiteral("lblSendPosMark"));
+        auto* addressee = dialog.findChild<QLabel*>(QStringLiteral("lblPosMark"));
+        ASSERT_TRUE(note && honor && sender && addressee) << "the window's parts have other names";
+        ASSERT_EQ(note->text(), QString::fromUtf8("※連名のない場合のみ"));
+        k.note = note->isVisibleTo(&dialog);
+        k.honorGreyed = !honor->isEnabled();
+        k.senderMarkGreyed = !sender->isEnabled();
+        k.addresseeMarkGreyed = !addressee->isEnabled();
+    }
+    auto names = [&](bool Kind::*fact) {
+        std::vector<std::pair<const char*, bool>> out;
+        for (const Kind& k : kinds) out.push_back({k.name, k.*fact});
+        return out;
+    };
+    const std::vector<const char*> greyed = {"灰色", "選べません", "変えられません"};
+    const std::string honor = EntryText(114, "項目", "敬称"), mark = EntryText(114, "項目", "郵便記号");
+    ASSERT_FALSE(honor.empty() || mark.empty()) << "114.md lacks 敬称 or 郵便記号";
+    const std::string noteSentences = SentencesWith(honor, {"※連名のない場合のみ"});
+    ExpectNamesExactly(noteSentences, names(&Kind::note), "the note 「※連名のない場合のみ」 shows");
+    for (const char* entryWords : {"連名があるとき", "連名のあるとき", "連名がある場合", "連名のあるデータ"})
+        EXPECT_EQ(noteSentences.find(entryWords), std::string::npos)
+            << "the note shows for a kind of paper, whatever the entry, but the page says \"" << entryWords << "\": " << noteSentences;
+    ExpectNamesExactly(SentencesWith(honor, greyed), names(&Kind::honorGreyed), "the whole 敬称 group is greyed");
+    auto markSentences = [&](const char* side) {
+        std::string out;
+        for (const QString& s : QString::fromStdString(SentencesWith(mark, greyed)).split(QStringLiteral("。")))
+            if (s.contains(QString::fromUtf8(side))) out += s.toStdString() + "。";
+        return out;
+    };
+    ExpectNamesExactly(markSentences("差出人"), names(&Kind::senderMarkGreyed), "the sender's 郵便記号 is greyed");
+    ExpectNamesExactly(markSentences("宛先"), names(&Kind::addresseeMarkGreyed), "the addressee's 郵便記号 is greyed");
 }
 
 }  // namespace

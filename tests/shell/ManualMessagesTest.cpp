@@ -9,15 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 
 namespace qv::manual {
@@ -39,7 +42,8 @@ const std::vector<WindowUnits>& Windows() {
     static const std::vector<WindowUnits> windows = {
         // The start's boxes come before any window; the password dialog's are its page's.
         {"start-up",
-         {"app/startup/Main.cpp", "app/startup/StartupServices.cpp", "app/settings/Settings.cpp", "platform/AdminToolLock.cpp"},
+         {"program/main.cpp", "app/startup/Main.cpp", "app/startup/StartupServices.cpp", "app/settings/Settings.cpp",
+          "platform/AdminToolLock.cpp"},
          {1, kFirstStart}},
         // An output the last run left unfinished, put back at the start.
         {"the outputs", {"app/shared/DestinationWork.cpp"}, {70}},
@@ -58,17 +62,22 @@ const std::vector<WindowUnits>& Windows() {
         {"TSwitchAdminMode", {"app/help/SwtichAdmin.cpp"}, {12}},
         {"TNameAdrsSearch",
          {"search/DirSchForm.cpp", "search/DirSchFormOutput.cpp", "search/DirSchFormPages.cpp", "search/NmAdSch.cpp",
-          "search/NmAdSchModel.cpp", "search/SchOutput.cpp", "dictionaries/NoAddressDictionary.cpp", "dictionaries/Zelmot17.cpp"},
+          "search/NmAdSchModel.cpp", "search/SchOutput.cpp", "search/SearchWorker.cpp", "search/conditions/SearchCond.cpp",
+          "dictionaries/NoAddressDictionary.cpp", "dictionaries/Zelmot17.cpp"},
          {17}},
         {"TCategoryList", {"search/CtgryLst.cpp", "search/SearchNames.cpp"}, {21, 22, 23}},
         {"TTargetException", {"search/TgtExcpt.cpp"}, {22, 23}},
         {"TExportItemSelect", {"search/EItmSel.cpp", "entry/ItemSelDlg.cpp"}, {26, 32}},
-        // DirSchFormOutput.cpp is the output of all hits, whose button the category search hides.
+        // The output of all hits (DirSchFormOutput.cpp) has its button hidden in the category
+        // search, whose 選択出力 it shares: its boxes are placed below.
         {"TCategorySearch",
-         {"search/DirSchForm.cpp", "search/DirSchFormPages.cpp", "search/CtgrySch.cpp", "search/CtgrySchModel.cpp",
-          "search/SchOutput.cpp"},
+         {"search/DirSchForm.cpp", "search/DirSchFormOutput.cpp", "search/DirSchFormPages.cpp", "search/CtgrySch.cpp",
+          "search/CtgrySchModel.cpp", "search/SchOutput.cpp", "search/SearchWorker.cpp", "search/conditions/SearchCond.cpp"},
          {27}},
-        {"TDicSearch", {"dictionaries/DicSch.cpp", "dictionaries/DicSchLookup.cpp", "dictionaries/NoAddressDictionary.cpp"}, {34, 36, 37}},
+        {"TDicSearch",
+         {"dictionaries/DicSch.cpp", "dictionaries/DicSchLookup.cpp", "dictionaries/NoAddressDictionary.cpp",
+          "dictionaries/KykbnDicClass.cpp"},
+         {34, 36, 37}},
         {"TAddressList",
          {"app/listwindow/AdrsList.cpp", "app/listwindow/AdrsListCmd.cpp", "app/listwindow/AdrsListMenuCmd.cpp",
           "app/listwindow/AdrsListMenus.cpp", "app/listwindow/AdrsListView.cpp", "app/books/AdrsFolders.cpp",
@@ -94,9 +103,9 @@ const std::vector<WindowUnits>& Windows() {
         // The map programs the entry editor and the list open.
         {"the maps",
          {"maplinks/MapDispatch.cpp", "maplinks/AtlsMate.cpp", "maplinks/LinkLibrary.cpp", "maplinks/MapFanNet.cpp",
-          "maplinks/Mapple.cpp", "maplinks/ProAtlsW.cpp", "maplinks/MapViewSub.cpp"},
+          "maplinks/Mapple.cpp", "maplinks/ProAtlsW.cpp", "maplinks/MapViewSub.cpp", "maplinks/MapFan.cpp", "maplinks/ProAtlas.cpp"},
          {60}},
-        {"TExpertMain", {"maplinks/ExpMain.cpp", "maplinks/RouteMain.cpp", "maplinks/ExpStation.cpp"}, {61}},
+        {"TExpertMain", {"maplinks/ExpMain.cpp", "maplinks/RouteMain.cpp", "maplinks/ExpStation.cpp", "maplinks/ExpSch.cpp"}, {61}},
         {"TNorikaeMain", {"maplinks/NoriMain.cpp", "maplinks/NoriSel.cpp"}, {61}},
         {"TAddressCopy", {"app/listtools/AdrsCopy.cpp"}, {63}},
         {"TBatchChange", {"entry/BatchChg.cpp"}, {65}},
@@ -135,13 +144,17 @@ const std::vector<WindowUnits>& Windows() {
         {"TDataFormDialog", {"printdialogs/core/DataFrm.cpp"}, {114}},
         {"TAdditionInfoDialog", {"printdialogs/core/AddInfo.cpp"}, {116}},
         {"TSenderForm", {"printdialogs/Sender.cpp", "printdialogs/SenderData.cpp", "printdialogs/SenderPages.cpp"}, {117}},
-        {"TSenderSettingDialog", {"printdialogs/SenderSettingDialog.cpp"}, {120}},
+        // The colour buttons of the object settings (ObjSetCommon.cpp's TColorPanel) keep the
+        // custom colours, in the windows that have them.
+        {"TSenderSettingDialog", {"printdialogs/SenderSettingDialog.cpp", "printdialogs/ObjSetCommon.cpp"}, {120}},
         {"TBackImageDialog", {"printdialogs/BackImageDialog.cpp"}, {121}},
         {"TIllustSettingDialog", {"printdialogs/IlstSet.cpp"}, {123, 124}},
-        {"TWordSettingDialog", {"printdialogs/WordSet.cpp", "printdialogs/WordEdit.cpp"}, {126, 127}},
-        {"TFigureSettingDialog", {"printdialogs/FgrSet.cpp"}, {128}},
-        {"TQRCodeSettingDialog", {"printdialogs/QRCode.cpp"}, {129, 130}},
-        {"TListPrint", {"printdialogs/ListPrtForm.cpp", "printdialogs/core/ListPrt.cpp", "printdialogs/core/ListPrtSettings.cpp"},
+        {"TWordSettingDialog", {"printdialogs/WordSet.cpp", "printdialogs/WordEdit.cpp", "printdialogs/ObjSetCommon.cpp"}, {126, 127}},
+        {"TFigureSettingDialog", {"printdialogs/FgrSet.cpp", "printdialogs/ObjSetCommon.cpp"}, {128}},
+        {"TQRCodeSettingDialog", {"printdialogs/QRCode.cpp", "printdialogs/ObjSetCommon.cpp"}, {129, 130}},
+        {"TListPrint",
+         {"printdialogs/ListPrtForm.cpp", "printdialogs/ListPrtModel.cpp", "printdialogs/core/ListPrt.cpp",
+          "printdialogs/core/ListPrtSettings.cpp"},
          {134, 136, 137, 138}},
         {"TListPrintPreview", {"printdialogs/LPPrevw.cpp"}, {139}},
         {"TBackupData", {"dataexchange/BkupDat.cpp"}, {140}},
@@ -152,8 +165,6 @@ const std::vector<WindowUnits>& Windows() {
         // The library loader's failures, in the windows whose libraries it loads.
         {"the libraries", {"app/shared/TelHyphen.cpp"}, {143, 17}},
         {"TInfoDialog", {"app/news/Info.cpp", "app/news/InfoRegistration.cpp"}, {147}},
-        // The boxes several windows share; those of one window's kind are placed below.
-        {"the shared boxes", {"app/shared/AppSubMsgBox.cpp"}, {2, 17, 27, 46, 52, 66, 70, 77, 117, 134}},
     };
     return windows;
 }
@@ -166,22 +177,21 @@ struct NotItsBox {
 };
 const NotItsBox kNotItsBoxes[] = {
     {"app/news/Info.cpp", "Tovana2017 Ver.21.5 Omnar をお買い上げ", "the news window's own text, not a box"},
-    {"dataexchange/BkupDat.cpp", "）が作成できませんでした", "the safety copy of the windows that change a book, on their pages"},
-    {"dataexchange/BkupDat.cpp", "を中止します", "the safety copy of the windows that change a book, on their pages"},
     {"app/help/VerInfo.cpp", "利用可能なメモリ:", "a line of the version window, not a box"},
     {"maplinks/MapViewSub.cpp", "\\r\\n右下 北緯", "the corners printed under a map, not a box"},
     {"printmodel/ImageUtils.cpp", "ファイルを開けません", "a picture load's error, which its callers keep to themselves"},
     {"dataexchange/MExport.cpp", "", "the mark file window, whose command the list window hides"},
-    {"entry/DestFile.cpp", "", "the mark file window's destination"},
 };
 
 // Boxes checked on each of the pages named here instead of on one of their window's: those of a
-// window spread over several pages that concern one of them, and those that every page of such a
-// window can show. A box that two places name is checked on the pages of both.
+// window spread over several pages that concern one of them, those that every page of such a
+// window can show, and those a window shows for another's sake. A box that two places name is
+// checked on the pages of both.
 struct BoxPlace {
-    const char* unit;
+    const char* unit;    // the unit that shows it (of its own or through a helper)
     const char* begins;  // the literal's beginning, as written in the source; "" every literal
     std::vector<int> pages;
+    const char* via = "";  // the helper the unit calls to show it; "" any, or its own
 };
 const std::vector<BoxPlace>& BoxPlaces() {
     static const std::vector<BoxPlace> places = {
@@ -191,8 +201,21 @@ const std::vector<BoxPlace>& BoxPlaces() {
         {"app/settingsdialog/Env.cpp", "マイナンバー", {10}},
         {"app/settingsdialog/EnvModel.cpp", "", {2}},
         // 設定 saves every page's settings, on whichever page it is pressed.
-        {"app/shared/AppSubMsgBox.cpp", "保存できませんでした", {2, 5, 6, 7, 8, 9, 10}},
-        {"app/shared/AppSubMsgBox.cpp", " には他の出力が書き込み中です", {17, 27, 70}},
+        {"app/settingsdialog/Env.cpp", "保存できませんでした", {2, 5, 6, 7, 8, 9, 10}},
+        // The check for updates of the update page.
+        {"app/settingsdialog/Env.cpp", "", {9}, "CheckForUpdate"},
+        // At the start: an output the last run left unfinished, told on the output's page; the
+        // address books the data folder holds, on the list window's.
+        {"app/startup/Main.cpp", "", {70}, "TellRunsLeft"},
+        {"app/startup/StartupServices.cpp", "", {38}, "AdrsScanMessage"},
+        // The output of all hits, which the name search alone shows; the search results are
+        // written over or added to, never written over only.
+        {"search/DirSchFormOutput.cpp", "検索条件に該当するデータを", {17}},
+        {"search/DirSchFormOutput.cpp", "ファイル出力エラー", {17}},
+        {"search/DirSchFormOutput.cpp", "既にあるファイルを指定しました  \\r\\n上書きしてもよろしいですか", {}},
+        // The paper dialogs keep their custom papers whichever kind of paper they show.
+        {"printdialogs/core/LytFmt.cpp", "保存できませんでした", {76, 82}},
+        {"printdialogs/core/LblFmt.cpp", "保存できませんでした", {89, 97}},
         {"app/update/UpdDlg.cpp", "インターネットに接続できない環境です", {9, 147}},
         {"app/update/UpdDlg.cpp", "\\r\\n\\r\\n次の内容を確認", {9, 147}},
         // The printer's failures, on the page of each window that prints through it.
@@ -202,89 +225,23 @@ const std::vector<BoxPlace>& BoxPlaces() {
     return places;
 }
 
-// The folders of the program's sources: everything but the tools, tests, benchmarks and fuzz
-// targets, and the build trees.
-bool IsProgramFolder(const fs::path& relative) {
-    const std::string top = relative.begin()->string();
-    for (const char* other : {"tools", "tests", "bench", "fuzz", "cmake", "scripts"})
-        if (top == other) return false;
-    return top.rfind("build", 0) != 0 && top[0] != '.';
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// A string literal of a source as written (escapes kept) and where it starts.
-struct Literal {
-    std::size_t at;
-    std::string text;
-};
+using Literal = SourceLiteral;
 
 // The string literals of a C++ source, adjacent ones joined, and the spans of the argument lists of
-// the message box calls. Comments and character literals are skipped.
+// the message box calls.
 struct SourceScan {
     std::vector<Literal> literals;
     std::vector<std::pair<std::size_t, std::size_t>> boxCalls;
 };
 
 SourceScan Scan(const std::string& src) {
-    SourceScan scan;
-    struct Token {
-        std::size_t at;
-        bool literal;
-        std::string text;
-    };
-    std::vector<Token> tokens;
-    for (std::size_t i = 0; i < src.size();) {
-        if (src.compare(i, 2, "//") == 0) {
-            i = src.find('\n', i);
-            if (i == std::string::npos) break;
-            continue;
-        }
-        if (src.compare(i, 2, "/*") == 0) {
-            i = src.find("*/", i);
-            if (i == std::string::npos) break;
-            i += 2;
-            continue;
-        }
-        if (src[i] == '"' || src[i] == '\'') {
-            const char quote = src[i];
-            std::size_t j = i + 1;
-            std::string text;
-            while (j < src.size() && src[j] != quote) {
-                if (src[j] == '\\' && j + 1 < src.size()) text += src.substr(j++, 1);
-                text += src[j++];
-            }
-            if (quote == '"') tokens.push_back({i, true, text});
-            i = j + 1;
-            continue;
-        }
-        if (!isspace(static_cast<unsigned char>(src[i]))) tokens.push_back({i, false, std::string(1, src[i])});
-        ++i;
-    }
-    for (std::size_t t = 0; t < tokens.size(); ++t) {
-        if (!tokens[t].literal) continue;
-        Literal l{tokens[t].at, tokens[t].text};
-        while (t + 1 < tokens.size() && tokens[t + 1].literal) l.text += tokens[++t].text;
-        scan.literals.push_back(l);
-    }
-    for (const char* call : {"ShowMsgBoxPos(", "ShowMessageBox("}) {
-        for (std::size_t at = src.find(call); at != std::string::npos; at = src.find(call, at + 1)) {
-            if (at > 0 && (isalnum(static_cast<unsigned char>(src[at - 1])) || src[at - 1] == '_')) continue;
-            const std::size_t open = at + std::string(call).size() - 1;
-            int depth = 0;
-            for (const Token& tok : tokens) {
-                if (tok.at < open || tok.literal) continue;
-                if (tok.text == "(") ++depth;
-                if (tok.text == ")" && --depth == 0) {
-                    scan.boxCalls.push_back({open, tok.at});
-                    break;
-                }
-            }
+    SourceScan scan{SourceLiterals(src), {}};
+    const std::string code = CodeOnly(src);
+    for (const std::string call : {"ShowMsgBoxPos(", "ShowMessageBox("}) {
+        for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+            if (at > 0 && (isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) continue;
+            const std::size_t open = at + call.size() - 1, close = Closing(code, open);
+            if (close != std::string::npos) scan.boxCalls.push_back({open, close});
         }
     }
     return scan;
@@ -311,19 +268,8 @@ std::vector<std::string> BoxTexts(const std::string& src) {
     return texts;
 }
 
-// Text without blanks (ASCII and full-width): the manual breaks and spaces lines as it likes.
-std::string Squeezed(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r') continue;
-        if (s.compare(i, 3, "\xE3\x80\x80") == 0) {  // U+3000
-            i += 2;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
+// Text without blanks: the manual breaks and spaces lines as it likes.
+std::string Squeezed(const std::string& s) { return WithoutBlanks(s); }
 
 // The fixed lines of a literal as the box shows them: escapes resolved, split at line breaks,
 // blanks and the quotes around a variable part dropped.
@@ -409,6 +355,453 @@ bool Lists(const PageMessages& page, const std::vector<std::string>& lines) {
 
 std::string PageName(int context) { return context == kFirstStart ? "first-start.md" : std::to_string(context); }
 
+// ----- The boxes a unit shows through the functions it calls -------------------------------------
+// A window shows the boxes of its own units and those of the helpers they call: a free function
+// declared in its unit's header (ShowSaveFailed, CheckCp932Field, a text made for a box) shows its
+// boxes in the window of each unit that calls it. The calls are followed in the sources: from a unit
+// to the helpers of the headers it includes (and its own), and on through the functions a helper
+// calls, its unit's and those of the headers its unit includes. A literal a bool parameter chooses
+// ("stored ? A : B") comes from a call that passes true or false only where it fits.
+// The sources are read, not compiled: a call made through a pointer the helper was handed, or under
+// another name, is not followed; a helper named by its address (&ShowReadFailed) is.
+
+bool IsNameChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The last position before at that is no blank (npos when none).
+std::size_t LastBefore(const std::string& code, std::size_t at) {
+    while (at > 0)
+        if (!isspace(static_cast<unsigned char>(code[--at]))) return at;
+    return std::string::npos;
+}
+
+// The name that ends at end (inclusive), and where it starts.
+std::string NameEndingAt(const std::string& code, std::size_t end, std::size_t* start = nullptr) {
+    if (end == std::string::npos || !IsNameChar(code[end])) return {};
+    std::size_t s = end;
+    while (s > 0 && IsNameChar(code[s - 1])) --s;
+    if (start) *start = s;
+    return code.substr(s, end - s + 1);
+}
+
+// The arguments of a call or the parameters of a definition: the text between the parentheses
+// split at its own commas (not those of the brackets inside; a template's angle brackets are not
+// told from a comparison and count for nothing).
+std::vector<std::string> SplitArguments(const std::string& code, std::size_t open, std::size_t close) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (std::size_t i = open + 1; i < close; ++i) {
+        const char c = code[i];
+        if (c == '(' || c == '{' || c == '[') ++depth;
+        if (c == ')' || c == '}' || c == ']') --depth;
+        if (c == ',' && depth == 0) parts.emplace_back();
+        else parts.back() += c;
+    }
+    if (parts.size() == 1 && std::all_of(parts[0].begin(), parts[0].end(), [](char c) { return isspace(static_cast<unsigned char>(c)); }))
+        parts.clear();
+    return parts;
+}
+
+std::string Trimmed(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// A free function defined in a unit (at namespace level, not a class's).
+struct Function {
+    std::string name;
+    std::size_t open = 0, close = 0;   // its body's braces
+    std::vector<std::string> params;  // its parameters' names
+    bool internal = false;            // in an unnamed namespace, or static
+};
+
+// The free functions a unit defines, and the names of the members it defines (Class::Name). A
+// namespace's braces open a level on which definitions are
+// looked for; any other block (a function, a class, an initializer) is passed over whole.
+std::vector<Function> FreeFunctions(const std::string& code, std::set<std::string>* memberNames) {
+    std::vector<Function> functions;
+    std::vector<bool> namespaces;  // the namespaces open, true an unnamed one
+    std::size_t headStart = 0;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (ch == ';' || ch == '}') {
+            if (ch == '}' && !namespaces.empty()) namespaces.pop_back();
+            headStart = i + 1;
+            continue;
+        }
+        if (ch != '{') continue;
+        // The declaration before the brace, preprocessor lines left out.
+        std::string head;
+        std::istringstream lines(code.substr(headStart, i - headStart));
+        for (std::string line; std::getline(lines, line);)
+            if (Trimmed(line).rfind('#', 0) != 0) head += line + "\n";
+        head = Trimmed(head);
+        headStart = i + 1;
+        if (head.rfind("namespace", 0) == 0 || head.rfind("extern", 0) == 0) {
+            namespaces.push_back(head == "namespace");
+            continue;
+        }
+        const std::size_t close = Closing(code, i);
+        if (close == std::string::npos) break;
+        // name(parameters) [const] [noexcept] [override] {
+        std::string h = head;
+        for (bool trimmed = true; trimmed;) {
+            trimmed = false;
+            for (const char* word : {"const", "noexcept", "override", "final"}) {
+                const std::string w(word);
+                if (h.size() > w.size() && h.compare(h.size() - w.size(), w.size(), w) == 0 && !IsNameChar(h[h.size() - w.size() - 1])) {
+                    h = Trimmed(h.substr(0, h.size() - w.size()));
+                    trimmed = true;
+                }
+            }
+        }
+        if (!h.empty() && h.back() == ')') {
+            std::size_t depth = 0, open = std::string::npos;
+            for (std::size_t k = h.size(); k-- > 0;) {
+                if (h[k] == ')') ++depth;
+                if (h[k] == '(' && --depth == 0) {
+                    open = k;
+                    break;
+                }
+            }
+            std::size_t nameStart = 0;
+            const std::string name = open == std::string::npos ? "" : NameEndingAt(h, LastBefore(h, open), &nameStart);
+            // A class's member (Class::Name, ~Class) or a member's initializer (: base(x), m(y)).
+            const std::size_t mark = LastBefore(h, nameStart);
+            const bool member = mark != std::string::npos && std::string(":~,").find(h[mark]) != std::string::npos;
+            if (!name.empty() && member && h[mark] == ':' && mark > 0 && h[mark - 1] == ':') memberNames->insert(name);
+            if (!name.empty() && !member && !isdigit(static_cast<unsigned char>(name[0]))) {
+                Function f{name, i, close, {}, false};
+                for (const std::string& param : SplitArguments(h, open, h.size() - 1)) {
+                    const std::string p = Trimmed(param.substr(0, param.find('=')));
+                    f.params.push_back(NameEndingAt(p, p.empty() ? std::string::npos : p.size() - 1));
+                }
+                const std::string prefix = " " + h.substr(0, nameStart);
+                f.internal = std::count(namespaces.begin(), namespaces.end(), true) > 0 || prefix.find(" static ") != std::string::npos ||
+                             prefix.find("\nstatic ") != std::string::npos;
+                functions.push_back(f);
+            }
+        }
+        i = close;
+        headStart = close + 1;
+    }
+    return functions;
+}
+
+// Whether a header's code declares a function of that name: the name, then its parameters.
+bool Declares(const std::string& code, const std::string& name) {
+    for (std::size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+        if ((at > 0 && IsNameChar(code[at - 1])) || (at + name.size() < code.size() && IsNameChar(code[at + name.size()]))) continue;
+        std::size_t next = at + name.size();
+        while (next < code.size() && isspace(static_cast<unsigned char>(code[next]))) ++next;
+        if (next < code.size() && code[next] == '(') return true;
+    }
+    return false;
+}
+
+// Whether the parameters that close at close are a definition's: a body follows them.
+bool Defines(const std::string& code, std::size_t close) {
+    std::size_t next = close + 1;
+    for (bool skipped = true; skipped;) {
+        skipped = false;
+        while (next < code.size() && isspace(static_cast<unsigned char>(code[next]))) ++next;
+        for (const char* word : {"const", "noexcept", "override", "final"})
+            if (code.compare(next, std::strlen(word), word) == 0 && !IsNameChar(code[next + std::strlen(word)])) {
+                next += std::strlen(word);
+                skipped = true;
+            }
+    }
+    return next < code.size() && code[next] == '{';
+}
+
+// A call in the code: the name called and its arguments (none known for a function's address).
+struct Call {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+std::vector<Call> CallsIn(const std::string& code, std::size_t from, std::size_t to) {
+    std::vector<Call> calls;
+    for (std::size_t i = from; i < std::min(to, code.size()); ++i) {
+        if (!IsNameChar(code[i]) || (i > 0 && IsNameChar(code[i - 1])) || isdigit(static_cast<unsigned char>(code[i]))) continue;
+        std::size_t end = i;
+        while (end + 1 < code.size() && IsNameChar(code[end + 1])) ++end;
+        const std::string name = code.substr(i, end - i + 1);
+        const std::size_t before = LastBefore(code, i);
+        const bool member = before != std::string::npos &&
+                            (code[before] == '.' || (code[before] == '>' && before > 0 && code[before - 1] == '-'));
+        std::size_t next = end + 1;
+        while (next < code.size() && isspace(static_cast<unsigned char>(code[next]))) ++next;
+        if (!member && next < code.size() && code[next] == '(') {
+            const std::size_t close = Closing(code, next);
+            if (close != std::string::npos && !Defines(code, close)) calls.push_back({name, SplitArguments(code, next, close)});
+        } else if (!member && i > 0 && code[i - 1] == '&' && (i < 2 || code[i - 2] != '&')) {
+            calls.push_back({name, {}});
+        }
+        i = end;
+    }
+    return calls;
+}
+
+// A box's text and how the unit comes to show it.
+struct ShownBox {
+    std::string text;  // the literal as written
+    std::string via;   // "" its own, else the chain of helpers called ("ShowOutputFailed → ShowSaveFailed")
+    std::string from;  // the unit of the literal
+};
+
+bool Excused(const std::string& unit, const std::string& literal) {
+    return std::any_of(std::begin(kNotItsBoxes), std::end(kNotItsBoxes),
+                       [&](const NotItsBox& n) { return unit == n.unit && literal.rfind(n.begins, 0) == 0; });
+}
+
+// The program's units read once, with the free functions each defines and the helpers among them
+// (those a header declares).
+class ProgramSources {
+public:
+    explicit ProgramSources(const fs::path& root) {
+        std::map<std::string, std::string> headers;               // the program's headers' code
+        std::map<std::string, std::set<std::string>> headerIncludes;  // and the headers each includes
+        static const std::regex include(R"re(#include\s+"([^"]+)")re");
+        const auto includesOf = [](const std::string& text) {
+            std::set<std::string> included;
+            for (auto m = std::sregex_iterator(text.begin(), text.end(), include); m != std::sregex_iterator(); ++m)
+                included.insert((*m)[1]);
+            return included;
+        };
+        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+            const fs::path relative = fs::relative(it->path(), root);
+            if (it->is_directory() && it.depth() == 0 && !IsProgramFolder(relative)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (!it->is_regular_file()) continue;
+            if (it->path().extension() == ".h") {
+                const std::string text = ReadSource(it->path());
+                headers[relative.generic_string()] = CodeOnly(text);
+                headerIncludes[relative.generic_string()] = includesOf(text);
+            }
+            if (it->path().extension() != ".cpp") continue;
+            Unit& u = units_[relative.generic_string()];
+            u.text = ReadSource(it->path());
+            u.code = CodeOnly(u.text);
+            u.scan = Scan(u.text);
+            u.functions = FreeFunctions(u.code, &u.members);
+            u.includes = includesOf(u.text);
+        }
+        // A unit sees what the headers it includes include in turn.
+        for (auto& [name, u] : units_) {
+            std::vector<std::string> open(u.includes.begin(), u.includes.end());
+            while (!open.empty()) {
+                const std::string header = open.back();
+                open.pop_back();
+                if (const auto it = headerIncludes.find(header); it != headerIncludes.end())
+                    for (const std::string& next : it->second)
+                        if (u.includes.insert(next).second) open.push_back(next);
+            }
+        }
+        // A helper: a free function of a unit that a header declares (not always the unit's own:
+        // AppSubMsgBox.cpp defines what FieldText.h declares).
+        for (const auto& [name, u] : units_)
+            for (const Function& f : u.functions) {
+                if (f.internal) continue;
+                std::set<std::string>& declaring = declaredIn_[f.name];
+                for (const auto& [header, code] : headers)
+                    if (Declares(code, f.name)) declaring.insert(header);
+                if (!declaring.empty()) helpersNamed_[f.name].push_back(name);
+            }
+    }
+
+    std::vector<std::string> Units() const {
+        std::vector<std::string> names;
+        for (const auto& [name, u] : units_) names.push_back(name);
+        return names;
+    }
+    bool Has(const std::string& unit) const { return units_.count(unit) > 0; }
+
+    // The boxes a unit shows: its own literals (but those in the helpers it exports, which are
+    // their callers'), and the boxes of the helpers it calls.
+    std::vector<ShownBox> Boxes(const std::string& unit) {
+        if (Excused(unit, "")) return {};  // a unit none of whose boxes are the manual's
+        const Unit& u = units_.at(unit);
+        std::vector<std::pair<std::size_t, std::size_t>> helperBodies;
+        for (const Function& f : u.functions)
+            if (Exports(unit, f.name)) helperBodies.push_back({f.open, f.close});
+        const auto inHelper = [&](std::size_t at) {
+            return std::any_of(helperBodies.begin(), helperBodies.end(), [&](const auto& b) { return b.first < at && at < b.second; });
+        };
+        std::vector<ShownBox> boxes;
+        for (const Literal& l : u.scan.literals)
+            if (!inHelper(l.at) && IsBoxLiteral(u.scan, l) && !Excused(unit, l.text)) boxes.push_back({l.text, "", unit});
+        std::size_t from = 0;
+        for (std::size_t b = 0; b <= helperBodies.size(); ++b) {
+            const std::size_t to = b < helperBodies.size() ? helperBodies[b].first : u.code.size();
+            for (const Call& call : CallsIn(u.code, from, to))
+                for (const auto& [target, f] : Targets(unit, call.name, true))
+                    for (ShownBox box : Follow(target, *f, Bindings(call, *f, {}, {}))) {
+                        box.via = call.name + (box.via.empty() ? "" : " → " + box.via);
+                        boxes.push_back(box);
+                    }
+            if (b < helperBodies.size()) from = helperBodies[b].second;
+        }
+        std::set<std::string> seen;
+        boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const ShownBox& b) { return !seen.insert(b.text).second; }), boxes.end());
+        return boxes;
+    }
+
+    // Every box literal of the program, with its unit.
+    std::vector<std::pair<std::string, std::string>> AllBoxLiterals() const {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& [name, u] : units_)
+            for (const Literal& l : u.scan.literals)
+                if (IsBoxLiteral(u.scan, l) && !Excused(name, l.text)) all.push_back({name, l.text});
+        return all;
+    }
+
+private:
+    struct Unit {
+        std::string text, code;
+        SourceScan scan;
+        std::vector<Function> functions;
+        std::set<std::string> members;  // the names of the members it defines
+        std::set<std::string> includes;  // the headers it includes, directly or through others
+    };
+
+    bool Exports(const std::string& unit, const std::string& name) const {
+        const auto it = helpersNamed_.find(name);
+        return it != helpersNamed_.end() && std::find(it->second.begin(), it->second.end(), unit) != it->second.end();
+    }
+
+    static bool IsBoxLiteral(const SourceScan& scan, const Literal& l) {
+        if (!HasNonAscii(l.text)) return false;
+        const bool inCall = std::any_of(scan.boxCalls.begin(), scan.boxCalls.end(),
+                                        [&](const auto& span) { return span.first < l.at && l.at < span.second; });
+        return inCall || EndsWith(l.text, "  ") || l.text.find("\\r\\n") != std::string::npos;
+    }
+
+    // The functions a call by name in unit reaches: the unit's own of that name (from a caller's
+    // own code, only those it exports: the others' literals are its own already), else the helpers
+    // of that name whose headers the unit includes.
+    std::vector<std::pair<std::string, const Function*>> Targets(const std::string& unit, const std::string& name, bool fromCaller) const {
+        const Unit& u = units_.at(unit);
+        std::vector<std::pair<std::string, const Function*>> targets;
+        for (const Function& f : u.functions)
+            if (f.name == name && (!fromCaller || Exports(unit, name))) targets.push_back({unit, &f});
+        // A name the unit defines itself, a member's too, is its own (a call of a class's own
+        // LoadSettings is not the settings' LoadSettings).
+        const bool ownName = u.members.count(name) ||
+                             std::any_of(u.functions.begin(), u.functions.end(), [&](const Function& f) { return f.name == name; });
+        if (ownName) return targets;
+        const auto it = helpersNamed_.find(name);
+        if (it == helpersNamed_.end()) return targets;
+        const std::set<std::string>& declaring = declaredIn_.at(name);
+        if (std::none_of(declaring.begin(), declaring.end(), [&](const std::string& h) { return u.includes.count(h) > 0; })) return targets;
+        for (const std::string& helperUnit : it->second) {
+            for (const Function& f : units_.at(helperUnit).functions)
+                if (f.name == name && !f.internal) targets.push_back({helperUnit, &f});
+        }
+        return targets;
+    }
+
+    // The bool parameters of callee a call fixes: a literal true or false, or a parameter of the
+    // calling function whose value is known.
+    static std::map<std::string, bool> Bindings(const Call& call, const Function& callee, const std::vector<std::string>& callerParams,
+                                                const std::map<std::string, bool>& known) {
+        std::map<std::string, bool> bound;
+        for (std::size_t i = 0; i < call.args.size() && i < callee.params.size(); ++i) {
+            const std::string arg = Trimmed(call.args[i]);
+            if (arg == "true" || arg == "false") bound[callee.params[i]] = arg == "true";
+            else if (std::find(callerParams.begin(), callerParams.end(), arg) != callerParams.end() && known.count(arg))
+                bound[callee.params[i]] = known.at(arg);
+        }
+        return bound;
+    }
+
+    // The parameter a literal's ternary tests and the value that chooses it: "p ? lit" (true) or
+    // "p ? "…" : lit" (false); empty when none.
+    static std::pair<std::string, bool> Condition(const std::string& code, std::size_t at) {
+        std::size_t k = LastBefore(code, at);
+        if (k == std::string::npos) return {};
+        if (code[k] == '?') return {NameEndingAt(code, LastBefore(code, k)), true};
+        if (code[k] != ':' || (k > 0 && code[k - 1] == ':')) return {};
+        // The literal(s) of the other branch, then the question mark.
+        k = LastBefore(code, k);
+        while (k != std::string::npos && code[k] == '"') {
+            const std::size_t open = code.rfind('"', k - 1);
+            if (open == std::string::npos) return {};
+            k = LastBefore(code, open);
+        }
+        if (k == std::string::npos || code[k] != '?') return {};
+        return {NameEndingAt(code, LastBefore(code, k)), false};
+    }
+
+    // The boxes a helper shows with its bool parameters bound: its literals, and those of the
+    // functions it calls.
+    std::vector<ShownBox> Follow(const std::string& unit, const Function& f, const std::map<std::string, bool>& bound) {
+        std::string key = unit + "#" + f.name + "#" + std::to_string(f.open);
+        for (const auto& [name, value] : bound) key += "#" + name + "=" + (value ? "1" : "0");
+        if (const auto it = followed_.find(key); it != followed_.end()) return it->second;
+        followed_[key] = {};  // a call back into a function on the way adds nothing
+        const Unit& u = units_.at(unit);
+        std::vector<ShownBox> boxes;
+        for (const Literal& l : u.scan.literals) {
+            if (l.at < f.open || l.at > f.close || !IsBoxLiteral(u.scan, l) || Excused(unit, l.text)) continue;
+            const auto [param, value] = Condition(u.code, l.at);
+            if (!param.empty() && bound.count(param) && bound.at(param) != value) continue;
+            boxes.push_back({l.text, "", unit});
+        }
+        for (const Call& call : CallsIn(u.code, f.open, f.close))
+            for (const auto& [target, callee] : Targets(unit, call.name, false)) {
+                if (callee == &f) continue;
+                for (ShownBox box : Follow(target, *callee, Bindings(call, *callee, f.params, bound))) {
+                    box.via = call.name + (box.via.empty() ? "" : " → " + box.via);
+                    boxes.push_back(box);
+                }
+            }
+        followed_[key] = boxes;
+        return boxes;
+    }
+
+    std::map<std::string, Unit> units_;
+    std::map<std::string, std::vector<std::string>> helpersNamed_;  // name -> the units that define a helper of that name
+    std::map<std::string, std::set<std::string>> declaredIn_;        // name -> the headers that declare it
+    std::map<std::string, std::vector<ShownBox>> followed_;
+};
+
+ProgramSources& Sources() {
+    static ProgramSources sources(SourceRoot());
+    return sources;
+}
+
+TEST(ManualMessages, FollowTheCallsToTheHelpersThatShowBoxes) {
+    const std::string code = CodeOnly(
+        "namespace qv {\n"
+        "namespace {\n"
+        "void Local() { Say(\"x\"); }\n"
+        "}  // namespace\n"
+        "std::string Text(const std::string& field, bool stored) {\n"
+        "    return Sjis(stored ? \"保存できません  \" : \"検索できません  \");\n"
+        "}\n"
+        "bool Check(QWidget* owner, bool stored) { return Show(owner, Text(\"名\", stored)); }\n"
+        "TForm::TForm() { if (x) { Check(this, true); } }\n"
+        "}  // namespace qv\n");
+    std::set<std::string> members;
+    const std::vector<Function> functions = FreeFunctions(code, &members);
+    ASSERT_EQ(functions.size(), 3u);
+    EXPECT_EQ(functions[0].name, "Local");
+    EXPECT_TRUE(functions[0].internal);
+    EXPECT_EQ(functions[1].name, "Text");
+    EXPECT_EQ(functions[1].params, (std::vector<std::string>{"field", "stored"}));
+    EXPECT_FALSE(functions[1].internal);
+    EXPECT_EQ(functions[2].name, "Check");  // TForm::TForm is a member, not a free function
+    EXPECT_EQ(members, (std::set<std::string>{"TForm"}));
+    const std::vector<Call> calls = CallsIn(code, functions[2].open, functions[2].close);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].name, "Text");
+    EXPECT_EQ(calls[1].args.size(), 2u);
+    // Install and the address, not the member's call nor the definition
+    EXPECT_EQ(CallsIn(CodeOnly("Install(&ShowReadFailed); a.Save(x); b && Not; void F(int x) const {}"), 0, 80).size(), 2u);
+}
+
 TEST(ManualMessages, FindAHeadingThatQuotesTheWholeBox) {
     PageMessages page;
     page.headings = {Squeezed(std::string("件数確認エラー RC = ○")), Squeezed(std::string("アドレス帳 '○' を削除します"))};
@@ -426,64 +819,107 @@ TEST(ManualMessages, FindAHeadingThatQuotesTheWholeBox) {
 
 TEST(ManualMessages, AreOnThePagesOfTheWindowsThatShowThem) {
     ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
-    const fs::path root = SourceRoot();
     for (const WindowUnits& w : Windows()) {
         for (const char* unit : w.units) {
-            const fs::path file = root / unit;
-            ASSERT_TRUE(fs::exists(file)) << unit << " (" << w.window << ") is no longer in the sources";
-            for (const std::string& box : BoxTexts(ReadFile(file))) {
-                const bool excused = std::any_of(std::begin(kNotItsBoxes), std::end(kNotItsBoxes), [&](const NotItsBox& n) {
-                    return std::string(unit) == n.unit && box.rfind(n.begins, 0) == 0;
-                });
-                const std::vector<std::string> lines = FixedLines(box);
-                if (excused || lines.empty()) continue;
+            ASSERT_TRUE(Sources().Has(unit)) << unit << " (" << w.window << ") is no longer in the sources";
+            for (const ShownBox& box : Sources().Boxes(unit)) {
+                const std::vector<std::string> lines = FixedLines(box.text);
+                if (lines.empty()) continue;
+                const std::string shows = std::string(w.window) + " (" + unit + ") shows \"" + box.text + "\"" +
+                                          (box.via.empty() ? "" : " through " + box.via + " of " + box.from);
                 bool placed = false;
                 for (const BoxPlace& p : BoxPlaces()) {
-                    if (std::string(unit) != p.unit || box.rfind(p.begins, 0) != 0) continue;
+                    if (std::string(unit) != p.unit || box.text.rfind(p.begins, 0) != 0) continue;
+                    if (*p.via && box.via.rfind(std::string(p.via), 0) != 0) continue;
                     placed = true;
                     for (int c : p.pages)
-                        EXPECT_TRUE(Lists(Page(c), lines)) << w.window << " (" << unit << ") shows \"" << box
-                                                           << "\": no heading of the メッセージ of " << PageName(c) << " quotes it";
+                        EXPECT_TRUE(Lists(Page(c), lines)) << shows << ": no heading of the メッセージ of " << PageName(c) << " quotes it";
                 }
                 if (placed) continue;
                 const bool listed = std::any_of(w.pages.begin(), w.pages.end(), [&](int c) { return Lists(Page(c), lines); });
                 std::string pages;
                 for (int c : w.pages) pages += " " + PageName(c);
-                EXPECT_TRUE(listed) << w.window << " (" << unit << ") shows \"" << box
-                                    << "\": no heading of the メッセージ of its pages (" << pages << " ) quotes it";
+                EXPECT_TRUE(listed) << shows << ": no heading of the メッセージ of its pages (" << pages << " ) quotes it";
             }
         }
     }
 }
 
-// A unit of the program that shows a box (a new window, or a helper a window calls) is in the
-// table, with the pages of the windows that show its boxes.
+// A unit of the program that shows a box, of its own or through the helpers it calls (a new
+// window, or a new caller of a helper), is in the table with the pages of the windows that show
+// its boxes.
 TEST(ManualMessages, EveryUnitThatShowsABoxHasItsPages) {
     ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
-    const fs::path root = SourceRoot();
     std::set<std::string> listed;
     for (const WindowUnits& w : Windows()) listed.insert(w.units.begin(), w.units.end());
     int units = 0;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path relative = fs::relative(it->path(), root);
-        if (it->is_directory() && it.depth() == 0 && !IsProgramFolder(relative)) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (!it->is_regular_file() || it->path().extension() != ".cpp") continue;
-        const std::string unit = relative.generic_string();
-        const std::vector<std::string> boxes = BoxTexts(ReadFile(it->path()));
-        const bool shows = std::any_of(boxes.begin(), boxes.end(), [&](const std::string& box) {
-            return std::none_of(std::begin(kNotItsBoxes), std::end(kNotItsBoxes), [&](const NotItsBox& n) {
-                return unit == n.unit && box.rfind(n.begins, 0) == 0;
-            });
-        });
-        if (!shows) continue;
+    for (const std::string& unit : Sources().Units()) {
+        const std::vector<ShownBox> boxes = Sources().Boxes(unit);
+        if (boxes.empty()) continue;
         ++units;
-        EXPECT_TRUE(listed.count(unit)) << unit << " shows \"" << boxes.front()
-                                        << "\" and is in no window's row: give it the pages of the windows that show it";
+        EXPECT_TRUE(listed.count(unit)) << unit << " shows \"" << boxes.front().text << "\""
+                                        << (boxes.front().via.empty() ? "" : " through " + boxes.front().via)
+                                        << " and is in no window's row: give it the pages of the windows that show it";
     }
-    EXPECT_GT(units, 50) << "the walk found too few units that show boxes: are the sources under " << root << "?";
+    EXPECT_GT(units, 50) << "the walk found too few units that show boxes: are the sources under " << SourceRoot() << "?";
+}
+
+// A heading that quotes the first line of a box quotes the box whole, on every page: a heading
+// holding a box's first line (one of some length, not a word that many boxes begin with) must hold
+// all the lines of that box, or be the whole of another box one of whose lines holds it.
+// Whether a literal begins a box's text, rather than going on after a variable part (" 件の…",
+// "' を削除…", "）が読み込めません…"): only a beginning is a first line.
+bool BeginsABox(const std::string& literal) {
+    for (const char* after : {" ", "'", "\\", "）", "」", "』"})
+        if (literal.rfind(after, 0) == 0) return false;
+    return true;
+}
+
+std::vector<std::string> PartlyQuotedBoxes(const std::string& heading, const std::vector<std::vector<std::string>>& boxes) {
+    std::vector<std::string> partly;
+    for (const std::vector<std::string>& lines : boxes) {
+        if (lines.size() < 2 || lines[0].size() < 15 || heading.find(lines[0]) == std::string::npos) continue;
+        const bool whole = std::any_of(boxes.begin(), boxes.end(), [&](const std::vector<std::string>& other) {
+            return std::any_of(other.begin(), other.end(), [&](const std::string& l) { return l.find(lines[0]) != std::string::npos; }) &&
+                   Lists(PageMessages{"", {heading}}, other);
+        });
+        if (!whole) partly.push_back(lines[0] + " … " + lines.back());
+    }
+    return partly;
+}
+
+TEST(ManualMessages, FindAHeadingThatQuotesOnlyTheFirstLineOfABox) {
+    const std::vector<std::vector<std::string>> boxes = {
+        FixedLines("選択した用紙は削除されています  \\r\\n新しい用紙を設定してください"),
+        FixedLines("印刷を中止しました  "),
+        FixedLines("選択した用紙は削除されていますので  "),
+        FixedLines("印刷を中止しました  \\r\\nプリンターを確かめてください  "),
+    };
+    const struct {
+        const char* heading;
+        std::size_t partly;
+    } cases[] = {
+        {"選択した用紙は削除されています", 1},
+        {"選択した用紙は削除されています 新しい用紙を設定してください", 0},
+        {"印刷を中止しました", 0},  // the whole of the one-line box
+        {"選択した用紙は削除されていますので", 0},  // the whole of another box
+        {"保存できませんでした", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PartlyQuotedBoxes(Squeezed(std::string(c.heading)), boxes).size(), c.partly) << c.heading;
+}
+
+TEST(ManualMessages, HeadingsQuoteTheirBoxesWhole) {
+    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
+    std::vector<std::vector<std::string>> boxes;
+    for (const auto& [unit, literal] : Sources().AllBoxLiterals())
+        if (BeginsABox(literal)) boxes.push_back(FixedLines(literal));
+    const fs::path folder = SourceRoot() / "tools/manual/text";
+    std::vector<int> contexts = {kFirstStart};
+    for (const auto& [context, text] : ReadManualTexts(folder)) contexts.push_back(context);
+    for (int context : contexts)
+        for (const std::string& heading : Page(context).headings)
+            for (const std::string& partly : PartlyQuotedBoxes(heading, boxes))
+                ADD_FAILURE() << PageName(context) << ": the heading \"" << heading << "\" quotes only the first line of the box \"" << partly << "\"";
 }
 
 // The headings quote a box as the user sees it: a variable part as ○ or （…）, never the value a

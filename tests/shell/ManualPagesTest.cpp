@@ -204,22 +204,6 @@ std::vector<QString> MenuCommands(QWidget& window) {
 // "# グループ名の設定・キーワード項目の設定" both of its windows), or, for a window whose title
 // differs, in a sentence of its 目的 or 開き方 that gives it as the title (画面のタイトルは「…」).
 // A word that merely occurs on the page (a button's 検索) names no title.
-bool NamesTitle(const ManualText& text, const QString& title) {
-    const QString wanted = Squeezed(title);
-    static const QRegularExpression parts(QStringLiteral("\\s+-\\s+|[・/／]"));
-    const QString heading = U8(text.title);
-    if (Squeezed(heading) == wanted) return true;
-    for (const QString& part : heading.split(parts, Qt::SkipEmptyParts))
-        if (Squeezed(part) == wanted) return true;
-    for (const char* section : {"目的", "開き方"})
-        for (const std::string& line : text.Section(section).lines)
-            for (const QString& sentence : U8(line).split(QStringLiteral("。")))
-                if (sentence.contains(QStringLiteral("タイトル")) &&
-                    Squeezed(sentence).contains(QStringLiteral("「") + wanted + QStringLiteral("」")))
-                    return true;
-    return false;
-}
-
 TEST(ManualTitles, AreNamedByTheHeadingNotByAWordOnThePage) {
     const ManualText text = ParseManualText(
         "# 名称住所検索・名称一覧\n## 目的\n検索を押すと探します。地図の画面のタイトルは「MapFan」です。\n## 開き方\n- "
@@ -233,7 +217,8 @@ TEST(ManualTitles, AreNamedByTheHeadingNotByAWordOnThePage) {
         {"検索", false},  // a word of the page, quoted too, but given as no title
         {"名称", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(NamesTitle(text, QString::fromUtf8(c.title)), c.named) << c.title;
+    for (const auto& c : cases) EXPECT_EQ(NamesTitle(text, c.title), c.named) << c.title;
+    EXPECT_FALSE(NamesTitle(text, "名称一覧", false)) << "a part of the heading, not asked for";
 }
 
 class ManualPages : public ::testing::Test {
@@ -275,7 +260,7 @@ TEST_F(ManualPages, NameEveryWindowsTitleAndButtons) {
         const int page = PageOpenedFor(context);
         EXPECT_TRUE(Squeezed(PdfText(page, page)).contains(Squeezed(U8(std::string(tableTitles[context])))))
             << "page " << page + 1 << ", which F1 opens, is not the page of help context " << context;
-        EXPECT_TRUE(NamesTitle(text, w->windowTitle()))
+        EXPECT_TRUE(NamesTitle(text, w->windowTitle().toStdString()))
             << "the window's title " << w->windowTitle().toStdString() << " is neither the heading of " << file.filename()
             << " (" << text.title << ") nor a part of it, nor given as the title in its 目的 or 開き方";
         std::map<QString, int> entriesNaming;

@@ -53,17 +53,17 @@ IndexReadings ReadIndexReadings(const std::filesystem::path& path) {
 
 QString IndexTerm(const QString& term) { return term.trimmed(); }
 
-QString IndexReading(const QString& term, const IndexReadings& readings) {
+std::vector<IndexReadingPart> IndexReadingParts(const QString& term, const IndexReadings& readings) {
     const QString t = IndexTerm(term);
     qsizetype at = 0;
     while (at < t.size() && !t[at].isLetterOrNumber()) ++at;
-    QString reading;
+    std::vector<IndexReadingPart> parts;
     while (at < t.size()) {
         const QChar c = t[at];
         if (!IsKanji(c)) {
             // Katakana as hiragana (the long vowel mark and the middle dot stay).
             const char16_t u = c.unicode();
-            reading += (u >= 0x30A1 && u <= 0x30F6) ? QChar(char16_t(u - 0x60)) : c;
+            parts.push_back({at, 1, (u >= 0x30A1 && u <= 0x30F6) ? QString(QChar(char16_t(u - 0x60))) : QString(c), false});
             ++at;
             continue;
         }
@@ -82,9 +82,15 @@ QString IndexReading(const QString& term, const IndexReadings& readings) {
         if (best == 0)
             throw std::runtime_error("the index term \"" + t.toStdString() + "\" has no reading for " + QString(c).toStdString() +
                                      ": add it to text/index-readings.tsv");
-        reading += bestReading;
+        parts.push_back({at, best, bestReading, true});
         at += best;
     }
+    return parts;
+}
+
+QString IndexReading(const QString& term, const IndexReadings& readings) {
+    QString reading;
+    for (const IndexReadingPart& part : IndexReadingParts(term, readings)) reading += part.reading;
     return reading;
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace qv::manual {
 
@@ -22,6 +23,16 @@ IndexReadings ReadIndexReadings(const std::filesystem::path& file);
 // first letter do not count. Throws std::runtime_error naming the term and the kanji that has no
 // reading.
 QString IndexReading(const QString& term, const IndexReadings& readings);
+
+// How a term is read, piece by piece: each word of the table found in it (at, length in the term
+// as IndexTerm gives it) with its reading, and every other character as it reads (katakana as
+// hiragana, the rest as it is).
+struct IndexReadingPart {
+    qsizetype at = 0, length = 0;
+    QString reading;
+    bool fromTable = false;
+};
+std::vector<IndexReadingPart> IndexReadingParts(const QString& term, const IndexReadings& readings);
 
 // A term as the index prints it: without blanks round it.
 QString IndexTerm(const QString& term);

@@ -170,4 +170,51 @@ std::string StripMnemonic(const std::string& caption) {
     return TrimRight(out);
 }
 
+std::string WithoutBlanks(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r') continue;
+        if (s.compare(i, 3, "\xE3\x80\x80") == 0) {  // U+3000
+            i += 2;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+namespace {
+
+// s cut at every one of the separators.
+std::vector<std::string> SplitAt(const std::string& s, const std::vector<std::string>& separators) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < s.size();) {
+        const auto sep = std::find_if(separators.begin(), separators.end(), [&](const std::string& x) { return s.compare(i, x.size(), x) == 0; });
+        if (sep != separators.end()) {
+            parts.emplace_back();
+            i += sep->size();
+        } else {
+            parts.back() += s[i++];
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool NamesTitle(const ManualText& text, const std::string& title, bool orByPart) {
+    const std::string wanted = WithoutBlanks(title);
+    if (wanted.empty()) return false;
+    if (WithoutBlanks(text.title) == wanted) return true;
+    for (const std::string& part : SplitAt(text.title, {" - ", "・", "/", "／"}))
+        if (orByPart && WithoutBlanks(part) == wanted) return true;
+    for (const char* section : {"目的", "開き方"})
+        for (const std::string& line : text.Section(section).lines)
+            for (const std::string& sentence : SplitAt(line, {"。"}))
+                if (sentence.find("タイトル") != std::string::npos &&
+                    WithoutBlanks(sentence).find("「" + wanted + "」") != std::string::npos)
+                    return true;
+    return false;
+}
+
 }  // namespace qv::manual

@@ -55,6 +55,15 @@ std::filesystem::path ManualTextFile(const std::filesystem::path& folder, int co
 // Replaces each {{NN}} of line with what reference(NN) returns; a number without a page is refused.
 std::string ExpandReferences(const std::string& line, const std::function<std::string(int)>& reference);
 
+// Text without blanks (ASCII and full-width): the pages break and space lines as they like.
+std::string WithoutBlanks(const std::string& text);
+
+// Whether a page gives title as the title of its window(s): its heading, a part of it (split at
+// " - ", "・", "/"; not when orByPart is false), or 「title」 in a sentence of its 目的 or 開き方
+// that gives it as the title (この画面のタイトルバーには「開く」と表示されます). A word that merely
+// occurs on the page names no title. Blanks are not compared.
+bool NamesTitle(const ManualText& text, const std::string& title, bool orByPart = true);
+
 // A caption as the manual names it: the mnemonic "(&X)" or "&" taken out, "..." dropped.
 std::string StripMnemonic(const std::string& caption);
 

@@ -9,13 +9,15 @@
 // which photographs the windows off screen. Every page is set in IPA Gothic as real text, so that a
 // PDF reader's search and pdftotext find it.
 //
-// Usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP]]
+// Usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP [SOURCEFOLDER]]]
 //   SHOTFOLDER holds index.tsv (context, PNG file, caption per line; a line without a file names a
 //   title the window shows in another state) and the PNG files;
 //   PAGEMAP receives one line per window page: context, its page, the first and last page of its
 //   sections (0-based; -1 -1 when it has none), for the tests that read the manual back; beside it,
 //   entries.tsv: "entry", context (-1 the first-start chapter), page and name of each ### entry,
-//   and "index", the first and last page of the index.
+//   and "index", the first and last page of the index;
+//   SOURCEFOLDER holds the program's sources, whose window titles (ManualSources.h) go into the
+//   contents and the index under each page that gives them as its windows' titles.
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -44,6 +46,7 @@
 #include "app/help/PdfLinks.h"
 #include "tools/manual/ManualIndex.h"
 #include "tools/manual/ManualPages.h"
+#include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 
 namespace {
@@ -248,8 +251,8 @@ int main(int argc, char** argv) {
     QHashSeed::setDeterministicGlobalSeed();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 3 || argc > 5) {
-        std::fprintf(stderr, "usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP]]\n");
+    if (argc < 3 || argc > 6) {
+        std::fprintf(stderr, "usage: WriteManual OUTPUT.pdf TEXTFOLDER [SHOTFOLDER [PAGEMAP [SOURCEFOLDER]]]\n");
         return 2;
     }
     const fs::path textFolder = argv[2];
@@ -288,6 +291,14 @@ int main(int argc, char** argv) {
             }
         }
     }
+
+    // The titles the windows can show, as the sources write them, under each page that gives
+    // them as its windows' titles (a dialog without a help context of its own, as 「文章の編集」, on
+    // the pages of the windows F1 leads to from it).
+    if (argc >= 6)
+        for (const SourceTitle& t : WindowTitlesInSources(argv[5]))
+            for (const auto& [context, text] : texts)
+                if (NamesTitle(text, t.title, false)) otherTitles[context].push_back(U(t.title));
 
     QPdfWriter pdf(QString::fromLocal8Bit(argv[1]));
     pdf.setTitle(U(kManualTitle));

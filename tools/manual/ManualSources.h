@@ -1,0 +1,50 @@
+// The program's sources as the manual reads them, for what the windows say in literals: the titles
+// a window can show (for the index and the contents) and, in the tests, the boxes. The sources are
+// read, not compiled: comments and the insides of literals are told from code, brackets matched,
+// and the literals a call names picked out. Free of Qt, as ManualText.h.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::manual {
+
+// The code of a source with its comments and the insides of its literals blanked (the quotes and
+// the line breaks kept), so that names, parentheses and braces are the code's alone, at the places
+// they have in the source.
+std::string CodeOnly(const std::string& source);
+
+// Where the bracket ((, {, [) at open closes in code (npos when it does not).
+std::size_t Closing(const std::string& code, std::size_t open);
+
+// A string literal of a source as written (escapes kept), adjacent ones joined, and where its
+// opening quote stands.
+struct SourceLiteral {
+    std::size_t at;
+    std::string text;
+};
+std::vector<SourceLiteral> SourceLiterals(const std::string& source);
+
+// Whether a folder at the top of the source tree holds the program's sources: not the tools,
+// tests, benchmarks, fuzz targets, scripts or build trees.
+bool IsProgramFolder(const std::filesystem::path& relative);
+
+// The program's .cpp units under root, as paths relative to it with '/'.
+std::vector<std::string> ProgramUnits(const std::filesystem::path& root);
+
+std::string ReadSource(const std::filesystem::path& file);
+
+// A title a window of the program can show, as the sources write it: the literal handed to
+// setWindowTitle (either one of a choice, cond ? "A" : "B"), or a literal joined to each entry of a
+// table of literals of its unit (kPrefixes[k] + "印刷　メニュー"). A title joined to anything
+// else (a file's name, the book's name) is the program's to make and is left out.
+struct SourceTitle {
+    std::string unit;   // relative to root
+    std::string title;  // UTF-8
+};
+std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std::string& source);
+std::vector<SourceTitle> WindowTitlesInSources(const std::filesystem::path& root);
+
+}  // namespace qv::manual
