@@ -20,9 +20,7 @@
 
 #include "app/help/ManualChannel.h"
 #include "app/help/ManualViewer.h"
-#include "app/widgets/ProgramIcon.h"
 #include "outside/Feldrin/ImageToolProtocol.h"
-#include "platform/QvApplication.h"
 
 namespace {
 
@@ -136,8 +134,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    qv::InstallQtTranslation(app);
-    qv::InstallProgramIcon();
+    qv::PrepareManualViewerProgram(app);
     const fs::path path = mv::SocketPath();
     if (path.empty()) {
         std::fputs("Quvarn215Manual: ソケットを置く、利用者専用のフォルダーがありません\n", stderr);
