@@ -1,8 +1,12 @@
 // The listening side of the image tool Feldrin and of the manual's viewer Quvarn215Manual, the built
 // programs themselves, reached as any program of the user may reach them: one instance however they
-// are started, a file to show that is not a regular file, a burst of connections, answers never
-// read, and the viewer of a program that was killed.
+// are started, a file to show that is not a regular file or that is large, a burst of connections,
+// answers never read, and a viewer whose programs have ended, were killed or never came; the peer
+// of a connection as the viewer watches it.
 #include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "outside/Feldrin/ImageToolProtocol.h"
 #include "platform/testing/TempDir.h"
 
 namespace qv {
@@ -81,6 +87,60 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
+// A small manual of three pages with a line of text on each.
+fs::path WriteManual(const fs::path& folder) {
+    const fs::path file = folder / "manual.pdf";
+    QPdfWriter writer(QString::fromStdString(file.string()));
+    writer.setResolution(72);
+    QPainter p(&writer);
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) writer.newPage();
+        p.drawText(QPointF(80, 120), QStringLiteral("page %1").arg(page + 1));
+    }
+    p.end();
+    return file;
+}
+
+// A PDF of one page that also holds a stream of streamBytes no page uses, written sparse: a file
+// of that size which takes next to no room on the disc.
+fs::path WriteLargeManual(const fs::path& folder, std::int64_t streamBytes) {
+    const fs::path file = folder / "large.pdf";
+    std::ofstream out(file, std::ios::binary);
+    std::vector<std::int64_t> offsets;
+    const auto object = [&](const std::string& text) {
+        offsets.push_back(std::int64_t(out.tellp()));
+        out << offsets.size() << " 0 obj\n" << text << "\nendobj\n";
+    };
+    out << "%PDF-1.4\n";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
+    const std::string drawing = "0 0 1 rg 100 100 300 300 re f";
+    object("<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing + "\nendstream");
+    offsets.push_back(std::int64_t(out.tellp()));
+    out << "5 0 obj\n<< /Length " << streamBytes << " >>\nstream\n";
+    out.seekp(streamBytes, std::ios::cur);
+    out << "\nendstream\nendobj\n";
+    const std::int64_t table = out.tellp();
+    out << "xref\n0 6\n0000000000 65535 f \n";
+    for (const std::int64_t offset : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
+        out << entry;
+    }
+    out << "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" << table << "\n%%EOF\n";
+    return file;
+}
+
+// The most memory the process has held (its peak resident size), in KiB; -1 when unknown.
+long PeakMemory(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
 // One of the two programs: how it is asked something it answers at once.
 struct Program {
     const char* name;
@@ -134,6 +194,12 @@ protected:
         }
         started.push_back(pid);
         return pid;
+    }
+
+    // True once the program listens at its socket, without a connection of this test's (the
+    // viewer watches every process that connects to it).
+    bool Listens(const Program& p, std::chrono::milliseconds limit = 10000ms) {
+        return WaitUntil([&] { return fs::exists(SocketOf(p)); }, limit);
     }
 
     // True once the program answers at its socket.
@@ -289,14 +355,15 @@ TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
     }
 }
 
-// The viewer of a program killed (no CLOSE said) ends with it and takes its socket along; a viewer
-// killed itself leaves nothing that keeps the next one from listening.
+// The viewer of a program killed (no CLOSE said) ends with it, whole (its own exit status), and
+// takes its socket along; a viewer killed itself leaves nothing that keeps the next one from
+// listening.
 TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
-    const std::string show = "SHOW 3 0 0 0 0 " + (BinDir() / "Quvarn215.pdf").string() + "\n";
+    const std::string show = "SHOW 2 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
     const pid_t pid = Start(viewer);
-    ASSERT_TRUE(Answers(viewer));
+    ASSERT_TRUE(Listens(viewer));
     const fs::path socket = SocketOf(viewer);  // made before the fork: the child only calls the system
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -323,6 +390,7 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     EXPECT_EQ(got, 'A') << "the page was shown";
     int status = -1;
     EXPECT_TRUE(Ended(pid, 10000ms, &status)) << "the viewer outlives its program";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(fs::exists(SocketOf(viewer)));
 
     const pid_t next = Start(viewer);
@@ -331,6 +399,151 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     ASSERT_TRUE(Ended(next, 5000ms));
     Start(viewer);
     EXPECT_TRUE(Answers(viewer)) << "after a viewer that was killed";
+}
+
+// A viewer that no program ever connects to (its program ended while it started) ends by itself.
+TEST_F(Channel, TheViewerEndsWhenNoProgramComes) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const pid_t pid = Start(viewer);
+    ASSERT_TRUE(Listens(viewer));
+    int status = -1;
+    EXPECT_TRUE(Ended(pid, 30000ms, &status)) << "the viewer waits for no one for good";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A program that asks for a page and ends before the viewer hears it leaves nothing to watch: not
+// the process that has its number by then, not its window for good.
+TEST_F(Channel, TheViewerEndsWhenItsProgramWentBeforeItWasHeard) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const std::string show = "SHOW 1 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
+    const pid_t pid = Start(viewer);
+    ASSERT_TRUE(Listens(viewer));
+    const fs::path socket = SocketOf(viewer);
+    // Held still, the viewer takes the connection only after its program has ended.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        const int fd = ConnectTo(socket);
+        if (fd >= 0) (void)!::send(fd, show.data(), show.size(), MSG_NOSIGNAL);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    int said = -1;
+    ::waitpid(program, &said, 0);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(WIFEXITED(said) && WEXITSTATUS(said) == 0) << "the program could not ask";
+    int status = -1;
+    EXPECT_TRUE(Ended(pid, 30000ms, &status)) << "the viewer outlives a program it never saw";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A valid manual of a gigabyte, nearly all of it a stream no page uses: the viewer shows it without
+// reading it whole (its memory grows by little) and answers another program meanwhile.
+TEST_F(Channel, ALargeFileIsShownWithoutReadingItWhole) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const fs::path large = WriteLargeManual(tmp.path(), std::int64_t(1) << 30);
+    const pid_t pid = Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
+    const long before = PeakMemory(pid);
+    ASSERT_GT(before, 0);
+    const int asking = ConnectTo(SocketOf(viewer));
+    ASSERT_GE(asking, 0);
+    const std::string show = "SHOW 0 0 0 0 0 " + large.string() + "\n";
+    ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
+    // Another program asks at once, while the file is loaded.
+    const auto asked = Clock::now();
+    const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
+    const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
+    // The file shown, its links read after the page (nothing to read there but their table).
+    const timeval wait{20, 0};
+    ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char answer[64] = {};
+    EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
+    EXPECT_STREQ(answer, "AT 0 1\n");
+    ::close(asking);
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(AskOnce(SocketOf(viewer), "PAGE\n"), "AT 0 1");
+    const long grown = PeakMemory(pid) - before;
+    EXPECT_LT(grown, 256 * 1024) << "the viewer grew by " << grown / 1024 << " MiB";
+}
+
+// The peer of a connection, taken as it is accepted, in each way a system allows: a process that
+// runs is not ended until it ends; one that has ended by then is ended from the start.
+TEST(PeerWatch, APeerRunsUntilItEnds) {
+    using imagetool::PeerWatch;
+    TempDir tmp;
+    const fs::path path = tmp.path() / "peer.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    for (const PeerWatch::Way way : {PeerWatch::Way::Any, PeerWatch::Way::WithoutPeerDescriptor, PeerWatch::Way::ByNumberOnly}) {
+        for (const bool endedFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(way)) + (endedFirst ? ", ended before it was taken" : ", taken while it runs"));
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t peer = ::fork();
+            if (peer == 0) {
+                ::close(go[1]);
+                const int fd = ConnectTo(path);
+                char c;
+                (void)!::read(go[0], &c, 1);  // until told, or the test's end
+                ::_exit(fd >= 0 ? 0 : 1);
+            }
+            ::close(go[0]);
+            if (endedFirst) {
+                ::close(go[1]);
+                ::waitpid(peer, nullptr, 0);
+            }
+            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            ASSERT_GE(connection, 0);
+            const PeerWatch watch = PeerWatch::Of(connection, way);
+            if (endedFirst) {
+                EXPECT_TRUE(watch.Ended());
+            } else {
+                EXPECT_EQ(watch.Pid(), peer);
+                EXPECT_FALSE(watch.Ended());
+                ::close(go[1]);
+                ::waitpid(peer, nullptr, 0);
+                EXPECT_TRUE(watch.Ended());
+            }
+            ::close(connection);
+        }
+    }
+    ::close(listener);
+}
+
+// A process's start time is read past its name, whatever the name holds (blanks and parentheses):
+// renamed, it is the same process, started when it was.
+TEST(PeerWatch, TheStartTimeIsReadPastTheName) {
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(go[1]);
+        char c;
+        (void)!::read(go[0], &c, 1);
+        ::prctl(PR_SET_NAME, ") 1 2 3 (x");
+        (void)!::write(done[1], "r", 1);
+        (void)!::read(go[0], &c, 1);
+        ::_exit(0);
+    }
+    const auto before = imagetool::ProcessStartTime(child);
+    (void)!::write(go[1], "g", 1);
+    char c;
+    ASSERT_EQ(::read(done[0], &c, 1), 1);
+    const auto after = imagetool::ProcessStartTime(child);
+    ::close(go[1]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(imagetool::ProcessStartTime(child), std::nullopt) << "a process that has ended";
 }
 
 }  // namespace
