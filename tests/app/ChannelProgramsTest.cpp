@@ -30,6 +30,7 @@
 
 #include "outside/Feldrin/ImageToolProtocol.h"
 #include "platform/testing/TempDir.h"
+#include "tests/app/LargeManual.h"
 
 namespace qv {
 namespace {
@@ -101,45 +102,6 @@ fs::path WriteManual(const fs::path& folder) {
     return file;
 }
 
-// A PDF of one page that also holds a stream of streamBytes no page uses, written sparse: a file
-// of that size which takes next to no room on the disc.
-fs::path WriteLargeManual(const fs::path& folder, std::int64_t streamBytes) {
-    const fs::path file = folder / "large.pdf";
-    std::ofstream out(file, std::ios::binary);
-    std::vector<std::int64_t> offsets;
-    const auto object = [&](const std::string& text) {
-        offsets.push_back(std::int64_t(out.tellp()));
-        out << offsets.size() << " 0 obj\n" << text << "\nendobj\n";
-    };
-    out << "%PDF-1.4\n";
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
-    const std::string drawing = "0 0 1 rg 100 100 300 300 re f";
-    object("<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing + "\nendstream");
-    offsets.push_back(std::int64_t(out.tellp()));
-    out << "5 0 obj\n<< /Length " << streamBytes << " >>\nstream\n";
-    out.seekp(streamBytes, std::ios::cur);
-    out << "\nendstream\nendobj\n";
-    const std::int64_t table = out.tellp();
-    out << "xref\n0 6\n0000000000 65535 f \n";
-    for (const std::int64_t offset : offsets) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
-        out << entry;
-    }
-    out << "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" << table << "\n%%EOF\n";
-    return file;
-}
-
-// The most memory the process has held (its peak resident size), in KiB; -1 when unknown.
-long PeakMemory(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 // One of the two programs: how it is asked something it answers at once.
 struct Program {
@@ -450,7 +412,7 @@ TEST_F(Channel, ALargeFileIsShownWithoutReadingItWhole) {
     const fs::path large = WriteLargeManual(tmp.path(), std::int64_t(1) << 30);
     const pid_t pid = Start(viewer);
     ASSERT_TRUE(Answers(viewer));
-    const long before = PeakMemory(pid);
+    const long before = ProcessMemory(pid, "VmHWM");
     ASSERT_GT(before, 0);
     const int asking = ConnectTo(SocketOf(viewer));
     ASSERT_GE(asking, 0);
@@ -470,7 +432,7 @@ TEST_F(Channel, ALargeFileIsShownWithoutReadingItWhole) {
     ::close(asking);
     std::this_thread::sleep_for(1000ms);
     EXPECT_EQ(AskOnce(SocketOf(viewer), "PAGE\n"), "AT 0 1");
-    const long grown = PeakMemory(pid) - before;
+    const long grown = ProcessMemory(pid, "VmHWM") - before;
     EXPECT_LT(grown, 256 * 1024) << "the viewer grew by " << grown / 1024 << " MiB";
 }
 
