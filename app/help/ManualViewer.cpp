@@ -30,9 +30,11 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/WindowPlaces.h"
+#include "app/help/ManualChannel.h"
 #include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/FormNames.h"
@@ -318,6 +320,12 @@ QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
     const ReadOpen opened = OpenRegularForReading(file, fd);
     QPdfDocument::Error error = opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound
                                                             : QPdfDocument::Error::InvalidFileFormat;
+    struct stat st {};
+    if (opened == ReadOpen::Opened && (::fstat(fd, &st) != 0 || st.st_size > kMostBytes)) {
+        ::close(fd);
+        CloseFile();
+        return static_cast<QPdfDocument::Error>(manualviewer::kFileTooLarge);
+    }
     if (opened == ReadOpen::Opened) {
         const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         source_ = new QFile(this);

@@ -66,8 +66,13 @@ public:
     explicit TManualViewer(QWidget* parent = nullptr);
     ~TManualViewer() override;
 
-    // Opens the file (UTF-8 path); the document's error when it could not. The window title
-    // becomes the document's title. The links and the outline follow once a page is drawn.
+    // The largest file the window reads, far above the manual's size: the PDF library reads a
+    // damaged file whole on the window's thread, a gigabyte in about a minute.
+    static constexpr qint64 kMostBytes = qint64(64) << 20;
+
+    // Opens the file (UTF-8 path); the document's error when it could not, or, for a file larger
+    // than kMostBytes, manualviewer::kFileTooLarge as one. The window title becomes the
+    // document's title. The links and the outline follow once a page is drawn.
     QPdfDocument::Error LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
     // Closes the document (the window keeps no file open).

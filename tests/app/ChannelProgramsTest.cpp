@@ -404,36 +404,45 @@ TEST_F(Channel, TheViewerEndsWhenItsProgramWentBeforeItWasHeard) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// A valid manual of a gigabyte, nearly all of it a stream no page uses: the viewer shows it without
-// reading it whole (its memory grows by little) and answers another program meanwhile.
-TEST_F(Channel, ALargeFileIsShownWithoutReadingItWhole) {
+// Manuals far larger than the real one, nearly all of them a stream no page uses: one within the
+// viewer's bound is shown without being read whole (its memory grows by little), one of a gigabyte
+// is refused at once; another program is answered meanwhile.
+TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
     if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
-    const fs::path large = WriteLargeManual(tmp.path(), std::int64_t(1) << 30);
+    const struct {
+        std::int64_t streamBytes;
+        const char* answer;
+    } cases[] = {{std::int64_t(48) << 20, "AT 0 1\n"}, {std::int64_t(1) << 30, "FAILED 100\n"}};
     const pid_t pid = Start(viewer);
     ASSERT_TRUE(Answers(viewer));
-    const long before = ProcessMemory(pid, "VmHWM");
-    ASSERT_GT(before, 0);
-    const int asking = ConnectTo(SocketOf(viewer));
-    ASSERT_GE(asking, 0);
-    const std::string show = "SHOW 0 0 0 0 0 " + large.string() + "\n";
-    ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
-    // Another program asks at once, while the file is loaded.
-    const auto asked = Clock::now();
-    const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
-    const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-    EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
-    // The file shown, its links read after the page (nothing to read there but their table).
-    const timeval wait{20, 0};
-    ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    char answer[64] = {};
-    EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
-    EXPECT_STREQ(answer, "AT 0 1\n");
-    ::close(asking);
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_EQ(AskOnce(SocketOf(viewer), "PAGE\n"), "AT 0 1");
-    const long grown = ProcessMemory(pid, "VmHWM") - before;
-    EXPECT_LT(grown, 256 * 1024) << "the viewer grew by " << grown / 1024 << " MiB";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.streamBytes);
+        const fs::path folder = tmp.path() / std::to_string(c.streamBytes);
+        fs::create_directory(folder);
+        const fs::path large = WriteLargeManual(folder, c.streamBytes);
+        const long before = ProcessMemory(pid, "VmHWM");
+        ASSERT_GT(before, 0);
+        const int asking = ConnectTo(SocketOf(viewer));
+        ASSERT_GE(asking, 0);
+        const std::string show = "SHOW 0 0 0 0 0 " + large.string() + "\n";
+        ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
+        // Another program asks at once, while the file is loaded.
+        const auto asked = Clock::now();
+        const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
+        const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
+        const timeval wait{20, 0};
+        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char answer[64] = {};
+        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
+        EXPECT_STREQ(answer, c.answer);
+        ::close(asking);
+        // The links read after the page (nothing to read there but their table).
+        std::this_thread::sleep_for(1000ms);
+        const long grown = ProcessMemory(pid, "VmHWM") - before;
+        EXPECT_LT(grown, 32 * 1024) << "the viewer grew by " << grown / 1024 << " MiB";
+    }
 }
 
 // The peer of a connection, taken as it is accepted, in each way a system allows: a process that
