@@ -16,20 +16,16 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "bench/BenchSupport.h"
 
-long long MonotonicNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
+namespace {
 
 void Note() {
     const char* file = std::getenv("QV_MANUAL_PROBE_OUT");
     if (!file) return;
     const std::string tmp = std::string(file) + ".tmp";
     if (std::FILE* out = std::fopen(tmp.c_str(), "w")) {
-        std::fprintf(out, "%lld %d\n", MonotonicNs(), int(::getpid()));
+        std::fprintf(out, "%lld %d\n", qv::bench::MonotonicNs(), int(::getpid()));
         std::fclose(out);
         std::rename(tmp.c_str(), file);
     }

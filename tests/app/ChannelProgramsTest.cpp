@@ -182,6 +182,14 @@ protected:
         return Ended(pid, 10000ms);
     }
 
+    // Whether pid ends within limit with exit status 0 (a sanitizer's report makes it 1).
+    ::testing::AssertionResult EndsWell(pid_t pid, std::chrono::milliseconds limit) {
+        int status = -1;
+        if (!Ended(pid, limit, &status)) return ::testing::AssertionFailure() << "still running";
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "ended with " << status;
+        return ::testing::AssertionSuccess();
+    }
+
     // True once pid has ended; its exit status in *status.
     bool Ended(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr) {
         int s = 0;
@@ -354,9 +362,7 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     ::waitpid(program, nullptr, 0);
     ASSERT_TRUE(asked);
     EXPECT_EQ(got, 'A') << "the page was shown";
-    int status = -1;
-    EXPECT_TRUE(Ended(pid, 10000ms, &status)) << "the viewer outlives its program";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(EndsWell(pid, 10000ms)) << "the viewer outlives its program";
     EXPECT_FALSE(fs::exists(SocketOf(viewer)));
 
     const pid_t next = Start(viewer);
@@ -367,41 +373,34 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     EXPECT_TRUE(Answers(viewer)) << "after a viewer that was killed";
 }
 
-// A viewer that no program ever connects to (its program ended while it started) ends by itself.
-TEST_F(Channel, TheViewerEndsWhenNoProgramComes) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
-    const Program viewer = Programs()[0];
-    const pid_t pid = Start(viewer);
-    ASSERT_TRUE(Listens(viewer));
-    int status = -1;
-    EXPECT_TRUE(Ended(pid, 30000ms, &status)) << "the viewer waits for no one for good";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
-// A program that asks for a page and ends before the viewer hears it leaves nothing to watch: not
-// the process that has its number by then, not its window for good.
-TEST_F(Channel, TheViewerEndsWhenItsProgramWentBeforeItWasHeard) {
+// A viewer with no program to watch ends by itself: one that no program ever connects to (its
+// program ended while it started), and one whose program asks for a page and ends before the
+// viewer hears it (not watching the process that has its number by then, nor keeping its window).
+TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
     if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const std::string show = "SHOW 1 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
-    const pid_t pid = Start(viewer);
-    ASSERT_TRUE(Listens(viewer));
-    const fs::path socket = SocketOf(viewer);
-    // Held still, the viewer takes the connection only after its program has ended.
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-    const pid_t program = ::fork();
-    if (program == 0) {
-        const int fd = ConnectTo(socket);
-        if (fd >= 0) (void)!::send(fd, show.data(), show.size(), MSG_NOSIGNAL);
-        ::_exit(fd >= 0 ? 0 : 1);
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "its program went before it was heard" : "no program comes");
+        const pid_t pid = Start(viewer);
+        ASSERT_TRUE(Listens(viewer));
+        if (asked) {
+            const fs::path socket = SocketOf(viewer);
+            // Held still, the viewer takes the connection only after its program has ended.
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            const pid_t program = ::fork();
+            if (program == 0) {
+                const int fd = ConnectTo(socket);
+                if (fd >= 0) (void)!::send(fd, show.data(), show.size(), MSG_NOSIGNAL);
+                ::_exit(fd >= 0 ? 0 : 1);
+            }
+            int said = -1;
+            ::waitpid(program, &said, 0);
+            ::kill(pid, SIGCONT);
+            ASSERT_TRUE(WIFEXITED(said) && WEXITSTATUS(said) == 0) << "the program could not ask";
+        }
+        EXPECT_TRUE(EndsWell(pid, 30000ms)) << "the viewer waits for no one for good";
     }
-    int said = -1;
-    ::waitpid(program, &said, 0);
-    ::kill(pid, SIGCONT);
-    ASSERT_TRUE(WIFEXITED(said) && WEXITSTATUS(said) == 0) << "the program could not ask";
-    int status = -1;
-    EXPECT_TRUE(Ended(pid, 30000ms, &status)) << "the viewer outlives a program it never saw";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Manuals far larger than the real one, nearly all of them a stream no page uses: one within the
