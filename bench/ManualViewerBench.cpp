@@ -3,9 +3,9 @@
 //       of the manual over its socket) to the first page drawn in its window   target <= 1000 ms
 //   the viewer's memory once the page is drawn and its links and outline are read (resident and
 //       peak)
-//   a valid manual of a gigabyte, nearly all of it a stream no page uses, asked for while another
-//       program asks the viewer for its page: that program's answer time and the viewer's growth
-//       (peak over what it held before)                                         target <= 1000 ms
+//   valid manuals of 48 MiB and of a gigabyte, nearly all of them a stream no page uses, each asked
+//       for while another program asks the viewer for its page: that program's answer time, what
+//       the viewer answered, and its growth (peak over what it held before)    target <= 1000 ms
 // The moment of the drawn page comes from a probe in the viewer (qv_manual_probe, ManualProbe.cpp).
 // Both viewers show this build's manual. Prints every run, the medians and the machine's load; ends
 // with 1 when a target of this build is missed.
@@ -99,8 +99,9 @@ F1 Request(const Viewer& v, const fs::path& manual, const fs::path& socket, cons
 
 struct Large {
     double otherAnswered = -1;  // ms
-    double shown = -1;          // ms
-    long grown = -1;            // KiB
+    double answered = -1;       // ms
+    std::string answer;
+    long grown = -1;  // KiB
 };
 
 // The viewer of folder, running with the manual shown, asked for the large file while another
@@ -122,7 +123,10 @@ Large AskLarge(const Viewer& v, const fs::path& manual, const fs::path& large, c
     const auto asked = Clock::now();
     std::thread shower([&] {
         const mv::Exchange shown = mv::Ask(socket, mv::ShowLine(large, 0, {}), 120000ms);
-        if (shown.answer.command == mv::Command::At) l.shown = Ms(asked);
+        l.answered = Ms(asked);
+        l.answer = shown.answer.command == mv::Command::At       ? "shown"
+                   : shown.answer.command == mv::Command::Failed ? "FAILED " + std::to_string(shown.answer.error)
+                                                                 : "none";
     });
     std::this_thread::sleep_for(20ms);
     const auto other = Clock::now();
@@ -182,15 +186,21 @@ int main(int argc, char** argv) {
         std::printf("median %-5s  drawn %7.0f ms  memory %6.0f KiB (peak %6.0f KiB)\n", viewers[i].name, Median(drawn[i]),
                     Median(rss[i]), Median(peak[i]));
 
-    const fs::path large = qv::WriteLargeManual(scratch.path, std::int64_t(1) << 30);
-    std::printf("A manual of 1 GiB (a stream no page uses), while another program asks; load %s\n", LoadAverage().c_str());
-    Large l[2];
-    for (int i = 0; i < 2; ++i) {
-        l[i] = AskLarge(viewers[i], manual, large, socket, probeOut);
-        std::printf("  %-5s  the other answered in %7.0f ms, the file shown in %7.0f ms, the viewer grew by %7ld KiB\n",
-                    viewers[i].name, l[i].otherAnswered, l[i].shown, l[i].grown);
+    bool othersAnswered = true;
+    for (const int mib : {48, 1024}) {
+        const fs::path folder = scratch.path / std::to_string(mib);
+        fs::create_directory(folder);
+        const fs::path large = qv::WriteLargeManual(folder, std::int64_t(mib) << 20);
+        std::printf("A manual of %d MiB (a stream no page uses), while another program asks; load %s\n", mib,
+                    LoadAverage().c_str());
+        for (int i = 0; i < 2; ++i) {
+            const Large l = AskLarge(viewers[i], manual, large, socket, probeOut);
+            std::printf("  %-5s  the other answered in %7.0f ms; %-10s in %7.0f ms; the viewer grew by %7ld KiB\n",
+                        viewers[i].name, l.otherAnswered, l.answer.c_str(), l.answered, l.grown);
+            if (i == 1) othersAnswered = othersAnswered && l.otherAnswered >= 0 && l.otherAnswered <= 1000;
+        }
     }
-    const bool met = Median(drawn[1]) >= 0 && Median(drawn[1]) <= 1000 && l[1].otherAnswered >= 0 && l[1].otherAnswered <= 1000;
+    const bool met = Median(drawn[1]) >= 0 && Median(drawn[1]) <= 1000 && othersAnswered;
     std::printf("targets (this build): F1 <= 1000 ms, the other answered <= 1000 ms: %s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;
 }
