@@ -321,9 +321,8 @@ QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
     QPdfDocument::Error error = opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound
                                                             : QPdfDocument::Error::InvalidFileFormat;
     struct stat st {};
-    if (opened == ReadOpen::Opened && (::fstat(fd, &st) != 0 || st.st_size > kMostBytes)) {
+    if (opened == ReadOpen::Opened && ::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
         ::close(fd);
-        CloseFile();
         return static_cast<QPdfDocument::Error>(manualviewer::kFileTooLarge);
     }
     if (opened == ReadOpen::Opened) {
