@@ -19,6 +19,13 @@ inline double Ms(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
+// The monotonic clock in nanoseconds, which a program under measure and the bench read alike.
+inline long long MonotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 // Processor time of this thread: on a busy machine the wall-clock figures wait for the processor,
 // and this one tells how much of them is the work itself.
 inline double CpuMs() {

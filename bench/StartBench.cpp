@@ -41,12 +41,6 @@ using namespace qv::bench;
 
 namespace {
 
-long long MonotonicNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 // A port on this machine where nothing listens.
 int RefusingPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -1,4 +1,4 @@
-# qv_add_test(NAME SOURCES files... LIBS libs... [QT] [PARTS filters...])
+# qv_add_test(NAME SOURCES files... LIBS libs... [QT] [PARTS filters...] [ONLY filter])
 # One test program per unit or folder, registered with CTest. QT test programs get a main that
 # creates a QApplication on the offscreen platform and the scripted message box.
 #
@@ -9,9 +9,12 @@
 # instead of after them: one test NAME_partN for each GoogleTest filter, and NAME for every case
 # no filter names. Each part is a process of its own, so cases that share a fixture written once
 # per program belong in one part.
+#
+# ONLY registers only the cases of one GoogleTest filter: a tree that builds part of the program
+# (the sanitizer tree) runs the cases it builds for.
 
 function(qv_add_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;PARTS" ${ARGN})
+  cmake_parse_arguments(T "QT" "ONLY" "SOURCES;LIBS;PARTS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_QT)
@@ -25,7 +28,9 @@ function(qv_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   qv_test_code(${name})
   set(tests ${name})
-  if(T_PARTS)
+  if(T_ONLY)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=${T_ONLY})
+  elseif(T_PARTS)
     list(JOIN T_PARTS ":" named)
     add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${named})
     set(n 0)

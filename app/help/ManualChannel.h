@@ -16,7 +16,8 @@
 //                       NEXT                 the next page, as the window's own button turns it
 //                       CLOSE                close the manual and end
 //   viewer -> program   AT <page> <count>    the page shown and the document's page count
-//                       FAILED <error>       SHOW could not open the file (QPdfDocument's error)
+//                       FAILED <error>       SHOW could not open the file (QPdfDocument's error, or
+//                                            kFileTooLarge)
 // A line neither side knows closes the connection.
 #pragma once
 
@@ -56,6 +57,8 @@ std::string NextLine();
 std::string CloseLine();
 std::string AtLine(int page, int count);
 std::string FailedLine(int error);
+// FAILED's error for a file larger than the viewer reads (QPdfDocument's own errors are below it).
+inline constexpr int kFileTooLarge = 100;
 
 // One question to the viewer and its answer, the whole exchange (connecting, saying, waiting for the
 // answer) within answerWait: connected is false when no viewer of ours listens; answer.command is

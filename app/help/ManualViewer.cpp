@@ -5,8 +5,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfBookmarkModel>
+#include <QPdfPageRenderer>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,13 +29,19 @@
 #include <cstdint>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/WindowPlaces.h"
+#include "app/help/ManualChannel.h"
+#include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/FormNames.h"
+#include "app/widgets/ProgramIcon.h"
 #include "platform/FileOpen.h"
 #include "platform/InputMethod.h"
+#include "platform/QvApplication.h"
 
 namespace qv {
 
@@ -45,6 +52,8 @@ using ::qv::forms::U;
 // The size the window asks for before its screen has a say: the outline and a page beside it.
 constexpr QSize kWantedSize{1040, 900};
 constexpr int kOutlineWidth = 220;
+// Where an outline entry keeps its page.
+constexpr int kPageRole = Qt::UserRole + 1;
 
 // The view of the pages, which also paints the mark of a match over them and passes a click (a
 // press and release without a drag) and the pointer's moves to the window.
@@ -54,13 +63,23 @@ public:
     std::function<void(QPainter&)> paintOver;
     std::function<bool(const QPoint&)> click;  // true when taken
     std::function<void(const QPoint&)> hover;
+    std::function<void()> painted;
+
+    void Forget() {
+        paintOver = nullptr;
+        click = nullptr;
+        hover = nullptr;
+        painted = nullptr;
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPdfView::paintEvent(event);
-        if (!paintOver) return;
-        QPainter painter(viewport());
-        paintOver(painter);
+        if (paintOver) {
+            QPainter painter(viewport());
+            paintOver(painter);
+        }
+        if (painted) painted();
     }
     void mousePressEvent(QMouseEvent* event) override {
         pressedAt_ = event->position().toPoint();
@@ -182,9 +201,18 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
         if (LinkAt(at)) pdfView->viewport()->setCursor(Qt::PointingHandCursor);
         else pdfView->viewport()->unsetCursor();
     };
+    // The guide is read once a page is drawn: once the view has painted the picture of a page
+    // (its renderer's), or, should the view keep its renderer otherwise, once it has painted.
+    if (auto* renderer = pdfView->findChild<QPdfPageRenderer*>())
+        connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] { pageImageDrawn_ = true; });
+    else
+        pageImageDrawn_ = true;
+    view->painted = [this] {
+        if (pageImageDrawn_ && guideSource_ && !guideReader_.joinable())
+            QMetaObject::invokeMethod(this, [this] { ReadGuide(); }, Qt::QueuedConnection);
+    };
 
-    outline_ = new QPdfBookmarkModel(this);
-    outline_->setDocument(document);
+    outline_ = new QStandardItemModel(this);
     tvOutline = new QTreeView(this);
     tvOutline->setObjectName(QStringLiteral("tvOutline"));
     tvOutline->setAccessibleName(QString::fromUtf8("目次"));
@@ -194,23 +222,26 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     tvOutline->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvOutline->setToolTip(U("目次：クリックするとそのページを表示します"));
     const auto showOutlined = [this](const QModelIndex& index) {
-        if (!index.isValid()) return;
-        SetPage(index.data(int(QPdfBookmarkModel::Role::Page)).toInt());
+        const int page = index.isValid() ? index.data(kPageRole).toInt() : -1;
+        if (page >= 0) SetPage(page);
     };
     connect(tvOutline, &QTreeView::clicked, this, showOutlined);
     connect(tvOutline, &QTreeView::activated, this, showOutlined);
-    const auto outlineShown = [this] { tvOutline->setVisible(outline_->rowCount() > 0); };
-    connect(outline_, &QAbstractItemModel::modelReset, this, outlineShown);
-    connect(outline_, &QAbstractItemModel::rowsInserted, this, outlineShown);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     split->addWidget(tvOutline);
     split->addWidget(pdfView);
     split->setStretchFactor(1, 1);
     split->setSizes({kOutlineWidth, kWantedSize.width() - kOutlineWidth});
-    tvOutline->hide();
+    // The outline's place is kept while the outline is read (the manual has one): the pages are not
+    // laid out anew, narrower, just after they are shown.
     lblFind = new QLabel(this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
+    // Its line is kept when it says nothing: a view that grew and shrank with it would go back to
+    // the top of the page shown, away from the match it has just shown.
+    QSizePolicy keepLine = lblFind->sizePolicy();
+    keepLine.setRetainSizeWhenHidden(true);
+    lblFind->setSizePolicy(keepLine);
     lblFind->hide();
 
     auto* row = new QHBoxLayout;
@@ -269,48 +300,108 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(QSize(std::max(kWantedSize.width(), sizeHint().width()), kWantedSize.height()));
 }
 
-TManualViewer::~TManualViewer() = default;
+TManualViewer::~TManualViewer() {
+    StopGuide();
+    // The children go after this window's own part is gone, and closing the document tells the
+    // view and its navigator, whose signals come here: nothing of theirs may reach it by then.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+    static_cast<ManualPdfView*>(pdfView)->Forget();
+    document->close();
+    delete source_;
+}
 
 QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
+    CloseFile();
     // Only a regular file, opened without blocking: any program of the user may name the file, and
-    // a named pipe or a device would hold the viewer, and every later request, for good. QtPdf
-    // opens by name: the descriptor's own name opens the very file checked, whatever the path
-    // names by then.
+    // a named pipe or a device would hold the viewer, and every later request, for good. All of it
+    // is read through the descriptor checked, never by the name again, which may name another
+    // file by then.
     int fd = -1;
     const ReadOpen opened = OpenRegularForReading(file, fd);
-    QPdfDocument::Error error = QPdfDocument::Error::FileNotFound;
-    if (opened == ReadOpen::Unreadable) error = QPdfDocument::Error::InvalidFileFormat;
-    if (opened == ReadOpen::Opened) {
-        error = document->load(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    QPdfDocument::Error error = opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound
+                                                            : QPdfDocument::Error::InvalidFileFormat;
+    struct stat st {};
+    if (opened == ReadOpen::Opened && ::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
         ::close(fd);
-    } else {
-        document->close();
+        return static_cast<QPdfDocument::Error>(manualviewer::kFileTooLarge);
     }
-    match_ = {};
-    matchText_.clear();
-    lblFind->hide();
-    ClearMark();
-    links_.clear();
+    if (opened == ReadOpen::Opened) {
+        const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        source_ = new QFile(this);
+        if (source_->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            document->load(source_);
+            error = document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
+        } else {
+            ::close(fd);
+        }
+        if (error == QPdfDocument::Error::None) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd);
+        else if (guideFd >= 0) ::close(guideFd);
+    }
     if (error != QPdfDocument::Error::None) {
-        file_.clear();
-        PageShown(0);
+        CloseFile();
         return error;
     }
     file_ = file;
-    QFile bytes(QString::fromStdString(file));
-    if (bytes.open(QIODevice::ReadOnly)) links_ = pdf::ReadPageLinks(bytes.readAll());
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
     return error;
 }
 
 void TManualViewer::CloseFile() {
+    StopGuide();
+    ++loads_;
     document->close();
+    delete source_;
+    source_ = nullptr;
     file_.clear();
     links_.clear();
-    ClearMark();
+    outline_->clear();
+    guideRead_ = false;
+    pageImageDrawn_ = !pdfView->findChild<QPdfPageRenderer*>();
     match_ = {};
+    matchText_.clear();
+    lblFind->hide();
+    ClearMark();
     PageShown(0);
+}
+
+void TManualViewer::ReadGuide() {
+    if (!guideSource_ || guideReader_.joinable()) return;
+    const unsigned load = loads_;
+    guideReader_ = std::thread([this, load, source = std::shared_ptr<const pdf::PdfSource>(guideSource_)] {
+        const pdf::PdfGuide guide = pdf::ReadGuide(source);
+        // The window waits for this thread before it goes, or reads another file.
+        QMetaObject::invokeMethod(this, [this, load, guide] { GuideArrived(load, guide); }, Qt::QueuedConnection);
+    });
+}
+
+void TManualViewer::GuideArrived(unsigned load, const pdf::PdfGuide& guide) {
+    if (load != loads_) return;
+    if (guideReader_.joinable()) guideReader_.join();
+    guideSource_.reset();
+    links_ = guide.links;
+    links_.resize(std::size_t(PageCount()));
+    // The tree in its order, level by level.
+    std::vector<std::pair<const std::vector<pdf::OutlineEntry>*, QStandardItem*>> todo{{&guide.outline, outline_->invisibleRootItem()}};
+    while (!todo.empty()) {
+        const auto [entries, parent] = todo.back();
+        todo.pop_back();
+        for (const pdf::OutlineEntry& entry : *entries) {
+            auto* item = new QStandardItem(entry.title);
+            item->setEditable(false);
+            item->setData(entry.page < PageCount() ? entry.page : -1, kPageRole);
+            parent->appendRow(item);
+            if (!entry.children.empty()) todo.emplace_back(&entry.children, item);
+        }
+    }
+    tvOutline->setVisible(outline_->rowCount() > 0);
+    guideRead_ = true;
+}
+
+void TManualViewer::StopGuide() {
+    if (guideSource_) guideSource_->Stop();
+    if (guideReader_.joinable()) guideReader_.join();
+    guideSource_.reset();
 }
 
 bool TManualViewer::Ready() const { return document->status() == QPdfDocument::Status::Ready; }
@@ -598,5 +689,11 @@ void ManualWindowViewer::Close(const std::string&) {
 }
 
 std::unique_ptr<IPdfViewer> MakeQtPdfViewer() { return std::make_unique<ManualWindowViewer>(); }
+
+void PrepareManualViewerProgram(QApplication& app) {
+    InstallQtTranslation(app);
+    InstallProgramIcon();
+    ExposeWindowsToScreenReaders();
+}
 
 }  // namespace qv

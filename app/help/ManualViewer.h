@@ -3,12 +3,18 @@
 // links to its pages followed by a click, and a text search through the pages that shows and marks
 // each match.
 //
+// The file is read only through the descriptor that was checked to be a regular file. The page
+// comes first: the links and the outline are read once it is drawn, on a thread of their own, so
+// that neither the help request nor anything else the viewer answers waits for them.
+//
 // One window serves every help request of the viewer program (ManualChannel.h); it opens centred
 // over the window that asked, at a size that fits the free area of its screen.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QMargins>
@@ -21,9 +27,11 @@
 #include "app/help/PdfHelp.h"
 #include "app/help/PdfLinks.h"
 
+class QApplication;
+class QFile;
 class QLabel;
 class QPainter;
-class QPdfBookmarkModel;
+class QStandardItemModel;
 class QTreeView;
 class QLineEdit;
 class QPdfSearchModel;
@@ -58,8 +66,13 @@ public:
     explicit TManualViewer(QWidget* parent = nullptr);
     ~TManualViewer() override;
 
-    // Opens the file (UTF-8 path); the document's error when it could not. The window title
-    // becomes the document's title.
+    // The largest file the window reads, far above the manual's size: the PDF library reads a
+    // damaged file whole on the window's thread, a gigabyte in about a minute.
+    static constexpr qint64 kMostBytes = qint64(64) << 20;
+
+    // Opens the file (UTF-8 path); the document's error when it could not, or, for a file larger
+    // than kMostBytes, manualviewer::kFileTooLarge as one. The window title becomes the
+    // document's title. The links and the outline follow once a page is drawn.
     QPdfDocument::Error LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
     // Closes the document (the window keeps no file open).
@@ -94,8 +107,10 @@ public:
     // Follows the document's link at pos (the view's viewport) to its page; false when there is
     // none.
     bool FollowLinkAt(const QPoint& pos);
-    // The links to pages that each page holds, as the document gives them.
+    // The links to pages that each page holds, as the document gives them; empty until GuideRead.
     const std::vector<std::vector<pdf::PageLink>>& Links() const { return links_; }
+    // Whether the links and the outline of the document are read.
+    bool GuideRead() const { return guideRead_; }
 
     QPdfDocument* document;
     QTreeView* tvOutline;  // the document's outline; hidden when it has none
@@ -130,6 +145,12 @@ private:
     const pdf::PageLink* LinkAt(const QPoint& pos) const;
     void PaintMark(QPainter& painter) const;
     void ClearMark();
+    // The links and the outline, read on a thread of their own; GuideArrived takes them in for the
+    // load they were read for.
+    void ReadGuide();
+    void GuideArrived(unsigned load, const pdf::PdfGuide& guide);
+    // Stops the reading and forgets the document's guide (the reader's descriptor too).
+    void StopGuide();
     // To the page's width (else the whole page), on the page shown.
     void Zoom(bool toWidth);
     // Size and place on the screen of opener_ (frame margins as the window manager gives them once
@@ -137,7 +158,13 @@ private:
     void Place();
 
     QPdfSearchModel* search_;
-    QPdfBookmarkModel* outline_;
+    QStandardItemModel* outline_;
+    QFile* source_ = nullptr;  // the checked file, which the document reads
+    std::shared_ptr<pdf::PdfFile> guideSource_;  // the same file, for the guide's reader
+    std::thread guideReader_;
+    unsigned loads_ = 0;          // which load a guide read belongs to
+    bool pageImageDrawn_ = false;  // a page's picture has come since the load
+    bool guideRead_ = false;
     std::vector<std::vector<pdf::PageLink>> links_;
     QList<QRectF> mark_;  // the match shown, in points on its page
     int markPage_ = -1;
@@ -150,6 +177,10 @@ private:
     int pendingPage_ = -1;  // the help request's page, until the user moves
     int resizedFrom_ = -1;  // the page shown before a new size, until it is shown again
 };
+
+// What the viewer program sets up before it makes a window: Qt's own texts in Japanese, the
+// program's icon, and windows that a screen reader knows as windows (a frame), not as a pane.
+void PrepareManualViewerProgram(QApplication& app);
 
 // The viewer window as the viewer program serves the program's requests: one window for all of
 // them, the file loaded when it is another or was closed.

@@ -1,11 +1,14 @@
 // Quvarn215Manual: the manual's viewer, a program of its own beside Quvarn215, so that the manual
 // stays usable while a dialog of the program is modal. The program starts it and tells it the page
 // over its socket (ManualChannel.h); one runs per user, and it ends when the program says CLOSE,
-// when the user closes its window, or when every program that asked it for a page has ended (a
-// program killed says no CLOSE, and its viewer would stay for good).
+// when the user closes its window, when every program that connected to it has ended (a program
+// killed says no CLOSE, and its viewer would stay for good), or when none has connected a few
+// seconds after it started.
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -14,86 +17,98 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <csignal>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "app/help/ManualChannel.h"
 #include "app/help/ManualViewer.h"
-#include "app/widgets/ProgramIcon.h"
 #include "outside/Feldrin/ImageToolProtocol.h"
-#include "platform/QvApplication.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace mv = qv::manualviewer;
 
-// The programs that asked for a page, each watched through a descriptor of its process (a pidfd,
-// which no later process of the same number can stand for); once none is left the viewer ends.
-// Any program of the user may ask: a few are watched, each costs a descriptor.
+// The programs that talk to the viewer, each watched from the moment its connection is accepted
+// (PeerWatch: a process that has ended by then, or whose number another process has taken, is
+// none); once none is left the viewer ends. Any program of the user may connect: a few are watched,
+// each costs a descriptor.
 class Askers {
 public:
     static constexpr std::size_t kMostWatched = 16;
 
     ~Askers() {
-        for (auto& [pid, watch] : watched_) {
-            delete watch.notifier;
-            if (watch.fd >= 0) ::close(watch.fd);
-        }
+        for (auto& [key, watch] : watched_) delete watch.notifier;
     }
 
-    void Add(int pid) {
-        if (pid <= 0 || pid == ::getpid() || watched_.count(pid) || watched_.size() >= kMostWatched) return;
-        const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
-        if (fd < 0) {
-            // Without pidfds (an old kernel): the process is looked for once a second.
-            if (errno != ESRCH) Poll(pid);
+    bool Empty() const { return watched_.empty(); }
+
+    void Add(qv::imagetool::PeerWatch peer) {
+        if (peer.Ended() || peer.Pid() == ::getpid()) return;
+        const Key key{peer.Pid(), peer.Start()};
+        if (watched_.count(key) || watched_.size() >= kMostWatched) return;
+        Watch& watch = watched_[key];
+        watch.peer = std::move(peer);
+        if (watch.peer.Descriptor() < 0) {
+            // Without a descriptor of the process (an old kernel): it is looked for once a second.
+            Poll(key);
             return;
         }
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-        watched_[pid] = {fd, notifier};
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, pid] { Ended(pid); });
+        watch.notifier = new QSocketNotifier(watch.peer.Descriptor(), QSocketNotifier::Read);
+        QObject::connect(watch.notifier, &QSocketNotifier::activated, watch.notifier, [this, key] { Ended(key); });
     }
 
 private:
+    using Key = std::pair<int, std::uint64_t>;  // the process's number and start time
     struct Watch {
-        int fd = -1;
+        qv::imagetool::PeerWatch peer;
         QSocketNotifier* notifier = nullptr;
     };
 
-    void Poll(int pid) {
-        watched_[pid] = {};
-        QTimer::singleShot(1000, [this, pid] {
-            if (!watched_.count(pid)) return;
-            if (::kill(pid, 0) == 0 || errno == EPERM) Poll(pid);
-            else Ended(pid);
+    void Poll(const Key& key) {
+        QTimer::singleShot(1000, [this, key] {
+            const auto found = watched_.find(key);
+            if (found == watched_.end()) return;
+            if (found->second.peer.Ended()) Ended(key);
+            else Poll(key);
         });
     }
 
-    void Ended(int pid) {
-        const auto found = watched_.find(pid);
+    void Ended(const Key& key) {
+        const auto found = watched_.find(key);
         if (found == watched_.end()) return;
         // Called from the notifier's own signal: it goes once control is back.
         if (QSocketNotifier* notifier = found->second.notifier) {
             notifier->setEnabled(false);
             notifier->deleteLater();
         }
-        if (found->second.fd >= 0) ::close(found->second.fd);
         watched_.erase(found);
         if (watched_.empty()) QApplication::quit();
     }
 
-    std::map<int, Watch> watched_;
+    std::map<Key, Watch> watched_;
 };
 
 class Server {
 public:
+    // How long a viewer that watches no program waits for one to connect: a program that ended
+    // while it started, or before its connection was taken, leaves it nothing to watch.
+    static constexpr int kAloneWait = 5000;  // ms
+
     Server() : connections_([this](QLocalSocket* socket, const std::string& line) { return Take(socket, line); }) {
         connections_.onUnreachable = [] { QApplication::exit(1); };
+        connections_.onAccepted = [this](int descriptor) { askers_.Add(qv::imagetool::PeerWatch::Of(descriptor)); };
     }
 
-    qv::imagetool::LineConnections::Start Listen(const fs::path& path) { return connections_.Listen(path); }
+    qv::imagetool::LineConnections::Start Listen(const fs::path& path) {
+        const auto start = connections_.Listen(path);
+        if (start == qv::imagetool::LineConnections::Start::Listening)
+            QTimer::singleShot(kAloneWait, [this] {
+                // A program that connected just now counts, whether or not the loop came to it.
+                connections_.AcceptWaiting();
+                if (askers_.Empty()) QApplication::quit();
+            });
+        return start;
+    }
 
 private:
     // One line of the program's; false once the rest is not to be read.
@@ -101,7 +116,6 @@ private:
         const mv::Message message = mv::ParseLine(line);
         switch (message.command) {
             case mv::Command::Show: {
-                askers_.Add(qv::imagetool::PeerProcess(int(socket->socketDescriptor())));
                 int error = 0;
                 if (viewer_.Show(message.file.string(), message.page, message.opener, &error) != 0)
                     connections_.Answer(socket, mv::FailedLine(error));
@@ -136,8 +150,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    qv::InstallQtTranslation(app);
-    qv::InstallProgramIcon();
+    qv::PrepareManualViewerProgram(app);
     const fs::path path = mv::SocketPath();
     if (path.empty()) {
         std::fputs("Quvarn215Manual: ソケットを置く、利用者専用のフォルダーがありません\n", stderr);

@@ -141,6 +141,8 @@ public:
             case mv::Command::At: return 0;
             case mv::Command::Failed:
                 if (detail) *detail = exchange.answer.error;
+                if (exchange.answer.error == mv::kFileTooLarge)
+                    problem_ = text::Sjis("マニュアルのファイルが大きすぎて表示できません  ");
                 return 303;
             default:
                 problem_ = text::Sjis("マニュアルの表示プログラムが応答しませんでした  ");

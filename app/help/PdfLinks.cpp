@@ -3,32 +3,185 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <functional>
-#include <set>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv::pdf {
 
 namespace {
 
-const QRegularExpression& ReferenceList() {
-    static const QRegularExpression re(QStringLiteral(R"((\d+)\s+(\d+)\s+R)"));
-    return re;
+// ----- The few parts of PDF's syntax the reader goes by -------------------------------------------
+
+using View = std::string_view;
+constexpr std::size_t kNone = View::npos;
+
+View ViewOf(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+
+bool IsWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool IsDelimiter(char c) { return c != '\0' && std::strchr("()<>[]{}/%", c) != nullptr; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Whether a name or a keyword ends before at.
+bool EndsAt(View text, std::size_t at) { return at >= text.size() || IsWhite(text[at]) || IsDelimiter(text[at]); }
+
+std::size_t SkipWhite(View text, std::size_t at) {
+    while (at < text.size() && IsWhite(text[at])) ++at;
+    return at;
 }
 
-std::vector<int> References(const QByteArray& text) {
+// The whole number at at (at most ten digits), and the place after it; kNone when there is none.
+std::size_t Digits(View text, std::size_t at, qint64& value) {
+    value = 0;
+    std::size_t i = at;
+    while (i < text.size() && IsDigit(text[i]) && i - at < 10) value = value * 10 + (text[i++] - '0');
+    if (i == at || (i < text.size() && IsDigit(text[i]))) return kNone;
+    return i;
+}
+
+// "N G R" at at: N, and at moved past it; -1, at unmoved, when there is none there.
+int ReferenceAt(View text, std::size_t& at) {
+    qint64 number = 0, generation = 0;
+    std::size_t i = Digits(text, at, number);
+    if (i == kNone || i >= text.size() || !IsWhite(text[i])) return -1;
+    i = Digits(text, SkipWhite(text, i), generation);
+    if (i == kNone || i >= text.size() || !IsWhite(text[i])) return -1;
+    i = SkipWhite(text, i);
+    if (i >= text.size() || text[i] != 'R' || !EndsAt(text, i + 1) || number > INT_MAX) return -1;
+    at = i + 1;
+    return int(number);
+}
+
+// The first value of "/key" in text that parse takes (parse gets the place after the name and its
+// blanks and says whether it took the value there).
+template <typename Parse>
+bool FirstValue(View text, View key, Parse parse) {
+    for (std::size_t at = text.find('/'); at != kNone; at = text.find('/', at + 1)) {
+        const std::size_t after = at + 1 + key.size();
+        if (text.compare(at + 1, key.size(), key) != 0 || !EndsAt(text, after)) continue;
+        if (parse(SkipWhite(text, after))) return true;
+    }
+    return false;
+}
+
+View Key(const QByteArray& key) { return ViewOf(key); }
+
+// The name that is the value of "/key" ("Pages" of "/Type /Pages"); empty when there is none.
+View NameValue(View text, View key) {
+    View name;
+    FirstValue(text, key, [&](std::size_t at) {
+        if (at >= text.size() || text[at] != '/') return false;
+        std::size_t end = at + 1;
+        while (!EndsAt(text, end)) ++end;
+        name = text.substr(at + 1, end - at - 1);
+        return true;
+    });
+    return name;
+}
+
+// The contents of the array that is the value of "/key" (no nested arrays); kNone when none.
+std::pair<std::size_t, std::size_t> ArrayValue(View text, View key) {
+    std::pair<std::size_t, std::size_t> found{kNone, kNone};
+    FirstValue(text, key, [&](std::size_t at) {
+        if (at >= text.size() || text[at] != '[') return false;
+        const std::size_t close = text.find(']', at + 1);
+        if (close == kNone) return false;
+        found = {at + 1, close};
+        return true;
+    });
+    return found;
+}
+
+// Every "N G R" of text, in order.
+std::vector<int> References(View text) {
     std::vector<int> refs;
-    auto it = ReferenceList().globalMatch(QString::fromLatin1(text));
-    while (it.hasNext()) refs.push_back(it.next().captured(1).toInt());
+    for (std::size_t at = 0; at < text.size();) {
+        if (IsDigit(text[at]) && (at == 0 || !IsDigit(text[at - 1]))) {
+            const int ref = ReferenceAt(text, at);
+            if (ref >= 0) {
+                refs.push_back(ref);
+                continue;
+            }
+        }
+        ++at;
+    }
     return refs;
 }
 
-// The contents of "/key [ … ]" (no nested arrays), or of the array object it refers to.
+// The contents of "/key [ … ]", or of the array object it refers to.
 QByteArray ArrayOf(const PdfObjects& pdf, const QByteArray& dict, const QByteArray& key) {
     const int ref = Reference(dict, key);
     if (ref >= 0) return pdf.Object(ref);
-    const QRegularExpression re(QStringLiteral("/%1\\s*\\[([^\\]]*)\\]").arg(QString::fromLatin1(key)));
-    const auto m = re.match(QString::fromLatin1(dict));
-    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+    const auto [begin, end] = ArrayValue(ViewOf(dict), Key(key));
+    return begin == kNone ? QByteArray() : dict.mid(qsizetype(begin), qsizetype(end - begin));
+}
+
+// The page object a destination ("/Dest [N 0 R …]", or "/D" of an action) goes to; -1 for none.
+int DestinationOf(View text) {
+    int page = -1;
+    for (const View key : {View("Dest"), View("D")}) {
+        FirstValue(text, key, [&](std::size_t at) {
+            if (at >= text.size() || text[at] != '[') return false;
+            at = SkipWhite(text, at + 1);
+            page = ReferenceAt(text, at);
+            return page >= 0;
+        });
+        if (page >= 0) return page;
+    }
+    return -1;
+}
+
+// A text string's bytes as text: UTF-16 after its byte-order mark, else one character a byte.
+QString Decoded(const QByteArray& bytes) {
+    if (bytes.size() < 2 || uchar(bytes[0]) != 0xFE || uchar(bytes[1]) != 0xFF) return QString::fromLatin1(bytes);
+    QString text;
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) text += QChar(char16_t(uchar(bytes[i]) << 8 | uchar(bytes[i + 1])));
+    return text;
+}
+
+// The text string that is the value of "/key": hexadecimal (<…>) or literal ((…)); empty when none.
+QString TextValue(View text, View key) {
+    QByteArray bytes;
+    FirstValue(text, key, [&](std::size_t at) {
+        if (at >= text.size()) return false;
+        if (text[at] == '<') {
+            int high = -1;
+            for (std::size_t i = at + 1; i < text.size() && text[i] != '>'; ++i) {
+                const char c = text[i];
+                const int digit = IsDigit(c) ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+                if (digit < 0) continue;
+                if (high < 0) high = digit;
+                else bytes += char(high << 4 | digit), high = -1;
+            }
+            if (high >= 0) bytes += char(high << 4);
+            return true;
+        }
+        if (text[at] != '(') return false;
+        int depth = 1;
+        for (std::size_t i = at + 1; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '\\' && i + 1 < text.size()) {
+                c = text[++i];
+                if (c == 'n') c = '\n';
+                else if (c == 'r') c = '\r';
+                else if (c == 't') c = '\t';
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                break;
+            }
+            bytes += c;
+        }
+        return true;
+    });
+    return Decoded(bytes);
 }
 
 double PageHeight(const QByteArray& page) {
@@ -40,18 +193,51 @@ QByteArray Number(double v) { return QByteArray::number(v, 'f', 2); }
 
 }  // namespace
 
+// ----- Sources -------------------------------------------------------------------------------------
+
+QByteArray PdfBytes::Read(qint64 offset, qint64 length) const {
+    if (offset < 0 || length <= 0 || offset >= bytes_.size()) return {};
+    return bytes_.mid(qsizetype(offset), qsizetype(std::min(length, bytes_.size() - offset)));
+}
+
+PdfFile::PdfFile(int fd) : fd_(fd) {
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = qint64(st.st_size);
+}
+
+PdfFile::~PdfFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QByteArray PdfFile::Read(qint64 offset, qint64 length) const {
+    if (stopped_ || fd_ < 0 || offset < 0 || length <= 0 || offset >= size_) return {};
+    QByteArray bytes(qsizetype(std::min(length, size_ - offset)), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size() && !stopped_) {
+        const ssize_t n = ::pread(fd_, bytes.data() + got, std::size_t(bytes.size() - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
+// ----- The objects -------------------------------------------------------------------------------
+
 int Reference(const QByteArray& dict, const QByteArray& key) {
-    const QRegularExpression re(QStringLiteral("/%1\\s+(\\d+)\\s+\\d+\\s+R").arg(QString::fromLatin1(key)));
-    const auto m = re.match(QString::fromLatin1(dict));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
+    const View text = ViewOf(dict);
+    int ref = -1;
+    FirstValue(text, Key(key), [&](std::size_t at) { return (ref = ReferenceAt(text, at)) >= 0; });
+    return ref;
 }
 
 QList<double> Numbers(const QByteArray& dict, const QByteArray& key) {
-    const QRegularExpression re(QStringLiteral("/%1\\s*\\[([^\\]]*)\\]").arg(QString::fromLatin1(key)));
-    const auto m = re.match(QString::fromLatin1(dict));
+    const auto [begin, end] = ArrayValue(ViewOf(dict), Key(key));
     QList<double> numbers;
-    if (!m.hasMatch()) return numbers;
-    for (const QString& part : m.captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    if (begin == kNone) return numbers;
+    for (const QByteArray& part : dict.mid(qsizetype(begin), qsizetype(end - begin)).simplified().split(' ')) {
+        if (part.isEmpty()) continue;
         bool ok = false;
         const double v = part.toDouble(&ok);
         if (!ok) return {};
@@ -73,58 +259,106 @@ QByteArray PageDestination(int pageObject, double pageHeight) {
     return "[" + QByteArray::number(pageObject) + " 0 R /XYZ 0 " + Number(pageHeight) + " 0]";
 }
 
-bool PdfObjects::Read(const QByteArray& file) {
+bool PdfObjects::Open(std::shared_ptr<const PdfSource> source) {
     *this = PdfObjects();
-    const int start = file.lastIndexOf("startxref");
-    if (start < 0) return false;
+    if (!source) return false;
+    source_ = std::move(source);
+    readLeft_ = kMaxReadBytes;
+    const qint64 size = source_->Size();
+    // "startxref", the table's offset and the end mark close to the end.
+    const qint64 tailAt = std::max<qint64>(0, size - 1024);
+    const QByteArray tail = ReadBounded(tailAt, size - tailAt);
+    const qsizetype mark = tail.lastIndexOf("startxref");
+    if (mark < 0) return false;
+    const qint64 startxref = tailAt + mark;
     bool ok = false;
-    const qsizetype table = file.mid(start + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-    if (!ok || table <= 0 || table >= file.size() || !file.mid(table).startsWith("xref")) return false;
-    // The table: subsections "first count", then an entry of 20 bytes per object.
-    std::map<qsizetype, int> byOffset;
-    qsizetype at = table + 4;
-    auto skipBlanks = [&] {
-        while (at < file.size() && std::isspace(static_cast<unsigned char>(file[at]))) ++at;
-    };
-    skipBlanks();
-    static const QRegularExpression subsection(QStringLiteral(R"(^(\d+) (\d+)\s*$)"));
-    while (at < file.size() && !file.mid(at).startsWith("trailer")) {
-        const qsizetype eol = file.indexOf('\n', at);
-        if (eol < 0) return false;
-        const auto m = subsection.match(QString::fromLatin1(file.mid(at, eol - at)));
-        if (!m.hasMatch()) return false;
-        const int first = m.captured(1).toInt(), count = m.captured(2).toInt();
+    const qint64 table = tail.mid(mark + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    // The table and the trailer: 20 bytes an entry, a few lines besides.
+    const qint64 tableBytes = startxref - table;
+    if (!ok || table <= 0 || tableBytes <= 0 || tableBytes > qint64(kMaxObjects) * 20 + 65536) return false;
+    const QByteArray t = ReadBounded(table, tableBytes);
+    if (t.size() != tableBytes || !t.startsWith("xref")) return false;
+    const View text = ViewOf(t);
+    // Subsections "first count", then an entry of 20 bytes per object.
+    std::vector<std::pair<qint64, int>> byOffset;
+    std::size_t at = SkipWhite(text, 4);
+    while (at < text.size() && text.compare(at, 7, "trailer") != 0) {
+        const std::size_t eol = text.find('\n', at);
+        qint64 first = 0, count = 0;
+        std::size_t i = Digits(text, at, first);
+        if (eol == kNone || i == kNone || i >= eol || text[i] != ' ') return false;
+        i = Digits(text, i + 1, count);
+        if (i == kNone || SkipWhite(text, i) <= eol || first + count > kMaxObjects) return false;
         at = eol + 1;
-        for (int i = 0; i < count; ++i, at += 20) {
-            const QByteArray entry = file.mid(at, 20);
-            if (entry.size() < 18) return false;
-            if (entry[17] == 'n') byOffset[entry.left(10).toLongLong()] = first + i;
-            next_ = std::max(next_, first + i + 1);
+        for (qint64 n = first; n < first + count; ++n, at += 20) {
+            if (at + 18 > text.size()) return false;
+            if (text[at + 17] == 'n') {
+                qint64 offset = 0;
+                if (Digits(text, at, offset) != at + 10 || offset <= 0 || offset >= table) return false;
+                byOffset.emplace_back(offset, int(n));
+            }
+            next_ = std::max(next_, int(n) + 1);
         }
-        skipBlanks();
+        at = SkipWhite(text, at);
     }
-    const QByteArray trailer = file.mid(at, start - at);
+    const QByteArray trailer = t.mid(qsizetype(std::min(at, text.size())));
     root_ = Reference(trailer, "Root");
     info_ = Reference(trailer, "Info");
     if (root_ < 0 || byOffset.empty()) return false;
-    head_ = file.left(byOffset.begin()->first);
-    for (auto it = byOffset.begin(); it != byOffset.end(); ++it) {
-        const auto following = std::next(it);
-        const qsizetype end = following == byOffset.end() ? table : following->first;
-        if (end <= it->first || end > file.size()) return false;
-        const QByteArray raw = file.mid(it->first, end - it->first);
-        if (!raw.startsWith(QByteArray::number(it->second) + " ")) return false;
-        raw_[it->second] = raw;
-        order_.push_back(it->second);
+    std::sort(byOffset.begin(), byOffset.end());
+    offsets_.assign(std::size_t(next_), -1);
+    for (std::size_t i = 0; i < byOffset.size(); ++i) {
+        const auto [offset, number] = byOffset[i];
+        // Two objects at one offset, or one listed twice: not a table of this writer's.
+        if ((i > 0 && byOffset[i - 1].first == offset) || offsets_[std::size_t(number)] >= 0) return false;
+        offsets_[std::size_t(number)] = offset;
+        starts_.push_back(offset);
+        order_.push_back(number);
     }
+    starts_.push_back(table);
     return true;
+}
+
+bool PdfObjects::Read(const QByteArray& file) {
+    if (!Open(std::make_shared<PdfBytes>(file))) return false;
+    // The writer's own file, held whole: every object is read, none is cut.
+    readLeft_ = std::numeric_limits<qint64>::max();
+    for (const int number : order_)
+        if (!Raw(number).startsWith(QByteArray::number(number) + " ")) return false;
+    return true;
+}
+
+qint64 PdfObjects::EndOf(qint64 offset) const {
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return next == starts_.end() ? offset : *next;
+}
+
+QByteArray PdfObjects::ReadBounded(qint64 offset, qint64 length) const {
+    if (!source_ || readLeft_ <= 0) return {};
+    QByteArray bytes = source_->Read(offset, std::min(length, readLeft_));
+    readLeft_ -= bytes.size();
+    return bytes;
+}
+
+QByteArray PdfObjects::Raw(int number) const {
+    if (number < 0 || number >= int(offsets_.size()) || offsets_[std::size_t(number)] < 0) return {};
+    const qint64 offset = offsets_[std::size_t(number)];
+    return ReadBounded(offset, EndOf(offset) - offset);
 }
 
 QByteArray PdfObjects::Object(int number) const {
     if (const auto c = changed_.find(number); c != changed_.end()) return c->second;
-    const auto r = raw_.find(number);
-    if (r == raw_.end()) return {};
-    const QByteArray& raw = r->second;
+    if (number < 0 || number >= int(offsets_.size()) || offsets_[std::size_t(number)] < 0) return {};
+    const qint64 offset = offsets_[std::size_t(number)];
+    const qint64 extent = EndOf(offset) - offset;
+    // The dictionary, not a stream after it: a first piece, and only when it does not end there,
+    // more, up to the bound.
+    constexpr qint64 kPiece = 4096;
+    QByteArray raw = ReadBounded(offset, std::min(extent, kPiece));
+    const auto ends = [&raw] { return raw.indexOf("endobj") >= 0 || raw.indexOf("stream") >= 0; };
+    if (extent > kPiece && raw.size() == kPiece && !ends())
+        raw += ReadBounded(offset + kPiece, std::min(extent, kMaxObjectBytes) - kPiece);
+    if (!raw.startsWith(QByteArray::number(number) + " ")) return {};
     const qsizetype begin = raw.indexOf("obj");
     if (begin < 0) return {};
     qsizetype end = raw.indexOf("endobj", begin);
@@ -143,23 +377,21 @@ int PdfObjects::Add(const QByteArray& text) {
 }
 
 QByteArray PdfObjects::Write() const {
-    QByteArray out = head_;
+    QByteArray out = starts_.empty() ? QByteArray() : ReadBounded(0, starts_.front());
     std::map<int, qsizetype> offsets;
     for (int number : order_) {
         offsets[number] = out.size();
         const auto c = changed_.find(number);
         if (c == changed_.end()) {
-            out += raw_.at(number);
+            out += Raw(number);
             continue;
         }
-        const auto r = raw_.find(number);
         // A changed stream object keeps its stream.
         QByteArray rest = "\nendobj\n";
-        if (r != raw_.end()) {
-            const qsizetype stream = r->second.indexOf("stream");
-            const qsizetype endobj = r->second.indexOf("endobj");
-            if (stream >= 0 && stream < endobj) rest = "\n" + r->second.mid(stream);
-        }
+        const QByteArray raw = Raw(number);
+        const qsizetype stream = raw.indexOf("stream");
+        const qsizetype endobj = raw.indexOf("endobj");
+        if (stream >= 0 && stream < endobj) rest = "\n" + raw.mid(stream);
         out += QByteArray::number(number) + " 0 obj\n" + c->second + rest;
         if (!out.endsWith('\n')) out += '\n';
     }
@@ -178,48 +410,91 @@ QByteArray PdfObjects::Write() const {
 
 std::vector<int> PdfObjects::Pages() const {
     std::vector<int> pages;
-    std::set<int> seen;
-    std::function<void(int)> walk = [&](int node) {
-        if (!seen.insert(node).second) return;
-        const QByteArray text = Object(node);
-        static const QRegularExpression pagesType(QStringLiteral(R"(/Type\s*/Pages\b)"));
-        if (pagesType.match(QString::fromLatin1(text)).hasMatch()) {
-            for (int kid : References(ArrayOf(*this, text, "Kids"))) walk(kid);
-        } else {
-            pages.push_back(node);
-        }
-    };
     const int tree = Reference(Object(root_), "Pages");
-    if (tree >= 0) walk(tree);
+    if (tree < 0) return pages;
+    // Depth first, the kids of a node in their order; each node once, so that a tree that names
+    // its own nodes again ends.
+    struct Node {
+        int number;
+        int depth;
+    };
+    std::vector<Node> todo{{tree, 0}};
+    std::unordered_set<int> seen;
+    while (!todo.empty() && int(seen.size()) < kMaxNodes) {
+        const Node node = todo.back();
+        todo.pop_back();
+        if (!seen.insert(node.number).second) continue;
+        const QByteArray text = Object(node.number);
+        if (NameValue(ViewOf(text), "Type") != "Pages") {
+            pages.push_back(node.number);
+            continue;
+        }
+        if (node.depth >= kMaxDepth) continue;
+        const std::vector<int> kids = References(ViewOf(ArrayOf(*this, text, "Kids")));
+        for (auto kid = kids.rbegin(); kid != kids.rend() && todo.size() < std::size_t(kMaxNodes); ++kid)
+            todo.push_back({*kid, node.depth + 1});
+    }
     return pages;
 }
 
-std::vector<std::vector<PageLink>> ReadPageLinks(const QByteArray& file) {
-    PdfObjects pdf;
-    if (!pdf.Read(file)) return {};
+// ----- What the viewer reads ------------------------------------------------------------------------
+
+PdfGuide ReadGuide(const PdfObjects& pdf) {
+    PdfGuide guide;
     const std::vector<int> pages = pdf.Pages();
-    std::map<int, int> pageOf;
-    for (std::size_t i = 0; i < pages.size(); ++i) pageOf[pages[i]] = int(i);
-    static const QRegularExpression link(QStringLiteral(R"(/Subtype\s*/Link\b)"));
-    static const QRegularExpression dest(QStringLiteral(R"(/(?:Dest|D)\s*\[\s*(\d+)\s+\d+\s+R)"));
-    std::vector<std::vector<PageLink>> links(pages.size());
+    std::unordered_map<int, int> pageOf;
+    for (std::size_t i = 0; i < pages.size(); ++i) pageOf.emplace(pages[i], int(i));
+    const auto pageNumber = [&pageOf](int object) {
+        const auto found = pageOf.find(object);
+        return found == pageOf.end() ? -1 : found->second;
+    };
+
+    guide.links.resize(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const QByteArray page = pdf.Object(pages[i]);
         const double height = PageHeight(page);
-        for (int annot : References(ArrayOf(pdf, page, "Annots"))) {
-            const QString text = QString::fromLatin1(pdf.Object(annot));
-            if (!link.match(text).hasMatch()) continue;
-            const auto d = dest.match(text);
-            const QList<double> r = Numbers(text.toLatin1(), "Rect");
-            if (!d.hasMatch() || r.size() != 4) continue;
-            const auto target = pageOf.find(d.captured(1).toInt());
-            if (target == pageOf.end()) continue;
+        for (int annot : References(ViewOf(ArrayOf(pdf, page, "Annots")))) {
+            const QByteArray text = pdf.Object(annot);
+            if (NameValue(ViewOf(text), "Subtype") != "Link") continue;
+            const int target = pageNumber(DestinationOf(ViewOf(text)));
+            const QList<double> r = Numbers(text, "Rect");
+            if (target < 0 || r.size() != 4) continue;
             const double left = std::min(r[0], r[2]), right = std::max(r[0], r[2]);
             const double bottom = std::min(r[1], r[3]), top = std::max(r[1], r[3]);
-            links[i].push_back({QRectF(left, height - top, right - left, top - bottom), target->second});
+            guide.links[i].push_back({QRectF(left, height - top, right - left, top - bottom), target});
         }
     }
-    return links;
+
+    // The outline: each level's entries along their "Next", the levels below them after it.
+    struct Level {
+        int first;
+        int depth;
+        std::vector<OutlineEntry>* into;  // complete before any level below it is read
+    };
+    const int outlines = Reference(pdf.Object(pdf.Root()), "Outlines");
+    std::vector<Level> todo;
+    if (outlines >= 0) todo.push_back({Reference(pdf.Object(outlines), "First"), 0, &guide.outline});
+    std::unordered_set<int> seen;
+    while (!todo.empty()) {
+        const Level level = todo.back();
+        todo.pop_back();
+        std::vector<std::pair<std::size_t, int>> below;
+        for (int item = level.first; item >= 0 && int(seen.size()) < PdfObjects::kMaxNodes && seen.insert(item).second;) {
+            const QByteArray text = pdf.Object(item);
+            level.into->push_back({TextValue(ViewOf(text), "Title"), pageNumber(DestinationOf(ViewOf(text))), {}});
+            if (const int child = Reference(text, "First"); child >= 0) below.emplace_back(level.into->size() - 1, child);
+            item = Reference(text, "Next");
+        }
+        if (level.depth + 1 >= PdfObjects::kMaxDepth) continue;
+        for (const auto& [index, child] : below) todo.push_back({child, level.depth + 1, &(*level.into)[index].children});
+    }
+    return guide;
+}
+
+PdfGuide ReadGuide(std::shared_ptr<const PdfSource> source) {
+    PdfObjects pdf;
+    if (!pdf.Open(std::move(source))) return {};
+    return ReadGuide(pdf);
 }
 
 bool AddOutlineAndPageLinks(PdfObjects& pdf, const std::vector<OutlineEntry>& outline, QString* error) {
@@ -235,7 +510,7 @@ bool AddOutlineAndPageLinks(PdfObjects& pdf, const std::vector<OutlineEntry>& ou
 
     static const QRegularExpression pageUri(QStringLiteral(R"(/URI\s*\(#page=(\d+)\))"));
     for (int page : pages) {
-        for (int annot : References(ArrayOf(pdf, pdf.Object(page), "Annots"))) {
+        for (int annot : References(ViewOf(ArrayOf(pdf, pdf.Object(page), "Annots")))) {
             const QByteArray text = pdf.Object(annot);
             const auto m = pageUri.match(QString::fromLatin1(text));
             if (!m.hasMatch()) continue;

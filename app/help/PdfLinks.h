@@ -1,7 +1,12 @@
 // The objects of a PDF as QPdfWriter writes it (one cross-reference table, each object at the
 // offset the table gives), enough to go from page to page: the manual's writer turns the links it
-// drew into links to its pages and adds the outline, and the manual's viewer reads the links back,
-// which the PDF library of Qt 6.4 keeps to itself.
+// drew into links to its pages and adds the outline, and the manual's viewer reads the links and
+// the outline back, which the PDF library of Qt 6.4 keeps to itself (its outline model also takes
+// the better part of a second over the manual, on the window's thread).
+//
+// The viewer reads any file a program of the user names: it reads the table and then only the
+// objects it follows, each within a bound, and walks the page tree and the outline without
+// recursion, to a bounded depth.
 #pragma once
 
 #include <QByteArray>
@@ -9,22 +14,76 @@
 #include <QRectF>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
-#include <optional>
+#include <memory>
 #include <vector>
 
 namespace qv::pdf {
 
+// Random access to the bytes of a file, so that a reader reads only what it looks at.
+class PdfSource {
+public:
+    virtual ~PdfSource() = default;
+    virtual qint64 Size() const = 0;
+    // Up to length bytes from offset: fewer past the end, none on an error.
+    virtual QByteArray Read(qint64 offset, qint64 length) const = 0;
+};
+
+// Bytes held whole (the manual's writer reads its own output so).
+class PdfBytes final : public PdfSource {
+public:
+    explicit PdfBytes(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    qint64 Size() const override { return bytes_.size(); }
+    QByteArray Read(qint64 offset, qint64 length) const override;
+
+private:
+    QByteArray bytes_;
+};
+
+// An open file read through its descriptor (owned; closed with the source), at offsets, never by
+// its name again. Stop, from any thread, makes every later read come back empty, so that a reader
+// on another thread soon ends.
+class PdfFile final : public PdfSource {
+public:
+    explicit PdfFile(int fd);
+    ~PdfFile() override;
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+    qint64 Size() const override { return size_; }
+    QByteArray Read(qint64 offset, qint64 length) const override;
+    void Stop() { stopped_ = true; }
+
+private:
+    int fd_;
+    qint64 size_ = 0;
+    std::atomic<bool> stopped_{false};
+};
+
 class PdfObjects {
 public:
-    // Reads a file's bytes; false when they are not such a PDF (no table, an offset astray).
+    // What is read of a file that is not the writer's own: objects in the table, the bytes of one
+    // object's dictionary, all bytes read, and the depth and the nodes of the page tree and the
+    // outline walked. Far above the manual's (about ten thousand objects, a page tree one deep).
+    static constexpr int kMaxObjects = 1 << 20;
+    static constexpr qint64 kMaxObjectBytes = 1 << 20;
+    static constexpr qint64 kMaxReadBytes = qint64(256) << 20;
+    static constexpr int kMaxDepth = 256;
+    static constexpr int kMaxNodes = 1 << 20;
+
+    // Reads a file's bytes whole; false when they are not such a PDF (no table, an object not at
+    // the offset the table gives).
     bool Read(const QByteArray& file);
+    // Reads only the table of source; an object is read when asked for, from its offset. False
+    // when there is no table to read.
+    bool Open(std::shared_ptr<const PdfSource> source);
     // The file again: the objects in their order, the changed ones and the added ones in their new
     // form, a new table and trailer.
     QByteArray Write() const;
 
     // The text of object number between "N 0 obj" and "endobj" (of a stream, its dictionary);
-    // empty when there is none.
+    // empty when there is none or it cannot be read.
     QByteArray Object(int number) const;
     void Set(int number, const QByteArray& text);
     // A new object's number.
@@ -32,17 +91,25 @@ public:
     int Root() const { return root_; }
     // The document information dictionary's object; -1 when the file has none.
     int Info() const { return info_; }
-    // The page objects in the order of the pages.
+    // The page objects in the order of the pages: the page tree walked to kMaxDepth, each node
+    // once, at most kMaxNodes of them.
     std::vector<int> Pages() const;
 
 private:
-    QByteArray head_;
-    std::map<int, QByteArray> raw_;      // as read: "N 0 obj ... endobj" and what follows up to the next
+    // The bytes of object number as the table places them (up to the next object, or the table).
+    QByteArray Raw(int number) const;
+    qint64 EndOf(qint64 offset) const;
+    QByteArray ReadBounded(qint64 offset, qint64 length) const;
+
+    std::shared_ptr<const PdfSource> source_;
+    std::vector<qint64> offsets_;  // by object number; -1 for none
+    std::vector<qint64> starts_;   // the objects' offsets in order, the table's last
     std::map<int, QByteArray> changed_;  // the text of changed and added objects
     std::vector<int> order_;
     int root_ = -1;
     int info_ = -1;
     int next_ = 1;
+    mutable qint64 readLeft_ = 0;
 };
 
 // The number N of "/key N 0 R" in a dictionary's text; -1 when the key has no reference.
@@ -60,15 +127,25 @@ struct PageLink {
     QRectF area;
     int target = -1;
 };
-// The links to pages that each page holds (one list per page); empty when the file cannot be read.
-std::vector<std::vector<PageLink>> ReadPageLinks(const QByteArray& file);
 
-// An entry of an outline: its title, the page it opens (0-based) and its entries below it.
+// An entry of an outline: its title, the page it opens (0-based; -1 read back when it names no
+// page of the document) and its entries below it.
 struct OutlineEntry {
     QString title;
     int page = 0;
     std::vector<OutlineEntry> children;
 };
+
+// What a reader goes by besides the pages: the links to pages that each page holds (one list per
+// page) and the outline, read back as AddOutlineAndPageLinks writes them. Empty when the file
+// cannot be read; an outline deeper than kMaxDepth, or past kMaxNodes entries, is cut there.
+struct PdfGuide {
+    std::vector<std::vector<PageLink>> links;
+    std::vector<OutlineEntry> outline;
+};
+PdfGuide ReadGuide(const PdfObjects& pdf);
+PdfGuide ReadGuide(std::shared_ptr<const PdfSource> source);
+
 // Gives the document the outline (shown when the document opens) and turns every link whose
 // address is "#page=N" (N counted from 1, as a reader counts) into a link to that page; false
 // when a link names a page the document lacks or the file cannot be read.

@@ -1,20 +1,24 @@
 #include "outside/Feldrin/ImageToolProtocol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -101,11 +105,117 @@ bool PeerIsOwnUser(int fd) {
 
 bool PeerIsOwnUser(const QLocalSocket& socket) { return PeerIsOwnUser(int(socket.socketDescriptor())); }
 
-int PeerProcess(int fd) {
+// The option's number where the system's headers are older than the kernel (the generic socket
+// options' numbering); whether the kernel knows it is found out as it is asked.
+#if !defined(SO_PEERPIDFD) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || \
+                               defined(__riscv))
+#define SO_PEERPIDFD 77
+#endif
+
+namespace {
+
+int CloseOnExecPidfd(int pid) {
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ProcessStartTime(int pid) {
+    if (pid <= 0) return std::nullopt;
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[1024];
+    ssize_t got;
+    do got = ::read(fd, buffer, sizeof buffer - 1);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0) return std::nullopt;
+    const std::string_view stat(buffer, std::size_t(got));
+    // The name in parentheses may hold blanks and parentheses of its own: the fields follow the
+    // last closing one, the state first (field 3), the start time 20th (field 22).
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string_view::npos) return std::nullopt;
+    std::istringstream fields{std::string(stat.substr(close + 1))};
+    std::string field;
+    for (int i = 3; i < 22; ++i) fields >> field;
+    std::uint64_t start = 0;
+    if (!(fields >> start)) return std::nullopt;
+    return start;
+}
+
+PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
+    PeerWatch peer;
     ucred cred{};
     socklen_t size = sizeof cred;
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return 0;
-    return cred.pid;
+    if (socketDescriptor < 0 || ::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 ||
+        size != sizeof cred || cred.pid <= 0)
+        return peer;
+#ifdef SO_PEERPIDFD
+    static std::atomic<bool> kernelKnowsIt{true};
+    if (way == Way::Any && kernelKnowsIt) {
+        int fd = -1;
+        socklen_t fdSize = sizeof fd;
+        if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERPIDFD, &fd, &fdSize) == 0 && fd >= 0) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            peer.pid_ = cred.pid;
+            peer.start_ = ProcessStartTime(cred.pid).value_or(0);
+            peer.fd_ = fd;
+            return peer;
+        }
+        // Any other answer: the peer has ended (a number of its now names another process).
+        if (errno != ENOPROTOOPT) return peer;
+        kernelKnowsIt = false;
+    }
+#endif
+    // The peer's number may have been taken by another process since it connected: the start time
+    // read now, and read again once a descriptor of the process is held, tells the two apart from
+    // then on.
+    const std::optional<std::uint64_t> start = ProcessStartTime(cred.pid);
+    if (!start) return peer;
+    const int fd = way == Way::ByNumberOnly ? -1 : CloseOnExecPidfd(cred.pid);
+    if (fd >= 0 && ProcessStartTime(cred.pid) != start) {
+        ::close(fd);
+        return peer;
+    }
+    peer.pid_ = cred.pid;
+    peer.start_ = *start;
+    peer.fd_ = fd;
+    return peer;
+}
+
+PeerWatch::~PeerWatch() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+PeerWatch::PeerWatch(PeerWatch&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)), start_(std::exchange(other.start_, 0)), fd_(std::exchange(other.fd_, -1)) {}
+
+PeerWatch& PeerWatch::operator=(PeerWatch&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        pid_ = std::exchange(other.pid_, 0);
+        start_ = std::exchange(other.start_, 0);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+bool PeerWatch::Ended() const {
+    if (pid_ <= 0) return true;
+    if (fd_ >= 0) {
+        pollfd watch{fd_, POLLIN, 0};
+        int ready;
+        do ready = ::poll(&watch, 1, 0);
+        while (ready < 0 && errno == EINTR);
+        return ready != 0;
+    }
+    return ProcessStartTime(pid_) != start_;
 }
 
 std::optional<QRect> FrameOf(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
@@ -284,11 +394,16 @@ void LineConnections::Accept() {
     }
 }
 
+void LineConnections::AcceptWaiting() {
+    if (listener_ >= 0 && notifier_ && notifier_->isEnabled()) Accept();
+}
+
 void LineConnections::Adopt(int fd) {
     if (!PeerIsOwnUser(fd)) {
         ::close(fd);
         return;
     }
+    if (onAccepted) onAccepted(fd);
     while (connections_.size() >= kMaxConnections) DropOldest();
     auto* socket = new QLocalSocket(this);
     if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {

@@ -61,9 +61,44 @@ std::filesystem::path PrivateTempFolder();
 bool PeerIsOwnUser(int socketDescriptor);
 bool PeerIsOwnUser(const QLocalSocket& socket);
 
-// The process at the other end of a connected Unix socket (as it was when it connected); 0 when
-// the system does not say.
-int PeerProcess(int socketDescriptor);
+// A process at the other end of a connection, taken as the connection is accepted, and whether it
+// still runs. Where the kernel hands out a descriptor of the peer itself (SO_PEERPIDFD, Linux 6.5),
+// that descriptor, which no later process of the same number can stand for; else the peer's number
+// (SO_PEERCRED) with the start time of the process that has that number then, which a later
+// process of the number does not share, and a descriptor of it (pidfd_open) where there is one.
+class PeerWatch {
+public:
+    // How the peer is taken: as the system allows, or (for tests of the older ways) without the
+    // peer's own descriptor, or by its number and start time alone.
+    enum class Way { Any, WithoutPeerDescriptor, ByNumberOnly };
+
+    PeerWatch() = default;
+    // The peer of a connected Unix socket; Ended() already when it has ended or the system does
+    // not say who it is.
+    static PeerWatch Of(int socketDescriptor, Way way = Way::Any);
+    ~PeerWatch();
+    PeerWatch(PeerWatch&& other) noexcept;
+    PeerWatch& operator=(PeerWatch&& other) noexcept;
+    PeerWatch(const PeerWatch&) = delete;
+    PeerWatch& operator=(const PeerWatch&) = delete;
+
+    int Pid() const { return pid_; }
+    // The peer's start time (clock ticks after boot); 0 when unknown.
+    std::uint64_t Start() const { return start_; }
+    // A descriptor that becomes readable once the peer ends; -1 when there is none (Ended then
+    // looks for the process each time it is asked).
+    int Descriptor() const { return fd_; }
+    bool Ended() const;
+
+private:
+    int pid_ = 0;
+    std::uint64_t start_ = 0;
+    int fd_ = -1;
+};
+
+// When the process pid started, in clock ticks after boot (/proc/<pid>/stat, field 22); nullopt
+// when there is no such process.
+std::optional<std::uint64_t> ProcessStartTime(int pid);
 
 // A frame in screen pixels whose every edge is a whole number an int holds, from its corner and a
 // positive size; nullopt for anything else (a frame past the edge of int has no right or bottom).
@@ -126,8 +161,13 @@ public:
     bool Answer(QLocalSocket* socket, std::string_view line);
     void Drop(QLocalSocket* socket);
     std::size_t Held() const { return connections_.size(); }
+    // Takes the connections that wait to be accepted now, before the event loop comes to them.
+    void AcceptWaiting();
 
     std::function<void()> onUnreachable;
+    // Told the descriptor of each connection of our own user as it is accepted, before anything
+    // of it is read (PeerWatch::Of takes its peer then).
+    std::function<void(int descriptor)> onAccepted;
 
 private:
     struct Connection {

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -48,6 +49,7 @@
 #include "app/help/SwtichAdmin.h"
 #include "platform/testing/TempDir.h"
 #include "app/help/VerInfo.h"
+#include "tests/app/WaitFor.h"
 
 namespace qv {
 namespace {
@@ -300,50 +302,81 @@ TEST_F(Manual, AViewerThatCannotStartIsSaid) {
     else unsetenv("XDG_RUNTIME_DIR");
 }
 
-// A viewer that starts listening late and then says nothing: the whole help request, the viewer's
-// start and its answer together, waits no longer than the request's bound, and says why it failed.
-TEST_F(Manual, AViewerThatListensLateAndNeverAnswersEndsTheRequestInTime) {
-    const fs::path runtime = tmp.path() / "runtime";
-    fs::create_directories(runtime);
-    EnvGuard env;
-    env.Set("XDG_RUNTIME_DIR", runtime.c_str());
-    tmp.WriteFile("Quvarn215Manual", "");
-    const fs::path socket = manualviewer::SocketPath();
-    ASSERT_EQ(socket.parent_path(), runtime);
-    FakeProcessLauncher launcher;
-    // The viewer as started: it listens after three quarters of the bound, takes every connection
-    // and answers none.
-    std::atomic<bool> done{false};
-    std::thread viewer([&] {
-        std::this_thread::sleep_for(1500ms);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        ::listen(fd, 8);
-        std::vector<int> taken;
-        pollfd wait{fd, POLLIN, 0};
-        while (!done)
-            if (::poll(&wait, 1, 50) > 0) taken.push_back(::accept(fd, nullptr, nullptr));
-        for (const int t : taken) ::close(t);
-        ::close(fd);
-    });
-    TPDFHelp help(MakeManualReader(tmp.path(), {}, 2000ms));
-    PrepareProgramManual(help, tmp.path().string() + "/");
-    ScriptedMessageBox boxes;
-    boxes.QueueAnswer(IDOK);
-    const auto start = std::chrono::steady_clock::now();
-    help.ShowPage(5);
-    const auto took = std::chrono::steady_clock::now() - start;
-    done = true;
-    viewer.join();
-    EXPECT_LT(took, 3000ms);
-    EXPECT_EQ(launcher.Runs().size(), 1u);
-    EXPECT_EQ(help.ErrorCode(), 302);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_TRUE(boxes.TextIs(0, "PDFファイルの呼び出しができませんでした  \r\nRC = 302  \r\n"
-                                "マニュアルの表示プログラムが応答しませんでした  "));
+// The viewer as the program finds it on the socket: it listens after a while, takes every
+// connection and answers each with answer (nothing when empty).
+class ListeningViewer {
+public:
+    ListeningViewer(fs::path socket, std::chrono::milliseconds after, std::string answer)
+        : thread_([this, socket, after, answer] {
+              std::this_thread::sleep_for(after);
+              const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+              sockaddr_un address{};
+              address.sun_family = AF_UNIX;
+              std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+              ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+              ::listen(fd, 8);
+              std::vector<int> taken;
+              pollfd wait{fd, POLLIN, 0};
+              while (!done_) {
+                  if (::poll(&wait, 1, 50) <= 0) continue;
+                  taken.push_back(::accept(fd, nullptr, nullptr));
+                  if (!answer.empty()) (void)!::send(taken.back(), answer.data(), answer.size(), MSG_NOSIGNAL);
+              }
+              for (const int t : taken) ::close(t);
+              ::close(fd);
+          }) {}
+    ~ListeningViewer() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// What the viewer does or says reaches the user in the program's words, each help request within
+// its bound: a viewer that starts listening late and then says nothing (the viewer's start and its
+// answer together wait no longer than the request's bound), and one that finds the file too large.
+TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
+    const struct {
+        std::chrono::milliseconds listensAfter;
+        std::string answer;
+        int code;
+        const char* text;
+    } cases[] = {
+        {1500ms, "", 302,
+         "PDFファイルの呼び出しができませんでした  \r\nRC = 302  \r\nマニュアルの表示プログラムが応答しませんでした  "},
+        {0ms, manualviewer::FailedLine(manualviewer::kFileTooLarge), 303,
+         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 100  \r\nマニュアルのファイルが大きすぎて表示できません  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const fs::path runtime = tmp.path() / ("runtime" + std::to_string(c.code));
+        fs::create_directories(runtime);
+        EnvGuard env;
+        env.Set("XDG_RUNTIME_DIR", runtime.c_str());
+        tmp.WriteFile("Quvarn215Manual", "");
+        const fs::path socket = manualviewer::SocketPath();
+        ASSERT_EQ(socket.parent_path(), runtime);
+        FakeProcessLauncher launcher;
+        std::optional<ListeningViewer> viewer(std::in_place, socket, c.listensAfter, c.answer);
+        // Listening before the request, when it listens at once.
+        if (c.listensAfter == 0ms) ASSERT_TRUE(testing_support::WaitFor([&] { return fs::exists(socket); }));
+        TPDFHelp help(MakeManualReader(tmp.path(), {}, 2000ms));
+        PrepareProgramManual(help, tmp.path().string() + "/");
+        ScriptedMessageBox boxes;
+        boxes.QueueAnswer(IDOK);
+        const auto start = std::chrono::steady_clock::now();
+        help.ShowPage(5);
+        const auto took = std::chrono::steady_clock::now() - start;
+        viewer.reset();
+        EXPECT_LT(took, 3000ms);
+        EXPECT_EQ(launcher.Runs().size(), c.listensAfter > 0ms ? 1u : 0u);
+        EXPECT_EQ(help.ErrorCode(), c.code);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(boxes.TextIs(0, c.text)) << boxes.TextUtf8(0);
+    }
 }
 
 fs::path BuiltManual() {

@@ -1,8 +1,12 @@
 // The listening side of the image tool Feldrin and of the manual's viewer Quvarn215Manual, the built
 // programs themselves, reached as any program of the user may reach them: one instance however they
-// are started, a file to show that is not a regular file, a burst of connections, answers never
-// read, and the viewer of a program that was killed.
+// are started, a file to show that is not a regular file or that is large, a burst of connections,
+// answers never read, and a viewer whose programs have ended, were killed or never came; the peer
+// of a connection as the viewer watches it.
 #include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,7 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "outside/Feldrin/ImageToolProtocol.h"
 #include "platform/testing/TempDir.h"
+#include "tests/app/LargeManual.h"
 
 namespace qv {
 namespace {
@@ -81,6 +88,21 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
+// A small manual of three pages with a line of text on each.
+fs::path WriteManual(const fs::path& folder) {
+    const fs::path file = folder / "manual.pdf";
+    QPdfWriter writer(QString::fromStdString(file.string()));
+    writer.setResolution(72);
+    QPainter p(&writer);
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) writer.newPage();
+        p.drawText(QPointF(80, 120), QStringLiteral("page %1").arg(page + 1));
+    }
+    p.end();
+    return file;
+}
+
+
 // One of the two programs: how it is asked something it answers at once.
 struct Program {
     const char* name;
@@ -115,8 +137,12 @@ protected:
 
     pid_t Start(const Program& p, const std::vector<std::string>& args = {}) {
         const std::string exe = (BinDir() / p.name).string();
+        // Under the sanitizers, what they find while the program runs and ends counts; Qt's widgets
+        // keep a few objects of theirs to the end (the gesture a scrolled view grabs, a page
+        // renderer's thread), which a leak check at the exit would count too.
         const std::string env[] = {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen",
-                                   "FELDRIN_TEST_ANSWER=" + picture.string(), "HOME=" + tmp.path().string()};
+                                   "FELDRIN_TEST_ANSWER=" + picture.string(), "HOME=" + tmp.path().string(),
+                                   "ASAN_OPTIONS=detect_leaks=0"};
         std::vector<char*> envp;
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
@@ -136,6 +162,12 @@ protected:
         return pid;
     }
 
+    // True once the program listens at its socket, without a connection of this test's (the
+    // viewer watches every process that connects to it).
+    bool Listens(const Program& p, std::chrono::milliseconds limit = 10000ms) {
+        return WaitUntil([&] { return fs::exists(SocketOf(p)); }, limit);
+    }
+
     // True once the program answers at its socket.
     bool Answers(const Program& p, std::chrono::milliseconds limit = 10000ms) {
         return WaitUntil([&] { return AskOnce(SocketOf(p), p.question, 1000ms).rfind(p.answerStart, 0) == 0; }, limit);
@@ -148,6 +180,14 @@ protected:
         ::send(fd, "CLOSE\n", 6, MSG_NOSIGNAL);
         ::close(fd);
         return Ended(pid, 10000ms);
+    }
+
+    // Whether pid ends within limit with exit status 0 (a sanitizer's report makes it 1).
+    ::testing::AssertionResult EndsWell(pid_t pid, std::chrono::milliseconds limit) {
+        int status = -1;
+        if (!Ended(pid, limit, &status)) return ::testing::AssertionFailure() << "still running";
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "ended with " << status;
+        return ::testing::AssertionSuccess();
     }
 
     // True once pid has ended; its exit status in *status.
@@ -289,14 +329,15 @@ TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
     }
 }
 
-// The viewer of a program killed (no CLOSE said) ends with it and takes its socket along; a viewer
-// killed itself leaves nothing that keeps the next one from listening.
+// The viewer of a program killed (no CLOSE said) ends with it, whole (its own exit status), and
+// takes its socket along; a viewer killed itself leaves nothing that keeps the next one from
+// listening.
 TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
-    const std::string show = "SHOW 3 0 0 0 0 " + (BinDir() / "Quvarn215.pdf").string() + "\n";
+    const std::string show = "SHOW 2 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
     const pid_t pid = Start(viewer);
-    ASSERT_TRUE(Answers(viewer));
+    ASSERT_TRUE(Listens(viewer));
     const fs::path socket = SocketOf(viewer);  // made before the fork: the child only calls the system
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -321,8 +362,7 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     ::waitpid(program, nullptr, 0);
     ASSERT_TRUE(asked);
     EXPECT_EQ(got, 'A') << "the page was shown";
-    int status = -1;
-    EXPECT_TRUE(Ended(pid, 10000ms, &status)) << "the viewer outlives its program";
+    EXPECT_TRUE(EndsWell(pid, 10000ms)) << "the viewer outlives its program";
     EXPECT_FALSE(fs::exists(SocketOf(viewer)));
 
     const pid_t next = Start(viewer);
@@ -331,6 +371,153 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     ASSERT_TRUE(Ended(next, 5000ms));
     Start(viewer);
     EXPECT_TRUE(Answers(viewer)) << "after a viewer that was killed";
+}
+
+// A viewer with no program to watch ends by itself: one that no program ever connects to (its
+// program ended while it started), and one whose program asks for a page and ends before the
+// viewer hears it (not watching the process that has its number by then, nor keeping its window).
+TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const std::string show = "SHOW 1 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "its program went before it was heard" : "no program comes");
+        const pid_t pid = Start(viewer);
+        ASSERT_TRUE(Listens(viewer));
+        if (asked) {
+            const fs::path socket = SocketOf(viewer);
+            // Held still, the viewer takes the connection only after its program has ended.
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            const pid_t program = ::fork();
+            if (program == 0) {
+                const int fd = ConnectTo(socket);
+                if (fd >= 0) (void)!::send(fd, show.data(), show.size(), MSG_NOSIGNAL);
+                ::_exit(fd >= 0 ? 0 : 1);
+            }
+            int said = -1;
+            ::waitpid(program, &said, 0);
+            ::kill(pid, SIGCONT);
+            ASSERT_TRUE(WIFEXITED(said) && WEXITSTATUS(said) == 0) << "the program could not ask";
+        }
+        EXPECT_TRUE(EndsWell(pid, 30000ms)) << "the viewer waits for no one for good";
+    }
+}
+
+// Manuals far larger than the real one, nearly all of them a stream no page uses: one within the
+// viewer's bound is shown without being read whole (its memory grows by little), one of a gigabyte
+// is refused at once; another program is answered meanwhile.
+TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const struct {
+        std::int64_t streamBytes;
+        const char* answer;
+    } cases[] = {{std::int64_t(48) << 20, "AT 0 1\n"}, {std::int64_t(1) << 30, "FAILED 100\n"}};
+    const pid_t pid = Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.streamBytes);
+        const fs::path folder = tmp.path() / std::to_string(c.streamBytes);
+        fs::create_directory(folder);
+        const fs::path large = WriteLargeManual(folder, c.streamBytes);
+        const long before = ProcessMemory(pid, "VmHWM");
+        ASSERT_GT(before, 0);
+        const int asking = ConnectTo(SocketOf(viewer));
+        ASSERT_GE(asking, 0);
+        const std::string show = "SHOW 0 0 0 0 0 " + large.string() + "\n";
+        ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
+        // Another program asks at once, while the file is loaded.
+        const auto asked = Clock::now();
+        const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
+        const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
+        const timeval wait{20, 0};
+        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char answer[64] = {};
+        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
+        EXPECT_STREQ(answer, c.answer);
+        ::close(asking);
+        // The links read after the page (nothing to read there but their table).
+        std::this_thread::sleep_for(1000ms);
+        const long grown = ProcessMemory(pid, "VmHWM") - before;
+        EXPECT_LT(grown, 32 * 1024) << "the viewer grew by " << grown / 1024 << " MiB";
+    }
+}
+
+// The peer of a connection, taken as it is accepted, in each way a system allows: a process that
+// runs is not ended until it ends; one that has ended by then is ended from the start.
+TEST(PeerWatch, APeerRunsUntilItEnds) {
+    using imagetool::PeerWatch;
+    TempDir tmp;
+    const fs::path path = tmp.path() / "peer.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    for (const PeerWatch::Way way : {PeerWatch::Way::Any, PeerWatch::Way::WithoutPeerDescriptor, PeerWatch::Way::ByNumberOnly}) {
+        for (const bool endedFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(way)) + (endedFirst ? ", ended before it was taken" : ", taken while it runs"));
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t peer = ::fork();
+            if (peer == 0) {
+                ::close(go[1]);
+                const int fd = ConnectTo(path);
+                char c;
+                (void)!::read(go[0], &c, 1);  // until told, or the test's end
+                ::_exit(fd >= 0 ? 0 : 1);
+            }
+            ::close(go[0]);
+            if (endedFirst) {
+                ::close(go[1]);
+                ::waitpid(peer, nullptr, 0);
+            }
+            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            ASSERT_GE(connection, 0);
+            const PeerWatch watch = PeerWatch::Of(connection, way);
+            if (endedFirst) {
+                EXPECT_TRUE(watch.Ended());
+            } else {
+                EXPECT_EQ(watch.Pid(), peer);
+                EXPECT_FALSE(watch.Ended());
+                ::close(go[1]);
+                ::waitpid(peer, nullptr, 0);
+                EXPECT_TRUE(watch.Ended());
+            }
+            ::close(connection);
+        }
+    }
+    ::close(listener);
+}
+
+// A process's start time is read past its name, whatever the name holds (blanks and parentheses):
+// renamed, it is the same process, started when it was.
+TEST(PeerWatch, TheStartTimeIsReadPastTheName) {
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(go[1]);
+        char c;
+        (void)!::read(go[0], &c, 1);
+        ::prctl(PR_SET_NAME, ") 1 2 3 (x");
+        (void)!::write(done[1], "r", 1);
+        (void)!::read(go[0], &c, 1);
+        ::_exit(0);
+    }
+    const auto before = imagetool::ProcessStartTime(child);
+    (void)!::write(go[1], "g", 1);
+    char c;
+    ASSERT_EQ(::read(done[0], &c, 1), 1);
+    const auto after = imagetool::ProcessStartTime(child);
+    ::close(go[1]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(imagetool::ProcessStartTime(child), std::nullopt) << "a process that has ended";
 }
 
 }  // namespace

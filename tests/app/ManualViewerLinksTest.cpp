@@ -1,16 +1,18 @@
 // The manual's viewer finds its way as a reader does: the outline beside the pages, a click on a
 // link to a page, and a search that shows each match marked where it stands. Over a small PDF made
 // here as the manual's writer makes its own (QPdfWriter, its links made links to pages): a word on
-// an otherwise blank page shows whether the mark lies on the word.
+// an otherwise blank page shows whether the mark lies on the word. The page comes first, the links
+// and the outline after it, all of them from the file the viewer checked.
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfBookmarkModel>
 #include <QPdfSearchModel>
 #include <QPdfView>
 #include <QPdfWriter>
@@ -18,12 +20,20 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/help/ManualViewer.h"
 #include "app/help/PdfLinks.h"
+#include "platform/FileOpen.h"
 #include "platform/testing/TempDir.h"
+#include "tests/app/WaitFor.h"
 
 namespace qv {
 namespace {
@@ -96,13 +106,30 @@ int DarkPixels(TManualViewer& v, const QRectF& area, bool wait = true) {
     return dark;
 }
 
+// The links of the fixture, read back (the writer cuts a text where its script changes: one link
+// for each part).
+void ExpectFixtureLinks(const TManualViewer& v) {
+    ASSERT_EQ(v.Links().size(), 3u);
+    ASSERT_FALSE(v.Links()[0].empty());
+    for (const pdf::PageLink& link : v.Links()[0]) EXPECT_EQ(link.target, 2);
+    EXPECT_TRUE(v.Links()[1].empty());
+}
+
+// Shown and drawn; true once the links have come.
+bool ShowUntilLinked(TManualViewer& v) {
+    v.show();
+    return testing_support::WaitFor([&] { return !v.Links().empty(); }, 20000);
+}
+
 class ManualViewerWay : public ::testing::Test {
 protected:
     void SetUp() override {
         file = MakeFixture(tmp.path());
         ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
-        v.resize(760, 640);
-        v.show();
+        ASSERT_TRUE(ShowUntilLinked(v));
+        // Placed, then lower than the second page's word stands below the top of its page.
+        Settle();
+        v.resize(760, 420);
         Settle();
     }
     TempDir tmp;
@@ -121,12 +148,7 @@ TEST_F(ManualViewerWay, TheOutlineAndALinkGoToTheirPages) {
     Settle();
     EXPECT_EQ(v.Page(), 0);
 
-    ASSERT_EQ(v.Links().size(), 3u);
-    // The link of the first page, read back from the file (the writer cuts a text where its
-    // script changes: one part each).
-    ASSERT_FALSE(v.Links()[0].empty());
-    for (const pdf::PageLink& link : v.Links()[0]) EXPECT_EQ(link.target, 2);
-    EXPECT_TRUE(v.Links()[1].empty());
+    ExpectFixtureLinks(v);
     // Where the link's text stands, as the document's own text search finds it.
     QPdfSearchModel search;
     search.setDocument(v.document);
@@ -141,12 +163,14 @@ TEST_F(ManualViewerWay, TheOutlineAndALinkGoToTheirPages) {
     EXPECT_EQ(v.Page(), 2) << "a click on the link";
 }
 
-// Find shows the page of the match with the match marked on it; the next search the next match.
+// Find shows the page of the match with the match marked on it, the first one found by Enter as
+// each next one; the next search the next match.
 TEST_F(ManualViewerWay, TheSearchShowsAndMarksEachMatch) {
     v.SetPage(0);
     Settle();
     v.edtFind->setText(kWord);
-    v.tbtnFindNext->click();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(v.edtFind, &enter);
     Settle();
     for (const int expected : {1, 2, 1}) {
         EXPECT_EQ(v.LastMatch().page, expected);
@@ -161,6 +185,81 @@ TEST_F(ManualViewerWay, TheSearchShowsAndMarksEachMatch) {
     }
     v.edtFind->setText(QStringLiteral("x"));
     EXPECT_TRUE(v.MarkedArea().isEmpty()) << "a new text takes the mark away";
+}
+
+// The page is shown before anything else is read: the links and the outline come once it is drawn.
+TEST(ManualViewerGuide, TheLinksAndTheOutlineComeAfterThePage) {
+    TempDir tmp;
+    const std::string file = MakeFixture(tmp.path());
+    TManualViewer v;
+    ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
+    EXPECT_TRUE(v.Links().empty()) << "read before the page is shown";
+    EXPECT_EQ(v.tvOutline->model()->rowCount(), 0) << "read before the page is shown";
+    ASSERT_TRUE(ShowUntilLinked(v));
+    ExpectFixtureLinks(v);
+    EXPECT_EQ(v.tvOutline->model()->rowCount(), 2);
+    EXPECT_TRUE(v.tvOutline->isVisible());
+}
+
+// Opens as the system does, then puts a named pipe where the file opened was, as a program of the
+// user that swaps the names to and fro would; the pipe's other end is opened and closed again and
+// again, so that a reader waiting in its open is let go.
+class SwappedForAPipe final : public FileOpener {
+public:
+    SwappedForAPipe(std::filesystem::path file, std::filesystem::path pipe)
+        : file_(std::move(file)), pipe_(std::move(pipe)), previous_(FileOpener::Install(this)) {
+        freer_ = std::thread([this] {
+            while (!done_) {
+                const int writer = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0) ::close(writer);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~SwappedForAPipe() override {
+        FileOpener::Install(previous_);
+        done_ = true;
+        freer_.join();
+    }
+    int Open(const std::filesystem::path& file, int flags, mode_t mode) override {
+        const int fd = FileOpener::System().Open(file, flags, mode);
+        if (fd >= 0 && file == file_) std::filesystem::rename(pipe_, file_);
+        return fd;
+    }
+
+private:
+    std::filesystem::path file_, pipe_;
+    FileOpener* previous_;
+    std::atomic<bool> done_{false};
+    std::thread freer_;
+};
+
+// The file checked is the one read, links and all: a pipe put in its place under the same name
+// afterwards is never opened.
+TEST(ManualViewerGuide, EverythingIsReadFromTheFileChecked) {
+    TempDir tmp;
+    const std::string file = MakeFixture(tmp.path());
+    const std::filesystem::path pipe = tmp.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TManualViewer v;
+    {
+        SwappedForAPipe swapped(file, pipe);
+        ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
+        ASSERT_TRUE(ShowUntilLinked(v)) << "the links were looked for in the pipe";
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the name was not swapped";
+    ExpectFixtureLinks(v);
+    EXPECT_EQ(v.PageCount(), 3);
+}
+
+// The viewer program's window tells a screen reader that it is a window (a frame), as the
+// program's own windows do, not a pane inside one.
+TEST(ManualViewerGuide, TheViewersWindowIsAWindowToAScreenReader) {
+    PrepareManualViewerProgram(*qApp);
+    TManualViewer v;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&v)->role(), QAccessible::Window);
 }
 
 }  // namespace
