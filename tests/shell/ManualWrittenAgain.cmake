@@ -1,10 +1,12 @@
 # Writes the manual again from the build's texts and pictures, as the build wrote it, and fails
-# unless its bytes are those of the build's manual. Arguments: WRITER, TEXTS, SHOTS, BUILT (the
-# build's manual), WORK (a folder for the second one).
+# unless its bytes are those of the build's manual. Arguments: WRITER, TEXTS, SHOTS, SOURCES (the
+# source tree the window titles are read from), BUILT (the build's manual), WORK (a folder for the
+# second one).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${WRITER} ${WORK}/Quvarn215.pdf ${TEXTS} ${SHOTS} ${WORK}/pages.tsv RESULT_VARIABLE rc)
+execute_process(COMMAND ${WRITER} ${WORK}/Quvarn215.pdf ${TEXTS} ${SHOTS} ${WORK}/pages.tsv ${SOURCES}
+  RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "WriteManual failed (${rc})")
 endif()
