@@ -71,6 +71,8 @@ TExpertSelectStation::TExpertSelectStation(QWidget* owner) : QDialog(owner) {
     edName = new QLineEdit(search);
     edName->setObjectName(QStringLiteral("edName"));
     edName->setMaxLength(22);
+    // Its caption is the radio button beside it, which names no field: the box's title would be said.
+    edName->setAccessibleName(QString::fromUtf8("駅名"));
     cbxKana = new QComboBox(search);
     cbxKana->setObjectName(QStringLiteral("cbxKana"));
     cbxKana->setAccessibleName(QString::fromUtf8("読みの行"));

@@ -77,7 +77,10 @@ TItemNameEdit::TItemNameEdit(QWidget* parent, const Kind& kind, std::span<std::s
         modeList->addItems(modeNames);
         modeList->setCurrentIndex(InputModeIndex(modes_[i]));
         modeList->installEventFilter(this);
-        modeList->setAccessibleName(label->text() + QString::fromUtf8(" 入力モード"));
+        // A number alone says nothing to a screen reader: 「キーワード項目１」 is what a user calls it.
+        const QString item = QString::fromUtf8(kind.messagePrefix) + label->text();
+        edit->setAccessibleName(item);
+        modeList->setAccessibleName(item + QString::fromUtf8(" 入力モード"));
         label->setBuddy(edit);
         grid->addWidget(label, static_cast<int>(i), 0);
         grid->addWidget(edit, static_cast<int>(i), 1);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QTextDocumentFragment>
 
@@ -153,6 +154,7 @@ public:
         for (QAbstractButton* b : window_.findChildren<QAbstractButton*>())
             if (ShowsNoWord(*b) && TakesFocus(*b) && !named_.contains(b) && !b->toolTip().trimmed().isEmpty())
                 Name(b, b->toolTip().trimmed());
+        ButtonsThatShareACaption();
     }
 
 private:
@@ -222,6 +224,24 @@ private:
             return beside && AsCaption(beside->widget()) ? heading : nullptr;
         }
         return nullptr;
+    }
+
+    // Push buttons of one caption (the entry editor's 「編集」 beside each list) are told apart as a
+    // user tells them: by the tip that says what just that one does.
+    void ButtonsThatShareACaption() {
+        QHash<QString, QList<QPushButton*>> byCaption;
+        for (QPushButton* b : window_.findChildren<QPushButton*>())
+            if (TakesFocus(*b) && HasWord(b->text()) && b->window() == &window_)
+                byCaption[b->text().remove(QLatin1Char('&')).simplified()].append(b);
+        for (const QList<QPushButton*>& same : std::as_const(byCaption)) {
+            if (same.size() < 2) continue;
+            for (QPushButton* b : same) {
+                const QString tip = b->toolTip().trimmed();
+                const auto withTip = std::count_if(same.begin(), same.end(),
+                                                   [&](const QPushButton* o) { return o->toolTip().trimmed() == tip; });
+                if (!named_.contains(b) && !tip.isEmpty() && withTip == 1) Name(b, tip);
+            }
+        }
     }
 
     void Name(QWidget* control, const QString& name) {

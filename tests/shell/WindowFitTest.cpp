@@ -607,6 +607,13 @@ TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
         {"TListPrint", "edMarginY", "上余白"},
         {"TListPrint", "cbxTemplateType", "テンプレート："},
         {"TListPrint", "cbxTemplateName", "テンプレート名"},  // not its group's title
+        {"TDataInquiry", "bbtnEditGroup", "グループ名の設定"},  // four buttons show 「編集」
+        {"TDataInquiry", "bbtnDptmnt", "部署リストの編集"},
+        {"TDataInquiry", "bbtnKeyword6", "キーワード６の編集"},
+        {"TKeywordEdit", "edtKeyword1", "キーワード項目１"},  // beside 「１」
+        {"TKeywordEdit", "cbxKeyword1", "キーワード項目１ 入力モード"},
+        {"TProtectMemoEdit", "edtProtectMemo2", "保護メモ項目２"},
+        {"TExpertSelectStation", "edName", "駅名"},  // beside the radio button 「駅名：」, in 「駅検索：」
     };
     std::string open;
     QPointer<QWidget> w;
