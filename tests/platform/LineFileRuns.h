@@ -156,6 +156,85 @@ inline fs::path KilledOverwrite(const fs::path& file, const fs::path& notes) {
     return found.empty() ? fs::path() : found[0];
 }
 
+// The run holder (line_file_run_holder, named by QV_RUN_HOLDER) with args, as a process of a
+// machine named host: a second UTS namespace, which needs root. It reads its input until it ends.
+class HolderOnMachine {
+public:
+    HolderOnMachine(const std::string& host, const std::vector<std::string>& args) {
+        const char* holder = std::getenv("QV_RUN_HOLDER");
+        int out[2], in[2];
+        if (!holder || ::geteuid() != 0 || ::pipe(out) != 0) return;
+        if (::pipe(in) != 0) {
+            ::close(out[0]);
+            ::close(out[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+            std::vector<const char*> argv{"unshare", "--uts", "sh", "-c",
+                                          "echo \"$0\" > /proc/sys/kernel/hostname && exec \"$@\"", host.c_str(), holder};
+            for (const std::string& a : args) argv.push_back(a.c_str());
+            argv.push_back(nullptr);
+            ::execvp("unshare", const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+    }
+    ~HolderOnMachine() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        Wait();
+    }
+    HolderOnMachine(const HolderOnMachine&) = delete;
+    HolderOnMachine& operator=(const HolderOnMachine&) = delete;
+    // False where it cannot run: the test skips.
+    static bool Possible() { return std::getenv("QV_RUN_HOLDER") && ::geteuid() == 0; }
+    // What it says up to the end of its first line (or of its output).
+    std::string Line() {
+        std::string said;
+        char c;
+        while (out_ >= 0 && ::read(out_, &c, 1) == 1) {
+            said += c;
+            if (c == '\n') break;
+        }
+        return said;
+    }
+    // Its output to the end, once its input has ended.
+    std::string Rest() {
+        Close(in_);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; out_ >= 0 && (got = ::read(out_, buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<std::size_t>(got));
+        return said;
+    }
+    void Kill() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+    }
+    // How it ended (its exit code, or -1), once its input has ended.
+    int Wait() {
+        Close(in_);
+        Close(out_);
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    static void Close(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+};
+
 // The private copy of a note: the note's name with ".old".
 inline fs::path CopyOf(const fs::path& note) {
     fs::path copy = note;

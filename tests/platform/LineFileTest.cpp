@@ -1093,36 +1093,15 @@ TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
     }
     {
         SCOPED_TRACE("another machine's live run");
-        const char* holder = std::getenv("QV_RUN_HOLDER");
-        if (!holder || ::geteuid() != 0) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
+        if (!HolderOnMachine::Possible()) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
         const fs::path file = dir.WriteFile("shared.csv", old);
         fs::create_hard_link(file, dir.path() / "second.csv");
-        int out[2], in[2];
-        ASSERT_EQ(::pipe(out), 0);
-        ASSERT_EQ(::pipe(in), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-            ::execlp("unshare", "unshare", "--uts", "sh", "-c",
-                     "echo elsewhere > /proc/sys/kernel/hostname && exec \"$0\" \"$@\"", holder, file.c_str(),
-                     notes.Folder().c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        char ready[64] = {};
-        const ssize_t n = ::read(out[0], ready, sizeof ready - 1);
-        ::close(out[0]);
-        EXPECT_EQ(std::string(ready, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "ready elsewhere\n");
+        HolderOnMachine run("elsewhere", {file.string(), notes.Folder().string()});
+        EXPECT_EQ(run.Line(), "ready elsewhere\n");
         EXPECT_NE(ReadFileBytes(file), old) << "the run writes the file";
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "left to the run";
         EXPECT_EQ(Entries(notes.Folder()), 2u) << "its note and its copy stay";
-        ::close(in[1]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run put its file back";
+        EXPECT_EQ(run.Wait(), 0) << "the run put its file back";
         EXPECT_EQ(ReadFileBytes(file), old);
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }

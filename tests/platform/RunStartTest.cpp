@@ -378,41 +378,9 @@ TEST(RunStart, AStartKilledWhileItKeepsACopyOnAnotherDiskLeavesNoCutCopy) {
 // put back by that machine's next start; one killed on desktop-kawasaki-sales-team-01 is left by
 // the start of desktop-kawasaki-sales-team-02, which cannot know whether it still runs.
 TEST(RunStart, AMachineIsKnownByItsWholeName) {
-    const char* holder = std::getenv("QV_RUN_HOLDER");
-    if (!holder || ::geteuid() != 0) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
+    if (!HolderOnMachine::Possible()) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
     TempDir dir;
     const fs::path notes = dir.path() / "notes";
-    // The run holder with args on a machine of the given name, killed once it says a line when kill
-    // says so; what it said.
-    const auto onMachine = [&](const std::string& host, const std::vector<std::string>& args, bool kill) {
-        int out[2], in[2];
-        EXPECT_EQ(::pipe(out), 0);
-        EXPECT_EQ(::pipe(in), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-            std::vector<const char*> argv{"unshare", "--uts", "sh", "-c",
-                                          "echo \"$0\" > /proc/sys/kernel/hostname && exec \"$@\"", host.c_str(), holder};
-            for (const std::string& a : args) argv.push_back(a.c_str());
-            argv.push_back(nullptr);
-            ::execvp("unshare", const_cast<char* const*>(argv.data()));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(in[0]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-            said.append(buffer, static_cast<std::size_t>(got));
-            if (kill && said.find('\n') != std::string::npos) ::kill(child, SIGKILL);
-        }
-        ::close(out[0]);
-        ::close(in[1]);
-        ::waitpid(child, nullptr, 0);
-        return said;
-    };
     struct Case {
         const char* writer;
         const char* start;
@@ -427,8 +395,13 @@ TEST(RunStart, AMachineIsKnownByItsWholeName) {
         SCOPED_TRACE(std::string(c.writer) + " and " + c.start);
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
         Lay(file, TLineFile::Mode::Create);
-        EXPECT_EQ(onMachine(c.writer, {file.string(), notes.string()}, true).rfind("ready", 0), 0u);
-        EXPECT_EQ(onMachine(c.start, {"--start", notes.string()}, false), std::to_string(static_cast<int>(c.outcome)) + "\n");
+        {
+            HolderOnMachine run(c.writer, {file.string(), notes.string()});
+            EXPECT_EQ(run.Line(), "ready " + std::string(c.writer) + "\n");
+            run.Kill();
+        }
+        HolderOnMachine start(c.start, {"--start", notes.string()});
+        EXPECT_EQ(start.Rest(), std::to_string(static_cast<int>(c.outcome)) + "\n");
         EXPECT_EQ(ReadFileBytes(file) == OldContents(), c.outcome == Outcome::Restored);
         for (const auto& e : fs::directory_iterator(notes)) fs::remove(e.path());
     }
