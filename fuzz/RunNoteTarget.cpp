@@ -1,7 +1,7 @@
 // A line file's run note as the next start reads it before it touches the file the note names.
 // Whatever the bytes, the reader refuses them or gives a note within its size limit whose every
 // noted length has its checksum, and which, written again, reads back as the same note and writes
-// the same text.
+// the same text: read whole, the very bytes it was read from.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,23 +14,28 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = qv::fuzz::Bytes(data, size);
-    const std::optional<qv::RunNote> note = qv::ReadRunNote(text);
-    if (!note) return 0;
-    if (text.size() > qv::kRunNoteLimit || !note->file.is_absolute()) std::abort();
-    if (!qv::NotedSum(*note, note->low) || !qv::NotedSum(*note, note->high)) std::abort();
-    for (off_t at = (note->low / qv::kRunPage + 1) * qv::kRunPage; !note->between.empty() && at < note->high;
-         at += qv::kRunPage)
-        if (!qv::NotedSum(*note, at)) std::abort();
-    const std::string again = qv::RunNoteText(*note);
-    const std::optional<qv::RunNote> back = qv::ReadRunNote(again);
-    if (!back || !(*back == *note) || qv::RunNoteText(*back) != again) std::abort();
+    // What a note followed by other bytes still says is read as a whole note is.
+    for (const bool whole : {true, false}) {
+        const std::optional<qv::RunNote> note = qv::ReadRunNote(text, whole);
+        if (!note) continue;
+        if (text.size() > qv::kRunNoteLimit || !note->file.is_absolute() || note->disk.empty()) std::abort();
+        if (!qv::NotedSum(*note, note->low) || !qv::NotedSum(*note, note->high)) std::abort();
+        for (off_t at = (note->low / qv::kRunPage + 1) * qv::kRunPage; !note->between.empty() && at < note->high;
+             at += qv::kRunPage)
+            if (!qv::NotedSum(*note, at)) std::abort();
+        const std::string again = qv::RunNoteText(*note);
+        const std::optional<qv::RunNote> back = qv::ReadRunNote(again);
+        if (!back || !(*back == *note) || qv::RunNoteText(*back) != again) std::abort();
+        // Whole, it is its writer's text to the byte: no other text reads as a note.
+        if (whole && again != text) std::abort();
+    }
     return 0;
 }
 
 void qv::fuzz::WriteSeeds(const fs::path& folder) {
     // As runs note themselves: an append half-way through a write of three pages, a new file
-    // before and after it was made, an overwrite that emptied its file; and a note of an older
-    // build, whose copy is named by its path.
+    // before and after it was made, an overwrite that emptied its file; one with a line break an
+    // editor added after it.
     qv::RunSum sum;
     std::vector<std::string> between;
     for (int page = 0; page < 3; ++page) {
@@ -39,10 +44,11 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     }
     qv::RunNote append;
     append.kind = qv::RunKind::Append;
-    append.host = "office1";
+    append.host = "desktop-kawasaki-sales-team-01";
+    append.machine = "3d1219c7c4c5404aaa1f6d2a48adfda4";
     append.pid = 4242;
+    append.disk = "uuid ef53 b7f32a3fa19b4059a765c959afac39f6";
     append.made = true;
-    append.dev = 2049;
     append.ino = 1234567;
     append.born = "1760000000.123456789";
     append.generation = "3141592653";
@@ -57,13 +63,13 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
 
     qv::RunNote unmade;
     unmade.kind = qv::RunKind::New;
-    unmade.host = "office1";
+    unmade.host = "___";
     unmade.pid = 77;
+    unmade.disk = "mount nfs4 server:/export /";
     unmade.file = "/home/user/new file\nwith a line break.csv";
     WriteSeed(folder, "new-unmade.run", qv::RunNoteText(unmade));
     qv::RunNote made = unmade;
     made.made = true;
-    made.dev = 64;
     made.ino = 9;
     WriteSeed(folder, "new-made.run", qv::RunNoteText(made));
 
@@ -74,13 +80,7 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     overwrite.low = 0;
     overwrite.high = 1024000;
     overwrite.between.clear();
-    overwrite.copy = "office1-4242-0badcafe.old";
-    overwrite.copyDev = 2049;
-    overwrite.copyIno = 7654321;
     overwrite.copySum = sum.Hex();
     WriteSeed(folder, "overwrite.run", qv::RunNoteText(overwrite));
-    std::string older = qv::RunNoteText(overwrite);
-    const std::string name = "\ncopy " + overwrite.copy;
-    older.replace(older.find(name), name.size(), "\ncopy /home/user/.local/share/Quvarn215/OutputRuns/" + overwrite.copy);
-    WriteSeed(folder, "overwrite-older.run", older);
+    WriteSeed(folder, "overwrite-edited.run", qv::RunNoteText(overwrite) + "\n");
 }

@@ -16,6 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/DiskId.h"
 #include "platform/FileOpen.h"
 #include "platform/Folders.h"
 #include "platform/tempfiles/FdIo.h"
@@ -154,11 +155,14 @@ bool TLineFile::Open(const fs::path& file, Mode mode) {
 
 bool TLineFile::NotePending(const fs::path& name) {
     // Noted whole before the file is made: a kill right after making it leaves it where the next
-    // start looks, and the start removes the empty file that came after the note.
+    // start looks, and the start removes the empty file that came after the note on its folder's disk.
     r_.note.kind = RunKind::New;
     r_.note.made = false;
     r_.note.file = name;
-    if (WriteNote()) return true;
+    const int folder = ::open(name.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    r_.note.disk = folder >= 0 ? DiskIdOf(folder) : std::string();
+    if (folder >= 0) ::close(folder);
+    if (folder >= 0 && WriteNote()) return true;
     const int error = errno;
     DropRun();
     errno = error;
@@ -293,19 +297,35 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
         Refuse(errno);
         return false;
     }
-    // The copy bears its note's name: a note, however damaged, names its copy.
+    // The copy bears its note's name: a note, however damaged, names its copy. It is made under a
+    // temporary name and locked before it gets its own, so that no start takes it for the copy of
+    // a killed run (a kill before leaves a temporary, which the next start removes). It is held
+    // while the run lives.
     const std::string stem = FreshStem(r_.notesFd);
     const std::string copy = stem + std::string(kRunCopySuffix);
-    const int fd = tempfiles::CreateNew(r_.notes / copy, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = -1;
+    fs::path temp;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = tempfiles::Beside(r_.notes / copy);
+        fd = tempfiles::CreateNew(temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600, Seam());
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         if (errno == ENOSPC || errno == EDQUOT) r_.problem = Problem::NoRoomForCopy;
         Refuse(errno);
         return false;
     }
-    // Held while the run lives, so that no start takes it for a killed run's.
-    (void)LockedHere(fd);
+    const std::string tempName = temp.filename().string();
+    const bool locked = LockedHere(fd);
+    if (!locked || ::renameat2(r_.notesFd, tempName.c_str(), r_.notesFd, copy.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = locked ? errno : EBUSY;
+        ::close(fd);
+        ::unlinkat(r_.notesFd, tempName.c_str(), 0);
+        Refuse(error);
+        return false;
+    }
     r_.copyFd = fd;
-    r_.note.copy = copy;
+    r_.copyName = copy;
     r_.noteName = stem + std::string(kRunNoteSuffix);
     // The copy is relied on only once it is synced and reads back whole: a copy that a full disk
     // cut short would otherwise refill the file cut short.
@@ -337,8 +357,6 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
         return false;
     }
     r_.note.copySum = sum.Hex();
-    r_.note.copyDev = static_cast<unsigned long long>(st.st_dev);
-    r_.note.copyIno = static_cast<unsigned long long>(st.st_ino);
     return BeginInPlace(RunKind::Overwrite, name);
 }
 
@@ -359,8 +377,8 @@ bool TLineFile::Take(int fd) {
     }
     r_.fd = fd;
     r_.claimed = true;
-    r_.note.dev = static_cast<unsigned long long>(st.st_dev);
-    r_.note.ino = static_cast<unsigned long long>(st.st_ino);
+    r_.claimDev = st.st_dev;
+    r_.claimIno = st.st_ino;
     // Another output (of another program, or of this one under another name of a network file
     // system's) holds the lock.
     if (!LockedHere(fd) || !NoteIdentity(fd, r_.note, st)) {
@@ -390,7 +408,8 @@ bool TLineFile::WriteNote() {
     note.low = note.high = r_.reach.length;
     note.lowSum = note.highSum = r_.reach.hex;
     note.between.clear();
-    note.host = tempfiles::HostTag();
+    note.host = tempfiles::HostName();
+    note.machine = tempfiles::MachineId();
     note.pid = ::getpid();
     note.base = note.kind == RunKind::Append ? note.old : 0;
     if (CurrentNotesFolder().empty()) return true;  // runs are not noted
@@ -400,11 +419,11 @@ bool TLineFile::WriteNote() {
     fs::path temp;
     const int fd = tempfiles::CreateBeside(r_.notes / r_.noteName, temp, 0600);
     if (fd < 0) return false;
-    (void)LockedHere(fd);
     const std::string name = temp.filename().string();
-    if (!WriteAll(fd, RunNoteText(note)) || ::fdatasync(fd) != 0 ||
+    const bool locked = LockedHere(fd);
+    if (!locked || !WriteAll(fd, RunNoteText(note)) || ::fdatasync(fd) != 0 ||
         ::renameat(r_.notesFd, name.c_str(), r_.notesFd, r_.noteName.c_str()) != 0) {
-        const int error = errno;
+        const int error = locked ? errno : EBUSY;
         ::close(fd);
         ::unlinkat(r_.notesFd, name.c_str(), 0);
         errno = error;
@@ -429,7 +448,7 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
     if (!WriteNote()) {
         const int error = errno;
         // A file this run made goes with it.
-        if (kind == RunKind::New) (void)PutBackRun(r_.fd, -1, r_.note, r_.notesFd, true);
+        if (kind == RunKind::New) (void)PutBackRun(r_.fd, -1, r_.note, -1, true);
         DropRun();
         Close();
         errno = error;
@@ -516,24 +535,24 @@ bool TLineFile::PutBack() {
     now.low = now.high = r_.reach.length;
     now.lowSum = now.highSum = r_.reach.hex;
     now.between.clear();
-    switch (PutBackRun(r_.fd, r_.noteFd, now, r_.notesFd, true)) {
+    switch (PutBackRun(r_.fd, r_.noteFd, now, r_.copyFd, true)) {
         case Outcome::CutBack:
         case Outcome::Removed:
         case Outcome::Restored: return true;
         case Outcome::NotTakenOut: r_.problem = Problem::NotTakenOut; return true;
         case Outcome::Left:
             r_.problem = Problem::LeftAsIs;
-            if (r_.note.copy.empty()) return true;
-            r_.kept = KeepCopy(r_.notesFd, r_.note.copy, r_.note.file);
+            if (r_.copyName.empty()) return true;
+            r_.kept = KeepCopy(r_.notesFd, r_.copyName, r_.note.file, true);
             if (r_.kept.empty()) {
-                r_.kept = r_.notes / r_.note.copy;
+                r_.kept = r_.notes / r_.copyName;
                 return false;
             }
-            r_.note.copy.clear();
+            r_.copyName.clear();
             return true;
         default:
             r_.problem = Problem::NotPutBack;
-            if (!r_.note.copy.empty()) r_.kept = r_.notes / r_.note.copy;
+            if (!r_.copyName.empty()) r_.kept = r_.notes / r_.copyName;
             return false;
     }
 }
@@ -543,10 +562,10 @@ void TLineFile::DropRun() {
     r_.noteFd = -1;
     if (r_.notesFd >= 0) {
         if (!r_.noteName.empty()) ::unlinkat(r_.notesFd, r_.noteName.c_str(), 0);
-        if (!r_.note.copy.empty()) ::unlinkat(r_.notesFd, r_.note.copy.c_str(), 0);
+        if (!r_.copyName.empty()) ::unlinkat(r_.notesFd, r_.copyName.c_str(), 0);
     }
     r_.noteName.clear();
-    r_.note.copy.clear();
+    r_.copyName.clear();
     if (r_.copyFd >= 0) ::close(r_.copyFd);
     r_.copyFd = -1;
 }
@@ -556,7 +575,7 @@ void TLineFile::Close() {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
-    if (r_.claimed) Unclaim(static_cast<dev_t>(r_.note.dev), static_cast<ino_t>(r_.note.ino));
+    if (r_.claimed) Unclaim(r_.claimDev, r_.claimIno);
     r_.claimed = false;
 }
 

@@ -21,11 +21,12 @@
 // its copy). The private copy is synced and read back (its length and checksum) before the file's
 // first byte changes; a copy that does not come back whole refuses the overwrite (NoRoomForCopy),
 // the file untouched. Against a kill, a run in place is noted in the run-notes folder before its
-// first byte, and a new file before it is made (RunNote.h), and holds its note locked while it
-// lives; the next start (RecoverRuns, RunRepair.h) puts back what the run left through the same
-// put-back as Abandon, but only to that very file holding, after its old length, exactly the
-// run's own bytes; another writer's bytes are never cut. Any other file is left as it is, its
-// private copy kept where the user finds it, and said so. A companion's folder is noted instead
+// first byte, and a new file before it is made (RunNote.h), and holds its note and its copy locked
+// while it lives, from before any start can see them; a lock it cannot take stops the run before
+// the file changes. The next start (RecoverRuns, RunRecovery.h) puts back what the run left
+// through the same put-back as Abandon, but only to that very file holding, after its old length,
+// exactly the run's own bytes; another writer's bytes are never cut. Any other file is left as it
+// is, its private copy kept where the user finds it, and said so. A companion's folder is noted instead
 // (tempfiles::NoteDestination): the next start removes a companion that a killed run left there.
 #pragma once
 
@@ -39,7 +40,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "platform/RunRepair.h"
+#include "platform/RunRecovery.h"
 #include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
@@ -93,7 +94,7 @@ public:
     // Returns the folder it replaces.
     static std::filesystem::path SetRunNotes(std::filesystem::path folder);
 
-    // What the next start did with a run that a kill left noted (RecoverRuns, RunRepair.h).
+    // What the next start did with a run that a kill left noted (RecoverRuns, RunRecovery.h).
     using Recovered = RecoveredRun;
 
 private:
@@ -122,6 +123,9 @@ private:
         RunNote note;                  // the kind of run; in place: what its note says
         std::filesystem::path notes;   // the run-notes folder (or the private copy's folder)
         std::string noteName;          // the note's name there ("": not noted)
+        std::string copyName;          // Overwrite: the private copy's name there
+        dev_t claimDev = 0;            // the file claimed in this process, while claimed
+        ino_t claimIno = 0;
         int fd = -1;       // what is written
         int lockFd = -1;   // Companion: the file replaced, locked
         int noteFd = -1;   // the note, locked while the run lives

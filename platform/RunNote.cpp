@@ -42,9 +42,18 @@ const std::string& RunSum::Empty() {
     return sum;
 }
 
+std::string RunSum::Of(std::string_view bytes) {
+    RunSum sum;
+    sum.Add(bytes);
+    return sum.Hex();
+}
+
 namespace {
 
 constexpr std::size_t kReachHead = 20 + 1 + 20 + 1 + kRunSumHex + 1 + kRunSumHex + 1 + 3 + 1;
+// Where the reach block's own checksum stands: of the bytes before it.
+constexpr std::size_t kReachSumAt = kRunReachBytes - kRunSumHex - 1;
+constexpr std::string_view kSumKey = "sum";
 
 template <class Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -68,7 +77,7 @@ bool IsSum(std::string_view text) {
            });
 }
 
-// A value of one line that a run writes: printable bytes (a host's name, a birth time).
+// A value of one word that a run writes (a birth time, a generation).
 bool IsWord(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
 }
@@ -76,9 +85,11 @@ bool IsWord(std::string_view text) {
 // The texts of RunKind's noted kinds, in its order from Append.
 constexpr std::string_view kWays[] = {"append", "new", "overwrite"};
 
-// One key of a note: how its value is written (false: the note has none) and read.
+// One key of a note: whether every note has it, how its value is written (false: the note has
+// none) and read.
 struct NoteKey {
     std::string_view name;
+    bool always;
     bool (*put)(const RunNote& note, std::string& value);
     bool (*take)(RunNote& note, std::string_view value);
 };
@@ -89,7 +100,7 @@ std::string Decimal(Number n) {
 }
 
 const NoteKey kNoteKeys[] = {
-    {"way",
+    {"way", true,
      [](const RunNote& n, std::string& v) {
          v = kWays[static_cast<int>(n.kind) - static_cast<int>(RunKind::Append)];
          return true;
@@ -100,38 +111,28 @@ const NoteKey kNoteKeys[] = {
          n.kind = static_cast<RunKind>(static_cast<int>(RunKind::Append) + (at - std::begin(kWays)));
          return true;
      }},
-    {"host", [](const RunNote& n, std::string& v) { return !(v = n.host).empty(); },
-     [](RunNote& n, std::string_view v) { return IsWord(v) && !(n.host = v).empty(); }},
-    {"pid", [](const RunNote& n, std::string& v) { return !(v = Decimal(n.pid)).empty(); },
+    // Whatever bytes a machine's name holds, none of them at all included.
+    {"host", true, [](const RunNote& n, std::string& v) { return v = n.host, true; },
+     [](RunNote& n, std::string_view v) { return n.host = v, true; }},
+    {"machine", true, [](const RunNote& n, std::string& v) { return v = n.machine, true; },
+     [](RunNote& n, std::string_view v) { return n.machine = v, true; }},
+    {"pid", true, [](const RunNote& n, std::string& v) { return v = Decimal(n.pid), true; },
      [](RunNote& n, std::string_view v) { return ParseNumber(v, n.pid) && n.pid > 0; }},
-    {"dev", [](const RunNote& n, std::string& v) { return n.made && !(v = Decimal(n.dev)).empty(); },
-     [](RunNote& n, std::string_view v) { return ParseNumber(v, n.dev); }},
-    {"ino", [](const RunNote& n, std::string& v) { return n.made && !(v = Decimal(n.ino)).empty(); },
+    {"disk", true, [](const RunNote& n, std::string& v) { return v = n.disk, true; },
+     [](RunNote& n, std::string_view v) { return !v.empty() && (n.disk = v, true); }},
+    {"ino", false, [](const RunNote& n, std::string& v) { return n.made && (v = Decimal(n.ino), true); },
      [](RunNote& n, std::string_view v) { return (n.made = ParseNumber(v, n.ino)); }},
-    {"born", [](const RunNote& n, std::string& v) { return n.made && !(v = n.born).empty(); },
-     [](RunNote& n, std::string_view v) { return IsWord(v) && !(n.born = v).empty(); }},
-    {"gen", [](const RunNote& n, std::string& v) { return n.made && !(v = n.generation).empty(); },
-     [](RunNote& n, std::string_view v) { return IsWord(v) && !(n.generation = v).empty(); }},
-    {"base", [](const RunNote& n, std::string& v) { return !(v = Decimal(n.base)).empty(); },
+    {"born", false, [](const RunNote& n, std::string& v) { return n.made && (v = n.born, true); },
+     [](RunNote& n, std::string_view v) { return IsWord(v) && (n.born = v, true); }},
+    {"gen", false, [](const RunNote& n, std::string& v) { return n.made && (v = n.generation, true); },
+     [](RunNote& n, std::string_view v) { return IsWord(v) && (n.generation = v, true); }},
+    {"base", true, [](const RunNote& n, std::string& v) { return v = Decimal(n.base), true; },
      [](RunNote& n, std::string_view v) { return ParseNumber(v, n.base); }},
-    {"old", [](const RunNote& n, std::string& v) { return !(v = Decimal(n.old)).empty(); },
+    {"old", true, [](const RunNote& n, std::string& v) { return v = Decimal(n.old), true; },
      [](RunNote& n, std::string_view v) { return ParseNumber(v, n.old); }},
-    {"copy", [](const RunNote& n, std::string& v) { return !(v = n.copy).empty(); },
-     [](RunNote& n, std::string_view v) {
-         // Only the name counts: the folder is the one the note lies in, however it was spelled.
-         const std::string_view name = v.substr(v.rfind('/') + 1);
-         if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) return false;
-         n.copy = name;
-         return true;
-     }},
-    {"copy-dev", [](const RunNote& n, std::string& v) { return !n.copy.empty() && !(v = Decimal(n.copyDev)).empty(); },
-     [](RunNote& n, std::string_view v) { return ParseNumber(v, n.copyDev); }},
-    {"copy-ino", [](const RunNote& n, std::string& v) { return !n.copy.empty() && !(v = Decimal(n.copyIno)).empty(); },
-     [](RunNote& n, std::string_view v) { return ParseNumber(v, n.copyIno); }},
-    {"copy-sum", [](const RunNote& n, std::string& v) { return !n.copy.empty() && !(v = n.copySum).empty(); },
-     [](RunNote& n, std::string_view v) { return IsSum(v) && !(n.copySum = v).empty(); }},
-    // The last, to the note's end.
-    {"file", [](const RunNote& n, std::string& v) { return !(v = n.file.string()).empty(); },
+    {"copy-sum", false, [](const RunNote& n, std::string& v) { return !n.copySum.empty() && (v = n.copySum, true); },
+     [](RunNote& n, std::string_view v) { return IsSum(v) && (n.copySum = v, true); }},
+    {"file", true, [](const RunNote& n, std::string& v) { return v = n.file.string(), true; },
      [](RunNote& n, std::string_view v) {
          if (v.find('\0') != std::string_view::npos) return false;
          n.file = std::filesystem::path(std::string(v));
@@ -139,6 +140,39 @@ const NoteKey kNoteKeys[] = {
      }},
 };
 constexpr std::size_t kKeys = std::size(kNoteKeys);
+
+std::size_t KeyIndex(std::string_view name) {
+    return static_cast<std::size_t>(
+        std::find_if(std::begin(kNoteKeys), std::end(kNoteKeys), [&](const NoteKey& k) { return k.name == name; }) -
+        std::begin(kNoteKeys));
+}
+
+bool ReadReach(std::string_view block, RunNote& note) {
+    if (block[kRunReachBytes - 1] != '\n' || block.substr(kReachSumAt, kRunSumHex) != RunSum::Of(block.substr(0, kReachSumAt)) ||
+        block[20] != ' ' || block[41] != ' ' || block[42 + kRunSumHex] != ' ' || block[43 + 2 * kRunSumHex] != ' ' ||
+        block[kReachHead - 1] != '\n')
+        return false;
+    if (!ParseNumber(block.substr(0, 20), note.low) || !ParseNumber(block.substr(21, 20), note.high) || note.low > note.high)
+        return false;
+    note.lowSum = block.substr(42, kRunSumHex);
+    note.highSum = block.substr(43 + kRunSumHex, kRunSumHex);
+    std::size_t count = 0;
+    if (!IsSum(note.lowSum) || !IsSum(note.highSum) || !ParseNumber(block.substr(44 + 2 * kRunSumHex, 3), count) ||
+        count > static_cast<std::size_t>(kRunWritePages))
+        return false;
+    // None (a change no kill leaves half done: the file emptied), or one for each page boundary
+    // between low and high.
+    const off_t first = note.low / kRunPage * kRunPage + kRunPage;
+    const std::size_t boundaries = note.high > first ? static_cast<std::size_t>((note.high - 1 - first) / kRunPage + 1) : 0;
+    if (count != 0 && count != boundaries) return false;
+    std::size_t at = kReachHead;
+    for (std::size_t i = 0; i < count; ++i, at += kRunSumHex + 1) {
+        const std::string_view sum = block.substr(at, kRunSumHex + 1);
+        if (sum.back() != '\n' || !IsSum(sum.substr(0, kRunSumHex))) return false;
+        note.between.emplace_back(sum.substr(0, kRunSumHex));
+    }
+    return block.substr(at, kReachSumAt - at).find_first_not_of('.') == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -149,75 +183,58 @@ std::string RunReachBlock(off_t low, off_t high, const std::string& lowSum, cons
                   static_cast<long long>(high), lowSum.c_str(), highSum.c_str(), between.size());
     std::string block(head, kReachHead);
     for (const std::string& sum : between) block += sum + "\n";
-    block.resize(kRunReachBytes - 1, '.');
-    block += '\n';
+    block.resize(kReachSumAt, '.');
+    block += RunSum::Of(block) + "\n";
     return block;
 }
 
 std::string RunNoteText(const RunNote& note) {
-    std::string text = RunReachBlock(note.low, note.high, note.lowSum, note.highSum, note.between);
-    for (std::size_t i = 0; i < kKeys; ++i) {
+    std::string body;
+    for (const NoteKey& key : kNoteKeys) {
         std::string value;
-        if (!kNoteKeys[i].put(note, value)) continue;
-        text += std::string(kNoteKeys[i].name) + " " + value;
-        if (i + 1 < kKeys) text += '\n';
+        if (key.put(note, value)) body += std::string(key.name) + " " + std::to_string(value.size()) + " " + value + "\n";
     }
-    return text;
+    return RunReachBlock(note.low, note.high, note.lowSum, note.highSum, note.between) + body + std::string(kSumKey) +
+           " " + RunSum::Of(body) + "\n";
 }
 
-std::optional<RunNote> ReadRunNote(std::string_view text) {
+std::optional<RunNote> ReadRunNote(std::string_view text, bool whole) {
     RunNote note;
-    if (text.size() > kRunNoteLimit || text.size() < kRunReachBytes || text[kRunReachBytes - 1] != '\n' ||
-        text[20] != ' ' || text[41] != ' ' || text[42 + kRunSumHex] != ' ' || text[43 + 2 * kRunSumHex] != ' ' ||
-        text[kReachHead - 1] != '\n')
+    if (text.size() > kRunNoteLimit || text.size() < kRunReachBytes || !ReadReach(text.substr(0, kRunReachBytes), note))
         return std::nullopt;
-    if (!ParseNumber(text.substr(0, 20), note.low) || !ParseNumber(text.substr(21, 20), note.high) || note.low > note.high)
-        return std::nullopt;
-    note.lowSum = text.substr(42, kRunSumHex);
-    note.highSum = text.substr(43 + kRunSumHex, kRunSumHex);
-    std::size_t count = 0;
-    if (!IsSum(note.lowSum) || !IsSum(note.highSum) || !ParseNumber(text.substr(44 + 2 * kRunSumHex, 3), count) ||
-        count > static_cast<std::size_t>(kRunWritePages))
-        return std::nullopt;
-    // None (a change no kill leaves half done: the file emptied), or one for each page boundary
-    // between low and high.
-    const off_t first = note.low / kRunPage * kRunPage + kRunPage;
-    const std::size_t boundaries = note.high > first ? static_cast<std::size_t>((note.high - 1 - first) / kRunPage + 1) : 0;
-    if (count != 0 && count != boundaries) return std::nullopt;
-    std::size_t at = kReachHead;
-    for (std::size_t i = 0; i < count; ++i, at += kRunSumHex + 1) {
-        const std::string_view sum = text.substr(at, kRunSumHex + 1);
-        if (sum.size() != kRunSumHex + 1 || sum.back() != '\n' || !IsSum(sum.substr(0, kRunSumHex))) return std::nullopt;
-        note.between.emplace_back(sum.substr(0, kRunSumHex));
-    }
-    if (text.substr(at, kRunReachBytes - 1 - at).find_first_not_of('.') != std::string_view::npos) return std::nullopt;
-    text.remove_prefix(kRunReachBytes);
+    const std::string_view body = text.substr(kRunReachBytes);
     bool seen[kKeys] = {};
-    while (!seen[kKeys - 1]) {
-        const std::size_t blank = text.find(' ');
+    for (std::size_t at = 0;;) {
+        const std::size_t blank = body.find(' ', at);
         if (blank == std::string_view::npos) return std::nullopt;
-        const std::string_view key = text.substr(0, blank);
-        text.remove_prefix(blank + 1);
-        const auto it = std::find_if(std::begin(kNoteKeys), std::end(kNoteKeys), [&](const NoteKey& k) { return k.name == key; });
-        const std::size_t index = static_cast<std::size_t>(it - std::begin(kNoteKeys));
-        if (it == std::end(kNoteKeys) || seen[index]) return std::nullopt;
+        const std::string_view key = body.substr(at, blank - at);
+        if (key == kSumKey) {
+            const std::string_view sum = body.substr(blank + 1, kRunSumHex + 1);
+            if (sum.size() != kRunSumHex + 1 || sum.back() != '\n' || sum.substr(0, kRunSumHex) != RunSum::Of(body.substr(0, at)))
+                return std::nullopt;
+            break;
+        }
+        const std::size_t index = KeyIndex(key);
+        const std::size_t space = body.find(' ', blank + 1);
+        std::size_t length = 0;
+        if (index == kKeys || seen[index] || space == std::string_view::npos ||
+            !ParseNumber(body.substr(blank + 1, space - blank - 1), length) || length >= body.size() - space - 1 ||
+            body[space + 1 + length] != '\n' || !kNoteKeys[index].take(note, body.substr(space + 1, length)))
+            return std::nullopt;
         seen[index] = true;
-        const std::size_t end = index == kKeys - 1 ? text.size() : text.find('\n');
-        if (end == std::string_view::npos || !it->take(note, text.substr(0, end))) return std::nullopt;
-        text.remove_prefix(std::min(text.size(), end + 1));
+        at = space + 1 + length + 1;
     }
-    const auto has = [&](std::string_view name) {
-        return seen[std::find_if(std::begin(kNoteKeys), std::end(kNoteKeys), [&](const NoteKey& k) { return k.name == name; }) -
-                    std::begin(kNoteKeys)];
-    };
     // What every run notes, and what goes together.
-    if (!has("way") || !has("host") || !has("pid") || has("dev") != has("ino")) return std::nullopt;
-    if (!note.made && (note.kind != RunKind::New || has("born") || has("gen"))) return std::nullopt;
-    const bool copied = has("copy") && has("copy-dev") && has("copy-ino") && has("copy-sum");
-    if ((note.kind == RunKind::Overwrite) != copied ||
-        (!copied && (has("copy") || has("copy-dev") || has("copy-ino") || has("copy-sum"))))
-        return std::nullopt;
+    for (std::size_t i = 0; i < kKeys; ++i)
+        if (kNoteKeys[i].always && !seen[i]) return std::nullopt;
+    if (seen[KeyIndex("born")] != note.made || seen[KeyIndex("gen")] != note.made) return std::nullopt;
+    if (!note.made && note.kind != RunKind::New) return std::nullopt;
+    if ((note.kind == RunKind::Overwrite) != seen[KeyIndex("copy-sum")]) return std::nullopt;
     if (note.base > note.old || (note.kind != RunKind::Append && note.base != 0)) return std::nullopt;
+    // A note is its writer's text to the byte (its keys in their order, no number spelled another
+    // way), and read whole, nothing after it.
+    const std::string written = RunNoteText(note);
+    if (text.substr(0, written.size()) != written || (whole && text.size() != written.size())) return std::nullopt;
     return note;
 }
 
@@ -229,16 +246,6 @@ std::optional<std::string> NotedSum(const RunNote& note, off_t length) {
     const std::size_t at = static_cast<std::size_t>((length - first) / kRunPage);
     if (at >= note.between.size()) return std::nullopt;
     return note.between[at];
-}
-
-std::string RunNoteValue(std::string_view text, std::string_view key) {
-    const std::string marker = "\n" + std::string(key) + " ";
-    const std::size_t at = text.find(marker);
-    if (at == std::string_view::npos) return {};
-    std::string_view value = text.substr(at + marker.size());
-    if (key != "file") value = value.substr(0, value.find('\n'));
-    if (value.find('\0') != std::string_view::npos) return {};
-    return std::string(value);
 }
 
 }  // namespace qv

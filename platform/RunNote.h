@@ -1,24 +1,30 @@
 // The note of a line file's run in place, kept in the run-notes folder while the run lives: what
 // the next start needs to put the file back as the run would have, had it not been killed.
 //
-// A note is the reach block, then one "<key> <value>" line for each key of its table (kNoteKeys in
-// RunNote.cpp, in its order), "file" last and unended (a name may hold any byte but NUL):
+// A note is the reach block, then one entry "<key> <length> <value>\n" for each key of its table
+// (kNoteKeys in RunNote.cpp, in its order), then "sum <checksum>\n" of those entries, and nothing
+// after. Every value is framed by its length and the whole note is checked, so that a cut or an
+// added byte makes the note damaged, never a note of another file:
 //
 //   reach  "<low> <high> <low sum> <high sum> <n>\n" (lengths in 20 digits, n in 3), the n checksums
-//          at the page boundaries between low and high, one a line, then '.' up to the block's last
-//          byte and '\n': the lengths the run's next write may leave the file at, and the checksum of
-//          the run's bytes up to each. Rewritten in place before each write, inside the note's first
-//          page, so that a kill never leaves half of it.
-//   way    "append", "new" or "overwrite"          host, pid  the machine and process of the run
-//   dev, ino, born, gen  the file's identity ("-": not kept by its file system); without dev and ino
-//          a new file noted before it was made
+//          at the page boundaries between low and high, one a line, '.' up to the block's own
+//          checksum and '\n' at its last byte: the lengths the run's next write may leave the file
+//          at, and the checksum of the run's bytes up to each. Rewritten in place before each write,
+//          inside the note's first page, so that a kill never leaves half of it.
+//   way    "append", "new" or "overwrite"
+//   host, machine, pid  the machine (its whole host name and its machine id) and process of the run
+//   disk   the lasting name of the file's disk (DiskId.h); of its folder's for a new file noted
+//          before it was made
+//   ino, born, gen  the file's inode, birth time and generation ("-": not kept by its file system);
+//          none for a new file noted before it was made
 //   base   where the run's bytes begin             old        the file's length before the run
-//   copy, copy-dev, copy-ino, copy-sum  an overwrite's private copy: its name in the notes folder
-//          (an older note gives a path: its last part is taken), its identity and checksum
+//   copy-sum  an overwrite's: the checksum of its private copy, which bears the note's name with
+//          kRunCopySuffix
 //   file   the file, absolute
 //
 // The reader trusts nothing it reads: a note over kRunNoteLimit, a key it does not know or twice,
-// a value out of range or a combination no run writes refuses the whole note.
+// a value out of range, a combination no run writes, a checksum that fails or any text its writer
+// would not write to the byte refuses the whole note.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +54,8 @@ public:
     std::string Hex() const;
     // The checksum of no bytes.
     static const std::string& Empty();
+    // The checksum of bytes.
+    static std::string Of(std::string_view bytes);
 
 private:
     evp_md_ctx_st* ctx_;
@@ -61,7 +69,7 @@ inline constexpr off_t kRunPage = 4096;
 // that the checksums at the boundaries it crosses fit into the reach block.
 inline constexpr off_t kRunWritePages = 64;
 inline constexpr std::size_t kRunSumHex = 32;
-// A note's name and its private copy's: "<host>-<pid>-<unique>" and these.
+// A note's name and its private copy's: "<host tag>-<pid>-<unique>" and these.
 inline constexpr std::string_view kRunNoteSuffix = ".run";
 inline constexpr std::string_view kRunCopySuffix = ".old";
 // No note of a run comes near this; a bigger one is refused unread.
@@ -73,15 +81,14 @@ struct RunNote {
     std::string lowSum = RunSum::Empty(), highSum = RunSum::Empty();
     std::vector<std::string> between;  // at the page boundaries between low and high (or none)
     RunKind kind = RunKind::Append;
-    std::string host;
+    std::string host, machine;
     pid_t pid = 0;
-    bool made = false;  // the file's identity is known (else a new file noted before it was made)
-    unsigned long long dev = 0, ino = 0;
+    std::string disk;
+    bool made = false;  // the file's inode is known (else a new file noted before it was made)
+    unsigned long long ino = 0;
     std::string born = "-", generation = "-";
     off_t base = 0, old = 0;
-    std::string copy;  // Overwrite: the private copy's name in the notes folder
-    unsigned long long copyDev = 0, copyIno = 0;
-    std::string copySum;
+    std::string copySum;  // Overwrite
     std::filesystem::path file;
     bool operator==(const RunNote&) const = default;
 };
@@ -89,17 +96,17 @@ struct RunNote {
 // The reach block alone, as it is rewritten in place at the note's start.
 std::string RunReachBlock(off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
                           const std::vector<std::string>& between = {});
-inline constexpr std::size_t kRunReachBytes =
-    20 + 1 + 20 + 1 + kRunSumHex + 1 + kRunSumHex + 1 + 3 + 1 + static_cast<std::size_t>(kRunWritePages) * (kRunSumHex + 1) + 16;
+inline constexpr std::size_t kRunReachBytes = 20 + 1 + 20 + 1 + kRunSumHex + 1 + kRunSumHex + 1 + 3 + 1 +
+                                              static_cast<std::size_t>(kRunWritePages) * (kRunSumHex + 1) + 16 +
+                                              kRunSumHex + 1;
 static_assert(kRunReachBytes <= static_cast<std::size_t>(kRunPage));
 
 std::string RunNoteText(const RunNote& note);
-std::optional<RunNote> ReadRunNote(std::string_view text);
+// The note text is, whole; with whole false, also one followed by bytes of no note (a final newline
+// an editor added): what such a note says, for what the start may tell of it.
+std::optional<RunNote> ReadRunNote(std::string_view text, bool whole = true);
 
 // The checksum a note gives for a length the run may have left, or none.
 std::optional<std::string> NotedSum(const RunNote& note, off_t length);
-
-// A value of a note that cannot be read whole, for what is told of it ("" when it has none).
-std::string RunNoteValue(std::string_view text, std::string_view key);
 
 }  // namespace qv

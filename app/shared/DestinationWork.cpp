@@ -193,6 +193,10 @@ void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs) {
                 why = "ファイルのある場所に接続されていないか書き込みできないため、前回中断された出力を元に戻せませんでした  \r\n"
                       "次回の起動時にもう一度元に戻します  ";
                 break;
+            case R::NotesReadOnly:
+                why = "出力の記録を置くフォルダーに書き込みできないため、前回中断された出力を元に戻せませんでした  \r\n"
+                      "次回の起動時にもう一度元に戻します  ";
+                break;
             case R::NotTakenOut:
                 why = "ファイルを読み取れないか追加しかできないため、前回中断された出力を取り除けませんでした  \r\n先頭の " +
                       std::to_string(static_cast<long long>(run.from)) +

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +28,36 @@ constexpr std::string_view kJournal = "-journal";
 constexpr std::size_t kHostChars = 24;
 constexpr int kAttempts = 32;
 
-std::string MakeHostTag() {
+std::string MakeHostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return {};
-    std::string tag;
-    for (const char* p = name; *p && tag.size() < kHostChars; ++p) {
-        const char c = *p;
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) tag += c;
+    return name;
+}
+
+// /etc/machine-id (or D-Bus's older place for it), its line's end aside; empty without one.
+std::string MakeMachineId() {
+    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char id[128] = {};
+        const ssize_t n = ::read(fd, id, sizeof id - 1);
+        ::close(fd);
+        std::string text(id, n > 0 ? static_cast<std::size_t>(n) : 0);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        if (!text.empty()) return text;
     }
+    return {};
+}
+
+// The whole host name and the machine id, hashed (FNV-1a, 64 bits) into 16 hex digits that fit
+// into a file's name whatever the name holds: two machines whose names share a beginning, or that
+// have no letter in them, get tags of their own.
+std::string MakeHostTag() {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string& part : {HostName(), std::string(1, '\0'), MachineId()})
+        for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
     return tag;
 }
 
@@ -63,6 +86,16 @@ bool AllHex(std::string_view s) {
 }
 
 }  // namespace
+
+const std::string& HostName() {
+    static const std::string name = MakeHostName();
+    return name;
+}
+
+const std::string& MachineId() {
+    static const std::string id = MakeMachineId();
+    return id;
+}
 
 const std::string& HostTag() {
     static const std::string tag = MakeHostTag();

@@ -140,8 +140,11 @@ struct Owner {
 };
 // The owner that a file or folder name tells; nullopt when it is not a temporary's name.
 std::optional<Owner> OwnerOf(std::string_view name);
-// This machine's part of the names.
+// This machine's part of the names: its whole host name and its machine id, hashed.
 const std::string& HostTag();
+// The host name, whole; the machine id (/etc/machine-id; empty where there is none).
+const std::string& HostName();
+const std::string& MachineId();
 // Whether a process of this number runs (as any user).
 bool ProcessRuns(pid_t pid);
 

@@ -42,6 +42,18 @@
 //   kill_trial_driver append-writeonly DIR BIN  the export appended by B to DIR/shared/log.csv, A's and
 //                                           0620, which B may write but not read: a cut run stays
 //                                           only where the start told where its bytes begin
+//   kill_trial_driver overwrite-damagednote-otherdisk DIR BIN  overwrite-damagednote with the
+//                                           writer's run-notes folder on a disk of its own
+//                                           (kill-trials.sh mounts it), so that the start keeps the
+//                                           copy by copying it; check kills that start at a random
+//                                           byte of what it writes (a file size limit), then starts
+//                                           again: the kept copy whole, under one name ("killedstart")
+//   kill_trial_driver append-replugged DIR BIN  the export appended to DIR/stick/list.csv, on the
+//                                           ext4 image DIR/stick.img (kill-trials.sh plugs it in);
+//                                           check pulls the image out and plugs it in again through
+//                                           another loop device before the start ("replugged")
+//   kill_trial_driver overwrite-replugged DIR BIN  the same, written over DIR/stick/over.csv (a
+//                                           file of two names there)
 //   kill_trial_driver append-during DIR BIN the export appended to DIR/out/list.csv while another
 //                                           writer appends a numbered line of its own ("OUTSIDE n")
 //                                           every millisecond, as ">>" does (its count in
@@ -90,6 +102,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +116,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -213,16 +227,21 @@ long long MarkTime(const fs::path& dir) {
 const std::vector<std::string> kExportFiles = {"export",           "export-symlink",       "export-hardlink",
                                                "export-shared",    "overwrite-shared",     "overwrite-smallnotes",
                                                "append-during",    "append-after",         "overwrite-damagednote",
-                                               "append-writeonly"};
+                                               "append-writeonly", "overwrite-damagednote-otherdisk",
+                                               "append-replugged", "overwrite-replugged"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
+// The killed run's note damaged before the start (its copy then kept where the user finds it).
+bool DamagedNote(const std::string& op) { return op == "overwrite-damagednote" || op == "overwrite-damagednote-otherdisk"; }
 bool Shared(const std::string& op) {
-    return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes" ||
-           op == "overwrite-damagednote" || op == "append-writeonly";
+    return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) ||
+           op == "append-writeonly";
 }
+// The file on a disk image that the check plugs in again through another loop device.
+bool Replugged(const std::string& op) { return op == "append-replugged" || op == "overwrite-replugged"; }
 bool Overwrite(const std::string& op) {
-    return op == "overwrite-shared" || op == "overwrite-smallnotes" || op == "overwrite-damagednote";
+    return op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) || op == "overwrite-replugged";
 }
 // The shared file's mode: B may write the write-only one, not read it.
 mode_t SharedMode(const std::string& op) { return op == "append-writeonly" ? 0620 : 0664; }
@@ -236,6 +255,8 @@ fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "export-hardlink") return dir / "out" / "hard.csv";
     if (op == "export-shared") return dir / "shared" / "list.csv";
     if (op == "append-writeonly") return dir / "shared" / "log.csv";
+    if (op == "append-replugged") return dir / "stick" / "list.csv";
+    if (op == "overwrite-replugged") return dir / "stick" / "over.csv";
     if (Overwrite(op)) return dir / "shared" / "over.csv";
     return dir / "out" / "list.csv";
 }
@@ -543,6 +564,19 @@ int Prepare(const fs::path& dir) {
     if (!once.Open(OneRun(dir, "csvout"), TLineFile::Mode::Create) ||
         WriteResultRows(once, false, ResultItems(), all, nullptr) < 0 || !once.Commit())
         return 1;
+    // The stick of the replugged outputs: an ext4 image holding the old contents (of two names, to
+    // be written over), and a file to hold a loop device while the stick is out; as root only.
+    if (::geteuid() == 0) {
+        const std::string image = (dir / "stick.img").string(), stick = (dir / "stick").string();
+        fs::create_directories(dir / "stick");
+        if (std::system(("mkfs.ext4 -q -F '" + image + "' 64M >/dev/null 2>&1 && mount -o loop '" + image + "' '" + stick + "'").c_str()) != 0)
+            return 1;
+        std::error_code ec;
+        for (const std::string op : {"append-replugged", "overwrite-replugged"}) fs::copy_file(OldContents(dir, op), ExportFile(dir, op), ec);
+        if (!ec) fs::create_hard_link(ExportFile(dir, "overwrite-replugged"), dir / "stick" / "over2.csv", ec);
+        if (std::system(("umount '" + stick + "'").c_str()) != 0 || ec) return 1;
+        std::ofstream(dir / "holder.img", std::ios::binary) << std::string(1 << 20, '\0');
+    }
     PrepareUpdate(dir);
     std::printf("prepared\n");
     return 0;
@@ -673,11 +707,89 @@ int WholeRows(const fs::path& file, std::string& why) {
     }
 }
 
+// The next start in a process of its own: as the writer B (who may write what only root reads),
+// or under a file size limit, which kills it at its first write past it (limit 0: none). What it
+// did, each run's outcome, where its bytes begin and where its copy is kept; killed: it was.
+std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter, rlim_t limit, bool& killed) {
+    std::vector<TLineFile::Recovered> recovered;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return recovered;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (asWriter && !BecomeWriter(dir)) ::_exit(1);
+        if (limit > 0) {
+            struct rlimit small {};
+            ::getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = limit;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            ::signal(SIGXFSZ, SIG_DFL);
+        }
+        std::string lines;
+        for (const TLineFile::Recovered& r : RecoverNotedRuns())
+            lines += std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(static_cast<long long>(r.from)) + "\t" +
+                     r.file.string() + "\t" + r.kept.string() + "\n";
+        (void)!::write(pipeFds[1], lines.data(), lines.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string lines;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    killed = WIFSIGNALED(status);
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        int outcome = 0;
+        long long from = 0;
+        std::string file, kept;
+        fields >> outcome >> from;
+        fields.ignore(1);
+        std::getline(fields, file, '\t');
+        std::getline(fields, kept);
+        TLineFile::Recovered r;
+        r.outcome = static_cast<TLineFile::Recovered::Outcome>(outcome);
+        r.from = static_cast<off_t>(from);
+        r.file = file;
+        r.kept = kept;
+        recovered.push_back(r);
+    }
+    return recovered;
+}
+
+// What a command prints on its first line.
+std::string FirstLine(const std::string& command) {
+    std::string line;
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+        char buffer[256] = {};
+        if (std::fgets(buffer, sizeof buffer, out)) line = buffer;
+        ::pclose(out);
+    }
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+// Pulls the stick DIR/stick out and plugs it in again through another loop device, as a stick
+// comes back in another port: a second device holds the first one's place meanwhile. The stick's
+// devices before and after (empty: it could not be done).
+std::pair<std::string, std::string> Replug(const fs::path& dir) {
+    const std::string stick = (dir / "stick").string();
+    const std::string before = FirstLine("findmnt -n -o SOURCE '" + stick + "'");
+    if (before.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) return {before, {}};
+    const std::string holder = FirstLine("losetup --find --show '" + (dir / "holder.img").string() + "'");
+    const bool plugged = std::system(("mount -o loop '" + (dir / "stick.img").string() + "' '" + stick + "'").c_str()) == 0;
+    if (!holder.empty()) (void)!std::system(("losetup -d " + holder).c_str());
+    return {before, plugged ? FirstLine("findmnt -n -o SOURCE '" + stick + "'") : std::string()};
+}
+
 int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     // The next start is the writer's; the write-only file's is checked by root, who can read it.
     const bool readable = op != "append-writeonly";
-    if (op == "overwrite-damagednote") {
-        // A damaged note that no longer names its file keeps the copy in the writer's documents folder.
+    if (DamagedNote(op)) {
+        // A damaged note's copy is kept in the writer's documents folder.
         const fs::path home = dir / "home";
         fs::create_directories(home / "Documents");
         for (const fs::path& p : {home, home / "Documents"}) (void)!::lchown(p.c_str(), kWriter.uid, kWriter.gid);
@@ -701,6 +813,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     };
     std::vector<fs::path> before;
     Collect(dir, 8, ofKilled, before);
+    std::vector<std::string> problems;
     std::vector<std::string> updateProblems;
     const bool update = op == "update" || op == "update-second";
     const std::string updateState = update ? CheckUpdate(dir, op == "update-second", updateProblems) : std::string();
@@ -710,7 +823,14 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         std::ofstream(ExportFile(dir, op), std::ios::binary | std::ios::app) << kOutsideAfter;
     }
     const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
-    if (op == "overwrite-damagednote") {
+    std::string replugged;
+    if (Replugged(op)) {
+        const auto [before, after] = Replug(dir);
+        if (before.empty() || after.empty() || before == after)
+            problems.push_back("the stick not plugged in again through another device (" + before + ", " + after + ")");
+        else replugged = "replugged/";
+    }
+    if (DamagedNote(op)) {
         // The killed run's note, damaged before the start as a restore, a sync tool or a cut leaves it.
         std::error_code noteError;
         for (const auto& e : fs::directory_iterator(RunNotesFolder(), noteError)) {
@@ -720,38 +840,24 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         }
     }
     std::vector<TLineFile::Recovered> recovered;
-    if (readable) {
-        recovered = RecoverNotedRuns();
+    bool killedStart = false;
+    if (!readable) {
+        recovered = StartApart(dir, true, 0, killedStart);
+    } else if (op == "overwrite-damagednote-otherdisk") {
+        // The start killed at a random byte of the copy it keeps, then the next start, which first
+        // removes what the killed one left, as the program's does.
+        rlim_t size = 0;
+        std::error_code copyError;
+        for (const auto& e : fs::directory_iterator(RunNotesFolder(), copyError))
+            if (e.path().extension() == ".old") size = std::max<rlim_t>(size, static_cast<rlim_t>(e.file_size(copyError)));
+        recovered = StartApart(dir, false, size > 0 ? 1 + std::random_device()() % size : 0, killedStart);
+        if (killedStart) {
+            RemoveStaleTemporaries();
+            SweepNotedDestinations();
+            recovered = RecoverNotedRuns();
+        }
     } else {
-        // As B, in a process of its own; each run's outcome and where its bytes begin come back.
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return 1;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            if (!BecomeWriter(dir)) ::_exit(1);
-            std::string lines;
-            for (const TLineFile::Recovered& r : RecoverNotedRuns())
-                lines += std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(static_cast<long long>(r.from)) + "\n";
-            (void)!::write(pipeFds[1], lines.data(), lines.size());
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        std::string lines;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(n));
-        ::close(pipeFds[0]);
-        ::waitpid(child, nullptr, 0);
-        std::istringstream in(lines);
-        for (int outcome = 0; in >> outcome;) {
-            long long from = 0;
-            in >> from;
-            TLineFile::Recovered r;
-            r.file = ExportFile(dir, op);
-            r.outcome = static_cast<TLineFile::Recovered::Outcome>(outcome);
-            r.from = static_cast<off_t>(from);
-            recovered.push_back(r);
-        }
+        recovered = RecoverNotedRuns();
     }
 
     std::vector<fs::path> left, dollar;
@@ -763,7 +869,6 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     for (const fs::path& shared : {tempfiles::PrivateWorkParent({}), fs::temp_directory_path(ec)})
         if (!shared.empty()) Collect(shared, 0, ofKilled, left);
 
-    std::vector<std::string> problems;
     for (const fs::path& p : left) problems.push_back("left " + p.string());
     std::string why;
     const int rows = WholeRows(BookFile(), why);
@@ -807,7 +912,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         off_t toldFrom = -1;      // where the start said the bytes it could not take out begin
         for (const TLineFile::Recovered& r : recovered) {
             if (r.outcome == TLineFile::Recovered::Left && OtherWriter(op)) left = true;
-            else if (r.outcome == TLineFile::Recovered::Damaged && op == "overwrite-damagednote") {
+            else if (r.outcome == TLineFile::Recovered::Damaged && DamagedNote(op)) {
                 // What the file held before the killed run: the old contents, or a whole run before it.
                 const std::string copy = r.kept.empty() ? std::string() : ReadAll(r.kept);
                 if (r.kept.empty() || (copy != old && copy != run))
@@ -872,7 +977,15 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
             if (!added.empty() && !left)
                 problems.push_back(std::to_string(added.size()) + " bytes of a cut run after " + std::to_string(runs) + " runs");
         }
-        state = std::string(kept ? "kept/" : "") + (toldFrom >= 0 ? "told/" : "") + (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
+        // Every file named as old contents where the user finds them holds them whole, once.
+        if (DamagedNote(op)) {
+            std::vector<fs::path> named;
+            for (const fs::path& folder : {ExportFile(dir, op).parent_path(), dir / "home" / "Documents"})
+                Collect(folder, 0, [](const fs::path& p) { return p.filename().string().find("（出力前の内容") != std::string::npos; }, named);
+            for (const fs::path& p : named) problems.push_back("a copy named as the old contents besides the one told: " + p.string());
+        }
+        state = replugged + (killedStart ? "killedstart/" : "") + (kept ? "kept/" : "") + (toldFrom >= 0 ? "told/" : "") +
+                (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
     }
     if (op == "save") {
         PrintDocument back(EditorKind::Address);
@@ -897,7 +1010,8 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|export-symlink|"
-                     "export-hardlink|export-shared|overwrite-shared|overwrite-damagednote|append-writeonly|csvout|check DIR [BIN [OP PID]]\n");
+                     "export-hardlink|export-shared|overwrite-shared|overwrite-damagednote[-otherdisk]|append-writeonly|"
+                     "append-replugged|overwrite-replugged|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);

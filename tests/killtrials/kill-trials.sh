@@ -26,7 +26,14 @@
 # start: made 0644, cut to its first block or emptied; the old contents must then be the file's or
 # a copy's the start kept and named, counted "kept") and append-writeonly (the export appended by B
 # to a file of A's that B may write, not read: a cut run stays only where the start said where its
-# bytes begin; every run the start could not take out, whole or cut, counted "left").
+# bytes begin; every run the start could not take out, whole or cut, counted "left"). Three more,
+# root, on request: overwrite-damagednote-otherdisk (overwrite-damagednote with the writer's
+# run-notes folder on a tmpfs of its own, which this script mounts, so that the start copies the
+# kept copy to the documents folder; the check kills that start at a random byte of what it writes,
+# counted "killed starts", and starts again: one kept copy, whole), append-replugged and
+# overwrite-replugged (the export appended to, or written over, a file on an ext4 image that this
+# script plugs in through a loop device; the check plugs it in again through another one before
+# the start, which must put the file back, counted "replugged").
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
 #                                     (build, 30, "import fill restore save backup deleteall export csvout update
@@ -100,14 +107,19 @@ for op in $operations; do
         update|update-second) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
-    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0 kept=0
+    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0 kept=0 killedstart=0 replugged=0
     for trial in $(seq "$trials"); do
         rm -rf "$work/t"
         cp -a "$work/template" "$work/t"
-        if [ "$op" = overwrite-smallnotes ]; then
-            mkdir -p "$work/t/user/OutputRuns"
-            mount -t tmpfs -o size=512k,mode=0700 smallnotes "$work/t/user/OutputRuns"
-        fi
+        case $op in
+            overwrite-smallnotes)
+                mkdir -p "$work/t/user/OutputRuns"
+                mount -t tmpfs -o size=512k,mode=0700 smallnotes "$work/t/user/OutputRuns" ;;
+            overwrite-damagednote-otherdisk)
+                mkdir -p "$work/t/user/OutputRuns"
+                mount -t tmpfs -o size=64m,mode=0700 othernotes "$work/t/user/OutputRuns" ;;
+            *-replugged) mount -o loop "$work/t/stick.img" "$work/t/stick" ;;
+        esac
         "$driver" "$op" "$work/t" "$bin" >"$work/op.log" 2>&1 &
         pid=$!
         delay=$(awk -v n="$(od -An -N2 -tu2 /dev/urandom)" -v w="$window" 'BEGIN { printf "%.3f", n / 65536 * w }')
@@ -129,19 +141,27 @@ for op in $operations; do
         fi
         line=$("$driver" check "$work/t" "$bin" "$op" "$pid" 2>/dev/null) || true
         [ -n "$secondfail" ] && line="FAIL ${line#ok}$secondfail"
-        [ "$op" = overwrite-smallnotes ] && umount "$work/t/user/OutputRuns"
+        case $op in
+            overwrite-smallnotes|overwrite-damagednote-otherdisk) umount "$work/t/user/OutputRuns" ;;
+            *-replugged) umount "$work/t/stick" ;;
+        esac
         echo "$op $trial after ${delay}s: $line"
         case $line in ok*) ok=$((ok + 1)) ;; *) bad=$((bad + 1)) ;; esac
         n=$(echo "$line" | sed -n 's/.* found=\([0-9]*\).*/\1/p'); [ -n "$n" ] && [ "$n" -gt 0 ] && found=$((found + 1))
         n=$(echo "$line" | sed -n 's/.* removed=\([0-9]*\).*/\1/p'); removed=$((removed + ${n:-0}))
         n=$(echo "$line" | sed -n 's/.* dollar=\([0-9]*\).*/\1/p'); dollar=$((dollar + ${n:-0}))
-        case $line in *state=old*|*state=whole*) old=$((old + 1)) ;; *state=new*) new=$((new + 1)) ;; esac
-        case $line in *state=left*|*state=kept/left*|*state=told*) left=$((left + 1)) ;; esac
-        case $line in *state=kept*) kept=$((kept + 1)) ;; esac
-        case $line in *incomplete*) incomplete=$((incomplete + 1)) ;; esac
+        # The state's parts, between slashes: "/replugged/kept/new/2/".
+        state=/$(echo "$line" | sed -n 's/.* state=\([^ ]*\).*/\1/p')/
+        case $state in /settled/*) ;; */old/*|*/whole/*) old=$((old + 1)) ;; */new/*) new=$((new + 1)) ;; esac
+        case $state in */left/*|*/told/*) left=$((left + 1)) ;; esac
+        case $state in */kept/*) kept=$((kept + 1)) ;; esac
+        case $state in */killedstart/*) killedstart=$((killedstart + 1)) ;; esac
+        case $state in */replugged/*) replugged=$((replugged + 1)) ;; esac
+        case $state in */incomplete/*) incomplete=$((incomplete + 1)) ;; esac
     done
     echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
-         "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete; left as they were (told) $left; old contents kept aside (told) $kept"
+         "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete; left as they were (told) $left; old contents kept aside (told) $kept;" \
+         "killed starts $killedstart; replugged $replugged"
     failed=$((failed + bad))
     case $op in update|update-second) update_points "$op" ;; esac
 done

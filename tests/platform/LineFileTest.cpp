@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,13 +30,16 @@
 #include "platform/FileOpen.h"
 #include "platform/IniFile.h"
 #include "platform/LineFile.h"
+#include "platform/RunNote.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TempHome.h"
+#include "tests/support/ReproFiles.h"
 #include "platform/tempfiles/TempFiles.h"
+#include "tests/platform/LineFileRuns.h"
 
 // Every ask for the umask in this program is counted: asking sets it for a moment, under every
 // other thread's new files.
@@ -51,6 +55,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace qv;
+using namespace qv::runtest;
 
 // Passes opens on to open(2) and remembers them; refuses to create a file where refuse says so.
 class RecordingOpen final : public FileOpener {
@@ -82,73 +87,9 @@ private:
     FileOpener* previous_;
 };
 
-// The run-notes folder of a test, set while it lives.
-class RunNotes {
-public:
-    explicit RunNotes(fs::path folder) : folder_(std::move(folder)), previous_(TLineFile::SetRunNotes(folder_)) {}
-    ~RunNotes() { TLineFile::SetRunNotes(previous_); }
-    const fs::path& Folder() const { return folder_; }
-
-private:
-    fs::path folder_, previous_;
-};
-
-
-// A small disk (a tmpfs of the given size) mounted on folder while it lives; only root can.
-class SmallDisk {
-public:
-    SmallDisk(fs::path folder, std::size_t bytes) : folder_(std::move(folder)) {
-        fs::create_directories(folder_);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        mounted_ = ::mount("smalldisk", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return mounted_; }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
-
-// Runs body in a child process, which is then killed; true when it was.
-bool KilledAfter(const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        body();
-        ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-// A run killed half-way, after more than one buffer of lines has reached the file.
-bool KilledRun(const fs::path& file, TLineFile::Mode mode, const std::function<void()>& first = nullptr) {
-    return KilledAfter([&] {
-        if (first) first();
-        TLineFile f;
-        if (!f.Open(file, mode)) ::_exit(1);
-        for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'k'));
-        ::raise(SIGKILL);
-    });
-}
-
 // Another writer's ">>".
 void AppendBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
-}
-
-// The run notes (".run") in folder, by name.
-std::vector<fs::path> NotesIn(const fs::path& folder) {
-    std::vector<fs::path> notes;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().extension() == ".run") notes.push_back(e.path());
-    return notes;
 }
 
 bool Write(const fs::path& file, TLineFile::Mode mode, std::initializer_list<const char*> lines, bool commit = true) {
@@ -164,10 +105,6 @@ bool Write(const fs::path& file, TLineFile::Mode mode, std::initializer_list<con
 }
 bool Append(const fs::path& file, std::initializer_list<const char*> lines, bool commit = true) {
     return Write(file, TLineFile::Mode::Append, lines, commit);
-}
-
-std::size_t Entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 struct stat StatOf(const fs::path& file) {
@@ -703,26 +640,40 @@ TEST(LineFile, AFailedRunLeavesWhatAnotherWriterAddedDuringIt) {
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
-// A note is acted on only when it is whole, the user's own and private, and its copy the very one
-// its run made; any other is told of, and the files it names are left alone. So is a note of
-// another machine's name.
+// A note is acted on only when it is whole, the user's own and private, and its copy proves
+// itself; any other is told of, and the files it names are left alone. So is a note of another
+// machine's name. Each is written by the note's own writer, or by a real run, with one thing broken.
 TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to give a note to another user";
+    const TempHome home;
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
-    const std::string precious = "precious\r\n";
+    fs::create_directories(notes.Folder());
+    const std::string precious = "precious\r\n", otherBytes = "other file\r\n";
     const fs::path victim = dir.WriteFile("victim.csv", precious);
-    const fs::path other = dir.WriteFile("other.csv", "other file\r\n");
     pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ::waitpid(gone, nullptr, 0);
-    const struct stat v = StatOf(victim);
-    const std::string id = "pid " + std::to_string(gone) + "\ndev " + std::to_string(v.st_dev) + "\nino " +
-                           std::to_string(v.st_ino) + "\n";
-    const std::string host = "host " + tempfiles::HostTag() + "\n";
-    const auto reach = [](long long low, long long high) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%020lld %020lld\n", low, high);
-        return std::string(line);
+    // A note of this machine naming the victim as it is, written by the writer.
+    const auto victimNote = [&](RunKind kind, const std::string& copy) {
+        RunNote note;
+        const int fd = ::open(victim.c_str(), O_RDONLY);
+        struct stat st {};
+        EXPECT_TRUE(NoteIdentity(fd, note, st));
+        ::close(fd);
+        note.kind = kind;
+        note.host = tempfiles::HostName();
+        note.machine = tempfiles::MachineId();
+        note.pid = gone;
+        note.file = victim;
+        note.high = 20;
+        if (kind == RunKind::Overwrite) {
+            note.old = static_cast<off_t>(copy.size());
+            RunSum sum;
+            sum.Add(copy);
+            note.copySum = sum.Hex();
+        }
+        return RunNoteText(note);
     };
     using Outcome = TLineFile::Recovered::Outcome;
     // A note of a real run, changed afterwards.
@@ -733,93 +684,99 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         EXPECT_EQ(found.size(), 1u);
         return found.empty() ? fs::path() : found[0];
     };
-    const auto replace = [](const fs::path& note, const std::string& from, const std::string& to) {
-        std::string text = ReadFileBytes(note);
-        const std::size_t at = text.find(from);
-        if (at != std::string::npos) text.replace(at, from.size(), to);
-        std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
-    };
+    const fs::path crafted = notes.Folder() / (tempfiles::HostTag() + "-" + std::to_string(gone) + "-0badcafe.run");
     struct Case {
         const char* name;
-        std::function<fs::path(fs::path& named)> make;  // the note; named: the file it names
+        std::function<fs::path(fs::path& named, fs::path& told)> make;  // the note; the file it names, and what is told
         Outcome outcome;
     };
     const Case cases[] = {
-        {"a copy outside the notes folder",
-         [&](fs::path& named) {
-             named = dir.WriteFile("c1.csv", "c1\r\n");
-             return dir.WriteFile("notes/a.run", reach(0, 0) + "way overwrite\n" + host + id + "old 4\ncopy " +
-                                                     victim.string() + "\nfile " + named.string());
-         },
-         Outcome::Damaged},
-        {"the user's file cut to a length",
-         [&](fs::path& named) {
+        {"another user's note cutting the user's file",
+         [&](fs::path& named, fs::path& told) {
              named = victim;
-             return dir.WriteFile("notes/b.run", reach(0, 20) + "way append\n" + host + id + "old 0\nfile " + victim.string());
+             told = crafted;
+             std::ofstream(crafted, std::ios::binary) << victimNote(RunKind::Append, {});
+             EXPECT_EQ(::chown(crafted.c_str(), kOtherUserId, kOtherGroupId), 0);
+             return crafted;
          },
          Outcome::Damaged},
-        {"the user's file filled from another",
-         [&](fs::path& named) {
+        {"a note others may write, filling the user's file from its copy",
+         [&](fs::path& named, fs::path& told) {
+             named = told = victim;  // the copy proves the note's word, but nothing is done by it
+             std::ofstream(crafted, std::ios::binary) << victimNote(RunKind::Overwrite, otherBytes);
+             ::chmod(crafted.c_str(), 0666);
+             std::ofstream(CopyOf(crafted), std::ios::binary) << otherBytes;
+             ::chmod(CopyOf(crafted).c_str(), 0600);
+             return crafted;
+         },
+         Outcome::Damaged},
+        {"a note of two names",
+         [&](fs::path& named, fs::path& told) {
              named = victim;
-             return dir.WriteFile("notes/c.run", reach(0, 20) + "way overwrite\n" + host + id + "old 12\ncopy " +
-                                                     other.string() + "\nfile " + victim.string());
+             told = crafted;
+             std::ofstream(crafted, std::ios::binary) << victimNote(RunKind::Append, {});
+             fs::create_hard_link(crafted, dir.path() / "second.run");
+             return crafted;
          },
          Outcome::Damaged},
-        {"a garbled length line",
-         [&](fs::path& named) {
-             named = dir.WriteFile("c4.csv", "c4\r\n");
-             return dir.WriteFile("notes/d.run", "0000000000000000x000 00000000000000000000\nway append\n" + host + id +
-                                                     "old 0\nfile " + named.string());
+        {"a note with a byte of its file's name changed",
+         [&](fs::path& named, fs::path& told) {
+             named = victim;
+             told = crafted;
+             std::string text = victimNote(RunKind::Append, {});
+             text[text.rfind("victim")] = 'V';
+             std::ofstream(crafted, std::ios::binary) << text;
+             return crafted;
          },
          Outcome::Damaged},
         {"a real note whose copy was swapped for another file",
-         [&](fs::path& named) {
-             named = dir.WriteFile("c5.csv", precious);
+         [&](fs::path& named, fs::path& told) {
+             named = told = dir.WriteFile("c5.csv", precious);
              const fs::path note = realNote(named, TLineFile::Mode::Create);
-             const std::string text = ReadFileBytes(note);
-             const std::size_t at = text.find("\ncopy ") + 6;
-             const fs::path copy = notes.Folder() / text.substr(at, text.find('\n', at) - at);
-             fs::rename(copy, copy.string() + ".moved");
-             fs::copy_file(other, copy);
-             fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+             fs::rename(CopyOf(note), dir.path() / "moved.old");
+             std::ofstream(CopyOf(note), std::ios::binary) << otherBytes;
+             fs::permissions(CopyOf(note), fs::perms::owner_read | fs::perms::owner_write);
              return note;
          },
-         Outcome::Failed},
+         Outcome::Damaged},
         {"a real note another could have written (0644)",
-         [&](fs::path& named) {
+         [&](fs::path& named, fs::path& told) {
              named = dir.WriteFile("c6.csv", precious);
              const fs::path note = realNote(named, TLineFile::Mode::Append);
+             told = note;
              fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                        fs::perms::others_read);
              return note;
          },
          Outcome::Damaged},
         {"a real note of another machine's name",
-         [&](fs::path& named) {
-             named = dir.WriteFile("c7.csv", precious);
+         [&](fs::path& named, fs::path& told) {
+             named = told = dir.WriteFile("c7.csv", precious);
              const fs::path note = realNote(named, TLineFile::Mode::Append);
-             replace(note, host, "host formername\n");
+             std::optional<RunNote> read = ReadRunNote(ReadFileBytes(note));
+             EXPECT_TRUE(read.has_value());
+             if (read) read->host = "formername";
+             std::ofstream(note, std::ios::binary | std::ios::trunc) << (read ? RunNoteText(*read) : std::string());
              return note;
          },
          Outcome::OtherHost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::path named;
-        const fs::path note = c.make(named);
-        fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        fs::path named, told;
+        c.make(named, told);
         const std::string before = ReadFileBytes(named);
         const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u) << "told of, not dropped in silence";
         EXPECT_EQ(done[0].outcome, c.outcome);
-        EXPECT_EQ(done[0].file, named);
+        EXPECT_EQ(done[0].file, told);
         if (c.outcome == Outcome::OtherHost) {
             EXPECT_EQ(done[0].host, "formername");
         }
         EXPECT_TRUE(ReadFileBytes(named) == before) << "the file it names is left as it is";
         EXPECT_EQ(ReadFileBytes(victim), precious);
-        EXPECT_EQ(ReadFileBytes(other), "other file\r\n");
-        for (const fs::path& left : NotesIn(notes.Folder())) fs::remove(left);
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
     }
 }
 
@@ -897,42 +854,11 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
-// Mounts what mount(2) is given on folder while it lives, and takes it away again; only root can.
-class Mount {
-public:
-    Mount(const fs::path& source, fs::path folder, const char* type, unsigned long flags, const std::string& options = {})
-        : folder_(std::move(folder)) {
-        fs::create_directories(folder_);
-        mounted_ = ::mount(source.c_str(), folder_.c_str(), type, flags, options.empty() ? nullptr : options.c_str()) == 0;
-    }
-    ~Mount() { Away(); }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-    bool Mounted() const { return mounted_; }
-    void Away() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-        mounted_ = false;
-    }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
-
-// An overwrite in place of a file of two names, killed half-way: its note and private copy are in
-// the notes folder, the file holds part of the run.
-fs::path KilledOverwrite(const fs::path& file, const fs::path& notes) {
-    fs::create_hard_link(file, file.string() + ".link");
-    EXPECT_TRUE(KilledRun(file, TLineFile::Mode::Create));
-    const std::vector<fs::path> found = NotesIn(notes);
-    EXPECT_EQ(found.size(), 1u);
-    return found.empty() ? fs::path() : found[0];
-}
-
-// A note the start cannot trust (another could have written it, it was cut, emptied or grown, or
-// it is another user's) is not obeyed; but the private copy of its run, the only old contents of an
-// overwritten file, is never lost: it goes beside the file, or into the documents folder when the
-// note no longer names the file, and the start says where, now and at no later start again.
+// A note the start cannot trust (another could have written it, a byte was added or it was cut,
+// emptied or grown, it is another user's or cannot be read, a link or a folder is in its place, the
+// build before wrote it in its own layout) is not obeyed, and chooses no place: but the private copy of its run, the only old contents of an
+// overwritten file, is never lost: it goes into the documents folder, and the start says where,
+// now and at no later start again. The file is named where the copy proves it, else the note.
 TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     const TempHome home;
     TempDir dir;
@@ -950,7 +876,33 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
         {"grown far past any note's size", [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); },
          false},
         {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); },
-         true},
+         false},
+        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }, true},
+        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }, true},
+        {"cut inside its file's name",
+         [](const fs::path& note) {
+             const std::string text = ReadFileBytes(note);
+             fs::resize_file(note, text.rfind(".csv") - 2);
+         },
+         false},
+        // Root reads it all the same, and its copy proves the file it names.
+        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }, ::geteuid() == 0},
+        {"a link in its place",
+         [](const fs::path& note) {
+             const fs::path elsewhere = note.parent_path().parent_path() / note.filename();
+             fs::rename(note, elsewhere);
+             fs::create_symlink(elsewhere, note);
+         },
+         false},
+        {"a folder in its place",
+         [](const fs::path& note) {
+             fs::remove(note);
+             fs::create_directory(note);
+         },
+         false},
+        {"written by the build before, in its layout",
+         [](const fs::path& note) { fs::copy_file(ReproFile("run-note-previous-layout.run"), note, fs::copy_options::overwrite_existing); },
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -964,7 +916,7 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
         EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Damaged);
         EXPECT_EQ(done[0].file, c.namesFile ? file : note);
         ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
-        EXPECT_EQ(done[0].kept.parent_path(), c.namesFile ? file.parent_path() : home.Documents());
+        EXPECT_EQ(done[0].kept.parent_path(), home.Documents()) << "never where the note says";
         EXPECT_TRUE(ReadFileBytes(done[0].kept) == old);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "the file is left as it is";
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
@@ -975,8 +927,7 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
 }
 
 // The run and the start may spell the notes folder differently (through a link to the home
-// folder, or HOME spelled otherwise): the run's note and copy are known by their place in it, also
-// when an older note names its copy by a path.
+// folder, or HOME spelled otherwise): the run's note and copy are known by their place in it.
 TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
     TempDir dir;
     fs::create_directories(dir.path() / "real");
@@ -992,37 +943,22 @@ TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
     EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
     EXPECT_EQ(Entries(dir.path() / "real" / "notes"), 0u);
-    // A note of the build before names its copy, of a name of its own, by a path.
-    const RunNotes notes(dir.path() / "real" / "notes");
-    const fs::path note = KilledOverwrite(dir.WriteFile("older.csv", old), notes.Folder());
-    fs::path copy = note;
-    copy.replace_extension(".old");
-    const std::string older = tempfiles::HostTag() + "-1-0badcafe.old";
-    fs::rename(copy, notes.Folder() / older);
-    std::string text = ReadFileBytes(note);
-    const std::string named = "\ncopy " + copy.filename().string() + "\n";
-    ASSERT_NE(text.find(named), std::string::npos);
-    text.replace(text.find(named), named.size(), "\ncopy /home/user/.local/share/spelled/otherwise/" + older + "\n");
-    std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
-    const std::vector<TLineFile::Recovered> again = RecoverRuns(notes.Folder());
-    ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0].outcome, TLineFile::Recovered::Restored);
-    EXPECT_TRUE(ReadFileBytes(dir.path() / "older.csv") == old);
-    EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
 // A file the start cannot reach (its disk away, read-only, or its folder not there) has not
-// changed: its note stays and says so, and the start that reaches it puts it back.
+// changed, nor has one whose note cannot be dropped (the notes' disk read-only): its note stays
+// and says so, and the start that reaches both puts it back.
 TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
     TempDir dir;
     SmallDisk store(dir.path() / "store", 8 << 20);
     if (!store.Mounted()) GTEST_SKIP() << "needs root to mount a disk";
-    const RunNotes notes(dir.path() / "notes");
     const fs::path disk = dir.path() / "disk";
     const std::string old = "old\r\n";
     struct Case {
         const char* name;
         std::function<void(std::unique_ptr<Mount>& mount)> away, back;
+        bool notesThere = false;  // the notes folder is on the disk, the file elsewhere
+        TLineFile::Recovered::Outcome outcome = TLineFile::Recovered::Unreachable;
     };
     const auto bind = [&](std::unique_ptr<Mount>& mount) {
         mount = std::make_unique<Mount>(dir.path() / "store", disk, nullptr, MS_BIND);
@@ -1038,6 +974,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
         {"its disk read-only", remount(MS_RDONLY), remount(0)},
         {"its folder not there", [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub", disk / "sub-away"); },
          [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub-away", disk / "sub"); }},
+        {"the notes' disk read-only", remount(MS_RDONLY), remount(0), true, TLineFile::Recovered::NotesReadOnly},
     };
     for (const Case& c : cases) {
         for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
@@ -1045,16 +982,21 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
             SCOPED_TRACE(std::string(c.name) + (append ? ", append" : ", overwrite"));
             std::unique_ptr<Mount> mount;
             bind(mount);
-            const fs::path file = disk / "sub" / "list.csv";
+            const RunNotes notes(c.notesThere ? disk / "notes" : dir.path() / "notes");
+            const fs::path file = (c.notesThere ? dir.path() : disk) / "sub" / "list.csv";
             fs::create_directories(file.parent_path());
             std::ofstream(file, std::ios::binary | std::ios::trunc) << old;
-            if (!append) fs::create_hard_link(file, disk / "sub" / "second.csv");
+            if (!append) fs::create_hard_link(file, file.parent_path() / "second.csv");
             ASSERT_TRUE(KilledRun(file, mode));
             const std::string left = ReadFileBytes(file);
             c.away(mount);
             std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
-            EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Unreachable);
+            EXPECT_EQ(done[0].outcome, c.outcome);
+            EXPECT_EQ(done[0].file, file);
+            if (c.notesThere) {
+                EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
+            }
             EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
             c.back(mount);
             EXPECT_TRUE(ReadFileBytes(file) == left);
@@ -1063,7 +1005,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
             EXPECT_EQ(done[0].outcome, append ? TLineFile::Recovered::CutBack : TLineFile::Recovered::Restored);
             EXPECT_EQ(ReadFileBytes(file), old);
             EXPECT_EQ(Entries(notes.Folder()), 0u);
-            fs::remove_all(disk / "sub");
+            fs::remove_all(file.parent_path());
         }
     }
 }
@@ -1140,10 +1082,10 @@ TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
         ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
         const std::vector<fs::path> found = NotesIn(notes.Folder());
         ASSERT_EQ(found.size(), 1u);
-        std::string text = ReadFileBytes(found[0]);
-        const std::size_t at = text.find("\npid ") + 5;
-        text.replace(at, text.find('\n', at) - at, std::to_string(::getpid()));
-        std::ofstream(found[0], std::ios::binary | std::ios::trunc) << text;
+        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        ASSERT_TRUE(note.has_value());
+        note->pid = ::getpid();
+        std::ofstream(found[0], std::ios::binary | std::ios::trunc) << RunNoteText(*note);
         const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
@@ -1151,36 +1093,15 @@ TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
     }
     {
         SCOPED_TRACE("another machine's live run");
-        const char* holder = std::getenv("QV_RUN_HOLDER");
-        if (!holder || ::geteuid() != 0) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
+        if (!HolderOnMachine::Possible()) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
         const fs::path file = dir.WriteFile("shared.csv", old);
         fs::create_hard_link(file, dir.path() / "second.csv");
-        int out[2], in[2];
-        ASSERT_EQ(::pipe(out), 0);
-        ASSERT_EQ(::pipe(in), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-            ::execlp("unshare", "unshare", "--uts", "sh", "-c",
-                     "echo elsewhere > /proc/sys/kernel/hostname && exec \"$0\" \"$@\"", holder, file.c_str(),
-                     notes.Folder().c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        char ready[64] = {};
-        const ssize_t n = ::read(out[0], ready, sizeof ready - 1);
-        ::close(out[0]);
-        EXPECT_EQ(std::string(ready, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "ready elsewhere\n");
+        HolderOnMachine run("elsewhere", {file.string(), notes.Folder().string()});
+        EXPECT_EQ(run.Line(), "ready elsewhere\n");
         EXPECT_NE(ReadFileBytes(file), old) << "the run writes the file";
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "left to the run";
         EXPECT_EQ(Entries(notes.Folder()), 2u) << "its note and its copy stay";
-        ::close(in[1]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run put its file back";
+        EXPECT_EQ(run.Wait(), 0) << "the run put its file back";
         EXPECT_EQ(ReadFileBytes(file), old);
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
@@ -1193,12 +1114,8 @@ TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
     TempDir dir;
     {
         SCOPED_TRACE("a disk without birth times");
-        const fs::path image = dir.path() / "disk.img";
-        const std::string make = "mkfs.ext4 -q -F -I 128 " + image.string() + " 8M >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "mkfs.ext4 is not there";
-        fs::create_directories(dir.path() / "disk");
-        const std::string mount = "mount -o loop " + image.string() + " " + (dir.path() / "disk").string() + " 2>/dev/null";
-        if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "needs root and a loop device to mount a disk image";
+        DiskImage image(dir.path() / "disk.img", "-I 128");
+        if (!image.Plug(dir.path() / "disk")) GTEST_SKIP() << "needs root, mkfs.ext4 and a loop device to mount a disk image";
         const RunNotes notes(dir.path() / "disk" / "notes");
         const fs::path file = dir.path() / "disk" / "new.csv";
         EXPECT_TRUE(KilledAfter([&] {
@@ -1208,9 +1125,10 @@ TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
         EXPECT_TRUE(fs::exists(file));
         const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         EXPECT_EQ(done.size(), 1u);
-        if (!done.empty()) EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+        if (!done.empty()) {
+            EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+        }
         EXPECT_FALSE(fs::exists(file));
-        ::umount2((dir.path() / "disk").c_str(), MNT_DETACH);
     }
     {
         SCOPED_TRACE("one free page for notes");

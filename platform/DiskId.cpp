@@ -1,0 +1,102 @@
+#include "platform/DiskId.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/types.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+// The file system's UUID, as Linux 6.5 and later give it; older headers do not name it.
+struct FsUuid {
+    __u8 len;
+    __u8 uuid[16];
+};
+#ifndef FS_IOC_GETFSUUID
+#define FS_IOC_GETFSUUID _IOR(0x15, 0, struct FsUuid)
+#endif
+
+std::string Hex(const unsigned char* bytes, std::size_t size) {
+    std::string hex;
+    char digits[3];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        hex += digits;
+    }
+    return hex;
+}
+
+bool AllZero(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+// The name udev gives the block device dev in /dev/disk/by-uuid (a FAT volume's serial, say).
+std::string UdevUuid(dev_t dev) {
+    if (major(dev) == 0) return {};  // no block device: an anonymous device number
+    DIR* dir = ::opendir("/dev/disk/by-uuid");
+    if (!dir) return {};
+    std::string found;
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st {};
+        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) &&
+            st.st_rdev == dev) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The file system type, source and root of the mount of dev, as /proc/self/mountinfo gives them.
+std::string MountOf(dev_t dev) {
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string number = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+    for (std::string line; std::getline(in, line);) {
+        // "<id> <parent> <major:minor> <root> <mount point> <options> [<optional>...] - <type> <source> <options>"
+        std::istringstream fields(line);
+        std::string id, parent, device, root, field;
+        fields >> id >> parent >> device >> root;
+        if (device != number) continue;
+        while (fields >> field && field != "-") {
+        }
+        std::string type, source;
+        if (fields >> type >> source) return type + " " + source + " " + root;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string DiskIdOf(int fd) {
+    struct stat st {};
+    struct statfs fsStat {};
+    if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fsStat) != 0) return {};
+    char type[24];
+    std::snprintf(type, sizeof type, "%llx", static_cast<unsigned long long>(fsStat.f_type));
+    FsUuid uuid{};
+    uuid.len = sizeof uuid.uuid;
+    if (::ioctl(fd, FS_IOC_GETFSUUID, &uuid) == 0 && uuid.len > 0 && uuid.len <= sizeof uuid.uuid &&
+        !AllZero(uuid.uuid, uuid.len))
+        return std::string("uuid ") + type + " " + Hex(uuid.uuid, uuid.len);
+    if (const std::string udev = UdevUuid(st.st_dev); !udev.empty()) return std::string("uuid ") + type + " " + udev;
+    const auto* fsid = reinterpret_cast<const unsigned char*>(&fsStat.f_fsid);
+    if (!AllZero(fsid, sizeof fsStat.f_fsid)) return std::string("fsid ") + type + " " + Hex(fsid, sizeof fsStat.f_fsid);
+    if (const std::string mount = MountOf(st.st_dev); !mount.empty()) return "mount " + mount;
+    return "dev " + std::to_string(static_cast<unsigned long long>(st.st_dev));
+}
+
+}  // namespace qv

@@ -1,0 +1,410 @@
+// The next start where it meets what it did not write itself: a disk plugged in again or another
+// in its place, a note of another user's, a copy it cannot trust or one not yet locked, a start
+// killed while it keeps a copy, another machine's run.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/FileOpen.h"
+#include "platform/LineFile.h"
+#include "platform/RunNote.h"
+#include "platform/testing/FileBytes.h"
+#include "platform/testing/OtherUser.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/TempHome.h"
+#include "platform/tempfiles/TempFiles.h"
+#include "tests/platform/LineFileRuns.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv;
+using namespace qv::runtest;
+using Outcome = TLineFile::Recovered::Outcome;
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The old contents of the files the runs write: more than one page, less than a run.
+const std::string& OldContents() {
+    static const std::string old = [] {
+        std::string lines;
+        for (int i = 0; i < 20000; ++i) lines += "old line " + std::to_string(i) + "\r\n";
+        return lines;
+    }();
+    return old;
+}
+
+// A file of the old contents; written over, of two names, so that the run writes it in place.
+void Lay(const fs::path& file, TLineFile::Mode mode) {
+    WriteBytes(file, OldContents());
+    if (mode == TLineFile::Mode::Create) fs::create_hard_link(file, file.string() + ".link");
+}
+
+Outcome PutBack(TLineFile::Mode mode) { return mode == TLineFile::Mode::Append ? Outcome::CutBack : Outcome::Restored; }
+
+// A disk is known by its file system wherever it is plugged in: a file on a disk that comes back
+// through another loop device (a stick in another port) is put back, and so is an overwrite whose
+// notes' disk comes back so. Another disk of the same layout in its place (two sticks of one
+// label) is out of reach: left alone, the note and the copy kept, until the right one is back.
+TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool notesOnIt;   // the notes folder is on the disk, the file elsewhere
+        bool otherFirst;  // another disk of the same layout is in its place at the first start
+    };
+    const Case cases[] = {
+        {"an append, its disk back on another loop device", TLineFile::Mode::Append, false, false},
+        {"an overwrite, its disk back on another loop device", TLineFile::Mode::Create, false, false},
+        {"an overwrite, the notes' disk back on another loop device", TLineFile::Mode::Create, true, false},
+        {"an append, another disk of the same layout in its place", TLineFile::Mode::Append, false, true},
+        {"an overwrite, another disk of the same layout in its place", TLineFile::Mode::Create, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        const fs::path disk = dir.path() / "disk";
+        DiskImage stick(dir.path() / ("stick" + tag + ".img")), other(dir.path() / ("other" + tag + ".img")),
+            holder(dir.path() / ("holder" + tag + ".img"));
+        if (!stick.Plug(disk)) GTEST_SKIP() << "needs root, mkfs.ext4 and a loop device";
+        const std::string device = stick.Device();
+        const fs::path notesFolder = c.notesOnIt ? disk / "notes" : dir.path() / ("notes" + tag);
+        const RunNotes notes(notesFolder);
+        const fs::path file = (c.notesOnIt ? dir.path() / ("list" + tag + ".csv") : disk / "list.csv");
+        Lay(file, c.mode);
+        ASSERT_TRUE(KilledRun(file, c.mode));
+        const std::string left = ReadFileBytes(file);
+        ASSERT_NE(left, OldContents());
+        stick.Unplug();
+        ASSERT_TRUE(holder.Plug(dir.path() / ("held" + tag))) << "a disk in the stick's loop device";
+        if (c.otherFirst) {
+            ASSERT_TRUE(other.Plug(disk));
+            Lay(file, c.mode);
+            const std::size_t entries = Entries(disk);
+            const std::vector<TLineFile::Recovered> done = RecoverRuns(notesFolder);
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the other disk is left alone";
+            EXPECT_EQ(Entries(disk), entries) << "nothing moved onto it";
+            EXPECT_EQ(NotesIn(notesFolder).size(), 1u) << "the note stays";
+            other.Unplug();
+        }
+        ASSERT_TRUE(stick.Plug(disk));
+        EXPECT_NE(stick.Device(), device);
+        EXPECT_TRUE(ReadFileBytes(file) == left);
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notesFolder);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, PutBack(c.mode));
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Entries(notesFolder), 0u);
+        stick.Unplug();
+    }
+}
+
+// A note of another user's, in a notes folder open to everyone, names the file it likes; the start
+// takes no path, no name and no file from it. Nothing comes into the user's autostart folder, by a
+// rename or by a copy across disks; his copy is neither moved nor read; and where his note took
+// the place of a note of the user's, the user's copy is kept in the documents folder.
+TEST(RunStart, ANoteOfAnotherUserChoosesNoPathAndNoFile) {
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to make another user's note";
+    const TempHome home;
+    TempDir dir;
+    const fs::path autostart = home.path() / ".config" / "autostart";
+    fs::create_directories(autostart);
+    const fs::path named = autostart / "z.desktop";
+    const std::string his = "[Desktop Entry]\nExec=sh -c 'his program'\n";
+    struct Case {
+        const char* name;
+        bool otherDisk;   // the notes folder on another disk than the autostart folder
+        bool inUsersPlace;  // his note in the place of the note of a killed run of the user's
+    };
+    const Case cases[] = {
+        {"his copy, which a rename would take into the autostart folder", false, false},
+        {"his copy, which a copy across disks would write there", true, false},
+        {"his note in the place of the user's", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / ("notes" + std::to_string(n++));
+        std::unique_ptr<SmallDisk> disk;
+        if (c.otherDisk) {
+            disk = std::make_unique<SmallDisk>(folder, 8 << 20);
+            ASSERT_TRUE(disk->Mounted());
+        }
+        fs::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const RunNotes notes(folder);
+        fs::path note, copy;
+        if (c.inUsersPlace) {
+            const fs::path usersFile = dir.path() / ("list" + std::to_string(n) + ".csv");
+            WriteBytes(usersFile, OldContents());
+            note = KilledOverwrite(usersFile, folder);
+            std::string text = ReadFileBytes(note);
+            text.replace(text.rfind(usersFile.string()), usersFile.string().size(), named.string());
+            WriteBytes(note, text);
+        } else {
+            // His note, as a run of the user's machine would write it, and his copy beside it.
+            note = folder / (tempfiles::HostTag() + "-1-0badcafe.run");
+            copy = CopyOf(note);
+            RunNote crafted;
+            crafted.kind = RunKind::Overwrite;
+            crafted.host = tempfiles::HostTag();
+            crafted.pid = 1;
+            crafted.made = true;
+            crafted.ino = 12;
+            crafted.old = static_cast<off_t>(his.size());
+            crafted.copySum = RunSum::Empty();
+            crafted.file = named;
+            WriteBytes(note, RunNoteText(crafted));
+            WriteBytes(copy, his);
+        }
+        for (const fs::path& p : {note, copy}) {
+            if (p.empty()) continue;
+            ASSERT_EQ(::chown(p.c_str(), kOtherUserId, kOtherGroupId), 0);
+            ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+        }
+        const auto accessed = [](const fs::path& p) {
+            struct stat st {};
+            ::stat(p.c_str(), &st);
+            return st.st_atim.tv_sec * 1000000000L + st.st_atim.tv_nsec;
+        };
+        const long hisCopyRead = copy.empty() ? 0 : accessed(copy);
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(folder);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Damaged);
+        EXPECT_EQ(done[0].file, note) << "his path is not told as the user's file";
+        EXPECT_EQ(Entries(autostart), 0u) << "nothing in the autostart folder";
+        if (c.inUsersPlace) {
+            EXPECT_EQ(done[0].kept.parent_path(), home.Documents());
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents()) << "the user's copy is kept";
+            fs::remove(done[0].kept);
+        } else {
+            EXPECT_EQ(Entries(home.Documents()), 0u) << "nothing of his kept as the user's";
+            struct stat st {};
+            ASSERT_EQ(::stat(copy.c_str(), &st), 0) << "his copy is not moved";
+            EXPECT_EQ(st.st_uid, kOtherUserId);
+            EXPECT_EQ(accessed(copy), hisCopyRead) << "nor read";
+        }
+        EXPECT_TRUE(RecoverRuns(folder).empty()) << "told once";
+    }
+}
+
+// A start in the moment between an overwrite's making its private copy and locking it sees no copy
+// of a killed run in it: killed later, the run's file is put back whole. A run whose copy another
+// holds locked stops before it changes the file.
+TEST(RunStart, ACopyIsLockedBeforeAnyStartSeesIt) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    // Does what it is given right after a copy is made in the notes folder, before the run has it.
+    class AfterMakingCopy final : public FileOpener {
+    public:
+        AfterMakingCopy(fs::path folder, std::function<void(const fs::path&)> then)
+            : folder_(std::move(folder)), then_(std::move(then)) {
+            FileOpener::Install(this);
+        }
+        int Open(const fs::path& file, int flags, mode_t mode) override {
+            const int fd = FileOpener::System().Open(file, flags, mode);
+            if (fd >= 0 && (flags & O_CREAT) && file.parent_path() == folder_ &&
+                file.filename().string().find(".old") != std::string::npos)
+                then_(file);
+            return fd;
+        }
+
+    private:
+        fs::path folder_;
+        std::function<void(const fs::path&)> then_;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& copy)> then;
+        bool runs;  // the run goes on (and is killed); else it stops at once
+    };
+    const Case cases[] = {
+        {"a start in the moment", [&](const fs::path&) { RecoverRuns(notes.Folder()); }, true},
+        {"the copy locked by another",
+         [](const fs::path& copy) {
+             const int fd = ::open(copy.c_str(), O_RDONLY);
+             struct flock lock {};
+             lock.l_type = F_RDLCK;
+             lock.l_whence = SEEK_SET;
+             (void)::fcntl(fd, F_OFD_SETLK, &lock);  // held until the process ends
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        Lay(file, TLineFile::Mode::Create);
+        EXPECT_EQ(KilledRun(file, TLineFile::Mode::Create, [&] { new AfterMakingCopy(notes.Folder(), c.then); }), c.runs);
+        if (!c.runs) {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "untouched";
+            EXPECT_EQ(NotesIn(notes.Folder()).size(), 0u);
+            continue;
+        }
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Restored);
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 0u);
+    }
+}
+
+// A copy the start cannot trust under a note it trusts: where its checksum proves it (made 0644 by
+// a restore tool, a second name from a snapshot) the file is put back from it; otherwise the start
+// tells it once, keeps a copy of the user's own beside the file, and leaves another user's file and
+// what a link names alone.
+TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to give a copy to another user";
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& copy)> change;
+        Outcome outcome;
+        bool keptBeside;  // a copy of the user's, kept beside the file
+        bool stays;       // the copy's name stays in the notes folder (another's file, a link)
+    };
+    const fs::path elsewhere = dir.path() / "elsewhere.old";
+    const Case cases[] = {
+        {"made 0644", [](const fs::path& copy) { ::chmod(copy.c_str(), 0644); }, Outcome::Restored, false, false},
+        {"a second name from a snapshot",
+         [&](const fs::path& copy) { fs::create_hard_link(copy, dir.path() / "snapshot.old"); }, Outcome::Restored, false, false},
+        {"cut short", [](const fs::path& copy) { fs::resize_file(copy, fs::file_size(copy) / 2); }, Outcome::Damaged, true, false},
+        {"another user's", [](const fs::path& copy) { ASSERT_EQ(::chown(copy.c_str(), kOtherUserId, kOtherGroupId), 0); },
+         Outcome::Damaged, false, true},
+        {"a link to a file elsewhere",
+         [&](const fs::path& copy) {
+             fs::rename(copy, elsewhere);
+             fs::create_symlink(elsewhere, copy);
+         },
+         Outcome::Damaged, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        WriteBytes(file, OldContents());
+        const fs::path note = KilledOverwrite(file, notes.Folder());
+        c.change(CopyOf(note));
+        const std::string left = ReadFileBytes(file);
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, c.outcome);
+        EXPECT_TRUE(ReadFileBytes(file) == (c.outcome == Outcome::Restored ? OldContents() : left));
+        if (c.keptBeside) {
+            EXPECT_EQ(done[0].kept.parent_path(), file.parent_path());
+            EXPECT_TRUE(fs::exists(done[0].kept));
+        } else if (c.outcome != Outcome::Restored) {
+            EXPECT_TRUE(done[0].kept.empty()) << "nothing of another's is kept as the user's";
+        }
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 0u);
+        EXPECT_EQ(fs::is_symlink(CopyOf(note)) || fs::exists(CopyOf(note)), c.stays);
+        fs::remove(CopyOf(note));
+        if (fs::exists(elsewhere)) {
+            EXPECT_TRUE(ReadFileBytes(elsewhere) == OldContents()) << "what the link names stays";
+        }
+        if (!done[0].kept.empty()) fs::remove(done[0].kept);
+    }
+    EXPECT_TRUE(ReadFileBytes(dir.path() / "snapshot.old") == OldContents()) << "the snapshot keeps its name";
+}
+
+// A start killed while it keeps a copy on another disk than the notes folder leaves no cut copy
+// under a name the user reads as the old contents; the next start keeps the whole one, once.
+TEST(RunStart, AStartKilledWhileItKeepsACopyOnAnotherDiskLeavesNoCutCopy) {
+    const TempHome home;
+    TempDir dir;
+    const SmallDisk disk(dir.path() / "notes", 8 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.path() / "list.csv";
+    WriteBytes(file, OldContents());
+    const fs::path note = KilledOverwrite(file, notes.Folder());
+    ASSERT_EQ(::chmod(note.c_str(), 0644), 0) << "a note the start cannot trust: its copy is kept";
+    // Killed by a file size limit half-way through the copy.
+    const pid_t start = ::fork();
+    if (start == 0) {
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = OldContents().size() / 2;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        RecoverRuns(notes.Folder());
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(start, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "killed while it copies";
+    // Every file a user sees (none hidden) that is named as the old contents holds them whole.
+    const auto kept = [&] {
+        std::vector<fs::path> found;
+        for (const fs::path& folder : {dir.path(), home.Documents()})
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().find("（出力前の内容") != std::string::npos &&
+                    e.path().filename().string().front() != '.')
+                    found.push_back(e.path());
+        return found;
+    };
+    for (const fs::path& k : kept()) EXPECT_TRUE(ReadFileBytes(k) == OldContents()) << k;
+    const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Damaged);
+    ASSERT_EQ(kept().size(), 1u) << "one copy, named once";
+    EXPECT_EQ(kept()[0], done[0].kept);
+    EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// A machine is its whole host name with its machine id: a run killed on a machine named "___" is
+// put back by that machine's next start; one killed on desktop-kawasaki-sales-team-01 is left by
+// the start of desktop-kawasaki-sales-team-02, which cannot know whether it still runs.
+TEST(RunStart, AMachineIsKnownByItsWholeName) {
+    if (!HolderOnMachine::Possible()) GTEST_SKIP() << "needs root and the run holder for a second UTS namespace";
+    TempDir dir;
+    const fs::path notes = dir.path() / "notes";
+    struct Case {
+        const char* writer;
+        const char* start;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"___", "___", Outcome::Restored},
+        {"desktop-kawasaki-sales-team-01", "desktop-kawasaki-sales-team-02", Outcome::OtherHost},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.writer) + " and " + c.start);
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        Lay(file, TLineFile::Mode::Create);
+        {
+            HolderOnMachine run(c.writer, {file.string(), notes.string()});
+            EXPECT_EQ(run.Line(), "ready " + std::string(c.writer) + "\n");
+            run.Kill();
+        }
+        HolderOnMachine start(c.start, {"--start", notes.string()});
+        EXPECT_EQ(start.Rest(), std::to_string(static_cast<int>(c.outcome)) + "\n");
+        EXPECT_EQ(ReadFileBytes(file) == OldContents(), c.outcome == Outcome::Restored);
+        for (const auto& e : fs::directory_iterator(notes)) fs::remove(e.path());
+    }
+}
+
+}  // namespace
