@@ -762,6 +762,7 @@ TEST_F(SmallScreenSizes, TheSizeTheUserChoseIsRememberedNotTheCutOne) {
         {"TCategorySearch", TCategorySearch::kSection, false},
         {"TListPrintPreview", "LIST PRINT PREVIEW", false},
         {"TLayoutForm", "LAYOUT", true},
+        {"TWordEditDialog", "WORDEDIT", true},
     };
     const QSize chosen(960, 704);
     for (const RememberingWindow& r : windows) {
