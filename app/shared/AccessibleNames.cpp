@@ -1,4 +1,5 @@
 #include "app/shared/AccessibleNames.h"
+#include "app/shared/WidgetKinds.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -100,13 +101,6 @@ bool WantsCaption(const QWidget& w) {
 bool IsRowContainer(const QWidget& w) { return w.metaObject() == &QWidget::staticMetaObject && w.layout(); }
 
 QWidget* FirstControl(QLayout* layout);
-
-// A control built of parts hands the focus to the part that takes it: that part is what a screen
-// reader meets.
-QWidget* FocusEnd(QWidget* w) {
-    while (w && w->focusProxy()) w = w->focusProxy();
-    return w;
-}
 
 // The control a layout item stands for: the item's own control, or the first control of a row
 // of controls. A control with its own text ends the search: the caption is not its.
@@ -506,9 +500,7 @@ QAccessibleInterface* ProgramAccessibles(const QString& key, QObject* object) {
     if (!w->isWindow() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)) return nullptr;
     // Only windows built on a plain widget or dialog: Qt's own windows (a main window, a message
     // box, a file dialog) say what they are already.
-    const QMetaObject* qtClass = w->metaObject();
-    while (qtClass && (!QByteArray(qtClass->className()).startsWith('Q') || QByteArray(qtClass->className()).contains("::")))
-        qtClass = qtClass->superClass();
+    const QMetaObject* qtClass = QtBaseClass(*w);
     if (qtClass != &QWidget::staticMetaObject && qtClass != &QDialog::staticMetaObject) return nullptr;
     return new WindowAccessible(w);
 }

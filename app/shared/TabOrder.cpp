@@ -1,4 +1,5 @@
 #include "app/shared/TabOrder.h"
+#include "app/shared/WidgetKinds.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,14 +27,8 @@ struct Part {
     QRect place;
 };
 
-QWidget* DeepestProxy(QWidget& w) {
-    QWidget* p = &w;
-    while (p->focusProxy()) p = p->focusProxy();
-    return p;
-}
-
 // A part of another control, which hands the focus to that control (an editable combo box's edit).
-bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(DeepestProxy(w)); }
+bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(FocusEnd(&w)); }
 
 // Where Tab stops: a control that takes the focus by Tab itself, or a compound one that hands the
 // focus on to a part of its own (a spin box to its edit, a tab widget to its tabs).
@@ -123,7 +118,7 @@ void Collect(QWidget& w, QWidget& window, std::vector<QWidget*>& stops) {
     if (w.isWindow()) return;
     if (!IsStop(w)) return Collect(PartsOf(w, window, nullptr), window, stops);
     // A compound is met at the part it hands the focus to: the control Tab really stops at.
-    QWidget* proxy = w.focusProxy() ? DeepestProxy(w) : nullptr;
+    QWidget* proxy = w.focusProxy() ? FocusEnd(&w) : nullptr;
     stops.push_back(proxy ? proxy : &w);
     if (HoldsControls(w)) Collect(PartsOf(w, window, proxy), window, stops);
 }
@@ -137,11 +132,8 @@ void Collect(const std::vector<Part>& parts, QWidget& window, std::vector<QWidge
 
 // Windows the program builds: Qt's own dialogs keep the order they were made with.
 bool IsProgramWindow(const QWidget& w) {
-    const Qt::WindowType type = w.windowType();
-    if (!w.isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)) return false;
-    const QMetaObject* qtClass = w.metaObject();
-    while (qtClass && (!QByteArray(qtClass->className()).startsWith('Q') || QByteArray(qtClass->className()).contains("::")))
-        qtClass = qtClass->superClass();
+    if (!IsFramedWindow(w)) return false;
+    const QMetaObject* qtClass = QtBaseClass(w);
     return qtClass == &QWidget::staticMetaObject || qtClass == &QDialog::staticMetaObject ||
            qtClass == &QMainWindow::staticMetaObject;
 }
