@@ -120,9 +120,7 @@ void TDicSearch::BuildForm() {
             chkSaveTel_->setObjectName(QStringLiteral("chkSaveTel"));
             v->addWidget(chkSaveTel_);
             connect(chkSaveTel_, &QCheckBox::toggled, this, [this](bool on) {
-                QPalette pal = chkSaveTel_->palette();
-                pal.setColor(QPalette::WindowText, on ? CheckedCaptionColour(*chkSaveTel_) : palette().color(QPalette::WindowText));
-                chkSaveTel_->setPalette(pal);
+                ShowCaptionChecked(*chkSaveTel_, on);
                 if (isVisible()) edt_[kPageTel]->setFocus();
             });
         } else {
@@ -240,11 +238,7 @@ void TDicSearch::BuildForm() {
     });
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    for (int p = 1; p < 3; ++p) {
-        QPalette pal = rbTown_[p]->palette();
-        pal.setColor(QPalette::WindowText, CheckedCaptionColour(*rbTown_[p]));
-        rbTown_[p]->setPalette(pal);
-    }
+    for (int p = 1; p < 3; ++p) ShowCaptionChecked(*rbTown_[p], rbTown_[p]->isChecked());
     resize(720, 460);
 }
 
@@ -422,11 +416,7 @@ void TDicSearch::SetOfficeView(int page, bool offices) {
         (offices ? rbOhguchi_ : rbTown_)[page]->setChecked(true);  // the toggle comes back here
         return;
     }
-    for (QRadioButton* b : {rbTown_[page], rbOhguchi_[page]}) {
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::WindowText, b->isChecked() ? CheckedCaptionColour(*b) : palette().color(QPalette::WindowText));
-        b->setPalette(pal);
-    }
+    for (QRadioButton* b : {rbTown_[page], rbOhguchi_[page]}) ShowCaptionChecked(*b, b->isChecked());
     QTreeWidget* t = lvTown_[page];
     if (offices) {
         t->setColumnCount(4);

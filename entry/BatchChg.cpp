@@ -192,17 +192,11 @@ constexpr int kInitialSymbolColor = 8380223;
 
 const char* const kMarks[] = {"指定しない", "●", "▲", "▼", "■", "◆", "★"};
 
-// A checked box's caption, and the chosen radio button's, is blue.
-void PaintCaption(QAbstractButton* b) {
-    QPalette p = b->palette();
-    p.setColor(QPalette::WindowText, b->isChecked() ? CheckedCaptionColour(*b) : b->parentWidget()->palette().color(QPalette::WindowText));
-    b->setPalette(p);
-}
-
 QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
     auto* r = new QRadioButton(U(caption), parent);
     r->setObjectName(name);
-    QObject::connect(r, &QRadioButton::toggled, r, [r] { PaintCaption(r); });
+    // The chosen one's caption is blue.
+    QObject::connect(r, &QRadioButton::toggled, r, [r](bool on) { ShowCaptionChecked(*r, on); });
     return r;
 }
 
@@ -362,7 +356,7 @@ TBatchChange::TBatchChange(QWidget* owner, BatchLookupMaker lookupMaker)
     // A pressed Enter moves the focus on (keyPressEvent); no button takes it.
     for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
     for (QCheckBox* c : checks_) connect(c, &QCheckBox::toggled, this, [this] { UpdateStates(); });
-    for (QRadioButton* r : findChildren<QRadioButton*>()) PaintCaption(r);
+    for (QRadioButton* r : findChildren<QRadioButton*>()) ShowCaptionChecked(*r, r->isChecked());
     UpdateStates();
 }
 
@@ -378,7 +372,7 @@ void TBatchChange::keyPressEvent(QKeyEvent* event) {
 void TBatchChange::UpdateStates() {
     bool any = false;
     for (std::size_t i = 0; i < checks_.size(); ++i) {
-        PaintCaption(checks_[i]);
+        ShowCaptionChecked(*checks_[i], checks_[i]->isChecked());
         if (values_[i]) values_[i]->setEnabled(checks_[i]->isChecked());
         any = any || checks_[i]->isChecked();
     }

@@ -190,7 +190,6 @@ private:
     void UpdateExtLinkButtons();
     void RefillCombo(QComboBox* combo, THistoryData* history);
     void PageChanged(int page);
-    void ShowTickColour(QCheckBox* box);
     TOutputItems copyItems_;
     bool lastReturn_ = true;
     void BuildControls();

@@ -144,8 +144,8 @@ void TDataInquiry::ConnectInputAids() {
 
     // Ticked boxes show their caption in blue.
     for (QCheckBox* box : {chkIgnoreName, chkContinualAdd, chkMainNumber}) {
-        connect(box, &QCheckBox::toggled, this, [this, box] { ShowTickColour(box); });
-        ShowTickColour(box);
+        connect(box, &QCheckBox::toggled, this, [box](bool on) { ShowCaptionChecked(*box, on); });
+        ShowCaptionChecked(*box, box->isChecked());
     }
 
     // Pages: their help and first field, and the wheel over the tabs.
@@ -161,12 +161,6 @@ void TDataInquiry::ConnectInputAids() {
                 combo->lineEdit()->installEventFilter(this);
         }
     }
-}
-
-void TDataInquiry::ShowTickColour(QCheckBox* box) {
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, box->isChecked() ? CheckedCaptionColour(*box) : QApplication::palette(box).color(QPalette::WindowText));
-    box->setPalette(p);
 }
 
 int TDataInquiry::PageHelpContext() const {

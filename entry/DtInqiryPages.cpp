@@ -379,9 +379,8 @@ QWidget* TDataInquiry::BuildSubPage() {
         nmedtJoint[i] = NameEdit(NameEditKind::GivenName, page, ("nmedtJoint" + num).c_str(), 11);
         cbxJointHonor[i] = Combo(page, ("cbxJointHonor" + num).c_str(), 10);
         edtJointMyNumber[i] = MyNumberEdit(page, ("edtJointMyNumber" + num).c_str());
-        sbtnJointPrint[i] = ToggleButton(page, ("sbtnJointPrint" + num).c_str(), "印刷");
-        // Every print toggle shows 「印刷」: each is said as whose name it prints.
-        sbtnJointPrint[i]->setAccessibleName(U("連名") + QString::number(n) + U("を印刷"));
+        // Every print toggle shows 「印刷」: its tip says whose name it prints.
+        sbtnJointPrint[i] = ToggleButton(page, ("sbtnJointPrint" + num).c_str(), "印刷", ("連名" + num + "を印刷").c_str());
         g->addWidget(new QLabel(U("連名") + QString::number(n), page), r, 0);
         g->addWidget(nmedtJoint[i], r, 1);
         g->addWidget(cbxJointHonor[i], r, 2);
@@ -392,15 +391,14 @@ QWidget* TDataInquiry::BuildSubPage() {
     }
     cbxJointOwner = Named(new QComboBox(page), "cbxJointOwner");
     sbtnJointPrintM = ToggleButton(page, "sbtnJointPrintM", "印刷", "本人の宛名を印刷");
-    sbtnJointPrintM->setAccessibleName(sbtnJointPrintM->toolTip());
     g->addWidget(Caption(page, "宛名"), r, 0);
     g->addWidget(Row(page, {cbxJointOwner, sbtnJointPrintM, AidButton(page, "bbtnJointHonor", "敬称編集", "敬称リストの編集")}),
                  r++, 1, 1, 4);
 
-    sbtnPrintTarget = ToggleButton(page, "sbtnPrintTarget", "印刷");
-    sbtnPrintException = ToggleButton(page, "sbtnPrintException", "除外");
-    sbtnPrintTarget->setAccessibleName(U("印刷対象"));
-    sbtnPrintException->setAccessibleName(U("印刷除外"));
+    sbtnPrintTarget = ToggleButton(page, "sbtnPrintTarget", "印刷", "印刷対象");
+    sbtnPrintException = ToggleButton(page, "sbtnPrintException", "除外", "印刷除外");
+    // No other button shows 「除外」, which says too little alone.
+    sbtnPrintException->setAccessibleName(sbtnPrintException->toolTip());
     // A group that may have no button down.
     connect(sbtnPrintTarget, &QToolButton::toggled, this, [this](bool on) {
         if (on) sbtnPrintException->setChecked(false);

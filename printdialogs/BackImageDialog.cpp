@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/AppSubText.h"
 #include "platform/draw/Canvas.h"
@@ -55,7 +56,7 @@ void Mark(const std::vector<QRadioButton*>& buttons, int tag) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const QSignalBlocker block(buttons[i]);
         buttons[i]->setChecked(int(i) == tag);
-        ShowCaptionChecked(buttons[i], int(i) == tag);
+        ShowCaptionChecked(*buttons[i], int(i) == tag);
     }
 }
 

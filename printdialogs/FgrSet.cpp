@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/shared/AppSubForm.h"
 #include "platform/IniFile.h"
 #include "printdialogs/ObjPreview.h"
 #include "printdialogs/ObjSetCommon.h"
@@ -285,7 +286,7 @@ void TFigureSettingDialog::LoadFromRect(const TFigureRect& rect) {
     for (int axis = 0; axis < 2; ++axis) cbxCorner_[axis]->setCurrentIndex(std::min<int>(editRect_->GetDiameter(axis), 2));
     const int apex = std::min<int>(editRect_->SectorDir(), 3);
     rbApex_[apex]->setChecked(true);
-    ShowCaptionChecked(rbApex_[apex], true);
+    ShowCaptionChecked(*rbApex_[apex], true);
     cbFrame_->setChecked(editRect_->Frame() != 0);
     grdLineType_->row = std::min<int>(editRect_->LineType(), 4);
     edWidth_->SetValue(editRect_->LineWidth());
@@ -337,14 +338,14 @@ void TFigureSettingDialog::SetKind(int kind) {
 void TFigureSettingDialog::SetApex(int tag) {
     const int current = editRect_->SectorDir();
     if (tag == current) return;
-    if (current >= 0 && current < 4) ShowCaptionChecked(rbApex_[current], false);
+    if (current >= 0 && current < 4) ShowCaptionChecked(*rbApex_[current], false);
     editRect_->SetSectorDir(std::uint8_t(tag));
-    ShowCaptionChecked(rbApex_[tag], true);
+    ShowCaptionChecked(*rbApex_[tag], true);
     Redraw();
 }
 
 void TFigureSettingDialog::SetFrameLine(bool on) {
-    ShowCaptionChecked(cbFrame_, on);
+    ShowCaptionChecked(*cbFrame_, on);
     if (loading_) return;
     editRect_->SetFrame(on ? 1 : 0);
     for (QWidget* w : std::initializer_list<QWidget*>{grdLineType_, edWidth_, lineColor_, lblLineType_, lblWidth_, lblWidthUnit_, lblLineColor_})
@@ -359,7 +360,7 @@ void TFigureSettingDialog::UpdateBackEnabled() {
 }
 
 void TFigureSettingDialog::SetBackground(bool on) {
-    ShowCaptionChecked(cbBack_, on);
+    ShowCaptionChecked(*cbBack_, on);
     if (loading_) return;
     editRect_->SetBack(on ? 1 : 0);
     UpdateBackEnabled();

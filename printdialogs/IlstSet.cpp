@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
 #include "platform/IniFile.h"
 #include "printmodel/MetafileEx.h"
@@ -372,7 +373,7 @@ void TIllustSettingDialog::SetZoomMode(int mode) {
     for (std::size_t i = 0; i < zoomButtons_.size(); ++i) {
         const bool on = int(i % 3) == zoomMode_;
         zoomButtons_[i]->setChecked(on);
-        ShowCaptionChecked(zoomButtons_[i], on);
+        ShowCaptionChecked(*zoomButtons_[i], on);
     }
     editRect_->SetZoom(IllustZoom(zoomMode_, box, l.Width(), l.Height()));
     PlaceInPreview();

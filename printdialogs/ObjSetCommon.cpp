@@ -78,16 +78,6 @@ std::optional<TColor> ChooseObjectColor(QWidget* owner, TColor initial, bool sha
     return TColor(BgrFromColor(dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor()));
 }
 
-void ShowCaptionChecked(QWidget* button, bool checked) {
-    QPalette p = button->palette();
-    const QColor normal = button->parentWidget() ? button->parentWidget()->palette().color(QPalette::WindowText)
-                                                 : QPalette().color(QPalette::WindowText);
-    const QColor blue = CheckedCaptionColour(*button);
-    p.setColor(QPalette::WindowText, checked ? blue : normal);
-    p.setColor(QPalette::ButtonText, checked ? blue : normal);
-    button->setPalette(p);
-}
-
 TColorPanel::TColorPanel(const QString& name, bool shared, QWidget* parent) : QWidget(parent), shared_(shared) {
     setObjectName(name);
     swatch_ = new QFrame(this);
@@ -164,14 +154,14 @@ TFramePage::TFramePage(bool sharedColors, QWidget* parent) : QWidget(parent) {
     v->addStretch();
 
     connect(cbFrame_, &QCheckBox::toggled, this, [this](bool on) {
-        ShowCaptionChecked(cbFrame_, on);
+        ShowCaptionChecked(*cbFrame_, on);
         UpdateEnabled();
         if (loading_ || !frame_) return;
         frame_->SetFrame(on ? 1 : 0);
         if (Changed) Changed();
     });
     connect(cbBack_, &QCheckBox::toggled, this, [this](bool on) {
-        ShowCaptionChecked(cbBack_, on);
+        ShowCaptionChecked(*cbBack_, on);
         UpdateEnabled();
         if (loading_ || !frame_) return;
         frame_->SetBack(on ? 1 : 0);
@@ -216,8 +206,8 @@ void TFramePage::Load(TRectFrame& frame) {
     if (!frame.Back()) frame.SetBackColor(kUnsetBackColor);
     cbFrame_->setChecked(frame.FrameLine() != 0);
     cbBack_->setChecked(frame.Back() != 0);
-    ShowCaptionChecked(cbFrame_, cbFrame_->isChecked());
-    ShowCaptionChecked(cbBack_, cbBack_->isChecked());
+    ShowCaptionChecked(*cbFrame_, cbFrame_->isChecked());
+    ShowCaptionChecked(*cbBack_, cbBack_->isChecked());
     cbxLineCount_->setCurrentIndex(std::min<int>(frame.LineCount(), 1));
     cbxCorner_->setCurrentIndex(std::min<int>(frame.Corner(), 1));
     cbxLineWidth_->setCurrentIndex(std::min<int>(frame.LineWidth(), 2));

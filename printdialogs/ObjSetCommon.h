@@ -93,7 +93,4 @@ private:
 };
 
 
-// Blue caption while checked, the window text colour otherwise.
-void ShowCaptionChecked(QWidget* button, bool checked);
-
 }  // namespace qv

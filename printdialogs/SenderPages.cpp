@@ -50,10 +50,11 @@ QPushButton* AidButton(QWidget* parent, const char* name, const char* caption, c
     return b;
 }
 
-QToolButton* Toggle(QWidget* parent, const QString& name, const QString& caption) {
+QToolButton* Toggle(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
+    b->setToolTip(hint);
     b->setCheckable(true);
     b->setProperty("bitmapButton", true);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -192,14 +193,18 @@ void TSenderForm::BuildForm() {
     }
     auto* printBox = new QGroupBox(U("印刷対象"), joint);
     auto* pb = new QHBoxLayout(printBox);
-    // The toggles show a character or a number: each is said as what it prints.
-    sbtnNamePrint = Toggle(printBox, QStringLiteral("sbtnNamePrint"), U("本"));
-    sbtnNamePrint->setAccessibleName(U("差出人を印刷"));
+    // The toggles show a character or a number; each tip says what it prints. Where the contacts'
+    // toggles show the same number, the tips tell them apart to a screen reader; a character or
+    // number no other toggle shows is said as its tip says.
+    sbtnNamePrint = Toggle(printBox, QStringLiteral("sbtnNamePrint"), U("本"), U("差出人を印刷"));
+    sbtnNamePrint->setAccessibleName(sbtnNamePrint->toolTip());
     pb->addWidget(sbtnNamePrint);
     for (int i = 0; i < kSenderJoints; ++i) {
-        sbtnJointPrint[std::size_t(i)] = Toggle(printBox, QStringLiteral("sbtnJointPrint%1").arg(i + 1), QString::number(i + 1));
-        sbtnJointPrint[std::size_t(i)]->setAccessibleName(U("連名%1を印刷").arg(i + 1));
-        pb->addWidget(sbtnJointPrint[std::size_t(i)]);
+        QToolButton* b = Toggle(printBox, QStringLiteral("sbtnJointPrint%1").arg(i + 1), QString::number(i + 1),
+                                U("連名%1を印刷").arg(i + 1));
+        if (i >= kSenderContacts) b->setAccessibleName(b->toolTip());
+        sbtnJointPrint[std::size_t(i)] = b;
+        pb->addWidget(b);
     }
     jg->addWidget(printBox, kSenderJoints + 1, 0, 1, 3);
     pgcInfo->addTab(joint, U("連名"));
@@ -238,8 +243,8 @@ void TSenderForm::BuildForm() {
         edtAddition[n] = ByteEdit(contact, "", 128);
         edtAddition[n]->setObjectName(QStringLiteral("edtAddition%1").arg(i + 1));
         kg->addWidget(edtAddition[n], i + 1, 1);
-        sbtnAdditionPrint[n] = Toggle(contact, QStringLiteral("sbtnAdditionPrint%1").arg(i + 1), QString::number(i + 1));
-        sbtnAdditionPrint[n]->setAccessibleName(U("連絡先%1を印刷").arg(i + 1));
+        sbtnAdditionPrint[n] = Toggle(contact, QStringLiteral("sbtnAdditionPrint%1").arg(i + 1), QString::number(i + 1),
+                                      U("連絡先%1を印刷").arg(i + 1));
         kg->addWidget(sbtnAdditionPrint[n], i + 1, 2);
     }
     kg->setColumnStretch(1, 1);

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubFont.h"
 #include "app/shared/AppSubText.h"
 #include "platform/draw/Canvas.h"
@@ -201,7 +202,7 @@ void TSenderSettingDialog::SetSenderRect(const TSenderRect& source) {
     updating_ = true;
     const int direction = block_->GetHorizontal() ? 1 : 0;
     directions_[std::size_t(direction)]->setChecked(true);
-    for (std::size_t i = 0; i < directions_.size(); ++i) ShowCaptionChecked(directions_[i], int(i) == direction);
+    for (std::size_t i = 0; i < directions_.size(); ++i) ShowCaptionChecked(*directions_[i], int(i) == direction);
     updating_ = false;
     framePage_->Load(block_->Frame());
     Repaint();
@@ -222,8 +223,8 @@ void TSenderSettingDialog::ShowFont() {
     updating_ = true;
     cbBold_->setChecked(font.font.bold());
     cbItalic_->setChecked(font.font.italic());
-    ShowCaptionChecked(cbBold_, cbBold_->isChecked());
-    ShowCaptionChecked(cbItalic_, cbItalic_->isChecked());
+    ShowCaptionChecked(*cbBold_, cbBold_->isChecked());
+    ShowCaptionChecked(*cbItalic_, cbItalic_->isChecked());
     fontColor_->SetColor(font.color);
     updating_ = false;
 }
@@ -250,7 +251,7 @@ void TSenderSettingDialog::SenderChosen() {
 }
 
 void TSenderSettingDialog::DirectionChosen(int tag) {
-    for (std::size_t i = 0; i < directions_.size(); ++i) ShowCaptionChecked(directions_[i], int(i) == tag);
+    for (std::size_t i = 0; i < directions_.size(); ++i) ShowCaptionChecked(*directions_[i], int(i) == tag);
     if (updating_) return;
     block_->SetHorizontal(std::uint8_t(tag));
     const TRect r = block_->GetBlockLayoutRect();
@@ -272,8 +273,8 @@ void TSenderSettingDialog::FontChosen() {
 }
 
 void TSenderSettingDialog::StyleChanged() {
-    ShowCaptionChecked(cbBold_, cbBold_->isChecked());
-    ShowCaptionChecked(cbItalic_, cbItalic_->isChecked());
+    ShowCaptionChecked(*cbBold_, cbBold_->isChecked());
+    ShowCaptionChecked(*cbItalic_, cbItalic_->isChecked());
     if (updating_) return;
     AppFont font = block_->GetFont();
     font.font.setBold(cbBold_->isChecked());

@@ -132,7 +132,7 @@ TWordEditDialog::TWordEditDialog(QWidget* owner) : QDialog(owner) {
     setMinimumSize(ScaleByDpi(kWordEditMinWidth, true),
                    ScaleByDpi(showExamples_ ? kWordEditMinHeightShown : kWordEditMinHeightHidden, true));
     if (const std::optional<QSize> size = WordEditOpenSize(settings))
-        resize(ScaleByDpi(size->width(), true), ScaleByDpi(size->height(), true));
+        ResizeWithinScreen(*this, QSize(ScaleByDpi(size->width(), true), ScaleByDpi(size->height(), true)));
 }
 
 QStringList TWordEditDialog::GetLines() const {
@@ -252,7 +252,9 @@ void TWordEditDialog::ReplaceByExample() {
 
 void TWordEditDialog::done(int result) {
     IniFile ini(SettingsFilePath());
-    WriteWordEditSettings(ini, {showExamples_, ScaleByDpi(width(), false), ScaleByDpi(height(), false)});
+    // The size the user chose, not one a small screen cut it to.
+    const QSize size = ChosenSize(*this, this->size());
+    WriteWordEditSettings(ini, {showExamples_, ScaleByDpi(size.width(), false), ScaleByDpi(size.height(), false)});
     ini.UpdateFile();
     QDialog::done(result);
 }

@@ -151,11 +151,7 @@ void TCategoryList::BuildControls() {
     connect(btnOk, &QPushButton::clicked, this, &TCategoryList::ChooseClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnPanel, &QPushButton::clicked, this, &TCategoryList::TogglePanel);
-    connect(chkOriginal, &QCheckBox::toggled, this, [this](bool on) {
-        QPalette p = chkOriginal->palette();
-        p.setColor(QPalette::WindowText, on ? CheckedCaptionColour(*chkOriginal) : QApplication::palette(chkOriginal).color(QPalette::WindowText));
-        chkOriginal->setPalette(p);
-    });
+    connect(chkOriginal, &QCheckBox::toggled, this, [this](bool on) { ShowCaptionChecked(*chkOriginal, on); });
     CutBytesOnLeave(*edtKana, 30);
     CutBytesOnLeave(*edtKanji, 50);
     for (QWidget* w : std::initializer_list<QWidget*>{cbxKind, lvName, edtKana, edtKanji, chkOriginal}) w->installEventFilter(this);

@@ -360,14 +360,7 @@ void TAddressSelect::UpdateActions() {
 }
 
 void TAddressSelect::PaintRadios() {
-    for (QRadioButton* rb : {rbNew, rbOpen}) {
-        QPalette p = palette();
-        if (rb->isChecked()) {
-            p.setColor(QPalette::WindowText, CheckedCaptionColour(p.color(QPalette::Window)));
-            p.setColor(QPalette::ButtonText, p.color(QPalette::WindowText));
-        }
-        rb->setPalette(p);
-    }
+    for (QRadioButton* rb : {rbNew, rbOpen}) ShowCaptionChecked(*rb, rb->isChecked());
 }
 
 void TAddressSelect::FocusEditEnd() {

@@ -44,6 +44,10 @@ using width::FullWidthNumber;
 
 std::string GroupKey(int n) { return "Group" + std::to_string(n); }
 
+// What the window calls the field of group n, in its messages and to a screen reader (its caption
+// is only the number).
+std::string GroupItem(int n) { return Sjis("グループ項目") + FullWidthNumber(n); }
+
 }  // namespace
 
 GroupNames ReadGroupNames(const fs::path& bookFolder) {
@@ -81,6 +85,7 @@ TGruopEdit::TGruopEdit(QWidget* parent, GroupNames& names, fs::path bookFolder)
         auto* label = new QLabel(FromCp932(FullWidthNumber(n)) + QString::fromUtf8("："), this);
         auto* edit = new QLineEdit(FromCp932(names_[n]), this);
         edit->setObjectName(QStringLiteral("edtGroup%1").arg(n));
+        edit->setAccessibleName(FromCp932(GroupItem(n)));
         edit->setMaxLength(20);
         edit->installEventFilter(this);
         label->setBuddy(edit);
@@ -144,15 +149,14 @@ void TGruopEdit::btnOkClick() {
         CutEdit(n);
         edited[n] = std::string(TrimBlanks(ToCp932(edtGroup[n]->text())));
         if (edited[n].empty()) {
-            Tell(Sjis("グループ項目") + FullWidthNumber(n) + Sjis("が未入力です  "));
+            Tell(GroupItem(n) + Sjis("が未入力です  "));
             edtGroup[n]->setFocus();
             return;
         }
     }
     // A character CP932 lacks would be stored as '?': refused, naming the group.
     for (int n = 1; n <= 10; ++n) {
-        const std::string caption = "グループ項目" + FromCp932(FullWidthNumber(n)).toStdString();
-        if (!CheckCp932Field(this, edtGroup[n]->text(), caption, true)) {
+        if (!CheckCp932Field(this, edtGroup[n]->text(), FromCp932(GroupItem(n)).toStdString(), true)) {
             FocusEnd(edtGroup[n]);
             return;
         }

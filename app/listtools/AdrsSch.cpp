@@ -98,13 +98,6 @@ void LimitBytes(QLineEdit* edit) {
     });
 }
 
-void SetColour(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
-    w->setPalette(p);
-}
-
 }  // namespace
 
 TAddressSearch::TAddressSearch(QWidget* owner, TDMQuvarn215* dm)
@@ -300,9 +293,8 @@ void TAddressSearch::CreateControls() {
 }
 
 void TAddressSearch::PaintChecks() {
-    const QColor text = palette().color(QPalette::WindowText);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rbAnd, rbOr, chkNotCondition})
-        SetColour(b, b->isChecked() ? CheckedCaptionColour(*b) : text);
+        ShowCaptionChecked(*b, b->isChecked());
 }
 
 void TAddressSearch::ApplyViewType() {

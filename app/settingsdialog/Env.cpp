@@ -61,14 +61,6 @@ bool IsFolder(const fs::path& path) {
 
 QString U8(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// A checked box's caption is blue, an unchecked one's the window text's colour.
-void PaintCheckCaption(QCheckBox* box) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, box->isChecked() ? CheckedCaptionColour(*box) : box->parentWidget()->palette().color(QPalette::WindowText));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::WindowText));
-    box->setPalette(palette);
-}
-
 // The drive list of page 0: the administrator's folder that stands for the disc, then the drives of
 // the last scan, each with its volume label when it can be read.
 std::vector<TDriveEntry> CurrentDriveEntries() {
@@ -189,8 +181,8 @@ TEnvironment::TEnvironment(QWidget* parent) : QDialog(parent) {
     // box = box: clang 14 refuses to capture a structured binding.
     for (const auto& [box, checked] : boxes) {
         box->setChecked(checked);
-        PaintCheckCaption(box);
-        connect(box, &QCheckBox::toggled, this, [box = box] { PaintCheckCaption(box); });
+        ShowCaptionChecked(*box, checked);
+        connect(box, &QCheckBox::toggled, this, [box = box](bool on) { ShowCaptionChecked(*box, on); });
         box->installEventFilter(this);
     }
     connect(chkChangeData, &QCheckBox::clicked, this, &TEnvironment::UpdateSaveEnabling);

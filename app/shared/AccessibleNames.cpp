@@ -1,4 +1,5 @@
 #include "app/shared/AccessibleNames.h"
+#include "app/shared/WidgetKinds.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,9 +17,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
-#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -65,15 +67,26 @@ bool IsNumber(const QString& text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// A heading as part of a name: without the colon that leads to what it heads.
-QString HeadingWord(const QLabel& heading) {
-    QString text = SpokenText(heading);
+// A caption as part of a name: without the colon that leads to what it names.
+QString WithoutColon(QString text) {
     while (text.endsWith(QChar(0xFF1A)) || text.endsWith(QLatin1Char(':'))) text.chop(1);
     return text.trimmed();
 }
 
+QString HeadingWord(const QLabel& heading) { return WithoutColon(SpokenText(heading)); }
+
 // A button with an icon or a sign (≪, ＞) for its text: its tip says what it does.
 bool ShowsNoWord(const QAbstractButton& b) { return !HasWord(b.text()); }
+
+// A button whose text is on it as its caption: not a tool button that shows only its icon; not a
+// check box or a radio button, whose text is the caption of its own choice.
+bool ShowsCaption(const QAbstractButton& b) {
+    if (qobject_cast<const QCheckBox*>(&b) || qobject_cast<const QRadioButton*>(&b)) return false;
+    if (const auto* tool = qobject_cast<const QToolButton*>(&b);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+        return false;
+    return HasWord(b.text());
+}
 
 bool TakesFocus(const QWidget& w) { return w.focusPolicy() != Qt::NoFocus || w.focusProxy(); }
 
@@ -88,13 +101,6 @@ bool WantsCaption(const QWidget& w) {
 bool IsRowContainer(const QWidget& w) { return w.metaObject() == &QWidget::staticMetaObject && w.layout(); }
 
 QWidget* FirstControl(QLayout* layout);
-
-// A control built of parts hands the focus to the part that takes it: that part is what a screen
-// reader meets.
-QWidget* FocusEnd(QWidget* w) {
-    while (w && w->focusProxy()) w = w->focusProxy();
-    return w;
-}
 
 // The control a layout item stands for: the item's own control, or the first control of a row
 // of controls. A control with its own text ends the search: the caption is not its.
@@ -186,10 +192,10 @@ private:
             const Cell at = CellOf(grid, i);
             if (const QString word = WordOfSign(text); !word.isEmpty()) {
                 said_.insert(caption, word);
-            } else if (IsNumber(text)) {
-                if (QLabel* heading = HeadingOver(grid, at.row, at.column + at.columns)) said_.insert(caption, HeadingWord(*heading) + text);
+            } else if (const QString number = WithoutColon(text); IsNumber(number)) {
+                if (QLabel* heading = HeadingOver(grid, at.row, at.column + at.columns)) said_.insert(caption, HeadingWord(*heading) + number);
                 else if (const auto* group = qobject_cast<const QGroupBox*>(caption->parentWidget()); group && HasWord(group->title()))
-                    said_.insert(caption, group->title().remove(QLatin1Char('&')).simplified() + text);
+                    said_.insert(caption, group->title().remove(QLatin1Char('&')).simplified() + number);
             } else if (text.size() == 1 && text.front().isLetter() && at.column > 0) {
                 if (QLabel* heading = RowHeading(grid, at.row, at.column - 1)) said_.insert(caption, text + HeadingWord(*heading));
             }
@@ -226,19 +232,20 @@ private:
         return nullptr;
     }
 
-    // Push buttons of one caption (the entry editor's 「編集」 beside each list) are told apart as a
-    // user tells them: by the tip that says what just that one does.
+    // Buttons that show one caption (the entry editor's 「編集」 beside each list, its toggles
+    // 「印刷」 of each name) are told apart as a user tells them: by the tip that says what just that
+    // one does.
     void ButtonsThatShareACaption() {
-        QHash<QString, QList<QPushButton*>> byCaption;
-        for (QPushButton* b : window_.findChildren<QPushButton*>())
-            if (TakesFocus(*b) && HasWord(b->text()) && b->window() == &window_)
+        QHash<QString, QList<QAbstractButton*>> byCaption;
+        for (QAbstractButton* b : window_.findChildren<QAbstractButton*>())
+            if (ShowsCaption(*b) && TakesFocus(*b) && b->window() == &window_)
                 byCaption[b->text().remove(QLatin1Char('&')).simplified()].append(b);
-        for (const QList<QPushButton*>& same : std::as_const(byCaption)) {
+        for (const QList<QAbstractButton*>& same : std::as_const(byCaption)) {
             if (same.size() < 2) continue;
-            for (QPushButton* b : same) {
+            for (QAbstractButton* b : same) {
                 const QString tip = b->toolTip().trimmed();
                 const auto withTip = std::count_if(same.begin(), same.end(),
-                                                   [&](const QPushButton* o) { return o->toolTip().trimmed() == tip; });
+                                                   [&](const QAbstractButton* o) { return o->toolTip().trimmed() == tip; });
                 if (!named_.contains(b) && !tip.isEmpty() && withTip == 1) Name(b, tip);
             }
         }
@@ -493,9 +500,7 @@ QAccessibleInterface* ProgramAccessibles(const QString& key, QObject* object) {
     if (!w->isWindow() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)) return nullptr;
     // Only windows built on a plain widget or dialog: Qt's own windows (a main window, a message
     // box, a file dialog) say what they are already.
-    const QMetaObject* qtClass = w->metaObject();
-    while (qtClass && (!QByteArray(qtClass->className()).startsWith('Q') || QByteArray(qtClass->className()).contains("::")))
-        qtClass = qtClass->superClass();
+    const QMetaObject* qtClass = QtBaseClass(*w);
     if (qtClass != &QWidget::staticMetaObject && qtClass != &QDialog::staticMetaObject) return nullptr;
     return new WindowAccessible(w);
 }

@@ -18,13 +18,13 @@ namespace qv {
 // named by their accessible name alone) the control also takes the caption as its accessible name.
 // A field of a grid with no caption of its own, under a column heading, is named by its row's
 // caption and the heading (「連名1 敬称」); a button that shows only an icon, or a caption other
-// buttons of the window show too, by its tip. A caption
-// of a grid that says too little alone is said with what its place tells: a sign by its word
-// (「〒」, 「郵便番号」), a number with the heading over its field's column or its group box's title
-// (「1」 under 「連名」, 「連名1」), a single character after a heading of its row with that heading
-// (「余白：」「左」, 「左余白」). Controls
-// that carry a name already, and the buttons and check boxes that show their own text, are left
-// alone. Calling it again links what the window has added since.
+// buttons of the window show too (a push button or a tool button, not a check box), by its tip.
+// A caption of a grid that says too little alone is said with what its place tells: a sign by its
+// word (「〒」, 「郵便番号」), a number (with or without a colon) with the heading over its field's
+// column or its group box's title (「1」 under 「連名」, 「連名1」), a single character after a
+// heading of its row with that heading (「余白：」「左」, 「左余白」). Controls that carry a name
+// already, and the buttons and check boxes that show their own text, are left alone. Calling it
+// again links what the window has added since.
 void LinkCaptions(QWidget& window);
 
 // button turns its window's pages, as a tab does (one of a row of buttons over a stack of pages,

@@ -1,6 +1,7 @@
 #include "app/shared/AppSubForm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -104,6 +105,15 @@ QColor CheckedCaptionColour(const QWidget& caption) { return CheckedCaptionColou
 void MarkChecked(QAbstractButton& button) {
     button.setStyleSheet(button.isChecked() ? QStringLiteral("color: %1;").arg(CheckedCaptionColour(button).name())
                                             : QString());
+}
+
+void ShowCaptionChecked(QWidget& caption, bool checked) {
+    const QPalette normal = caption.parentWidget() ? caption.parentWidget()->palette() : QApplication::palette(&caption);
+    const QColor blue = CheckedCaptionColour(caption);
+    QPalette p = caption.palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(role, checked ? blue : normal.color(role));
+    caption.setPalette(p);
 }
 
 void LimitTypedBytes(QLineEdit& edit, int maxBytes) {

@@ -42,6 +42,9 @@ QColor CheckedCaptionColour(const QWidget& caption);
 // A checked box or a chosen radio button shows its caption in blue (CheckedCaptionColour), any
 // other in the style's colour. Forms call it again whenever the button's state changes.
 void MarkChecked(QAbstractButton& button);
+// The same through caption's palette: its text (WindowText, and ButtonText for a button that
+// draws its caption with it) in blue while checked, else in the colours its parent gives it.
+void ShowCaptionChecked(QWidget& caption, bool checked);
 
 // Typed text beyond maxBytes CP932 bytes is cut as it comes, never splitting a character; the
 // caret stays where it was as far as the text still reaches.

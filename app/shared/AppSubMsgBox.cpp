@@ -1,5 +1,6 @@
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/FieldText.h"
+#include "app/shared/WidgetKinds.h"
 #include "platform/NonCp932.h"
 
 #include <algorithm>
@@ -261,13 +262,6 @@ void CenterFormOnOwner(QWidget* form, const QWidget* owner) {
 namespace {
 
 constexpr const char* kBodyScrolls = "qvBodyScrolls";
-
-// Windows the window manager frames and the user moves: not menus, tool tips or the splash.
-bool IsFramedWindow(const QWidget& w) {
-    if (!w.isWindow()) return false;
-    const Qt::WindowType type = w.windowType();
-    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
-}
 
 // A button row or column (OK and キャンセル, 登録 ... 閉じる): buttons and blank space only, at least
 // one push button among them.

@@ -1,4 +1,5 @@
 #include "app/shared/TabOrder.h"
+#include "app/shared/WidgetKinds.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,14 +27,8 @@ struct Part {
     QRect place;
 };
 
-QWidget* DeepestProxy(QWidget& w) {
-    QWidget* p = &w;
-    while (p->focusProxy()) p = p->focusProxy();
-    return p;
-}
-
 // A part of another control, which hands the focus to that control (an editable combo box's edit).
-bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(DeepestProxy(w)); }
+bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(FocusEnd(&w)); }
 
 // Where Tab stops: a control that takes the focus by Tab itself, or a compound one that hands the
 // focus on to a part of its own (a spin box to its edit, a tab widget to its tabs).
@@ -44,18 +39,28 @@ bool HoldsControls(const QWidget& w) {
     return qobject_cast<const QTabWidget*>(&w) || qobject_cast<const QScrollArea*>(&w) || qobject_cast<const QGroupBox*>(&w);
 }
 
-bool HoldsStops(QWidget& w) {
-    if (IsStop(w)) return true;
-    const QList<QWidget*> inside = w.findChildren<QWidget*>();
-    return std::any_of(inside.begin(), inside.end(), [](QWidget* c) { return !c->isWindow() && IsStop(*c); });
-}
+// The window being ordered, and what of it holds stops: each stop and every widget it lies in,
+// found in one walk of the window.
+struct Ordering {
+    explicit Ordering(QWidget& w) : window(w) {
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            if (c->isWindow() || !IsStop(*c)) continue;
+            // Once a widget is in, so are those it lies in.
+            for (QWidget* p = c; p && p != &w && !holding.contains(p); p = p->parentWidget()) holding.insert(p);
+        }
+    }
+    bool HoldsStops(QWidget& c) const { return holding.contains(&c) || IsStop(c); }
+
+    QWidget& window;
+    QSet<const QWidget*> holding;
+};
 
 // A caption or a picture does not make a row: only what Tab stops at, or holds such controls.
-void AddPart(std::vector<Part>& parts, QWidget& w, QWidget& window) {
-    if (!HoldsStops(w)) return;
+void AddPart(std::vector<Part>& parts, QWidget& w, const Ordering& o) {
+    if (!o.HoldsStops(w)) return;
     Part p;
     p.widget = &w;
-    if (!w.isHidden()) p.place = QRect(w.mapTo(&window, QPoint(0, 0)), w.size());
+    if (!w.isHidden()) p.place = QRect(w.mapTo(&o.window, QPoint(0, 0)), w.size());
     parts.push_back(std::move(p));
 }
 
@@ -77,16 +82,16 @@ void Arrange(std::vector<Part>& parts) {
     }
 }
 
-std::vector<Part> PartsOfLayout(QLayout& layout, QWidget& window, QSet<QWidget*>& laid) {
+std::vector<Part> PartsOfLayout(QLayout& layout, const Ordering& o, QSet<QWidget*>& laid) {
     std::vector<Part> parts;
     for (int i = 0; i < layout.count(); ++i) {
         QLayoutItem* item = layout.itemAt(i);
         if (QWidget* w = item->widget()) {
             laid.insert(w);
-            AddPart(parts, *w, window);
+            AddPart(parts, *w, o);
         } else if (QLayout* nested = item->layout()) {
             Part p;
-            p.parts = PartsOfLayout(*nested, window, laid);
+            p.parts = PartsOfLayout(*nested, o, laid);
             for (const Part& inner : p.parts) p.place |= inner.place;
             if (!p.parts.empty()) parts.push_back(std::move(p));
         }
@@ -97,14 +102,14 @@ std::vector<Part> PartsOfLayout(QLayout& layout, QWidget& window, QSet<QWidget*>
 }
 
 // The parts of box: those of its layout, and the controls it places by hand, where they stand.
-std::vector<Part> PartsOf(QWidget& box, QWidget& window, const QWidget* skip) {
+std::vector<Part> PartsOf(QWidget& box, const Ordering& o, const QWidget* skip) {
     QSet<QWidget*> laid;
     std::vector<Part> parts;
-    if (QLayout* layout = box.layout()) parts = PartsOfLayout(*layout, window, laid);
+    if (QLayout* layout = box.layout()) parts = PartsOfLayout(*layout, o, laid);
     std::vector<Part> byHand;
     for (QObject* child : box.children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w != skip && !w->isWindow() && !laid.contains(w)) AddPart(byHand, *w, window);
+        if (w && w != skip && !w->isWindow() && !laid.contains(w)) AddPart(byHand, *w, o);
     }
     if (byHand.empty()) return parts;
     if (!parts.empty()) {
@@ -117,31 +122,28 @@ std::vector<Part> PartsOf(QWidget& box, QWidget& window, const QWidget* skip) {
     return byHand;
 }
 
-void Collect(const std::vector<Part>& parts, QWidget& window, std::vector<QWidget*>& stops);
+void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops);
 
-void Collect(QWidget& w, QWidget& window, std::vector<QWidget*>& stops) {
+void Collect(QWidget& w, const Ordering& o, std::vector<QWidget*>& stops) {
     if (w.isWindow()) return;
-    if (!IsStop(w)) return Collect(PartsOf(w, window, nullptr), window, stops);
+    if (!IsStop(w)) return Collect(PartsOf(w, o, nullptr), o, stops);
     // A compound is met at the part it hands the focus to: the control Tab really stops at.
-    QWidget* proxy = w.focusProxy() ? DeepestProxy(w) : nullptr;
+    QWidget* proxy = w.focusProxy() ? FocusEnd(&w) : nullptr;
     stops.push_back(proxy ? proxy : &w);
-    if (HoldsControls(w)) Collect(PartsOf(w, window, proxy), window, stops);
+    if (HoldsControls(w)) Collect(PartsOf(w, o, proxy), o, stops);
 }
 
-void Collect(const std::vector<Part>& parts, QWidget& window, std::vector<QWidget*>& stops) {
+void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops) {
     for (const Part& p : parts) {
-        if (p.widget) Collect(*p.widget, window, stops);
-        else Collect(p.parts, window, stops);
+        if (p.widget) Collect(*p.widget, o, stops);
+        else Collect(p.parts, o, stops);
     }
 }
 
 // Windows the program builds: Qt's own dialogs keep the order they were made with.
 bool IsProgramWindow(const QWidget& w) {
-    const Qt::WindowType type = w.windowType();
-    if (!w.isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)) return false;
-    const QMetaObject* qtClass = w.metaObject();
-    while (qtClass && (!QByteArray(qtClass->className()).startsWith('Q') || QByteArray(qtClass->className()).contains("::")))
-        qtClass = qtClass->superClass();
+    if (!IsFramedWindow(w)) return false;
+    const QMetaObject* qtClass = QtBaseClass(w);
     return qtClass == &QWidget::staticMetaObject || qtClass == &QDialog::staticMetaObject ||
            qtClass == &QMainWindow::staticMetaObject;
 }
@@ -183,8 +185,9 @@ protected:
 }  // namespace
 
 void OrderTabsByPlace(QWidget& window) {
+    const Ordering o(window);
     std::vector<QWidget*> stops;
-    Collect(PartsOf(window, window, nullptr), window, stops);
+    Collect(PartsOf(window, o, nullptr), o, stops);
     for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 

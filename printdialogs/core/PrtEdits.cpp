@@ -129,13 +129,7 @@ bool TPrtNumberEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ShowCheckedInBlue(QAbstractButton* button) {
-    auto apply = [button](bool on) {
-        QPalette p = button->palette();
-        const QColor blue = CheckedCaptionColour(*button);
-        p.setColor(QPalette::WindowText, on ? blue : button->parentWidget()->palette().color(QPalette::WindowText));
-        p.setColor(QPalette::ButtonText, on ? blue : button->parentWidget()->palette().color(QPalette::ButtonText));
-        button->setPalette(p);
-    };
+    auto apply = [button](bool on) { ShowCaptionChecked(*button, on); };
     QObject::connect(button, &QAbstractButton::toggled, button, apply);
     apply(button->isChecked());
 }

@@ -45,7 +45,8 @@ QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
 
 // A form with a caption beside each of its fields in a grid, a row of controls, captions over
 // columns of fields, captions that say too little alone, a caption above a list, a caption in a
-// row before its field, a note before a stretch, an icon button and a button showing a sign.
+// row before its field, a note before a stretch, an icon button, a button showing a sign and
+// buttons showing one caption.
 struct Form {
     Form() {
         auto* top = new QVBoxLayout(&window);
@@ -98,6 +99,31 @@ struct Form {
         terse->addWidget(Make<QLineEdit>(&window, "edtLeft"), 4, 2);
         terse->addWidget(new QLabel(U("上"), &window), 5, 1);
         terse->addWidget(Make<QLineEdit>(&window, "edtTop"), 5, 2);
+        terse->addWidget(new QLabel(U("項目"), &window), 6, 1);
+        for (int n = 1; n <= 2; ++n) {
+            terse->addWidget(new QLabel(QString::number(n) + U("："), &window), 6 + n, 0);
+            terse->addWidget(Make<QLineEdit>(&window, n == 1 ? "edtItem1" : "edtItem2"), 6 + n, 1);
+        }
+        // Buttons of one caption, told apart by their tips; a caption no other button shows, and
+        // check boxes, which are the captions of their own choices.
+        auto* toggles = new QHBoxLayout;
+        top->addLayout(toggles);
+        const struct {
+            const char *name, *caption, *tip;
+        } shown[] = {{"sbtnPrint1", "印刷", "連名1を印刷"}, {"sbtnPrint2", "印刷", "連名2を印刷"}, {"sbtnExclude", "除外", "印刷除外"}};
+        for (const auto& [name, caption, tip] : shown) {
+            auto* b = Make<QToolButton>(&window, name);
+            b->setText(U(caption));
+            b->setCheckable(true);
+            b->setToolTip(U(tip));
+            toggles->addWidget(b);
+        }
+        for (const char* name : {"ckbPrint1", "ckbPrint2"}) {
+            auto* check = new QCheckBox(U("印刷"), &window);
+            check->setObjectName(QLatin1String(name));
+            check->setToolTip(QLatin1String(name));
+            toggles->addWidget(check);
+        }
         top->addWidget(new QLabel(U("対象に追加する名称："), &window));
         top->addWidget(Make<QListWidget>(&window, "lbxTarget"));
         auto* row = new QHBoxLayout;
@@ -148,6 +174,11 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
         {"edtNote2", "連名2 備考"},          // so is the heading's column beside it
         {"edtLeft", "左余白"},               // a character, with its row's heading
         {"edtTop", "上余白"},                // under that heading
+        {"edtItem2", "項目2"},               // a number with a colon, as a number
+        {"sbtnPrint1", "連名1を印刷"},       // toggles of one caption, by their tips
+        {"sbtnPrint2", "連名2を印刷"},
+        {"sbtnExclude", "除外"},             // its caption its own: as it shows
+        {"ckbPrint2", "印刷"},               // check boxes name their own choices
     };
     for (const auto& [name, spoken] : cases) {
         QWidget* w = f.window.findChild<QWidget*>(QLatin1String(name));

@@ -53,5 +53,23 @@ TEST(CheckedCaption, MarkCheckedUsesTheBlueOfTheCaptionsWindow) {
     EXPECT_EQ(box.styleSheet(), QString());
 }
 
+// The caption a form colours through its palette: blue over its window colour while checked, and
+// once unchecked again the text colours its parent gives it, each of its own role.
+TEST(CheckedCaption, ShowCaptionCheckedGivesBackTheParentsColours) {
+    QWidget parent;
+    QPalette dark = parent.palette();
+    dark.setColor(QPalette::Window, QColor(QRgb(0x222020)));
+    dark.setColor(QPalette::WindowText, QColor(QRgb(0xdddddd)));
+    dark.setColor(QPalette::ButtonText, QColor(QRgb(0xeeeeee)));
+    parent.setPalette(dark);
+    auto* box = new QCheckBox(QStringLiteral("通常"), &parent);
+    const QColor blue = CheckedCaptionColour(QColor(QRgb(0x222020)));
+    for (const bool checked : {true, false, true, false}) {
+        ShowCaptionChecked(*box, checked);
+        EXPECT_EQ(box->palette().color(QPalette::WindowText), checked ? blue : QColor(QRgb(0xdddddd))) << checked;
+        EXPECT_EQ(box->palette().color(QPalette::ButtonText), checked ? blue : QColor(QRgb(0xeeeeee))) << checked;
+    }
+}
+
 }  // namespace
 }  // namespace qv

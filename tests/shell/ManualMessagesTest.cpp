@@ -235,8 +235,8 @@ struct SourceScan {
 };
 
 SourceScan Scan(const std::string& src) {
-    SourceScan scan{SourceLiterals(src), {}};
-    const std::string code = CodeOnly(src);
+    auto [code, literals] = ReadCode(src);
+    SourceScan scan{std::move(literals), {}};
     for (const std::string call : {"ShowMsgBoxPos(", "ShowMessageBox("}) {
         for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
             if (at > 0 && (isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) continue;

@@ -613,6 +613,8 @@ TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
         {"TKeywordEdit", "edtKeyword1", "キーワード項目１"},  // beside 「１」
         {"TKeywordEdit", "cbxKeyword1", "キーワード項目１ 入力モード"},
         {"TProtectMemoEdit", "edtProtectMemo2", "保護メモ項目２"},
+        {"TGruopEdit", "edtGroup1", "グループ項目１"},  // beside 「１：」, as the window's messages call it
+        {"TGruopEdit", "edtGroup10", "グループ項目１０"},
         {"TExpertSelectStation", "edName", "駅名"},  // beside the radio button 「駅名：」, in 「駅検索：」
     };
     std::string open;
@@ -762,6 +764,7 @@ TEST_F(SmallScreenSizes, TheSizeTheUserChoseIsRememberedNotTheCutOne) {
         {"TCategorySearch", TCategorySearch::kSection, false},
         {"TListPrintPreview", "LIST PRINT PREVIEW", false},
         {"TLayoutForm", "LAYOUT", true},
+        {"TWordEditDialog", "WORDEDIT", true},
     };
     const QSize chosen(960, 704);
     for (const RememberingWindow& r : windows) {

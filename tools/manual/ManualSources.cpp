@@ -14,29 +14,6 @@ namespace {
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The literals of a source one by one, as written, where their opening quotes stand; char
-// literals skipped.
-std::vector<SourceLiteral> SingleLiterals(const std::string& src) {
-    std::vector<SourceLiteral> literals;
-    for (std::size_t i = 0; i < src.size();) {
-        if (src.compare(i, 2, "//") == 0) {
-            i = std::min(src.find('\n', i), src.size());
-        } else if (src.compare(i, 2, "/*") == 0) {
-            const std::size_t close = src.find("*/", i + 2);
-            i = close == std::string::npos ? src.size() : close + 2;
-        } else if (src[i] == '"' || src[i] == '\'') {
-            const char quote = src[i];
-            std::size_t j = i + 1;
-            while (j < src.size() && src[j] != quote) j += src[j] == '\\' ? 2 : 1;
-            if (quote == '"') literals.push_back({i, src.substr(i + 1, std::min(j, src.size()) - i - 1)});
-            i = j + 1;
-        } else {
-            ++i;
-        }
-    }
-    return literals;
-}
-
 // A literal as its text reads: the escaped quote and backslash resolved (line breaks and the like
 // are kept escaped: titles have none).
 std::string Unescaped(const std::string& literal) {
@@ -70,12 +47,15 @@ std::vector<std::string> TableOfLiterals(const std::string& code, const std::vec
 
 }  // namespace
 
-std::string CodeOnly(const std::string& src) {
-    std::string code = src;
+SourceReading ReadCode(const std::string& src) {
+    SourceReading read{src, {}};
+    std::string& code = read.code;
     const auto blank = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to && k < code.size(); ++k)
             if (code[k] != '\n') code[k] = ' ';
     };
+    // The literals one by one as written (char literals are blanked but not kept), then joined.
+    std::vector<SourceLiteral> single;
     for (std::size_t i = 0; i < src.size();) {
         if (src.compare(i, 2, "//") == 0) {
             const std::size_t end = std::min(src.find('\n', i), src.size());
@@ -90,14 +70,24 @@ std::string CodeOnly(const std::string& src) {
             const char quote = src[i];
             std::size_t j = i + 1;
             while (j < src.size() && src[j] != quote) j += src[j] == '\\' ? 2 : 1;
+            if (quote == '"') single.push_back({i, src.substr(i + 1, std::min(j, src.size()) - i - 1)});
             blank(i + 1, j);
             i = j + 1;
         } else {
             ++i;
         }
     }
-    return code;
+    std::size_t lastEnd = 0;
+    for (SourceLiteral& l : single) {
+        const bool adjacent = !read.literals.empty() && code.find_first_not_of(" \t\r\n", lastEnd) == l.at;
+        lastEnd = l.at + l.text.size() + 2;
+        if (adjacent) read.literals.back().text += l.text;
+        else read.literals.push_back(std::move(l));
+    }
+    return read;
 }
+
+std::string CodeOnly(const std::string& source) { return ReadCode(source).code; }
 
 std::size_t Closing(const std::string& code, std::size_t open) {
     const char o = code[open], c = o == '(' ? ')' : o == '{' ? '}' : ']';
@@ -109,18 +99,7 @@ std::size_t Closing(const std::string& code, std::size_t open) {
     return std::string::npos;
 }
 
-std::vector<SourceLiteral> SourceLiterals(const std::string& source) {
-    const std::string code = CodeOnly(source);
-    std::vector<SourceLiteral> joined;
-    std::size_t lastEnd = 0;
-    for (const SourceLiteral& l : SingleLiterals(source)) {
-        const bool adjacent = !joined.empty() && code.find_first_not_of(" \t\r\n", lastEnd) == l.at;
-        if (adjacent) joined.back().text += l.text;
-        else joined.push_back(l);
-        lastEnd = l.at + l.text.size() + 2;
-    }
-    return joined;
-}
+std::vector<SourceLiteral> SourceLiterals(const std::string& source) { return ReadCode(source).literals; }
 
 bool IsProgramFolder(const fs::path& relative) {
     const std::string top = relative.begin()->string();
@@ -151,8 +130,7 @@ std::string ReadSource(const fs::path& file) {
 }
 
 std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std::string& source) {
-    const std::string code = CodeOnly(source);
-    const std::vector<SourceLiteral> literals = SourceLiterals(source);
+    const auto [code, literals] = ReadCode(source);
     static const std::string call = "setWindowTitle";
     std::vector<SourceTitle> titles;
     for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {

@@ -11,21 +11,27 @@
 
 namespace qv::manual {
 
-// The code of a source with its comments and the insides of its literals blanked (the quotes and
-// the line breaks kept), so that names, parentheses and braces are the code's alone, at the places
-// they have in the source.
-std::string CodeOnly(const std::string& source);
-
-// Where the bracket ((, {, [) at open closes in code (npos when it does not).
-std::size_t Closing(const std::string& code, std::size_t open);
-
 // A string literal of a source as written (escapes kept), adjacent ones joined, and where its
 // opening quote stands.
 struct SourceLiteral {
     std::size_t at;
     std::string text;
 };
+
+// A source read once for its code and its literals: the code with its comments and the insides of
+// its literals blanked (the quotes and the line breaks kept), so that names, parentheses and
+// braces are the code's alone, at the places they have in the source; and its string literals.
+struct SourceReading {
+    std::string code;
+    std::vector<SourceLiteral> literals;
+};
+SourceReading ReadCode(const std::string& source);
+// Each of the two alone.
+std::string CodeOnly(const std::string& source);
 std::vector<SourceLiteral> SourceLiterals(const std::string& source);
+
+// Where the bracket ((, {, [) at open closes in code (npos when it does not).
+std::size_t Closing(const std::string& code, std::size_t open);
 
 // Whether a folder at the top of the source tree holds the program's sources: not the tools,
 // tests, benchmarks, fuzz targets, scripts or build trees.
