@@ -162,15 +162,21 @@ PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
         int fd = -1;
         socklen_t fdSize = sizeof fd;
         if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERPIDFD, &fd, &fdSize) == 0 && fd >= 0) {
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
             peer.pid_ = cred.pid;
             peer.start_ = ProcessStartTime(cred.pid).value_or(0);
             peer.fd_ = fd;
             return peer;
         }
-        // Any other answer: the peer has ended (a number of its now names another process).
-        if (errno != ENOPROTOOPT) return peer;
-        kernelKnowsIt = false;
+        switch (errno) {
+            // The peer's process is gone (reaped; EINVAL from the kernels that first had the
+            // option, ESRCH from later ones): its number may name another process by now.
+            case ESRCH:
+            case EINVAL: return peer;
+            case ENOPROTOOPT: kernelKnowsIt = false; break;
+            // None to hand out for now (descriptors or memory run short): the peer may well run,
+            // and is taken the other way.
+            default: break;
+        }
     }
 #endif
     // The peer's number may have been taken by another process since it connected: the start time
