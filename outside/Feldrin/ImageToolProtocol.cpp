@@ -143,7 +143,10 @@ std::optional<std::uint64_t> ProcessStartTime(int pid) {
     if (close == std::string_view::npos) return std::nullopt;
     std::istringstream fields{std::string(stat.substr(close + 1))};
     std::string field;
-    for (int i = 3; i < 22; ++i) fields >> field;
+    fields >> field;
+    // A process that has ended and waits for its parent to collect it is no longer running.
+    if (field == "Z" || field == "X") return std::nullopt;
+    for (int i = 4; i < 22; ++i) fields >> field;
     std::uint64_t start = 0;
     if (!(fields >> start)) return std::nullopt;
     return start;

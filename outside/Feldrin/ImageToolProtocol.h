@@ -97,7 +97,7 @@ private:
 };
 
 // When the process pid started, in clock ticks after boot (/proc/<pid>/stat, field 22); nullopt
-// when there is no such process.
+// when there is no such process, or it has ended and is not yet collected by its parent.
 std::optional<std::uint64_t> ProcessStartTime(int pid);
 
 // A frame in screen pixels whose every edge is a whole number an int holds, from its corner and a

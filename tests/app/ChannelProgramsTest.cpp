@@ -506,7 +506,8 @@ private:
 };
 
 // The peer of a connection, taken as it is accepted, in each way a system allows: a process that
-// runs is not ended until it ends; one that has ended by then is ended from the start.
+// runs is not ended until it ends (whether or not its parent has collected it); one that has ended
+// by then is ended from the start.
 TEST(PeerWatch, APeerRunsUntilItEnds) {
     using imagetool::PeerWatch;
     TempDir tmp;
@@ -526,6 +527,7 @@ TEST(PeerWatch, APeerRunsUntilItEnds) {
                 EXPECT_EQ(watch.Pid(), pid);
                 EXPECT_FALSE(watch.Ended());
                 peer.End();
+                EXPECT_TRUE(watch.Ended()) << "ended, not yet collected by its parent";
                 peer.Collect();
                 EXPECT_TRUE(watch.Ended());
             }
