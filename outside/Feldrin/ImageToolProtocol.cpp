@@ -95,12 +95,23 @@ fs::path UserSocketPath(std::string_view name) {
     return {};
 }
 
-bool PeerIsOwnUser(int fd) {
-    if (fd < 0) return false;
-    ucred cred{};
+namespace {
+
+bool PeerCredentials(int fd, ucred& cred) {
     socklen_t size = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
-    return cred.uid == ::geteuid();
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && size == sizeof cred;
+}
+
+}  // namespace
+
+bool PeerIsOwnUser(int fd) {
+    ucred cred{};
+    return PeerCredentials(fd, cred) && cred.uid == ::geteuid();
+}
+
+int PeerPid(int fd) {
+    ucred cred{};
+    return PeerCredentials(fd, cred) && cred.pid > 0 ? cred.pid : 0;
 }
 
 bool PeerIsOwnUser(const QLocalSocket& socket) { return PeerIsOwnUser(int(socket.socketDescriptor())); }
@@ -154,19 +165,16 @@ std::optional<std::uint64_t> ProcessStartTime(int pid) {
 
 PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
     PeerWatch peer;
-    ucred cred{};
-    socklen_t size = sizeof cred;
-    if (socketDescriptor < 0 || ::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 ||
-        size != sizeof cred || cred.pid <= 0)
-        return peer;
+    const int pid = PeerPid(socketDescriptor);
+    if (pid <= 0) return peer;
 #ifdef SO_PEERPIDFD
     static std::atomic<bool> kernelKnowsIt{true};
     if (way == Way::Any && kernelKnowsIt) {
         int fd = -1;
         socklen_t fdSize = sizeof fd;
         if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERPIDFD, &fd, &fdSize) == 0 && fd >= 0) {
-            peer.pid_ = cred.pid;
-            peer.start_ = ProcessStartTime(cred.pid).value_or(0);
+            peer.pid_ = pid;
+            peer.start_ = ProcessStartTime(pid).value_or(0);
             peer.fd_ = fd;
             return peer;
         }
@@ -185,14 +193,14 @@ PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
     // The peer's number may have been taken by another process since it connected: the start time
     // read now, and read again once a descriptor of the process is held, tells the two apart from
     // then on.
-    const std::optional<std::uint64_t> start = ProcessStartTime(cred.pid);
+    const std::optional<std::uint64_t> start = ProcessStartTime(pid);
     if (!start) return peer;
-    const int fd = way == Way::ByNumberOnly ? -1 : CloseOnExecPidfd(cred.pid);
-    if (fd >= 0 && ProcessStartTime(cred.pid) != start) {
+    const int fd = way == Way::ByNumberOnly ? -1 : CloseOnExecPidfd(pid);
+    if (fd >= 0 && ProcessStartTime(pid) != start) {
         ::close(fd);
         return peer;
     }
-    peer.pid_ = cred.pid;
+    peer.pid_ = pid;
     peer.start_ = *start;
     peer.fd_ = fd;
     return peer;
