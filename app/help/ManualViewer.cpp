@@ -310,7 +310,7 @@ TManualViewer::~TManualViewer() {
     delete source_;
 }
 
-QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
+TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     CloseFile();
     // Only a regular file, opened without blocking: any program of the user may name the file, and
     // a named pipe or a device would hold the viewer, and every later request, for good. All of it
@@ -323,7 +323,7 @@ QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
     struct stat st {};
     if (opened == ReadOpen::Opened && ::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
         ::close(fd);
-        return static_cast<QPdfDocument::Error>(manualviewer::kFileTooLarge);
+        return {QPdfDocument::Error::Unknown, true};
     }
     if (opened == ReadOpen::Opened) {
         const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -339,12 +339,12 @@ QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
     }
     if (error != QPdfDocument::Error::None) {
         CloseFile();
-        return error;
+        return {error};
     }
     file_ = file;
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
-    return error;
+    return {};
 }
 
 void TManualViewer::CloseFile() {
@@ -672,9 +672,10 @@ int ManualWindowViewer::Show(const std::string& file, int page, const QRect& ope
     if (!window_) window_ = new TManualViewer;
     TManualViewer& w = *window_;
     if (w.File() != file || !w.Ready()) {
-        const QPdfDocument::Error error = w.LoadFile(file);
-        if (error != QPdfDocument::Error::None) {
-            if (detail) *detail = static_cast<int>(error);
+        const TManualViewer::LoadResult load = w.LoadFile(file);
+        if (!load.Loaded()) {
+            // The channel's number for a file too large lies above the document's own errors.
+            if (detail) *detail = load.tooLarge ? manualviewer::kFileTooLarge : static_cast<int>(load.error);
             return 303;
         }
     }

@@ -70,10 +70,17 @@ public:
     // damaged file whole on the window's thread, a gigabyte in about a minute.
     static constexpr qint64 kMostBytes = qint64(64) << 20;
 
-    // Opens the file (UTF-8 path); the document's error when it could not, or, for a file larger
-    // than kMostBytes, manualviewer::kFileTooLarge as one. The window title becomes the
-    // document's title. The links and the outline follow once a page is drawn.
-    QPdfDocument::Error LoadFile(const std::string& file);
+    // What came of LoadFile: the document's error (None: loaded), or a file larger than
+    // kMostBytes, which the document never reads (its error then Unknown).
+    struct LoadResult {
+        QPdfDocument::Error error = QPdfDocument::Error::None;
+        bool tooLarge = false;
+        bool Loaded() const { return error == QPdfDocument::Error::None; }
+        bool operator==(QPdfDocument::Error e) const { return error == e; }
+    };
+    // Opens the file (UTF-8 path). The window title becomes the document's title. The links and
+    // the outline follow once a page is drawn.
+    LoadResult LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
     // Closes the document (the window keeps no file open).
     void CloseFile();
