@@ -25,7 +25,7 @@ namespace pdf = qv::pdf;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path file = qv::fuzz::PutFile("manual.pdf", qv::fuzz::Bytes(data, size));
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const pdf::PdfGuide guide = pdf::ReadGuide(std::make_shared<pdf::PdfFile>(fd));
+    const pdf::PdfGuide guide = pdf::ReadGuide(std::make_shared<pdf::PdfFile>(fd, qint64(size)));
     const int pages = int(guide.links.size());
     for (const auto& links : guide.links)
         for (const pdf::PageLink& link : links)

@@ -1,7 +1,7 @@
 #include "app/help/ManualViewer.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QIODevice>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,6 +99,25 @@ protected:
 
 private:
     QPoint pressedAt_{-1000, -1000};
+};
+
+// The checked file as the document reads it: at offsets, through the descriptor checked, and no
+// further than the size it was checked at, so that what is added to the file afterwards is never
+// read and the bound on its size holds.
+class CheckedFile final : public QIODevice {
+public:
+    CheckedFile(int fd, qint64 size, QObject* parent) : QIODevice(parent), file_(fd, size) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.Size(); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override { return file_.ReadInto(data, pos(), most); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    pdf::PdfFile file_;
 };
 
 // What a window manager adds round the client area before it says so itself: a border and the
@@ -327,14 +346,10 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     }
     if (opened == ReadOpen::Opened) {
         const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        source_ = new QFile(this);
-        if (source_->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            document->load(source_);
-            error = document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
-        } else {
-            ::close(fd);
-        }
-        if (error == QPdfDocument::Error::None) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd);
+        source_ = new CheckedFile(fd, qint64(st.st_size), this);
+        document->load(source_);
+        error = document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
+        if (error == QPdfDocument::Error::None) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
         else if (guideFd >= 0) ::close(guideFd);
     }
     if (error != QPdfDocument::Error::None) {

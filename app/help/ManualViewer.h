@@ -28,7 +28,7 @@
 #include "app/help/PdfLinks.h"
 
 class QApplication;
-class QFile;
+class QIODevice;
 class QLabel;
 class QPainter;
 class QStandardItemModel;
@@ -166,7 +166,7 @@ private:
 
     QPdfSearchModel* search_;
     QStandardItemModel* outline_;
-    QFile* source_ = nullptr;  // the checked file, which the document reads
+    QIODevice* source_ = nullptr;  // the checked file, which the document reads
     std::shared_ptr<pdf::PdfFile> guideSource_;  // the same file, for the guide's reader
     std::thread guideReader_;
     unsigned loads_ = 0;          // which load a guide read belongs to

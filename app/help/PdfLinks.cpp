@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::pdf {
@@ -200,10 +199,7 @@ QByteArray PdfBytes::Read(qint64 offset, qint64 length) const {
     return bytes_.mid(qsizetype(offset), qsizetype(std::min(length, bytes_.size() - offset)));
 }
 
-PdfFile::PdfFile(int fd) : fd_(fd) {
-    struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = qint64(st.st_size);
-}
+PdfFile::PdfFile(int fd, qint64 size) : fd_(fd), size_(std::max<qint64>(size, 0)) {}
 
 PdfFile::~PdfFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -212,15 +208,21 @@ PdfFile::~PdfFile() {
 QByteArray PdfFile::Read(qint64 offset, qint64 length) const {
     if (stopped_ || fd_ < 0 || offset < 0 || length <= 0 || offset >= size_) return {};
     QByteArray bytes(qsizetype(std::min(length, size_ - offset)), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size() && !stopped_) {
-        const ssize_t n = ::pread(fd_, bytes.data() + got, std::size_t(bytes.size() - got), off_t(offset + got));
+    bytes.truncate(qsizetype(ReadInto(bytes.data(), offset, bytes.size())));
+    return bytes;
+}
+
+qint64 PdfFile::ReadInto(char* data, qint64 offset, qint64 length) const {
+    if (fd_ < 0 || offset < 0 || offset >= size_) return 0;
+    length = std::min(length, size_ - offset);
+    qint64 got = 0;
+    while (got < length && !stopped_) {
+        const ssize_t n = ::pread(fd_, data + got, std::size_t(length - got), off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += n;
     }
-    bytes.truncate(got);
-    return bytes;
+    return got;
 }
 
 // ----- The objects -------------------------------------------------------------------------------

@@ -43,16 +43,19 @@ private:
 };
 
 // An open file read through its descriptor (owned; closed with the source), at offsets, never by
-// its name again. Stop, from any thread, makes every later read come back empty, so that a reader
+// its name again, and only up to size, the size it was checked at: what is added to it afterwards
+// is never read. Stop, from any thread, makes every later read come back empty, so that a reader
 // on another thread soon ends.
 class PdfFile final : public PdfSource {
 public:
-    explicit PdfFile(int fd);
+    PdfFile(int fd, qint64 size);
     ~PdfFile() override;
     PdfFile(const PdfFile&) = delete;
     PdfFile& operator=(const PdfFile&) = delete;
     qint64 Size() const override { return size_; }
     QByteArray Read(qint64 offset, qint64 length) const override;
+    // As Read, into data: the number of bytes read.
+    qint64 ReadInto(char* data, qint64 offset, qint64 length) const;
     void Stop() { stopped_ = true; }
 
 private:
