@@ -371,7 +371,6 @@ void TManualViewer::CloseFile() {
     file_.clear();
     links_.clear();
     outline_->clear();
-    guideRead_ = false;
     pageImageDrawn_ = !pdfView->findChild<QPdfPageRenderer*>();
     match_ = {};
     matchText_.clear();
@@ -410,7 +409,6 @@ void TManualViewer::GuideArrived(unsigned load, const pdf::PdfGuide& guide) {
         }
     }
     tvOutline->setVisible(outline_->rowCount() > 0);
-    guideRead_ = true;
 }
 
 void TManualViewer::StopGuide() {

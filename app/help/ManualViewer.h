@@ -114,10 +114,9 @@ public:
     // Follows the document's link at pos (the view's viewport) to its page; false when there is
     // none.
     bool FollowLinkAt(const QPoint& pos);
-    // The links to pages that each page holds, as the document gives them; empty until GuideRead.
+    // The links to pages that each page holds, as the document gives them; empty until they are
+    // read.
     const std::vector<std::vector<pdf::PageLink>>& Links() const { return links_; }
-    // Whether the links and the outline of the document are read.
-    bool GuideRead() const { return guideRead_; }
 
     QPdfDocument* document;
     QTreeView* tvOutline;  // the document's outline; hidden when it has none
@@ -171,7 +170,6 @@ private:
     std::thread guideReader_;
     unsigned loads_ = 0;          // which load a guide read belongs to
     bool pageImageDrawn_ = false;  // a page's picture has come since the load
-    bool guideRead_ = false;
     std::vector<std::vector<pdf::PageLink>> links_;
     QList<QRectF> mark_;  // the match shown, in points on its page
     int markPage_ = -1;
