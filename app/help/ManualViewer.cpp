@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfPageRenderer>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -63,13 +62,11 @@ public:
     std::function<void(QPainter&)> paintOver;
     std::function<bool(const QPoint&)> click;  // true when taken
     std::function<void(const QPoint&)> hover;
-    std::function<void()> painted;
 
     void Forget() {
         paintOver = nullptr;
         click = nullptr;
         hover = nullptr;
-        painted = nullptr;
     }
 
 protected:
@@ -79,7 +76,6 @@ protected:
             QPainter painter(viewport());
             paintOver(painter);
         }
-        if (painted) painted();
     }
     void mousePressEvent(QMouseEvent* event) override {
         pressedAt_ = event->position().toPoint();
@@ -220,16 +216,6 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
         if (LinkAt(at)) pdfView->viewport()->setCursor(Qt::PointingHandCursor);
         else pdfView->viewport()->unsetCursor();
     };
-    // The guide is read once a page is drawn: once the view has painted the picture of a page
-    // (its renderer's), or, should the view keep its renderer otherwise, once it has painted.
-    if (auto* renderer = pdfView->findChild<QPdfPageRenderer*>())
-        connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] { pageImageDrawn_ = true; });
-    else
-        pageImageDrawn_ = true;
-    view->painted = [this] {
-        if (pageImageDrawn_ && guideSource_ && !guideReader_.joinable())
-            QMetaObject::invokeMethod(this, [this] { ReadGuide(); }, Qt::QueuedConnection);
-    };
 
     outline_ = new QStandardItemModel(this);
     tvOutline = new QTreeView(this);
@@ -359,6 +345,7 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     file_ = file;
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
+    ReadGuide();
     return {};
 }
 
@@ -371,7 +358,6 @@ void TManualViewer::CloseFile() {
     file_.clear();
     links_.clear();
     outline_->clear();
-    pageImageDrawn_ = !pdfView->findChild<QPdfPageRenderer*>();
     match_ = {};
     matchText_.clear();
     lblFind->hide();
@@ -383,6 +369,10 @@ void TManualViewer::ReadGuide() {
     if (!guideSource_ || guideReader_.joinable()) return;
     const unsigned load = loads_;
     guideReader_ = std::thread([this, load, source = std::shared_ptr<const pdf::PdfSource>(guideSource_)] {
+        // Below the page's drawing (the document's renderer has a thread of its own), which the
+        // help request waits for and the links are not wanted before; not far below, so that on a
+        // busy machine they still come within a moment. On Linux this thread's alone.
+        (void)!::nice(10);
         const pdf::PdfGuide guide = pdf::ReadGuide(source);
         // The window waits for this thread before it goes, or reads another file.
         QMetaObject::invokeMethod(this, [this, load, guide] { GuideArrived(load, guide); }, Qt::QueuedConnection);

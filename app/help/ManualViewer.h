@@ -3,9 +3,10 @@
 // links to its pages followed by a click, and a text search through the pages that shows and marks
 // each match.
 //
-// The file is read only through the descriptor that was checked to be a regular file. The page
-// comes first: the links and the outline are read once it is drawn, on a thread of their own, so
-// that neither the help request nor anything else the viewer answers waits for them.
+// The file is read only through the descriptor that was checked to be a regular file, up to the
+// size it was checked at. The page comes first: the links and the outline are read on a thread of
+// their own, below the page's drawing, so that neither the help request nor anything else the
+// viewer answers waits for them.
 //
 // One window serves every help request of the viewer program (ManualChannel.h); it opens centred
 // over the window that asked, at a size that fits the free area of its screen.
@@ -79,7 +80,7 @@ public:
         bool operator==(QPdfDocument::Error e) const { return error == e; }
     };
     // Opens the file (UTF-8 path). The window title becomes the document's title. The links and
-    // the outline follow once a page is drawn.
+    // the outline follow, read beside the first page drawn.
     LoadResult LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
     // Closes the document (the window keeps no file open).
@@ -169,7 +170,6 @@ private:
     std::shared_ptr<pdf::PdfFile> guideSource_;  // the same file, for the guide's reader
     std::thread guideReader_;
     unsigned loads_ = 0;          // which load a guide read belongs to
-    bool pageImageDrawn_ = false;  // a page's picture has come since the load
     std::vector<std::vector<pdf::PageLink>> links_;
     QList<QRectF> mark_;  // the match shown, in points on its page
     int markPage_ = -1;

@@ -187,7 +187,8 @@ TEST_F(ManualViewerWay, TheSearchShowsAndMarksEachMatch) {
     EXPECT_TRUE(v.MarkedArea().isEmpty()) << "a new text takes the mark away";
 }
 
-// The page is shown before anything else is read: the links and the outline come once it is drawn.
+// The page comes first: the links and the outline are not read on the window's thread as the file
+// loads, and come after it from a thread of their own.
 TEST(ManualViewerGuide, TheLinksAndTheOutlineComeAfterThePage) {
     TempDir tmp;
     const std::string file = MakeFixture(tmp.path());
