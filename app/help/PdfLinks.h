@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -94,9 +95,10 @@ public:
     int Root() const { return root_; }
     // The document information dictionary's object; -1 when the file has none.
     int Info() const { return info_; }
-    // The page objects in the order of the pages: the page tree walked to kMaxDepth, each node
-    // once, at most kMaxNodes of them.
-    std::vector<int> Pages() const;
+    // The page objects in the order of the pages, of the page tree that catalog (the text of the
+    // Root object) names: the tree walked to kMaxDepth, each node once, at most kMaxNodes of them.
+    // Each page object's text goes to page, when given, in that order as it is read.
+    std::vector<int> Pages(const QByteArray& catalog, const std::function<void(const QByteArray& page)>& page = {}) const;
 
 private:
     // The bytes of object number as the table places them (up to the next object, or the table).

@@ -263,7 +263,7 @@ void AppendOnePageUpdate(const std::string& file) {
     const QByteArray original = f.readAll();
     pdf::PdfObjects objects;
     ASSERT_TRUE(objects.Read(original));
-    const std::vector<int> pages = objects.Pages();
+    const std::vector<int> pages = objects.Pages(objects.Object(objects.Root()));
     ASSERT_FALSE(pages.empty());
     const qsizetype mark = original.lastIndexOf("startxref");
     ASSERT_GE(mark, 0);
