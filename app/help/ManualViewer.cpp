@@ -311,8 +311,7 @@ TManualViewer::~TManualViewer() {
     // view and its navigator, whose signals come here: nothing of theirs may reach it by then.
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     static_cast<ManualPdfView*>(pdfView)->Forget();
-    document->close();
-    delete source_;
+    DropDocument();
 }
 
 TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
@@ -323,25 +322,24 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     // file by then.
     int fd = -1;
     const ReadOpen opened = OpenRegularForReading(file, fd);
-    QPdfDocument::Error error = opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound
-                                                            : QPdfDocument::Error::InvalidFileFormat;
+    if (opened != ReadOpen::Opened)
+        return {opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound : QPdfDocument::Error::InvalidFileFormat};
     struct stat st {};
-    if (opened == ReadOpen::Opened && ::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
+    if (::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
         ::close(fd);
         return {QPdfDocument::Error::Unknown, true};
     }
-    if (opened == ReadOpen::Opened) {
-        const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        source_ = new CheckedFile(fd, qint64(st.st_size), this);
-        document->load(source_);
-        error = document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
-        if (error == QPdfDocument::Error::None) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
-        else if (guideFd >= 0) ::close(guideFd);
-    }
+    const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    source_ = new CheckedFile(fd, qint64(st.st_size), this);
+    document->load(source_);
+    const QPdfDocument::Error error =
+        document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
     if (error != QPdfDocument::Error::None) {
-        CloseFile();
+        if (guideFd >= 0) ::close(guideFd);
+        DropDocument();
         return {error};
     }
+    if (guideFd >= 0) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
     file_ = file;
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
@@ -349,12 +347,16 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     return {};
 }
 
-void TManualViewer::CloseFile() {
-    StopGuide();
-    ++loads_;
+void TManualViewer::DropDocument() {
     document->close();
     delete source_;
     source_ = nullptr;
+}
+
+void TManualViewer::CloseFile() {
+    StopGuide();
+    ++loads_;
+    DropDocument();
     file_.clear();
     links_.clear();
     outline_->clear();
@@ -373,17 +375,19 @@ void TManualViewer::ReadGuide() {
         // help request waits for and the links are not wanted before; not far below, so that on a
         // busy machine they still come within a moment. On Linux this thread's alone.
         (void)!::nice(10);
-        const pdf::PdfGuide guide = pdf::ReadGuide(source);
+        pdf::PdfGuide guide = pdf::ReadGuide(source);
         // The window waits for this thread before it goes, or reads another file.
-        QMetaObject::invokeMethod(this, [this, load, guide] { GuideArrived(load, guide); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, load, guide = std::move(guide)]() mutable { GuideArrived(load, std::move(guide)); },
+            Qt::QueuedConnection);
     });
 }
 
-void TManualViewer::GuideArrived(unsigned load, const pdf::PdfGuide& guide) {
+void TManualViewer::GuideArrived(unsigned load, pdf::PdfGuide guide) {
     if (load != loads_) return;
     if (guideReader_.joinable()) guideReader_.join();
     guideSource_.reset();
-    links_ = guide.links;
+    links_ = std::move(guide.links);
     links_.resize(std::size_t(PageCount()));
     // The tree in its order, level by level.
     std::vector<std::pair<const std::vector<pdf::OutlineEntry>*, QStandardItem*>> todo{{&guide.outline, outline_->invisibleRootItem()}};

@@ -155,9 +155,11 @@ private:
     // The links and the outline, read on a thread of their own; GuideArrived takes them in for the
     // load they were read for.
     void ReadGuide();
-    void GuideArrived(unsigned load, const pdf::PdfGuide& guide);
+    void GuideArrived(unsigned load, pdf::PdfGuide guide);
     // Stops the reading and forgets the document's guide (the reader's descriptor too).
     void StopGuide();
+    // Closes the document and lets its file go.
+    void DropDocument();
     // To the page's width (else the whole page), on the page shown.
     void Zoom(bool toWidth);
     // Size and place on the screen of opener_ (frame margins as the window manager gives them once
