@@ -373,7 +373,8 @@ void TManualViewer::ReadGuide() {
     guideReader_ = std::thread([this, load, source = std::shared_ptr<const pdf::PdfSource>(guideSource_)] {
         // Below the page's drawing (the document's renderer has a thread of its own), which the
         // help request waits for and the links are not wanted before; not far below, so that on a
-        // busy machine they still come within a moment. On Linux this thread's alone.
+        // busy machine they still come within a moment. On Linux, nice changes the calling
+        // thread's priority alone.
         (void)!::nice(10);
         pdf::PdfGuide guide = pdf::ReadGuide(source);
         // The window waits for this thread before it goes, or reads another file.
