@@ -32,6 +32,7 @@
 #include "app/help/ManualChannel.h"
 #include "app/help/PdfHelp.h"
 #include "bench/BenchSupport.h"
+#include "outside/Feldrin/ImageToolProtocol.h"
 #include "tests/app/LargeManual.h"
 
 namespace fs = std::filesystem;
@@ -43,12 +44,8 @@ namespace {
 
 constexpr int kPage = 20;
 
-bool Runs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidText, name, state;
-    // A zombie has ended; its parent's reaper collects it.
-    return stat >> pidText >> name >> state && state != "Z";
-}
+// A process that has ended is not running, whether or not its parent's reaper has collected it.
+bool Runs(pid_t pid) { return qv::imagetool::ProcessStartTime(pid).has_value(); }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto until = Clock::now() + limit;

@@ -25,7 +25,7 @@ namespace pdf = qv::pdf;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path file = qv::fuzz::PutFile("manual.pdf", qv::fuzz::Bytes(data, size));
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const pdf::PdfGuide guide = pdf::ReadGuide(std::make_shared<pdf::PdfFile>(fd));
+    const pdf::PdfGuide guide = pdf::ReadGuide(std::make_shared<pdf::PdfFile>(fd, qint64(size)));
     const int pages = int(guide.links.size());
     for (const auto& links : guide.links)
         for (const pdf::PageLink& link : links)
@@ -77,8 +77,9 @@ QByteArray Written() {
 }
 
 // The written file with its page tree and its outline each under a chain of depth nodes, each the
-// only one below the one above (a page tree that deep once overflowed the reader's stack), or, with
-// depth 0, with a page-tree node and an outline entry that name themselves again.
+// only one below the one above (a reader that followed such a chain by recursion would run out of
+// stack; one without a bound on depth would walk all of it), or, with depth 0, with a page-tree
+// node and an outline entry that name themselves again.
 QByteArray Reshaped(const QByteArray& written, int depth) {
     pdf::PdfObjects objects;
     if (!objects.Read(written)) std::abort();

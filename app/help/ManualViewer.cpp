@@ -1,11 +1,10 @@
 #include "app/help/ManualViewer.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QIODevice>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfPageRenderer>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -63,13 +62,11 @@ public:
     std::function<void(QPainter&)> paintOver;
     std::function<bool(const QPoint&)> click;  // true when taken
     std::function<void(const QPoint&)> hover;
-    std::function<void()> painted;
 
     void Forget() {
         paintOver = nullptr;
         click = nullptr;
         hover = nullptr;
-        painted = nullptr;
     }
 
 protected:
@@ -79,7 +76,6 @@ protected:
             QPainter painter(viewport());
             paintOver(painter);
         }
-        if (painted) painted();
     }
     void mousePressEvent(QMouseEvent* event) override {
         pressedAt_ = event->position().toPoint();
@@ -99,6 +95,25 @@ protected:
 
 private:
     QPoint pressedAt_{-1000, -1000};
+};
+
+// The checked file as the document reads it: at offsets, through the descriptor checked, and no
+// further than the size it was checked at, so that what is added to the file afterwards is never
+// read and the bound on its size holds.
+class CheckedFile final : public QIODevice {
+public:
+    CheckedFile(int fd, qint64 size, QObject* parent) : QIODevice(parent), file_(fd, size) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.Size(); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override { return file_.ReadInto(data, pos(), most); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    pdf::PdfFile file_;
 };
 
 // What a window manager adds round the client area before it says so itself: a border and the
@@ -201,16 +216,6 @@ TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
         if (LinkAt(at)) pdfView->viewport()->setCursor(Qt::PointingHandCursor);
         else pdfView->viewport()->unsetCursor();
     };
-    // The guide is read once a page is drawn: once the view has painted the picture of a page
-    // (its renderer's), or, should the view keep its renderer otherwise, once it has painted.
-    if (auto* renderer = pdfView->findChild<QPdfPageRenderer*>())
-        connect(renderer, &QPdfPageRenderer::pageRendered, this, [this] { pageImageDrawn_ = true; });
-    else
-        pageImageDrawn_ = true;
-    view->painted = [this] {
-        if (pageImageDrawn_ && guideSource_ && !guideReader_.joinable())
-            QMetaObject::invokeMethod(this, [this] { ReadGuide(); }, Qt::QueuedConnection);
-    };
 
     outline_ = new QStandardItemModel(this);
     tvOutline = new QTreeView(this);
@@ -306,11 +311,10 @@ TManualViewer::~TManualViewer() {
     // view and its navigator, whose signals come here: nothing of theirs may reach it by then.
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     static_cast<ManualPdfView*>(pdfView)->Forget();
-    document->close();
-    delete source_;
+    DropDocument();
 }
 
-QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
+TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     CloseFile();
     // Only a regular file, opened without blocking: any program of the user may name the file, and
     // a named pipe or a device would hold the viewer, and every later request, for good. All of it
@@ -318,46 +322,44 @@ QPdfDocument::Error TManualViewer::LoadFile(const std::string& file) {
     // file by then.
     int fd = -1;
     const ReadOpen opened = OpenRegularForReading(file, fd);
-    QPdfDocument::Error error = opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound
-                                                            : QPdfDocument::Error::InvalidFileFormat;
+    if (opened != ReadOpen::Opened)
+        return {opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound : QPdfDocument::Error::InvalidFileFormat};
     struct stat st {};
-    if (opened == ReadOpen::Opened && ::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
+    if (::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
         ::close(fd);
-        return static_cast<QPdfDocument::Error>(manualviewer::kFileTooLarge);
+        return {QPdfDocument::Error::Unknown, true};
     }
-    if (opened == ReadOpen::Opened) {
-        const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        source_ = new QFile(this);
-        if (source_->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            document->load(source_);
-            error = document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
-        } else {
-            ::close(fd);
-        }
-        if (error == QPdfDocument::Error::None) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd);
-        else if (guideFd >= 0) ::close(guideFd);
-    }
+    const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    source_ = new CheckedFile(fd, qint64(st.st_size), this);
+    document->load(source_);
+    const QPdfDocument::Error error =
+        document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
     if (error != QPdfDocument::Error::None) {
-        CloseFile();
-        return error;
+        if (guideFd >= 0) ::close(guideFd);
+        DropDocument();
+        return {error};
     }
+    if (guideFd >= 0) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
     file_ = file;
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
-    return error;
+    ReadGuide();
+    return {};
+}
+
+void TManualViewer::DropDocument() {
+    document->close();
+    delete source_;
+    source_ = nullptr;
 }
 
 void TManualViewer::CloseFile() {
     StopGuide();
     ++loads_;
-    document->close();
-    delete source_;
-    source_ = nullptr;
+    DropDocument();
     file_.clear();
     links_.clear();
     outline_->clear();
-    guideRead_ = false;
-    pageImageDrawn_ = !pdfView->findChild<QPdfPageRenderer*>();
     match_ = {};
     matchText_.clear();
     lblFind->hide();
@@ -369,17 +371,24 @@ void TManualViewer::ReadGuide() {
     if (!guideSource_ || guideReader_.joinable()) return;
     const unsigned load = loads_;
     guideReader_ = std::thread([this, load, source = std::shared_ptr<const pdf::PdfSource>(guideSource_)] {
-        const pdf::PdfGuide guide = pdf::ReadGuide(source);
+        // Below the page's drawing (the document's renderer has a thread of its own), which the
+        // help request waits for and the links are not wanted before; not far below, so that on a
+        // busy machine they still come within a moment. On Linux, nice changes the calling
+        // thread's priority alone.
+        (void)!::nice(10);
+        pdf::PdfGuide guide = pdf::ReadGuide(source);
         // The window waits for this thread before it goes, or reads another file.
-        QMetaObject::invokeMethod(this, [this, load, guide] { GuideArrived(load, guide); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, load, guide = std::move(guide)]() mutable { GuideArrived(load, std::move(guide)); },
+            Qt::QueuedConnection);
     });
 }
 
-void TManualViewer::GuideArrived(unsigned load, const pdf::PdfGuide& guide) {
+void TManualViewer::GuideArrived(unsigned load, pdf::PdfGuide guide) {
     if (load != loads_) return;
     if (guideReader_.joinable()) guideReader_.join();
     guideSource_.reset();
-    links_ = guide.links;
+    links_ = std::move(guide.links);
     links_.resize(std::size_t(PageCount()));
     // The tree in its order, level by level.
     std::vector<std::pair<const std::vector<pdf::OutlineEntry>*, QStandardItem*>> todo{{&guide.outline, outline_->invisibleRootItem()}};
@@ -395,7 +404,6 @@ void TManualViewer::GuideArrived(unsigned load, const pdf::PdfGuide& guide) {
         }
     }
     tvOutline->setVisible(outline_->rowCount() > 0);
-    guideRead_ = true;
 }
 
 void TManualViewer::StopGuide() {
@@ -672,9 +680,10 @@ int ManualWindowViewer::Show(const std::string& file, int page, const QRect& ope
     if (!window_) window_ = new TManualViewer;
     TManualViewer& w = *window_;
     if (w.File() != file || !w.Ready()) {
-        const QPdfDocument::Error error = w.LoadFile(file);
-        if (error != QPdfDocument::Error::None) {
-            if (detail) *detail = static_cast<int>(error);
+        const TManualViewer::LoadResult load = w.LoadFile(file);
+        if (!load.Loaded()) {
+            // The channel's number for a file too large lies above the document's own errors.
+            if (detail) *detail = load.tooLarge ? manualviewer::kFileTooLarge : static_cast<int>(load.error);
             return 303;
         }
     }

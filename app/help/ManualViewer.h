@@ -3,9 +3,10 @@
 // links to its pages followed by a click, and a text search through the pages that shows and marks
 // each match.
 //
-// The file is read only through the descriptor that was checked to be a regular file. The page
-// comes first: the links and the outline are read once it is drawn, on a thread of their own, so
-// that neither the help request nor anything else the viewer answers waits for them.
+// The file is read only through the descriptor that was checked to be a regular file, up to the
+// size it was checked at. The page comes first: the links and the outline are read on a thread of
+// their own, below the page's drawing, so that neither the help request nor anything else the
+// viewer answers waits for them.
 //
 // One window serves every help request of the viewer program (ManualChannel.h); it opens centred
 // over the window that asked, at a size that fits the free area of its screen.
@@ -28,7 +29,7 @@
 #include "app/help/PdfLinks.h"
 
 class QApplication;
-class QFile;
+class QIODevice;
 class QLabel;
 class QPainter;
 class QStandardItemModel;
@@ -70,10 +71,17 @@ public:
     // damaged file whole on the window's thread, a gigabyte in about a minute.
     static constexpr qint64 kMostBytes = qint64(64) << 20;
 
-    // Opens the file (UTF-8 path); the document's error when it could not, or, for a file larger
-    // than kMostBytes, manualviewer::kFileTooLarge as one. The window title becomes the
-    // document's title. The links and the outline follow once a page is drawn.
-    QPdfDocument::Error LoadFile(const std::string& file);
+    // What came of LoadFile: the document's error (None: loaded), or a file larger than
+    // kMostBytes, which the document never reads (its error then Unknown).
+    struct LoadResult {
+        QPdfDocument::Error error = QPdfDocument::Error::None;
+        bool tooLarge = false;
+        bool Loaded() const { return error == QPdfDocument::Error::None; }
+        bool operator==(QPdfDocument::Error e) const { return error == e; }
+    };
+    // Opens the file (UTF-8 path). The window title becomes the document's title. The links and
+    // the outline follow, read beside the first page drawn.
+    LoadResult LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
     // Closes the document (the window keeps no file open).
     void CloseFile();
@@ -107,10 +115,9 @@ public:
     // Follows the document's link at pos (the view's viewport) to its page; false when there is
     // none.
     bool FollowLinkAt(const QPoint& pos);
-    // The links to pages that each page holds, as the document gives them; empty until GuideRead.
+    // The links to pages that each page holds, as the document gives them; empty until they are
+    // read.
     const std::vector<std::vector<pdf::PageLink>>& Links() const { return links_; }
-    // Whether the links and the outline of the document are read.
-    bool GuideRead() const { return guideRead_; }
 
     QPdfDocument* document;
     QTreeView* tvOutline;  // the document's outline; hidden when it has none
@@ -148,9 +155,11 @@ private:
     // The links and the outline, read on a thread of their own; GuideArrived takes them in for the
     // load they were read for.
     void ReadGuide();
-    void GuideArrived(unsigned load, const pdf::PdfGuide& guide);
+    void GuideArrived(unsigned load, pdf::PdfGuide guide);
     // Stops the reading and forgets the document's guide (the reader's descriptor too).
     void StopGuide();
+    // Closes the document and lets its file go.
+    void DropDocument();
     // To the page's width (else the whole page), on the page shown.
     void Zoom(bool toWidth);
     // Size and place on the screen of opener_ (frame margins as the window manager gives them once
@@ -159,12 +168,10 @@ private:
 
     QPdfSearchModel* search_;
     QStandardItemModel* outline_;
-    QFile* source_ = nullptr;  // the checked file, which the document reads
+    QIODevice* source_ = nullptr;  // the checked file, which the document reads
     std::shared_ptr<pdf::PdfFile> guideSource_;  // the same file, for the guide's reader
     std::thread guideReader_;
     unsigned loads_ = 0;          // which load a guide read belongs to
-    bool pageImageDrawn_ = false;  // a page's picture has come since the load
-    bool guideRead_ = false;
     std::vector<std::vector<pdf::PageLink>> links_;
     QList<QRectF> mark_;  // the match shown, in points on its page
     int markPage_ = -1;

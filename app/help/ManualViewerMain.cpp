@@ -4,6 +4,7 @@
 // when the user closes its window, when every program that connected to it has ended (a program
 // killed says no CLOSE, and its viewer would stay for good), or when none has connected a few
 // seconds after it started.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -42,10 +43,14 @@ public:
 
     bool Empty() const { return watched_.empty(); }
 
-    void Add(qv::imagetool::PeerWatch peer) {
-        if (peer.Ended() || peer.Pid() == ::getpid()) return;
+    // The peer of a connection just accepted, when it is one more to watch: a program connects
+    // anew for each question, and is taken (a descriptor, its start time read) only the first time.
+    void Add(int connection) {
+        const int pid = qv::imagetool::PeerPid(connection);
+        if (pid <= 0 || pid == ::getpid() || watched_.size() >= kMostWatched || Watches(pid)) return;
+        qv::imagetool::PeerWatch peer = qv::imagetool::PeerWatch::Of(connection);
         const Key key{peer.Pid(), peer.Start()};
-        if (watched_.count(key) || watched_.size() >= kMostWatched) return;
+        if (peer.Ended() || watched_.count(key)) return;
         Watch& watch = watched_[key];
         watch.peer = std::move(peer);
         if (watch.peer.Descriptor() < 0) {
@@ -63,6 +68,13 @@ private:
         qv::imagetool::PeerWatch peer;
         QSocketNotifier* notifier = nullptr;
     };
+
+    // A running process of that number is the one watched; one of that number that has ended
+    // (its end not yet taken in) may have left the number to another.
+    bool Watches(int pid) const {
+        return std::any_of(watched_.begin(), watched_.end(),
+                           [pid](const auto& w) { return w.first.first == pid && !w.second.peer.Ended(); });
+    }
 
     void Poll(const Key& key) {
         QTimer::singleShot(1000, [this, key] {
@@ -96,7 +108,7 @@ public:
 
     Server() : connections_([this](QLocalSocket* socket, const std::string& line) { return Take(socket, line); }) {
         connections_.onUnreachable = [] { QApplication::exit(1); };
-        connections_.onAccepted = [this](int descriptor) { askers_.Add(qv::imagetool::PeerWatch::Of(descriptor)); };
+        connections_.onAccepted = [this](int descriptor) { askers_.Add(descriptor); };
     }
 
     qv::imagetool::LineConnections::Start Listen(const fs::path& path) {

@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::pdf {
@@ -200,10 +199,7 @@ QByteArray PdfBytes::Read(qint64 offset, qint64 length) const {
     return bytes_.mid(qsizetype(offset), qsizetype(std::min(length, bytes_.size() - offset)));
 }
 
-PdfFile::PdfFile(int fd) : fd_(fd) {
-    struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = qint64(st.st_size);
-}
+PdfFile::PdfFile(int fd, qint64 size) : fd_(fd), size_(std::max<qint64>(size, 0)) {}
 
 PdfFile::~PdfFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -212,15 +208,21 @@ PdfFile::~PdfFile() {
 QByteArray PdfFile::Read(qint64 offset, qint64 length) const {
     if (stopped_ || fd_ < 0 || offset < 0 || length <= 0 || offset >= size_) return {};
     QByteArray bytes(qsizetype(std::min(length, size_ - offset)), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size() && !stopped_) {
-        const ssize_t n = ::pread(fd_, bytes.data() + got, std::size_t(bytes.size() - got), off_t(offset + got));
+    bytes.truncate(qsizetype(ReadInto(bytes.data(), offset, bytes.size())));
+    return bytes;
+}
+
+qint64 PdfFile::ReadInto(char* data, qint64 offset, qint64 length) const {
+    if (fd_ < 0 || offset < 0 || offset >= size_) return 0;
+    length = std::min(length, size_ - offset);
+    qint64 got = 0;
+    while (got < length && !stopped_) {
+        const ssize_t n = ::pread(fd_, data + got, std::size_t(length - got), off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += n;
     }
-    bytes.truncate(got);
-    return bytes;
+    return got;
 }
 
 // ----- The objects -------------------------------------------------------------------------------
@@ -321,10 +323,13 @@ bool PdfObjects::Open(std::shared_ptr<const PdfSource> source) {
 
 bool PdfObjects::Read(const QByteArray& file) {
     if (!Open(std::make_shared<PdfBytes>(file))) return false;
-    // The writer's own file, held whole: every object is read, none is cut.
+    // The writer's own file, held whole: every object is read, none is cut. Each begins with its
+    // number where the table places it.
     readLeft_ = std::numeric_limits<qint64>::max();
-    for (const int number : order_)
-        if (!Raw(number).startsWith(QByteArray::number(number) + " ")) return false;
+    for (const int number : order_) {
+        const QByteArray head = QByteArray::number(number) + " ";
+        if (ReadBounded(offsets_[std::size_t(number)], head.size()) != head) return false;
+    }
     return true;
 }
 
@@ -408,9 +413,9 @@ QByteArray PdfObjects::Write() const {
     return out;
 }
 
-std::vector<int> PdfObjects::Pages() const {
+std::vector<int> PdfObjects::Pages(const QByteArray& catalog, const std::function<void(const QByteArray&)>& page) const {
     std::vector<int> pages;
-    const int tree = Reference(Object(root_), "Pages");
+    const int tree = Reference(catalog, "Pages");
     if (tree < 0) return pages;
     // Depth first, the kids of a node in their order; each node once, so that a tree that names
     // its own nodes again ends.
@@ -427,6 +432,7 @@ std::vector<int> PdfObjects::Pages() const {
         const QByteArray text = Object(node.number);
         if (NameValue(ViewOf(text), "Type") != "Pages") {
             pages.push_back(node.number);
+            if (page) page(text);
             continue;
         }
         if (node.depth >= kMaxDepth) continue;
@@ -441,28 +447,32 @@ std::vector<int> PdfObjects::Pages() const {
 
 PdfGuide ReadGuide(const PdfObjects& pdf) {
     PdfGuide guide;
-    const std::vector<int> pages = pdf.Pages();
+    const QByteArray catalog = pdf.Object(pdf.Root());
+    // Each page's links as the walk reads the page, each to the page object its destination names;
+    // to that page's number once every page is known.
+    const std::vector<int> pages = pdf.Pages(catalog, [&](const QByteArray& page) {
+        std::vector<PageLink>& links = guide.links.emplace_back();
+        const double height = PageHeight(page);
+        for (int annot : References(ViewOf(ArrayOf(pdf, page, "Annots")))) {
+            const QByteArray text = pdf.Object(annot);
+            if (NameValue(ViewOf(text), "Subtype") != "Link") continue;
+            const int target = DestinationOf(ViewOf(text));
+            const QList<double> r = Numbers(text, "Rect");
+            if (target < 0 || r.size() != 4) continue;
+            const double left = std::min(r[0], r[2]), right = std::max(r[0], r[2]);
+            const double bottom = std::min(r[1], r[3]), top = std::max(r[1], r[3]);
+            links.push_back({QRectF(left, height - top, right - left, top - bottom), target});
+        }
+    });
     std::unordered_map<int, int> pageOf;
     for (std::size_t i = 0; i < pages.size(); ++i) pageOf.emplace(pages[i], int(i));
     const auto pageNumber = [&pageOf](int object) {
         const auto found = pageOf.find(object);
         return found == pageOf.end() ? -1 : found->second;
     };
-
-    guide.links.resize(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const QByteArray page = pdf.Object(pages[i]);
-        const double height = PageHeight(page);
-        for (int annot : References(ViewOf(ArrayOf(pdf, page, "Annots")))) {
-            const QByteArray text = pdf.Object(annot);
-            if (NameValue(ViewOf(text), "Subtype") != "Link") continue;
-            const int target = pageNumber(DestinationOf(ViewOf(text)));
-            const QList<double> r = Numbers(text, "Rect");
-            if (target < 0 || r.size() != 4) continue;
-            const double left = std::min(r[0], r[2]), right = std::max(r[0], r[2]);
-            const double bottom = std::min(r[1], r[3]), top = std::max(r[1], r[3]);
-            guide.links[i].push_back({QRectF(left, height - top, right - left, top - bottom), target});
-        }
+    for (std::vector<PageLink>& links : guide.links) {
+        for (PageLink& link : links) link.target = pageNumber(link.target);
+        std::erase_if(links, [](const PageLink& link) { return link.target < 0; });
     }
 
     // The outline: each level's entries along their "Next", the levels below them after it.
@@ -471,7 +481,7 @@ PdfGuide ReadGuide(const PdfObjects& pdf) {
         int depth;
         std::vector<OutlineEntry>* into;  // complete before any level below it is read
     };
-    const int outlines = Reference(pdf.Object(pdf.Root()), "Outlines");
+    const int outlines = Reference(catalog, "Outlines");
     std::vector<Level> todo;
     if (outlines >= 0) todo.push_back({Reference(pdf.Object(outlines), "First"), 0, &guide.outline});
     std::unordered_set<int> seen;
@@ -502,15 +512,19 @@ bool AddOutlineAndPageLinks(PdfObjects& pdf, const std::vector<OutlineEntry>& ou
         if (error) *error = why;
         return false;
     };
-    const std::vector<int> pages = pdf.Pages();
-    if (pages.empty()) return fail(QStringLiteral("the document has no pages"));
+    QByteArray catalog = pdf.Object(pdf.Root());
     std::vector<double> heights;
-    for (int page : pages) heights.push_back(PageHeight(pdf.Object(page)));
+    std::vector<std::vector<int>> annots;
+    const std::vector<int> pages = pdf.Pages(catalog, [&](const QByteArray& page) {
+        heights.push_back(PageHeight(page));
+        annots.push_back(References(ViewOf(ArrayOf(pdf, page, "Annots"))));
+    });
+    if (pages.empty()) return fail(QStringLiteral("the document has no pages"));
     auto destination = [&](int page) { return PageDestination(pages[page], heights[page]); };
 
     static const QRegularExpression pageUri(QStringLiteral(R"(/URI\s*\(#page=(\d+)\))"));
-    for (int page : pages) {
-        for (int annot : References(ViewOf(ArrayOf(pdf, pdf.Object(page), "Annots")))) {
+    for (const std::vector<int>& links : annots) {
+        for (int annot : links) {
             const QByteArray text = pdf.Object(annot);
             const auto m = pageUri.match(QString::fromLatin1(text));
             if (!m.hasMatch()) continue;
@@ -551,7 +565,6 @@ bool AddOutlineAndPageLinks(PdfObjects& pdf, const std::vector<OutlineEntry>& ou
     if (!build(outline, root, top)) return false;
     pdf.Set(root, "<<\n/Type /Outlines\n/First " + QByteArray::number(top.front()) + " 0 R\n/Last " +
                       QByteArray::number(top.back()) + " 0 R\n/Count " + QByteArray::number(top.size()) + "\n>>");
-    QByteArray catalog = pdf.Object(pdf.Root());
     const qsizetype close = catalog.lastIndexOf(">>");
     if (close < 0) return fail(QStringLiteral("the document's catalog cannot be read"));
     catalog.insert(close, "/Outlines " + QByteArray::number(root) + " 0 R\n/PageMode /UseOutlines\n");

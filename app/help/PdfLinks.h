@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -43,16 +44,19 @@ private:
 };
 
 // An open file read through its descriptor (owned; closed with the source), at offsets, never by
-// its name again. Stop, from any thread, makes every later read come back empty, so that a reader
+// its name again, and only up to size, the size it was checked at: what is added to it afterwards
+// is never read. Stop, from any thread, makes every later read come back empty, so that a reader
 // on another thread soon ends.
 class PdfFile final : public PdfSource {
 public:
-    explicit PdfFile(int fd);
+    PdfFile(int fd, qint64 size);
     ~PdfFile() override;
     PdfFile(const PdfFile&) = delete;
     PdfFile& operator=(const PdfFile&) = delete;
     qint64 Size() const override { return size_; }
     QByteArray Read(qint64 offset, qint64 length) const override;
+    // As Read, into data: the number of bytes read.
+    qint64 ReadInto(char* data, qint64 offset, qint64 length) const;
     void Stop() { stopped_ = true; }
 
 private:
@@ -91,9 +95,10 @@ public:
     int Root() const { return root_; }
     // The document information dictionary's object; -1 when the file has none.
     int Info() const { return info_; }
-    // The page objects in the order of the pages: the page tree walked to kMaxDepth, each node
-    // once, at most kMaxNodes of them.
-    std::vector<int> Pages() const;
+    // The page objects in the order of the pages, of the page tree that catalog (the text of the
+    // Root object) names: the tree walked to kMaxDepth, each node once, at most kMaxNodes of them.
+    // Each page object's text goes to page, when given, in that order as it is read.
+    std::vector<int> Pages(const QByteArray& catalog, const std::function<void(const QByteArray& page)>& page = {}) const;
 
 private:
     // The bytes of object number as the table places them (up to the next object, or the table).

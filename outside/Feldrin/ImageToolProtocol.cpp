@@ -95,12 +95,23 @@ fs::path UserSocketPath(std::string_view name) {
     return {};
 }
 
-bool PeerIsOwnUser(int fd) {
-    if (fd < 0) return false;
-    ucred cred{};
+namespace {
+
+bool PeerCredentials(int fd, ucred& cred) {
     socklen_t size = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
-    return cred.uid == ::geteuid();
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && size == sizeof cred;
+}
+
+}  // namespace
+
+bool PeerIsOwnUser(int fd) {
+    ucred cred{};
+    return PeerCredentials(fd, cred) && cred.uid == ::geteuid();
+}
+
+int PeerPid(int fd) {
+    ucred cred{};
+    return PeerCredentials(fd, cred) && cred.pid > 0 ? cred.pid : 0;
 }
 
 bool PeerIsOwnUser(const QLocalSocket& socket) { return PeerIsOwnUser(int(socket.socketDescriptor())); }
@@ -143,7 +154,10 @@ std::optional<std::uint64_t> ProcessStartTime(int pid) {
     if (close == std::string_view::npos) return std::nullopt;
     std::istringstream fields{std::string(stat.substr(close + 1))};
     std::string field;
-    for (int i = 3; i < 22; ++i) fields >> field;
+    fields >> field;
+    // A process that has ended and waits for its parent to collect it is no longer running.
+    if (field == "Z" || field == "X") return std::nullopt;
+    for (int i = 4; i < 22; ++i) fields >> field;
     std::uint64_t start = 0;
     if (!(fields >> start)) return std::nullopt;
     return start;
@@ -151,39 +165,42 @@ std::optional<std::uint64_t> ProcessStartTime(int pid) {
 
 PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
     PeerWatch peer;
-    ucred cred{};
-    socklen_t size = sizeof cred;
-    if (socketDescriptor < 0 || ::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 ||
-        size != sizeof cred || cred.pid <= 0)
-        return peer;
+    const int pid = PeerPid(socketDescriptor);
+    if (pid <= 0) return peer;
 #ifdef SO_PEERPIDFD
     static std::atomic<bool> kernelKnowsIt{true};
     if (way == Way::Any && kernelKnowsIt) {
         int fd = -1;
         socklen_t fdSize = sizeof fd;
         if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERPIDFD, &fd, &fdSize) == 0 && fd >= 0) {
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-            peer.pid_ = cred.pid;
-            peer.start_ = ProcessStartTime(cred.pid).value_or(0);
+            peer.pid_ = pid;
+            peer.start_ = ProcessStartTime(pid).value_or(0);
             peer.fd_ = fd;
             return peer;
         }
-        // Any other answer: the peer has ended (a number of its now names another process).
-        if (errno != ENOPROTOOPT) return peer;
-        kernelKnowsIt = false;
+        switch (errno) {
+            // The peer's process is gone (reaped; EINVAL from the kernels that first had the
+            // option, ESRCH from later ones): its number may name another process by now.
+            case ESRCH:
+            case EINVAL: return peer;
+            case ENOPROTOOPT: kernelKnowsIt = false; break;
+            // None to hand out for now (descriptors or memory run short): the peer may well run,
+            // and is taken the other way.
+            default: break;
+        }
     }
 #endif
     // The peer's number may have been taken by another process since it connected: the start time
     // read now, and read again once a descriptor of the process is held, tells the two apart from
     // then on.
-    const std::optional<std::uint64_t> start = ProcessStartTime(cred.pid);
+    const std::optional<std::uint64_t> start = ProcessStartTime(pid);
     if (!start) return peer;
-    const int fd = way == Way::ByNumberOnly ? -1 : CloseOnExecPidfd(cred.pid);
-    if (fd >= 0 && ProcessStartTime(cred.pid) != start) {
+    const int fd = way == Way::ByNumberOnly ? -1 : CloseOnExecPidfd(pid);
+    if (fd >= 0 && ProcessStartTime(pid) != start) {
         ::close(fd);
         return peer;
     }
-    peer.pid_ = cred.pid;
+    peer.pid_ = pid;
     peer.start_ = *start;
     peer.fd_ = fd;
     return peer;

@@ -60,6 +60,9 @@ std::filesystem::path PrivateTempFolder();
 // True when the process at the other end of a connected Unix socket runs under our own uid.
 bool PeerIsOwnUser(int socketDescriptor);
 bool PeerIsOwnUser(const QLocalSocket& socket);
+// The number of the process at the other end of a connected Unix socket, as it was when it
+// connected; 0 when the system does not say.
+int PeerPid(int socketDescriptor);
 
 // A process at the other end of a connection, taken as the connection is accepted, and whether it
 // still runs. Where the kernel hands out a descriptor of the peer itself (SO_PEERPIDFD, Linux 6.5),
@@ -97,7 +100,7 @@ private:
 };
 
 // When the process pid started, in clock ticks after boot (/proc/<pid>/stat, field 22); nullopt
-// when there is no such process.
+// when there is no such process, or it has ended and is not yet collected by its parent.
 std::optional<std::uint64_t> ProcessStartTime(int pid);
 
 // A frame in screen pixels whose every edge is a whole number an int holds, from its corner and a

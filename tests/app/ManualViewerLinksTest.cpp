@@ -187,7 +187,8 @@ TEST_F(ManualViewerWay, TheSearchShowsAndMarksEachMatch) {
     EXPECT_TRUE(v.MarkedArea().isEmpty()) << "a new text takes the mark away";
 }
 
-// The page is shown before anything else is read: the links and the outline come once it is drawn.
+// The page comes first: the links and the outline are not read on the window's thread as the file
+// loads, and come after it from a thread of their own.
 TEST(ManualViewerGuide, TheLinksAndTheOutlineComeAfterThePage) {
     TempDir tmp;
     const std::string file = MakeFixture(tmp.path());
@@ -252,6 +253,58 @@ TEST(ManualViewerGuide, EverythingIsReadFromTheFileChecked) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the name was not swapped";
     ExpectFixtureLinks(v);
     EXPECT_EQ(v.PageCount(), 3);
+}
+
+// Appends to a PDF an update, as an incremental save writes one, that leaves it its first page
+// alone.
+void AppendOnePageUpdate(const std::string& file) {
+    QFile f(QString::fromStdString(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray original = f.readAll();
+    pdf::PdfObjects objects;
+    ASSERT_TRUE(objects.Read(original));
+    const std::vector<int> pages = objects.Pages(objects.Object(objects.Root()));
+    ASSERT_FALSE(pages.empty());
+    const qsizetype mark = original.lastIndexOf("startxref");
+    ASSERT_GE(mark, 0);
+    const QByteArray previousTable = original.mid(mark + 9).trimmed().split('\n').value(0).trimmed();
+    const QByteArray tree = QByteArray::number(objects.Add({}));
+    const QByteArray root = QByteArray::number(tree.toInt() + 1);
+    const auto entry = [](qint64 offset) { return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n"; };
+    QByteArray update = "\n";
+    const qint64 treeAt = original.size() + update.size();
+    update += tree + " 0 obj\n<< /Type /Pages /Kids [" + QByteArray::number(pages.front()) + " 0 R] /Count 1 >>\nendobj\n";
+    const qint64 rootAt = original.size() + update.size();
+    update += root + " 0 obj\n<< /Type /Catalog /Pages " + tree + " 0 R >>\nendobj\n";
+    const qint64 tableAt = original.size() + update.size();
+    update += "xref\n0 1\n0000000000 65535 f \n" + tree + " 2\n" + entry(treeAt) + entry(rootAt) + "trailer\n<< /Size " +
+              QByteArray::number(root.toInt() + 1) + " /Root " + root + " 0 R /Prev " + previousTable + " >>\nstartxref\n" +
+              QByteArray::number(tableAt) + "\n%%EOF\n";
+    ASSERT_EQ(f.write(update), update.size());
+}
+
+// The file is read as it was checked, within the bound on its size: what is added to it once it
+// is checked (here an update that would leave it one page) is read neither by the document nor
+// for the links.
+TEST(ManualViewerGuide, WhatIsAddedToTheFileOnceItIsCheckedIsNotRead) {
+    TempDir tmp;
+    const std::string file = MakeFixture(tmp.path());
+    TManualViewer v;
+    bool grown = false;
+    QObject::connect(v.document, &QPdfDocument::statusChanged, [&](QPdfDocument::Status status) {
+        // The document begins to read: the file has been checked by then.
+        if (status != QPdfDocument::Status::Loading || grown) return;
+        grown = true;
+        AppendOnePageUpdate(file);
+    });
+    ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(v.PageCount(), 3);
+    ASSERT_TRUE(ShowUntilLinked(v));
+    ExpectFixtureLinks(v);
+    QPdfDocument updated;
+    ASSERT_EQ(updated.load(QString::fromStdString(file)), QPdfDocument::Error::None);
+    EXPECT_EQ(updated.pageCount(), 1) << "the update leaves one page";
 }
 
 // The viewer program's window tells a screen reader that it is a window (a frame), as the
