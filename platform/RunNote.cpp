@@ -198,7 +198,7 @@ std::string RunNoteText(const RunNote& note) {
            " " + RunSum::Of(body) + "\n";
 }
 
-std::optional<RunNote> ReadRunNote(std::string_view text, bool whole) {
+std::optional<RunNote> ReadRunNote(std::string_view text) {
     RunNote note;
     if (text.size() > kRunNoteLimit || text.size() < kRunReachBytes || !ReadReach(text.substr(0, kRunReachBytes), note))
         return std::nullopt;
@@ -234,7 +234,7 @@ std::optional<RunNote> ReadRunNote(std::string_view text, bool whole) {
     // A note is its writer's text to the byte (its keys in their order, no number spelled another
     // way), and read whole, nothing after it.
     const std::string written = RunNoteText(note);
-    if (text.substr(0, written.size()) != written || (whole && text.size() != written.size())) return std::nullopt;
+    if (text != written) return std::nullopt;
     return note;
 }
 

@@ -219,24 +219,18 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
     return false;
 }
 
-// A note the start cannot trust (text: what it could read of it) chooses nothing: it is told by
-// its name, or by its file where its own private copy proves what it says; only that copy is kept,
-// in the documents folder. False: the note must stay.
-bool SettleUntrusted(int folderFd, const std::string& name, std::string_view text, const fs::path& folder,
-                     const std::string& copy, RecoveredRun& r) {
+// A note the start cannot trust chooses nothing: it is told by its own name, and only its own
+// private copy is kept, in the documents folder. False: the note must stay.
+bool SettleUntrusted(int folderFd, const std::string& name, const fs::path& folder, const std::string& copy,
+                     RecoveredRun& r) {
     r.file = folder / name;
     r.outcome = Outcome::Damaged;
     struct stat cs {};
     const int copyFd = OpenOwnCopy(folderFd, copy, cs);
     if (copyFd < 0) return true;
-    fs::path file;
-    if (Private(cs)) {
-        const std::optional<RunNote> said = ReadRunNote(text, false);
-        if (said && said->kind == RunKind::Overwrite && Proves(copyFd, cs, said->old, said->copySum)) r.file = file = said->file;
-    }
     ::close(copyFd);
     if (!Private(cs)) return true;
-    r.kept = KeepCopy(folderFd, copy, file, false);
+    r.kept = KeepCopy(folderFd, copy, {}, false);
     if (!r.kept.empty()) return true;
     r.kept = folder / copy;
     return false;
@@ -302,8 +296,8 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder) {
             if (fd >= 0) ::close(fd);
             continue;
         }
-        const std::string text = fd >= 0 ? ReadBounded(fd, kRunNoteLimit) : std::string();
-        const std::optional<RunNote> note = fd >= 0 && Private(st) ? ReadRunNote(text) : std::nullopt;
+        const std::optional<RunNote> note =
+            fd >= 0 && Private(st) ? ReadRunNote(ReadBounded(fd, kRunNoteLimit)) : std::nullopt;
         RecoveredRun r;
         bool drop = false;
         if (readOnly) {
@@ -313,7 +307,7 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder) {
         } else if (note) {
             drop = SettleTrusted(folderFd, fd, *note, folder, copy, r);
         } else {
-            drop = SettleUntrusted(folderFd, name, text, folder, copy, r);
+            drop = SettleUntrusted(folderFd, name, folder, copy, r);
         }
         // Told once: the note goes (a folder in its place too, when it is empty).
         if (drop) ::unlinkat(folderFd, name.c_str(), S_ISDIR(ls.st_mode) ? AT_REMOVEDIR : 0);

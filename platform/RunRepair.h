@@ -75,7 +75,7 @@ struct RecoveredRun {
         NotTakenOut,  // the run's bytes could not be taken out (the file cannot be read or only
                       // appended to): they follow its first `from` bytes
     };
-    std::filesystem::path file;  // Damaged: the note, unless its copy proves the file it names
+    std::filesystem::path file;  // Damaged: the note itself, when the start cannot trust it
     Outcome outcome = Left;
     // Where the file's old contents are kept, when a copy of them was made (beside the file or in
     // the documents folder; Failed, InUse, Unreachable, NotesReadOnly: in the notes folder).

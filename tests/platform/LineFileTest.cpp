@@ -702,7 +702,8 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
          Outcome::Damaged},
         {"a note others may write, filling the user's file from its copy",
          [&](fs::path& named, fs::path& told) {
-             named = told = victim;  // the copy proves the note's word, but nothing is done by it
+             named = victim;  // the copy proves the note's word, but nothing is done or told by it
+             told = crafted;
              std::ofstream(crafted, std::ios::binary) << victimNote(RunKind::Overwrite, otherBytes);
              ::chmod(crafted.c_str(), 0666);
              std::ofstream(CopyOf(crafted), std::ios::binary) << otherBytes;
@@ -856,9 +857,10 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
 
 // A note the start cannot trust (another could have written it, a byte was added or it was cut,
 // emptied or grown, it is another user's or cannot be read, a link or a folder is in its place, the
-// build before wrote it in its own layout) is not obeyed, and chooses no place: but the private copy of its run, the only old contents of an
-// overwritten file, is never lost: it goes into the documents folder, and the start says where,
-// now and at no later start again. The file is named where the copy proves it, else the note.
+// build before wrote it in its own layout) is not obeyed, and chooses no place and no name: the
+// start tells it by the note's own name. But the private copy of its run, the only old contents of
+// an overwritten file, is never lost: it goes into the documents folder, and the start says where,
+// now and at no later start again.
 TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     const TempHome home;
     TempDir dir;
@@ -867,42 +869,35 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& note)> damage;
-        bool namesFile;  // the damaged note still names the file
     };
     const Case cases[] = {
-        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }, true},
-        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }, false},
-        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }, false},
-        {"grown far past any note's size", [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); },
-         false},
-        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); },
-         false},
-        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }, true},
-        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }, true},
+        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }},
+        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }},
+        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }},
+        {"grown far past any note's size",
+         [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); }},
+        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); }},
+        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }},
+        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }},
         {"cut inside its file's name",
          [](const fs::path& note) {
              const std::string text = ReadFileBytes(note);
              fs::resize_file(note, text.rfind(".csv") - 2);
-         },
-         false},
-        // Root reads it all the same, and its copy proves the file it names.
-        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }, ::geteuid() == 0},
+         }},
+        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }},
         {"a link in its place",
          [](const fs::path& note) {
              const fs::path elsewhere = note.parent_path().parent_path() / note.filename();
              fs::rename(note, elsewhere);
              fs::create_symlink(elsewhere, note);
-         },
-         false},
+         }},
         {"a folder in its place",
          [](const fs::path& note) {
              fs::remove(note);
              fs::create_directory(note);
-         },
-         false},
+         }},
         {"written by the build before, in its layout",
-         [](const fs::path& note) { fs::copy_file(ReproFile("run-note-previous-layout.run"), note, fs::copy_options::overwrite_existing); },
-         false},
+         [](const fs::path& note) { fs::copy_file(ReproFile("run-note-previous-layout.run"), note, fs::copy_options::overwrite_existing); }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -914,9 +909,10 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
         const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Damaged);
-        EXPECT_EQ(done[0].file, c.namesFile ? file : note);
+        EXPECT_EQ(done[0].file, note) << "told by its own name";
         ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
         EXPECT_EQ(done[0].kept.parent_path(), home.Documents()) << "never where the note says";
+        EXPECT_NE(done[0].kept.filename().string().rfind(file.stem().string(), 0), 0u) << "nor named as it says";
         EXPECT_TRUE(ReadFileBytes(done[0].kept) == old);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "the file is left as it is";
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
