@@ -543,7 +543,7 @@ bool TLineFile::PutBack() {
         case Outcome::Left:
             r_.problem = Problem::LeftAsIs;
             if (r_.copyName.empty()) return true;
-            r_.kept = KeepCopy(r_.notesFd, r_.copyName, r_.note.file, true);
+            r_.kept = KeepCopy(r_.notesFd, r_.copyName, r_.copyFd, r_.note.file, true);
             if (r_.kept.empty()) {
                 r_.kept = r_.notes / r_.copyName;
                 return false;

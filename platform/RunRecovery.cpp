@@ -190,6 +190,27 @@ bool Stays(Outcome outcome) {
     return outcome == Outcome::Failed || outcome == Outcome::InUse || outcome == Outcome::Unreachable;
 }
 
+// A descriptor closed when it goes out of scope.
+struct Held {
+    int fd = -1;
+    explicit Held(int opened) : fd(opened) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Keeps the copy open on copyFd where the user finds it (KeepCopy). False when it cannot be: it
+// stays in the folder, and the note with it.
+bool Keep(int folderFd, const fs::path& folder, const std::string& copy, int copyFd, const fs::path& file, bool beside,
+          RecoveredRun& r) {
+    r.kept = KeepCopy(folderFd, copy, copyFd, file, beside);
+    if (!r.kept.empty()) return true;
+    r.kept = folder / copy;
+    return false;
+}
+
 // The start's part for a note it trusts, open on noteFd: the file put back or left, and the copy
 // gone after a put-back from it, kept in the folder while the note stays, else kept where the user
 // finds it. False: the note must stay.
@@ -197,11 +218,10 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
                    RecoveredRun& r) {
     r.file = note.file;
     struct stat cs {};
-    const int copyFd = note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : -1;
-    const bool own = copyFd >= 0, proven = Proves(copyFd, cs, note.old, note.copySum);
+    const Held copyFd(note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : -1);
+    const bool own = copyFd.fd >= 0, proven = Proves(copyFd.fd, cs, note.old, note.copySum);
     const bool here = note.host == tempfiles::HostName() && note.machine == tempfiles::MachineId();
-    r.outcome = here ? Recover(noteFd, note, proven ? copyFd : -1) : Outcome::OtherHost;
-    if (copyFd >= 0) ::close(copyFd);
+    r.outcome = here ? Recover(noteFd, note, proven ? copyFd.fd : -1) : Outcome::OtherHost;
     if (!here) r.host = note.host;
     if (r.outcome == Outcome::NotTakenOut) r.from = note.base;
     // No copy that can refill the file will come: told once, not at every start.
@@ -213,10 +233,7 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
     if (!own) return true;  // none, or none of the user's (another's file, a link): left alone
     const bool putBack = r.outcome == Outcome::CutBack || r.outcome == Outcome::Removed || r.outcome == Outcome::Restored;
     if (putBack && proven) return ::unlinkat(folderFd, copy.c_str(), 0) == 0 || errno == ENOENT;
-    r.kept = KeepCopy(folderFd, copy, note.file, true);
-    if (!r.kept.empty()) return true;
-    r.kept = folder / copy;
-    return false;
+    return Keep(folderFd, folder, copy, copyFd.fd, note.file, true, r);
 }
 
 // A note the start cannot trust chooses nothing: it is told by its own name, and only its own
@@ -226,14 +243,9 @@ bool SettleUntrusted(int folderFd, const std::string& name, const fs::path& fold
     r.file = folder / name;
     r.outcome = Outcome::Damaged;
     struct stat cs {};
-    const int copyFd = OpenOwnCopy(folderFd, copy, cs);
-    if (copyFd < 0) return true;
-    ::close(copyFd);
-    if (!Private(cs)) return true;
-    r.kept = KeepCopy(folderFd, copy, {}, false);
-    if (!r.kept.empty()) return true;
-    r.kept = folder / copy;
-    return false;
+    const Held copyFd(OpenOwnCopy(folderFd, copy, cs));
+    if (copyFd.fd < 0 || !Private(cs)) return true;
+    return Keep(folderFd, folder, copy, copyFd.fd, {}, false, r);
 }
 
 // A copy no note names holds nothing to put back (its run was killed before its note was in

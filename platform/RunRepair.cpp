@@ -176,30 +176,30 @@ RunLock TryRunLock(int fd) {
     return errno == EAGAIN || errno == EACCES ? RunLock::Held : RunLock::None;
 }
 
-fs::path KeepCopy(int folderFd, const std::string& name, const fs::path& file, bool beside) {
+fs::path KeepCopy(int folderFd, const std::string& name, int copyFd, const fs::path& file, bool beside) {
+    struct stat held {}, named {};
+    const bool same = ::fstat(copyFd, &held) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      named.st_dev == held.st_dev && named.st_ino == held.st_ino;
     std::vector<fs::path> folders;
     if (beside && !file.empty()) folders.push_back(file.parent_path());
     folders.push_back(UserFileFolder());
     for (const fs::path& folder : folders) {
-        for (int n = 1; n < 100; ++n) {
+        int error = same ? 0 : EXDEV;
+        for (int n = 1; error == 0 && n < 100; ++n) {
             const fs::path kept = KeptName(folder, file, n);
             if (::renameat2(folderFd, name.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
                 (void)tempfiles::SyncFolder(folder, OpenFolderForSync);
                 return kept;
             }
-            if (errno == EEXIST) continue;
-            if (errno != EXDEV) break;
-            // Another file system: copied whole, and only then the private one goes.
-            const int from = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (from < 0) return {};
-            const fs::path copied = CopyInto(from, folder, file);
-            ::close(from);
-            if (!copied.empty()) {
-                ::unlinkat(folderFd, name.c_str(), 0);
-                return copied;
-            }
-            break;
+            if (errno != EEXIST) error = errno;
         }
+        // On another file system, or with its name another file's now: the copy is copied whole,
+        // and only then goes (another file under its name stays).
+        if (error != EXDEV) continue;
+        const fs::path copied = CopyInto(copyFd, folder, file);
+        if (copied.empty()) continue;
+        if (same) ::unlinkat(folderFd, name.c_str(), 0);
+        return copied;
     }
     return {};
 }

@@ -52,11 +52,13 @@ RunLock TryRunLock(int fd);
 // False only when another holds a conflicting lock; a file system without locks counts as locked.
 inline bool LockedHere(int fd) { return TryRunLock(fd) != RunLock::Held; }
 
-// Moves the private copy name of the folder open on folderFd where the user finds it, as
-// "<file's name>（出力前の内容）<ext>": beside file (when beside), else in the documents folder. On
-// another disk it is copied under a temporary name, synced and read back before it gets its own.
-// The new path, or empty (it stays).
-std::filesystem::path KeepCopy(int folderFd, const std::string& name, const std::filesystem::path& file, bool beside);
+// Keeps the private copy open on copyFd, named name in the folder open on folderFd, where the user
+// finds it, as "<file's name>（出力前の内容）<ext>": beside file (when beside), else in the documents
+// folder. Moved while name is still that copy; on another disk, or when something else has taken
+// its name, its bytes are copied from copyFd under a temporary name, synced and read back before
+// the copy gets its own. The new path, or empty (it stays).
+std::filesystem::path KeepCopy(int folderFd, const std::string& name, int copyFd, const std::filesystem::path& file,
+                               bool beside);
 
 struct RecoveredRun {
     enum Outcome {

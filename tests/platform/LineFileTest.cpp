@@ -640,6 +640,52 @@ TEST(LineFile, AFailedRunLeavesWhatAnotherWriterAddedDuringIt) {
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
+// An overwrite that another writer changed during the run is left as it is, its old contents kept
+// from the copy the run checked, whatever has taken that copy's name since (a file the user put
+// there), in the file's folder or, from a notes folder on another disk, copied there.
+TEST(LineFile, ALeftOverwriteKeepsTheCopyItCheckedWhateverTakesItsName) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        bool notesElsewhere;  // on a disk of their own
+    };
+    const Case cases[] = {
+        {"the notes beside the file", false},
+        {"the notes on another disk", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / ("notes" + std::to_string(n));
+        std::unique_ptr<SmallDisk> disk;
+        if (c.notesElsewhere) {
+            disk = std::make_unique<SmallDisk>(folder, 8 << 20);
+            if (!disk->Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+        }
+        const RunNotes notes(folder);
+        const fs::path file = dir.WriteFile("list" + std::to_string(n++) + ".csv", "old\r\n");
+        fs::create_hard_link(file, file.string() + ".link");
+        TLineFile f;
+        ASSERT_TRUE(f.Open(file, TLineFile::Mode::Create));
+        for (int i = 0; i < 3000; ++i) ASSERT_TRUE(f.WriteLine(std::string(99, 'r')));
+        ASSERT_TRUE(f.WriteLine("last"));
+        std::vector<fs::path> copies;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".old") copies.push_back(e.path());
+        ASSERT_EQ(copies.size(), 1u);
+        fs::remove(copies[0]);
+        std::ofstream(copies[0], std::ios::binary) << "another file\r\n";
+        ::chmod(copies[0].c_str(), 0600);
+        AppendBytes(file, "outside\r\n");
+        f.Abandon();
+        EXPECT_EQ(f.LastProblem(), TLineFile::Problem::LeftAsIs);
+        ASSERT_FALSE(f.KeptCopy().empty());
+        EXPECT_EQ(f.KeptCopy().parent_path(), file.parent_path());
+        EXPECT_EQ(ReadFileBytes(f.KeptCopy()), "old\r\n");
+        EXPECT_EQ(ReadFileBytes(copies[0]), "another file\r\n") << "what took its name stays";
+    }
+}
+
 // A note is acted on only when it is whole, the user's own and private, and its copy proves
 // itself; any other is told of, and the files it names are left alone. So is a note of another
 // machine's name. Each is written by the note's own writer, or by a real run, with one thing broken.
