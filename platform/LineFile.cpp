@@ -329,25 +329,10 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
     r_.noteName = stem + std::string(kRunNoteSuffix);
     // The copy is relied on only once it is synced and reads back whole: a copy that a full disk
     // cut short would otherwise refill the file cut short.
-    RunSum sum;
-    off_t size = 0;
-    bool written = true;
-    errno = 0;
-    const bool read = ::lseek(r_.fd, 0, SEEK_SET) == 0 && ReadChunks(r_.fd, [&](std::string_view chunk) {
-                          sum.Add(chunk);
-                          size += static_cast<off_t>(chunk.size());
-                          return written = WriteAll(fd, chunk);
-                      });
-    int error = errno;
-    const bool synced = read && written && ::fsync(fd) == 0;
-    if (!synced && (read || !written)) error = errno;
-    const bool full = (!written || (read && !synced)) && (error == ENOSPC || error == EDQUOT || error == EFBIG || error == 0);
-    std::string back;
-    struct stat st {};
-    const bool whole = synced && size == r_.note.old && ::fstat(fd, &st) == 0 && st.st_size == size &&
-                       SumOf(fd, 0, size, back) && back == sum.Hex();
-    if (!whole) {
-        if (full) {
+    const CheckedCopy copied = CopyWhole(r_.fd, fd);
+    if (!copied.whole || copied.size != r_.note.old) {
+        int error = copied.error;
+        if (copied.full) {
             r_.problem = Problem::NoRoomForCopy;
             if (error == 0) error = ENOSPC;
         }
@@ -356,7 +341,7 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
         Refuse(error == 0 ? EIO : error);
         return false;
     }
-    r_.note.copySum = sum.Hex();
+    r_.note.copySum = copied.sum;
     return BeginInPlace(RunKind::Overwrite, name);
 }
 

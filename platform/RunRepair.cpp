@@ -56,16 +56,7 @@ fs::path CopyInto(int from, const fs::path& folder, const fs::path& file) {
     const fs::path temp = tempfiles::Beside(KeptName(folder, file, 1));
     const int to = tempfiles::CreateNew(temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (to < 0) return {};
-    RunSum sum;
-    off_t size = 0;
-    bool written = true;
-    const bool read = ::lseek(from, 0, SEEK_SET) == 0 && ReadChunks(from, [&](std::string_view chunk) {
-                          sum.Add(chunk);
-                          size += static_cast<off_t>(chunk.size());
-                          return written = WriteAll(to, chunk);
-                      });
-    std::string back;
-    const bool whole = read && written && ::fsync(to) == 0 && SumOf(to, 0, size, back) && back == sum.Hex();
+    const bool whole = CopyWhole(from, to).whole;
     ::close(to);
     for (int n = 1; whole && n < 100; ++n) {
         const fs::path kept = KeptName(folder, file, n);
@@ -152,6 +143,29 @@ bool SumOf(int fd, off_t from, off_t to, std::string& hex) {
     }
     hex = sum.Hex();
     return true;
+}
+
+CheckedCopy CopyWhole(int from, int to) {
+    CheckedCopy out;
+    RunSum sum;
+    bool written = true;
+    errno = 0;
+    const bool read = ::lseek(from, 0, SEEK_SET) == 0 && ReadChunks(from, [&](std::string_view chunk) {
+                          sum.Add(chunk);
+                          out.size += static_cast<off_t>(chunk.size());
+                          return written = WriteAll(to, chunk);
+                      });
+    out.error = errno;
+    const bool synced = read && written && ::fsync(to) == 0;
+    if (!synced && (read || !written)) out.error = errno;
+    out.full = (!written || (read && !synced)) &&
+               (out.error == ENOSPC || out.error == EDQUOT || out.error == EFBIG || out.error == 0);
+    out.sum = sum.Hex();
+    std::string back;
+    struct stat st {};
+    out.whole = synced && ::fstat(to, &st) == 0 && st.st_size == out.size && SumOf(to, 0, out.size, back) &&
+                back == out.sum;
+    return out;
 }
 
 bool NoteIdentity(int fd, RunNote& note, struct stat& st) {

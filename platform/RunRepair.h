@@ -41,6 +41,16 @@ bool WriteReach(int noteFd, off_t low, off_t high, const std::string& lowSum, co
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes);
 // The checksum of fd's bytes from from to to; false when they cannot all be read.
 bool SumOf(int fd, off_t from, off_t to, std::string& hex);
+// What a copy of one file's bytes into another came to (CopyWhole).
+struct CheckedCopy {
+    bool whole = false;  // the copy holds exactly the bytes read, synced and read back
+    bool full = false;   // a write or the sync failed for want of room (or gave no reason)
+    int error = 0;       // why it is not whole (0: none given)
+    off_t size = 0;      // the bytes read, and their checksum
+    std::string sum;
+};
+// Copies the bytes of from, from its start, into the empty file to, syncs it and reads it back.
+CheckedCopy CopyWhole(int from, int to);
 // Sets the identity fields of note (its disk's lasting name, inode, birth time, generation) from
 // fd; st gets its stat.
 bool NoteIdentity(int fd, RunNote& note, struct stat& st);
