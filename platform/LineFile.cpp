@@ -155,11 +155,12 @@ bool TLineFile::Open(const fs::path& file, Mode mode) {
 
 bool TLineFile::NotePending(const fs::path& name) {
     // Noted whole before the file is made: a kill right after making it leaves it where the next
-    // start looks, and the start removes the empty file that came after the note on its folder's disk.
+    // start looks, and the start removes the empty file that came after the note on its folder's
+    // disk: the folder the file is made in, where a link names it (MadeThrough), as the start finds it.
     r_.note.kind = RunKind::New;
     r_.note.made = false;
     r_.note.file = name;
-    const int folder = ::open(name.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const int folder = OpenFolder(MadeThrough(name).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     r_.note.disk = folder >= 0 ? DiskIdOf(folder) : std::string();
     if (folder >= 0) ::close(folder);
     if (folder >= 0 && WriteNote()) return true;

@@ -97,18 +97,18 @@ bool IsThere(int folderFd, const std::string& name) {
     return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Whether an open of the noted file failed because its disk or folder is not within reach now (a
-// stick pulled out, a share not mounted yet, a disk read-only), rather than because it went.
-bool OutOfReach(const RunNote& note, int error) {
+// Whether an open of file, noted on disk, failed because its disk or folder is not within reach
+// now (a stick pulled out, a share not mounted yet, a disk read-only), rather than because it went.
+bool OutOfReach(const fs::path& file, const std::string& disk, int error) {
     switch (error) {
         case EROFS: case EIO: case ENODEV: case ENXIO: case ENOTCONN: case ESTALE: case ETIMEDOUT:
         case EHOSTDOWN: case EHOSTUNREACH: case ENOMEDIUM:
             return true;
         case ENOENT: case ENOTDIR: {
             // Its folder gone, or another disk where its folder was (the mount point of a disk away).
-            const int folder = ::open(note.file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
             if (folder < 0) return true;
-            const bool other = DiskIdOf(folder) != note.disk;
+            const bool other = DiskIdOf(folder) != disk;
             ::close(folder);
             return other;
         }
@@ -116,23 +116,15 @@ bool OutOfReach(const RunNote& note, int error) {
     }
 }
 
-bool NamedThroughLink(const fs::path& name) {
-    struct stat st {};
-    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // A new file noted before it was made: removed only when it is the empty regular file of the user
-// on the disk of the noted folder that came into being after the note (by birth times where both
-// have one, else by the second its inode last changed), and no other program holds it.
+// on the disk of the noted folder (where a link names it, as the run noted it) that came into being
+// after the note (by birth times where both have one, else by the second its inode last changed),
+// and no other program holds it.
 Outcome RecoverUnmade(const RunNote& note, int noteFd) {
-    std::error_code ec;
-    fs::path file = note.file;
-    if (NamedThroughLink(file)) {
-        file = fs::canonical(note.file, ec);
-        if (ec) return Outcome::Removed;  // nothing was made through the link
-    }
+    const fs::path file = MadeThrough(note.file);
     const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Outcome::Removed : OutOfReach(note, errno) ? Outcome::Unreachable : Outcome::Left;
+    if (fd < 0)
+        return errno == ENOENT ? Outcome::Removed : OutOfReach(file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
     if (DiskIdOf(fd) != note.disk) {
         ::close(fd);
         return Outcome::Unreachable;
@@ -151,8 +143,7 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     Outcome outcome = Outcome::Left;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
         after) {
-        if (!LockedHere(fd)) outcome = Outcome::InUse;
-        else outcome = ::unlink(file.c_str()) == 0 ? Outcome::Removed : Outcome::Failed;
+        outcome = LockedHere(fd) ? RemoveMade(file, st) : Outcome::InUse;
     }
     ::close(fd);
     return outcome;
@@ -168,7 +159,7 @@ Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     // A file the user may write but not read, or one that can only be appended to.
     if (fd < 0 && (errno == EACCES || errno == EPERM))
         fd = ::open(note.file.c_str(), nofollow | O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return OutOfReach(note, errno) ? Outcome::Unreachable : Outcome::Left;
+    if (fd < 0) return OutOfReach(note.file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
     RunNote now = note;
     struct stat st {};
     Outcome outcome;

@@ -218,6 +218,25 @@ fs::path KeepCopy(int folderFd, const std::string& name, int copyFd, const fs::p
     return {};
 }
 
+fs::path MadeThrough(const fs::path& name) {
+    fs::path at = name;
+    std::error_code ec;
+    // No more links than the system follows.
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++links) {
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at;
+}
+
+Outcome RemoveMade(const fs::path& name, const struct stat& st) {
+    struct stat ls {};
+    if (::lstat(name.c_str(), &ls) == 0 && ls.st_dev == st.st_dev && ls.st_ino == st.st_ino && ::unlink(name.c_str()) != 0)
+        return Outcome::Failed;
+    return Outcome::Removed;
+}
+
 Outcome PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool live) {
     if (note.kind == RunKind::Companion) return Outcome::Removed;
     struct stat st {};
@@ -247,14 +266,7 @@ Outcome PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool liv
         case RunKind::Append:
             if (::ftruncate(fd, note.old) == 0 && ::fsync(fd) == 0) return Outcome::CutBack;
             return errno == EPERM ? Outcome::NotTakenOut : Outcome::Failed;  // an append-only file
-        case RunKind::New: {
-            // Removed by its name while the name is still the file's.
-            struct stat ls {};
-            if (::lstat(note.file.c_str(), &ls) == 0 && ls.st_dev == st.st_dev && ls.st_ino == st.st_ino &&
-                ::unlink(note.file.c_str()) != 0)
-                return Outcome::Failed;
-            return Outcome::Removed;
-        }
+        case RunKind::New: return RemoveMade(note.file, st);
         case RunKind::Overwrite: {
             if (length == note.old && sum == note.copySum) return Outcome::Restored;  // not emptied, or refilled
             Reach reach;

@@ -96,6 +96,13 @@ struct RecoveredRun {
     off_t from = 0;    // NotTakenOut: where the run's bytes begin
 };
 
+// Where a file made through name lands: name itself or, where name is a link, what the link (and
+// any link it names in turn) names, which the system makes as the file.
+std::filesystem::path MadeThrough(const std::filesystem::path& name);
+// Removes name while it is still the file of stat st (a name that another file has taken since
+// stays): Removed, or Failed.
+RecoveredRun::Outcome RemoveMade(const std::filesystem::path& name, const struct stat& st);
+
 // The one put-back of a run in place: the file open on fd (for reading and writing where it can
 // be), the note (its reach as the run left it), the note open on noteFd (its reach rewritten while
 // a refill goes on; may be -1) and an overwrite's private copy open on copyFd, whose length and

@@ -843,20 +843,36 @@ private:
     fs::path file_;
 };
 
+// So does one made through a link to a missing file, on the disk the link names.
 TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
-    const fs::path file = dir.path() / "new.csv";
-    ASSERT_TRUE(KilledAfter([&] {
-        KillAfterMaking kill(file);
-        Append(file, {"a"});
-    }));
-    ASSERT_TRUE(fs::exists(file));
-    const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(Entries(notes.Folder()), 0u);
+    const SmallDisk disk(dir.path() / "disk", 1 << 20);
+    struct Case {
+        const char* name;
+        fs::path file;  // what the run is given
+        fs::path made;  // what it makes
+        bool needsDisk;
+    };
+    const Case cases[] = {
+        {"a new file", dir.path() / "new.csv", dir.path() / "new.csv", false},
+        {"through a link to a missing file on another disk", dir.path() / "link.csv", dir.path() / "disk" / "new.csv", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsDisk && !disk.Mounted()) continue;  // needs root to mount a disk
+        if (c.file != c.made) fs::create_symlink(c.made, c.file);
+        ASSERT_TRUE(KilledAfter([&] {
+            KillAfterMaking kill(c.file);
+            Append(c.file, {"a"});
+        }));
+        ASSERT_TRUE(fs::exists(c.made));
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+        EXPECT_FALSE(fs::exists(c.made));
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
 }
 
 // A file another program holds locked at the next start is in use, not changed: its note stays,
