@@ -155,15 +155,11 @@ bool TLineFile::Open(const fs::path& file, Mode mode) {
 
 bool TLineFile::NotePending(const fs::path& name) {
     // Noted whole before the file is made: a kill right after making it leaves it where the next
-    // start looks, and the start removes the empty file that came after the note on its folder's
-    // disk: the folder the file is made in, where a link names it (MadeThrough), as the start finds it.
+    // start looks, and the start removes the empty file that came after the note on its folder's disk.
     r_.note.kind = RunKind::New;
     r_.note.made = false;
     r_.note.file = name;
-    const int folder = OpenFolder(MadeThrough(name).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    r_.note.disk = folder >= 0 ? DiskIdOf(folder) : std::string();
-    if (folder >= 0) ::close(folder);
-    if (folder >= 0 && WriteNote()) return true;
+    if (WriteNote()) return true;
     const int error = errno;
     DropRun();
     errno = error;
@@ -367,7 +363,7 @@ bool TLineFile::Take(int fd) {
     r_.claimIno = st.st_ino;
     // Another output (of another program, or of this one under another name of a network file
     // system's) holds the lock.
-    if (!LockedHere(fd) || !NoteIdentity(fd, r_.note, st)) {
+    if (!LockedHere(fd) || ::fstat(fd, &st) != 0) {
         DropRun();
         Close();
         r_.busy = true;
@@ -399,6 +395,19 @@ bool TLineFile::WriteNote() {
     note.pid = ::getpid();
     note.base = note.kind == RunKind::Append ? note.old : 0;
     if (CurrentNotesFolder().empty()) return true;  // runs are not noted
+    // What names the file (its disk's lasting name, its inode, birth time and generation) is looked
+    // up for a note alone. A file not made yet by its folder's disk: the folder it is made in,
+    // where a link names it (MadeThrough), as the start finds it.
+    struct stat st {};
+    if (r_.fd >= 0) {
+        if (!NoteIdentity(r_.fd, note, st)) return false;
+    } else {
+        const int folder = OpenFolder(MadeThrough(note.file).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (folder < 0) return false;
+        note.disk = DiskIdOf(folder);
+        ::close(folder);
+        if (note.disk.empty()) return false;
+    }
     if (!OpenNotes()) return false;
     // Put in place whole and locked: a new note, or the one before replaced by its next form.
     if (r_.noteName.empty()) r_.noteName = FreshStem(r_.notesFd) + std::string(kRunNoteSuffix);
