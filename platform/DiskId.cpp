@@ -85,18 +85,33 @@ std::string DiskIdOf(int fd) {
     struct stat st {};
     struct statfs fsStat {};
     if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fsStat) != 0) return {};
-    char type[24];
-    std::snprintf(type, sizeof type, "%llx", static_cast<unsigned long long>(fsStat.f_type));
+    DiskFacts facts;
+    facts.type = static_cast<unsigned long long>(fsStat.f_type);
+    facts.dev = st.st_dev;
     FsUuid uuid{};
     uuid.len = sizeof uuid.uuid;
     if (::ioctl(fd, FS_IOC_GETFSUUID, &uuid) == 0 && uuid.len > 0 && uuid.len <= sizeof uuid.uuid &&
         !AllZero(uuid.uuid, uuid.len))
-        return std::string("uuid ") + type + " " + Hex(uuid.uuid, uuid.len);
-    if (const std::string udev = UdevUuid(st.st_dev); !udev.empty()) return std::string("uuid ") + type + " " + udev;
+        facts.uuid = Hex(uuid.uuid, uuid.len);
+    else
+        facts.uuid = UdevUuid(st.st_dev);
     const auto* fsid = reinterpret_cast<const unsigned char*>(&fsStat.f_fsid);
-    if (!AllZero(fsid, sizeof fsStat.f_fsid)) return std::string("fsid ") + type + " " + Hex(fsid, sizeof fsStat.f_fsid);
-    if (const std::string mount = MountOf(st.st_dev); !mount.empty()) return "mount " + mount;
-    return "dev " + std::to_string(static_cast<unsigned long long>(st.st_dev));
+    if (!AllZero(fsid, sizeof fsStat.f_fsid)) facts.fsid = Hex(fsid, sizeof fsStat.f_fsid);
+    facts.mount = MountOf(st.st_dev);
+    return DiskIdFrom(facts);
+}
+
+std::string DiskIdFrom(const DiskFacts& facts) {
+    char type[24];
+    std::snprintf(type, sizeof type, "%llx", facts.type);
+    if (!facts.uuid.empty()) return std::string("uuid ") + type + " " + facts.uuid;
+    if (!facts.fsid.empty()) return std::string("fsid ") + type + " " + facts.fsid;
+    if (!facts.mount.empty()) return "mount " + facts.mount;
+    return "dev " + std::to_string(static_cast<unsigned long long>(facts.dev));
+}
+
+DiskMatch CompareDisks(const std::string& noted, const std::string& now) {
+    return noted == now ? DiskMatch::Same : DiskMatch::Other;
 }
 
 }  // namespace qv

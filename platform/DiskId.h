@@ -6,13 +6,30 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 namespace qv {
 
-// The lasting name of the file system fd lies on, best first: the file system's UUID (its
-// FS_IOC_GETFSUUID: ext4, XFS, Btrfs, tmpfs), the UUID or volume serial udev names its block
-// device by (FAT, exFAT), the file system's own id (statfs's f_fsid, where it is not 0), the
-// source and root of its mount (a network share, a FUSE mount), and last the device number. Empty
-// when fd tells none.
+// The lasting name of the file system fd lies on (DiskIdFrom of what it shows). Empty when fd
+// tells none.
 std::string DiskIdOf(int fd);
+
+// What a file system shows of itself.
+struct DiskFacts {
+    unsigned long long type = 0;  // statfs's f_type
+    dev_t dev = 0;                // the device number
+    std::string uuid;             // its UUID, as FS_IOC_GETFSUUID (hex) or udev (its own spelling) gives it
+    std::string fsid;             // statfs's f_fsid in hex; empty where it is 0
+    std::string mount;            // "<type> <source> <root>" of its mount; empty: not found
+};
+// The name of a disk, best first: the file system's UUID (its FS_IOC_GETFSUUID: ext4, XFS, Btrfs,
+// tmpfs), the UUID or volume serial udev names its block device by (FAT, exFAT), the file system's
+// own id (statfs's f_fsid, where it is not 0), the source and root of its mount (a network share,
+// a FUSE mount), and last the device number.
+std::string DiskIdFrom(const DiskFacts& facts);
+
+// Whether the disk a note names (noted) is the one seen now: the same, or another.
+enum class DiskMatch { Same, Other };
+DiskMatch CompareDisks(const std::string& noted, const std::string& now);
 
 }  // namespace qv

@@ -108,7 +108,7 @@ bool OutOfReach(const fs::path& file, const std::string& disk, int error) {
             // Its folder gone, or another disk where its folder was (the mount point of a disk away).
             const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
             if (folder < 0) return true;
-            const bool other = DiskIdOf(folder) != disk;
+            const bool other = CompareDisks(disk, DiskIdOf(folder)) == DiskMatch::Other;
             ::close(folder);
             return other;
         }
@@ -125,7 +125,7 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? Outcome::Removed : OutOfReach(file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
-    if (DiskIdOf(fd) != note.disk) {
+    if (CompareDisks(note.disk, DiskIdOf(fd)) != DiskMatch::Same) {
         ::close(fd);
         return Outcome::Unreachable;
     }
@@ -165,7 +165,7 @@ Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     Outcome outcome;
     if (!NoteIdentity(fd, now, st))
         outcome = Outcome::Left;
-    else if (now.disk != note.disk)
+    else if (CompareDisks(note.disk, now.disk) != DiskMatch::Same)
         outcome = Outcome::Unreachable;
     else if (!S_ISREG(st.st_mode) || now.ino != note.ino || now.born != note.born || now.generation != note.generation)
         outcome = Outcome::Left;
