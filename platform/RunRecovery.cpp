@@ -125,9 +125,9 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? Outcome::Removed : OutOfReach(file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
-    if (CompareDisks(note.disk, DiskIdOf(fd)) != DiskMatch::Same) {
+    if (const DiskMatch disk = CompareDisks(note.disk, DiskIdOf(fd)); disk != DiskMatch::Same) {
         ::close(fd);
-        return Outcome::Unreachable;
+        return disk == DiskMatch::Other ? Outcome::Unreachable : Outcome::Left;
     }
     struct statx noteTimes {}, fileTimes {};
     const unsigned mask = STATX_BTIME | STATX_CTIME | STATX_MTIME;
@@ -151,7 +151,8 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
 
 // The noted file opened as the run opened it (without O_CREAT), then put back by the one put-back
 // once it is that very file and no other program holds it; on another disk than the note's it is
-// out of reach. copyFd: the copy that proves itself, or -1.
+// out of reach, and where nothing tells the disks apart (a device number) it counts as changed.
+// copyFd: the copy that proves itself, or -1.
 Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     if (!note.made) return RecoverUnmade(note, noteFd);
     const int nofollow = note.kind == RunKind::New ? O_NOFOLLOW : 0;
@@ -165,8 +166,8 @@ Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     Outcome outcome;
     if (!NoteIdentity(fd, now, st))
         outcome = Outcome::Left;
-    else if (CompareDisks(note.disk, now.disk) != DiskMatch::Same)
-        outcome = Outcome::Unreachable;
+    else if (const DiskMatch disk = CompareDisks(note.disk, now.disk); disk != DiskMatch::Same)
+        outcome = disk == DiskMatch::Other ? Outcome::Unreachable : Outcome::Left;
     else if (!S_ISREG(st.st_mode) || now.ino != note.ino || now.born != note.born || now.generation != note.generation)
         outcome = Outcome::Left;
     else if (!LockedHere(fd))
