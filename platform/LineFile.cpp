@@ -140,6 +140,10 @@ fs::path TLineFile::SetRunNotes(fs::path folder) {
     return std::exchange(NotesFolder(), std::move(folder));
 }
 
+folders::FolderCheck TLineFile::MakeRunNotes(const fs::path& folder) {
+    return folders::OwnFolder(folder, 1, folders::kMakeMissing | folders::kMakePrivate);
+}
+
 bool TLineFile::Open(const fs::path& file, Mode mode) {
     if (IsOpen()) Abandon();
     Close();
@@ -379,8 +383,13 @@ bool TLineFile::OpenNotes() {
     if (r_.notesFd >= 0) return true;
     r_.notes = CurrentNotesFolder();
     std::error_code ec;
-    if (r_.notes.empty()) r_.notes = tempfiles::PrivateWorkParent(fs::temp_directory_path(ec));
-    else if (!folders::CreatePrivateFolder(r_.notes)) return false;
+    if (r_.notes.empty()) {
+        r_.notes = tempfiles::PrivateWorkParent(fs::temp_directory_path(ec));
+    } else if (const folders::FolderCheck check = MakeRunNotes(r_.notes); !check.Usable()) {
+        // Another user's, or open to another's change: no note goes there.
+        if (check.fault != folders::FolderFault::Unmade || errno == 0) errno = EACCES;
+        return false;
+    }
     r_.notesFd = ::open(r_.notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return r_.notesFd >= 0;
 }

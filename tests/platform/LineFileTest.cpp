@@ -984,6 +984,53 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     }
 }
 
+// The notes folder holds what only the user may change: a run makes it private where it is the
+// user's own, and notes nothing (the file untouched) where another user owns it or can write in
+// the folder it is in.
+TEST(LineFile, ARunNotesOnlyInAFolderNoOtherUserCanChange) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        bool asRoot;  // gives a folder to another user
+        std::function<void(const fs::path& notes)> prepare;
+        bool noted;
+    };
+    const auto folder = [](mode_t mode, uid_t owner = ::geteuid()) {
+        return [=](const fs::path& notes) {
+            fs::create_directories(notes);
+            ASSERT_EQ(::chown(notes.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            ASSERT_EQ(::chmod(notes.c_str(), mode), 0);
+        };
+    };
+    const Case cases[] = {
+        {"the user's own, open to all", false, folder(0777), true},
+        {"another user's", true, folder(0700, kOtherUserId), false},
+        {"in a folder all may write, not sticky",
+         false, [](const fs::path& notes) {
+             fs::create_directories(notes.parent_path());
+             ASSERT_EQ(::chmod(notes.parent_path().c_str(), 0777), 0);
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        const fs::path notesFolder = dir.path() / ("case" + std::to_string(n)) / "notes";
+        c.prepare(notesFolder);
+        const RunNotes notes(notesFolder);
+        const fs::path file = dir.WriteFile("list" + std::to_string(n++) + ".csv", "old\r\n");
+        TLineFile f;
+        EXPECT_EQ(f.Open(file, TLineFile::Mode::Append), c.noted);
+        if (c.noted) {
+            EXPECT_EQ(ModeOf(notesFolder.string()), 0700u);
+            EXPECT_EQ(NotesIn(notesFolder).size(), 1u);
+            f.Abandon();
+        }
+        EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+    }
+}
+
 // The run and the start may spell the notes folder differently (through a link to the home
 // folder, or HOME spelled otherwise): the run's note and copy are known by their place in it.
 TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {

@@ -201,6 +201,7 @@ TEST(RunStart, ANoteOfAnotherUserChoosesNoPathAndNoFile) {
             const fs::path usersFile = dir.path() / ("list" + std::to_string(n) + ".csv");
             WriteBytes(usersFile, OldContents());
             note = KilledOverwrite(usersFile, folder);
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0) << "open to all again, after the run made it private";
             std::string text = ReadFileBytes(note);
             text.replace(text.rfind(usersFile.string()), usersFile.string().size(), named.string());
             WriteBytes(note, text);
