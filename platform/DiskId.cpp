@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <string_view>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
