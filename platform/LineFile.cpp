@@ -386,7 +386,8 @@ bool TLineFile::OpenNotes() {
     if (r_.notes.empty()) {
         r_.notes = tempfiles::PrivateWorkParent(fs::temp_directory_path(ec));
     } else if (const folders::FolderCheck check = MakeRunNotes(r_.notes); !check.Usable()) {
-        // Another user's, or open to another's change: no note goes there.
+        // No note goes into a folder another user owns or can change (EACCES); one that cannot be
+        // made says why.
         if (check.fault != folders::FolderFault::Unmade || errno == 0) errno = EACCES;
         return false;
     }
