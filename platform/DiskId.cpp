@@ -118,7 +118,8 @@ std::string DiskIdOf(int fd) {
         facts.uuid = UdevUuid(st.st_dev);
     const auto* fsid = reinterpret_cast<const unsigned char*>(&fsStat.f_fsid);
     if (!AllZero(fsid, sizeof fsStat.f_fsid)) facts.fsid = Hex(fsid, sizeof fsStat.f_fsid);
-    facts.mount = MountOf(st.st_dev);
+    // Only an anonymous device's mount names it (DiskIdFrom): a block device's is not read.
+    if (major(st.st_dev) == 0) facts.mount = MountOf(st.st_dev);
     return DiskIdFrom(facts);
 }
 
