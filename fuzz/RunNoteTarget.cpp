@@ -1,7 +1,7 @@
 // A line file's run note as the next start reads it before it touches the file the note names.
 // Whatever the bytes, the reader refuses them or gives a note within its size limit whose every
 // noted length has its checksum, and which, written again, reads back as the same note and writes
-// the same text: read whole, the very bytes it was read from.
+// the very bytes it was read from.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,21 +14,18 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = qv::fuzz::Bytes(data, size);
-    // What a note followed by other bytes still says is read as a whole note is.
-    for (const bool whole : {true, false}) {
-        const std::optional<qv::RunNote> note = qv::ReadRunNote(text, whole);
-        if (!note) continue;
-        if (text.size() > qv::kRunNoteLimit || !note->file.is_absolute() || note->disk.empty()) std::abort();
-        if (!qv::NotedSum(*note, note->low) || !qv::NotedSum(*note, note->high)) std::abort();
-        for (off_t at = (note->low / qv::kRunPage + 1) * qv::kRunPage; !note->between.empty() && at < note->high;
-             at += qv::kRunPage)
-            if (!qv::NotedSum(*note, at)) std::abort();
-        const std::string again = qv::RunNoteText(*note);
-        const std::optional<qv::RunNote> back = qv::ReadRunNote(again);
-        if (!back || !(*back == *note) || qv::RunNoteText(*back) != again) std::abort();
-        // Whole, it is its writer's text to the byte: no other text reads as a note.
-        if (whole && again != text) std::abort();
-    }
+    const std::optional<qv::RunNote> note = qv::ReadRunNote(text);
+    if (!note) return 0;
+    if (text.size() > qv::kRunNoteLimit || !note->file.is_absolute() || note->disk.empty()) std::abort();
+    if (!qv::NotedSum(*note, note->low) || !qv::NotedSum(*note, note->high)) std::abort();
+    for (off_t at = (note->low / qv::kRunPage + 1) * qv::kRunPage; !note->between.empty() && at < note->high;
+         at += qv::kRunPage)
+        if (!qv::NotedSum(*note, at)) std::abort();
+    const std::string again = qv::RunNoteText(*note);
+    const std::optional<qv::RunNote> back = qv::ReadRunNote(again);
+    if (!back || !(*back == *note) || qv::RunNoteText(*back) != again) std::abort();
+    // It is its writer's text to the byte: no other text reads as a note.
+    if (again != text) std::abort();
     return 0;
 }
 

@@ -53,6 +53,8 @@ private:
 
 // True when no user but uid is in group gid: the user's private group, which the system gives
 // each user (Debian's usergroups), so that a umask of 002 does not make his folders anyone's.
+// Users are seen as getpwent lists them: one a directory service does not list (SSSD without
+// enumeration, say) is not seen as a member whose primary group it is.
 bool GroupOfOneUser(gid_t gid, uid_t uid) {
     // The user database's walk is the process's one: one at a time.
     static std::mutex walk;
@@ -239,15 +241,44 @@ std::optional<fs::path> AppDataPath() {
     return *base / "Kessa" / "Quvarn215";
 }
 
+namespace {
+
+// The app-data folder last found usable: its path and the folder it named then.
+struct UsableFolder {
+    fs::path path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+std::mutex gUsableMutex;
+std::optional<UsableFolder> gUsable;
+
+}  // namespace
+
 FolderCheck MakeAppDataFolder() {
     const std::optional<fs::path> folder = AppDataPath();
     if (!folder) return {FolderFault::Unmade, {}};
-    return OwnFolder(*folder, 1, kMakeMissing | kMakePrivate);
+    const FolderCheck check = OwnFolder(*folder, 1, kMakeMissing | kMakePrivate);
+    struct stat st {};
+    const std::lock_guard lock(gUsableMutex);
+    gUsable.reset();
+    if (check.Usable() && ::lstat(folder->c_str(), &st) == 0) gUsable = UsableFolder{*folder, st.st_dev, st.st_ino};
+    return check;
 }
 
 std::optional<fs::path> AppDataFolder() {
+    const std::optional<fs::path> folder = AppDataPath();
+    if (!folder) return std::nullopt;
+    {
+        // Checked once (the start checks it first), not at every registry read: the walk again
+        // only where the path names another folder now, or a link, or nothing.
+        struct stat st {};
+        const std::lock_guard lock(gUsableMutex);
+        if (gUsable && gUsable->path == *folder && ::lstat(folder->c_str(), &st) == 0 && st.st_dev == gUsable->dev &&
+            st.st_ino == gUsable->ino)
+            return folder;
+    }
     if (!MakeAppDataFolder().Usable()) return std::nullopt;
-    return AppDataPath();
+    return folder;
 }
 
 fs::path RegistryFileFor(bool overrideAllowed) {

@@ -52,11 +52,13 @@ FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned
 std::filesystem::path ProgramFolder();
 // Where the app-data folder is, whether it is there or not; nullopt without a home folder.
 std::optional<std::filesystem::path> AppDataPath();
-// The app-data folder made when missing and private (OwnFolder, the folder alone its own).
+// The app-data folder made when missing and private (OwnFolder, the folder alone its own); the
+// start's check, which AppDataFolder remembers.
 FolderCheck MakeAppDataFolder();
-// The app-data folder (MakeAppDataFolder). nullopt when it cannot be made or is refused; the
-// caller then falls back to the program folder as the program always did (the start stops at a
-// refused one before).
+// The app-data folder, checked by MakeAppDataFolder once: again only when its path names another
+// folder than the one found usable. nullopt when it cannot be made or is refused; the caller then
+// falls back to the program folder as the program always did (the start stops at a refused one
+// before).
 std::optional<std::filesystem::path> AppDataFolder();
 std::filesystem::path RegistryFile();
 // The per-user registry file; empty when there is no app-data folder.

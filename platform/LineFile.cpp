@@ -140,6 +140,10 @@ fs::path TLineFile::SetRunNotes(fs::path folder) {
     return std::exchange(NotesFolder(), std::move(folder));
 }
 
+folders::FolderCheck TLineFile::MakeRunNotes(const fs::path& folder) {
+    return folders::OwnFolder(folder, 1, folders::kMakeMissing | folders::kMakePrivate);
+}
+
 bool TLineFile::Open(const fs::path& file, Mode mode) {
     if (IsOpen()) Abandon();
     Close();
@@ -159,10 +163,7 @@ bool TLineFile::NotePending(const fs::path& name) {
     r_.note.kind = RunKind::New;
     r_.note.made = false;
     r_.note.file = name;
-    const int folder = ::open(name.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    r_.note.disk = folder >= 0 ? DiskIdOf(folder) : std::string();
-    if (folder >= 0) ::close(folder);
-    if (folder >= 0 && WriteNote()) return true;
+    if (WriteNote()) return true;
     const int error = errno;
     DropRun();
     errno = error;
@@ -329,25 +330,10 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
     r_.noteName = stem + std::string(kRunNoteSuffix);
     // The copy is relied on only once it is synced and reads back whole: a copy that a full disk
     // cut short would otherwise refill the file cut short.
-    RunSum sum;
-    off_t size = 0;
-    bool written = true;
-    errno = 0;
-    const bool read = ::lseek(r_.fd, 0, SEEK_SET) == 0 && ReadChunks(r_.fd, [&](std::string_view chunk) {
-                          sum.Add(chunk);
-                          size += static_cast<off_t>(chunk.size());
-                          return written = WriteAll(fd, chunk);
-                      });
-    int error = errno;
-    const bool synced = read && written && ::fsync(fd) == 0;
-    if (!synced && (read || !written)) error = errno;
-    const bool full = (!written || (read && !synced)) && (error == ENOSPC || error == EDQUOT || error == EFBIG || error == 0);
-    std::string back;
-    struct stat st {};
-    const bool whole = synced && size == r_.note.old && ::fstat(fd, &st) == 0 && st.st_size == size &&
-                       SumOf(fd, 0, size, back) && back == sum.Hex();
-    if (!whole) {
-        if (full) {
+    const CheckedCopy copied = CopyWhole(r_.fd, fd);
+    if (!copied.whole || copied.size != r_.note.old) {
+        int error = copied.error;
+        if (copied.full) {
             r_.problem = Problem::NoRoomForCopy;
             if (error == 0) error = ENOSPC;
         }
@@ -356,7 +342,7 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
         Refuse(error == 0 ? EIO : error);
         return false;
     }
-    r_.note.copySum = sum.Hex();
+    r_.note.copySum = copied.sum;
     return BeginInPlace(RunKind::Overwrite, name);
 }
 
@@ -381,7 +367,7 @@ bool TLineFile::Take(int fd) {
     r_.claimIno = st.st_ino;
     // Another output (of another program, or of this one under another name of a network file
     // system's) holds the lock.
-    if (!LockedHere(fd) || !NoteIdentity(fd, r_.note, st)) {
+    if (!LockedHere(fd) || ::fstat(fd, &st) != 0) {
         DropRun();
         Close();
         r_.busy = true;
@@ -397,8 +383,14 @@ bool TLineFile::OpenNotes() {
     if (r_.notesFd >= 0) return true;
     r_.notes = CurrentNotesFolder();
     std::error_code ec;
-    if (r_.notes.empty()) r_.notes = tempfiles::PrivateWorkParent(fs::temp_directory_path(ec));
-    else if (!folders::CreatePrivateFolder(r_.notes)) return false;
+    if (r_.notes.empty()) {
+        r_.notes = tempfiles::PrivateWorkParent(fs::temp_directory_path(ec));
+    } else if (const folders::FolderCheck check = MakeRunNotes(r_.notes); !check.Usable()) {
+        // No note goes into a folder another user owns or can change (EACCES); one that cannot be
+        // made says why.
+        if (check.fault != folders::FolderFault::Unmade || errno == 0) errno = EACCES;
+        return false;
+    }
     r_.notesFd = ::open(r_.notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return r_.notesFd >= 0;
 }
@@ -413,6 +405,19 @@ bool TLineFile::WriteNote() {
     note.pid = ::getpid();
     note.base = note.kind == RunKind::Append ? note.old : 0;
     if (CurrentNotesFolder().empty()) return true;  // runs are not noted
+    // What names the file (its disk's lasting name, its inode, birth time and generation) is looked
+    // up for a note alone. A file not made yet by its folder's disk: the folder it is made in,
+    // where a link names it (MadeThrough), as the start finds it.
+    struct stat st {};
+    if (r_.fd >= 0) {
+        if (!NoteIdentity(r_.fd, note, st)) return false;
+    } else {
+        const int folder = OpenFolder(MadeThrough(note.file).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (folder < 0) return false;
+        note.disk = DiskIdOf(folder);
+        ::close(folder);
+        if (note.disk.empty()) return false;
+    }
     if (!OpenNotes()) return false;
     // Put in place whole and locked: a new note, or the one before replaced by its next form.
     if (r_.noteName.empty()) r_.noteName = FreshStem(r_.notesFd) + std::string(kRunNoteSuffix);
@@ -543,7 +548,7 @@ bool TLineFile::PutBack() {
         case Outcome::Left:
             r_.problem = Problem::LeftAsIs;
             if (r_.copyName.empty()) return true;
-            r_.kept = KeepCopy(r_.notesFd, r_.copyName, r_.note.file, true);
+            r_.kept = KeepCopy(r_.notesFd, r_.copyName, r_.copyFd, r_.note.file, true);
             if (r_.kept.empty()) {
                 r_.kept = r_.notes / r_.copyName;
                 return false;

@@ -40,6 +40,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/Folders.h"
 #include "platform/RunRecovery.h"
 #include "platform/tempfiles/TempFiles.h"
 
@@ -89,10 +90,14 @@ public:
     // NotTakenOut: the run's bytes follow this many bytes of the file.
     std::int64_t RunStart() const { return r_.note.base; }
 
-    // The folder of the run notes (made 0700 when first used) and of the private copies; empty, the
-    // default: runs are not noted, and a private copy goes into the private working folder.
-    // Returns the folder it replaces.
+    // The folder of the run notes and of the private copies (MakeRunNotes before each noted run);
+    // empty, the default: runs are not noted, and a private copy goes into the private working
+    // folder. Returns the folder it replaces.
     static std::filesystem::path SetRunNotes(std::filesystem::path folder);
+    // The run-notes folder made when missing and private, usable only when no other user can change
+    // it (folders::OwnFolder, the folder alone the user's own): as each noted run finds it, and as
+    // the start checks it before anything is written there.
+    static folders::FolderCheck MakeRunNotes(const std::filesystem::path& folder);
 
     // What the next start did with a run that a kill left noted (RecoverRuns, RunRecovery.h).
     using Recovered = RecoveredRun;

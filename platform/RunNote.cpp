@@ -58,7 +58,6 @@ constexpr std::string_view kSumKey = "sum";
 template <class Number>
 bool ParseNumber(std::string_view text, Number& value) {
     unsigned long long parsed = 0;
-    if (text.empty() || text.front() == '+' || text.front() == '-') return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (ec != std::errc() || end != text.data() + text.size()) return false;
     // Lengths and process numbers are signed: a number beyond their range is none of a run's.
@@ -85,11 +84,9 @@ bool IsWord(std::string_view text) {
 // The texts of RunKind's noted kinds, in its order from Append.
 constexpr std::string_view kWays[] = {"append", "new", "overwrite"};
 
-// One key of a note: whether every note has it, how its value is written (false: the note has
-// none) and read.
+// One key of a note: how its value is written (false: the note has none) and read.
 struct NoteKey {
     std::string_view name;
-    bool always;
     bool (*put)(const RunNote& note, std::string& value);
     bool (*take)(RunNote& note, std::string_view value);
 };
@@ -100,7 +97,7 @@ std::string Decimal(Number n) {
 }
 
 const NoteKey kNoteKeys[] = {
-    {"way", true,
+    {"way",
      [](const RunNote& n, std::string& v) {
          v = kWays[static_cast<int>(n.kind) - static_cast<int>(RunKind::Append)];
          return true;
@@ -112,46 +109,35 @@ const NoteKey kNoteKeys[] = {
          return true;
      }},
     // Whatever bytes a machine's name holds, none of them at all included.
-    {"host", true, [](const RunNote& n, std::string& v) { return v = n.host, true; },
+    {"host", [](const RunNote& n, std::string& v) { return v = n.host, true; },
      [](RunNote& n, std::string_view v) { return n.host = v, true; }},
-    {"machine", true, [](const RunNote& n, std::string& v) { return v = n.machine, true; },
+    {"machine", [](const RunNote& n, std::string& v) { return v = n.machine, true; },
      [](RunNote& n, std::string_view v) { return n.machine = v, true; }},
-    {"pid", true, [](const RunNote& n, std::string& v) { return v = Decimal(n.pid), true; },
+    {"pid", [](const RunNote& n, std::string& v) { return v = Decimal(n.pid), true; },
      [](RunNote& n, std::string_view v) { return ParseNumber(v, n.pid) && n.pid > 0; }},
-    {"disk", true, [](const RunNote& n, std::string& v) { return v = n.disk, true; },
+    {"disk", [](const RunNote& n, std::string& v) { return v = n.disk, true; },
      [](RunNote& n, std::string_view v) { return !v.empty() && (n.disk = v, true); }},
-    {"ino", false, [](const RunNote& n, std::string& v) { return n.made && (v = Decimal(n.ino), true); },
+    {"ino", [](const RunNote& n, std::string& v) { return n.made && (v = Decimal(n.ino), true); },
      [](RunNote& n, std::string_view v) { return (n.made = ParseNumber(v, n.ino)); }},
-    {"born", false, [](const RunNote& n, std::string& v) { return n.made && (v = n.born, true); },
+    {"born", [](const RunNote& n, std::string& v) { return n.made && (v = n.born, true); },
      [](RunNote& n, std::string_view v) { return IsWord(v) && (n.born = v, true); }},
-    {"gen", false, [](const RunNote& n, std::string& v) { return n.made && (v = n.generation, true); },
+    {"gen", [](const RunNote& n, std::string& v) { return n.made && (v = n.generation, true); },
      [](RunNote& n, std::string_view v) { return IsWord(v) && (n.generation = v, true); }},
-    {"base", true, [](const RunNote& n, std::string& v) { return v = Decimal(n.base), true; },
+    {"base", [](const RunNote& n, std::string& v) { return v = Decimal(n.base), true; },
      [](RunNote& n, std::string_view v) { return ParseNumber(v, n.base); }},
-    {"old", true, [](const RunNote& n, std::string& v) { return v = Decimal(n.old), true; },
+    {"old", [](const RunNote& n, std::string& v) { return v = Decimal(n.old), true; },
      [](RunNote& n, std::string_view v) { return ParseNumber(v, n.old); }},
-    {"copy-sum", false, [](const RunNote& n, std::string& v) { return !n.copySum.empty() && (v = n.copySum, true); },
+    {"copy-sum", [](const RunNote& n, std::string& v) { return !n.copySum.empty() && (v = n.copySum, true); },
      [](RunNote& n, std::string_view v) { return IsSum(v) && (n.copySum = v, true); }},
-    {"file", true, [](const RunNote& n, std::string& v) { return v = n.file.string(), true; },
+    {"file", [](const RunNote& n, std::string& v) { return v = n.file.string(), true; },
      [](RunNote& n, std::string_view v) {
          if (v.find('\0') != std::string_view::npos) return false;
          n.file = std::filesystem::path(std::string(v));
          return n.file.is_absolute();
      }},
 };
-constexpr std::size_t kKeys = std::size(kNoteKeys);
-
-std::size_t KeyIndex(std::string_view name) {
-    return static_cast<std::size_t>(
-        std::find_if(std::begin(kNoteKeys), std::end(kNoteKeys), [&](const NoteKey& k) { return k.name == name; }) -
-        std::begin(kNoteKeys));
-}
-
+// The reach block's values; its layout, padding and checksum are the writer's text's to match.
 bool ReadReach(std::string_view block, RunNote& note) {
-    if (block[kRunReachBytes - 1] != '\n' || block.substr(kReachSumAt, kRunSumHex) != RunSum::Of(block.substr(0, kReachSumAt)) ||
-        block[20] != ' ' || block[41] != ' ' || block[42 + kRunSumHex] != ' ' || block[43 + 2 * kRunSumHex] != ' ' ||
-        block[kReachHead - 1] != '\n')
-        return false;
     if (!ParseNumber(block.substr(0, 20), note.low) || !ParseNumber(block.substr(21, 20), note.high) || note.low > note.high)
         return false;
     note.lowSum = block.substr(42, kRunSumHex);
@@ -165,13 +151,12 @@ bool ReadReach(std::string_view block, RunNote& note) {
     const off_t first = note.low / kRunPage * kRunPage + kRunPage;
     const std::size_t boundaries = note.high > first ? static_cast<std::size_t>((note.high - 1 - first) / kRunPage + 1) : 0;
     if (count != 0 && count != boundaries) return false;
-    std::size_t at = kReachHead;
-    for (std::size_t i = 0; i < count; ++i, at += kRunSumHex + 1) {
-        const std::string_view sum = block.substr(at, kRunSumHex + 1);
-        if (sum.back() != '\n' || !IsSum(sum.substr(0, kRunSumHex))) return false;
-        note.between.emplace_back(sum.substr(0, kRunSumHex));
+    for (std::size_t i = 0, at = kReachHead; i < count; ++i, at += kRunSumHex + 1) {
+        const std::string_view sum = block.substr(at, kRunSumHex);
+        if (!IsSum(sum)) return false;
+        note.between.emplace_back(sum);
     }
-    return block.substr(at, kReachSumAt - at).find_first_not_of('.') == std::string_view::npos;
+    return true;
 }
 
 }  // namespace
@@ -198,43 +183,35 @@ std::string RunNoteText(const RunNote& note) {
            " " + RunSum::Of(body) + "\n";
 }
 
-std::optional<RunNote> ReadRunNote(std::string_view text, bool whole) {
+std::optional<RunNote> ReadRunNote(std::string_view text) {
     RunNote note;
     if (text.size() > kRunNoteLimit || text.size() < kRunReachBytes || !ReadReach(text.substr(0, kRunReachBytes), note))
         return std::nullopt;
+    // The entries up to the checksum, each taken by its key; which keys, in which order, and the
+    // checksums are the writer's text's to match.
     const std::string_view body = text.substr(kRunReachBytes);
-    bool seen[kKeys] = {};
     for (std::size_t at = 0;;) {
         const std::size_t blank = body.find(' ', at);
         if (blank == std::string_view::npos) return std::nullopt;
-        const std::string_view key = body.substr(at, blank - at);
-        if (key == kSumKey) {
-            const std::string_view sum = body.substr(blank + 1, kRunSumHex + 1);
-            if (sum.size() != kRunSumHex + 1 || sum.back() != '\n' || sum.substr(0, kRunSumHex) != RunSum::Of(body.substr(0, at)))
-                return std::nullopt;
-            break;
-        }
-        const std::size_t index = KeyIndex(key);
+        const std::string_view name = body.substr(at, blank - at);
+        if (name == kSumKey) break;
+        const NoteKey* key =
+            std::find_if(std::begin(kNoteKeys), std::end(kNoteKeys), [&](const NoteKey& k) { return k.name == name; });
         const std::size_t space = body.find(' ', blank + 1);
         std::size_t length = 0;
-        if (index == kKeys || seen[index] || space == std::string_view::npos ||
+        if (key == std::end(kNoteKeys) || space == std::string_view::npos ||
             !ParseNumber(body.substr(blank + 1, space - blank - 1), length) || length >= body.size() - space - 1 ||
-            body[space + 1 + length] != '\n' || !kNoteKeys[index].take(note, body.substr(space + 1, length)))
+            !key->take(note, body.substr(space + 1, length)))
             return std::nullopt;
-        seen[index] = true;
         at = space + 1 + length + 1;
     }
-    // What every run notes, and what goes together.
-    for (std::size_t i = 0; i < kKeys; ++i)
-        if (kNoteKeys[i].always && !seen[i]) return std::nullopt;
-    if (seen[KeyIndex("born")] != note.made || seen[KeyIndex("gen")] != note.made) return std::nullopt;
+    // What goes together.
     if (!note.made && note.kind != RunKind::New) return std::nullopt;
-    if ((note.kind == RunKind::Overwrite) != seen[KeyIndex("copy-sum")]) return std::nullopt;
+    if ((note.kind == RunKind::Overwrite) == note.copySum.empty()) return std::nullopt;
     if (note.base > note.old || (note.kind != RunKind::Append && note.base != 0)) return std::nullopt;
-    // A note is its writer's text to the byte (its keys in their order, no number spelled another
-    // way), and read whole, nothing after it.
-    const std::string written = RunNoteText(note);
-    if (text.substr(0, written.size()) != written || (whole && text.size() != written.size())) return std::nullopt;
+    // A note is its writer's text to the byte (its keys in their order, each once, no number
+    // spelled another way, its checksums right), and nothing after it.
+    if (text != RunNoteText(note)) return std::nullopt;
     return note;
 }
 

@@ -102,9 +102,8 @@ inline constexpr std::size_t kRunReachBytes = 20 + 1 + 20 + 1 + kRunSumHex + 1 +
 static_assert(kRunReachBytes <= static_cast<std::size_t>(kRunPage));
 
 std::string RunNoteText(const RunNote& note);
-// The note text is, whole; with whole false, also one followed by bytes of no note (a final newline
-// an editor added): what such a note says, for what the start may tell of it.
-std::optional<RunNote> ReadRunNote(std::string_view text, bool whole = true);
+// The note text is, read whole.
+std::optional<RunNote> ReadRunNote(std::string_view text);
 
 // The checksum a note gives for a length the run may have left, or none.
 std::optional<std::string> NotedSum(const RunNote& note, off_t length);

@@ -97,18 +97,18 @@ bool IsThere(int folderFd, const std::string& name) {
     return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Whether an open of the noted file failed because its disk or folder is not within reach now (a
-// stick pulled out, a share not mounted yet, a disk read-only), rather than because it went.
-bool OutOfReach(const RunNote& note, int error) {
+// Whether an open of file, noted on disk, failed because its disk or folder is not within reach
+// now (a stick pulled out, a share not mounted yet, a disk read-only), rather than because it went.
+bool OutOfReach(const fs::path& file, const std::string& disk, int error) {
     switch (error) {
         case EROFS: case EIO: case ENODEV: case ENXIO: case ENOTCONN: case ESTALE: case ETIMEDOUT:
         case EHOSTDOWN: case EHOSTUNREACH: case ENOMEDIUM:
             return true;
         case ENOENT: case ENOTDIR: {
             // Its folder gone, or another disk where its folder was (the mount point of a disk away).
-            const int folder = ::open(note.file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
             if (folder < 0) return true;
-            const bool other = DiskIdOf(folder) != note.disk;
+            const bool other = CompareDisks(disk, DiskIdOf(folder)) == DiskMatch::Other;
             ::close(folder);
             return other;
         }
@@ -116,26 +116,18 @@ bool OutOfReach(const RunNote& note, int error) {
     }
 }
 
-bool NamedThroughLink(const fs::path& name) {
-    struct stat st {};
-    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // A new file noted before it was made: removed only when it is the empty regular file of the user
-// on the disk of the noted folder that came into being after the note (by birth times where both
-// have one, else by the second its inode last changed), and no other program holds it.
+// on the disk of the noted folder (where a link names it, as the run noted it) that came into being
+// after the note (by birth times where both have one, else by the second its inode last changed),
+// and no other program holds it.
 Outcome RecoverUnmade(const RunNote& note, int noteFd) {
-    std::error_code ec;
-    fs::path file = note.file;
-    if (NamedThroughLink(file)) {
-        file = fs::canonical(note.file, ec);
-        if (ec) return Outcome::Removed;  // nothing was made through the link
-    }
+    const fs::path file = MadeThrough(note.file);
     const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Outcome::Removed : OutOfReach(note, errno) ? Outcome::Unreachable : Outcome::Left;
-    if (DiskIdOf(fd) != note.disk) {
+    if (fd < 0)
+        return errno == ENOENT ? Outcome::Removed : OutOfReach(file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
+    if (const DiskMatch disk = CompareDisks(note.disk, DiskIdOf(fd)); disk != DiskMatch::Same) {
         ::close(fd);
-        return Outcome::Unreachable;
+        return disk == DiskMatch::Other ? Outcome::Unreachable : Outcome::Left;
     }
     struct statx noteTimes {}, fileTimes {};
     const unsigned mask = STATX_BTIME | STATX_CTIME | STATX_MTIME;
@@ -151,8 +143,7 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     Outcome outcome = Outcome::Left;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
         after) {
-        if (!LockedHere(fd)) outcome = Outcome::InUse;
-        else outcome = ::unlink(file.c_str()) == 0 ? Outcome::Removed : Outcome::Failed;
+        outcome = LockedHere(fd) ? RemoveMade(file, st) : Outcome::InUse;
     }
     ::close(fd);
     return outcome;
@@ -160,7 +151,8 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
 
 // The noted file opened as the run opened it (without O_CREAT), then put back by the one put-back
 // once it is that very file and no other program holds it; on another disk than the note's it is
-// out of reach. copyFd: the copy that proves itself, or -1.
+// out of reach, and where nothing tells the disks apart (a device number) it counts as changed.
+// copyFd: the copy that proves itself, or -1.
 Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     if (!note.made) return RecoverUnmade(note, noteFd);
     const int nofollow = note.kind == RunKind::New ? O_NOFOLLOW : 0;
@@ -168,14 +160,14 @@ Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     // A file the user may write but not read, or one that can only be appended to.
     if (fd < 0 && (errno == EACCES || errno == EPERM))
         fd = ::open(note.file.c_str(), nofollow | O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return OutOfReach(note, errno) ? Outcome::Unreachable : Outcome::Left;
+    if (fd < 0) return OutOfReach(note.file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
     RunNote now = note;
     struct stat st {};
     Outcome outcome;
     if (!NoteIdentity(fd, now, st))
         outcome = Outcome::Left;
-    else if (now.disk != note.disk)
-        outcome = Outcome::Unreachable;
+    else if (const DiskMatch disk = CompareDisks(note.disk, now.disk); disk != DiskMatch::Same)
+        outcome = disk == DiskMatch::Other ? Outcome::Unreachable : Outcome::Left;
     else if (!S_ISREG(st.st_mode) || now.ino != note.ino || now.born != note.born || now.generation != note.generation)
         outcome = Outcome::Left;
     else if (!LockedHere(fd))
@@ -190,6 +182,27 @@ bool Stays(Outcome outcome) {
     return outcome == Outcome::Failed || outcome == Outcome::InUse || outcome == Outcome::Unreachable;
 }
 
+// A descriptor closed when it goes out of scope.
+struct Held {
+    int fd = -1;
+    explicit Held(int opened) : fd(opened) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Keeps the copy open on copyFd where the user finds it (KeepCopy). False when it cannot be: it
+// stays in the folder, and the note with it.
+bool Keep(int folderFd, const fs::path& folder, const std::string& copy, int copyFd, const fs::path& file, bool beside,
+          RecoveredRun& r) {
+    r.kept = KeepCopy(folderFd, copy, copyFd, file, beside);
+    if (!r.kept.empty()) return true;
+    r.kept = folder / copy;
+    return false;
+}
+
 // The start's part for a note it trusts, open on noteFd: the file put back or left, and the copy
 // gone after a put-back from it, kept in the folder while the note stays, else kept where the user
 // finds it. False: the note must stay.
@@ -197,11 +210,10 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
                    RecoveredRun& r) {
     r.file = note.file;
     struct stat cs {};
-    const int copyFd = note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : -1;
-    const bool own = copyFd >= 0, proven = Proves(copyFd, cs, note.old, note.copySum);
+    const Held copyFd(note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : -1);
+    const bool own = copyFd.fd >= 0, proven = Proves(copyFd.fd, cs, note.old, note.copySum);
     const bool here = note.host == tempfiles::HostName() && note.machine == tempfiles::MachineId();
-    r.outcome = here ? Recover(noteFd, note, proven ? copyFd : -1) : Outcome::OtherHost;
-    if (copyFd >= 0) ::close(copyFd);
+    r.outcome = here ? Recover(noteFd, note, proven ? copyFd.fd : -1) : Outcome::OtherHost;
     if (!here) r.host = note.host;
     if (r.outcome == Outcome::NotTakenOut) r.from = note.base;
     // No copy that can refill the file will come: told once, not at every start.
@@ -213,33 +225,19 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
     if (!own) return true;  // none, or none of the user's (another's file, a link): left alone
     const bool putBack = r.outcome == Outcome::CutBack || r.outcome == Outcome::Removed || r.outcome == Outcome::Restored;
     if (putBack && proven) return ::unlinkat(folderFd, copy.c_str(), 0) == 0 || errno == ENOENT;
-    r.kept = KeepCopy(folderFd, copy, note.file, true);
-    if (!r.kept.empty()) return true;
-    r.kept = folder / copy;
-    return false;
+    return Keep(folderFd, folder, copy, copyFd.fd, note.file, true, r);
 }
 
-// A note the start cannot trust (text: what it could read of it) chooses nothing: it is told by
-// its name, or by its file where its own private copy proves what it says; only that copy is kept,
-// in the documents folder. False: the note must stay.
-bool SettleUntrusted(int folderFd, const std::string& name, std::string_view text, const fs::path& folder,
-                     const std::string& copy, RecoveredRun& r) {
+// A note the start cannot trust chooses nothing: it is told by its own name, and only its own
+// private copy is kept, in the documents folder. False: the note must stay.
+bool SettleUntrusted(int folderFd, const std::string& name, const fs::path& folder, const std::string& copy,
+                     RecoveredRun& r) {
     r.file = folder / name;
     r.outcome = Outcome::Damaged;
     struct stat cs {};
-    const int copyFd = OpenOwnCopy(folderFd, copy, cs);
-    if (copyFd < 0) return true;
-    fs::path file;
-    if (Private(cs)) {
-        const std::optional<RunNote> said = ReadRunNote(text, false);
-        if (said && said->kind == RunKind::Overwrite && Proves(copyFd, cs, said->old, said->copySum)) r.file = file = said->file;
-    }
-    ::close(copyFd);
-    if (!Private(cs)) return true;
-    r.kept = KeepCopy(folderFd, copy, file, false);
-    if (!r.kept.empty()) return true;
-    r.kept = folder / copy;
-    return false;
+    const Held copyFd(OpenOwnCopy(folderFd, copy, cs));
+    if (copyFd.fd < 0 || !Private(cs)) return true;
+    return Keep(folderFd, folder, copy, copyFd.fd, {}, false, r);
 }
 
 // A copy no note names holds nothing to put back (its run was killed before its note was in
@@ -302,8 +300,8 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder) {
             if (fd >= 0) ::close(fd);
             continue;
         }
-        const std::string text = fd >= 0 ? ReadBounded(fd, kRunNoteLimit) : std::string();
-        const std::optional<RunNote> note = fd >= 0 && Private(st) ? ReadRunNote(text) : std::nullopt;
+        const std::optional<RunNote> note =
+            fd >= 0 && Private(st) ? ReadRunNote(ReadBounded(fd, kRunNoteLimit)) : std::nullopt;
         RecoveredRun r;
         bool drop = false;
         if (readOnly) {
@@ -313,7 +311,7 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder) {
         } else if (note) {
             drop = SettleTrusted(folderFd, fd, *note, folder, copy, r);
         } else {
-            drop = SettleUntrusted(folderFd, name, text, folder, copy, r);
+            drop = SettleUntrusted(folderFd, name, folder, copy, r);
         }
         // Told once: the note goes (a folder in its place too, when it is empty).
         if (drop) ::unlinkat(folderFd, name.c_str(), S_ISDIR(ls.st_mode) ? AT_REMOVEDIR : 0);

@@ -4,9 +4,10 @@
 // whole (RunNote.h); the file it names only when that is the very file the run wrote (its disk by
 // its lasting name, its inode, birth time and generation), on this machine (its whole host name
 // and machine id), and no other program holds it. A file on another disk than the note's is out of
-// reach, not changed: the note stays until its disk is back. A note the start cannot trust (another
+// reach, not changed: the note stays until its disk is back (a disk named by its device number alone
+// cannot be told from another, and its file counts as changed: DiskId.h). A note the start cannot trust (another
 // user's, another's to write, damaged, a link or a folder in its place) chooses nothing: no path, no
-// name and no file is taken from it; it is told once, and only its own private copy (the user's,
+// name and no file is taken from it; it is told once, by its own name, and only its own private copy (the user's,
 // 0600, one link, bearing its name) is kept, in the documents folder. A copy under a trusted note
 // refills the file only where its checksum proves it; another is told and kept once. Another user's
 // files are never moved, copied or opened. A notes folder that cannot be written is left as it is.

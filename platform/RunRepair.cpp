@@ -56,16 +56,7 @@ fs::path CopyInto(int from, const fs::path& folder, const fs::path& file) {
     const fs::path temp = tempfiles::Beside(KeptName(folder, file, 1));
     const int to = tempfiles::CreateNew(temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (to < 0) return {};
-    RunSum sum;
-    off_t size = 0;
-    bool written = true;
-    const bool read = ::lseek(from, 0, SEEK_SET) == 0 && ReadChunks(from, [&](std::string_view chunk) {
-                          sum.Add(chunk);
-                          size += static_cast<off_t>(chunk.size());
-                          return written = WriteAll(to, chunk);
-                      });
-    std::string back;
-    const bool whole = read && written && ::fsync(to) == 0 && SumOf(to, 0, size, back) && back == sum.Hex();
+    const bool whole = CopyWhole(from, to).whole;
     ::close(to);
     for (int n = 1; whole && n < 100; ++n) {
         const fs::path kept = KeptName(folder, file, n);
@@ -154,6 +145,29 @@ bool SumOf(int fd, off_t from, off_t to, std::string& hex) {
     return true;
 }
 
+CheckedCopy CopyWhole(int from, int to) {
+    CheckedCopy out;
+    RunSum sum;
+    bool written = true;
+    errno = 0;
+    const bool read = ::lseek(from, 0, SEEK_SET) == 0 && ReadChunks(from, [&](std::string_view chunk) {
+                          sum.Add(chunk);
+                          out.size += static_cast<off_t>(chunk.size());
+                          return written = WriteAll(to, chunk);
+                      });
+    out.error = errno;
+    const bool synced = read && written && ::fsync(to) == 0;
+    if (!synced && (read || !written)) out.error = errno;
+    out.full = (!written || (read && !synced)) &&
+               (out.error == ENOSPC || out.error == EDQUOT || out.error == EFBIG || out.error == 0);
+    out.sum = sum.Hex();
+    std::string back;
+    struct stat st {};
+    out.whole = synced && ::fstat(to, &st) == 0 && st.st_size == out.size && SumOf(to, 0, out.size, back) &&
+                back == out.sum;
+    return out;
+}
+
 bool NoteIdentity(int fd, RunNote& note, struct stat& st) {
     if (::fstat(fd, &st) != 0) return false;
     note.made = true;
@@ -176,32 +190,51 @@ RunLock TryRunLock(int fd) {
     return errno == EAGAIN || errno == EACCES ? RunLock::Held : RunLock::None;
 }
 
-fs::path KeepCopy(int folderFd, const std::string& name, const fs::path& file, bool beside) {
+fs::path KeepCopy(int folderFd, const std::string& name, int copyFd, const fs::path& file, bool beside) {
+    struct stat held {}, named {};
+    const bool same = ::fstat(copyFd, &held) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      named.st_dev == held.st_dev && named.st_ino == held.st_ino;
     std::vector<fs::path> folders;
     if (beside && !file.empty()) folders.push_back(file.parent_path());
     folders.push_back(UserFileFolder());
     for (const fs::path& folder : folders) {
-        for (int n = 1; n < 100; ++n) {
+        int error = same ? 0 : EXDEV;
+        for (int n = 1; error == 0 && n < 100; ++n) {
             const fs::path kept = KeptName(folder, file, n);
             if (::renameat2(folderFd, name.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
                 (void)tempfiles::SyncFolder(folder, OpenFolderForSync);
                 return kept;
             }
-            if (errno == EEXIST) continue;
-            if (errno != EXDEV) break;
-            // Another file system: copied whole, and only then the private one goes.
-            const int from = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (from < 0) return {};
-            const fs::path copied = CopyInto(from, folder, file);
-            ::close(from);
-            if (!copied.empty()) {
-                ::unlinkat(folderFd, name.c_str(), 0);
-                return copied;
-            }
-            break;
+            if (errno != EEXIST) error = errno;
         }
+        // On another file system, or with its name another file's now: the copy is copied whole,
+        // and only then goes (another file under its name stays).
+        if (error != EXDEV) continue;
+        const fs::path copied = CopyInto(copyFd, folder, file);
+        if (copied.empty()) continue;
+        if (same) ::unlinkat(folderFd, name.c_str(), 0);
+        return copied;
     }
     return {};
+}
+
+fs::path MadeThrough(const fs::path& name) {
+    fs::path at = name;
+    std::error_code ec;
+    // No more links than the system follows.
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++links) {
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at;
+}
+
+Outcome RemoveMade(const fs::path& name, const struct stat& st) {
+    struct stat ls {};
+    if (::lstat(name.c_str(), &ls) == 0 && ls.st_dev == st.st_dev && ls.st_ino == st.st_ino && ::unlink(name.c_str()) != 0)
+        return Outcome::Failed;
+    return Outcome::Removed;
 }
 
 Outcome PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool live) {
@@ -233,14 +266,7 @@ Outcome PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool liv
         case RunKind::Append:
             if (::ftruncate(fd, note.old) == 0 && ::fsync(fd) == 0) return Outcome::CutBack;
             return errno == EPERM ? Outcome::NotTakenOut : Outcome::Failed;  // an append-only file
-        case RunKind::New: {
-            // Removed by its name while the name is still the file's.
-            struct stat ls {};
-            if (::lstat(note.file.c_str(), &ls) == 0 && ls.st_dev == st.st_dev && ls.st_ino == st.st_ino &&
-                ::unlink(note.file.c_str()) != 0)
-                return Outcome::Failed;
-            return Outcome::Removed;
-        }
+        case RunKind::New: return RemoveMade(note.file, st);
         case RunKind::Overwrite: {
             if (length == note.old && sum == note.copySum) return Outcome::Restored;  // not emptied, or refilled
             Reach reach;

@@ -41,6 +41,16 @@ bool WriteReach(int noteFd, off_t low, off_t high, const std::string& lowSum, co
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes);
 // The checksum of fd's bytes from from to to; false when they cannot all be read.
 bool SumOf(int fd, off_t from, off_t to, std::string& hex);
+// What a copy of one file's bytes into another came to (CopyWhole).
+struct CheckedCopy {
+    bool whole = false;  // the copy holds exactly the bytes read, synced and read back
+    bool full = false;   // a write or the sync failed for want of room (or gave no reason)
+    int error = 0;       // why it is not whole (0: none given)
+    off_t size = 0;      // the bytes read, and their checksum
+    std::string sum;
+};
+// Copies the bytes of from, from its start, into the empty file to, syncs it and reads it back.
+CheckedCopy CopyWhole(int from, int to);
 // Sets the identity fields of note (its disk's lasting name, inode, birth time, generation) from
 // fd; st gets its stat.
 bool NoteIdentity(int fd, RunNote& note, struct stat& st);
@@ -52,11 +62,13 @@ RunLock TryRunLock(int fd);
 // False only when another holds a conflicting lock; a file system without locks counts as locked.
 inline bool LockedHere(int fd) { return TryRunLock(fd) != RunLock::Held; }
 
-// Moves the private copy name of the folder open on folderFd where the user finds it, as
-// "<file's name>（出力前の内容）<ext>": beside file (when beside), else in the documents folder. On
-// another disk it is copied under a temporary name, synced and read back before it gets its own.
-// The new path, or empty (it stays).
-std::filesystem::path KeepCopy(int folderFd, const std::string& name, const std::filesystem::path& file, bool beside);
+// Keeps the private copy open on copyFd, named name in the folder open on folderFd, where the user
+// finds it, as "<file's name>（出力前の内容）<ext>": beside file (when beside), else in the documents
+// folder. Moved while name is still that copy; on another disk, or when something else has taken
+// its name, its bytes are copied from copyFd under a temporary name, synced and read back before
+// the copy gets its own. The new path, or empty (it stays).
+std::filesystem::path KeepCopy(int folderFd, const std::string& name, int copyFd, const std::filesystem::path& file,
+                               bool beside);
 
 struct RecoveredRun {
     enum Outcome {
@@ -75,7 +87,7 @@ struct RecoveredRun {
         NotTakenOut,  // the run's bytes could not be taken out (the file cannot be read or only
                       // appended to): they follow its first `from` bytes
     };
-    std::filesystem::path file;  // Damaged: the note, unless its copy proves the file it names
+    std::filesystem::path file;  // Damaged: the note itself, when the start cannot trust it
     Outcome outcome = Left;
     // Where the file's old contents are kept, when a copy of them was made (beside the file or in
     // the documents folder; Failed, InUse, Unreachable, NotesReadOnly: in the notes folder).
@@ -83,6 +95,13 @@ struct RecoveredRun {
     std::string host;  // OtherHost: the machine the note names
     off_t from = 0;    // NotTakenOut: where the run's bytes begin
 };
+
+// Where a file made through name lands: name itself or, where name is a link, what the link (and
+// any link it names in turn) names, which the system makes as the file.
+std::filesystem::path MadeThrough(const std::filesystem::path& name);
+// Removes name while it is still the file of stat st (a name that another file has taken since
+// stays): Removed, or Failed.
+RecoveredRun::Outcome RemoveMade(const std::filesystem::path& name, const struct stat& st);
 
 // The one put-back of a run in place: the file open on fd (for reading and writing where it can
 // be), the note (its reach as the run left it), the note open on noteFd (its reach rewritten while

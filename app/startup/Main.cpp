@@ -183,14 +183,14 @@ bool RefusedAndTold(const folders::FolderCheck& check) {
 }
 
 // The data folder, and the folder of the notes of the outputs written in place below it, made
-// private; false (told) when either is refused, before anything is written there. The notes
-// folder is made when first used.
+// private (the notes folder as each output finds it); false (told) when either is refused, before
+// anything is written there.
 bool UserFoldersUsable() {
     if (RefusedAndTold(folders::MakeAppDataFolder())) return false;
     ProgramGlobals& g = G();
     g.gUserPath = GetAppDataFolder();
     const fs::path notes = RunNotesFolder();
-    return notes.empty() || !RefusedAndTold(folders::OwnFolder(notes, 1, folders::kMakePrivate));
+    return notes.empty() || !RefusedAndTold(TLineFile::MakeRunNotes(notes));
 }
 
 QPointer<TInputPassword> gInputPassword;

@@ -232,3 +232,38 @@ TEST(Folders, AppDataFolderIsUsedOnlyWhenNoOtherUserCanChangeIt) {
         }
     }
 }
+
+// The start checks the data folder once; every later use (each registry read) takes it as checked
+// while its path names that folder, and checks again where it names another: a link put in its
+// place is refused.
+TEST(Folders, AppDataFolderIsCheckedOnceWhileItIsTheFolderChecked) {
+    qv::TempDir dir;
+    EnvGuard env;
+    const fs::path data = dir.path() / "data";
+    env.Set("QUVARN_APPDATA", data.c_str());
+    struct Case {
+        const char* what;
+        std::function<void()> after;  // what changes after the start's check
+        bool used;  // as checked, without a walk (which would make it private again)
+    };
+    const Case cases[] = {
+        {"the folder checked, opened to others to read since", [&] { ASSERT_EQ(::chmod(data.c_str(), 0755), 0); }, true},
+        {"a link in its place to the folder checked",
+         [&] {
+             fs::rename(data, dir.path() / "moved");
+             fs::create_directory_symlink(dir.path() / "moved", data);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::remove_all(dir.path() / "moved");
+        ASSERT_TRUE(folders::MakeAppDataFolder().Usable());
+        c.after();
+        EXPECT_EQ(folders::AppDataFolder().has_value(), c.used);
+        if (c.used) {
+            EXPECT_EQ(ModeOf(data.string()), 0755u) << "not walked again";
+        }
+    }
+}

@@ -640,6 +640,52 @@ TEST(LineFile, AFailedRunLeavesWhatAnotherWriterAddedDuringIt) {
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
+// An overwrite that another writer changed during the run is left as it is, its old contents kept
+// from the copy the run checked, whatever has taken that copy's name since (a file the user put
+// there), in the file's folder or, from a notes folder on another disk, copied there.
+TEST(LineFile, ALeftOverwriteKeepsTheCopyItCheckedWhateverTakesItsName) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        bool notesElsewhere;  // on a disk of their own
+    };
+    const Case cases[] = {
+        {"the notes beside the file", false},
+        {"the notes on another disk", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / ("notes" + std::to_string(n));
+        std::unique_ptr<SmallDisk> disk;
+        if (c.notesElsewhere) {
+            disk = std::make_unique<SmallDisk>(folder, 8 << 20);
+            if (!disk->Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+        }
+        const RunNotes notes(folder);
+        const fs::path file = dir.WriteFile("list" + std::to_string(n++) + ".csv", "old\r\n");
+        fs::create_hard_link(file, file.string() + ".link");
+        TLineFile f;
+        ASSERT_TRUE(f.Open(file, TLineFile::Mode::Create));
+        for (int i = 0; i < 3000; ++i) ASSERT_TRUE(f.WriteLine(std::string(99, 'r')));
+        ASSERT_TRUE(f.WriteLine("last"));
+        std::vector<fs::path> copies;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".old") copies.push_back(e.path());
+        ASSERT_EQ(copies.size(), 1u);
+        fs::remove(copies[0]);
+        std::ofstream(copies[0], std::ios::binary) << "another file\r\n";
+        ::chmod(copies[0].c_str(), 0600);
+        AppendBytes(file, "outside\r\n");
+        f.Abandon();
+        EXPECT_EQ(f.LastProblem(), TLineFile::Problem::LeftAsIs);
+        ASSERT_FALSE(f.KeptCopy().empty());
+        EXPECT_EQ(f.KeptCopy().parent_path(), file.parent_path());
+        EXPECT_EQ(ReadFileBytes(f.KeptCopy()), "old\r\n");
+        EXPECT_EQ(ReadFileBytes(copies[0]), "another file\r\n") << "what took its name stays";
+    }
+}
+
 // A note is acted on only when it is whole, the user's own and private, and its copy proves
 // itself; any other is told of, and the files it names are left alone. So is a note of another
 // machine's name. Each is written by the note's own writer, or by a real run, with one thing broken.
@@ -702,7 +748,8 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
          Outcome::Damaged},
         {"a note others may write, filling the user's file from its copy",
          [&](fs::path& named, fs::path& told) {
-             named = told = victim;  // the copy proves the note's word, but nothing is done by it
+             named = victim;  // the copy proves the note's word, but nothing is done or told by it
+             told = crafted;
              std::ofstream(crafted, std::ios::binary) << victimNote(RunKind::Overwrite, otherBytes);
              ::chmod(crafted.c_str(), 0666);
              std::ofstream(CopyOf(crafted), std::ios::binary) << otherBytes;
@@ -796,20 +843,36 @@ private:
     fs::path file_;
 };
 
+// So does one made through a link to a missing file, on the disk the link names.
 TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
-    const fs::path file = dir.path() / "new.csv";
-    ASSERT_TRUE(KilledAfter([&] {
-        KillAfterMaking kill(file);
-        Append(file, {"a"});
-    }));
-    ASSERT_TRUE(fs::exists(file));
-    const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(Entries(notes.Folder()), 0u);
+    const SmallDisk disk(dir.path() / "disk", 1 << 20);
+    struct Case {
+        const char* name;
+        fs::path file;  // what the run is given
+        fs::path made;  // what it makes
+        bool needsDisk;
+    };
+    const Case cases[] = {
+        {"a new file", dir.path() / "new.csv", dir.path() / "new.csv", false},
+        {"through a link to a missing file on another disk", dir.path() / "link.csv", dir.path() / "disk" / "new.csv", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsDisk && !disk.Mounted()) continue;  // needs root to mount a disk
+        if (c.file != c.made) fs::create_symlink(c.made, c.file);
+        ASSERT_TRUE(KilledAfter([&] {
+            KillAfterMaking kill(c.file);
+            Append(c.file, {"a"});
+        }));
+        ASSERT_TRUE(fs::exists(c.made));
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+        EXPECT_FALSE(fs::exists(c.made));
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
 }
 
 // A file another program holds locked at the next start is in use, not changed: its note stays,
@@ -856,9 +919,10 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
 
 // A note the start cannot trust (another could have written it, a byte was added or it was cut,
 // emptied or grown, it is another user's or cannot be read, a link or a folder is in its place, the
-// build before wrote it in its own layout) is not obeyed, and chooses no place: but the private copy of its run, the only old contents of an
-// overwritten file, is never lost: it goes into the documents folder, and the start says where,
-// now and at no later start again. The file is named where the copy proves it, else the note.
+// build before wrote it in its own layout) is not obeyed, and chooses no place and no name: the
+// start tells it by the note's own name. But the private copy of its run, the only old contents of
+// an overwritten file, is never lost: it goes into the documents folder, and the start says where,
+// now and at no later start again.
 TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     const TempHome home;
     TempDir dir;
@@ -867,42 +931,35 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& note)> damage;
-        bool namesFile;  // the damaged note still names the file
     };
     const Case cases[] = {
-        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }, true},
-        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }, false},
-        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }, false},
-        {"grown far past any note's size", [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); },
-         false},
-        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); },
-         false},
-        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }, true},
-        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }, true},
+        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }},
+        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }},
+        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }},
+        {"grown far past any note's size",
+         [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); }},
+        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); }},
+        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }},
+        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }},
         {"cut inside its file's name",
          [](const fs::path& note) {
              const std::string text = ReadFileBytes(note);
              fs::resize_file(note, text.rfind(".csv") - 2);
-         },
-         false},
-        // Root reads it all the same, and its copy proves the file it names.
-        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }, ::geteuid() == 0},
+         }},
+        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }},
         {"a link in its place",
          [](const fs::path& note) {
              const fs::path elsewhere = note.parent_path().parent_path() / note.filename();
              fs::rename(note, elsewhere);
              fs::create_symlink(elsewhere, note);
-         },
-         false},
+         }},
         {"a folder in its place",
          [](const fs::path& note) {
              fs::remove(note);
              fs::create_directory(note);
-         },
-         false},
+         }},
         {"written by the build before, in its layout",
-         [](const fs::path& note) { fs::copy_file(ReproFile("run-note-previous-layout.run"), note, fs::copy_options::overwrite_existing); },
-         false},
+         [](const fs::path& note) { fs::copy_file(ReproFile("run-note-previous-layout.run"), note, fs::copy_options::overwrite_existing); }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -914,15 +971,63 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
         const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Damaged);
-        EXPECT_EQ(done[0].file, c.namesFile ? file : note);
+        EXPECT_EQ(done[0].file, note) << "told by its own name";
         ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
         EXPECT_EQ(done[0].kept.parent_path(), home.Documents()) << "never where the note says";
+        EXPECT_NE(done[0].kept.filename().string().rfind(file.stem().string(), 0), 0u) << "nor named as it says";
         EXPECT_TRUE(ReadFileBytes(done[0].kept) == old);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "the file is left as it is";
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
         EXPECT_TRUE(fs::exists(done[0].kept));
         EXPECT_EQ(Entries(notes.Folder()), 0u);
         fs::remove(done[0].kept);
+    }
+}
+
+// The notes folder holds what only the user may change: a run makes it private where it is the
+// user's own, and notes nothing (the file untouched) where another user owns it or can write in
+// the folder it is in.
+TEST(LineFile, ARunNotesOnlyInAFolderNoOtherUserCanChange) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        bool asRoot;  // gives a folder to another user
+        std::function<void(const fs::path& notes)> prepare;
+        bool noted;
+    };
+    const auto folder = [](mode_t mode, uid_t owner = ::geteuid()) {
+        return [=](const fs::path& notes) {
+            fs::create_directories(notes);
+            ASSERT_EQ(::chown(notes.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            ASSERT_EQ(::chmod(notes.c_str(), mode), 0);
+        };
+    };
+    const Case cases[] = {
+        {"the user's own, open to all", false, folder(0777), true},
+        {"another user's", true, folder(0700, kOtherUserId), false},
+        {"in a folder all may write, not sticky",
+         false, [](const fs::path& notes) {
+             fs::create_directories(notes.parent_path());
+             ASSERT_EQ(::chmod(notes.parent_path().c_str(), 0777), 0);
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        const fs::path notesFolder = dir.path() / ("case" + std::to_string(n)) / "notes";
+        c.prepare(notesFolder);
+        const RunNotes notes(notesFolder);
+        const fs::path file = dir.WriteFile("list" + std::to_string(n++) + ".csv", "old\r\n");
+        TLineFile f;
+        EXPECT_EQ(f.Open(file, TLineFile::Mode::Append), c.noted);
+        if (c.noted) {
+            EXPECT_EQ(ModeOf(notesFolder.string()), 0700u);
+            EXPECT_EQ(NotesIn(notesFolder).size(), 1u);
+            f.Abandon();
+        }
+        EXPECT_EQ(ReadFileBytes(file), "old\r\n");
     }
 }
 

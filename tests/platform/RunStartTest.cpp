@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,49 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
     }
 }
 
+// A disk whose note names it only by what does not last (its device number) can never be known
+// again: the note does not wait for it, and the file is told as changed, as a file elsewhere now
+// is. A note of another disk of a lasting name waits for that disk.
+TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& now)> noted;  // the note's disk, from the file's now
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a disk noted by its device number", [](const std::string&) { return std::string("dev 2065"); }, Outcome::Left},
+        {"another disk of a lasting name",
+         [](const std::string& now) {
+             std::string other = now;
+             other.back() = other.back() == '0' ? '1' : '0';
+             return other;
+         },
+         Outcome::Unreachable},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        Lay(file, TLineFile::Mode::Append);
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        ASSERT_TRUE(note.has_value());
+        note->disk = c.noted(note->disk);
+        WriteBytes(found[0], RunNoteText(*note));
+        const std::string left = ReadFileBytes(file);
+        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, c.outcome);
+        EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), c.outcome == Outcome::Left ? 0u : 1u);
+        for (const fs::path& f : NotesIn(notes.Folder())) fs::remove(f);
+    }
+}
+
 // A note of another user's, in a notes folder open to everyone, names the file it likes; the start
 // takes no path, no name and no file from it. Nothing comes into the user's autostart folder, by a
 // rename or by a copy across disks; his copy is neither moved nor read; and where his note took
@@ -157,6 +201,7 @@ TEST(RunStart, ANoteOfAnotherUserChoosesNoPathAndNoFile) {
             const fs::path usersFile = dir.path() / ("list" + std::to_string(n) + ".csv");
             WriteBytes(usersFile, OldContents());
             note = KilledOverwrite(usersFile, folder);
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0) << "open to all again, after the run made it private";
             std::string text = ReadFileBytes(note);
             text.replace(text.rfind(usersFile.string()), usersFile.string().size(), named.string());
             WriteBytes(note, text);
