@@ -636,6 +636,15 @@ int DeleteAll() {
     return 0;
 }
 
+// Kills this process (SIGKILL) at its first write at or past limit bytes of any file.
+void KillAtFileSize(rlim_t limit) {
+    std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+    struct rlimit small {};
+    ::getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+}
+
 // A kill at a random byte of a run under way: once the run has opened its file, a file size limit at
 // a random page boundary inside what it is to write (as a kill stops a write between pages), whose
 // first write there ends the process with SIGKILL. Which run and byte go to stdout.
@@ -647,11 +656,7 @@ void KillInsideRun(const fs::path& file, off_t runBytes, int run) {
     const off_t at = (first + static_cast<off_t>(std::random_device()() % static_cast<unsigned>(last - first + 1))) * kRunPage;
     std::printf("run %d, byte %lld of %lld\n", run, static_cast<long long>(at - st.st_size), static_cast<long long>(runBytes));
     std::fflush(stdout);
-    std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(at);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    KillAtFileSize(static_cast<rlim_t>(at));
 }
 
 // As the export window does it: the chosen folder noted, the file appended to (or written over).
@@ -749,13 +754,7 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
     if (child == 0) {
         ::close(pipeFds[0]);
         if (asWriter && !BecomeWriter(dir)) ::_exit(1);
-        if (limit > 0) {
-            struct rlimit small {};
-            ::getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = limit;
-            ::setrlimit(RLIMIT_FSIZE, &small);
-            ::signal(SIGXFSZ, SIG_DFL);
-        }
+        if (limit > 0) KillAtFileSize(limit);
         std::string lines;
         for (const TLineFile::Recovered& r : RecoverNotedRuns())
             lines += std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(static_cast<long long>(r.from)) + "\t" +
