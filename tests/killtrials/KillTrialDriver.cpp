@@ -49,9 +49,11 @@
 //                                           byte of what it writes (a file size limit), then starts
 //                                           again: the kept copy whole, under one name ("killedstart")
 //   kill_trial_driver append-replugged DIR BIN  the export appended to DIR/stick/list.csv, on the
-//                                           ext4 image DIR/stick.img (kill-trials.sh plugs it in);
-//                                           check pulls the image out and plugs it in again through
-//                                           another loop device before the start ("replugged")
+//                                           ext4 image DIR/stick.img (kill-trials.sh plugs it in),
+//                                           killed at a random byte of one of its first three runs
+//                                           (it prints which); check pulls the image out and plugs
+//                                           it in again through another loop device before the
+//                                           start ("replugged")
 //   kill_trial_driver overwrite-replugged DIR BIN  the same, written over DIR/stick/over.csv (a
 //                                           file of two names there)
 //   kill_trial_driver append-during DIR BIN the export appended to DIR/out/list.csv while another
@@ -77,7 +79,8 @@
 //                                           it is and said so ("left")
 //
 // check prints one line, "ok" or "FAIL", the temporaries the start removed and the state of the
-// book (old or new), and ends with 1 on FAIL.
+// book (old or new), after an output what the start met of the killed run (start=), and ends with
+// 1 on FAIL.
 //
 //   kill_trial_driver update DIR BIN [KIND N]
 //                                           the updater's update of DIR/prog (prepare makes it: 9 files
@@ -296,10 +299,12 @@ struct TextExport {
         options.editHyphen = false;
         for (book.First(); !book.Eof(); book.Next()) recNos.push_back(static_cast<std::int32_t>(book.GetInteger("RecNo")));
     }
-    bool Run(table::Table& book, const fs::path& file, TLineFile::Mode mode) {
+    // opened: called once the file is open for the run, before its first line.
+    bool Run(table::Table& book, const fs::path& file, TLineFile::Mode mode, const std::function<void()>& opened = {}) {
         TLineFile out;
-        return out.Open(file, mode) &&
-               WriteAddressTextFile(out, book, recNos, rows, options, context, captions).status == TExportWriteResult::Written;
+        if (!out.Open(file, mode)) return false;
+        if (opened) opened();
+        return WriteAddressTextFile(out, book, recNos, rows, options, context, captions).status == TExportWriteResult::Written;
     }
 };
 
@@ -631,7 +636,32 @@ int DeleteAll() {
     return 0;
 }
 
+// Kills this process (SIGKILL) at its first write at or past limit bytes of any file.
+void KillAtFileSize(rlim_t limit) {
+    std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+    struct rlimit small {};
+    ::getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+}
+
+// A kill at a random byte of a run under way: once the run has opened its file, a file size limit at
+// a random page boundary inside what it is to write (as a kill stops a write between pages), whose
+// first write there ends the process with SIGKILL. Which run and byte go to stdout.
+void KillInsideRun(const fs::path& file, off_t runBytes, int run) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return;
+    const off_t first = st.st_size / kRunPage + 1, last = (st.st_size + runBytes - 1) / kRunPage;
+    if (last < first) return;
+    const off_t at = (first + static_cast<off_t>(std::random_device()() % static_cast<unsigned>(last - first + 1))) * kRunPage;
+    std::printf("run %d, byte %lld of %lld\n", run, static_cast<long long>(at - st.st_size), static_cast<long long>(runBytes));
+    std::fflush(stdout);
+    KillAtFileSize(static_cast<rlim_t>(at));
+}
+
 // As the export window does it: the chosen folder noted, the file appended to (or written over).
+// On the stick, killed inside one of its first three runs (written over: the first puts the old
+// contents back, a later one a whole run).
 int Export(const fs::path& dir, const std::string& op) {
     if (Shared(op) && !BecomeWriter(dir)) return 1;
     InstallDestinationNotes();
@@ -654,9 +684,15 @@ int Export(const fs::path& dir, const std::string& op) {
             ::usleep(1000);
         }
     }
-    for (;;) {
+    const off_t runBytes = static_cast<off_t>(fs::file_size(OneRun(dir, op)));
+    const int killedRun = Replugged(op) ? 1 + static_cast<int>(std::random_device()() % 3) : 0;
+    if (killedRun > 0) ::alarm(60);  // a run that never reaches its byte still ends
+    for (int run = 1;; ++run) {
         const TDestinationWork destination(ExportFile(dir, op).parent_path(), 0);
-        if (!exporter.Run(book, ExportFile(dir, op), mode)) return 1;
+        const auto opened = [&] {
+            if (run == killedRun) KillInsideRun(ExportFile(dir, op), runBytes, run);
+        };
+        if (!exporter.Run(book, ExportFile(dir, op), mode, opened)) return 1;
     }
 }
 
@@ -718,13 +754,7 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
     if (child == 0) {
         ::close(pipeFds[0]);
         if (asWriter && !BecomeWriter(dir)) ::_exit(1);
-        if (limit > 0) {
-            struct rlimit small {};
-            ::getrlimit(RLIMIT_FSIZE, &small);
-            small.rlim_cur = limit;
-            ::setrlimit(RLIMIT_FSIZE, &small);
-            ::signal(SIGXFSZ, SIG_DFL);
-        }
+        if (limit > 0) KillAtFileSize(limit);
         std::string lines;
         for (const TLineFile::Recovered& r : RecoverNotedRuns())
             lines += std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(static_cast<long long>(r.from)) + "\t" +
@@ -758,6 +788,21 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
         recovered.push_back(r);
     }
     return recovered;
+}
+
+// What the start met of the killed run, as each line tells it: the put-back it made ("cutback",
+// "restored", "removed"), what else it did with the run's note, or, where it met no note, that the
+// run had not begun ("notbegun": nothing of it in the file) or had ended ("finished") before the kill.
+std::string StartMet(const std::vector<TLineFile::Recovered>& recovered, std::size_t runs) {
+    using O = TLineFile::Recovered::Outcome;
+    static const std::map<O, std::string> kNames = {
+        {O::CutBack, "cutback"},         {O::Removed, "removed"},          {O::Restored, "restored"},
+        {O::Left, "left"},               {O::Failed, "failed"},            {O::InUse, "inuse"},
+        {O::Damaged, "damaged"},         {O::OtherHost, "otherhost"},      {O::Unreachable, "unreachable"},
+        {O::NotesReadOnly, "notesreadonly"}, {O::NotTakenOut, "nottakenout"}};
+    std::string met;
+    for (const TLineFile::Recovered& r : recovered) met += (met.empty() ? "" : "+") + kNames.at(r.outcome);
+    return !met.empty() ? met : runs == 0 ? "notbegun" : "finished";
 }
 
 // What a command prints on its first line.
@@ -870,7 +915,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         if (!shared.empty()) Collect(shared, 0, ofKilled, left);
 
     for (const fs::path& p : left) problems.push_back("left " + p.string());
-    std::string why;
+    std::string why, met;
     const int rows = WholeRows(BookFile(), why);
     std::string state = rows == RowsBefore(op) ? "old" : rows == RowsAfter(op) ? "new" : "damaged";
     if (rows < 0) problems.push_back(why);
@@ -986,6 +1031,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         }
         state = replugged + (killedStart ? "killedstart/" : "") + (kept ? "kept/" : "") + (toldFrom >= 0 ? "told/" : "") +
                 (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
+        met = " start=" + StartMet(recovered, runs);
     }
     if (op == "save") {
         PrintDocument back(EditorKind::Address);
@@ -997,8 +1043,8 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         state = updateState;
         problems.insert(problems.end(), updateProblems.begin(), updateProblems.end());
     }
-    std::printf("%s %s found=%zu removed=%zu dollar=%zu state=%s", problems.empty() ? "ok" : "FAIL", op.c_str(),
-                before.size(), removed, dollar.size(), state.c_str());
+    std::printf("%s %s found=%zu removed=%zu dollar=%zu state=%s%s", problems.empty() ? "ok" : "FAIL", op.c_str(),
+                before.size(), removed, dollar.size(), state.c_str(), met.c_str());
     for (const fs::path& p : before) std::printf(" %s", p.filename().string().c_str());
     for (const std::string& p : problems) std::printf(" | %s", p.c_str());
     std::printf("\n");

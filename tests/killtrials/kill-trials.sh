@@ -32,8 +32,11 @@
 # kept copy to the documents folder; the check kills that start at a random byte of what it writes,
 # counted "killed starts", and starts again: one kept copy, whole), append-replugged and
 # overwrite-replugged (the export appended to, or written over, a file on an ext4 image that this
-# script plugs in through a loop device; the check plugs it in again through another one before
-# the start, which must put the file back, counted "replugged").
+# script plugs in through a loop device, each killed by the driver itself at a random byte of one of
+# its first three runs; the check plugs it in again through another one before the start, which
+# must put the file back, counted "replugged"). Each trial of an output tells what the start met of
+# the killed run (start=: its put-back, "cutback", "restored" or "removed", another outcome, or
+# "notbegun" or "finished" where no run was under way), summed per operation.
 #
 #     tests/killtrials/kill-trials.sh [BUILD-FOLDER [TRIALS [OPERATIONS]]]
 #                                     (build, 30, "import fill restore save backup deleteall export csvout update
@@ -107,7 +110,9 @@ for op in $operations; do
         update|update-second) window=$(timed "$op") ;;
         *) window=2.5 ;;  # a second and more of runs after the start of the process
     esac
-    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0 kept=0 killedstart=0 replugged=0
+    when="kill window ${window}s"
+    case $op in *-replugged) when="killed inside a run" ;; esac
+    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0 kept=0 killedstart=0 replugged=0 putback=0 met=""
     for trial in $(seq "$trials"); do
         rm -rf "$work/t"
         cp -a "$work/template" "$work/t"
@@ -130,6 +135,10 @@ for op in $operations; do
             "$driver" second-start "$work/t" "$bin" >"$work/second.log" 2>&1 &
             second=$!
             sleep "$half"
+        elif [ "${op%-replugged}" != "$op" ]; then
+            # The driver kills itself inside a run, at the byte it tells.
+            wait "$pid" 2>/dev/null || true
+            delay=$(head -n 1 "$work/op.log")
         else
             sleep "$delay"
         fi
@@ -145,7 +154,7 @@ for op in $operations; do
             overwrite-smallnotes|overwrite-damagednote-otherdisk) umount "$work/t/user/OutputRuns" ;;
             *-replugged) umount "$work/t/stick" ;;
         esac
-        echo "$op $trial after ${delay}s: $line"
+        case $op in *-replugged) echo "$op $trial killed in $delay: $line" ;; *) echo "$op $trial after ${delay}s: $line" ;; esac
         case $line in ok*) ok=$((ok + 1)) ;; *) bad=$((bad + 1)) ;; esac
         n=$(echo "$line" | sed -n 's/.* found=\([0-9]*\).*/\1/p'); [ -n "$n" ] && [ "$n" -gt 0 ] && found=$((found + 1))
         n=$(echo "$line" | sed -n 's/.* removed=\([0-9]*\).*/\1/p'); removed=$((removed + ${n:-0}))
@@ -158,10 +167,15 @@ for op in $operations; do
         case $state in */killedstart/*) killedstart=$((killedstart + 1)) ;; esac
         case $state in */replugged/*) replugged=$((replugged + 1)) ;; esac
         case $state in */incomplete/*) incomplete=$((incomplete + 1)) ;; esac
+        # What the start met of the killed run: a put-back, another outcome, or no run under way.
+        n=$(echo "$line" | sed -n 's/.* start=\([^ ]*\).*/\1/p')
+        [ -n "$n" ] && met="$met $n"
+        case $state/$n in /replugged/*/cutback|/replugged/*/restored|/replugged/*/removed) putback=$((putback + 1)) ;; esac
     done
-    echo "== $op: $trials trials, kill window ${window}s: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
+    met=$(echo "$met" | tr ' ' '\n' | grep . | sort | uniq -c | awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $1, $2 }')
+    echo "== $op: $trials trials, $when: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
          "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete; left as they were (told) $left; old contents kept aside (told) $kept;" \
-         "killed starts $killedstart; replugged $replugged"
+         "killed starts $killedstart; replugged $replugged, put back after it $putback${met:+; the start met: $met}"
     failed=$((failed + bad))
     case $op in update|update-second) update_points "$op" ;; esac
 done
