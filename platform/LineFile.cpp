@@ -19,6 +19,7 @@
 #include "platform/DiskId.h"
 #include "platform/FileOpen.h"
 #include "platform/Folders.h"
+#include "platform/process/ProcessFacts.h"
 #include "platform/tempfiles/FdIo.h"
 
 namespace qv {
@@ -78,7 +79,7 @@ std::string FreshStem(int folderFd) {
     for (;;) {
         char unique[16];
         std::snprintf(unique, sizeof unique, "%08x", (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFFFFFu);
-        const std::string stem = tempfiles::HostTag() + "-" + std::to_string(::getpid()) + "-" + unique;
+        const std::string stem = process::HostTag() + "-" + std::to_string(::getpid()) + "-" + unique;
         struct stat st {};
         if (::fstatat(folderFd, (stem + std::string(kRunNoteSuffix)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
             ::fstatat(folderFd, (stem + std::string(kRunCopySuffix)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -400,8 +401,8 @@ bool TLineFile::WriteNote() {
     note.low = note.high = r_.reach.length;
     note.lowSum = note.highSum = r_.reach.hex;
     note.between.clear();
-    note.host = tempfiles::HostName();
-    note.machine = tempfiles::MachineId();
+    note.host = process::HostName();
+    note.machine = process::MachineId();
     note.pid = ::getpid();
     note.base = note.kind == RunKind::Append ? note.old : 0;
     if (CurrentNotesFolder().empty()) return true;  // runs are not noted

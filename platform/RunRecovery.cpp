@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/DiskId.h"
+#include "platform/process/ProcessFacts.h"
 #include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
@@ -54,7 +55,7 @@ std::vector<std::string> Names(int folderFd, std::string_view suffix) {
 // A note's or copy's name tells its run, "<host tag>-<pid>-<unique>": the process, when the run is
 // of this machine's.
 std::optional<pid_t> ThisMachinesProcess(std::string_view stem) {
-    const std::string own = tempfiles::HostTag() + "-";
+    const std::string own = process::HostTag() + "-";
     if (stem.substr(0, own.size()) != own) return std::nullopt;
     const pid_t pid = static_cast<pid_t>(std::atoi(std::string(stem.substr(own.size())).c_str()));
     return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
@@ -212,7 +213,7 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
     struct stat cs {};
     const Held copyFd(note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : -1);
     const bool own = copyFd.fd >= 0, proven = Proves(copyFd.fd, cs, note.old, note.copySum);
-    const bool here = note.host == tempfiles::HostName() && note.machine == tempfiles::MachineId();
+    const bool here = note.host == process::HostName() && note.machine == process::MachineId();
     r.outcome = here ? Recover(noteFd, note, proven ? copyFd.fd : -1) : Outcome::OtherHost;
     if (!here) r.host = note.host;
     if (r.outcome == Outcome::NotTakenOut) r.from = note.base;
@@ -253,7 +254,7 @@ void RemoveUnnamedCopies(int folderFd) {
         struct stat st {};
         const RunLock lock = ::fstat(fd, &st) == 0 && Private(st) ? TryRunLock(fd) : RunLock::Held;
         const std::optional<pid_t> pid = ThisMachinesProcess(stem);
-        if (lock == RunLock::Taken || (lock == RunLock::None && pid && !tempfiles::ProcessRuns(*pid)))
+        if (lock == RunLock::Taken || (lock == RunLock::None && pid && !process::IsRunning(*pid)))
             ::unlinkat(folderFd, name.c_str(), 0);
         ::close(fd);
     }
@@ -296,7 +297,7 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder) {
         }
         // On a file system without locks a run of this machine is known by its process alone.
         const std::optional<pid_t> pid = ThisMachinesProcess(stem);
-        if (lock == RunLock::None && pid && tempfiles::ProcessRuns(*pid)) {
+        if (lock == RunLock::None && pid && process::IsRunning(*pid)) {
             if (fd >= 0) ::close(fd);
             continue;
         }

@@ -18,7 +18,7 @@ import sys
 # orders the libraries of one floor.
 FLOORS = {
     # 1. The platform: our stand-ins for the system, the search library, the outside stand-ins.
-    'platform/text': 1.0, 'platform/tempfiles': 1.0, 'searchlib/include': 1.0,
+    'platform/text': 1.0, 'platform/process': 1.0, 'platform/tempfiles': 1.0, 'searchlib/include': 1.0,
     'platform': 1.1, 'platform/stream': 1.1, 'platform/table': 1.1, 'platform/draw': 1.1,
     'platform/printer': 1.1, 'searchlib': 1.1,
     'platform/testing': 1.2,

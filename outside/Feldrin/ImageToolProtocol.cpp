@@ -24,6 +24,7 @@
 
 #include "platform/FileOpen.h"
 #include "platform/Folders.h"
+#include "platform/process/ProcessFacts.h"
 
 namespace qv::imagetool {
 
@@ -137,32 +138,6 @@ int CloseOnExecPidfd(int pid) {
 
 }  // namespace
 
-std::optional<std::uint64_t> ProcessStartTime(int pid) {
-    if (pid <= 0) return std::nullopt;
-    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    char buffer[1024];
-    ssize_t got;
-    do got = ::read(fd, buffer, sizeof buffer - 1);
-    while (got < 0 && errno == EINTR);
-    ::close(fd);
-    if (got <= 0) return std::nullopt;
-    const std::string_view stat(buffer, std::size_t(got));
-    // The name in parentheses may hold blanks and parentheses of its own: the fields follow the
-    // last closing one, the state first (field 3), the start time 20th (field 22).
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string_view::npos) return std::nullopt;
-    std::istringstream fields{std::string(stat.substr(close + 1))};
-    std::string field;
-    fields >> field;
-    // A process that has ended and waits for its parent to collect it is no longer running.
-    if (field == "Z" || field == "X") return std::nullopt;
-    for (int i = 4; i < 22; ++i) fields >> field;
-    std::uint64_t start = 0;
-    if (!(fields >> start)) return std::nullopt;
-    return start;
-}
-
 PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
     PeerWatch peer;
     const int pid = PeerPid(socketDescriptor);
@@ -174,7 +149,7 @@ PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
         socklen_t fdSize = sizeof fd;
         if (::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERPIDFD, &fd, &fdSize) == 0 && fd >= 0) {
             peer.pid_ = pid;
-            peer.start_ = ProcessStartTime(pid).value_or(0);
+            peer.start_ = process::StartTime(pid).value_or(0);
             peer.fd_ = fd;
             return peer;
         }
@@ -193,10 +168,10 @@ PeerWatch PeerWatch::Of(int socketDescriptor, Way way) {
     // The peer's number may have been taken by another process since it connected: the start time
     // read now, and read again once a descriptor of the process is held, tells the two apart from
     // then on.
-    const std::optional<std::uint64_t> start = ProcessStartTime(pid);
+    const std::optional<std::uint64_t> start = process::StartTime(pid);
     if (!start) return peer;
     const int fd = way == Way::ByNumberOnly ? -1 : CloseOnExecPidfd(pid);
-    if (fd >= 0 && ProcessStartTime(pid) != start) {
+    if (fd >= 0 && process::StartTime(pid) != start) {
         ::close(fd);
         return peer;
     }
@@ -232,7 +207,7 @@ bool PeerWatch::Ended() const {
         while (ready < 0 && errno == EINTR);
         return ready != 0;
     }
-    return ProcessStartTime(pid_) != start_;
+    return process::StartTime(pid_) != start_;
 }
 
 std::optional<QRect> FrameOf(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {

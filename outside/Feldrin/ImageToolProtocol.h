@@ -99,10 +99,6 @@ private:
     int fd_ = -1;
 };
 
-// When the process pid started, in clock ticks after boot (/proc/<pid>/stat, field 22); nullopt
-// when there is no such process, or it has ended and is not yet collected by its parent.
-std::optional<std::uint64_t> ProcessStartTime(int pid);
-
 // A frame in screen pixels whose every edge is a whole number an int holds, from its corner and a
 // positive size; nullopt for anything else (a frame past the edge of int has no right or bottom).
 std::optional<QRect> FrameOf(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);

@@ -1,9 +1,9 @@
 #include "platform/tempfiles/TempFiles.h"
 
 #include "platform/tempfiles/FdIo.h"
+#include "platform/process/ProcessFacts.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,39 +28,6 @@ constexpr std::string_view kJournal = "-journal";
 constexpr std::size_t kHostChars = 24;
 constexpr int kAttempts = 32;
 
-std::string MakeHostName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return {};
-    return name;
-}
-
-// /etc/machine-id (or D-Bus's older place for it), its line's end aside; empty without one.
-std::string MakeMachineId() {
-    for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char id[128] = {};
-        const ssize_t n = ::read(fd, id, sizeof id - 1);
-        ::close(fd);
-        std::string text(id, n > 0 ? static_cast<std::size_t>(n) : 0);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        if (!text.empty()) return text;
-    }
-    return {};
-}
-
-// The whole host name and the machine id, hashed (FNV-1a, 64 bits) into 16 hex digits that fit
-// into a file's name whatever the name holds: two machines whose names share a beginning, or that
-// have no letter in them, get tags of their own.
-std::string MakeHostTag() {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const std::string& part : {HostName(), std::string(1, '\0'), MachineId()})
-        for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    char tag[17];
-    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
-    return tag;
-}
-
 std::string Unique() {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
@@ -73,7 +40,7 @@ std::string Unique() {
 }
 
 std::string NameFor(std::string_view base) {
-    return "." + std::string(base) + std::string(kMarker) + HostTag() + "-" + std::to_string(::getpid()) + "-" + Unique();
+    return "." + std::string(base) + std::string(kMarker) + process::HostTag() + "-" + std::to_string(::getpid()) + "-" + Unique();
 }
 
 int OpenSystem(const fs::path& file, int flags) { return ::open(file.c_str(), flags); }
@@ -86,21 +53,6 @@ bool AllHex(std::string_view s) {
 }
 
 }  // namespace
-
-const std::string& HostName() {
-    static const std::string name = MakeHostName();
-    return name;
-}
-
-const std::string& MachineId() {
-    static const std::string id = MakeMachineId();
-    return id;
-}
-
-const std::string& HostTag() {
-    static const std::string tag = MakeHostTag();
-    return tag;
-}
 
 fs::path Beside(const fs::path& target) {
     const fs::path folder = target.parent_path();
@@ -300,10 +252,7 @@ std::optional<Owner> OwnerOf(std::string_view name) {
     return Owner{std::string(host), static_cast<pid_t>(pid)};
 }
 
-bool ProcessRuns(pid_t pid) {
-    if (pid <= 0) return false;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
+bool OwnerRuns(pid_t pid) { return process::IsRunning(pid); }
 
 std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<bool(pid_t)>& runs) {
     std::size_t removed = 0;
@@ -316,7 +265,7 @@ std::size_t RemoveStale(const fs::path& folder, int depth, const std::function<b
         if (statusError) continue;
         const std::optional<Owner> owner = OwnerOf(path.filename().string());
         if (owner) {
-            if (owner->host != HostTag() || runs(owner->pid)) continue;
+            if (owner->host != process::HostTag() || runs(owner->pid)) continue;
             std::error_code removeError;
             // remove_all takes a link away, never what it points to.
             if (fs::remove_all(path, removeError) > 0 && !removeError) ++removed;

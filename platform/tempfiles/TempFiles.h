@@ -7,9 +7,8 @@
 //     .<base>.qvtmp-<host>-<pid>-<unique>
 //
 // beside its target (base: the target's file name) or in the folder the caller gives (base: what
-// the folder is for). <host> is this machine's name with everything but ASCII letters and digits
-// left out (at most 24 characters), <pid> the process that writes it, <unique> 8 hex digits that
-// tell one process's temporaries apart. The database engine may add "-journal" to a temporary
+// the folder is for). <host> is this machine's tag (process::HostTag), <pid> the process that
+// writes it, <unique> 8 hex digits that tell one process's temporaries apart. The database engine may add "-journal" to a temporary
 // table file; that name has the same owner.
 //
 // A process killed in the middle of a write leaves its temporaries behind, and the next start
@@ -140,18 +139,14 @@ struct Owner {
 };
 // The owner that a file or folder name tells; nullopt when it is not a temporary's name.
 std::optional<Owner> OwnerOf(std::string_view name);
-// This machine's part of the names: its whole host name and its machine id, hashed.
-const std::string& HostTag();
-// The host name, whole; the machine id (/etc/machine-id; empty where there is none).
-const std::string& HostName();
-const std::string& MachineId();
-// Whether a process of this number runs (as any user).
-bool ProcessRuns(pid_t pid);
+// Whether the process of a temporary's name runs: its number is all the name keeps, so a number
+// taken again by another process only puts the removal off (process::IsRunning without a start).
+bool OwnerRuns(pid_t pid);
 
 // Removes the temporaries of this machine whose process does not run (runs answers that) from
 // folder and its sub-folders down to depth levels below it; links are never followed. The number
 // of files and folders removed.
 std::size_t RemoveStale(const std::filesystem::path& folder, int depth,
-                        const std::function<bool(pid_t)>& runs = ProcessRuns);
+                        const std::function<bool(pid_t)>& runs = OwnerRuns);
 
 }  // namespace qv::tempfiles

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/tempfiles/TempFiles.h"
+#include "platform/process/ProcessFacts.h"
 
 namespace qv {
 
@@ -24,7 +25,7 @@ inline std::filesystem::path LeaveDeadTemporary(const std::filesystem::path& tar
     int status = 0;
     ::waitpid(child, &status, 0);
     const std::filesystem::path temp = target.parent_path() / ("." + target.filename().string() + ".qvtmp-" +
-                                                                tempfiles::HostTag() + "-" + std::to_string(child) + "-0badf00d");
+                                                                process::HostTag() + "-" + std::to_string(child) + "-0badf00d");
     std::filesystem::create_directories(temp.parent_path());
     std::ofstream(temp, std::ios::binary) << "left by a killed process";
     return temp;

@@ -582,33 +582,5 @@ TEST(PeerWatch, APeerIsEndedOnlyWhenTheSystemSaysItHasGone) {
     }
 }
 
-// A process's start time is read past its name, whatever the name holds (blanks and parentheses):
-// renamed, it is the same process, started when it was.
-TEST(PeerWatch, TheStartTimeIsReadPastTheName) {
-    int go[2], done[2];
-    ASSERT_EQ(::pipe(go), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(go[1]);
-        char c;
-        (void)!::read(go[0], &c, 1);
-        ::prctl(PR_SET_NAME, ") 1 2 3 (x");
-        (void)!::write(done[1], "r", 1);
-        (void)!::read(go[0], &c, 1);
-        ::_exit(0);
-    }
-    const auto before = imagetool::ProcessStartTime(child);
-    (void)!::write(go[1], "g", 1);
-    char c;
-    ASSERT_EQ(::read(done[0], &c, 1), 1);
-    const auto after = imagetool::ProcessStartTime(child);
-    ::close(go[1]);
-    ::waitpid(child, nullptr, 0);
-    ASSERT_TRUE(before.has_value());
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(imagetool::ProcessStartTime(child), std::nullopt) << "a process that has ended";
-}
-
 }  // namespace
 }  // namespace qv

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "platform/AdminToolLock.h"
+#include "platform/process/ProcessFacts.h"
 #include "platform/text/Cp932.h"
 #include "platform/testing/DeadTemporary.h"
 #include "platform/testing/FailingFileOpen.h"
@@ -486,7 +487,7 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndKeepsWhatARunningOneWrit
     ASSERT_GT(killed, 0);
     ::waitpid(killed, nullptr, 0);
     const auto temporary = [](const std::string& base, pid_t pid) {
-        return "." + base + ".qvtmp-" + tempfiles::HostTag() + "-" + std::to_string(pid) + "-89abcdef";
+        return "." + base + ".qvtmp-" + process::HostTag() + "-" + std::to_string(pid) + "-89abcdef";
     };
     const fs::path data = dir.path() / "books";
     const fs::path runtime = dir.path() / "run";

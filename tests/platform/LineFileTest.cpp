@@ -31,6 +31,7 @@
 #include "platform/IniFile.h"
 #include "platform/LineFile.h"
 #include "platform/RunNote.h"
+#include "platform/process/ProcessFacts.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/OtherUser.h"
@@ -708,8 +709,8 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         EXPECT_TRUE(NoteIdentity(fd, note, st));
         ::close(fd);
         note.kind = kind;
-        note.host = tempfiles::HostName();
-        note.machine = tempfiles::MachineId();
+        note.host = process::HostName();
+        note.machine = process::MachineId();
         note.pid = gone;
         note.file = victim;
         note.high = 20;
@@ -730,7 +731,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         EXPECT_EQ(found.size(), 1u);
         return found.empty() ? fs::path() : found[0];
     };
-    const fs::path crafted = notes.Folder() / (tempfiles::HostTag() + "-" + std::to_string(gone) + "-0badcafe.run");
+    const fs::path crafted = notes.Folder() / (process::HostTag() + "-" + std::to_string(gone) + "-0badcafe.run");
     struct Case {
         const char* name;
         std::function<fs::path(fs::path& named, fs::path& told)> make;  // the note; the file it names, and what is told

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/LineFile.h"
+#include "platform/process/ProcessFacts.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     qv::TLineFile f;
     if (!f.Open(argv[1], qv::TLineFile::Mode::Create)) return 1;
     for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'h'));
-    std::printf("ready %s\n", qv::tempfiles::HostName().c_str());
+    std::printf("ready %s\n", qv::process::HostName().c_str());
     std::fflush(stdout);
     char c;
     while (::read(0, &c, 1) > 0) {

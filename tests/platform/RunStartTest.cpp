@@ -22,6 +22,7 @@
 #include "platform/FileOpen.h"
 #include "platform/LineFile.h"
 #include "platform/RunNote.h"
+#include "platform/process/ProcessFacts.h"
 #include "platform/testing/FileBytes.h"
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/TempDir.h"
@@ -207,11 +208,11 @@ TEST(RunStart, ANoteOfAnotherUserChoosesNoPathAndNoFile) {
             WriteBytes(note, text);
         } else {
             // His note, as a run of the user's machine would write it, and his copy beside it.
-            note = folder / (tempfiles::HostTag() + "-1-0badcafe.run");
+            note = folder / (process::HostTag() + "-1-0badcafe.run");
             copy = CopyOf(note);
             RunNote crafted;
             crafted.kind = RunKind::Overwrite;
-            crafted.host = tempfiles::HostTag();
+            crafted.host = process::HostTag();
             crafted.pid = 1;
             crafted.made = true;
             crafted.ino = 12;

@@ -1,6 +1,7 @@
 // The temporaries' names, their removal after a killed process (a fake dead process and a live
 // one, and a real process that has ended), and the file put in place whole.
 #include "platform/tempfiles/TempFiles.h"
+#include "platform/process/ProcessFacts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -48,7 +49,7 @@ std::string Read(const fs::path& file) {
 }
 
 // The name a process of this number on host would give a temporary of base.
-std::string NameOf(const std::string& base, pid_t pid, const std::string& host = HostTag()) {
+std::string NameOf(const std::string& base, pid_t pid, const std::string& host = qv::process::HostTag()) {
     return "." + base + ".qvtmp-" + host + "-" + std::to_string(pid) + "-0123abcd";
 }
 
@@ -75,7 +76,7 @@ TEST(TempFiles, NamesTellTheirOwnerAndNothingElseDoes) {
         const auto owner = OwnerOf(name);
         ASSERT_TRUE(owner) << name;
         EXPECT_EQ(owner->pid, ::getpid()) << name;
-        EXPECT_EQ(owner->host, HostTag()) << name;
+        EXPECT_EQ(owner->host, qv::process::HostTag()) << name;
     }
     for (const char* name : {"Adrs.DB", ".Adrs.DB", ".Adrs.DB.123.part", "..Adrs.DB.1.part.2.tmp", ".Layout01.gpl.Ab3dEf",
                              "Adrs.DB.qvtmp-h-12-0123abcd", ".x.qvtmp-h-12-0123abcz", ".x.qvtmp-h-12-0123abc",
@@ -99,7 +100,7 @@ TEST(TempFiles, TheStartRemovesWhatADeadProcessLeftAndKeepsTheRest) {
         NameOf("Quvarn215.ini", kDead),
         "Adrs/顧客/" + NameOf("Adrs.DB", kDead),
         "Adrs/顧客/" + NameOf("Adrs.DB", kDead) + "-journal",
-        "Adrs/顧客/." + NameOf("Adrs.DB", kDead) + ".qvtmp-" + HostTag() + "-" + std::to_string(kDead) + "-89abcdef",
+        "Adrs/顧客/." + NameOf("Adrs.DB", kDead) + ".qvtmp-" + qv::process::HostTag() + "-" + std::to_string(kDead) + "-89abcdef",
         "Layout/" + NameOf("Layout01.gpl", kDead),
     };
     for (const auto& f : kept) Write(root / f, "kept");
@@ -131,9 +132,9 @@ TEST(TempFiles, AProcessThatHasEndedIsDeadAndARunningOneIsNot) {
     if (child == 0) ::_exit(0);
     ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);
-    EXPECT_FALSE(ProcessRuns(child));
-    EXPECT_TRUE(ProcessRuns(::getpid()));
-    EXPECT_TRUE(ProcessRuns(1));  // another user's process runs all the same
+    EXPECT_FALSE(OwnerRuns(child));
+    EXPECT_TRUE(OwnerRuns(::getpid()));
+    EXPECT_TRUE(OwnerRuns(1));  // another user's process runs all the same
 
     Write(dir.path() / NameOf("Sender.DB", child), "stale");
     fs::path mine;

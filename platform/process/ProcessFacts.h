@@ -1,0 +1,57 @@
+// What the program knows of processes: which machine this is, when a process started, and whether
+// the process a record names still runs.
+//
+// A process number alone names no process for long: once its process ends the number is handed to
+// the next one that starts. A process is therefore named by its number and its start time (clock
+// ticks after boot, /proc/<pid>/stat), which a later process of the same number does not share. A
+// record that outlives its process (a run's note, a peer taken as it connected) keeps both, and asks
+// IsRunning with both.
+//
+// The rule (Judge): a process runs when a process of the number exists and
+//   - the system tells start times and the noted one is known: the start times agree (the number
+//     taken by another process, or a process that has ended and waits for its parent: not running);
+//   - otherwise (no start time noted, no /proc): it is taken as running, so that a caller that acts
+//     on a dead process's leftovers leaves a live one's alone.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv::process {
+
+// This machine's whole host name; empty when the system gives none.
+const std::string& HostName();
+// Its machine id (/etc/machine-id, or D-Bus's older place for it); empty where there is none.
+const std::string& MachineId();
+// The host name and the machine id hashed into 16 hex digits that fit into a file's name: two
+// machines whose names share a beginning, or have no letter in them, get tags of their own.
+const std::string& HostTag();
+
+// The start time a /proc/<pid>/stat text gives (field 22, after the name in parentheses, which may
+// hold blanks and parentheses of its own); nullopt for a process that has ended and waits for its
+// parent (state Z or X) and for a text that is not such a line.
+std::optional<std::uint64_t> StartTimeFromStat(std::string_view stat);
+// When process pid started; nullopt when no process has the number, it has ended, or the system
+// does not say.
+std::optional<std::uint64_t> StartTime(pid_t pid);
+// This process's own start time (0 when the system does not say), read once.
+std::uint64_t OwnStartTime();
+
+// What the system shows of the process that has a number now.
+struct Seen {
+    bool exists = false;                 // a process has the number (kill(pid, 0) is not ESRCH)
+    bool startTimesTold = false;         // the system tells start times (/proc is there)
+    std::optional<std::uint64_t> start;  // the start time of the one that has it, when told and running
+};
+Seen Look(pid_t pid);
+
+// The rule above: whether the process noted as (pid, noted start; 0: not noted) is the one seen.
+bool Judge(const Seen& seen, std::uint64_t notedStart);
+// Judge(Look(pid), notedStart); false for a number that is not a process's (0 or below).
+bool IsRunning(pid_t pid, std::uint64_t notedStart = 0);
+
+}  // namespace qv::process

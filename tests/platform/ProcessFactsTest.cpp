@@ -1,0 +1,96 @@
+#include "platform/process/ProcessFacts.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+namespace qv {
+namespace {
+
+// Each rule of the judgement, a row: taken out, its row fails.
+TEST(ProcessFacts, ANotedProcessRunsOnlyWhileItsNumberAndStartTimeAgree) {
+    struct Row {
+        const char* rule;
+        process::Seen seen;
+        std::uint64_t noted;
+        bool runs;
+    };
+    const Row rows[] = {
+        {"no process has the number", {false, true, std::nullopt}, 500, false},
+        {"no process has the number, no start noted", {false, true, std::nullopt}, 0, false},
+        {"no process has the number, no /proc", {false, false, std::nullopt}, 500, false},
+        {"the noted process, started when noted", {true, true, 500}, 500, true},
+        {"the number taken by a later process", {true, true, 900}, 500, false},
+        {"the process has ended and waits for its parent", {true, true, std::nullopt}, 500, false},
+        {"no start noted: a process of the number is taken as running", {true, true, 900}, 0, true},
+        {"no /proc: a process of the number is taken as running", {true, false, std::nullopt}, 500, true},
+    };
+    for (const Row& row : rows) EXPECT_EQ(process::Judge(row.seen, row.noted), row.runs) << row.rule;
+}
+
+TEST(ProcessFacts, TheStartTimeIsReadPastTheNameOfTheProcess) {
+    struct Row {
+        const char* stat;
+        std::optional<std::uint64_t> start;
+    };
+    const Row rows[] = {
+        {"42 (x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 777 20", 777},
+        {"42 (a) b (c) R 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 778 20", 778},
+        {"42 (x) Z 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 777 20", std::nullopt},
+        {"42 (x) X 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 777 20", std::nullopt},
+        {"42 (x) S 1 2 3", std::nullopt},
+        {"42 x S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 777 20", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows) EXPECT_EQ(process::StartTimeFromStat(row.stat), row.start) << row.stat;
+}
+
+// A real process, renamed to a name that looks like fields, keeps its start time; once ended and
+// collected it runs no more, and this process runs only under its own start time.
+TEST(ProcessFacts, AProcessIsKnownByItsNumberAndStartTime) {
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(go[1]);
+        char c;
+        (void)!::read(go[0], &c, 1);
+        ::prctl(PR_SET_NAME, ") 1 2 3 (x");
+        (void)!::write(done[1], "r", 1);
+        (void)!::read(go[0], &c, 1);
+        ::_exit(0);
+    }
+    const auto before = process::StartTime(child);
+    (void)!::write(go[1], "g", 1);
+    char c;
+    ASSERT_EQ(::read(done[0], &c, 1), 1);
+    const auto after = process::StartTime(child);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(process::IsRunning(child, *before));
+    ::close(go[1]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(process::StartTime(child), std::nullopt) << "a process that has ended";
+    EXPECT_FALSE(process::IsRunning(child, *before));
+
+    const std::uint64_t own = process::OwnStartTime();
+    ASSERT_NE(own, 0u);
+    EXPECT_TRUE(process::IsRunning(::getpid(), own));
+    EXPECT_FALSE(process::IsRunning(::getpid(), own + 1)) << "another process under this number";
+    EXPECT_FALSE(process::IsRunning(0));
+}
+
+TEST(ProcessFacts, TheMachinesTagIsSixteenHexDigits) {
+    const std::string& tag = process::HostTag();
+    ASSERT_EQ(tag.size(), 16u);
+    EXPECT_EQ(tag.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
