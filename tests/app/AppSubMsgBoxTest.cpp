@@ -174,7 +174,7 @@ namespace {
 // note of another machine's name, a file out of reach, the run's bytes that could not be taken out
 // (told where they begin, never as changed).
 TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
-    using R = qv::TLineFile::Recovered;
+    using R = qv::RecoveredRun;
     const std::filesystem::path file = "/home/user/出力/list.csv", kept = "/home/user/出力/list（出力前の内容）.csv";
     const struct {
         R run;
@@ -197,7 +197,7 @@ TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
         SCOPED_TRACE(c.says);
         qv::ScriptedMessageBox boxes;
         boxes.QueueAnswer(IDOK);
-        qv::TellRunsLeft({c.run});
+        qv::TellRunLeft(c.run);
         ASSERT_EQ(boxes.Count(), 1u);
         const std::string text = boxes.TextUtf8(0);
         EXPECT_NE(text.find(file.string()), std::string::npos) << text;

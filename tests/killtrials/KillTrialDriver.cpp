@@ -746,8 +746,8 @@ int WholeRows(const fs::path& file, std::string& why) {
 // The next start in a process of its own: as the writer B (who may write what only root reads),
 // or under a file size limit, which kills it at its first write past it (limit 0: none). What it
 // did, each run's outcome, where its bytes begin and where its copy is kept; killed: it was.
-std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter, rlim_t limit, bool& killed) {
-    std::vector<TLineFile::Recovered> recovered;
+std::vector<RecoveredRun> StartApart(const fs::path& dir, bool asWriter, rlim_t limit, bool& killed) {
+    std::vector<RecoveredRun> recovered;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return recovered;
     const pid_t child = ::fork();
@@ -756,7 +756,7 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
         if (asWriter && !BecomeWriter(dir)) ::_exit(1);
         if (limit > 0) KillAtFileSize(limit);
         std::string lines;
-        for (const TLineFile::Recovered& r : RecoverNotedRuns())
+        for (const RecoveredRun& r : RecoverNotedRuns())
             lines += std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(static_cast<long long>(r.from)) + "\t" +
                      r.file.string() + "\t" + r.kept.string() + "\n";
         (void)!::write(pipeFds[1], lines.data(), lines.size());
@@ -780,8 +780,8 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
         fields.ignore(1);
         std::getline(fields, file, '\t');
         std::getline(fields, kept);
-        TLineFile::Recovered r;
-        r.outcome = static_cast<TLineFile::Recovered::Outcome>(outcome);
+        RecoveredRun r;
+        r.outcome = static_cast<RecoveredRun::Outcome>(outcome);
         r.from = static_cast<off_t>(from);
         r.file = file;
         r.kept = kept;
@@ -793,15 +793,15 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
 // What the start met of the killed run, as each line tells it: the put-back it made ("cutback",
 // "restored", "removed"), what else it did with the run's note, or, where it met no note, that the
 // run had not begun ("notbegun": nothing of it in the file) or had ended ("finished") before the kill.
-std::string StartMet(const std::vector<TLineFile::Recovered>& recovered, std::size_t runs) {
-    using O = TLineFile::Recovered::Outcome;
+std::string StartMet(const std::vector<RecoveredRun>& recovered, std::size_t runs) {
+    using O = RecoveredRun::Outcome;
     static const std::map<O, std::string> kNames = {
         {O::CutBack, "cutback"},         {O::Removed, "removed"},          {O::Restored, "restored"},
         {O::Left, "left"},               {O::Failed, "failed"},            {O::InUse, "inuse"},
         {O::Damaged, "damaged"},         {O::OtherHost, "otherhost"},      {O::Unreachable, "unreachable"},
         {O::NotesReadOnly, "notesreadonly"}, {O::NotTakenOut, "nottakenout"}};
     std::string met;
-    for (const TLineFile::Recovered& r : recovered) met += (met.empty() ? "" : "+") + kNames.at(r.outcome);
+    for (const RecoveredRun& r : recovered) met += (met.empty() ? "" : "+") + kNames.at(r.outcome);
     return !met.empty() ? met : runs == 0 ? "notbegun" : "finished";
 }
 
@@ -884,7 +884,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
             else fs::resize_file(e.path(), killed % 3 == 1 ? kRunReachBytes : 0, noteError);
         }
     }
-    std::vector<TLineFile::Recovered> recovered;
+    std::vector<RecoveredRun> recovered;
     bool killedStart = false;
     if (!readable) {
         recovered = StartApart(dir, true, 0, killedStart);
@@ -955,9 +955,9 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         bool left = false;
         bool kept = false;        // a damaged note's copy, with the old contents, where the user finds it
         off_t toldFrom = -1;      // where the start said the bytes it could not take out begin
-        for (const TLineFile::Recovered& r : recovered) {
-            if (r.outcome == TLineFile::Recovered::Left && OtherWriter(op)) left = true;
-            else if (r.outcome == TLineFile::Recovered::Damaged && DamagedNote(op)) {
+        for (const RecoveredRun& r : recovered) {
+            if (r.outcome == RecoveredRun::Left && OtherWriter(op)) left = true;
+            else if (r.outcome == RecoveredRun::Damaged && DamagedNote(op)) {
                 // What the file held before the killed run: the old contents, or a whole run before it.
                 const std::string copy = r.kept.empty() ? std::string() : ReadAll(r.kept);
                 if (r.kept.empty() || (copy != old && copy != run))
@@ -965,10 +965,10 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
                 else kept = true;
                 std::error_code keptError;
                 fs::remove(r.kept, keptError);
-            } else if (r.outcome == TLineFile::Recovered::NotTakenOut && op == "append-writeonly") {
+            } else if (r.outcome == RecoveredRun::NotTakenOut && op == "append-writeonly") {
                 toldFrom = r.from;
-            } else if (r.outcome != TLineFile::Recovered::CutBack && r.outcome != TLineFile::Recovered::Removed &&
-                     r.outcome != TLineFile::Recovered::Restored)
+            } else if (r.outcome != RecoveredRun::CutBack && r.outcome != RecoveredRun::Removed &&
+                     r.outcome != RecoveredRun::Restored)
                 problems.push_back("a killed run not put back: " + r.file.string());
         }
         std::error_code noteError;

@@ -388,9 +388,9 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
         TLineFile::Mode mode;
         bool exists;
         bool hardLinked;  // so that an overwrite is written in place
-        TLineFile::Recovered::Outcome outcome;
+        RecoveredRun::Outcome outcome;
     };
-    using Outcome = TLineFile::Recovered::Outcome;
+    using Outcome = RecoveredRun::Outcome;
     const Case cases[] = {
         {"appended", TLineFile::Mode::Append, true, false, Outcome::CutBack},
         {"made", TLineFile::Mode::Append, false, false, Outcome::Removed},
@@ -411,7 +411,7 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
                 std::fputs("x", out);
                 std::fclose(out);
             }
-            const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+            const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].file, file);
             EXPECT_EQ(done[0].outcome, changed ? Outcome::Left : c.outcome);
@@ -527,9 +527,9 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
         const std::string block(4096, 'f');
         for (int i = 0; i < 1000 && filler; ++i) filler.write(block.data(), block.size());
     }
-    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Failed);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Failed);
     ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
     EXPECT_EQ(ReadFileBytes(done[0].kept), old);
     EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the next start tries again";
@@ -537,7 +537,7 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
     fs::remove(dir.path() / "data" / "filler");
     done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
@@ -605,10 +605,10 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
             continue;
         }
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].file, file);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Left);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::Left);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
         if (overwrite) {
             EXPECT_EQ(done[0].kept.parent_path(), file.parent_path()) << "kept beside the file";
@@ -722,7 +722,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         }
         return RunNoteText(note);
     };
-    using Outcome = TLineFile::Recovered::Outcome;
+    using Outcome = RecoveredRun::Outcome;
     // A note of a real run, changed afterwards.
     const auto realNote = [&](const fs::path& file, TLineFile::Mode mode) {
         if (mode == TLineFile::Mode::Create) fs::create_hard_link(file, file.string() + ".link");
@@ -814,7 +814,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         fs::path named, told;
         c.make(named, told);
         const std::string before = ReadFileBytes(named);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u) << "told of, not dropped in silence";
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_EQ(done[0].file, told);
@@ -829,22 +829,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
 }
 
 // A new file is noted before it is made: a kill right after it was made leaves it where the next
-// start removes it.
-// Kills the process right after it made file: the file is there, the run's writes are not.
-class KillAfterMaking final : public FileOpener {
-public:
-    explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
-    int Open(const fs::path& file, int flags, mode_t mode) override {
-        const int fd = FileOpener::System().Open(file, flags, mode);
-        if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
-        return fd;
-    }
-
-private:
-    fs::path file_;
-};
-
-// So does one made through a link to a missing file, on the disk the link names.
+// start removes it. So does one made through a link to a missing file, on the disk the link names.
 TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
@@ -868,9 +853,9 @@ TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
             Append(c.file, {"a"});
         }));
         ASSERT_TRUE(fs::exists(c.made));
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::Removed);
         EXPECT_FALSE(fs::exists(c.made));
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
@@ -903,9 +888,9 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     char held = 0;
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
-    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::InUse);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::InUse);
     EXPECT_TRUE(ReadFileBytes(file) == left);
     EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
     ASSERT_EQ(::write(release[1], "x", 1), 1);
@@ -913,17 +898,18 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
     done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::CutBack);
     EXPECT_EQ(ReadFileBytes(file), "old\r\n");
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
 // A note the start cannot trust (another could have written it, a byte was added or it was cut,
-// emptied or grown, it is another user's or cannot be read, a link or a folder is in its place, the
-// build before wrote it in its own layout) is not obeyed, and chooses no place and no name: the
-// start tells it by the note's own name. But the private copy of its run, the only old contents of
-// an overwritten file, is never lost: it goes into the documents folder, and the start says where,
-// now and at no later start again.
+// emptied or grown, it is another user's or cannot be read, a link or a folder is in its place) is
+// not obeyed, and chooses no place: the start tells it by the note's own name. A damaged note of the
+// user's own (private, of one name) says which file it names where its framing still holds: that is
+// told, as what it says, and names the kept copy; any other chooses no name. The private copy of its
+// run, the only old contents of an overwritten file, is never lost: it goes into the documents
+// folder, and the start says where, now and at no later start again.
 TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     const TempHome home;
     TempDir dir;
@@ -932,56 +918,119 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& note)> damage;
+        bool named;  // a damaged note of the user's own that names its file whole
+        bool needsRoot = false;
+    };
+    const auto flip = [](std::size_t at) {
+        return [=](const fs::path& note) {
+            std::string text = ReadFileBytes(note);
+            text[at] = static_cast<char>(text[at] ^ 0x01);
+            std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
+        };
     };
     const Case cases[] = {
-        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }},
-        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }},
-        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }},
+        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }, false},
+        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }, false},
+        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }, false},
         {"grown far past any note's size",
-         [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); }},
-        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); }},
-        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }},
-        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }},
+         [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); }, true},
+        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); },
+         false, true},
+        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }, true},
+        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }, true},
+        {"a byte of its reach changed (a bad sector)", flip(40), true},
+        {"a byte of its checksum changed", [&](const fs::path& note) { flip(fs::file_size(note) - 2)(note); }, true},
         {"cut inside its file's name",
          [](const fs::path& note) {
              const std::string text = ReadFileBytes(note);
              fs::resize_file(note, text.rfind(".csv") - 2);
-         }},
-        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }},
+         },
+         false},
+        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }, false},
         {"a link in its place",
          [](const fs::path& note) {
              const fs::path elsewhere = note.parent_path().parent_path() / note.filename();
              fs::rename(note, elsewhere);
              fs::create_symlink(elsewhere, note);
-         }},
+         },
+         false},
         {"a folder in its place",
          [](const fs::path& note) {
              fs::remove(note);
              fs::create_directory(note);
-         }},
-        {"written by the build before, in its layout",
-         [](const fs::path& note) { fs::copy_file(ReproFile("run-note-previous-layout.run"), note, fs::copy_options::overwrite_existing); }},
+         },
+         false},
     };
+    RootRows rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.Run(c.name)) continue;
         const fs::path file = dir.WriteFile("f" + std::to_string(n++) + ".csv", old);
         const fs::path note = KilledOverwrite(file, notes.Folder());
         c.damage(note);
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Damaged);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::Damaged);
         EXPECT_EQ(done[0].file, note) << "told by its own name";
+        EXPECT_EQ(done[0].named, c.named ? file : fs::path()) << "and by the file it names, where it is the user's own";
         ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
         EXPECT_EQ(done[0].kept.parent_path(), home.Documents()) << "never where the note says";
-        EXPECT_NE(done[0].kept.filename().string().rfind(file.stem().string(), 0), 0u) << "nor named as it says";
+        if (c.named) {
+            EXPECT_EQ(done[0].kept.filename(), "f" + std::to_string(n - 1) + "（出力前の内容）.csv");
+        } else {
+            EXPECT_NE(done[0].kept.filename().string().rfind(file.stem().string(), 0), 0u) << "nor named as it says";
+        }
         EXPECT_TRUE(ReadFileBytes(done[0].kept) == old);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "the file is left as it is";
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
         EXPECT_TRUE(fs::exists(done[0].kept));
         EXPECT_EQ(Entries(notes.Folder()), 0u);
         fs::remove(done[0].kept);
+    }
+    if (rows.LeftOut()) GTEST_SKIP() << rows.Said();
+}
+
+// A note the build before wrote, in its own layout, is obeyed as that build would have obeyed it:
+// the killed run's file is put back (its disk known by its device number, its machine by that
+// build's tag of it), so that an update never turns a run that could be put back into a guess.
+TEST(LineFile, ANoteOfTheBuildBeforeIsObeyedAsThatBuildWroteIt) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const std::string old = std::string(100000, 'o') + "\r\n";
+    // The note a run of the build before would have written: its values in that build's layout.
+    const auto previous = [](const RunNote& n, const fs::path& note) {
+        struct stat st {};
+        ::stat(n.file.c_str(), &st);
+        std::string text = RunReachBlock(n.low, n.high, n.lowSum, n.highSum, n.between);
+        text.resize(kRunReachBytes - kRunSumHex - 2, '.');
+        text += "\nway " + std::string(n.kind == RunKind::Append ? "append" : "overwrite") + "\nhost " +
+                PreviousHostTag(process::HostName()) + "\npid " + std::to_string(n.pid) + "\ndev " +
+                std::to_string(st.st_dev) + "\nino " + std::to_string(n.ino) + "\nborn " + n.born + "\ngen " +
+                n.generation + "\nbase " + std::to_string(n.base) + "\nold " + std::to_string(n.old) + "\n";
+        if (n.kind == RunKind::Overwrite)
+            text += "copy " + CopyOf(note).filename().string() + "\ncopy-dev 1\ncopy-ino 2\ncopy-sum " + n.copySum + "\n";
+        return text + "file " + n.file.string();
+    };
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const bool append = mode == TLineFile::Mode::Append;
+        SCOPED_TRACE(append ? "an append" : "an overwrite");
+        const fs::path file = dir.WriteFile(append ? "append.csv" : "over.csv", old);
+        if (!append) fs::create_hard_link(file, dir.path() / "second.csv");
+        ASSERT_TRUE(KilledRun(file, mode));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        ASSERT_TRUE(note.has_value());
+        std::ofstream(found[0], std::ios::binary | std::ios::trunc) << previous(*note, found[0]);
+        ASSERT_TRUE(ReadPreviousRunNote(ReadFileBytes(found[0])).has_value()) << "as that build wrote it";
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, append ? RecoveredRun::CutBack : RecoveredRun::Restored);
+        EXPECT_EQ(done[0].file, file);
+        EXPECT_TRUE(ReadFileBytes(file) == old);
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
 }
 
@@ -1044,9 +1093,9 @@ TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
         const RunNotes notes(dir.path() / "link" / "notes");
         KilledOverwrite(file, notes.Folder());
     }
-    const std::vector<TLineFile::Recovered> done = RecoverRuns(dir.path() / "real" / "notes");
+    const std::vector<RecoveredRun> done = RecoverRuns(dir.path() / "real" / "notes");
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
     EXPECT_EQ(Entries(dir.path() / "real" / "notes"), 0u);
 }
@@ -1064,7 +1113,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
         const char* name;
         std::function<void(std::unique_ptr<Mount>& mount)> away, back;
         bool notesThere = false;  // the notes folder is on the disk, the file elsewhere
-        TLineFile::Recovered::Outcome outcome = TLineFile::Recovered::Unreachable;
+        RecoveredRun::Outcome outcome = RecoveredRun::Unreachable;
     };
     const auto bind = [&](std::unique_ptr<Mount>& mount) {
         mount = std::make_unique<Mount>(dir.path() / "store", disk, nullptr, MS_BIND);
@@ -1080,7 +1129,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
         {"its disk read-only", remount(MS_RDONLY), remount(0)},
         {"its folder not there", [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub", disk / "sub-away"); },
          [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub-away", disk / "sub"); }},
-        {"the notes' disk read-only", remount(MS_RDONLY), remount(0), true, TLineFile::Recovered::NotesReadOnly},
+        {"the notes' disk read-only", remount(MS_RDONLY), remount(0), true, RecoveredRun::NotesReadOnly},
     };
     for (const Case& c : cases) {
         for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
@@ -1096,7 +1145,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
             ASSERT_TRUE(KilledRun(file, mode));
             const std::string left = ReadFileBytes(file);
             c.away(mount);
-            std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+            std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].outcome, c.outcome);
             EXPECT_EQ(done[0].file, file);
@@ -1108,7 +1157,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
             EXPECT_TRUE(ReadFileBytes(file) == left);
             done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
-            EXPECT_EQ(done[0].outcome, append ? TLineFile::Recovered::CutBack : TLineFile::Recovered::Restored);
+            EXPECT_EQ(done[0].outcome, append ? RecoveredRun::CutBack : RecoveredRun::Restored);
             EXPECT_EQ(ReadFileBytes(file), old);
             EXPECT_EQ(Entries(notes.Folder()), 0u);
             fs::remove_all(file.parent_path());
@@ -1137,10 +1186,10 @@ TEST(LineFile, RunBytesThatCannotBeTakenOutAreToldWhereTheyBegin) {
         const std::string left = ReadFileBytes(file);
         EXPECT_GT(left.size(), old.size());
         const int outcome = RunAsUser(kGroupMemberB, [&] {
-            const std::vector<TLineFile::Recovered> done = RecoverRuns(notes);
+            const std::vector<RecoveredRun> done = RecoverRuns(notes);
             return done.size() == 1 && done[0].from == static_cast<off_t>(5) ? static_cast<int>(done[0].outcome) : 99;
         });
-        EXPECT_EQ(outcome, static_cast<int>(TLineFile::Recovered::NotTakenOut));
+        EXPECT_EQ(outcome, static_cast<int>(RecoveredRun::NotTakenOut));
         EXPECT_TRUE(ReadFileBytes(file) == left);
         EXPECT_EQ(Entries(notes), 0u) << "nothing more to do";
     }
@@ -1192,9 +1241,9 @@ TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
         ASSERT_TRUE(note.has_value());
         note->pid = ::getpid();
         std::ofstream(found[0], std::ios::binary | std::ios::trunc) << RunNoteText(*note);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::CutBack);
         EXPECT_EQ(ReadFileBytes(file), old);
     }
     {
@@ -1229,10 +1278,10 @@ TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
             Append(file, {"a"});
         }));
         EXPECT_TRUE(fs::exists(file));
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         EXPECT_EQ(done.size(), 1u);
         if (!done.empty()) {
-            EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+            EXPECT_EQ(done[0].outcome, RecoveredRun::Removed);
         }
         EXPECT_FALSE(fs::exists(file));
     }

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,7 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv;
 using namespace qv::runtest;
-using Outcome = TLineFile::Recovered::Outcome;
+using Outcome = RecoveredRun::Outcome;
+
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -62,8 +65,11 @@ Outcome PutBack(TLineFile::Mode mode) { return mode == TLineFile::Mode::Append ?
 // A disk is known by its file system wherever it is plugged in: a file on a disk that comes back
 // through another loop device (a stick in another port) is put back, and so is an overwrite whose
 // notes' disk comes back so. Another disk of the same layout in its place (two sticks of one
-// label) is out of reach: left alone, the note and the copy kept, until the right one is back.
+// label) is out of reach: left alone, the note and the copy kept, until the right one is back. The
+// stick keeps its loop device while it is out and comes back on another that it takes before it
+// lets the first go, so that no other program attaching loop devices meanwhile changes the trial.
 TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug disk images in through loop devices";
     TempDir dir;
     struct Case {
         const char* name;
@@ -83,9 +89,8 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
         SCOPED_TRACE(c.name);
         const std::string tag = std::to_string(n++);
         const fs::path disk = dir.path() / "disk";
-        DiskImage stick(dir.path() / ("stick" + tag + ".img")), other(dir.path() / ("other" + tag + ".img")),
-            holder(dir.path() / ("holder" + tag + ".img"));
-        if (!stick.Plug(disk)) GTEST_SKIP() << "needs root, mkfs.ext4 and a loop device";
+        DiskImage stick(dir.path() / ("stick" + tag + ".img")), other(dir.path() / ("other" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(disk)) << "mkfs.ext4 and a loop device";
         const std::string device = stick.Device();
         const fs::path notesFolder = c.notesOnIt ? disk / "notes" : dir.path() / ("notes" + tag);
         const RunNotes notes(notesFolder);
@@ -94,13 +99,12 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
         ASSERT_TRUE(KilledRun(file, c.mode));
         const std::string left = ReadFileBytes(file);
         ASSERT_NE(left, OldContents());
-        stick.Unplug();
-        ASSERT_TRUE(holder.Plug(dir.path() / ("held" + tag))) << "a disk in the stick's loop device";
+        stick.Pull();
         if (c.otherFirst) {
             ASSERT_TRUE(other.Plug(disk));
             Lay(file, c.mode);
             const std::size_t entries = Entries(disk);
-            const std::vector<TLineFile::Recovered> done = RecoverRuns(notesFolder);
+            const std::vector<RecoveredRun> done = RecoverRuns(notesFolder);
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
             EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the other disk is left alone";
@@ -108,15 +112,266 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
             EXPECT_EQ(NotesIn(notesFolder).size(), 1u) << "the note stays";
             other.Unplug();
         }
-        ASSERT_TRUE(stick.Plug(disk));
+        ASSERT_TRUE(stick.PlugAgain(disk));
         EXPECT_NE(stick.Device(), device);
         EXPECT_TRUE(ReadFileBytes(file) == left);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notesFolder);
+        const std::vector<RecoveredRun> done = RecoverRuns(notesFolder);
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, PutBack(c.mode));
         EXPECT_TRUE(ReadFileBytes(file) == OldContents());
         EXPECT_EQ(Entries(notesFolder), 0u);
         stick.Unplug();
+    }
+}
+
+// A stick away at the start, whose mount point stays behind, empty, on a disk named another way
+// (a file system without a UUID: here a ramfs): its file is out of reach, not changed; nothing is
+// put into the bare mount point, where the stick would hide it; back, the stick's file is put back.
+// And a copy of the stick made before the run (dd), plugged in instead, holds the run's file by
+// every name a disk and a file have, but the run never changed it: it is not the stick, and it is
+// left alone until the stick is back.
+TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount disks and plug disk images in through loop devices";
+    TempDir dir;
+    const Mount root("ramfs", dir.path() / "root", "ramfs", 0);
+    ASSERT_TRUE(root.Mounted());
+    const fs::path point = dir.path() / "root" / "media" / "stick";
+    fs::create_directories(point);
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool copyInItsPlace;  // a copy of the stick made before the run, else nothing, at the start
+    };
+    const Case cases[] = {
+        {"an append, the stick away", TLineFile::Mode::Append, false},
+        {"an overwrite, the stick away", TLineFile::Mode::Create, false},
+        {"an append, a copy of the stick in its place", TLineFile::Mode::Append, true},
+        {"an overwrite, a copy of the stick in its place", TLineFile::Mode::Create, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        DiskImage stick(dir.path() / ("stick" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(point)) << "mkfs.ext4 and a loop device";
+        const fs::path file = point / "list.csv";
+        Lay(file, c.mode);
+        stick.Pull();
+        DiskImage copy(stick, dir.path() / ("copy" + tag + ".img"));
+        ASSERT_TRUE(stick.PlugAgain(point));
+        const RunNotes notes(dir.path() / ("notes" + tag));
+        ASSERT_TRUE(KilledRun(file, c.mode));
+        const std::string left = ReadFileBytes(file);
+        stick.Pull();
+        if (c.copyInItsPlace) ASSERT_TRUE(copy.Plug(point));
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+        if (c.copyInItsPlace) {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
+            EXPECT_EQ(Entries(point), c.mode == TLineFile::Mode::Create ? 3u : 2u) << "nothing put onto it";
+            copy.Unplug();
+        } else {
+            EXPECT_EQ(Entries(point), 0u) << "nothing put into the bare mount point";
+        }
+        ASSERT_TRUE(stick.PlugAgain(point));
+        EXPECT_TRUE(ReadFileBytes(file) == left);
+        const std::vector<RecoveredRun> back = RecoverRuns(notes.Folder());
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].outcome, PutBack(c.mode));
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        stick.Unplug();
+    }
+}
+
+// A new file noted before it was made, on a stick away at the start, is out of reach: not told as
+// taken back, and removed once the stick is back.
+TEST(RunStart, ANewFileOnAStickAwayIsRemovedOnceItIsBack) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug a disk image in through a loop device";
+    TempDir dir;
+    DiskImage stick(dir.path() / "stick.img");
+    const fs::path disk = dir.path() / "disk";
+    ASSERT_TRUE(stick.Plug(disk)) << "mkfs.ext4 and a loop device";
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = disk / "new.csv";
+    ASSERT_TRUE(KilledAfter([&] {
+        KillAfterMaking kill(file);
+        TLineFile f;
+        f.Open(file, TLineFile::Mode::Append);
+    }));
+    ASSERT_TRUE(fs::exists(file));
+    stick.Pull();
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+    ASSERT_TRUE(stick.PlugAgain(disk));
+    done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Removed);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// A file on a disk of one mount (a tmpfs, as Debian mounts the temporary folder) went with it when
+// it is mounted anew (a reboot): the start says so once, keeps an overwrite's old contents in the
+// documents folder and lets the note go; it does not wait for that disk at every start.
+TEST(RunStart, AFileOnATmpfsGoesWithItWhenTheTmpfsIsMountedAnew) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    const TempHome home;
+    TempDir dir;
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        const char* at;  // the file, in the tmpfs
+        bool unmade;     // a new file, killed right after it was made
+    };
+    const Case cases[] = {
+        {"an append", TLineFile::Mode::Append, "list.csv", false},
+        {"an overwrite", TLineFile::Mode::Create, "list.csv", false},
+        {"an overwrite in a folder of its own", TLineFile::Mode::Create, "out/list.csv", false},
+        {"a new file noted before it was made", TLineFile::Mode::Append, "out/new.csv", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path ram = dir.path() / ("ram" + std::to_string(n)), file = ram / c.at;
+        const RunNotes notes(dir.path() / ("notes" + std::to_string(n++)));
+        {
+            SmallDisk tmpfs(ram, 8 << 20);
+            ASSERT_TRUE(tmpfs.Mounted());
+            fs::create_directories(file.parent_path());
+            if (c.unmade) {
+                ASSERT_TRUE(KilledAfter([&] {
+                    KillAfterMaking kill(file);
+                    TLineFile f;
+                    f.Open(file, c.mode);
+                }));
+            } else {
+                Lay(file, c.mode);
+                ASSERT_TRUE(KilledRun(file, c.mode));
+            }
+        }
+        const SmallDisk again(ram, 8 << 20);
+        ASSERT_TRUE(again.Mounted());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Gone);
+        EXPECT_EQ(done[0].file, file);
+        if (c.mode == TLineFile::Mode::Create) {
+            EXPECT_EQ(done[0].kept, home.Documents() / "list（出力前の内容）.csv");
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+            fs::remove(done[0].kept);
+        } else {
+            EXPECT_TRUE(done[0].kept.empty());
+        }
+        EXPECT_EQ(Entries(ram), 0u) << "nothing put onto the new tmpfs";
+        EXPECT_EQ(Entries(notes.Folder()), 0u) << "the note goes";
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+    }
+}
+
+// A note that waits for its file (its folder not there, its disk away) waits no longer than
+// kRunWaitLimit from its run's last write: then the start says so once, keeps an overwrite's old
+// contents in the documents folder and lets the note go.
+TEST(RunStart, ANoteWaitsForItsFileNoLongerThanItsLimit) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const bool append = mode == TLineFile::Mode::Append;
+        SCOPED_TRACE(append ? "an append" : "an overwrite");
+        const fs::path folder = dir.path() / (append ? "a" : "o"), file = folder / "list.csv";
+        fs::create_directories(folder);
+        Lay(file, mode);
+        ASSERT_TRUE(KilledRun(file, mode));
+        fs::rename(folder, folder.string() + "-away");
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const auto lastWritten = [&](std::chrono::seconds ago) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - ago.count(), 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, found[0].c_str(), times, 0), 0);
+        };
+        lastWritten(kRunWaitLimit - std::chrono::hours(1));
+        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "within its limit it waits";
+        lastWritten(kRunWaitLimit + std::chrono::hours(1));
+        done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::GivenUp);
+        if (append) {
+            EXPECT_TRUE(done[0].kept.empty());
+        } else {
+            EXPECT_EQ(done[0].kept, home.Documents() / "list（出力前の内容）.csv");
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+        }
+        EXPECT_EQ(Entries(notes.Folder()), 0u) << "the note goes";
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+    }
+}
+
+// On a file system without locks (a network home without a lock service) a run lives while the
+// process its note names runs: that number and start time. A killed run whose number a living
+// process has now is put back; a run that lives is left to itself.
+TEST(RunStart, WithoutLocksARunIsKnownByItsProcessAndItsStartTime) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    {
+        SCOPED_TRACE("the killed run's number taken by a living process");
+        const fs::path file = dir.path() / "taken.csv";
+        Lay(file, TLineFile::Mode::Append);
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append, [] { ASSERT_TRUE(RefuseLocks()); }));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        ASSERT_TRUE(note.has_value());
+        ASSERT_NE(note->start, 0u) << "its start noted";
+        // This process took its number: the note, and its name, say so.
+        note->pid = ::getpid();
+        const std::string stem = found[0].stem().string();
+        const fs::path taken = notes.Folder() / (process::HostTag() + "-" + std::to_string(::getpid()) +
+                                                 stem.substr(stem.rfind('-')) + ".run");
+        WriteBytes(taken, RunNoteText(*note));
+        ASSERT_EQ(::chmod(taken.c_str(), 0600), 0);
+        fs::remove(found[0]);
+        EXPECT_EQ(StartApart(notes.Folder(), [] { RefuseLocks(); }), std::vector<int>{Outcome::CutBack});
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
+    {
+        SCOPED_TRACE("a run that lives");
+        const fs::path file = dir.path() / "live.csv";
+        Lay(file, TLineFile::Mode::Append);
+        int ready[2], release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t run = ::fork();
+        if (run == 0) {
+            if (!RefuseLocks()) ::_exit(1);
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Append)) ::_exit(1);
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'l'));
+            (void)!::write(ready[1], "r", 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            f.Abandon();
+            ::_exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        const std::string written = ReadFileBytes(file);
+        EXPECT_TRUE(StartApart(notes.Folder(), [] { RefuseLocks(); }).empty()) << "left to the run";
+        EXPECT_TRUE(ReadFileBytes(file) == written);
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u);
+        ASSERT_EQ(::write(release[1], "x", 1), 1);
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the run put its file back";
     }
 }
 
@@ -154,7 +409,7 @@ TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
         note->disk = c.noted(note->disk);
         WriteBytes(found[0], RunNoteText(*note));
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
@@ -233,7 +488,7 @@ TEST(RunStart, ANoteOfAnotherUserChoosesNoPathAndNoFile) {
             return st.st_atim.tv_sec * 1000000000L + st.st_atim.tv_nsec;
         };
         const long hisCopyRead = copy.empty() ? 0 : accessed(copy);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(folder);
+        const std::vector<RecoveredRun> done = RecoverRuns(folder);
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, Outcome::Damaged);
         EXPECT_EQ(done[0].file, note) << "his path is not told as the user's file";
@@ -306,7 +561,7 @@ TEST(RunStart, ACopyIsLockedBeforeAnyStartSeesIt) {
             EXPECT_EQ(NotesIn(notes.Folder()).size(), 0u);
             continue;
         }
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, Outcome::Restored);
         EXPECT_TRUE(ReadFileBytes(file) == OldContents());
@@ -352,7 +607,7 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
         const fs::path note = KilledOverwrite(file, notes.Folder());
         c.change(CopyOf(note));
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_TRUE(ReadFileBytes(file) == (c.outcome == Outcome::Restored ? OldContents() : left));
@@ -411,7 +666,7 @@ TEST(RunStart, AStartKilledWhileItKeepsACopyOnAnotherDiskLeavesNoCutCopy) {
         return found;
     };
     for (const fs::path& k : kept()) EXPECT_TRUE(ReadFileBytes(k) == OldContents()) << k;
-    const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, Outcome::Damaged);
     ASSERT_EQ(kept().size(), 1u) << "one copy, named once";
