@@ -77,21 +77,22 @@ private:
 // Whether this process may mount disks, plug disk images in and act as other users: root.
 inline bool AsRoot() { return ::geteuid() == 0; }
 
-// The rows of a table that cannot be made without root, left out and said: the test ends with a skip
-// that names them (GTEST_SKIP() << rows.Said()), after the rows it could make.
-class RootRows {
+// The rows of a table that cannot be made here (most need root), left out and said: the test ends
+// with a skip that names each and why (GTEST_SKIP() << rows.Said()), after the rows it could make.
+class RowsLeftOut {
 public:
-    // Whether the row named can run here; when it cannot, it is noted as left out.
-    bool Run(const std::string& row) {
-        if (AsRoot()) return true;
-        left_ += (left_.empty() ? "" : "; ") + row;
+    // Whether the row named can run here: as root; when it cannot, it is left out, for want of root.
+    bool AsRoot(const std::string& row) {
+        if (runtest::AsRoot()) return true;
+        Leave(row, "needs root");
         return false;
     }
-    bool LeftOut() const { return !left_.empty(); }
-    std::string Said() const { return "needs root, left out without it: " + left_; }
+    void Leave(const std::string& row, const std::string& why) { said_ += (said_.empty() ? "" : "; ") + row + ": " + why; }
+    bool Any() const { return !said_.empty(); }
+    std::string Said() const { return "rows left out: " + said_; }
 
 private:
-    std::string left_;
+    std::string said_;
 };
 
 // A small disk (a tmpfs of the given size) mounted on folder while it lives.

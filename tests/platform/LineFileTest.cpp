@@ -503,9 +503,10 @@ TEST(LineFile, NewFilesAreMadeWithoutAskingForTheUmask) {
 TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
     TempDir dir;
     const std::string old = std::string(888888, 'o') + "\r\n";
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount small disks";
     {
         SmallDisk disk(dir.path() / "small-notes", 512 * 1024);
-        if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small disk";
+        ASSERT_TRUE(disk.Mounted());
         const RunNotes notes(dir.path() / "small-notes");
         const fs::path file = dir.WriteFile("shared/over.csv", old);
         fs::create_hard_link(file, dir.path() / "shared" / "second.csv");
@@ -592,6 +593,7 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
              return same;
          }},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,7 +602,7 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
         if (overwrite) fs::create_hard_link(file, file.string() + ".link");
         ASSERT_TRUE(KilledRun(file, c.mode, c.inTheRun));
         if (!c.after(file)) {
-            std::printf("(%s: not possible on this file system)\n", c.name);
+            rows.Leave(c.name, "the temporary folder's file system gives a new file another inode");
             RecoverRuns(notes.Folder());
             continue;
         }
@@ -616,6 +618,7 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
         }
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A run that fails (a full disk) while another writer appends to the file keeps that writer's
@@ -654,14 +657,16 @@ TEST(LineFile, ALeftOverwriteKeepsTheCopyItCheckedWhateverTakesItsName) {
         {"the notes beside the file", false},
         {"the notes on another disk", true},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = dir.path() / ("notes" + std::to_string(n));
         std::unique_ptr<SmallDisk> disk;
         if (c.notesElsewhere) {
+            if (!rows.AsRoot(c.name)) continue;
             disk = std::make_unique<SmallDisk>(folder, 8 << 20);
-            if (!disk->Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+            ASSERT_TRUE(disk->Mounted());
         }
         const RunNotes notes(folder);
         const fs::path file = dir.WriteFile("list" + std::to_string(n++) + ".csv", "old\r\n");
@@ -685,13 +690,13 @@ TEST(LineFile, ALeftOverwriteKeepsTheCopyItCheckedWhateverTakesItsName) {
         EXPECT_EQ(ReadFileBytes(f.KeptCopy()), "old\r\n");
         EXPECT_EQ(ReadFileBytes(copies[0]), "another file\r\n") << "what took its name stays";
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A note is acted on only when it is whole, the user's own and private, and its copy proves
 // itself; any other is told of, and the files it names are left alone. So is a note of another
 // machine's name. Each is written by the note's own writer, or by a real run, with one thing broken.
 TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
-    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to give a note to another user";
     const TempHome home;
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
@@ -736,6 +741,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         const char* name;
         std::function<fs::path(fs::path& named, fs::path& told)> make;  // the note; the file it names, and what is told
         Outcome outcome;
+        bool needsRoot = false;  // gives the note to another user
     };
     const Case cases[] = {
         {"another user's note cutting the user's file",
@@ -746,7 +752,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
              EXPECT_EQ(::chown(crafted.c_str(), kOtherUserId, kOtherGroupId), 0);
              return crafted;
          },
-         Outcome::Damaged},
+         Outcome::Damaged, true},
         {"a note others may write, filling the user's file from its copy",
          [&](fs::path& named, fs::path& told) {
              named = victim;  // the copy proves the note's word, but nothing is done or told by it
@@ -809,8 +815,10 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
          },
          Outcome::OtherHost},
     };
+    RowsLeftOut rows;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         fs::path named, told;
         c.make(named, told);
         const std::string before = ReadFileBytes(named);
@@ -826,6 +834,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
         for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A new file is noted before it is made: a kill right after it was made leaves it where the next
@@ -838,15 +847,17 @@ TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
         const char* name;
         fs::path file;  // what the run is given
         fs::path made;  // what it makes
-        bool needsDisk;
+        bool needsDisk;  // a disk of its own, which only root mounts
     };
     const Case cases[] = {
         {"a new file", dir.path() / "new.csv", dir.path() / "new.csv", false},
         {"through a link to a missing file on another disk", dir.path() / "link.csv", dir.path() / "disk" / "new.csv", true},
     };
+    RowsLeftOut rows;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsDisk && !disk.Mounted()) continue;  // needs root to mount a disk
+        if (c.needsDisk && !rows.AsRoot(c.name)) continue;
+        if (c.needsDisk) ASSERT_TRUE(disk.Mounted());
         if (c.file != c.made) fs::create_symlink(c.made, c.file);
         ASSERT_TRUE(KilledAfter([&] {
             KillAfterMaking kill(c.file);
@@ -859,6 +870,44 @@ TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
         EXPECT_FALSE(fs::exists(c.made));
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
+}
+
+// A file the run made that is gone at the next start is as it was before the run: a start stopped
+// after it removed the file, before its note went, leaves the next one to say it was taken back.
+TEST(LineFile, AFileTheRunMadeThatIsGoneWasTakenBack) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.path() / "made.csv";
+    ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+    ASSERT_TRUE(fs::exists(file));
+    fs::remove(file);
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Removed);
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// The old contents of a file whose name is long (80 characters of Japanese: 240 bytes) are kept
+// under a name the system takes, its own cut by whole characters, the mark and its extension whole.
+TEST(LineFile, AKeptCopyOfALongNameIsNamedWithinTheSystemsLimit) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += "顧";
+    const fs::path file = dir.WriteFile(name + ".csv", "old\r\n");
+    ASSERT_TRUE(fs::exists(KilledOverwrite(file, notes.Folder())));
+    AppendBytes(file, "outside\r\n");
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Left);
+    EXPECT_EQ(done[0].kept.parent_path(), file.parent_path());
+    const std::string kept = done[0].kept.filename().string();
+    EXPECT_LE(kept.size(), 255u);
+    EXPECT_EQ(kept.rfind("顧顧", 0), 0u);
+    EXPECT_EQ(kept.substr(kept.size() - std::string("（出力前の内容）.csv").size()), "（出力前の内容）.csv");
+    EXPECT_EQ(ReadFileBytes(done[0].kept), "old\r\n");
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
 // A file another program holds locked at the next start is in use, not changed: its note stays,
@@ -961,11 +1010,11 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
          },
          false},
     };
-    RootRows rows;
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsRoot && !rows.Run(c.name)) continue;
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         const fs::path file = dir.WriteFile("f" + std::to_string(n++) + ".csv", old);
         const fs::path note = KilledOverwrite(file, notes.Folder());
         c.damage(note);
@@ -989,7 +1038,7 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
         EXPECT_EQ(Entries(notes.Folder()), 0u);
         fs::remove(done[0].kept);
     }
-    if (rows.LeftOut()) GTEST_SKIP() << rows.Said();
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A note the build before wrote, in its own layout, is obeyed as that build would have obeyed it:
@@ -1062,10 +1111,11 @@ TEST(LineFile, ARunNotesOnlyInAFolderNoOtherUserCanChange) {
          },
          false},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        if (c.asRoot && !rows.AsRoot(c.name)) continue;
         const fs::path notesFolder = dir.path() / ("case" + std::to_string(n)) / "notes";
         c.prepare(notesFolder);
         const RunNotes notes(notesFolder);
@@ -1079,6 +1129,7 @@ TEST(LineFile, ARunNotesOnlyInAFolderNoOtherUserCanChange) {
         }
         EXPECT_EQ(ReadFileBytes(file), "old\r\n");
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // The run and the start may spell the notes folder differently (through a link to the home
@@ -1105,8 +1156,11 @@ TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
 // and says so, and the start that reaches both puts it back.
 TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
     TempDir dir;
-    SmallDisk store(dir.path() / "store", 8 << 20);
-    if (!store.Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+    std::unique_ptr<SmallDisk> store;
+    if (AsRoot()) {
+        store = std::make_unique<SmallDisk>(dir.path() / "store", 8 << 20);
+        ASSERT_TRUE(store->Mounted());
+    }
     const fs::path disk = dir.path() / "disk";
     const std::string old = "old\r\n";
     struct Case {
@@ -1114,6 +1168,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
         std::function<void(std::unique_ptr<Mount>& mount)> away, back;
         bool notesThere = false;  // the notes folder is on the disk, the file elsewhere
         RecoveredRun::Outcome outcome = RecoveredRun::Unreachable;
+        bool needsRoot = true;  // the disk a bind mount of a disk of its own, which only root mounts
     };
     const auto bind = [&](std::unique_ptr<Mount>& mount) {
         mount = std::make_unique<Mount>(dir.path() / "store", disk, nullptr, MS_BIND);
@@ -1128,15 +1183,18 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
         {"its disk away", [](std::unique_ptr<Mount>& mount) { mount->Away(); }, bind},
         {"its disk read-only", remount(MS_RDONLY), remount(0)},
         {"its folder not there", [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub", disk / "sub-away"); },
-         [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub-away", disk / "sub"); }},
+         [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub-away", disk / "sub"); }, false,
+         RecoveredRun::Unreachable, false},
         {"the notes' disk read-only", remount(MS_RDONLY), remount(0), true, RecoveredRun::NotesReadOnly},
     };
+    RowsLeftOut rows;
     for (const Case& c : cases) {
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
             const bool append = mode == TLineFile::Mode::Append;
             SCOPED_TRACE(std::string(c.name) + (append ? ", append" : ", overwrite"));
             std::unique_ptr<Mount> mount;
-            bind(mount);
+            if (store) bind(mount);
             const RunNotes notes(c.notesThere ? disk / "notes" : dir.path() / "notes");
             const fs::path file = (c.notesThere ? dir.path() : disk) / "sub" / "list.csv";
             fs::create_directories(file.parent_path());
@@ -1163,6 +1221,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
             fs::remove_all(file.parent_path());
         }
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // The run's bytes that cannot be taken out are said to be there, after the old contents: a
@@ -1266,11 +1325,12 @@ TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
 // was made, is the run's all the same: its note was whole before it. And a run that cannot note
 // the file it made (one free page for notes) removes it again.
 TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug a disk image in and to mount a small disk";
     TempDir dir;
     {
         SCOPED_TRACE("a disk without birth times");
         DiskImage image(dir.path() / "disk.img", "-I 128");
-        if (!image.Plug(dir.path() / "disk")) GTEST_SKIP() << "needs root, mkfs.ext4 and a loop device to mount a disk image";
+        ASSERT_TRUE(image.Plug(dir.path() / "disk")) << "mkfs.ext4 and a loop device";
         const RunNotes notes(dir.path() / "disk" / "notes");
         const fs::path file = dir.path() / "disk" / "new.csv";
         EXPECT_TRUE(KilledAfter([&] {

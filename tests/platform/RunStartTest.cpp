@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -574,7 +575,6 @@ TEST(RunStart, ACopyIsLockedBeforeAnyStartSeesIt) {
 // tells it once, keeps a copy of the user's own beside the file, and leaves another user's file and
 // what a link names alone.
 TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
-    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to give a copy to another user";
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
     struct Case {
@@ -583,6 +583,7 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
         Outcome outcome;
         bool keptBeside;  // a copy of the user's, kept beside the file
         bool stays;       // the copy's name stays in the notes folder (another's file, a link)
+        bool needsRoot = false;  // gives the copy to another user
     };
     const fs::path elsewhere = dir.path() / "elsewhere.old";
     const Case cases[] = {
@@ -591,7 +592,7 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
          [&](const fs::path& copy) { fs::create_hard_link(copy, dir.path() / "snapshot.old"); }, Outcome::Restored, false, false},
         {"cut short", [](const fs::path& copy) { fs::resize_file(copy, fs::file_size(copy) / 2); }, Outcome::Damaged, true, false},
         {"another user's", [](const fs::path& copy) { ASSERT_EQ(::chown(copy.c_str(), kOtherUserId, kOtherGroupId), 0); },
-         Outcome::Damaged, false, true},
+         Outcome::Damaged, false, true, true},
         {"a link to a file elsewhere",
          [&](const fs::path& copy) {
              fs::rename(copy, elsewhere);
@@ -599,9 +600,11 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
          },
          Outcome::Damaged, false, true},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
         WriteBytes(file, OldContents());
         const fs::path note = KilledOverwrite(file, notes.Folder());
@@ -627,15 +630,17 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
         if (!done[0].kept.empty()) fs::remove(done[0].kept);
     }
     EXPECT_TRUE(ReadFileBytes(dir.path() / "snapshot.old") == OldContents()) << "the snapshot keeps its name";
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A start killed while it keeps a copy on another disk than the notes folder leaves no cut copy
 // under a name the user reads as the old contents; the next start keeps the whole one, once.
 TEST(RunStart, AStartKilledWhileItKeepsACopyOnAnotherDiskLeavesNoCutCopy) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount the notes' disk";
     const TempHome home;
     TempDir dir;
     const SmallDisk disk(dir.path() / "notes", 8 << 20);
-    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+    ASSERT_TRUE(disk.Mounted());
     const RunNotes notes(dir.path() / "notes");
     const fs::path file = dir.path() / "list.csv";
     WriteBytes(file, OldContents());
@@ -706,6 +711,184 @@ TEST(RunStart, AMachineIsKnownByItsWholeName) {
         EXPECT_EQ(ReadFileBytes(file) == OldContents(), c.outcome == Outcome::Restored);
         for (const auto& e : fs::directory_iterator(notes)) fs::remove(e.path());
     }
+}
+
+// A start stopped before it has told a run (a kill, a log-out while its message is shown) leaves
+// the run to the next start, which tells it, and where its old contents were kept: the copy is
+// kept once and named, whether the start before moved it, or had copied it whole onto another disk
+// and not yet dropped its own.
+TEST(RunStart, AStartStoppedBeforeItTellsLeavesTheRunToTheNext) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        std::function<void(const fs::path& file, const fs::path& note)> after;  // after the run's kill
+        Outcome outcome;
+        bool keptBeside;  // the old contents kept beside the file, else in the documents folder, else none
+        bool keptInDocuments;
+    };
+    const Case cases[] = {
+        {"an append put back", TLineFile::Mode::Append, nullptr, Outcome::CutBack, false, false},
+        {"an overwrite put back", TLineFile::Mode::Create, nullptr, Outcome::Restored, false, false},
+        {"an overwrite left, its copy kept beside the file", TLineFile::Mode::Create,
+         [](const fs::path& file, const fs::path&) { std::ofstream(file, std::ios::binary | std::ios::app) << "x"; },
+         Outcome::Left, true, false},
+        {"a damaged note, its copy kept in the documents folder", TLineFile::Mode::Create,
+         [](const fs::path&, const fs::path& note) { ::chmod(note.c_str(), 0644); }, Outcome::Damaged, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        Lay(file, c.mode);
+        ASSERT_TRUE(KilledRun(file, c.mode));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        if (c.after) c.after(file, found[0]);
+        const std::string before = ReadFileBytes(file);
+        // The start, killed as it is about to tell its first run.
+        EXPECT_TRUE(KilledAfter([&] { RecoverRuns(notes.Folder(), [](const RecoveredRun&) { ::raise(SIGKILL); }); }));
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u) << "the next start tells it";
+        EXPECT_EQ(done[0].outcome, c.outcome);
+        EXPECT_TRUE(ReadFileBytes(file) == (c.outcome == Outcome::Left || c.outcome == Outcome::Damaged ? before : OldContents()));
+        if (c.keptBeside || c.keptInDocuments) {
+            EXPECT_EQ(done[0].kept.parent_path(), c.keptBeside ? file.parent_path() : home.Documents());
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents()) << "named where it was kept";
+        } else {
+            EXPECT_TRUE(done[0].kept.empty());
+        }
+        EXPECT_EQ(Entries(home.Documents()), c.keptInDocuments ? 1u : 0u) << "kept once";
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+        if (!done[0].kept.empty()) fs::remove(done[0].kept);
+    }
+    {
+        SCOPED_TRACE("a damaged note's copy copied whole onto another disk, its own not yet dropped");
+        if (!AsRoot()) GTEST_SKIP() << "its last row needs root to mount the notes' disk";
+        const SmallDisk disk(dir.path() / "far", 8 << 20);
+        ASSERT_TRUE(disk.Mounted());
+        const RunNotes far(dir.path() / "far");
+        const fs::path file = dir.path() / "far.csv";
+        Lay(file, TLineFile::Mode::Create);
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Create));
+        const std::vector<fs::path> found = NotesIn(far.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        ::chmod(found[0].c_str(), 0644);
+        // The start kept the copy on another disk, and is killed as it tells: then the copy, with
+        // its note, is put back as it stood before the copy's own name went.
+        EXPECT_TRUE(KilledAfter([&] { RecoverRuns(far.Folder(), [](const RecoveredRun&) { ::raise(SIGKILL); }); }));
+        ASSERT_EQ(Entries(home.Documents()), 1u);
+        const fs::path kept = fs::directory_iterator(home.Documents())->path();
+        fs::copy_file(kept, CopyOf(found[0]));
+        ::chmod(CopyOf(found[0]).c_str(), 0600);
+        const std::vector<RecoveredRun> done = RecoverRuns(far.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Damaged);
+        EXPECT_EQ(done[0].kept, kept) << "named where it was kept";
+        EXPECT_EQ(Entries(home.Documents()), 1u) << "kept once";
+        EXPECT_EQ(Entries(far.Folder()), 0u);
+    }
+}
+
+// Nothing at a noted name is opened but the file the run wrote: not a FIFO (an open may wait, or
+// take another program's data), nor a device (an open may rewind a tape or take a terminal), nor
+// another user's file; nor anything of the kind named as a copy that no note names. Each is left
+// where it is.
+TEST(RunStart, NothingButTheNotedFileIsOpenedAtANotedName) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    struct Case {
+        const char* name;
+        // Puts the thing in place after the killed run (noted at file) and says what the start
+        // must not open.
+        std::function<fs::path(const fs::path& file)> place;
+        std::optional<Outcome> outcome;  // none: no run told
+        bool unmade = false;
+        bool needsRoot = false;
+    };
+    const auto fifoAt = [](const fs::path& at) {
+        std::error_code ec;
+        fs::remove(at, ec);
+        EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        return at;
+    };
+    const fs::path fifo = dir.path() / "elsewhere.fifo";
+    const Case cases[] = {
+        {"a FIFO at an appended file's name", [&](const fs::path& file) { return fifoAt(file); }, Outcome::Left},
+        {"a link to a FIFO at an appended file's name",
+         [&](const fs::path& file) {
+             fifoAt(fifo);
+             fs::remove(file);
+             fs::create_symlink(fifo, file);
+             return fifo;
+         },
+         Outcome::Left},
+        {"a FIFO where a new file was made", [&](const fs::path& file) { return fifoAt(file); }, Outcome::Left, true},
+        {"a device at an appended file's name",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             EXPECT_EQ(::mknod(file.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+             return file;
+         },
+         Outcome::Left, false, true},
+        {"a FIFO named as a copy no note names",
+         [&](const fs::path&) {
+             for (const fs::path& note : NotesIn(notes.Folder())) fs::remove(note);
+             return fifoAt(notes.Folder() / (process::HostTag() + "-1-0badcafe.old"));
+         },
+         std::nullopt},
+        {"another user's file named as a copy no note names",
+         [&](const fs::path&) {
+             for (const fs::path& note : NotesIn(notes.Folder())) fs::remove(note);
+             const fs::path his = notes.Folder() / (process::HostTag() + "-1-0badcafe.old");
+             WriteBytes(his, "his\r\n");
+             EXPECT_EQ(::chown(his.c_str(), kOtherUserId, kOtherGroupId), 0);
+             return his;
+         },
+         std::nullopt, false, true},
+    };
+    RowsLeftOut rows;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        if (c.unmade) {
+            ASSERT_TRUE(KilledAfter([&] {
+                KillAfterMaking kill(file);
+                TLineFile f;
+                f.Open(file, TLineFile::Mode::Append);
+            }));
+        } else {
+            Lay(file, TLineFile::Mode::Append);
+            ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        }
+        const fs::path thing = c.place(file);
+        OpenWatch watch;
+        ASSERT_TRUE(watch.Watch(thing));
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        if (!c.outcome) {
+            EXPECT_TRUE(done.empty());
+        } else {
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].outcome, *c.outcome);
+        }
+        EXPECT_EQ(watch.Opened().count(thing), 0u) << "never opened";
+        struct stat st {};
+        EXPECT_EQ(::lstat(thing.c_str(), &st), 0) << "left where it is";
+        // The watch sees an open where there is one.
+        const int fd = ::open(thing.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(watch.Opened().count(thing), fd >= 0 ? 1u : 0u);
+        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
+        std::error_code ec;
+        fs::remove(thing, ec);
+        fs::remove(file, ec);
+    }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 }  // namespace
