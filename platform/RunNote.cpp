@@ -73,6 +73,14 @@ bool ParseNumber(std::string_view text, Number& value) {
     return true;
 }
 
+// A number as a note holds it: a text that does not read as one leaves value 0, for the writer's
+// text, compared last, to refuse.
+template <class Number>
+bool Read(std::string_view text, Number& value) {
+    ParseNumber(text, value);
+    return true;
+}
+
 // Hex digits in lower case, size of them: a checksum, a change time.
 bool IsHex(std::string_view text, std::size_t size = kRunSumHex) {
     return text.size() == size && std::all_of(text.begin(), text.end(), [](char c) {
@@ -107,9 +115,9 @@ const NoteKey kNoteKeys[] = {
          return true;
      },
      [](RunNote& n, std::string_view v) {
+         // One it does not know stays an append, for the writer's text to refuse.
          const auto at = std::find(std::begin(kWays), std::end(kWays), v);
-         if (at == std::end(kWays)) return false;
-         n.kind = static_cast<RunKind>(static_cast<int>(RunKind::Append) + (at - std::begin(kWays)));
+         if (at != std::end(kWays)) n.kind = static_cast<RunKind>(static_cast<int>(RunKind::Append) + (at - std::begin(kWays)));
          return true;
      }},
     // Whatever bytes a machine's name holds, none of them at all included.
@@ -118,22 +126,22 @@ const NoteKey kNoteKeys[] = {
     {"machine", [](const RunNote& n, std::string& v) { return v = n.machine, true; },
      [](RunNote& n, std::string_view v) { return n.machine = v, true; }},
     {"pid", [](const RunNote& n, std::string& v) { return v = Decimal(n.pid), true; },
-     [](RunNote& n, std::string_view v) { return ParseNumber(v, n.pid) && n.pid > 0; }},
+     [](RunNote& n, std::string_view v) { return Read(v, n.pid) && n.pid > 0; }},
     // None where the system tells no start times (and in the notes of the build before this key).
     {"start", [](const RunNote& n, std::string& v) { return n.start != 0 && (v = Decimal(n.start), true); },
-     [](RunNote& n, std::string_view v) { return ParseNumber(v, n.start); }},
+     [](RunNote& n, std::string_view v) { return Read(v, n.start); }},
     {"disk", [](const RunNote& n, std::string& v) { return v = n.disk, true; },
      [](RunNote& n, std::string_view v) { return !v.empty() && (n.disk = v, true); }},
     {"ino", [](const RunNote& n, std::string& v) { return n.made && (v = Decimal(n.ino), true); },
-     [](RunNote& n, std::string_view v) { return (n.made = ParseNumber(v, n.ino)); }},
+     [](RunNote& n, std::string_view v) { return n.made = Read(v, n.ino); }},
     {"born", [](const RunNote& n, std::string& v) { return n.made && (v = n.born, true); },
      [](RunNote& n, std::string_view v) { return IsWord(v) && (n.born = v, true); }},
     {"gen", [](const RunNote& n, std::string& v) { return n.made && (v = n.generation, true); },
      [](RunNote& n, std::string_view v) { return IsWord(v) && (n.generation = v, true); }},
     {"base", [](const RunNote& n, std::string& v) { return v = Decimal(n.base), true; },
-     [](RunNote& n, std::string_view v) { return ParseNumber(v, n.base); }},
+     [](RunNote& n, std::string_view v) { return Read(v, n.base); }},
     {"old", [](const RunNote& n, std::string& v) { return v = Decimal(n.old), true; },
-     [](RunNote& n, std::string_view v) { return ParseNumber(v, n.old); }},
+     [](RunNote& n, std::string_view v) { return Read(v, n.old); }},
     {"copy-sum", [](const RunNote& n, std::string& v) { return !n.copySum.empty() && (v = n.copySum, true); },
      [](RunNote& n, std::string_view v) { return IsHex(v) && (n.copySum = v, true); }},
     {"file", [](const RunNote& n, std::string& v) { return v = n.file.string(), true; },
@@ -145,14 +153,13 @@ const NoteKey kNoteKeys[] = {
 };
 // The reach block's values; its layout, padding and checksum are the writer's text's to match.
 bool ReadReach(std::string_view block, RunNote& note) {
-    if (!ParseNumber(block.substr(0, 20), note.low) || !ParseNumber(block.substr(21, 20), note.high) || note.low > note.high)
-        return false;
+    std::size_t count = 0;
+    Read(block.substr(0, 20), note.low);
+    Read(block.substr(21, 20), note.high);
+    Read(block.substr(44 + 2 * kRunSumHex, 3), count);
     note.lowSum = block.substr(42, kRunSumHex);
     note.highSum = block.substr(43 + kRunSumHex, kRunSumHex);
-    std::size_t count = 0;
-    if (!IsHex(note.lowSum) || !IsHex(note.highSum) || !ParseNumber(block.substr(44 + 2 * kRunSumHex, 3), count) ||
-        count > static_cast<std::size_t>(kRunWritePages))
-        return false;
+    if (note.low > note.high || !IsHex(note.lowSum) || !IsHex(note.highSum)) return false;
     // None (a change no kill leaves half done: the file emptied), or one for each page boundary
     // between low and high.
     const off_t first = note.low / kRunPage * kRunPage + kRunPage;
@@ -260,8 +267,8 @@ std::optional<RunNote> ReadRunNote(std::string_view text) {
     RunNote note;
     if (text.size() > kRunNoteLimit || text.size() < kRunReachBytes || !ReadReach(text.substr(0, kRunReachBytes), note))
         return std::nullopt;
-    // The entries up to the checksum, each taken by its key; which keys, in which order, and the
-    // checksums are the writer's text's to match.
+    // The entries up to the checksum, each taken by its key, the walk kept inside the text; which
+    // keys, in which order, how each is framed, and the checksums are the writer's text's to match.
     const std::string_view body = text.substr(kRunReachBytes);
     for (std::size_t at = 0;;) {
         const std::size_t blank = body.find(' ', at);
@@ -273,8 +280,7 @@ std::optional<RunNote> ReadRunNote(std::string_view text) {
         const std::size_t space = body.find(' ', blank + 1);
         std::size_t length = 0;
         if (key == std::end(kNoteKeys) || space == std::string_view::npos ||
-            !ParseNumber(body.substr(blank + 1, space - blank - 1), length) || length >= body.size() - space - 1 ||
-            !key->take(note, body.substr(space + 1, length)))
+            !Read(body.substr(blank + 1, space - blank - 1), length) || !key->take(note, body.substr(space + 1, length)))
             return std::nullopt;
         at = space + 1 + length + 1;
     }
@@ -304,39 +310,42 @@ std::optional<RunNote> ReadPreviousRunNote(std::string_view text) {
     note.previous = true;
     if (text.size() > kRunNoteLimit || text.size() < kPreviousReachBytes || !ReadReach(text.substr(0, kPreviousReachBytes), note))
         return std::nullopt;
-    // Its lines, each key once; which keys, in which order, and every number's spelling are its
-    // writer's text's to match.
+    // Its lines by key, the walk kept inside the text; which keys, in which order, each once, and
+    // every number's spelling are its writer's text's to match.
     std::map<std::string_view, std::string_view> values;
     for (std::string_view rest = text.substr(kPreviousReachBytes); !rest.empty();) {
         const std::size_t blank = rest.find(' ');
         if (blank == std::string_view::npos) return std::nullopt;
         const std::string_view key = rest.substr(0, blank);
-        if (std::find(std::begin(kPreviousKeys), std::end(kPreviousKeys), key) == std::end(kPreviousKeys)) return std::nullopt;
         rest.remove_prefix(blank + 1);
         const std::size_t end = key == "file" ? rest.size() : rest.find('\n');
-        if (end == std::string_view::npos || !values.emplace(key, rest.substr(0, end)).second) return std::nullopt;
+        if (end == std::string_view::npos) return std::nullopt;
+        values.emplace(key, rest.substr(0, end));
         rest.remove_prefix(std::min(rest.size(), end + 1));
     }
     const auto value = [&](std::string_view key) {
         const auto at = values.find(key);
         return at == values.end() ? std::string_view() : at->second;
     };
+    // Its values as this build's keys take them: one a key refuses (a birth time of two words, a
+    // checksum that is none) stays as a note starts, for its writer's text to refuse.
     const auto take = [&](std::string_view key) {
-        const NoteKey* k = std::find_if(std::begin(kNoteKeys), std::end(kNoteKeys), [&](const NoteKey& n) { return n.name == key; });
-        return values.count(key) > 0 && k->take(note, value(key));
+        return std::find_if(std::begin(kNoteKeys), std::end(kNoteKeys), [&](const NoteKey& k) { return k.name == key; })
+            ->take(note, value(key));
     };
     unsigned long long number = 0;
     if (!take("way") || !IsWord(value("host")) || !take("pid") || !take("base") || !take("old") || !take("file"))
         return std::nullopt;
     note.host = value("host");
     if (values.count("ino") > 0) {
-        if (!take("ino") || !take("born") || !take("gen") || !ParseNumber(value("dev"), number)) return std::nullopt;
+        take("ino"), take("born"), take("gen");
+        if (!ParseNumber(value("dev"), number)) return std::nullopt;
         p.dev = value("dev");
         note.disk = "dev " + p.dev;
     }
     if (values.count("copy") > 0) {
-        if (!take("copy-sum") || !ParseNumber(value("copy-dev"), number) || !ParseNumber(value("copy-ino"), number))
-            return std::nullopt;
+        take("copy-sum");
+        if (!ParseNumber(value("copy-dev"), number) || !ParseNumber(value("copy-ino"), number)) return std::nullopt;
         p.copy = value("copy");
         p.copyDev = value("copy-dev");
         p.copyIno = value("copy-ino");
@@ -366,7 +375,7 @@ std::optional<std::filesystem::path> FileNamedIn(std::string_view damaged) {
         const std::size_t from = at + kFileEntry.size();
         const std::size_t space = damaged.find(' ', from);
         std::size_t length = 0;
-        if (space == std::string_view::npos || !ParseNumber(damaged.substr(from, space - from), length) ||
+        if (space == std::string_view::npos || !Read(damaged.substr(from, space - from), length) ||
             length >= damaged.size() - space - 1 || damaged[space + 1 + length] != '\n')
             continue;
         const std::string_view value = damaged.substr(space + 1, length);

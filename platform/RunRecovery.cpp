@@ -342,8 +342,7 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
     }
     const bool putBack = r.outcome == Outcome::CutBack || r.outcome == Outcome::Removed || r.outcome == Outcome::Restored;
     if (putBack && proven) return ::unlinkat(folderFd, copy.c_str(), 0) == 0 || errno == ENOENT;
-    const bool beside = r.outcome != Outcome::Gone && r.outcome != Outcome::GivenUp && FolderOnItsDisk(note, note.file);
-    return Keep(folderFd, folder, copy, copyFd.Get(), note.file, beside, r);
+    return Keep(folderFd, folder, copy, copyFd.Get(), note.file, FolderOnItsDisk(note, note.file), r);
 }
 
 // A note the start cannot trust chooses nothing: it is told by its own name, and only its own

@@ -97,6 +97,10 @@ TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
         // Its writer's text in all else: only the limit refuses it.
         {"grown past any note's size", written([](RunNote& n) { n.file = "/" + std::string(kRunNoteLimit, 'x'); })},
         {"no process", written([](RunNote& n) { n.pid = 0; })},
+        {"no disk", written([](RunNote& n) { n.disk.clear(); })},
+        {"no birth time (not even '-')", written([](RunNote& n) { n.born.clear(); })},
+        {"a generation of two words", written([](RunNote& n) { n.generation = "31 41"; })},
+        {"a NUL in the file's name", written([](RunNote& n) { n.file = std::string("/home/user/a\0b.csv", 19); })},
         {"a file named relatively", written([](RunNote& n) { n.file = "list.csv"; })},
         {"a low length past the high one", written([](RunNote& n) {
              std::swap(n.low, n.high);
@@ -104,7 +108,15 @@ TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
              n.between.clear();
          })},
         {"a page boundary between them without its checksum", written([](RunNote& n) { n.high += 4096; })},
-        {"a checksum that is not one", written([](RunNote& n) { n.lowSum = std::string(kRunSumHex, 'G'); })},
+        {"a checksum that is not one", [&] {
+             const std::string notOne(kRunSumHex, 'G');
+             std::vector<std::string> texts;
+             for (const auto& broken : {written([&](RunNote& n) { n.lowSum = notOne; }), written([&](RunNote& n) { n.highSum = notOne; }),
+                                        written([&](RunNote& n) { n.between[0] = notOne; }),
+                                        written([&](RunNote& n) { n.copySum = notOne; })})
+                 texts.push_back(broken[0]);
+             return texts;
+         }()},
         {"a change time that is not one", written([](RunNote& n) { n.changed = "1760000100.50000"; })},
         {"an overwrite without its copy's checksum", written([](RunNote& n) { n.copySum.clear(); })},
         {"an append with a copy", written([](RunNote& n) { n.kind = RunKind::Append; })},
@@ -165,6 +177,15 @@ TEST(RunNote, ANoteOfTheBuildBeforeReadsAsThatBuildWroteIt) {
         return text;
     };
     const auto without = [&](std::string_view line) { return replaced(std::string(line) + "\n", ""); };
+    // An append of it: no copy, its bytes from base.
+    const auto append = [&](std::string_view base) {
+        std::string text = replaced("way overwrite", "way append");
+        for (const char* line : {"copy vm-30263-c176fee5.old\n", "copy-dev 65024\n", "copy-ino 10953009\n",
+                                 "copy-sum 771f9a3770d1c8ea6e6a5ce1ea04b5d2\n"})
+            text.erase(text.find(line), std::string_view(line).size());
+        return text.replace(text.find("base 0"), 6, "base " + std::string(base));
+    };
+    ASSERT_TRUE(ReadPreviousRunNote(append("308890")).has_value()) << "an append, as it wrote one";
     const struct {
         const char* name;
         std::string text;
@@ -173,13 +194,29 @@ TEST(RunNote, ANoteOfTheBuildBeforeReadsAsThatBuildWroteIt) {
         {"a key twice", replaced("pid 30263\n", "pid 30263\npid 30263\n")},
         {"a number spelled another way", replaced("pid 30263", "pid 030263")},
         {"its keys in another order", replaced("way overwrite\nhost vm\n", "host vm\nway overwrite\n")},
+        {"a line not ended", replaced("\nfile /tmp/rn/legacy/list.csv", "")},
         {"no machine", without("host vm")},
+        {"a machine of two words", replaced("host vm", "host v m")},
         {"no process", replaced("pid 30263", "pid 0")},
         {"a way it did not write", replaced("way overwrite", "way rewrite")},
-        {"an overwrite without its copy", without("copy vm-30263-c176fee5.old")},
+        {"a birth time of two words", replaced("born 1797538676.622265127", "born 1797538676 622265127")},
+        {"a generation of two words", replaced("gen 1129051414", "gen 11290 51414")},
         {"a device that is no number", replaced("dev 65024", "dev sda1")},
+        {"an append of a file not made yet", [&] {
+             std::string text = append("308890");
+             for (const char* line : {"dev 65024\n", "ino 10952738\n", "born 1797538676.622265127\n", "gen 1129051414\n"})
+                 text.erase(text.find(line), std::string_view(line).size());
+             return text;
+         }()},
+        {"an overwrite without its copy", without("copy vm-30263-c176fee5.old")},
+        {"an append with a copy", replaced("way overwrite", "way append")},
+        {"a copy's checksum that is not one", replaced("copy-sum 771f9a37", "copy-sum 771F9A37")},
+        {"a copy's device that is no number", replaced("copy-dev 65024", "copy-dev sda1")},
+        {"a copy's inode that is no number", replaced("copy-ino 10953009", "copy-ino x")},
+        {"an append beginning past its old length", append("308891")},
         {"an overwrite beginning past its start", replaced("base 0", "base 5")},
         {"a file named relatively", replaced("file /tmp/", "file tmp/")},
+        {"a NUL in the file's name", replaced("file /tmp/", std::string("file /\0tmp/", 11))},
         {"a reach it could not have noted", replaced("00000000000000524288 00000000000000524392", "00000000000000524392 00000000000000524288")},
         {"its reach block cut by a byte", replaced(".\n", "\n")},
         {"grown past any note's size", replaced("file /tmp/", "file /" + std::string(kRunNoteLimit, 'x') + "/tmp/")},
@@ -209,6 +246,21 @@ TEST(RunNote, ADamagedNoteNamesItsFileOnlyWhereItsFramingHolds) {
         {"a final newline", whole + "\n", Sample().file},
         {"cut inside the file's name", whole.substr(0, name + 5), std::nullopt},
         {"the file's length changed", changedAt(name - 2), std::nullopt},
+        {"a file named relatively", [&] {
+             RunNote note = Sample();
+             note.file = "home/user/list.csv";
+             return RunNoteText(note);
+         }(), std::nullopt},
+        {"a NUL in the file's name", [&] {
+             RunNote note = Sample();
+             note.file = std::string("/home/user/a\0b.csv", 19);
+             return RunNoteText(note);
+         }(), std::nullopt},
+        {"a folder named, not a file", [&] {
+             RunNote note = Sample();
+             note.file = "/home/user/";
+             return RunNoteText(note);
+         }(), std::nullopt},
         {"the build before's layout", ReadFileBytes(ReproFile("run-note-previous-layout.run")), std::nullopt},
         {"emptied", "", std::nullopt},
     };

@@ -378,18 +378,23 @@ TEST(RunStart, WithoutLocksARunIsKnownByItsProcessAndItsStartTime) {
 
 // A disk whose note names it only by what does not last (its device number) can never be known
 // again: the note does not wait for it, and the file is told as changed, as a file elsewhere now
-// is. A note of another disk of a lasting name waits for that disk.
+// is; an overwrite's old contents are then kept in the documents folder, not beside the file on a
+// disk that may be another. A note of another disk of a lasting name waits for that disk.
 TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
+    const TempHome home;
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
     struct Case {
         const char* name;
+        TLineFile::Mode mode;
         std::function<std::string(const std::string& now)> noted;  // the note's disk, from the file's now
         Outcome outcome;
     };
+    const auto byDevice = [](const std::string&) { return std::string("dev 2065"); };
     const Case cases[] = {
-        {"a disk noted by its device number", [](const std::string&) { return std::string("dev 2065"); }, Outcome::Left},
-        {"another disk of a lasting name",
+        {"an append to a disk noted by its device number", TLineFile::Mode::Append, byDevice, Outcome::Left},
+        {"an overwrite of a disk noted by its device number", TLineFile::Mode::Create, byDevice, Outcome::Left},
+        {"another disk of a lasting name", TLineFile::Mode::Append,
          [](const std::string& now) {
              std::string other = now;
              other.back() = other.back() == '0' ? '1' : '0';
@@ -401,8 +406,8 @@ TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
-        Lay(file, TLineFile::Mode::Append);
-        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        Lay(file, c.mode);
+        ASSERT_TRUE(KilledRun(file, c.mode));
         const std::vector<fs::path> found = NotesIn(notes.Folder());
         ASSERT_EQ(found.size(), 1u);
         std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
@@ -415,7 +420,11 @@ TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
         EXPECT_EQ(NotesIn(notes.Folder()).size(), c.outcome == Outcome::Left ? 0u : 1u);
-        for (const fs::path& f : NotesIn(notes.Folder())) fs::remove(f);
+        if (c.mode == TLineFile::Mode::Create) {
+            EXPECT_EQ(done[0].kept.parent_path(), home.Documents());
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+        }
+        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
     }
 }
 
