@@ -170,28 +170,45 @@ TEST(ScaleByDpi, RoundTripsKeepEveryValue) {
 namespace {
 
 // The next start tells of every killed run it met, once each, naming the file, and where its old
-// contents are kept when a copy was made: put back, left, not put back, in use, a damaged note, a
-// note of another machine's name, a file out of reach, the run's bytes that could not be taken out
-// (told where they begin, never as changed).
+// contents are kept when a copy was made: put back, left, not put back, in use, a damaged note (one
+// of the user's own by the file it names, as what it says), a note of another machine's name, a file
+// out of reach, gone with its disk or no longer waited for, the run's bytes that could not be taken
+// out (told where they begin, never as changed).
 TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
     using R = qv::RecoveredRun;
-    const std::filesystem::path file = "/home/user/出力/list.csv", kept = "/home/user/出力/list（出力前の内容）.csv";
+    const std::filesystem::path file = "/home/user/出力/list.csv", kept = "/home/user/出力/list（出力前の内容）.csv",
+                                note = "/home/user/.local/share/Kessa/Quvarn215/OutputRuns/0123456789abcdef-42-0badcafe.run";
+    const auto run = [](const std::filesystem::path& told, R::Outcome outcome, const std::filesystem::path& where = {}) {
+        R r;
+        r.file = told;
+        r.outcome = outcome;
+        r.kept = where;
+        return r;
+    };
+    R otherHost = run(file, R::OtherHost, kept), notTakenOut = run(file, R::NotTakenOut), named = run(note, R::Damaged, kept);
+    otherHost.host = "oldname";
+    notTakenOut.from = 1234;
+    named.named = file;
     const struct {
         R run;
         const char* says;
         bool namesKept;
+        bool namesNote = false;  // told by the note's own name
     } cases[] = {
-        {{file, R::CutBack, {}, {}}, "出力前の状態に戻しました", false},
-        {{file, R::Restored, {}, {}}, "出力前の状態に戻しました", false},
-        {{file, R::Left, kept, {}}, "変更されているため、元に戻していません", true},
-        {{file, R::Failed, kept, {}}, "次回の起動時にもう一度元に戻します", true},
-        {{file, R::InUse, {}, {}}, "使用中のため", false},
-        {{file, R::Damaged, {}, {}}, "記録が壊れているため", false},
-        {{file, R::Damaged, kept, {}}, "記録が壊れているため", true},
-        {{file, R::Unreachable, kept, {}}, "接続されていないか書き込みできないため", true},
-        {{file, R::Unreachable, kept, {}}, "次回の起動時にもう一度元に戻します", true},
-        {{file, R::NotTakenOut, {}, {}, 1234}, "先頭の 1234 バイトが出力前の内容で、その後ろが中断された出力です", false},
-        {{file, R::OtherHost, kept, "oldname"}, "別のコンピューター（oldname）", true},
+        {run(file, R::CutBack), "出力前の状態に戻しました", false},
+        {run(file, R::Restored), "出力前の状態に戻しました", false},
+        {run(file, R::Left, kept), "変更されているため、元に戻していません", true},
+        {run(file, R::Failed, kept), "次回の起動時にもう一度元に戻します", true},
+        {run(file, R::InUse), "使用中のため", false},
+        {run(note, R::Damaged), "記録が壊れているため", false, true},
+        {run(note, R::Damaged, kept), "記録が壊れているため", true, true},
+        {named, "ファイル名は壊れた記録に書かれていたものです", true},
+        {run(file, R::Unreachable, kept), "接続されていないか書き込みできないため", true},
+        {run(file, R::Unreachable, kept), "次回の起動時にもう一度元に戻します", true},
+        {notTakenOut, "先頭の 1234 バイトが出力前の内容で、その後ろが中断された出力です", false},
+        {otherHost, "別のコンピューター（oldname）", true},
+        {run(file, R::Gone, kept), "一時的なディスクが作り直されたため", true},
+        {run(file, R::GivenUp, kept), "長い間接続されていないため、前回中断された出力を元に戻すのをやめました", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -200,10 +217,15 @@ TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
         qv::TellRunLeft(c.run);
         ASSERT_EQ(boxes.Count(), 1u);
         const std::string text = boxes.TextUtf8(0);
-        EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+        EXPECT_EQ(text.rfind((c.namesNote ? note : file).string(), 0), 0u) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_EQ(text.find(kept.string()) != std::string::npos, c.namesKept) << text;
-        if (c.run.outcome != R::Left) EXPECT_EQ(text.find("変更されているため"), std::string::npos) << text;
+        if (c.run.outcome != R::Left) {
+            EXPECT_EQ(text.find("変更されているため"), std::string::npos) << text;
+        }
+        if (!c.namesNote) {
+            EXPECT_EQ(text.find(note.string()), std::string::npos) << text;
+        }
     }
 }
 
