@@ -3,9 +3,21 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/settings/Settings.h"
 #include "app/shared/DestinationWork.h"
 #include "platform/AppInfo.h"
+#include "platform/LineFile.h"
+#include "platform/testing/FileBytes.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "platform/testing/TempDir.h"
 #include "platform/text/SjisLiteral.h"
 
 namespace {
@@ -227,6 +239,56 @@ TEST(TellRunsLeft, NamesTheFileAndWhereItsOldContentsAreKept) {
             EXPECT_EQ(text.find(note.string()), std::string::npos) << text;
         }
     }
+}
+
+// The start tells each run before its note goes: a start stopped while it shows the message (a kill,
+// a log-out) leaves the run to the next start, which tells it, once.
+TEST(TellRunsLeft, ARunGoesOnlyOnceItsMessageHasBeenShown) {
+    TempDir dir;
+    const ProgramGlobals saved = G();
+    G().gUserPath = (dir.path() / "user").string() + "/";
+    std::filesystem::create_directories(G().gUserPath);
+    const std::filesystem::path file = dir.WriteFile("list.csv", "old\r\n");
+    const auto killedIn = [](const std::function<void()>& body) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    // A run killed half-way.
+    EXPECT_TRUE(killedIn([&] {
+        InstallDestinationNotes();
+        TLineFile f;
+        if (!f.Open(file, TLineFile::Mode::Append)) ::_exit(1);
+        for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'k'));
+        ::raise(SIGKILL);
+    }));
+    // The start stopped at its message.
+    class StoppedHere final : public MessageBoxService {
+    public:
+        int Show(const MsgBoxRequest&) override {
+            ::raise(SIGKILL);
+            return IDOK;
+        }
+    };
+    EXPECT_TRUE(killedIn([] {
+        StoppedHere stop;
+        MessageBoxService::Install(&stop);
+        TellRunsLeft();
+    }));
+    ScriptedMessageBox boxes;
+    boxes.QueueAnswer(IDOK);
+    TellRunsLeft();
+    ASSERT_EQ(boxes.Count(), 1u) << "the next start tells it";
+    EXPECT_NE(boxes.TextUtf8(0).find("出力前の状態に戻しました"), std::string::npos) << boxes.TextUtf8(0);
+    EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+    TellRunsLeft();
+    EXPECT_EQ(boxes.Count(), 1u) << "once";
+    G() = saved;
 }
 
 }  // namespace
