@@ -182,16 +182,15 @@ Seen Look(const fs::path& name, bool followLinks) {
 }
 
 // The regular file seen, opened with flags through what was seen (by its name again where the
-// system has no /proc, while it is still that file). Invalid with errno set: not so opened.
-UniqueFd OpenSeen(const Seen& seen, int flags) {
+// system has no /proc, while it is still that file: else other). Invalid with errno set: not so
+// opened.
+UniqueFd OpenSeen(const Seen& seen, int flags, bool& other) {
     flags |= O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     UniqueFd fd(::open(("/proc/self/fd/" + std::to_string(seen.at.Get())).c_str(), flags));
     if (!fd.Valid() && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) fd.Reset(::open(seen.name.c_str(), flags));
     struct stat st {};
-    if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || st.st_dev != seen.st.st_dev || st.st_ino != seen.st.st_ino)) {
-        fd.Reset();
-        errno = ESTALE;
-    }
+    other = fd.Valid() && (::fstat(fd.Get(), &st) != 0 || st.st_dev != seen.st.st_dev || st.st_ino != seen.st.st_ino);
+    if (other) fd.Reset();
     return fd;
 }
 
@@ -240,7 +239,8 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     if (const DiskMatch disk = SeenDisk(note, seen); disk != DiskMatch::Same) return NotTheNoted(disk);
     const struct stat& st = seen.st;
     if (!S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid() || st.st_nlink != 1) return Outcome::Left;
-    const UniqueFd fd = OpenSeen(seen, O_WRONLY);
+    bool other = false;
+    const UniqueFd fd = OpenSeen(seen, O_WRONLY, other);
     if (!fd.Valid()) return Outcome::Left;
     struct statx noteTimes {}, fileTimes {};
     const unsigned mask = STATX_BTIME | STATX_CTIME | STATX_MTIME;
@@ -272,10 +272,11 @@ Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     }
     if (!S_ISREG(seen.st.st_mode) || static_cast<unsigned long long>(seen.st.st_ino) != note.ino)
         return NotTheNoted(SeenDisk(note, seen));
-    UniqueFd fd = OpenSeen(seen, O_RDWR);
+    bool other = false;
+    UniqueFd fd = OpenSeen(seen, O_RDWR, other);
     // A file the user may write but not read, or one that can only be appended to.
-    if (!fd.Valid() && (errno == EACCES || errno == EPERM)) fd = OpenSeen(seen, O_WRONLY | O_APPEND);
-    if (!fd.Valid()) return errno == ESTALE ? Outcome::Left : Absent(note, note.file, errno);
+    if (!fd.Valid() && !other && (errno == EACCES || errno == EPERM)) fd = OpenSeen(seen, O_WRONLY | O_APPEND, other);
+    if (!fd.Valid()) return other ? Outcome::Left : Absent(note, note.file, errno);
     RunNote now = note;
     struct stat st {};
     if (!NoteIdentity(fd.Get(), now, st)) return Outcome::Left;

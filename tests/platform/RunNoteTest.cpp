@@ -230,6 +230,12 @@ TEST(RunNote, ANoteOfTheBuildBeforeReadsAsThatBuildWroteIt) {
 TEST(RunNote, ADamagedNoteNamesItsFileOnlyWhereItsFramingHolds) {
     const std::string whole = RunNoteText(Sample());
     const std::size_t name = whole.rfind("/home/user/");
+    // A note its writer wrote of file.
+    const auto naming = [](const std::string& file) {
+        RunNote note = Sample();
+        note.file = file;
+        return RunNoteText(note);
+    };
     const auto changedAt = [&](std::size_t at) {
         std::string text = whole;
         text[at] = static_cast<char>(text[at] ^ 0x01);
@@ -246,21 +252,9 @@ TEST(RunNote, ADamagedNoteNamesItsFileOnlyWhereItsFramingHolds) {
         {"a final newline", whole + "\n", Sample().file},
         {"cut inside the file's name", whole.substr(0, name + 5), std::nullopt},
         {"the file's length changed", changedAt(name - 2), std::nullopt},
-        {"a file named relatively", [&] {
-             RunNote note = Sample();
-             note.file = "home/user/list.csv";
-             return RunNoteText(note);
-         }(), std::nullopt},
-        {"a NUL in the file's name", [&] {
-             RunNote note = Sample();
-             note.file = std::string("/home/user/a\0b.csv", 19);
-             return RunNoteText(note);
-         }(), std::nullopt},
-        {"a folder named, not a file", [&] {
-             RunNote note = Sample();
-             note.file = "/home/user/";
-             return RunNoteText(note);
-         }(), std::nullopt},
+        {"a file named relatively", naming("home/user/list.csv"), std::nullopt},
+        {"a NUL in the file's name", naming(std::string("/home/user/a\0b.csv", 19)), std::nullopt},
+        {"a folder named, not a file", naming("/home/user/"), std::nullopt},
         {"the build before's layout", ReadFileBytes(ReproFile("run-note-previous-layout.run")), std::nullopt},
         {"emptied", "", std::nullopt},
     };

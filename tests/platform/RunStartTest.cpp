@@ -63,6 +63,15 @@ void Lay(const fs::path& file, TLineFile::Mode mode) {
 
 Outcome PutBack(TLineFile::Mode mode) { return mode == TLineFile::Mode::Append ? Outcome::CutBack : Outcome::Restored; }
 
+// A run over file (laid as above) killed half-way: the one note it left in notes.
+fs::path KilledRunsNote(const fs::path& file, TLineFile::Mode mode, const fs::path& notes) {
+    Lay(file, mode);
+    EXPECT_TRUE(KilledRun(file, mode));
+    const std::vector<fs::path> found = NotesIn(notes);
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? fs::path() : found[0];
+}
+
 // A disk is known by its file system wherever it is plugged in: a file on a disk that comes back
 // through another loop device (a stick in another port) is put back, and so is an overwrite whose
 // notes' disk comes back so. Another disk of the same layout in its place (two sticks of one
@@ -286,14 +295,11 @@ TEST(RunStart, ANoteWaitsForItsFileNoLongerThanItsLimit) {
         SCOPED_TRACE(append ? "an append" : "an overwrite");
         const fs::path folder = dir.path() / (append ? "a" : "o"), file = folder / "list.csv";
         fs::create_directories(folder);
-        Lay(file, mode);
-        ASSERT_TRUE(KilledRun(file, mode));
+        const fs::path note = KilledRunsNote(file, mode, notes.Folder());
         fs::rename(folder, folder.string() + "-away");
-        const std::vector<fs::path> found = NotesIn(notes.Folder());
-        ASSERT_EQ(found.size(), 1u);
         const auto lastWritten = [&](std::chrono::seconds ago) {
             const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - ago.count(), 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, found[0].c_str(), times, 0), 0);
+            ASSERT_EQ(::utimensat(AT_FDCWD, note.c_str(), times, 0), 0);
         };
         lastWritten(kRunWaitLimit - std::chrono::hours(1));
         std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
@@ -406,14 +412,11 @@ TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
-        Lay(file, c.mode);
-        ASSERT_TRUE(KilledRun(file, c.mode));
-        const std::vector<fs::path> found = NotesIn(notes.Folder());
-        ASSERT_EQ(found.size(), 1u);
-        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        const fs::path noted = KilledRunsNote(file, c.mode, notes.Folder());
+        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(noted));
         ASSERT_TRUE(note.has_value());
         note->disk = c.noted(note->disk);
-        WriteBytes(found[0], RunNoteText(*note));
+        WriteBytes(noted, RunNoteText(*note));
         const std::string left = ReadFileBytes(file);
         const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
@@ -751,11 +754,8 @@ TEST(RunStart, AStartStoppedBeforeItTellsLeavesTheRunToTheNext) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
-        Lay(file, c.mode);
-        ASSERT_TRUE(KilledRun(file, c.mode));
-        const std::vector<fs::path> found = NotesIn(notes.Folder());
-        ASSERT_EQ(found.size(), 1u);
-        if (c.after) c.after(file, found[0]);
+        const fs::path note = KilledRunsNote(file, c.mode, notes.Folder());
+        if (c.after) c.after(file, note);
         const std::string before = ReadFileBytes(file);
         // The start, killed as it is about to tell its first run.
         EXPECT_TRUE(KilledAfter([&] { RecoverRuns(notes.Folder(), [](const RecoveredRun&) { ::raise(SIGKILL); }); }));
@@ -780,19 +780,15 @@ TEST(RunStart, AStartStoppedBeforeItTellsLeavesTheRunToTheNext) {
         const SmallDisk disk(dir.path() / "far", 8 << 20);
         ASSERT_TRUE(disk.Mounted());
         const RunNotes far(dir.path() / "far");
-        const fs::path file = dir.path() / "far.csv";
-        Lay(file, TLineFile::Mode::Create);
-        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Create));
-        const std::vector<fs::path> found = NotesIn(far.Folder());
-        ASSERT_EQ(found.size(), 1u);
-        ::chmod(found[0].c_str(), 0644);
+        const fs::path note = KilledRunsNote(dir.path() / "far.csv", TLineFile::Mode::Create, far.Folder());
+        ::chmod(note.c_str(), 0644);
         // The start kept the copy on another disk, and is killed as it tells: then the copy, with
         // its note, is put back as it stood before the copy's own name went.
         EXPECT_TRUE(KilledAfter([&] { RecoverRuns(far.Folder(), [](const RecoveredRun&) { ::raise(SIGKILL); }); }));
         ASSERT_EQ(Entries(home.Documents()), 1u);
         const fs::path kept = fs::directory_iterator(home.Documents())->path();
-        fs::copy_file(kept, CopyOf(found[0]));
-        ::chmod(CopyOf(found[0]).c_str(), 0600);
+        fs::copy_file(kept, CopyOf(note));
+        ::chmod(CopyOf(note).c_str(), 0600);
         const std::vector<RecoveredRun> done = RecoverRuns(far.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, Outcome::Damaged);
