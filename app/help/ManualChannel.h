@@ -2,13 +2,11 @@
 //
 // The viewer is a program of its own in the program folder, so that the manual stays usable while
 // one of the program's dialogs is modal (a dialog's modal loop would hold a window of the same
-// process). One viewer runs per user, decided by a lock beside its socket: it listens on a Unix
-// socket of the user's own, in the places the image tool's goes ($XDG_RUNTIME_DIR/
-// Quvarn215Manual.sock, else the private data folder, else the user's own folder under /tmp), and
-// each side drops a peer whose uid is not its own. It ends with the programs that asked it for a
-// page.
+// process). It listens on Quvarn215Manual.sock, a channel of the user's own
+// (platform/UserChannel.h: its place, its one listener per user, the peers of the user alone, the
+// bounds on lines and connections). It ends with the programs that asked it for a page.
 //
-// UTF-8 lines of at most imagetool::kMaxLineBytes bytes (without the line feed):
+// UTF-8 lines of at most channel::kMaxLineBytes bytes (without the line feed):
 //   program -> viewer   SHOW <page> <x> <y> <w> <h> <file>   show file (an absolute path) at page
 //                                         (0-based), placed over the asking window's frame x y w h
 //                                         (0 0 0 0: none) when the window is new

@@ -1,8 +1,7 @@
 // The listening side of the image tool Feldrin and of the manual's viewer Quvarn215Manual, the built
 // programs themselves, reached as any program of the user may reach them: one instance however they
 // are started, a file to show that is not a regular file or that is large, a burst of connections,
-// answers never read, and a viewer whose programs have ended, were killed or never came; the peer
-// of a connection as the viewer watches it.
+// answers never read, and a viewer whose programs have ended, were killed or never came.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -16,25 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <csignal>
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "outside/Feldrin/ImageToolProtocol.h"
 #include "platform/testing/TempDir.h"
 #include "tests/app/LargeManual.h"
 
@@ -447,138 +440,6 @@ TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
         std::this_thread::sleep_for(1000ms);
         const long grown = ProcessMemory(pid, "VmHWM") - before;
         EXPECT_LT(grown, 32 * 1024) << "the viewer grew by " << grown / 1024 << " MiB";
-    }
-}
-
-// A listening socket of the test's, and a process of the test's connected to it that runs until
-// it is told to end; the connection as the listening side accepts it.
-class PeerProcess {
-public:
-    explicit PeerProcess(const fs::path& folder) {
-        const fs::path path = folder / "peer.sock";
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        ::unlink(path.c_str());
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listener_, 4), 0);
-        int go[2];
-        EXPECT_EQ(::pipe2(go, O_CLOEXEC), 0);
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(go[1]);
-            const int fd = ConnectTo(path);
-            char c;
-            (void)!::read(go[0], &c, 1);  // until told, or the test's end
-            ::_exit(fd >= 0 ? 0 : 1);
-        }
-        ::close(go[0]);
-        go_ = go[1];
-        connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        EXPECT_GE(connection, 0);
-    }
-    ~PeerProcess() {
-        End();
-        Collect();
-        ::close(connection);
-        ::close(listener_);
-    }
-    // Tells it to end and waits until it has, leaving it for its parent (the test) to collect.
-    void End() {
-        if (go_ < 0) return;
-        ::close(go_);
-        go_ = -1;
-        siginfo_t info{};
-        ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
-    }
-    void Collect() {
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-
-    pid_t pid = -1;
-    int connection = -1;
-
-private:
-    int listener_ = -1;
-    int go_ = -1;
-};
-
-// The peer of a connection, taken as it is accepted, in each way a system allows: a process that
-// runs is not ended until it ends (whether or not its parent has collected it); one that has ended
-// by then is ended from the start.
-TEST(PeerWatch, APeerRunsUntilItEnds) {
-    using imagetool::PeerWatch;
-    TempDir tmp;
-    for (const PeerWatch::Way way : {PeerWatch::Way::Any, PeerWatch::Way::WithoutPeerDescriptor, PeerWatch::Way::ByNumberOnly}) {
-        for (const bool endedFirst : {false, true}) {
-            SCOPED_TRACE(std::to_string(int(way)) + (endedFirst ? ", ended before it was taken" : ", taken while it runs"));
-            PeerProcess peer(tmp.path());
-            const pid_t pid = peer.pid;
-            if (endedFirst) {
-                peer.End();
-                peer.Collect();
-            }
-            const PeerWatch watch = PeerWatch::Of(peer.connection, way);
-            if (endedFirst) {
-                EXPECT_TRUE(watch.Ended());
-            } else {
-                EXPECT_EQ(watch.Pid(), pid);
-                EXPECT_FALSE(watch.Ended());
-                peer.End();
-                EXPECT_TRUE(watch.Ended()) << "ended, not yet collected by its parent";
-                peer.Collect();
-                EXPECT_TRUE(watch.Ended());
-            }
-        }
-    }
-}
-
-// Makes the system refuse the calling thread, and only it, the peer's own descriptor of a
-// connection (SO_PEERPIDFD) with error, as a kernel that has none to hand out would; false where
-// the system lets no filter be set.
-bool RefusePeerDescriptor(int error) {
-    constexpr int kPeerDescriptor = 77;  // SO_PEERPIDFD, in the generic numbering of socket options
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getsockopt, 0, 5),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SOL_SOCKET, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kPeerDescriptor, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-// Only a peer the system says has gone is ended from the start: one whose descriptor the system
-// cannot hand out for now (its descriptors or its memory run short, as in a burst of connections)
-// is watched the other way, by its number and start time, as long as it runs.
-TEST(PeerWatch, APeerIsEndedOnlyWhenTheSystemSaysItHasGone) {
-    using imagetool::PeerWatch;
-    TempDir tmp;
-    const struct {
-        int error;
-        bool ended;
-    } cases[] = {{EMFILE, false}, {ENFILE, false}, {ENOMEM, false}, {ESRCH, true}, {EINVAL, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::strerror(c.error));
-        PeerProcess peer(tmp.path());
-        bool refused = false;
-        PeerWatch watch;
-        std::thread([&] {
-            refused = RefusePeerDescriptor(c.error);
-            if (refused) watch = PeerWatch::Of(peer.connection);
-        }).join();
-        if (!refused) GTEST_SKIP() << "no system call filter here";
-        EXPECT_EQ(watch.Ended(), c.ended);
-        if (c.ended) continue;
-        EXPECT_EQ(watch.Pid(), peer.pid);
-        peer.End();
-        EXPECT_TRUE(watch.Ended());
     }
 }
 
