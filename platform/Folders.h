@@ -27,6 +27,7 @@ enum class FolderFault {
     Link,         // a symbolic link where a folder of the user's own belongs
     OtherOwner,   // it, or a folder or link on the way to it, is another user's
     OthersWrite,  // another user can write in it, or in a folder on the way without the sticky bit
+    OthersFile,   // another user's file (a FIFO, a device, a socket) where it, or a folder on the way, belongs
     NotPrivate,   // a folder of the user's own that others may enter, which was not to be changed
 };
 struct FolderCheck {
@@ -44,10 +45,19 @@ enum OwnFolderRule : unsigned {
 // holds, as ssh asks of the folders of its keys. The last ownLevels parts of path are the user's
 // own: real folders (never a link), his, private. Every folder on the way to them is root's or
 // his and not writable by other users unless it is sticky (as /tmp); a link on the way is
-// followed when it is root's or his. Looked at through descriptors from the root down, so that a
+// followed when it is root's or his. Whether other users may write is read from a folder's access
+// ACL where it has one (a user or group it names, its mask), else from its mode bits; the groups
+// of the user alone (his private group) are his. Anything but a folder where one belongs is
+// another user's fault when it is not the user's own. Looked at through descriptors from the root down, so that a
 // name swapped while it is looked at is not taken for the folder it was. Nothing is changed
 // before everything is found usable, but for the missing folders it makes.
 FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules);
+
+// The user's runtime folder ($XDG_RUNTIME_DIR) when it is set, absolute, and his own by the rule of
+// his data folder (OwnFolder, the folder alone his own: his, private, not a link, on a way no other
+// user can change). Nothing is made or narrowed there: the folder is the system's. nullopt
+// otherwise; whatever would go there goes to the data folder's private place instead.
+std::optional<std::filesystem::path> RuntimeFolder();
 
 std::filesystem::path ProgramFolder();
 // Where the app-data folder is, whether it is there or not; nullopt without a home folder.

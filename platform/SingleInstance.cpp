@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
@@ -31,12 +30,11 @@ std::string DataFolder() {
     return folder ? folder->string() : std::string();
 }
 
-// The socket's folder: the user's runtime folder when there is one (short paths, as sockets
-// need), else the data folder. Never the shared temporary folder, where another user could
-// take the name first.
+// The socket's folder: the user's runtime folder when it is his own (short paths, as sockets
+// need; folders::RuntimeFolder), else the data folder. Never the shared temporary folder, where
+// another user could take the name first.
 std::string SocketFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime.toStdString();
+    if (const std::optional<std::filesystem::path> runtime = folders::RuntimeFolder()) return runtime->string();
     return DataFolder();
 }
 

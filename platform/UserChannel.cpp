@@ -72,10 +72,7 @@ fs::path UserSocketPath(std::string_view name) {
     const auto fits = [name](const fs::path& folder) {
         return !folder.empty() && (folder / name).string().size() <= kMaxSocketPathBytes;
     };
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        const fs::path dir(runtime);
-        if (dir.is_absolute() && fits(dir)) return dir / name;
-    }
+    if (const auto runtime = folders::RuntimeFolder(); runtime && fits(*runtime)) return *runtime / name;
     if (const auto data = folders::AppDataFolder(); data && fits(*data)) return *data / name;
     if (const fs::path own = PrivateTempFolder(); fits(own)) return own / name;
     return {};
@@ -261,7 +258,9 @@ bool LineConnections::Bind() {
     address.sun_family = AF_UNIX;
     const std::string name = path_.string();
     std::memcpy(address.sun_path, name.data(), name.size());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::chmod(name.c_str(), 0600) != 0 ||
+    // The file bind makes takes the socket's own mode (less the umask): given to the descriptor, it
+    // reaches no other file by the name, as a mode given by name would once the name is a link.
+    if (::fchmod(fd, kSocketMode) != 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 64) != 0) {
         ::close(fd);
         return false;

@@ -5,13 +5,16 @@
 // cost the listener.
 //
 // The socket's place (UserSocketPath), the first of these whose path the system takes for a socket:
-//   - the runtime folder ($XDG_RUNTIME_DIR);
+//   - the runtime folder ($XDG_RUNTIME_DIR) when it is the user's own folder by the rule of his data
+//     folder (folders::RuntimeFolder: his, private, not a link, on a way no other user can change);
 //   - the data folder, used only under that rule (folders::AppDataFolder);
 //   - a folder of the user's own under /tmp, named by his uid, made 0700, under the same rule
 //     (PrivateFolderIn).
 // A bare name in a shared folder would let another user put a socket of his own there.
 //
-// The socket file is made 0600 as it is bound.
+// The socket file is made 0600 as it is bound: its mode is given to the socket's descriptor before
+// the bind (the file takes it, less the umask), never by its name afterwards, which another name
+// in its place (a link) would pass on to whatever the link names.
 //
 // Lines: UTF-8 of at most kMaxLineBytes bytes (without the line feed). A longer line, or one that is
 // not UTF-8, closes the connection (LineBuffer). Each side drops a peer whose uid is not its own
@@ -133,6 +136,8 @@ public:
     static constexpr std::size_t kMaxConnections = 32;
     static constexpr std::int64_t kMaxUnreadAnswerBytes = 64 * 1024;
     static constexpr int kSocketCheckInterval = 2000;  // ms
+    // The socket file's mode (less the umask).
+    static constexpr unsigned kSocketMode = 0600;
 
     using OnLine = std::function<bool(QLocalSocket* socket, const std::string& line)>;
     explicit LineConnections(OnLine onLine);

@@ -282,6 +282,7 @@ TEST_F(Manual, ErrorCodesAndTheirTexts) {
 TEST_F(Manual, AViewerThatCannotStartIsSaid) {
     const fs::path runtime = tmp.path() / "runtime";
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
     const char* outer = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = outer ? outer : "";
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -354,6 +355,7 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
         SCOPED_TRACE(c.code);
         const fs::path runtime = tmp.path() / ("runtime" + std::to_string(c.code));
         fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);  // the user's own, as a runtime folder is taken
         EnvGuard env;
         env.Set("XDG_RUNTIME_DIR", runtime.c_str());
         tmp.WriteFile("Quvarn215Manual", "");

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <sys/stat.h>
@@ -418,11 +419,21 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
                                          "ほかのユーザーが書き込めないようにするか、データの保存場所を変えてください  \r\n";
     const std::string aLink = "）はシンボリックリンクのため、データの保存に使えません  \r\n"
                               "リンクをフォルダーに置き換えてください  \r\n";
+    const std::string othersFile = "）にほかのユーザーのファイルがあるため、データの保存に使えません  \r\n"
+                                   "そのファイルを取り除くか、データの保存場所を変えてください  \r\n";
     const auto chmod = [](mode_t mode) { return [mode](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), mode), 0); }; };
     const auto giveAway = [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0); };
     const auto linkToOwn = [](const fs::path& f) {
         fs::rename(f, f.string() + ".real");
         fs::create_directory_symlink(f.string() + ".real", f);
+    };
+    const auto othersFileInPlace = [](bool fifo) {
+        return [fifo](const fs::path& f) {
+            fs::remove_all(f);
+            if (fifo) ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0);
+            else std::ofstream(f) << "his";
+            ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0);
+        };
     };
     struct Case {
         const char* what;
@@ -430,6 +441,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         fs::path folder;  // below the case's data folder ("" itself, ".." the folder it is in)
         std::function<void(const fs::path&)> prepare;
         std::string refusal;  // the box's lines after the folder's name; empty: the run goes on
+        const char* before = "フォルダー（";  // the box's words before the folder's name
     };
     const Case cases[] = {
         {"the data folder open to all", false, "", chmod(0777), ""},
@@ -440,6 +452,10 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         {"a link in place of the data folder", false, "", linkToOwn, aLink},
         {"a link in place of the notes folder", false, "OutputRuns", linkToOwn, aLink},
         {"the data folder in a folder all may write", false, "..", chmod(0777), writableByOthers},
+        {"another user's file in place of the data folder", true, "", othersFileInPlace(false), othersFile,
+         "フォルダーの場所（"},
+        {"another user's FIFO in place of the notes folder", true, "OutputRuns", othersFileInPlace(true), othersFile,
+         "フォルダーの場所（"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,7 +467,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         fs::create_directory(data / "OutputRuns");
         const fs::path folder = c.folder == ".." ? data.parent_path() : c.folder.empty() ? data : data / c.folder;
         c.prepare(folder);
-        const auto stored = FileTree(data);
+        const auto stored = FileTree(data.parent_path());
         ScriptedMessageBox boxes;
         if (!c.refusal.empty()) boxes.QueueAnswer(IDOK);
         Log runLog;
@@ -470,11 +486,11 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         EXPECT_TRUE(runLog.empty()) << "no preparations, no password prompt, no list window";
         EXPECT_EQ(boxes.Count(), 1u);
         if (boxes.Count() > 0) {
-            EXPECT_TRUE(boxes.TextIs(0, "フォルダー（" + folder.string() + c.refusal + "起動を中止します  "));
+            EXPECT_TRUE(boxes.TextIs(0, c.before + folder.string() + c.refusal + "起動を中止します  "));
             EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
             EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
         }
-        EXPECT_EQ(FileTree(data), stored) << "nothing written in a refused place";
+        EXPECT_EQ(FileTree(data.parent_path()), stored) << "nothing written in a refused place";
     }
     setenv("QUVARN_APPDATA", user.c_str(), 1);
 }
@@ -492,6 +508,7 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndKeepsWhatARunningOneWrit
     const fs::path data = dir.path() / "books";
     const fs::path runtime = dir.path() / "run";
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);  // the user's own, as a runtime folder is taken
     EnvGuard env;
     env.Set("XDG_RUNTIME_DIR", runtime.c_str());
     dir.WriteFile("user/Quvarn215.ini",

@@ -2,6 +2,8 @@
 // talk on it, the peer of a connection as the listener watches it, and the socket's mode.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <chrono>
 #include <climits>
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,8 +70,10 @@ TEST(UserChannel, LinesAndTheirLimit) {
 }
 
 // The socket's place is private to the user and its path short enough for a socket: the runtime
-// folder, else the data folder, else a folder of the user's own under /tmp, whatever the length of
-// the home folder's path (a Japanese user name takes three bytes a letter).
+// folder when it is the user's own (his, private, not a link), else the data folder, else a folder
+// of the user's own under /tmp, whatever the length of the home folder's path (a Japanese user
+// name takes three bytes a letter). A runtime folder that others may enter or write would let them
+// put their socket in the place of his, or read what goes there.
 TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
     TempDir dir;
     const fs::path longData = dir.path() / "ホーム" / "山田太郎さんの長いフォルダー名" / ".local/share/Kessa/Quvarn215";
@@ -77,23 +82,39 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
     const fs::path sharedData = dir.path() / "s" / "d";
     fs::create_directory(sharedData.parent_path());
     fs::permissions(sharedData.parent_path(), fs::perms::all, fs::perm_options::replace);
+    const auto runtimeFolder = [&](const std::string& name, fs::perms perms) {
+        const fs::path folder = dir.path() / name;
+        fs::create_directory(folder);
+        fs::permissions(folder, perms, fs::perm_options::replace);
+        return folder;
+    };
+    const fs::path privateRuntime = runtimeFolder("run", fs::perms::owner_all);
+    const fs::path openRuntime = runtimeFolder("open", fs::perms::all);
+    const fs::path readableRuntime = runtimeFolder("readable", fs::perms::owner_all | fs::perms::group_read |
+                                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                                   fs::perms::others_exec);
+    const fs::path longRuntime = runtimeFolder(std::string(100, 'r'), fs::perms::owner_all);
+    fs::create_directory_symlink(privateRuntime, dir.path() / "linked");
     const struct {
         const char* what;
-        const char* runtime;  // nullptr: not set
+        fs::path runtime;  // empty: not set
         fs::path data;
-        fs::path folder;      // empty: the private folder under /tmp
+        fs::path folder;   // empty: the private folder under /tmp
     } cases[] = {
-        {"the runtime folder", "/run/user/1234", shortData, "/run/user/1234"},
+        {"the runtime folder", privateRuntime, shortData, privateRuntime},
+        {"a runtime folder open to all: the data folder", openRuntime, shortData, shortData},
+        {"a runtime folder others may enter: the data folder", readableRuntime, shortData, shortData},
+        {"a link for the runtime folder: the data folder", dir.path() / "linked", shortData, shortData},
         {"a relative runtime folder: the data folder", "relative", shortData, shortData},
-        {"no runtime folder: the data folder", nullptr, shortData, shortData},
-        {"a long data folder", nullptr, longData, {}},
-        {"a data folder in a folder all may write", nullptr, sharedData, {}},
-        {"a long runtime folder and a long data folder", ("/run/user/" + std::string(100, 'r')).c_str(), longData, {}},
+        {"no runtime folder: the data folder", {}, shortData, shortData},
+        {"a long data folder", {}, longData, {}},
+        {"a data folder in a folder all may write", {}, sharedData, {}},
+        {"a long runtime folder and a long data folder", longRuntime, longData, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EnvGuard env;
-        env.Set("XDG_RUNTIME_DIR", c.runtime);
+        env.Set("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
         env.Set("QUVARN_APPDATA", c.data.c_str());
         for (const char* name : {"Feldrin.sock", "Quvarn215Manual.sock"}) {
             const fs::path socket = channel::UserSocketPath(name);
@@ -282,23 +303,77 @@ TEST(PeerWatch, APeerRunsUntilItEnds) {
     }
 }
 
+// Sets filter on the calling thread, and only it (and the threads it starts); false where the
+// system lets no filter be set.
+bool FilterThisThread(std::vector<sock_filter> filter) {
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+sock_filter Refused(int error) {
+    return BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA));
+}
+
 // Makes the system refuse the calling thread, and only it, the peer's own descriptor of a
-// connection (SO_PEERPIDFD) with error, as a kernel that has none to hand out would; false where
-// the system lets no filter be set.
+// connection (SO_PEERPIDFD) with error, as a kernel that has none to hand out would.
 bool RefusePeerDescriptor(int error) {
     constexpr int kPeerDescriptor = 77;  // SO_PEERPIDFD, in the generic numbering of socket options
-    sock_filter filter[] = {
+    return FilterThisThread({
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getsockopt, 0, 5),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SOL_SOCKET, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kPeerDescriptor, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA)),
+        Refused(error),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    });
+}
+
+// Makes the system refuse the calling thread every change of a file's mode by its name.
+bool RefuseModesByName() {
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : {
+#ifdef __NR_chmod
+             long(__NR_chmod),
+#endif
+#ifdef __NR_fchmodat2
+             long(__NR_fchmodat2),
+#endif
+             long(__NR_fchmodat)}) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(call), 0, 1));
+        filter.push_back(Refused(EPERM));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    return FilterThisThread(std::move(filter));
+}
+
+// The socket file gets its mode as it is bound, never by its name afterwards: a name swapped for a
+// link between the bind and a mode given by name would pass the mode on to the file the link
+// names (one of the user's own, or a device). With every change of a mode by name refused, the
+// listener listens all the same, its socket 0600 whatever the umask.
+TEST(UserChannel, TheSocketGetsItsModeWithoutItsName) {
+    TempDir tmp;
+    const fs::path path = tmp.path() / "c.sock";
+    for (const mode_t umask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(umask);
+        const UmaskGuard mask(umask);
+        bool refused = false;
+        auto start = channel::LineConnections::Start::Failed;
+        mode_t mode = 0;
+        const std::unique_ptr<QThread> listener(QThread::create([&] {
+            refused = RefuseModesByName();
+            if (!refused) return;
+            channel::LineConnections connections([](QLocalSocket*, const std::string&) { return true; });
+            start = connections.Listen(path);
+            mode = ModeOf(path.string());
+        }));
+        listener->start();
+        listener->wait();
+        if (!refused) GTEST_SKIP() << "no system call filter here";
+        EXPECT_EQ(start, channel::LineConnections::Start::Listening);
+        EXPECT_EQ(mode, 0600u);
+    }
 }
 
 // Only a peer the system says has gone is ended from the start: one whose descriptor the system
