@@ -169,7 +169,7 @@ constexpr int kMostLinks = 40;
 
 }  // namespace
 
-FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
+FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* held) {
     const uid_t uid = ::geteuid();
     std::error_code ec;
     const fs::path whole = path.empty() ? fs::path() : fs::absolute(path, ec);
@@ -279,6 +279,7 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
         if (::fstat(folder.fd.get(), &st) != 0) return {FolderFault::Unmade, folder.path};
         if (OthersMayWrite(folder.fd.get(), st, uid)) return {FolderFault::OthersWrite, folder.path};
     }
+    if (held) *held = ::fcntl(chain.back().fd.get(), F_DUPFD_CLOEXEC, 0);
     return {FolderFault::None, {}};
 }
 
@@ -317,25 +318,31 @@ std::optional<fs::path> AppDataPath() {
 
 namespace {
 
-// The app-data folder last found usable: its path and the folder it named then.
+// The app-data folder last found usable: its path and the folder its walk found usable.
 struct UsableFolder {
     fs::path path;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    Descriptor held;
 };
 std::mutex gUsableMutex;
 std::optional<UsableFolder> gUsable;
+
+// Whether path names the folder held now.
+bool Names(const fs::path& path, const Descriptor& held) {
+    struct stat named {}, checked {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(held.get(), &checked) == 0 && named.st_dev == checked.st_dev &&
+           named.st_ino == checked.st_ino;
+}
 
 }  // namespace
 
 FolderCheck MakeAppDataFolder() {
     const std::optional<fs::path> folder = AppDataPath();
     if (!folder) return {FolderFault::Unmade, {}};
-    const FolderCheck check = OwnFolder(*folder, 1, kMakeMissing | kMakePrivate);
-    struct stat st {};
+    int held = -1;
+    const FolderCheck check = OwnFolder(*folder, 1, kMakeMissing | kMakePrivate, &held);
     const std::lock_guard lock(gUsableMutex);
     gUsable.reset();
-    if (check.Usable() && ::lstat(folder->c_str(), &st) == 0) gUsable = UsableFolder{*folder, st.st_dev, st.st_ino};
+    if (check.Usable() && held >= 0) gUsable = UsableFolder{*folder, Descriptor(held)};
     return check;
 }
 
@@ -345,14 +352,20 @@ std::optional<fs::path> AppDataFolder() {
     {
         // Checked once (the start checks it first), not at every registry read: the walk again
         // only where the path names another folder now, or a link, or nothing.
-        struct stat st {};
         const std::lock_guard lock(gUsableMutex);
-        if (gUsable && gUsable->path == *folder && ::lstat(folder->c_str(), &st) == 0 && st.st_dev == gUsable->dev &&
-            st.st_ino == gUsable->ino)
-            return folder;
+        if (gUsable && gUsable->path == *folder && Names(*folder, gUsable->held)) return folder;
     }
     if (!MakeAppDataFolder().Usable()) return std::nullopt;
     return folder;
+}
+
+int OpenInAppDataFolder(const std::string& name, int flags, mode_t mode) {
+    if (AppDataFolder()) {
+        const std::lock_guard lock(gUsableMutex);
+        if (gUsable) return ::openat(gUsable->held.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+    errno = ENOENT;
+    return -1;
 }
 
 fs::path RegistryFileFor(bool overrideAllowed) {

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <sys/types.h>
 
@@ -50,8 +51,10 @@ enum OwnFolderRule : unsigned {
 // of the user alone (his private group) are his. Anything but a folder where one belongs is
 // another user's fault when it is not the user's own. Looked at through descriptors from the root down, so that a
 // name swapped while it is looked at is not taken for the folder it was. Nothing is changed
-// before everything is found usable, but for the missing folders it makes.
-FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules);
+// before everything is found usable, but for the missing folders it makes. held, when given, gets
+// a descriptor (O_PATH, close-on-exec; the caller's to close) of the folder found usable: that
+// folder, whatever its name names later.
+FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules, int* held = nullptr);
 
 // The user's runtime folder ($XDG_RUNTIME_DIR) when it is set, absolute, and his own by the rule of
 // his data folder (OwnFolder, the folder alone his own: his, private, not a link, on a way no other
@@ -65,11 +68,15 @@ std::optional<std::filesystem::path> AppDataPath();
 // The app-data folder made when missing and private (OwnFolder, the folder alone its own); the
 // start's check, which AppDataFolder remembers.
 FolderCheck MakeAppDataFolder();
-// The app-data folder, checked by MakeAppDataFolder once: again only when its path names another
-// folder than the one found usable. nullopt when it cannot be made or is refused; the caller then
+// The app-data folder, checked by MakeAppDataFolder once (the folder its walk found usable, held by
+// its descriptor): again only when its path names another folder than that one. nullopt when it cannot be made or is refused; the caller then
 // falls back to the program folder as the program always did (the start stops at a refused one
 // before).
 std::optional<std::filesystem::path> AppDataFolder();
+// Opens name (one part, never a link) in the app-data folder through the descriptor of the folder
+// checked, as openat(2) does: in that folder whatever its path names by then. -1 (ENOENT) when
+// there is no usable app-data folder. The start opens the first file it keeps there so.
+int OpenInAppDataFolder(const std::string& name, int flags, mode_t mode = 0600);
 std::filesystem::path RegistryFile();
 // The per-user registry file; empty when there is no app-data folder.
 std::filesystem::path UserRegistryFile();

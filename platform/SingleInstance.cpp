@@ -67,9 +67,8 @@ std::string SingleInstance::SocketPath() const {
 
 SingleInstance::LockResult SingleInstance::Acquire() {
     if (fd_ >= 0) return LockResult::Acquired;
-    const std::string path = LockPath();
-    if (path.empty()) return LockResult::Error;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // In the data folder the start checked, through its descriptor: whatever its path names by now.
+    const int fd = folders::OpenInAppDataFolder(name_ + ".lock", O_RDWR | O_CREAT, 0600);
     if (fd < 0) return LockResult::Error;
     int rc;
     do {

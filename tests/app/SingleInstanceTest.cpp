@@ -7,11 +7,17 @@
 #include <QProcessEnvironment>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/SingleInstance.h"
 #include "platform/testing/TempDir.h"
@@ -71,6 +77,29 @@ TEST_F(SingleInstanceTest, LockLivesInThePrivateDataFolderNeverTheTemporaryFolde
         EXPECT_TRUE(instance.SetWindowMarker());
         EXPECT_TRUE(fs::is_empty(shared)) << "nothing in the shared temporary folder";
     }
+}
+
+// The lock that decides the one running copy is made in the data folder the start checked: its
+// name swapped again and again with a link to another folder (as one who may write in the folder
+// above could) never puts the lock there.
+TEST_F(SingleInstanceTest, TheLockIsMadeInTheDataFolderChecked) {
+    const fs::path data = dir.path() / "data", elsewhere = dir.path() / "elsewhere", swap = dir.path() / "swap";
+    ASSERT_TRUE(folders::MakeAppDataFolder().Usable());
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(elsewhere, swap);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) ::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+    });
+    int acquired = 0;
+    for (int i = 0; i < 400 && fs::is_empty(elsewhere); ++i) {
+        SingleInstance instance(UniqueName("swapped"));
+        acquired += instance.Acquire() == SingleInstance::LockResult::Acquired;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "a lock made through the link";
+    EXPECT_GT(acquired, 0);
 }
 
 TEST_F(SingleInstanceTest, LockDecidesWhichCopyRuns) {
