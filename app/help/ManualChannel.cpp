@@ -104,6 +104,14 @@ std::string CloseLine() { return "CLOSE\n"; }
 std::string AtLine(int page, int count) { return "AT " + Number(page) + ' ' + Number(count) + '\n'; }
 std::string FailedLine(int error) { return "FAILED " + Number(error) + '\n'; }
 
+int PageTreeError(pdf::PageTreeFault fault) {
+    switch (fault) {
+        case pdf::PageTreeFault::TooManyPages: return kTooManyPages;
+        case pdf::PageTreeFault::TooDeep: return kPageTreeTooDeep;
+        default: return kPageTreeUnreadable;
+    }
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

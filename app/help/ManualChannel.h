@@ -15,7 +15,7 @@
 //                       CLOSE                close the manual and end
 //   viewer -> program   AT <page> <count>    the page shown and the document's page count
 //                       FAILED <error>       SHOW could not open the file (QPdfDocument's error, or
-//                                            kFileTooLarge)
+//                                            one of the viewer's own, from kFileTooLarge up)
 // A line neither side knows closes the connection.
 #pragma once
 
@@ -25,6 +25,8 @@
 #include <string_view>
 
 #include <QRect>
+
+#include "app/help/PdfLinks.h"
 
 namespace qv::manualviewer {
 
@@ -55,8 +57,14 @@ std::string NextLine();
 std::string CloseLine();
 std::string AtLine(int page, int count);
 std::string FailedLine(int error);
-// FAILED's error for a file larger than the viewer reads (QPdfDocument's own errors are below it).
+// FAILED's errors for a file the document never read (QPdfDocument's own errors are below them):
+// larger than the viewer reads, and a page tree that is not a manual's (pdf::JudgePageTree): one
+// the viewer cannot read whole, one of more pages or nodes, one deeper.
 inline constexpr int kFileTooLarge = 100;
+inline constexpr int kPageTreeUnreadable = 101;
+inline constexpr int kTooManyPages = 102;
+inline constexpr int kPageTreeTooDeep = 103;
+int PageTreeError(pdf::PageTreeFault fault);
 
 // One question to the viewer and its answer, the whole exchange (connecting, saying, waiting for the
 // answer) within answerWait: connected is false when no viewer of ours listens; answer.command is

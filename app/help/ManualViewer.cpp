@@ -330,16 +330,25 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
         return {QPdfDocument::Error::Unknown, true};
     }
     const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (guideFd < 0) {
+        ::close(fd);
+        return {QPdfDocument::Error::Unknown};
+    }
+    guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
+    if (const pdf::PageTreeFault tree = pdf::JudgePageTree(pdf::PageTreeOf(guideSource_)); tree != pdf::PageTreeFault::None) {
+        ::close(fd);
+        guideSource_.reset();
+        return {QPdfDocument::Error::Unknown, false, tree};
+    }
     source_ = new CheckedFile(fd, qint64(st.st_size), this);
     document->load(source_);
     const QPdfDocument::Error error =
         document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
     if (error != QPdfDocument::Error::None) {
-        if (guideFd >= 0) ::close(guideFd);
+        guideSource_.reset();
         DropDocument();
         return {error};
     }
-    if (guideFd >= 0) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
     file_ = file;
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
@@ -682,8 +691,10 @@ int ManualWindowViewer::Show(const std::string& file, int page, const QRect& ope
     if (w.File() != file || !w.Ready()) {
         const TManualViewer::LoadResult load = w.LoadFile(file);
         if (!load.Loaded()) {
-            // The channel's number for a file too large lies above the document's own errors.
-            if (detail) *detail = load.tooLarge ? manualviewer::kFileTooLarge : static_cast<int>(load.error);
+            // The channel's numbers for a file the document never read lie above its own errors.
+            if (detail) *detail = load.tooLarge                                   ? manualviewer::kFileTooLarge
+                                  : load.pageTree != pdf::PageTreeFault::None ? manualviewer::PageTreeError(load.pageTree)
+                                                                              : static_cast<int>(load.error);
             return 303;
         }
     }

@@ -4,7 +4,7 @@
 // each match.
 //
 // The file is read only through the descriptor that was checked to be a regular file, up to the
-// size it was checked at. The page comes first: the links and the outline are read on a thread of
+// size it was checked at, and by the document only once its page tree is found a manual's. The page comes first: the links and the outline are read on a thread of
 // their own, below the page's drawing, so that neither the help request nor anything else the
 // viewer answers waits for them.
 //
@@ -72,15 +72,19 @@ public:
     static constexpr qint64 kMostBytes = qint64(64) << 20;
 
     // What came of LoadFile: the document's error (None: loaded), or a file larger than
-    // kMostBytes, which the document never reads (its error then Unknown).
+    // kMostBytes, or one whose page tree is not a manual's (pdf::JudgePageTree), which the document
+    // never reads (its error then Unknown).
     struct LoadResult {
         QPdfDocument::Error error = QPdfDocument::Error::None;
         bool tooLarge = false;
+        pdf::PageTreeFault pageTree = pdf::PageTreeFault::None;
         bool Loaded() const { return error == QPdfDocument::Error::None; }
         bool operator==(QPdfDocument::Error e) const { return error == e; }
     };
     // Opens the file (UTF-8 path). The window title becomes the document's title. The links and
-    // the outline follow, read beside the first page drawn.
+    // the outline follow, read beside the first page drawn. The page tree is read first, and a
+    // file that cannot be a manual is refused before the document reads it: the PDF library reads
+    // on the window's thread, and a deep tree or a vast one would hold every later request.
     LoadResult LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
     // Closes the document (the window keeps no file open).

@@ -443,5 +443,42 @@ TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
     }
 }
 
+// Manuals within the viewer's bound on bytes whose page tree no manual has, each of which would
+// hold the PDF library (and so the viewer) for minutes or for good: 20,000 levels deep, and 100,000
+// pages under one node, their objects placed by a table or in object streams. Each is refused with
+// its own word before the library reads it, and another program is answered meanwhile.
+TEST_F(Channel, APageTreeNoManualHasIsRefusedAndTheViewerAnswersOn) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
+    const struct {
+        const char* what;
+        std::vector<std::string> objects;
+        bool inStreams;
+        const char* answer;
+    } cases[] = {
+        {"20,000 levels", DeepPageTree(20000), false, "FAILED 103\n"},
+        {"100,000 pages", FlatPageTree(100000), false, "FAILED 102\n"},
+        {"100,000 pages in object streams", FlatPageTree(100000), true, "FAILED 101\n"},
+    };
+    Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = WritePdf(tmp.path() / "tree.pdf", c.objects, c.inStreams);
+        const int asking = ConnectTo(SocketOf(viewer));
+        ASSERT_GE(asking, 0);
+        const std::string show = "SHOW 0 0 0 0 0 " + file.string() + "\n";
+        ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
+        // Another program asks at once, while the file is looked at.
+        EXPECT_EQ(AskOnce(SocketOf(viewer), "PAGE\n", 5000ms).rfind("AT ", 0), 0u) << "no answer in time";
+        const timeval wait{10, 0};
+        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char answer[64] = {};
+        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
+        EXPECT_STREQ(answer, c.answer);
+        ::close(asking);
+    }
+}
+
 }  // namespace
 }  // namespace qv
