@@ -164,7 +164,11 @@ ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
     return {};
 }
 
-TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+ComeForward HowToComeForward(QStringView platformName) {
+    return platformName.startsWith(u"wayland") ? ComeForward::ShowAnew : ComeForward::RaiseAndActivate;
+}
+
+TManualViewer::TManualViewer(QWidget* parent, ComeForward forward) : QWidget(parent, Qt::Window), forward_(forward) {
     setObjectName(QStringLiteral("ManualViewer"));
     document = new QPdfDocument(this);
     search_ = new QPdfSearchModel(this);
@@ -429,6 +433,7 @@ int TManualViewer::Page() const { return pdfView->pageNavigator()->currentPage()
 
 void TManualViewer::ShowPage(int page, const QRect& opener) {
     if (!placed_) opener_ = opener;
+    if (forward_ == ComeForward::ShowAnew && isVisible() && !isActiveWindow()) hide();
     show();
     raise();
     activateWindow();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QMargins>
+#include <QGuiApplication>
 #include <QPdfDocument>
 #include <QPointF>
 #include <QPointer>
@@ -61,10 +62,18 @@ ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
 // area) wholly within available, the screen's area free of panels, and cut to it where larger.
 QRect ManualViewerGeometry(const QSize& wanted, const QRect& opener, const QRect& available, const QMargins& frame);
 
+// How the window, already shown behind another, comes to the front at the next help request:
+// raised and activated where the window system lets a program do so (X11), or shown anew where it
+// does not (a Wayland compositor lets no program raise or activate its own window without a word
+// from the window in front, but puts a window newly shown in front).
+enum class ComeForward { RaiseAndActivate, ShowAnew };
+ComeForward HowToComeForward(QStringView platformName);
+
 class TManualViewer : public QWidget {
     Q_OBJECT
 public:
-    explicit TManualViewer(QWidget* parent = nullptr);
+    explicit TManualViewer(QWidget* parent = nullptr,
+                           ComeForward forward = HowToComeForward(QGuiApplication::platformName()));
     ~TManualViewer() override;
 
     // The largest file the window reads, far above the manual's size: the PDF library reads a
@@ -91,8 +100,9 @@ public:
     void CloseFile();
     bool Ready() const;
 
-    // Shows the window at page (a help request); a window not shown before goes over opener, the
-    // frame of the window that asked (empty: the middle of the screen). A page's place depends on
+    // Shows the window at page (a help request), in front of the others (ComeForward); a window
+    // not shown before goes over opener, the frame of the window that asked (empty: the middle of
+    // the screen). A page's place depends on
     // the width the pages are laid out at, which a new window learns only once it is shown and
     // sized: every new size goes back to the page that was shown.
     void ShowPage(int page, const QRect& opener = {});
@@ -185,6 +195,7 @@ private:
     bool placed_ = false;
     bool framed_ = false;  // placed again with the frame the window manager gave it
     QRect opener_;
+    ComeForward forward_;
     int pendingPage_ = -1;  // the help request's page, until the user moves
     int resizedFrom_ = -1;  // the page shown before a new size, until it is shown again
 };

@@ -381,6 +381,56 @@ TEST(ManualPageTree, OnlyATreeAManualCanHaveIsTaken) {
     }
 }
 
+// A help request while the window stands behind another brings it to the front: raised and
+// activated where the window system lets a program do so, shown anew where it does not (Wayland);
+// a window in front already is not shown anew. The page asked for is shown either way.
+TEST(ManualViewerGuide, ARequestBringsTheWindowToTheFront) {
+    const struct {
+        const char* platform;
+        ComeForward way;
+    } platforms[] = {{"wayland", ComeForward::ShowAnew},
+                     {"wayland-egl", ComeForward::ShowAnew},
+                     {"xcb", ComeForward::RaiseAndActivate},
+                     {"offscreen", ComeForward::RaiseAndActivate}};
+    for (const auto& p : platforms) EXPECT_EQ(HowToComeForward(QString::fromLatin1(p.platform)), p.way) << p.platform;
+
+    class Shows final : public QObject {
+    public:
+        int shown = 0, hidden = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            shown += event->type() == QEvent::Show;
+            hidden += event->type() == QEvent::Hide;
+            return false;
+        }
+    };
+    TempDir tmp;
+    const std::string file = MakeFixture(tmp.path());
+    for (const ComeForward way : {ComeForward::RaiseAndActivate, ComeForward::ShowAnew}) {
+        SCOPED_TRACE(way == ComeForward::ShowAnew ? "shown anew" : "raised");
+        TManualViewer v(nullptr, way);
+        Shows shows;
+        v.installEventFilter(&shows);
+        ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
+        v.ShowPage(0);
+        ASSERT_TRUE(testing_support::WaitFor([&] { return v.isActiveWindow(); }));
+        QWidget inFront;
+        inFront.show();
+        inFront.activateWindow();
+        ASSERT_TRUE(testing_support::WaitFor([&] { return inFront.isActiveWindow(); }));
+
+        v.ShowPage(2);
+        EXPECT_TRUE(testing_support::WaitFor([&] { return v.isActiveWindow(); })) << "left behind";
+        EXPECT_EQ(shows.hidden, way == ComeForward::ShowAnew ? 1 : 0);
+        EXPECT_EQ(shows.shown, way == ComeForward::ShowAnew ? 2 : 1);
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_TRUE(testing_support::WaitFor([&] { return v.Page() == 2; }));
+
+        v.ShowPage(1);
+        EXPECT_EQ(shows.shown, way == ComeForward::ShowAnew ? 2 : 1) << "in front already";
+        EXPECT_TRUE(testing_support::WaitFor([&] { return v.Page() == 1; }));
+    }
+}
+
 // The viewer program's window tells a screen reader that it is a window (a frame), as the
 // program's own windows do, not a pane inside one.
 TEST(ManualViewerGuide, TheViewersWindowIsAWindowToAScreenReader) {
