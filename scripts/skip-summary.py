@@ -78,12 +78,12 @@ def main():
             continue
         counts.append('%s %d' % (tree, len(found)))
         for reason, where in found:
-            by_reason[reason].append('%s: %s' % (tree, where))
+            by_reason[reason].append((trees.index(tree), '%s: %s' % (tree, where)))
     total = sum(len(w) for w in by_reason.values())
     print('Skipped: %d test%s (%s)' % (total, '' if total == 1 else 's', ', '.join(counts)))
     for reason, where in sorted(by_reason.items(), key=lambda item: (-len(item[1]), item[0])):
         print('  %3d  %s' % (len(where), reason))
-        for w in sorted(where):
+        for _, w in sorted(where):
             print('         %s' % w)
     return 0
 
