@@ -50,6 +50,7 @@
 #include "platform/testing/TempDir.h"
 #include "app/help/VerInfo.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -390,10 +391,7 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     }
 }
 
-fs::path BuiltManual() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) / "Quvarn215.pdf" : fs::path();
-}
+fs::path BuiltManual() { return test_folders::Program() / "Quvarn215.pdf"; }
 
 TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
     QPdfDocument doc;
