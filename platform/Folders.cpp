@@ -245,8 +245,8 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* 
             continue;
         }
         // Another user's file in a folder's place (put there to keep the folder from being made) is
-        // his to say about; one of the user's own is no folder either.
-        if (!S_ISDIR(named.st_mode)) return {named.st_uid == uid ? FolderFault::Unmade : FolderFault::OthersFile, at};
+        // his, as a folder of his there would be; one of the user's own is no folder either.
+        if (!S_ISDIR(named.st_mode)) return {named.st_uid == uid ? FolderFault::Unmade : FolderFault::OtherOwner, at};
         Descriptor fd(::openat(here, step.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino)

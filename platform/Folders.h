@@ -26,9 +26,9 @@ enum class FolderFault {
     Missing,      // not there, and not to be made
     Unmade,       // cannot be made or looked into, or something else is in its place
     Link,         // a symbolic link where a folder of the user's own belongs
-    OtherOwner,   // it, or a folder or link on the way to it, is another user's
+    OtherOwner,   // it, or a folder or link on the way to it, is another user's, or his file (a FIFO, a
+                  // device) lies where one of them belongs
     OthersWrite,  // another user can write in it, or in a folder on the way without the sticky bit
-    OthersFile,   // another user's file (a FIFO, a device, a socket) where it, or a folder on the way, belongs
     NotPrivate,   // a folder of the user's own that others may enter, which was not to be changed
 };
 struct FolderCheck {
@@ -48,8 +48,8 @@ enum OwnFolderRule : unsigned {
 // his and not writable by other users unless it is sticky (as /tmp); a link on the way is
 // followed when it is root's or his. Whether other users may write is read from a folder's access
 // ACL where it has one (a user or group it names, its mask), else from its mode bits; the groups
-// of the user alone (his private group) are his. Anything but a folder where one belongs is
-// another user's fault when it is not the user's own. Looked at through descriptors from the root down, so that a
+// of the user alone (his private group) are his. Another user's file where a folder belongs is
+// his as a folder of his would be. Looked at through descriptors from the root down, so that a
 // name swapped while it is looked at is not taken for the folder it was. Nothing is changed
 // before everything is found usable, but for the missing folders it makes. held, when given, gets
 // a descriptor (O_PATH, close-on-exec; the caller's to close) of the folder found usable: that

@@ -91,17 +91,6 @@ namespace {
 
 namespace mv = manualviewer;
 
-// What the viewer's own errors say (CP932); empty for the document's, which the code says.
-std::string FailedProblem(int error) {
-    switch (error) {
-        case mv::kFileTooLarge: return text::Sjis("マニュアルのファイルが大きすぎて表示できません  ");
-        case mv::kPageTreeUnreadable: return text::Sjis("マニュアルのファイルのページの構成が読み取れないため表示できません  ");
-        case mv::kTooManyPages: return text::Sjis("マニュアルのファイルのページが多すぎるため表示できません  ");
-        case mv::kPageTreeTooDeep: return text::Sjis("マニュアルのファイルのページの階層が深すぎるため表示できません  ");
-        default: return {};
-    }
-}
-
 class ManualReader final : public IPdfViewer {
 public:
     ManualReader(std::filesystem::path programFolder, std::filesystem::path socket, std::chrono::milliseconds limit)
@@ -152,7 +141,8 @@ public:
             case mv::Command::At: return 0;
             case mv::Command::Failed:
                 if (detail) *detail = exchange.answer.error;
-                problem_ = FailedProblem(exchange.answer.error);
+                if (exchange.answer.error == mv::kFileTooLarge)
+                    problem_ = text::Sjis("マニュアルのファイルが大きすぎて表示できません  ");
                 return 303;
             default:
                 problem_ = text::Sjis("マニュアルの表示プログラムが応答しませんでした  ");

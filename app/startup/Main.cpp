@@ -152,26 +152,21 @@ private:
     TMainForm& form_;
 };
 
-// Why a folder of the user's data is refused, and what he can do: before and after the folder's
-// name.
+// Why a folder of the user's data is refused, and what he can do, after the folder's name.
 struct FolderRefusal {
     folders::FolderFault fault;
-    const char* before;  // UTF-8
-    const char* text;    // UTF-8
+    const char* text;  // UTF-8
 };
 constexpr FolderRefusal kFolderRefusals[] = {
-    {folders::FolderFault::OtherOwner, "フォルダー（",
+    {folders::FolderFault::OtherOwner,
      "）はほかのユーザーのもののため、データの保存に使えません  \r\n"
      "持ち主を自分に変えるか、データの保存場所を変えてください  \r\n"},
-    {folders::FolderFault::OthersWrite, "フォルダー（",
+    {folders::FolderFault::OthersWrite,
      "）はほかのユーザーも書き込めるため、データの保存に使えません  \r\n"
      "ほかのユーザーが書き込めないようにするか、データの保存場所を変えてください  \r\n"},
-    {folders::FolderFault::Link, "フォルダー（",
+    {folders::FolderFault::Link,
      "）はシンボリックリンクのため、データの保存に使えません  \r\n"
      "リンクをフォルダーに置き換えてください  \r\n"},
-    {folders::FolderFault::OthersFile, "フォルダーの場所（",
-     "）にほかのユーザーのファイルがあるため、データの保存に使えません  \r\n"
-     "そのファイルを取り除くか、データの保存場所を変えてください  \r\n"},
 };
 
 // True when check found a folder that another user could change; told, for the start to stop.
@@ -180,7 +175,7 @@ constexpr FolderRefusal kFolderRefusals[] = {
 bool RefusedAndTold(const folders::FolderCheck& check) {
     for (const FolderRefusal& refusal : kFolderRefusals) {
         if (refusal.fault != check.fault) continue;
-        ShowAppBox(Sjis(refusal.before) + text::PathText(check.folder) + Sjis(refusal.text) + Sjis("起動を中止します  "),
+        ShowAppBox(Sjis("フォルダー（") + text::PathText(check.folder) + Sjis(refusal.text) + Sjis("起動を中止します  "),
                    MB_ICONERROR);
         return true;
     }

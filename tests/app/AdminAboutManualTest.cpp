@@ -339,8 +339,8 @@ private:
 
 // What the viewer does or says reaches the user in the program's words, each help request within
 // its bound: a viewer that starts listening late and then says nothing (the viewer's start and its
-// answer together wait no longer than the request's bound), and one that finds the file too large,
-// or its page tree unreadable, of too many pages or too deep for a manual.
+// answer together wait no longer than the request's bound), one that finds the file too large,
+// and one that finds its page tree no manual's (told by its number, as the document's own errors).
 TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     const struct {
         std::chrono::milliseconds listensAfter;
@@ -352,14 +352,8 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
          "PDFファイルの呼び出しができませんでした  \r\nRC = 302  \r\nマニュアルの表示プログラムが応答しませんでした  "},
         {0ms, manualviewer::FailedLine(manualviewer::kFileTooLarge), 303,
          "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 100  \r\nマニュアルのファイルが大きすぎて表示できません  "},
-        {0ms, manualviewer::FailedLine(manualviewer::kPageTreeUnreadable), 303,
-         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 101  \r\n"
-         "マニュアルのファイルのページの構成が読み取れないため表示できません  "},
         {0ms, manualviewer::FailedLine(manualviewer::kTooManyPages), 303,
-         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 102  \r\nマニュアルのファイルのページが多すぎるため表示できません  "},
-        {0ms, manualviewer::FailedLine(manualviewer::kPageTreeTooDeep), 303,
-         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 103  \r\n"
-         "マニュアルのファイルのページの階層が深すぎるため表示できません  "},
+         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 102  "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);

@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/testing/SocketConnection.h"
 #include "platform/testing/TempDir.h"
 #include "tests/app/LargeManual.h"
 #include "tests/support/TestFolders.h"
@@ -40,23 +41,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 fs::path BinDir() { return test_folders::Program(); }
-
-// A connection of our own to the socket at path, each wait within a second; -1 when refused.
-int ConnectTo(const fs::path& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const timeval second{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // The first line of the answer to line on a new connection; empty when there is none in time.
 std::string AskOnce(const fs::path& path, const std::string& line, std::chrono::milliseconds wait = 3000ms) {
@@ -185,6 +169,27 @@ protected:
         if (!Ended(pid, limit, &status)) return ::testing::AssertionFailure() << "still running";
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "ended with " << status;
         return ::testing::AssertionSuccess();
+    }
+
+    // Says SHOW of file on a connection of its own, and another program asks the viewer for its
+    // page at once, while the file is looked at: that one is answered within 5 s. The SHOW's
+    // answer within answerWait seconds (empty: none).
+    std::string ShowWhileAnotherAsks(const Program& viewer, const fs::path& file, int answerWait) {
+        const int asking = ConnectTo(SocketOf(viewer));
+        EXPECT_GE(asking, 0);
+        if (asking < 0) return {};
+        const std::string show = "SHOW 0 0 0 0 0 " + file.string() + "\n";
+        EXPECT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
+        const auto asked = Clock::now();
+        const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
+        const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
+        const timeval wait{answerWait, 0};
+        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char answer[64] = {};
+        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
+        ::close(asking);
+        return answer;
     }
 
     // True once pid has ended; its exit status in *status.
@@ -411,21 +416,7 @@ TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
         const fs::path large = WriteLargeManual(folder, c.streamBytes);
         const long before = ProcessMemory(pid, "VmHWM");
         ASSERT_GT(before, 0);
-        const int asking = ConnectTo(SocketOf(viewer));
-        ASSERT_GE(asking, 0);
-        const std::string show = "SHOW 0 0 0 0 0 " + large.string() + "\n";
-        ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
-        // Another program asks at once, while the file is loaded.
-        const auto asked = Clock::now();
-        const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
-        const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-        EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
-        const timeval wait{20, 0};
-        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        char answer[64] = {};
-        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
-        EXPECT_STREQ(answer, c.answer);
-        ::close(asking);
+        EXPECT_EQ(ShowWhileAnotherAsks(viewer, large, 20), c.answer);
         // The links read after the page (nothing to read there but their table).
         std::this_thread::sleep_for(1000ms);
         const long grown = ProcessMemory(pid, "VmHWM") - before;
@@ -454,19 +445,7 @@ TEST_F(Channel, APageTreeNoManualHasIsRefusedAndTheViewerAnswersOn) {
     ASSERT_TRUE(Answers(viewer));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = WritePdf(tmp.path() / "tree.pdf", c.objects, c.inStreams);
-        const int asking = ConnectTo(SocketOf(viewer));
-        ASSERT_GE(asking, 0);
-        const std::string show = "SHOW 0 0 0 0 0 " + file.string() + "\n";
-        ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
-        // Another program asks at once, while the file is looked at.
-        EXPECT_EQ(AskOnce(SocketOf(viewer), "PAGE\n", 5000ms).rfind("AT ", 0), 0u) << "no answer in time";
-        const timeval wait{10, 0};
-        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        char answer[64] = {};
-        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
-        EXPECT_STREQ(answer, c.answer);
-        ::close(asking);
+        EXPECT_EQ(ShowWhileAnotherAsks(viewer, WritePdf(tmp.path() / "tree.pdf", c.objects, c.inStreams), 10), c.answer);
     }
 }
 

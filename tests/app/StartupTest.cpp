@@ -410,9 +410,9 @@ TEST_F(StartupTest, FoldersAndFilesMadeBelowTheDataFolderArePrivateWhateverTheUm
 }
 
 // The data folder and the folder of the outputs' notes below it hold what only the user may
-// change: his own are made private and the run goes on; another user's, a link in their place, or
-// a folder on the way that others can write stops the start with a box that names it, before
-// anything is read or written there.
+// change: his own are made private and the run goes on; another user's, his file or FIFO in their
+// place, a link in their place, or a folder on the way that others can write stops the start with
+// a box that names it, before anything is read or written there.
 TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
     const std::string ownedByOther = "）はほかのユーザーのもののため、データの保存に使えません  \r\n"
                                      "持ち主を自分に変えるか、データの保存場所を変えてください  \r\n";
@@ -420,8 +420,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
                                          "ほかのユーザーが書き込めないようにするか、データの保存場所を変えてください  \r\n";
     const std::string aLink = "）はシンボリックリンクのため、データの保存に使えません  \r\n"
                               "リンクをフォルダーに置き換えてください  \r\n";
-    const std::string othersFile = "）にほかのユーザーのファイルがあるため、データの保存に使えません  \r\n"
-                                   "そのファイルを取り除くか、データの保存場所を変えてください  \r\n";
+
     const auto chmod = [](mode_t mode) { return [mode](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), mode), 0); }; };
     const auto giveAway = [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0); };
     const auto linkToOwn = [](const fs::path& f) {
@@ -442,7 +441,6 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         fs::path folder;  // below the case's data folder ("" itself, ".." the folder it is in)
         std::function<void(const fs::path&)> prepare;
         std::string refusal;  // the box's lines after the folder's name; empty: the run goes on
-        const char* before = "フォルダー（";  // the box's words before the folder's name
     };
     const Case cases[] = {
         {"the data folder open to all", false, "", chmod(0777), ""},
@@ -453,10 +451,8 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         {"a link in place of the data folder", false, "", linkToOwn, aLink},
         {"a link in place of the notes folder", false, "OutputRuns", linkToOwn, aLink},
         {"the data folder in a folder all may write", false, "..", chmod(0777), writableByOthers},
-        {"another user's file in place of the data folder", true, "", othersFileInPlace(false), othersFile,
-         "フォルダーの場所（"},
-        {"another user's FIFO in place of the notes folder", true, "OutputRuns", othersFileInPlace(true), othersFile,
-         "フォルダーの場所（"},
+        {"another user's file in place of the data folder", true, "", othersFileInPlace(false), ownedByOther},
+        {"another user's FIFO in place of the notes folder", true, "OutputRuns", othersFileInPlace(true), ownedByOther},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -487,7 +483,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         EXPECT_TRUE(runLog.empty()) << "no preparations, no password prompt, no list window";
         EXPECT_EQ(boxes.Count(), 1u);
         if (boxes.Count() > 0) {
-            EXPECT_TRUE(boxes.TextIs(0, c.before + folder.string() + c.refusal + "起動を中止します  "));
+            EXPECT_TRUE(boxes.TextIs(0, "フォルダー（" + folder.string() + c.refusal + "起動を中止します  "));
             EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
             EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
         }

@@ -29,8 +29,7 @@ using Fault = folders::FolderFault;
 
 namespace qv::folders {
 void PrintTo(FolderFault fault, std::ostream* out) {
-    static const char* const names[] = {"None",        "Missing",    "Unmade",    "Link",
-                                        "OtherOwner",  "OthersWrite", "OthersFile", "NotPrivate"};
+    static const char* const names[] = {"None", "Missing", "Unmade", "Link", "OtherOwner", "OthersWrite", "NotPrivate"};
     *out << names[static_cast<int>(fault)];
 }
 }  // namespace qv::folders
@@ -188,12 +187,12 @@ TEST(Folders, AppDataFolderIsUsedOnlyWhenNoOtherUserCanChangeIt) {
     };
     const uid_t other = qv::kOtherUserId;
     const Case cases[] = {
-        {"another user's file in its place", true, both(appData("data"), file("data", other)), "data", Fault::OthersFile,
+        {"another user's file in its place", true, both(appData("data"), file("data", other)), "data", Fault::OtherOwner,
          "data"},
-        {"another user's FIFO in its place", true, both(appData("data"), fifo("data", other)), "data", Fault::OthersFile,
+        {"another user's FIFO in its place", true, both(appData("data"), fifo("data", other)), "data", Fault::OtherOwner,
          "data"},
         {"another user's file where a folder on the way belongs", true,
-         both(xdg("share"), file("share", other)), "share/Kessa/Quvarn215", Fault::OthersFile, "share"},
+         both(xdg("share"), file("share", other)), "share/Kessa/Quvarn215", Fault::OtherOwner, "share"},
         {"the user's own file in its place: no folder", false, both(appData("data"), file("data", ::geteuid())), "data",
          Fault::Unmade, "data"},
         {"the user's own, open to all: made private", false, both(appData("data"), folder("data", 0777)), "data",

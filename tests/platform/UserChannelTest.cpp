@@ -32,26 +32,13 @@
 #include "platform/UserChannel.h"
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/ProcessGuards.h"
+#include "platform/testing/SocketConnection.h"
 #include "platform/testing/TempDir.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A connection of our own to the socket at path; -1 when refused.
-int ConnectTo(const fs::path& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Lines within the limit, gathered from pieces; a line past it, or one that is not UTF-8, closes
 // the buffer for good.
