@@ -27,6 +27,7 @@
 #include "search/NmAdSch.h"
 #include "tests/app/WaitFor.h"
 #include "app/settingsdialog/ColorDlg.h"
+#include "app/shared/AppSubForm.h"
 #include "search/CtgrySch.h"
 #include "entry/DtInqiry.h"
 #include "platform/testing/FakeLibraryLoader.h"
@@ -446,8 +447,15 @@ TEST_F(BothSearchWindows, ANameTheDirectoryCannotHoldIsSaidAndNotSearchedFor) {
 }
 
 // The result list takes the list colour only while the entry editor steps in that window's rows
-// with its view active and the list colour is switched on.
+// with its view active and the list colour is switched on. On a dark palette (qt6ct's darker
+// scheme), whose light text the pale tint would all but hide, the rows' text reads on the list's
+// colour either way.
 TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
+    const QPalette was = QApplication::palette();
+    QPalette dark = was;
+    dark.setColor(QPalette::Base, QColor(QRgb(0x3d3d3d)));
+    dark.setColor(QPalette::Text, QColor(QRgb(0xdddddd)));
+    QApplication::setPalette(dark);
     TAddressList& list = Open();
     boxes.QueueAnswer(IDOK);  // the test folder has no category file
     auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
@@ -478,8 +486,14 @@ TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
         names->UpdateResultColor();
         EXPECT_EQ(category->lvResult->palette().color(QPalette::Base) == tint, c.categoryColoured) << c.mode << c.view;
         EXPECT_EQ(names->lvResult->palette().color(QPalette::Base) == tint, c.namesColoured) << c.mode << c.view;
+        for (const QTreeWidget* results : {category->lvResult, names->lvResult}) {
+            const QColor text = results->palette().color(QPalette::Text), base = results->palette().color(QPalette::Base);
+            EXPECT_GE(ContrastRatio(text, base), 4.5)
+                << c.mode << c.view << ": " << text.name().toStdString() << " on " << base.name().toStdString();
+        }
     }
     G().gBGPaint = true;
+    QApplication::setPalette(was);
 }
 
 // An inquiry while the entry editor holds a typed new entry offers it for saving first; after
