@@ -303,7 +303,8 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
     }
     {
         // Once the user has typed, Enter goes on as the dialog's controls say: from the name to
-        // OK, which the next Enter presses.
+        // OK, which the next Enter presses. (The letter replaces the name proposed, which stands
+        // selected.)
         SCOPED_TRACE("アドレス帳の作成 after a letter typed");
         TAddressSelect select(window.get(), G().gAdrsFolders, G().gAdrsPath);
         CenterFormOnOwner(&select, window.get());
@@ -318,7 +319,7 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
         EXPECT_EQ(select.exec(), QDialog::Accepted);
         EXPECT_EQ(press.Wait(), 2u) << "Enter after the letter did not move on to OK";
         EXPECT_EQ(press.failed, "");
-        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("支店x"));
+        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("x"));
     }
     {
         SCOPED_TRACE("the backup question");
