@@ -255,10 +255,12 @@ TPathPanel::TPathPanel(QWidget* parent, const char* name, const QString& propose
     ensurePolished();
     // A framed label's own indent, made explicit so that the room for the text is known.
     setIndent(fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
-    setMinimumWidth(std::max(editWidth, fontMetrics().horizontalAdvance(proposed) + 2 * frameWidth() + 2 * margin() + indent() + 1));
-    // What it shows never widens the page.
-    setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    width_ = std::max(editWidth, fontMetrics().horizontalAdvance(proposed) + 2 * frameWidth() + 2 * margin() + indent() + 1);
 }
+
+// The width it was made for, whatever it shows: what it shows never widens the page.
+QSize TPathPanel::sizeHint() const { return {width_, QLabel::sizeHint().height()}; }
+QSize TPathPanel::minimumSizeHint() const { return {width_, QLabel::minimumSizeHint().height()}; }
 
 void TPathPanel::SetPath(const QString& path) {
     path_ = path;

@@ -100,6 +100,8 @@ public:
     TPathPanel(QWidget* parent, const char* name, const QString& proposed, int editWidth);
     void SetPath(const QString& path);
     const QString& Path() const { return path_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -107,6 +109,7 @@ protected:
 private:
     void ShowPath();
     QString path_;
+    int width_ = 0;
 };
 void AddSizeRows(QGridLayout* grid, int firstRow, QWidget* page, QLabel* need, QLabel* free);
 

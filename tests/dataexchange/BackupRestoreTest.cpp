@@ -609,12 +609,22 @@ TEST_F(Restore, DeletedEntriesComeBackAndTheOpenBookIsReopened) {
 
 // Both wizards are sized once, for their widest page: from the folder page to the sizes and on to
 // the result, 次へ and the run button stay where they were, whether the folder is the one proposed
-// (shown whole) or one typed much longer (shown shortened in the middle, whole in its tool tip).
+// (shown whole, however much longer than the folder edits) or one typed longer still (shown
+// shortened in the middle, whole in its tool tip).
 TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
     const fs::path longFolder = tmp.path() / ("取引先の控え_" + std::string(90, 'x')) / "2024年12月";
     fs::create_directories(longFolder);
     ASSERT_TRUE(AllCopied(RunBackup(longFolder)));
+    // A data folder of a long name: the backup proposes a folder in it.
+    const fs::path data = tmp.path() / ("データ保存フォルダー_" + std::string(40, 'd'));
+    fs::create_directory_symlink(Data(), data);
+    SetDataPath(data.string() + "/");
     FakeSpace space;
+    // A panel that shows a folder lies whole within its wizard.
+    const auto inside = [](const QLabel& panel) {
+        const QWidget& wizard = *panel.window();
+        return QRect(panel.mapTo(&wizard, QPoint(0, 0)), panel.size()).right() < wizard.width();
+    };
     const auto settled = [] {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     };
@@ -633,6 +643,7 @@ TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
             EXPECT_EQ(sizeOf(wizard), first) << "the sizes page";
             EXPECT_EQ(wizard.pnlDest->toolTip(), dest);
             EXPECT_EQ(wizard.pnlDest->text() == dest, !typedLong) << wizard.pnlDest->text().toStdString();
+            EXPECT_TRUE(inside(*wizard.pnlDest));
             ScriptedMessageBox boxes;
             boxes.QueueAnswers({IDYES, IDYES});  // back up, make the folder
             wizard.btnBackupClick();
@@ -651,6 +662,8 @@ TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
             ASSERT_TRUE(wizard.btnNextClick());
             settled();
             EXPECT_EQ(sizeOf(wizard), first) << "the sizes page";
+            EXPECT_TRUE(inside(*wizard.pnlSource));
+            EXPECT_TRUE(inside(*wizard.pnlDest));
             ScriptedMessageBox boxes;
             boxes.QueueAnswers({IDYES, IDYES});  // restore, make the folder
             wizard.btnRestoreClick();
