@@ -432,7 +432,7 @@ void TBackupData::btnBackClick() {
 
 void TBackupData::btnBackupClick() {
     if (needSize_ > freeSize_) {
-        Box("空き容量が足りません  ", MB_ICONINFORMATION);
+        ShowMsgBoxPos(this, NoRoomText(), kProductTitle, MB_OK | MB_ICONINFORMATION);
         btnBack->setFocus();
         return;
     }

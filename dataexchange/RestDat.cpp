@@ -438,7 +438,7 @@ void TRestoreData::btnBackClick() {
 
 void TRestoreData::btnRestoreClick() {
     if (needSize_ > freeSize_) {
-        Box("空き容量が足りません  ", MB_ICONINFORMATION);
+        ShowMsgBoxPos(this, NoRoomText(), kProductTitle, MB_OK | MB_ICONINFORMATION);
         btnBack->setFocus();
         return;
     }
