@@ -119,6 +119,38 @@ TEST(SetReadOnly, ReadOnlyFieldsDropTheInputMethodsText) {
     EXPECT_FALSE(AcceptsInputMethod(number));
 }
 
+// A field without the input method takes only what is typed into it: what an input method commits
+// to it (another field's composition, committed as the focus moved here) does not go in, kana or
+// digits; opened again, the field takes it again.
+TEST(CloseInputMethod, AFieldWithoutItDropsWhatTheInputMethodCommits) {
+    auto commit = [](QWidget& w, const char* text) {
+        QInputMethodEvent e;
+        e.setCommitString(U(text));
+        QApplication::sendEvent(&w, &e);
+    };
+    QLineEdit number;
+    SetNumberInput(number, 13);
+    number.setText(QStringLiteral("03-1234"));
+    for (const char* text : {"５かい", "5"}) {
+        commit(number, text);
+        EXPECT_EQ(number.text().toStdString(), "03-1234") << text;
+    }
+
+    NumberSpinBox copies;
+    copies.setValue(3);
+    commit(copies, "７");
+    EXPECT_EQ(copies.value(), 3);
+
+    QComboBox mail;
+    mail.setEditable(true);
+    CloseInputMethod(*mail.lineEdit());
+    commit(mail, "あ");
+    EXPECT_EQ(mail.currentText().toStdString(), "");
+    ReopenInputMethod(*mail.lineEdit());
+    commit(mail, "あ");
+    EXPECT_EQ(mail.currentText().toStdString(), "あ");
+}
+
 // A line edit answers the input method's question itself, and made writable again it sets its
 // attribute again: the field stays without. The focus may go to another widget than the one
 // named: a combo box's edit hands the input method to the box, a spin box keeps it. Only what was
