@@ -51,6 +51,7 @@
 #include "app/help/VerInfo.h"
 #include "app/shared/AppSubForm.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -401,10 +402,7 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     }
 }
 
-fs::path BuiltManual() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) / "Quvarn215.pdf" : fs::path();
-}
+fs::path BuiltManual() { return test_folders::Program() / "Quvarn215.pdf"; }
 
 TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
     QPdfDocument doc;

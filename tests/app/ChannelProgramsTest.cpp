@@ -37,6 +37,7 @@
 #include "outside/Feldrin/ImageToolProtocol.h"
 #include "platform/testing/TempDir.h"
 #include "tests/app/LargeManual.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -45,10 +46,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-fs::path BinDir() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) : fs::path();
-}
+fs::path BinDir() { return test_folders::Program(); }
 
 // A connection of our own to the socket at path, each wait within a second; -1 when refused.
 int ConnectTo(const fs::path& path) {
@@ -214,7 +212,6 @@ protected:
 // Two started together, again and again: exactly one listens and answers, the other ends at once
 // (the program then speaks to the first), and the one left ends when told.
 TEST_F(Channel, OfTwoStartedTogetherOneListensAndTheOtherEnds) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     for (const Program& p : Programs()) {
         for (int round = 0; round < 50; ++round) {
             SCOPED_TRACE(std::string(p.name) + " round " + std::to_string(round));
@@ -241,7 +238,6 @@ TEST_F(Channel, OfTwoStartedTogetherOneListensAndTheOtherEnds) {
 // A file to show that is not a regular file is refused at once, without the viewer waiting in its
 // open for good; the viewer answers on.
 TEST_F(Channel, TheViewerShowsOnlyARegularFile) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const fs::path fifo = tmp.path() / "pipe.pdf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -262,7 +258,6 @@ TEST_F(Channel, TheViewerShowsOnlyARegularFile) {
 // About 1,100 connections held at once, past the viewer's and the tool's 1,024 descriptors: each
 // keeps listening at its socket and answers the next one who asks, during the burst and after it.
 TEST_F(Channel, ABurstOfConnectionsLeavesTheListenerListening) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     const rlimit saved = files;
@@ -290,7 +285,6 @@ TEST_F(Channel, ABurstOfConnectionsLeavesTheListenerListening) {
 // A connection that asks without end and never reads its answers is dropped, before what is kept
 // for it grows without bound; the program answers others on.
 TEST_F(Channel, AnswersNeverReadDropTheirConnection) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     for (const Program& p : Programs()) {
         SCOPED_TRACE(p.name);
         Start(p);
@@ -315,7 +309,6 @@ TEST_F(Channel, AnswersNeverReadDropTheirConnection) {
 // since it holds the lock that keeps any later instance from listening. A file in its place it
 // cannot take: it ends, rather than run on where no one can reach it.
 TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     for (const Program& p : Programs()) {
         for (const bool fileInItsPlace : {false, true}) {
             SCOPED_TRACE(std::string(p.name) + (fileInItsPlace ? ", a file in its place" : ", removed"));
@@ -339,7 +332,6 @@ TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
 // takes its socket along; a viewer killed itself leaves nothing that keeps the next one from
 // listening.
 TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const std::string show = "SHOW 2 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
     const pid_t pid = Start(viewer);
@@ -383,7 +375,6 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
 // program ended while it started), and one whose program asks for a page and ends before the
 // viewer hears it (not watching the process that has its number by then, nor keeping its window).
 TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const std::string show = "SHOW 1 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
     for (const bool asked : {false, true}) {
@@ -413,7 +404,6 @@ TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
 // viewer's bound is shown without being read whole (its memory grows by little), one of a gigabyte
 // is refused at once; another program is answered meanwhile.
 TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const struct {
         std::int64_t streamBytes;

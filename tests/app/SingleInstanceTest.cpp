@@ -16,6 +16,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/testing/TempDir.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -110,8 +111,7 @@ TEST_F(SingleInstanceTest, StaleSocketOfACrashedCopyIsReplaced) {
 // Two copies of the program started at the same moment: one keeps its window, the other ends at
 // once without a message.
 TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
+    const QString program = QString::fromStdString((test_folders::Program() / "Quvarn215").string());
     fs::create_directories(dir.path() / "directory");
     dir.WriteFile("user/Quvarn215.ini", "[OPERATION]\r\nViewSplash=0\r\n[HIDDEN PARAMETER]\r\nPath=" +
                                             (dir.path() / "directory").string() + "\r\n");
@@ -124,7 +124,7 @@ TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
         QProcess a, b;
         for (QProcess* p : {&a, &b}) {
             p->setProcessEnvironment(env);
-            p->setProgram(QString::fromUtf8(bin) + "/Quvarn215");
+            p->setProgram(program);
         }
         a.start();
         b.start();
@@ -143,7 +143,7 @@ TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
         // waiting for that third copy shows the survivor kept running without a fixed pause.
         QProcess third;
         third.setProcessEnvironment(env);
-        third.setProgram(QString::fromUtf8(bin) + "/Quvarn215");
+        third.setProgram(program);
         third.start();
         ASSERT_TRUE(third.waitForStarted());
         EXPECT_TRUE(third.waitForFinished(15000)) << "round " << round << ": a third copy did not end";

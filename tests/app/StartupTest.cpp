@@ -49,6 +49,7 @@
 #include "platform/testing/TempDir.h"
 #include "platform/tempfiles/TempFiles.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -553,10 +554,8 @@ TEST_F(StartupTest, SplashStaysItsTimeBeforeTheListOpens) {
 }
 
 TEST_F(StartupTest, AdministratorToolRunningEndsTheStartWithItsMessage) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
     QProcess tool;
-    tool.start(QString::fromUtf8(bin) + "/Quvarn215Admin", {"start-password"});
+    tool.start(QString::fromStdString((test_folders::Program() / "Quvarn215Admin").string()), {"start-password"});
     ASSERT_TRUE(tool.waitForStarted());
     ASSERT_TRUE(WaitFor([] { return AdminToolLockHeld(); })) << "the tool holds its lock while it waits for input";
 
@@ -654,8 +653,7 @@ TEST_F(StartupTest, InstallRecordResults) {
 
 // The build writes the lists that a new data folder starts with.
 TEST(ShippedHistory, PostsAndHonorificsAreInTheProgramFolder) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
+    const fs::path bin = test_folders::Program();
     const struct {
         const char* file;
         int itemSize;
@@ -665,7 +663,7 @@ TEST(ShippedHistory, PostsAndHonorificsAreInTheProgramFolder) {
         {"Honor.mtd", 10, {"様", "殿", "御中", "先生", "各位"}},
     };
     for (const auto& list : lists) {
-        THistoryData history(fs::path(bin) / "Common" / "History" / list.file, list.itemSize, false);
+        THistoryData history(bin / "Common" / "History" / list.file, list.itemSize, false);
         ASSERT_TRUE(history.LoadFromFile()) << list.file;
         ASSERT_EQ(history.Count(), static_cast<int>(list.items.size())) << list.file;
         for (int i = 0; i < history.Count(); ++i) {
@@ -733,9 +731,7 @@ TEST_F(StartupTest, HelpOpensTheManualAtTheContextsPage) {
 // process, and would hold a viewer window there too); the end of the run closes the viewer.
 TEST_F(StartupTest, HelpInAModalDialogOpensTheViewerProgramThatStaysUsable) {
     namespace mv = manualviewer;
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const fs::path binDir(bin);
+    const fs::path binDir = test_folders::Program();
     ASSERT_TRUE(fs::is_regular_file(binDir / "Quvarn215.pdf"));
     fs::create_directories(exe);
     fs::create_symlink(binDir / "Quvarn215.pdf", exe / "Quvarn215.pdf");

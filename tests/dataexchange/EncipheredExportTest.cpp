@@ -33,6 +33,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -57,9 +58,7 @@ protected:
         saved = G();
         G().gUserPath = (tmp.path() / "user").string() + "/";
         G().gDataPath = (tmp.path() / "data").string() + "/";
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_TRUE(bin) << "QV_BIN_DIR names the program folder (ctest sets it)";
-        G().gExePath = std::string(bin) + "/";
+        G().gExePath = test_folders::Program().string() + "/";
         fs::create_directories(G().gUserPath);
         fs::create_directories(G().gDataPath);
     }

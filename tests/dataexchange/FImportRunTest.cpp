@@ -22,6 +22,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -37,7 +38,7 @@ protected:
         g.gUserPath = (tmp.path() / "user").string() + "/";
         fs::create_directories(g.gUserPath);
         SetDataPath((tmp.path() / "data").string());
-        if (const char* bin = std::getenv("QV_BIN_DIR")) g.gExePath = std::string(bin) + "/";
+        g.gExePath = test_folders::Program().string() + "/";
         bookDir = BookFolderPath(g.gAdrsPath, Sjis("顧客"));
         fs::create_directories(bookDir);
         table::Table::Create(bookDir / kAdrsTableName, AdrsTableDef(), kBuiltInTablePassword);

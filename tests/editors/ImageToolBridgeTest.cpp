@@ -28,6 +28,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TempHome.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -441,8 +442,7 @@ TEST(PictureDialog, KeepsItsFolderAcrossRuns) {
 
 // The real tool, answering from its environment.
 TEST(ImageToolBridge, TheRealToolAnswersAndCloses) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    if (!bin) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const fs::path bin = test_folders::Program();
     TempDir dir;
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::blue);

@@ -38,6 +38,7 @@
 #include "platform/QtMessageBox.h"
 #include "printdialogs/NewDesignDialog.h"
 #include "printdialogs/PrtMenu.h"
+#include "platform/testing/AnsweringBoxes.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/WholeLines.h"
 #include "platform/text/SjisLiteral.h"
@@ -47,6 +48,7 @@
 #include "printdialogs/ListPrtForm.h"
 #include "search/CtgrySch.h"
 #include "search/NmAdSch.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -175,11 +177,9 @@ void ReservePanel() {
         << screen->availableGeometry().height() << " px high";
 }
 
-// Boxes other than the one a case looks at are answered as closing them would be.
-class AnsweringBoxes final : public MessageBoxService {
+// The box a case looks at stands on the screen; the others are answered as closing them would be.
+class ScreenBoxes final : public AnsweringBoxes {
 public:
-    AnsweringBoxes() : previous_(&MessageBoxService::Current()) { Install(this); }
-    ~AnsweringBoxes() override { Install(previous_); }
     int Show(const MsgBoxRequest& r) override {
         if (whileUp && r.text.rfind(upFor, 0) == 0) {
             // The box on the screen for a while; then what the case looks at, and OK.
@@ -193,16 +193,13 @@ public:
             answer = QtMessageBox().Show(r);
             return answer;
         }
-        return (r.flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+        return AnsweringBoxes::Show(r);
     }
     bool real = false;  // the program's own box on the screen
     int answer = 0;
     // The box whose text begins with upFor (CP932) stands on the screen while whileUp runs.
     std::string upFor;
     std::function<void()> whileUp;
-
-private:
-    MessageBoxService* previous_;
 };
 
 class UnderWindowManager : public ListWindow {
@@ -216,10 +213,9 @@ protected:
         PressDefaultOnFirstEnter();
         KeepWindowsOnWorkArea();
         OrderTabsAsTheScreenReads();
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "QV_BIN_DIR names the program folder";
-        G().gExePath = std::string(bin) + "/";
-        setenv("QUVARN_EXEDIR", bin, 1);
+        const std::filesystem::path bin = test_folders::Program();
+        G().gExePath = bin.string() + "/";
+        setenv("QUVARN_EXEDIR", bin.c_str(), 1);
         G().gInfoCheck = G().gUpdateCheck = false;
         // The windows these tests open, as the program registers them at its start.
         RegisterDataExchangeForms();
@@ -252,7 +248,7 @@ protected:
             QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name));
     }
 
-    AnsweringBoxes boxes;
+    ScreenBoxes boxes;
     // Room on the disk for the backup.
     class PlentyOfSpace final : public IDiskSpace {
     public:
@@ -401,7 +397,7 @@ TEST_F(UnderWindowManager, TheSearchWindowsLieOnTheWorkAreaWhileTheySayTheDictio
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     // The program folder's files, but an empty dictionary folder.
     TempDir program;
-    const std::filesystem::path bin = std::getenv("QV_BIN_DIR");
+    const std::filesystem::path bin = test_folders::Program();
     for (const auto& entry : std::filesystem::directory_iterator(bin))
         if (entry.path().filename() != "Dic") std::filesystem::create_symlink(entry.path(), program.path() / entry.path().filename());
     std::filesystem::create_directories(program.path() / "Dic");
