@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/testing/FakeSaveDialog.h"
+#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/FileBytes.h"
 #include "tests/search/NoAreas.h"
 #include "tests/app/ListWindowFixture.h"
@@ -341,6 +342,49 @@ TEST_F(CategoryJobs, BothOutputsWriteBytesTheFileCannotHoldAsQuestionMarksAndCou
         EXPECT_TRUE(boxes.TextIs(boxes.Count() - 1, "3 件のデータを出力しました  \r\n"
                                                     "Shift-JISで書けない文字を含む値が 2 件あり、「?」に置き換えました  "));
         EXPECT_EQ(ReadFileBytes(file), text::Sjis("会社名\r\n甲\r\n株?\r\n?\r\n"));
+    }
+    InstallSaveDialog(nullptr);
+}
+
+// Both outputs into a disk that fills up say that the disk is full, in the backup's words, and leave
+// no file behind.
+TEST_F(CategoryJobs, BothOutputsToAFullDiskSayTheDiskIsFull) {
+    IniFile settings(SettingsFilePath());
+    settings.WriteString("CATEGORY SEARCH", "ExportItemIndex", "10,0,1,2,3,4,5,6,7,8,9,11,12,13,14");
+    settings.WriteString("CATEGORY SEARCH", "ExportItemExport", "1,0,0,0,0,0,0,0,0,0,0,0,0,0,0");  // 会社名 alone
+    ASSERT_TRUE(settings.UpdateFile());
+    Open();
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    script.total = 3;
+    script.names = {std::string(100, 'a'), std::string(100, 'b'), std::string(100, 'c')};
+    w->bbtnSearch->click();
+    Wait();
+    w->lvResult->selectAll();
+    struct Case {
+        const char* what;
+        std::vector<int> answers;  // the question, the remembered file (when one is), the message
+        void (TDirectorySearchForm::*click)();
+    };
+    const Case cases[] = {
+        {"selected rows", {IDYES, IDOK}, &TDirectorySearchForm::SelectedOutputClick},
+        {"all hits", {IDYES, IDYES, IDOK}, &TDirectorySearchForm::FileExportClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = tmp.path() / (std::string(c.what) + ".csv");
+        dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString(file.string()), 2});
+        const std::size_t before = boxes.Count();
+        for (int answer : c.answers) boxes.QueueAnswer(answer);
+        {
+            FileSizeLimit full(64);  // the hits are some 300 bytes
+            ASSERT_TRUE(full.Active());
+            (w.get()->*c.click)();
+            ASSERT_TRUE(WaitFor([&] { return boxes.Count() == before + c.answers.size(); }, 10000));
+        }
+        EXPECT_TRUE(boxes.TextIs(boxes.Count() - 1, "保存できませんでした  \r\n" + file.string() + "  \r\n空き容量が足りません  "))
+            << boxes.TextUtf8(boxes.Count() - 1);
+        EXPECT_FALSE(std::filesystem::exists(file));
     }
     InstallSaveDialog(nullptr);
 }
