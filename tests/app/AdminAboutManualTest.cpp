@@ -49,6 +49,7 @@
 #include "app/help/SwtichAdmin.h"
 #include "platform/testing/TempDir.h"
 #include "app/help/VerInfo.h"
+#include "app/shared/AppSubForm.h"
 #include "tests/app/WaitFor.h"
 #include "tests/support/TestFolders.h"
 
@@ -166,6 +167,27 @@ TEST(AboutTexts, TheDialogShowsThisProgramAndOpensItsLinks) {
     ASSERT_EQ(launcher.Runs().size(), 1u);
     EXPECT_EQ(launcher.Runs()[0].program, fs::path("xdg-open"));
     EXPECT_EQ(launcher.Runs()[0].args, std::vector<std::string>{kMakerUrl});
+}
+
+// The links are blue and underlined, and on a dark palette (qt6ct's darker scheme) a blue that reads
+// on the window: pure blue there was 1.9:1.
+TEST(AboutTexts, TheLinksReadOnADarkPalette) {
+    const QPalette was = QApplication::palette();
+    for (const QRgb window : {QRgb(0xefefef), QRgb(0x222020)}) {
+        QPalette p = was;
+        p.setColor(QPalette::Window, QColor(window));
+        QApplication::setPalette(p);
+        TVersionInfo dialog;
+        for (QLabel* link : {dialog.lblURL, dialog.lblURLApp}) {
+            link->ensurePolished();
+            const QColor text = link->palette().color(QPalette::WindowText);
+            const QColor under = dialog.palette().color(QPalette::Window);
+            EXPECT_GE(ContrastRatio(text, under), 4.5) << text.name().toStdString() << " on " << under.name().toStdString();
+            EXPECT_EQ(text.hsvHue(), 240) << text.name().toStdString();
+            EXPECT_TRUE(link->font().underline());
+        }
+    }
+    QApplication::setPalette(was);
 }
 
 // The program has an icon of its own: the about dialog's picture, and every window's once installed.

@@ -113,6 +113,9 @@ private:
         if (failed.empty() && (xdotool_.exitStatus() != QProcess::NormalExit || xdotool_.exitCode() != 0))
             failed = "xdotool failed: " + xdotool_.readAllStandardError().toStdString();
         if (pressed_ >= targets_.size() || !failed.empty() || deadline_.hasExpired()) {
+            // A button a key clicks answers a moment later (its press shown first).
+            if (!doneSince_.isValid()) doneSince_.start();
+            if (doneSince_.elapsed() < 500) return;
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
                 else modal->close();
@@ -140,6 +143,7 @@ private:
     std::function<void(QWidget&)> seen_;
     QDeadlineTimer deadline_;
     QElapsedTimer activeSince_;
+    QElapsedTimer doneSince_;
     QTimer timer_;
     QProcess xdotool_;
     std::size_t pressed_ = 0;
@@ -295,7 +299,8 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
     }
     {
         // Once the user has typed, Enter goes on as the dialog's controls say: from the name to
-        // OK, which the next Enter presses.
+        // OK, which the next Enter presses. (The letter replaces the name proposed, which stands
+        // selected.)
         SCOPED_TRACE("アドレス帳の作成 after a letter typed");
         TAddressSelect select(window.get(), G().gAdrsFolders, G().gAdrsPath);
         CenterFormOnOwner(&select, window.get());
@@ -310,7 +315,7 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
         EXPECT_EQ(select.exec(), QDialog::Accepted);
         EXPECT_EQ(press.Wait(), 2u) << "Enter after the letter did not move on to OK";
         EXPECT_EQ(press.failed, "");
-        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("支店x"));
+        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("x"));
     }
     {
         SCOPED_TRACE("the backup question");
@@ -328,6 +333,37 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
         EXPECT_EQ(boxes.answer, IDNO) << "Enter did not give the question's default answer";
         EXPECT_FALSE(fs::exists(destination)) << "a backup was made";
         backup.hide();
+    }
+}
+
+// The questions a new user meets answer to their letters from the keyboard, with Alt and without,
+// whichever button is their default: Y for はい, N for いいえ. (いいえ is also what closing a question
+// without キャンセル answers: N is pressed in one with キャンセル, whose closing answers キャンセル.)
+TEST_F(UnderWindowManager, QuestionsAnswerToTheirLetters) {
+    const struct {
+        const char* text;
+        unsigned flags;
+        std::vector<std::pair<const char*, int>> keys;
+    } questions[] = {
+        {"テキストファイルの取り込みを開始します  \r\nよろしいですか？  ", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+         {{"y", IDYES}, {"alt+y", IDYES}}},
+        {"データのバックアップを行います  \r\nよろしいですか？  ", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+         {{"y", IDYES}, {"alt+y", IDYES}}},
+        {"変更内容を保存しますか？  ", MB_YESNOCANCEL | MB_ICONQUESTION, {{"n", IDNO}, {"alt+n", IDNO}}},
+    };
+    for (const auto& q : questions) {
+        for (const auto& [key, expected] : q.keys) {
+            SCOPED_TRACE(std::string(key) + ": " + q.text);
+            MsgBoxRequest request;
+            request.owner = window.get();
+            request.text = Sjis(q.text);
+            request.flags = q.flags;
+            EnterPresses press({{[] { return Modal<QMessageBox>(); }, {QString::fromLatin1(key)}}});
+            const int answer = QtMessageBox().Show(request);
+            EXPECT_EQ(press.Wait(), 1u) << "the question never became the active window";
+            EXPECT_EQ(press.failed, "");
+            EXPECT_EQ(answer, expected);
+        }
     }
 }
 
