@@ -305,6 +305,7 @@ TEST_F(Manual, ErrorCodesAndTheirTexts) {
 TEST_F(Manual, AViewerThatCannotStartIsSaid) {
     const fs::path runtime = tmp.path() / "runtime";
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
     const char* outer = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = outer ? outer : "";
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -360,7 +361,8 @@ private:
 
 // What the viewer does or says reaches the user in the program's words, each help request within
 // its bound: a viewer that starts listening late and then says nothing (the viewer's start and its
-// answer together wait no longer than the request's bound), and one that finds the file too large.
+// answer together wait no longer than the request's bound), one that finds the file too large,
+// and one that finds its page tree no manual's (told by its number, as the document's own errors).
 TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     const struct {
         std::chrono::milliseconds listensAfter;
@@ -372,11 +374,14 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
          "PDFファイルの呼び出しができませんでした  \r\nRC = 302  \r\nマニュアルの表示プログラムが応答しませんでした  "},
         {0ms, manualviewer::FailedLine(manualviewer::kFileTooLarge), 303,
          "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 100  \r\nマニュアルのファイルが大きすぎて表示できません  "},
+        {0ms, manualviewer::FailedLine(manualviewer::kTooManyPages), 303,
+         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 102  "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        const fs::path runtime = tmp.path() / ("runtime" + std::to_string(c.code));
+        SCOPED_TRACE(c.answer);
+        const fs::path runtime = tmp.path() / ("runtime" + std::to_string(&c - cases));
         fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);  // the user's own, as a runtime folder is taken
         EnvGuard env;
         env.Set("XDG_RUNTIME_DIR", runtime.c_str());
         tmp.WriteFile("Quvarn215Manual", "");

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <sys/stat.h>
@@ -409,9 +410,9 @@ TEST_F(StartupTest, FoldersAndFilesMadeBelowTheDataFolderArePrivateWhateverTheUm
 }
 
 // The data folder and the folder of the outputs' notes below it hold what only the user may
-// change: his own are made private and the run goes on; another user's, a link in their place, or
-// a folder on the way that others can write stops the start with a box that names it, before
-// anything is read or written there.
+// change: his own are made private and the run goes on; another user's, his file or FIFO in their
+// place, a link in their place, or a folder on the way that others can write stops the start with
+// a box that names it, before anything is read or written there.
 TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
     const std::string ownedByOther = "）はほかのユーザーのもののため、データの保存に使えません  \r\n"
                                      "持ち主を自分に変えるか、データの保存場所を変えてください  \r\n";
@@ -419,11 +420,20 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
                                          "ほかのユーザーが書き込めないようにするか、データの保存場所を変えてください  \r\n";
     const std::string aLink = "）はシンボリックリンクのため、データの保存に使えません  \r\n"
                               "リンクをフォルダーに置き換えてください  \r\n";
+
     const auto chmod = [](mode_t mode) { return [mode](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), mode), 0); }; };
     const auto giveAway = [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0); };
     const auto linkToOwn = [](const fs::path& f) {
         fs::rename(f, f.string() + ".real");
         fs::create_directory_symlink(f.string() + ".real", f);
+    };
+    const auto othersFileInPlace = [](bool fifo) {
+        return [fifo](const fs::path& f) {
+            fs::remove_all(f);
+            if (fifo) ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0);
+            else std::ofstream(f) << "his";
+            ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0);
+        };
     };
     struct Case {
         const char* what;
@@ -441,6 +451,8 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         {"a link in place of the data folder", false, "", linkToOwn, aLink},
         {"a link in place of the notes folder", false, "OutputRuns", linkToOwn, aLink},
         {"the data folder in a folder all may write", false, "..", chmod(0777), writableByOthers},
+        {"another user's file in place of the data folder", true, "", othersFileInPlace(false), ownedByOther},
+        {"another user's FIFO in place of the notes folder", true, "OutputRuns", othersFileInPlace(true), ownedByOther},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -452,7 +464,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         fs::create_directory(data / "OutputRuns");
         const fs::path folder = c.folder == ".." ? data.parent_path() : c.folder.empty() ? data : data / c.folder;
         c.prepare(folder);
-        const auto stored = FileTree(data);
+        const auto stored = FileTree(data.parent_path());
         ScriptedMessageBox boxes;
         if (!c.refusal.empty()) boxes.QueueAnswer(IDOK);
         Log runLog;
@@ -475,7 +487,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
             EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
             EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
         }
-        EXPECT_EQ(FileTree(data), stored) << "nothing written in a refused place";
+        EXPECT_EQ(FileTree(data.parent_path()), stored) << "nothing written in a refused place";
     }
     setenv("QUVARN_APPDATA", user.c_str(), 1);
 }
@@ -493,6 +505,7 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndKeepsWhatARunningOneWrit
     const fs::path data = dir.path() / "books";
     const fs::path runtime = dir.path() / "run";
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);  // the user's own, as a runtime folder is taken
     EnvGuard env;
     env.Set("XDG_RUNTIME_DIR", runtime.c_str());
     dir.WriteFile("user/Quvarn215.ini",
