@@ -767,6 +767,23 @@ void DrawPages(Writer& w, const Texts& texts, const WindowTitles& titles, const 
 
 // ----- The outline and the file -----------------------------------------------------------------
 
+// A window page's entry in the outline: its title, and where another page has the same title, the
+// window it is opened from, the first its 開き方 refers to (「出力項目の設定（カテゴリ検索）」), so
+// that a reader tells the two apart.
+QString OutlineTitle(int context, const WindowTitles& titles, const Texts& texts) {
+    const QString title = U(*titles.Page(context));
+    int sharing = 0;
+    for (const auto& [other, otherTitle] : titles.Pages()) sharing += U(otherTitle) == title ? 1 : 0;
+    const auto text = texts.pages.find(context);
+    if (sharing < 2 || text == texts.pages.end()) return title;
+    static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
+    for (const std::string& line : text->second.Section(kSectionNames[1]).lines)
+        if (const auto m = reference.match(U(line)); m.hasMatch())
+            if (const std::string_view* from = titles.Page(m.captured(1).toInt()))
+                return QStringLiteral("%1（%2）").arg(title, U(*from));
+    return title;
+}
+
 // The outline a reader shows beside the pages: the contents, the first-start chapter, every window
 // page under 画面, the sections of each under 項目・操作の手順・メッセージ, the index; by page.
 std::vector<qv::pdf::OutlineEntry> Outline(const Texts& texts, const WindowTitles& titles, const Flow& flow, int firstContinuation) {
@@ -776,9 +793,10 @@ std::vector<qv::pdf::OutlineEntry> Outline(const Texts& texts, const WindowTitle
     qv::pdf::OutlineEntry windows{QStringLiteral("画面"), WindowPage(titles.Pages().begin()->first), {}};
     qv::pdf::OutlineEntry sections{QStringLiteral("項目・操作の手順・メッセージ"), firstContinuation, {}};
     for (const auto& [context, title] : titles.Pages()) {
-        windows.children.push_back({U(title), WindowPage(context), {}});
+        const QString entry = OutlineTitle(context, titles, texts);
+        windows.children.push_back({entry, WindowPage(context), {}});
         const auto r = flow.anchors.range.find(context);
-        if (r != flow.anchors.range.end()) sections.children.push_back({U(title), r->second.first, {}});
+        if (r != flow.anchors.range.end()) sections.children.push_back({entry, r->second.first, {}});
     }
     outline.push_back(std::move(windows));
     if (!sections.children.empty()) outline.push_back(std::move(sections));
