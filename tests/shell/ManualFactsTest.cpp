@@ -37,11 +37,13 @@
 
 #include "app/listwindow/AdrsList.h"
 #include "app/settingsdialog/Env.h"
+#include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubFont.h"
 #include "platform/draw/DrawFont.h"
 #include "platform/testing/TempDir.h"
 #include "platform/text/SjisLiteral.h"
 #include "printdialogs/LytFont.h"
+#include "printdialogs/core/PrtEdits.h"
 #include "tests/shell/ManualPageReading.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
@@ -440,6 +442,98 @@ TEST_F(ManualFacts, OpeningStepsLeadFromTheWindowTheyName) {
         }
     }
     EXPECT_GE(taken, 25) << "too few opening steps could be taken on the stage";
+}
+
+// The fields of a window by the captions a user knows them by (the captions linked to them as the
+// program links them for a screen reader), blanks and a closing colon left out.
+std::map<std::string, QWidget*> NamedFields(QWidget& window) {
+    LinkCaptions(window);
+    std::map<std::string, QWidget*> fields;
+    const auto name = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("[：:]$")));
+        return WithoutBlanks(StripMnemonic(text.toStdString()));
+    };
+    for (QLabel* l : window.findChildren<QLabel*>())
+        if (l->buddy()) fields.emplace(name(l->text()), l->buddy());
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (!w->accessibleName().isEmpty()) fields.emplace(name(w->accessibleName()), w);
+    return fields;
+}
+
+// The names an entry's heading gives its fields: "用紙：幅・高さ" names 用紙：幅 and 用紙：高さ.
+std::vector<std::string> FieldNames(const std::string& heading) {
+    std::vector<std::string> names;
+    QString prefix;
+    for (QString part : U8(WithoutBlanks(heading)).remove(QRegularExpression(QStringLiteral("（[^）]*）"))).split(QStringLiteral("・"))) {
+        if (const qsizetype colon = part.indexOf(QStringLiteral("：")); colon >= 0) prefix = part.left(colon + 1);
+        else part = prefix + part;
+        names.push_back(part.toStdString());
+    }
+    return names;
+}
+
+// A limit a page gives a field ("20文字まで", "50.0mmから594.0mmまで") is what the field takes
+// when typed into: the longest text of a field that stops the typing, the least and the greatest
+// measure.
+TEST_F(ManualFacts, LimitsAreTheFields) {
+    static const QRegularExpression characters(QStringLiteral("(\\d+)文字まで"));
+    static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
+    int checked = 0;
+    for (const auto& [context, text] : ReadManualTexts(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text")) {
+        std::vector<const ManualEntry*> claims;
+        for (const ManualEntry& e : text.Section("項目").entries) {
+            std::string all;
+            for (const std::string& l : e.lines) all += WithoutBlanks(l);
+            if (characters.match(U8(all)).hasMatch() || measures.match(U8(all)).hasMatch()) claims.push_back(&e);
+        }
+        if (claims.empty()) continue;
+        for (const WindowView& view : WindowViews()) {
+            if (view.context != context) continue;
+            QWidget* w = ShowView(Stage(), view, 0);
+            if (!w) continue;
+            const std::map<std::string, QWidget*> fields = NamedFields(*w);
+            for (const ManualEntry* e : claims) {
+                std::string all;
+                for (const std::string& l : e->lines) all += WithoutBlanks(l);
+                for (const std::string& name : FieldNames(e->name)) {
+                    const auto field = fields.find(name);
+                    if (field == fields.end()) continue;
+                    const std::string where = std::to_string(context) + ".md, " + name + " of " + view.name;
+                    auto* line = qobject_cast<QLineEdit*>(field->second);
+                    if (auto* combo = qobject_cast<QComboBox*>(field->second); combo && combo->lineEdit()) line = combo->lineEdit();
+                    auto* number = qobject_cast<TPrtNumberEdit*>(field->second);
+                    if (!number && field->second->parentWidget()) number = qobject_cast<TPrtNumberEdit*>(field->second->parentWidget());
+                    if (const auto m = measures.match(U8(all)); m.hasMatch() && number) {
+                        ++checked;
+                        const int least = qRound(m.captured(1).toDouble() * 10), most = qRound(m.captured(2).toDouble() * 10);
+                        const auto typed = [&](int tenths) {
+                            number->SetValue(least == tenths ? most : least);
+                            number->Editor()->setText(QString::number(tenths / 10.0, 'f', 1));
+                            number->ApplyText();
+                            return number->Value();
+                        };
+                        EXPECT_EQ(typed(most), most) << where << " does not take " << most / 10.0 << " mm";
+                        EXPECT_NE(typed(most + 1), most + 1) << where << " takes more than " << most / 10.0 << " mm";
+                        EXPECT_EQ(typed(least), least) << where << " does not take " << least / 10.0 << " mm";
+                        EXPECT_NE(typed(least - 1), least - 1) << where << " takes less than " << least / 10.0 << " mm";
+                    } else if (const auto c = characters.match(U8(all));
+                               c.hasMatch() && line && !number && line->maxLength() < 32767 && FieldNames(e->name).size() == 1 &&
+                               U8(all).count(characters) == 1) {
+                        // One field, one limit: a field that takes any length is measured when it
+                        // is saved, in its own words; several fields' limits in one entry are not
+                        // told apart here.
+                        ++checked;
+                        const int most = c.captured(1).toInt();
+                        line->clear();
+                        line->insert(QString(most + 5, QLatin1Char('x')));
+                        EXPECT_EQ(line->text().size(), most) << where << " takes " << line->text().size() << " characters typed";
+                    }
+                }
+            }
+            Close(w);
+        }
+    }
+    EXPECT_GE(checked, 8) << "too few of the pages' limits were found in their windows";
 }
 
 // ----- Claims of many pages ---------------------------------------------------------------------------
