@@ -18,6 +18,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/testing/TempDir.h"
 #include "tools/manual/ManualIndex.h"
 #include "tools/manual/ManualPages.h"
 #include "tools/manual/ManualSources.h"
@@ -197,6 +198,18 @@ TEST(ManualIndex, FindTheTitlesAWindowSetsInItsSource) {
     EXPECT_TRUE(WindowTitlesInSource("e.cpp", editor, &structs).empty()) << "a struct the unit does not see";
     const std::string labels = "void L::Row(const FieldRow& r) { setWindowTitle(U(r.caption)); }\n";
     EXPECT_TRUE(WindowTitlesInSource("l.cpp", labels, &structs).empty()) << "a struct the unit does not see";
+
+    // In a program: the struct seen through the header of the window's header, its table in
+    // another unit.
+    TempDir tree;
+    tree.WriteFile("entry/Model.h", "struct TModeView {\n    const char* Caption;\n    bool UpdateDelete, ContinualAdd;\n};\n");
+    tree.WriteFile("entry/Model.cpp", "#include \"entry/Model.h\"\n" + views.substr(views.find("const TModeView&")));
+    tree.WriteFile("entry/Editor.h", "#include \"entry/Model.h\"\nclass E;\n");
+    tree.WriteFile("entry/Editor.cpp", "#include \"entry/Editor.h\"\n" + editor);
+    std::set<std::string> found;
+    for (const SourceTitle& t : WindowTitlesInSources(tree.path()))
+        if (t.unit == "entry/Editor.cpp") found.insert(t.title);
+    EXPECT_EQ(found, (std::set<std::string>{"アドレス帳情報登録", "アドレス帳情報照会"}));
 }
 
 // The windows whose titles the index leaves out, and why.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace qv::manual {
@@ -312,11 +313,20 @@ std::vector<SourceTitle> WindowTitlesInSources(const fs::path& root) {
     static const std::regex include(R"re(#include\s+"([^"]+)")re");
     for (const std::string& unit : ProgramUnits(root)) {
         const std::string source = ReadSource(root / unit);
-        // The structs the unit sees: its own and those of the headers it includes.
+        // The structs the unit sees: its own and those of the headers it includes, and those
+        // the headers include in turn.
         structs.seen = StructsIn(source);
-        for (auto m = std::sregex_iterator(source.begin(), source.end(), include); m != std::sregex_iterator(); ++m)
-            if (const fs::path header = root / (*m)[1].str(); fs::is_regular_file(header))
-                for (std::string& name : StructsIn(ReadSource(header))) structs.seen.push_back(std::move(name));
+        std::vector<std::string> open = {source};
+        std::set<std::string> included;
+        while (!open.empty()) {
+            const std::string text = std::move(open.back());
+            open.pop_back();
+            for (auto m = std::sregex_iterator(text.begin(), text.end(), include); m != std::sregex_iterator(); ++m)
+                if (const fs::path header = root / (*m)[1].str(); included.insert((*m)[1].str()).second && fs::is_regular_file(header)) {
+                    open.push_back(ReadSource(header));
+                    for (std::string& name : StructsIn(open.back())) structs.seen.push_back(std::move(name));
+                }
+        }
         for (SourceTitle& t : WindowTitlesInSource(unit, source, &structs)) titles.push_back(std::move(t));
     }
     return titles;
