@@ -260,12 +260,14 @@ TEST_F(ManualFacts, TheDataFolderChoiceStartsWhereThePageSays) {
     Close(w);
     ASSERT_FALSE(started.empty()) << "参照 opened no folder choice";
     const QString relative = QDir(QDir::homePath()).relativeFilePath(QDir::cleanPath(QString::fromStdString(started.string())));
-    const std::string shown = relative == QStringLiteral(".") ? "~" : "~/" + relative.toStdString();
+    // The home folder by its name, any other by its path under it.
+    const std::string shown = relative == QStringLiteral(".") ? "ホームフォルダーから" : "~/" + relative.toStdString() + "）から";
     const std::string passage = SentencesWith(EntryText(2, "項目", "参照"), {"選び始め"});
     EXPECT_NE(passage.find(WithoutBlanks(shown)), std::string::npos) << "the folder choice starts at " << shown << "; 002.md: " << passage;
-    if (shown != "~") {
-        EXPECT_EQ(passage.find("ホームフォルダーから"), std::string::npos) << passage;
-    }
+    for (const char* other : {"ホームフォルダーから", "~/"})
+        if (shown.find(other) == std::string::npos) {
+            EXPECT_EQ(passage.find(other), std::string::npos) << "the folder choice starts at " << shown << "; 002.md: " << passage;
+        }
 }
 
 // 開く of the address editor: the print data of postcards and those of envelopes are one list.
