@@ -310,8 +310,12 @@ TEST_F(ManualFacts, TheFontSampleIsThatOfTheFacesKind) {
     for (int row = 0; row < faces->count(); ++row) {
         faces->setCurrentRow(row);
         kinds.insert(kind->text());
-        const std::string both = SentencesWith(passage, {("「" + kind->text() + "」").toUtf8().constData()});
-        EXPECT_NE(both.find(WithoutBlanks("「" + sample->text().toStdString() + "」")), std::string::npos)
+        // The sample the page gives the kind: the first quoted after 「kind」.
+        const QString text = U8(WithoutBlanks(passage));
+        const qsizetype named = text.indexOf(QStringLiteral("「") + kind->text() + QStringLiteral("」"));
+        static const QRegularExpression quoted(QStringLiteral("「([^」]+)」"));
+        const auto given = named < 0 ? QRegularExpressionMatch() : quoted.match(text, named + kind->text().size() + 2);
+        EXPECT_EQ(given.captured(1).toStdString(), WithoutBlanks(sample->text().toStdString()))
             << "a face of the kind " << kind->text().toStdString() << " shows 「" << sample->text().toStdString()
             << "」; 111.md: " << passage;
     }
