@@ -45,6 +45,7 @@
 #include "printdialogs/LytFont.h"
 #include "printdialogs/core/PrtEdits.h"
 #include "tests/shell/ManualPageReading.h"
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
 
@@ -54,10 +55,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BinDir() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) : fs::path();
-}
+fs::path BinDir() { return test_folders::Program(); }
+fs::path TextFolder() { return test_folders::Source() / "tools/manual/text"; }
 
 QString U8(const std::string& s) { return QString::fromStdString(s); }
 std::string Name(const QAbstractButton& b) { return StripMnemonic(b.text().toStdString()); }
@@ -77,10 +76,6 @@ T* Part(QWidget& window, const char* name) {
 
 class ManualFacts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_FALSE(BinDir().empty()) << "run through ctest, which names the program folder";
-        ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
-    }
     // The view of help context (of the class name, when given) opened on the stage.
     QWidget* Open(int context, const char* name = nullptr) {
         const WindowView* view = FindView(context, name);
@@ -181,7 +176,7 @@ QGroupBox* GroupOf(QWidget& control) {
 TEST_F(ManualFacts, AGroupsEntryNamesEachOfItsChoices) {
     static const QRegularExpression listing(QStringLiteral("^([^（]+)（([^）]+・[^）]+)）$"));
     int groups = 0;
-    for (const auto& [context, text] : ReadManualTexts(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text")) {
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
         std::map<std::string, std::set<std::string>> named;  // a group's title -> the choices its entry names
         for (const ManualEntry& e : text.Section("項目").entries)
             if (const auto m = listing.match(U8(WithoutBlanks(e.name))); m.hasMatch())
@@ -387,7 +382,7 @@ std::vector<std::string> StepControls(const QString& step, QWidget& window) {
 TEST_F(ManualFacts, OpeningStepsLeadFromTheWindowTheyName) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
-    for (const auto& [context, text] : ReadManualTexts(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text")) {
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
         std::vector<QString> furtherSteps;  // the lines that name no other window
         for (const std::string& raw : text.Section("開き方").lines)
             if (!U8(raw).contains(reference)) furtherSteps.push_back(U8(raw));
@@ -485,7 +480,7 @@ TEST_F(ManualFacts, LimitsAreTheFields) {
     static const QRegularExpression characters(QStringLiteral("(\\d+)文字まで"));
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
     int checked = 0;
-    for (const auto& [context, text] : ReadManualTexts(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text")) {
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
         std::vector<const ManualEntry*> claims;
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -550,7 +545,7 @@ TEST_F(ManualFacts, FirstStatesAreTheWindowsOnAFreshMachine) {
     const char* const kChecked = "最初はチェックされています";
     const char* const kUnchecked = "最初はチェックされていません";
     int claims = 0;
-    for (const auto& [context, text] : ReadManualTexts(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text")) {
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
         std::vector<std::pair<std::string, bool>> said;  // a check box's name, checked
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
@@ -646,7 +641,7 @@ TEST_F(ManualFacts, ShortcutsAreThoseOfTheCommands) {
         std::string command, key, line;
     };
     std::vector<Said> said;
-    for (const auto& [context, text] : ReadManualTexts(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text")) {
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
         std::vector<std::string> lines;
         for (const ManualSection& s : text.sections) {
             lines.insert(lines.end(), s.lines.begin(), s.lines.end());

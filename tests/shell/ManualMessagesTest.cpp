@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 
@@ -335,10 +336,7 @@ TEST(ManualMessages, FindBoxesInTheSourcesAsTheProgramWritesThem) {
     EXPECT_EQ(FixedLines("用紙「%1」がないため、\\r\\n"), (std::vector<std::string>{"用紙「", "」がないため、"}));
 }
 
-fs::path SourceRoot() {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    return root ? fs::path(root) : fs::path();
-}
+fs::path SourceRoot() { return test_folders::Source(); }
 
 // The pages as the test reads them: all their text, and the headings of their メッセージ, blanks
 // squeezed out.
@@ -1023,7 +1021,6 @@ TEST(ManualMessages, FindAHeadingThatQuotesTheWholeBox) {
 }
 
 TEST(ManualMessages, AreOnThePagesOfTheWindowsThatShowThem) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     for (const WindowUnits& w : Windows()) {
         for (const char* unit : w.units) {
             ASSERT_TRUE(Sources().Has(unit)) << unit << " (" << w.window << ") is no longer in the sources";
@@ -1060,7 +1057,6 @@ TEST(ManualMessages, AreOnThePagesOfTheWindowsThatShowThem) {
 // window, or a new caller of a helper), is in the table with the pages of the windows that show
 // its boxes.
 TEST(ManualMessages, EveryUnitThatShowsABoxHasItsPages) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     std::set<std::string> listed;
     for (const WindowUnits& w : Windows()) listed.insert(w.units.begin(), w.units.end());
     int units = 0;
@@ -1120,7 +1116,6 @@ TEST(ManualMessages, FindAHeadingThatQuotesOnlyTheFirstLineOfABox) {
 }
 
 TEST(ManualMessages, HeadingsQuoteTheirBoxesWhole) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     const std::vector<std::vector<std::string>> boxes = Sources().WholeBoxes();
     const fs::path folder = SourceRoot() / "tools/manual/text";
     std::vector<int> contexts = {kFirstStart};
@@ -1134,7 +1129,6 @@ TEST(ManualMessages, HeadingsQuoteTheirBoxesWhole) {
 // The headings quote a box as the user sees it: a variable part as ○ or （…）, never the value a
 // trial run happened to show.
 TEST(ManualMessages, HeadingsShowNoValueOfATrialRun) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     const fs::path folder = SourceRoot() / "tools/manual/text";
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".md") continue;
@@ -1172,7 +1166,6 @@ TEST(ManualMessages, FindTheBoxesAStepQuotes) {
 // A step that tells what a box says (「…」と出たら, 「…」と表示されます) quotes a box some page
 // lists; the status bar's and title bar's texts aside.
 TEST(ManualMessages, StepsQuoteOnlyListedBoxes) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     const fs::path folder = SourceRoot() / "tools/manual/text";
     std::vector<int> contexts = {kFirstStart};
     for (const auto& [context, text] : ReadManualTexts(folder)) contexts.push_back(context);

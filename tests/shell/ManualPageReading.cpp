@@ -1,24 +1,21 @@
 #include "tests/shell/ManualPageReading.h"
 
+#include "tests/support/TestFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace qv::manual {
 
 namespace fs = std::filesystem;
 
-ManualText PageText(int context) {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    return ReadManualText(ManualTextFile(fs::path(root ? root : "") / "tools/manual/text", context));
-}
+ManualText PageText(int context) { return ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", context)); }
 
 std::string EntryText(int context, const std::string& section, const std::string& entry) {
-    if (!std::getenv("QV_SOURCE_DIR")) return {};
     const ManualText text = PageText(context);
     std::string all;
     for (const ManualEntry& e : text.Section(section).entries)
@@ -28,7 +25,6 @@ std::string EntryText(int context, const std::string& section, const std::string
 }
 
 std::string SectionText(int context, const std::string& section) {
-    if (!std::getenv("QV_SOURCE_DIR")) return {};
     const ManualText text = PageText(context);
     const ManualSection& s = text.Section(section);
     std::string all;
