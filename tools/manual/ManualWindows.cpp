@@ -840,11 +840,13 @@ QWidget* SenderSetting(ManualStage& s) {
     return w;
 }
 
-// 文字の設定 as the editors open it: over the text selected, the design's greeting.
-QWidget* WordSetting(ManualStage& s, int page) {
+// A dialog of an object of the design as the editors open it, at a page: over the object of its
+// kind selected (the design's greeting for 文字の設定, its picture for 表示の設定).
+template <class Dialog, class Object>
+QWidget* ObjectSetting(ManualStage& s, std::vector<std::unique_ptr<Object>> PrintDocument::*objects, int page) {
     const auto [editor, doc] = KeptDocument(s, EditorKind::Design);
-    auto* w = new TWordSettingDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
-    if (doc && !doc->WordList.empty()) w->LoadFromRect(*doc->WordList.front());
+    auto* w = new Dialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    if (doc && !((*doc).*objects).empty()) w->LoadFromRect(*((*doc).*objects).front());
     return AtTab(w, page);
 }
 
@@ -862,14 +864,6 @@ QWidget* FigureSetting(ManualStage& s) {
     auto* w = new TFigureSettingDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
     if (handed) w->LoadFromRect(*handed);
     return w;
-}
-
-// 表示の設定 of the design's picture.
-QWidget* IllustSetting(ManualStage& s, int page) {
-    const auto [editor, doc] = KeptDocument(s, EditorKind::Design);
-    auto* w = new TIllustSettingDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
-    if (doc && !doc->IllustList.empty()) w->LoadFromRect(*doc->IllustList.front());
-    return AtTab(w, page);
 }
 
 // The backup wizard proposes a new folder named after the moment; the picture shows the one of the
@@ -1114,10 +1108,10 @@ const std::vector<WindowView>& WindowViews() {
         {117, "TSenderForm", [](ManualStage& s) { return SenderEditor(s); }},
         {120, "TSenderSettingDialog", [](ManualStage& s) { return SenderSetting(s); }},
         {121, "TBackImageDialog", [](ManualStage& s) -> QWidget* { return new TBackImageDialog(Owner(s)); }},
-        {123, "TIllustSettingDialog", [](ManualStage& s) { return IllustSetting(s, 0); }},
-        {124, "TIllustSettingDialog", [](ManualStage& s) { return IllustSetting(s, 2); }},
-        {126, "TWordSettingDialog", [](ManualStage& s) { return WordSetting(s, 0); }},
-        {127, "TWordSettingDialog", [](ManualStage& s) { return WordSetting(s, 2); }},
+        {123, "TIllustSettingDialog", [](ManualStage& s) { return ObjectSetting<TIllustSettingDialog>(s, &PrintDocument::IllustList, 0); }},
+        {124, "TIllustSettingDialog", [](ManualStage& s) { return ObjectSetting<TIllustSettingDialog>(s, &PrintDocument::IllustList, 2); }},
+        {126, "TWordSettingDialog", [](ManualStage& s) { return ObjectSetting<TWordSettingDialog>(s, &PrintDocument::WordList, 0); }},
+        {127, "TWordSettingDialog", [](ManualStage& s) { return ObjectSetting<TWordSettingDialog>(s, &PrintDocument::WordList, 2); }},
         {128, "TFigureSettingDialog", [](ManualStage& s) { return FigureSetting(s); }},
         {129, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, 0); }},
         {130, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, 2); }},
