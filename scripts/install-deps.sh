@@ -5,7 +5,8 @@
 #   install-deps.sh                    what the build and the program need (run.sh)
 #   install-deps.sh --tests            that and what only the tests need (test.sh): IBus with the
 #                                      Mozc engine and the tools that type into it on a private X
-#                                      server (tests/dictionaries/run_name_input_method_test.sh)
+#                                      server (tests/dictionaries/run_name_input_method_test.sh),
+#                                      and MeCab, which the manual's index is checked with
 #   install-deps.sh --address-master   what building the address master needs instead (run.sh
 #                                      only; the tests never build it): the IPA dictionary for
 #                                      MeCab, MeCab's library, and npm from Debian unless the
@@ -31,8 +32,9 @@ packages=(
 # The input method tests type with real key events into IBus with Mozc on a private X server and
 # session bus; as root they run as nobody through setpriv (util-linux, always there). The window
 # manager test runs openbox on such a server and marks a panel's strip with xprop (x11-utils). The
+# manual's tests check the index's readings against the command mecab and its UTF-8 dictionary;
 # tests of the user's folders give another user rights through an ACL with setfacl (acl).
-test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils openbox x11-utils acl)
+test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils openbox x11-utils acl mecab mecab-ipadic-utf8)
 
 list_only=false
 for arg in "$@"; do

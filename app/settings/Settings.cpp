@@ -23,39 +23,41 @@ namespace fs = std::filesystem;
 
 using text::Sjis;
 
+// The default of a number or a switch is the first value of its global (Settings.h): one home,
+// which a settings file without the key and a fresh ProgramGlobals alike take.
+const ProgramGlobals kDefaults{};
+
 // Integer keys with their allowed range; a value outside it reads as the default.
 struct IntegerSetting {
     const char* section;
     const char* key;
-    int def;
     int min;
     int max;
     int ProgramGlobals::*global;
 };
 constexpr IntegerSetting kIntegerSettings[] = {
-    {"OPERATION", "HisCount", 10, 0, 30, &ProgramGlobals::gHisCount},
-    {"VIEW", "BGColor", 0xDFFFEF, INT_MIN, INT_MAX, &ProgramGlobals::gBGColor},
-    {"COOPERATE", "Map", 8, 0, 10, &ProgramGlobals::gMapSoft},
-    {"COOPERATE", "MapSearchKind", 0, 0, 1, &ProgramGlobals::gMapSearchKind},
-    {"COOPERATE", "Root", 0, 0, 1, &ProgramGlobals::gRootSoft},
+    {"OPERATION", "HisCount", 0, 30, &ProgramGlobals::gHisCount},
+    {"VIEW", "BGColor", INT_MIN, INT_MAX, &ProgramGlobals::gBGColor},
+    {"COOPERATE", "Map", 0, 10, &ProgramGlobals::gMapSoft},
+    {"COOPERATE", "MapSearchKind", 0, 1, &ProgramGlobals::gMapSearchKind},
+    {"COOPERATE", "Root", 0, 1, &ProgramGlobals::gRootSoft},
 };
 
 struct BoolSetting {
     const char* section;
     const char* key;
-    bool def;
     bool ProgramGlobals::*global;
 };
 constexpr BoolSetting kBoolSettings[] = {
-    {"HIDDEN PARAMETER", "SearchDriveExtend", false, &ProgramGlobals::gSearchDriveExtend},
-    {"HIDDEN PARAMETER", "EnableVicinage", false, &ProgramGlobals::gEnableVicinage},
-    {"ADDRESS", "ChangeData", true, &ProgramGlobals::gChangeData},
-    {"ADDRESS", "FormClose", true, &ProgramGlobals::gFormClose},
-    {"ADDRESS", "Confirmation", true, &ProgramGlobals::gConfirmation},
-    {"ADDRESS", "OutOfTarget", true, &ProgramGlobals::gOutOfTarget},
-    {"ADDRESS", "SameNum", true, &ProgramGlobals::gSameNum},
-    {"VIEW", "BGPaint", true, &ProgramGlobals::gBGPaint},
-    {"UPDATE", "UpdateCheck", true, &ProgramGlobals::gUpdateCheck},
+    {"HIDDEN PARAMETER", "SearchDriveExtend", &ProgramGlobals::gSearchDriveExtend},
+    {"HIDDEN PARAMETER", "EnableVicinage", &ProgramGlobals::gEnableVicinage},
+    {"ADDRESS", "ChangeData", &ProgramGlobals::gChangeData},
+    {"ADDRESS", "FormClose", &ProgramGlobals::gFormClose},
+    {"ADDRESS", "Confirmation", &ProgramGlobals::gConfirmation},
+    {"ADDRESS", "OutOfTarget", &ProgramGlobals::gOutOfTarget},
+    {"ADDRESS", "SameNum", &ProgramGlobals::gSameNum},
+    {"VIEW", "BGPaint", &ProgramGlobals::gBGPaint},
+    {"UPDATE", "UpdateCheck", &ProgramGlobals::gUpdateCheck},
 };
 
 // Plain strings; an empty stored value is kept as it is unless emptyMeansDefault.
@@ -198,7 +200,7 @@ bool LoadSettings(const SettingsEnvironment& env) {
         if (value.empty() && s.emptyMeansDefault) value = s.def;
         g.*s.global = std::move(value);
     }
-    for (const BoolSetting& s : kBoolSettings) g.*s.global = ini.ReadBool(s.section, s.key, s.def);
+    for (const BoolSetting& s : kBoolSettings) g.*s.global = ini.ReadBool(s.section, s.key, kDefaults.*s.global);
 
     // The directory data: the administrator's override folder, else the configured drive, else
     // the first drive found.
@@ -245,8 +247,9 @@ bool LoadSettings(const SettingsEnvironment& env) {
     }
 
     for (const IntegerSetting& s : kIntegerSettings) {
-        const int value = ini.ReadInteger(s.section, s.key, s.def);
-        g.*s.global = (value < s.min || value > s.max) ? s.def : value;
+        const int def = kDefaults.*s.global;
+        const int value = ini.ReadInteger(s.section, s.key, def);
+        g.*s.global = (value < s.min || value > s.max) ? def : value;
     }
     g.gMyNumberLabel = ini.ReadString("MYNUMBER", "MyNumberLabel", Sjis("共通マイナンバー"));
     if (!g.gMyNumberLabel.empty()) g.gMyNumberLabel = cp932::CutBytes(g.gMyNumberLabel, kMaxMyNumberLabelBytes);

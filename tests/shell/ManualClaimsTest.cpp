@@ -40,6 +40,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/shell/ManualPageReading.h"
 #include "tests/support/TestFolders.h"
 #include "tools/manual/ManualText.h"
 
@@ -48,69 +49,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using text::Sjis;
-
-std::string EntryText(int context, const std::string& section, const std::string& entry) {
-    const ManualText text = ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", context));
-    std::string all;
-    for (const ManualEntry& e : text.Section(section).entries)
-        if (e.name == entry)
-            for (const std::string& l : e.lines) all += l;
-    return all;
-}
-
-// The whole text of a section of a page.
-std::string SectionText(int context, const std::string& section) {
-    const ManualText text = ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", context));
-    const ManualSection& s = text.Section(section);
-    std::string all;
-    for (const std::string& l : s.lines) all += l;
-    for (const ManualEntry& e : s.entries) {
-        all += e.name;
-        for (const std::string& l : e.lines) all += l;
-    }
-    return all;
-}
-
-// ----- Facts said in the page's own words ---------------------------------------------------------
-// A fixed sentence would let a page say the right thing once and the opposite in other words. So a
-// fact the program is seen to show is checked in the passage of the page that speaks of it, against
-// the words a page may use for it and for its opposite: the passage must say it in words of the one
-// list and use none of the other's. What no list holds goes unseen: the lists are the words these
-// pages use and their plain opposites, not Japanese at large.
-struct Wording {
-    std::vector<const char*> yes;  // says that it happens
-    std::vector<const char*> no;   // says that it does not
-};
-
-// The sentences of text (split at 。) that hold one of the words, squeezed, one after another.
-std::string SentencesWith(const std::string& text, const std::vector<const char*>& words) {
-    std::string out;
-    for (const QString& sentence : QString::fromStdString(WithoutBlanks(text)).split(QStringLiteral("。"))) {
-        const std::string s = sentence.toStdString();
-        if (std::any_of(words.begin(), words.end(), [&](const char* w) { return s.find(w) != std::string::npos; }))
-            out += s + "。";
-    }
-    return out;
-}
-
-void ExpectSays(const std::string& passage, bool seen, const Wording& w, const std::string& what) {
-    const std::vector<const char*>& right = seen ? w.yes : w.no;
-    const std::vector<const char*>& wrong = seen ? w.no : w.yes;
-    const auto holds = [&](const char* words) { return passage.find(WithoutBlanks(words)) != std::string::npos; };
-    EXPECT_TRUE(std::any_of(right.begin(), right.end(), holds)) << what << ", which the passage does not say: " << passage;
-    for (const char* words : wrong) EXPECT_FALSE(holds(words)) << what << ", but the passage says \"" << words << "\": " << passage;
-}
-
-// The passage names exactly the kinds for which the fact holds, of all the kinds' names.
-void ExpectNamesExactly(const std::string& passage, const std::vector<std::pair<const char*, bool>>& kinds, const std::string& what) {
-    const bool any = std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second; });
-    if (any) {
-        ASSERT_FALSE(passage.empty()) << what << ": the page has no passage on it";
-    }
-    for (const auto& [name, holds] : kinds)
-        EXPECT_EQ(passage.find(name) != std::string::npos, holds)
-            << what << (holds ? " holds" : " does not hold") << " for " << name << "; the passage: " << passage;
-}
 
 // A claim a page makes about what the program does, in the words of a section or an entry.
 struct Claim {
@@ -436,7 +374,7 @@ TEST(ManualClaims, TheDataFormatsPartsAreDescribedForEachPaper) {
         k.addresseeMarkGreyed = !addressee->isEnabled();
     }
     auto names = [&](bool Kind::*fact) {
-        std::vector<std::pair<const char*, bool>> out;
+        std::vector<std::pair<std::string, bool>> out;
         for (const Kind& k : kinds) out.push_back({k.name, k.*fact});
         return out;
     };

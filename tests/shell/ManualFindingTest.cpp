@@ -18,6 +18,7 @@
 #include <regex>
 #include <set>
 
+#include "platform/testing/TempDir.h"
 #include "tests/support/TestFolders.h"
 #include "tools/manual/ManualIndex.h"
 #include "tools/manual/ManualPages.h"
@@ -176,6 +177,34 @@ TEST(ManualIndex, FindTheTitlesAWindowSetsInItsSource) {
     std::vector<std::string> titles;
     for (const SourceTitle& t : WindowTitlesInSource("x.cpp", source)) titles.push_back(t.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"印刷　メニュー", "宛名印刷　メニュー", "ラベル印刷　メニュー", "絞り込み - 高度な設定", "絞り込み"}));
+
+    // A field of a table of structs, where the unit sees the struct (its own, or its header's).
+    const std::string views =
+        "struct TModeView {\n    const char* Caption;  // UTF-8\n    bool UpdateDelete, ContinualAdd;\n};\n"
+        "const TModeView& ModeView(int mode) {\n    static const TModeView views[] = {\n        {\"アドレス帳情報登録\", false, true},\n"
+        "        {\"アドレス帳情報照会\", true, false},\n    };\n    return views[mode];\n}\n"
+        "struct FieldRow { const char *caption, *edit; };\nconst FieldRow rows[] = {{\"用紙：幅\", \"edWidth\"}};\n";
+    const std::string editor = "void E::Mode(int m) { setWindowTitle(U(ModeView(m).Caption)); }\nvoid E::Show(const TModeView& v) { setWindowTitle(U(v.Caption)); }\n";
+    ProgramStructs structs{FieldTextsIn({views, editor}), {"TModeView"}};
+    titles.clear();
+    for (const SourceTitle& t : WindowTitlesInSource("e.cpp", editor, &structs)) titles.push_back(t.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"アドレス帳情報登録", "アドレス帳情報照会", "アドレス帳情報登録", "アドレス帳情報照会"}));
+    structs.seen.clear();
+    EXPECT_TRUE(WindowTitlesInSource("e.cpp", editor, &structs).empty()) << "a struct the unit does not see";
+    const std::string labels = "void L::Row(const FieldRow& r) { setWindowTitle(U(r.caption)); }\n";
+    EXPECT_TRUE(WindowTitlesInSource("l.cpp", labels, &structs).empty()) << "a struct the unit does not see";
+
+    // In a program: the struct seen through the header of the window's header, its table in
+    // another unit.
+    TempDir tree;
+    tree.WriteFile("entry/Model.h", "struct TModeView {\n    const char* Caption;\n    bool UpdateDelete, ContinualAdd;\n};\n");
+    tree.WriteFile("entry/Model.cpp", "#include \"entry/Model.h\"\n" + views.substr(views.find("const TModeView&")));
+    tree.WriteFile("entry/Editor.h", "#include \"entry/Model.h\"\nclass E;\n");
+    tree.WriteFile("entry/Editor.cpp", "#include \"entry/Editor.h\"\n" + editor);
+    std::set<std::string> found;
+    for (const SourceTitle& t : WindowTitlesInSources(tree.path()))
+        if (t.unit == "entry/Editor.cpp") found.insert(t.title);
+    EXPECT_EQ(found, (std::set<std::string>{"アドレス帳情報登録", "アドレス帳情報照会"}));
 }
 
 // The windows whose titles the index leaves out, and why.
@@ -376,6 +405,11 @@ TEST(ManualIndex, ReadingsAreReadingsMecabKnows) {
     std::vector<QString> terms;
     for (const IndexRow& r : rows) terms.push_back(IndexTerm(r.term));
     const std::vector<std::vector<MecabWord>> mecab = MecabWords(terms);
+    // ./test.sh installs MeCab with the tests' packages: in CI (which sets CI) its absence is a fault
+    // of the set-up, and a wrong reading must not pass unseen; elsewhere the check is skipped.
+    const QString ci = qEnvironmentVariable("CI");
+    if (mecab.empty() && !ci.isEmpty() && ci != QLatin1String("0") && ci.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+        FAIL() << "MeCab with a dictionary of readings is not installed (mecab, mecab-ipadic-utf8: scripts/install-deps.sh --tests)";
     if (mecab.empty()) GTEST_SKIP() << "MeCab with a dictionary of readings is not installed (mecab, mecab-ipadic-utf8)";
     const IndexReadings readings = Readings();
     int checked = 0;
@@ -427,12 +461,18 @@ TEST(ManualOutline, GoesToTheChaptersAndEveryWindowPage) {
         }
         return entries;
     };
+    // Each entry under 画面 is the page's title, told apart from another page's of the same title.
     const std::set<std::pair<QString, int>> listed = entriesUnder(top[QStringLiteral("画面")]);
     EXPECT_EQ(listed.size(), std::size(kHelpPages));
+    std::set<QString> names;
+    for (const auto& [name, page] : listed) EXPECT_TRUE(names.insert(name).second) << name.toStdString() << " stands twice under 画面";
+    const auto listedAt = [](const std::set<std::pair<QString, int>>& entries, const QString& title, int page) {
+        return std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.second == page && e.first.startsWith(title); });
+    };
     for (const HelpPage& p : kHelpPages) {
         const QString title = QString::fromUtf8(p.title.data(), int(p.title.size()));
         const int page = p.context + kPageOffset;
-        EXPECT_TRUE(listed.count({title, page})) << p.title << " with page " << page + 1;
+        EXPECT_TRUE(listedAt(listed, title, page)) << p.title << " with page " << page + 1;
         EXPECT_TRUE(Squeezed(PageText(page)).startsWith(Squeezed(title))) << p.title << ": page " << page + 1;
     }
 
@@ -454,7 +494,7 @@ TEST(ManualOutline, GoesToTheChaptersAndEveryWindowPage) {
     for (const HelpPage& p : kHelpPages) {
         const QString title = QString::fromUtf8(p.title.data(), int(p.title.size()));
         const int page = sectionsStart[p.context];
-        EXPECT_TRUE(sections.count({title, page})) << p.title << "'s sections with page " << page + 1;
+        EXPECT_TRUE(listedAt(sections, title, page)) << p.title << "'s sections with page " << page + 1;
         const QString heading = Squeezed(title + QStringLiteral("（%1ページの続き）").arg(p.context + kPageOffset + 1));
         EXPECT_TRUE(Squeezed(PageText(page)).contains(heading)) << p.title << ": page " << page + 1 << " lacks " << heading.toStdString();
     }

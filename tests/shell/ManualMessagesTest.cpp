@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/TempDir.h"
 #include "tests/support/TestFolders.h"
 #include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
@@ -31,12 +32,16 @@ namespace fs = std::filesystem;
 
 constexpr int kFirstStart = -1;  // the chapter for the first start
 
-// A window (or the start-up) and the units that show its boxes, and the pages that may describe
-// them: a box is on one of them. A unit that two windows share is listed with each.
+// A window (or the start-up) and the units that show its boxes, and the pages F1 opens from it
+// (those that may describe the boxes of what is no window): a box of its own units is on one of
+// them; one a shared helper shows (ShowSaveFailed, the colour panel) on each, as it can come up on
+// any. A unit that two windows share is listed with each.
 struct WindowUnits {
     const char* window;
     std::vector<const char*> units;
     std::vector<int> pages;
+    bool anyPage = false;  // the pages are places to describe what is no window: a box on one
+    bool shared = false;   // the units are helpers of every window of the pages: each box on each
 };
 
 const std::vector<WindowUnits>& Windows() {
@@ -45,29 +50,29 @@ const std::vector<WindowUnits>& Windows() {
         {"start-up",
          {"program/main.cpp", "app/startup/Main.cpp", "app/startup/StartupServices.cpp", "app/settings/Settings.cpp",
           "platform/AdminToolLock.cpp"},
-         {1, kFirstStart}},
+         {1, kFirstStart}, true},
         // An output the last run left unfinished, put back at the start.
-        {"the outputs", {"app/shared/DestinationWork.cpp"}, {70}},
+        {"the outputs", {"app/shared/DestinationWork.cpp"}, {70}, true},
         // Any window's operation that runs out of memory or fails unexpectedly.
-        {"every window", {"platform/QvApplication.cpp"}, {kFirstStart}},
-        {"the help", {"app/help/PdfHelp.cpp", "app/help/PdfManual.cpp"}, {kFirstStart}},
+        {"every window", {"platform/QvApplication.cpp"}, {kFirstStart}, true},
+        {"the help", {"app/help/PdfHelp.cpp", "app/help/PdfManual.cpp"}, {kFirstStart}, true},
         {"TEnvironment",
          {"app/settingsdialog/Env.cpp", "app/settingsdialog/EnvModel.cpp", "app/settingsdialog/EnvPages.cpp",
           "app/settingsdialog/EnvRegistration.cpp"},
-         {2, 10}},
+         {2, 10}, true},
         {"the update check", {"app/update/UpdDlg.cpp"}, {9}},
         {"THDDInstall", {"app/install/HDDInst.cpp"}, {3}},
         {"TChangeDisc", {"app/install/ChgDisc.cpp"}, {3}},
         // The directory's disc or installation, looked for by the searches and the backup.
-        {"the directory data", {"app/install/DirData.cpp"}, {kFirstStart, 3}},
+        {"the directory data", {"app/install/DirData.cpp"}, {kFirstStart, 3}, true},
         {"TSwitchAdminMode", {"app/help/SwtichAdmin.cpp"}, {12}},
         {"TNameAdrsSearch",
          {"search/DirSchForm.cpp", "search/DirSchFormOutput.cpp", "search/DirSchFormPages.cpp", "search/NmAdSch.cpp",
           "search/NmAdSchModel.cpp", "search/SchOutput.cpp", "search/SearchWorker.cpp", "search/conditions/SearchCond.cpp",
           "dictionaries/NoAddressDictionary.cpp", "dictionaries/Zelmot17.cpp"},
          {17}},
-        {"TCategoryList", {"search/CtgryLst.cpp", "search/SearchNames.cpp"}, {21, 22, 23}},
-        {"TTargetException", {"search/TgtExcpt.cpp"}, {22, 23}},
+        {"TCategoryList", {"search/CtgryLst.cpp", "search/SearchNames.cpp"}, {21, 22, 23}, true},
+        {"TTargetException", {"search/TgtExcpt.cpp"}, {22, 23}, true},
         {"TExportItemSelect", {"search/EItmSel.cpp", "entry/ItemSelDlg.cpp"}, {26, 32}},
         // The output of all hits (DirSchFormOutput.cpp) has its button hidden in the category
         // search, whose 選択出力 it shares: its boxes are placed below.
@@ -87,7 +92,7 @@ const std::vector<WindowUnits>& Windows() {
         {"TAddressSelect", {"app/books/AdrsSel.cpp"}, {40}},
         {"THeaderSelect", {"app/listtools/HdrSel.cpp"}, {42}},
         {"TGruopEdit", {"app/books/GrpEdt.cpp"}, {43}},
-        {"TKeywordEdit", {"app/listtools/KeywdEdt.cpp"}, {43, 44}},
+        {"TKeywordEdit", {"app/listtools/KeywdEdt.cpp"}, {43, 44}, true},
         {"TProtectMemoEdit", {"app/listtools/PrtctMemoEdt.cpp"}, {44}},
         {"TWordSearch", {"app/listtools/WordSch.cpp", "app/books/WordSearchTexts.cpp"}, {45}},
         {"TAddressSearch", {"app/listtools/AdrsSch.cpp", "app/listtools/AdrsSchConditions.cpp", "app/books/NarrowDown.cpp"}, {46, 47}},
@@ -110,9 +115,10 @@ const std::vector<WindowUnits>& Windows() {
         {"TNorikaeMain", {"maplinks/NoriMain.cpp", "maplinks/NoriSel.cpp"}, {61}},
         {"TAddressCopy", {"app/listtools/AdrsCopy.cpp"}, {63}},
         {"TBatchChange", {"entry/BatchChg.cpp"}, {65}},
+        // The registration hands the import window its run (RunFileImport).
         {"TFileImport",
          {"dataexchange/FImport.cpp", "dataexchange/FImportRun.cpp", "dataexchange/SetOrdVw.cpp", "dataexchange/ConstIn.cpp",
-          "dataexchange/textmodel/ImportSource.cpp"},
+          "dataexchange/textmodel/ImportSource.cpp", "dataexchange/DataExchangeForms.cpp", "program/DataExchangeRegistration.cpp"},
          {66}},
         {"TFileExport", {"dataexchange/FExport.cpp", "dataexchange/FExportCipher.cpp"}, {70}},
         {"TFileExportPassword", {"dataexchange/FExpPw.cpp"}, {72}},
@@ -126,16 +132,17 @@ const std::vector<WindowUnits>& Windows() {
         {"TNewLayoutDialog", {"printdialogs/core/LytFmt.cpp"}, {76, 82}},
         {"TCustomLayoutFormatDialog", {"printdialogs/core/CstmLyt.cpp"}, {77, 83}},
         // The paper lists of the new-paper dialogs and their custom papers.
-        {"the paper lists", {"printdialogs/core/PaperPanel.cpp"}, {76, 77, 82, 83, 89, 90, 97, 98}},
+        {"the paper lists", {"printdialogs/core/PaperPanel.cpp"}, {76, 77, 82, 83, 89, 90, 97, 98}, true},
         {"TPrintDataFileDialog",
          {"printdialogs/PrtFileDlg.cpp", "printdialogs/PrtOpen.cpp", "printdialogs/PrtSave.cpp", "printdialogs/core/PrtData.cpp"},
          {78, 84, 91, 99, 106}},
         {"TLayoutPrintDialog", {"printdialogs/LytPrt.cpp", "printdialogs/core/LytPrtRules.cpp"}, {79, 85, 92, 100}},
-        // The printer's own failures, in every window that prints.
+        // The printer's own failures, in every window that prints (the list printing on each of its
+        // pages).
         {"the printer",
          {"editors/LayoutPrintJob.cpp", "platform/printer/PdfPrinter.cpp", "platform/printer/PrintSetupForm.cpp",
           "platform/printer/QtPrinters.cpp", "printmodel/PrtInfo.cpp"},
-         {79, 85, 92, 100, 107, 134}},
+         {79, 85, 92, 100, 107, 134, 136, 137, 138}, false, true},
         {"TNewLabelDialog", {"printdialogs/core/LblFmt.cpp"}, {89, 97}},
         {"TCustomLabelDialog", {"printdialogs/core/CstmLbl.cpp"}, {90, 98}},
         {"TNewDesignDialog", {"printdialogs/NewDesignDialog.cpp"}, {105}},
@@ -145,14 +152,12 @@ const std::vector<WindowUnits>& Windows() {
         {"TDataFormDialog", {"printdialogs/core/DataFrm.cpp"}, {114}},
         {"TAdditionInfoDialog", {"printdialogs/core/AddInfo.cpp"}, {116}},
         {"TSenderForm", {"printdialogs/Sender.cpp", "printdialogs/SenderData.cpp", "printdialogs/SenderPages.cpp"}, {117}},
-        // The colour buttons of the object settings (ObjSetCommon.cpp's TColorPanel) keep the
-        // custom colours, in the windows that have them.
-        {"TSenderSettingDialog", {"printdialogs/SenderSettingDialog.cpp", "printdialogs/ObjSetCommon.cpp"}, {120}},
+        {"TSenderSettingDialog", {"printdialogs/SenderSettingDialog.cpp"}, {120}},
         {"TBackImageDialog", {"printdialogs/BackImageDialog.cpp"}, {121}},
         {"TIllustSettingDialog", {"printdialogs/IlstSet.cpp"}, {123, 124}},
-        {"TWordSettingDialog", {"printdialogs/WordSet.cpp", "printdialogs/WordEdit.cpp", "printdialogs/ObjSetCommon.cpp"}, {126, 127}},
-        {"TFigureSettingDialog", {"printdialogs/FgrSet.cpp", "printdialogs/ObjSetCommon.cpp"}, {128}},
-        {"TQRCodeSettingDialog", {"printdialogs/QRCode.cpp", "printdialogs/ObjSetCommon.cpp"}, {129, 130}},
+        {"TWordSettingDialog", {"printdialogs/WordSet.cpp", "printdialogs/WordEdit.cpp"}, {126, 127}},
+        {"TFigureSettingDialog", {"printdialogs/FgrSet.cpp"}, {128}},
+        {"TQRCodeSettingDialog", {"printdialogs/QRCode.cpp"}, {129, 130}},
         {"TListPrint",
          {"printdialogs/ListPrtForm.cpp", "printdialogs/ListPrtModel.cpp", "printdialogs/core/ListPrt.cpp",
           "printdialogs/core/ListPrtSettings.cpp"},
@@ -164,7 +169,7 @@ const std::vector<WindowUnits>& Windows() {
         {"TConvertKykbn", {"dataexchange/CnvKykbn.cpp"}, {142}},
         {"TConvertAdrsPos", {"dataexchange/CnvAdPos.cpp"}, {143}},
         // The library loader's failures, in the windows whose libraries it loads.
-        {"the libraries", {"app/shared/TelHyphen.cpp"}, {143, 17}},
+        {"the libraries", {"app/shared/TelHyphen.cpp"}, {143, 17}, true},
         {"TInfoDialog", {"app/news/Info.cpp", "app/news/InfoRegistration.cpp"}, {147}},
     };
     return windows;
@@ -181,6 +186,7 @@ const NotItsBox kNotItsBoxes[] = {
     {"app/help/VerInfo.cpp", "利用可能なメモリ:", "a line of the version window, not a box"},
     {"maplinks/MapViewSub.cpp", "\\r\\n右下 北緯", "the corners printed under a map, not a box"},
     {"printmodel/ImageUtils.cpp", "ファイルを開けません", "a picture load's error, which its callers keep to themselves"},
+    {"printmodel/PictureData.cpp", "画像が読み込めませんでした", "a picture's read error, which the print data's reader tells as its own"},
     {"dataexchange/MExport.cpp", "", "the mark file window, whose command the list window hides"},
 };
 
@@ -220,8 +226,22 @@ const std::vector<BoxPlace>& BoxPlaces() {
         {"app/update/UpdDlg.cpp", "インターネットに接続できない環境です", {9, 147}},
         {"app/update/UpdDlg.cpp", "\\r\\n\\r\\n次の内容を確認", {9, 147}},
         // The printer's failures, on the page of each window that prints through it.
-        {"platform/printer/QtPrinters.cpp", "", {60, 79, 107, 134}},
-        {"platform/printer/PdfPrinter.cpp", "", {60, 79, 107, 134}},
+        {"platform/printer/QtPrinters.cpp", "", {60, 79, 85, 92, 100, 107, 134, 136, 137, 138}},
+        {"platform/printer/PdfPrinter.cpp", "", {60, 79, 85, 92, 100, 107, 134, 136, 137, 138}},
+        // Boxes of one page of a window of several: the directory's telephone search, the advanced
+        // conditions' patterns, the entry's route button on its main page, the customer barcode of
+        // postcards and labels, the design's paper.
+        {"dictionaries/DicSch.cpp", "", {34}, "SearchDirectoryTel"},
+        {"dictionaries/KykbnDicClass.cpp", "", {34}, "LoadHyphenDll"},
+        {"app/listtools/AdrsSchConditions.cpp", "", {47}},
+        {"entry/DtInqiry.cpp", "", {52}, "RouteNotInstalledMessage"},
+        {"printmodel/BarRect.cpp", "", {74, 87}},
+        // The editors' printing, after their wizards, not the list's; the printer set-up the
+        // design's 印刷設定 asks for.
+        {"editors/LayoutPrintJob.cpp", "印刷するデータ", {74, 87, 95, 103}},
+        {"editors/LayoutPrintJob.cpp", "プリンター", {74, 87, 95, 103}},
+        {"editors/LayoutPrintJob.cpp", "プリンタが", {103}},
+        {"editors/DesignForm.cpp", "", {103}, "ShowPaperFileMissing"},
     };
     return places;
 }
@@ -337,18 +357,39 @@ const PageMessages& Page(int context) {
     return p;
 }
 
-// A box is listed on a page when one heading of its メッセージ holds every fixed line of the
-// literal, in order: the heading quotes the box, not its first line alone.
-bool Lists(const PageMessages& page, const std::vector<std::string>& lines) {
-    return std::any_of(page.headings.begin(), page.headings.end(), [&](const std::string& heading) {
-        std::size_t at = 0;
-        for (const std::string& line : lines) {
-            at = heading.find(line, at);
-            if (at == std::string::npos) return false;
-            at += line.size();
-        }
-        return true;
+// Whether a heading holds every fixed line of a box, in order.
+bool Holds(const std::string& heading, const std::vector<std::string>& lines) {
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        at = heading.find(line, at);
+        if (at == std::string::npos) return false;
+        at += line.size();
+    }
+    return true;
+}
+
+// Whether a heading quotes a box whole: it holds every fixed line of the box, in order, and is not
+// another box one of whose lines holds the box's first with more words of its own ("プリンタ設定
+// ファイルを保存できませんでした ○" quotes the printer's box, not 「保存できませんでした」 in it).
+bool Quotes(const std::string& heading, const std::vector<std::string>& lines, const std::vector<std::vector<std::string>>& boxes) {
+    if (!Holds(heading, lines)) return false;
+    const std::string& first = lines.front();
+    // A word or two ("件", "RC=") is a part of a box, never one alone.
+    if (first.size() < 9) return true;
+    return std::none_of(boxes.begin(), boxes.end(), [&](const std::vector<std::string>& other) {
+        const bool longer = std::any_of(other.begin(), other.end(),
+                                        [&](const std::string& l) { return l.size() > first.size() && l.find(first) != std::string::npos; });
+        return longer && Holds(heading, other);
     });
+}
+
+const std::vector<std::vector<std::string>>& ProgramBoxes();
+
+// A box is listed on a page when one heading of its メッセージ quotes it whole (of the boxes of the
+// program, or of those given).
+bool Lists(const PageMessages& page, const std::vector<std::string>& lines,
+           const std::vector<std::vector<std::string>>& boxes = ProgramBoxes()) {
+    return std::any_of(page.headings.begin(), page.headings.end(), [&](const std::string& h) { return Quotes(h, lines, boxes); });
 }
 
 std::string PageName(int context) { return context == kFirstStart ? "first-start.md" : std::to_string(context); }
@@ -410,12 +451,13 @@ struct Function {
     std::size_t open = 0, close = 0;   // its body's braces
     std::vector<std::string> params;  // its parameters' names
     bool internal = false;            // in an unnamed namespace, or static
+    std::string cls;                  // of a class's member (Class::Name): the class
 };
 
 // The free functions a unit defines, and the names of the members it defines (Class::Name). A
 // namespace's braces open a level on which definitions are
 // looked for; any other block (a function, a class, an initializer) is passed over whole.
-std::vector<Function> FreeFunctions(const std::string& code, std::set<std::string>* memberNames) {
+std::vector<Function> FreeFunctions(const std::string& code, std::set<std::string>* memberNames, std::vector<Function>* members = nullptr) {
     std::vector<Function> functions;
     std::vector<bool> namespaces;  // the namespaces open, true an unnamed one
     std::size_t headStart = 0;
@@ -467,6 +509,10 @@ std::vector<Function> FreeFunctions(const std::string& code, std::set<std::strin
             const std::size_t mark = LastBefore(h, nameStart);
             const bool member = mark != std::string::npos && std::string(":~,").find(h[mark]) != std::string::npos;
             if (!name.empty() && member && h[mark] == ':' && mark > 0 && h[mark - 1] == ':') memberNames->insert(name);
+            // A class's member defined here (its constructor too, initializers and all).
+            static const std::regex memberHead(R"re(\b([A-Za-z_]\w*)::~?([A-Za-z_]\w*)\s*\()re");
+            if (std::smatch m; members && std::regex_search(h, m, memberHead) && m[1] != "std")
+                members->push_back({m[2], i, close, {}, false, m[1]});
             if (!name.empty() && !member && !isdigit(static_cast<unsigned char>(name[0]))) {
                 Function f{name, i, close, {}, false};
                 for (const std::string& param : SplitArguments(h, open, h.size() - 1)) {
@@ -534,6 +580,11 @@ std::vector<Call> CallsIn(const std::string& code, std::size_t from, std::size_t
             if (close != std::string::npos && !Defines(code, close)) calls.push_back({name, SplitArguments(code, next, close)});
         } else if (!member && i > 0 && code[i - 1] == '&' && (i < 2 || code[i - 2] != '&')) {
             calls.push_back({name, {}});
+        } else if (!member && std::isupper(static_cast<unsigned char>(name[0])) && before != std::string::npos &&
+                   (code[before] == '(' || code[before] == ',') && next < code.size() && (code[next] == ')' || code[next] == ',')) {
+            // A function handed by its name (SetImportRun(RunFileImport)): the program's functions
+            // are named in capitals, its variables not.
+            calls.push_back({name, {}});
         }
         i = end;
     }
@@ -554,9 +605,12 @@ bool Excused(const std::string& unit, const std::string& literal) {
 
 // The program's units read once, with the free functions each defines and the helpers among them
 // (those a header declares).
+bool BeginsABox(const std::string& literal);
+
 class ProgramSources {
 public:
-    explicit ProgramSources(const fs::path& root) {
+    // windowUnits: the units of the windows' rows, whose classes are windows, not helpers.
+    ProgramSources(const fs::path& root, const std::set<std::string>& windowUnits) {
         std::map<std::string, std::string> headers;               // the program's headers' code
         std::map<std::string, std::set<std::string>> headerIncludes;  // and the headers each includes
         static const std::regex include(R"re(#include\s+"([^"]+)")re");
@@ -583,7 +637,7 @@ public:
             u.text = ReadSource(it->path());
             u.code = CodeOnly(u.text);
             u.scan = Scan(u.text);
-            u.functions = FreeFunctions(u.code, &u.members);
+            u.functions = FreeFunctions(u.code, &u.members, &u.memberFunctions);
             u.includes = includesOf(u.text);
         }
         // A unit sees what the headers it includes include in turn.
@@ -607,6 +661,18 @@ public:
                     if (Declares(code, f.name)) declaring.insert(header);
                 if (!declaring.empty()) helpersNamed_[f.name].push_back(name);
             }
+        // A helper class: one a header declares whose members a unit of no window defines (the
+        // colour panel of the object dialogs); the boxes of its members show in each window of a
+        // unit that names it.
+        static const std::regex declaration(R"re(\b(?:class|struct)\s+([A-Za-z_]\w*)\s*(?:final\s*)?[:{])re");
+        for (const auto& [header, code] : headers)
+            for (auto m = std::sregex_iterator(code.begin(), code.end(), declaration); m != std::sregex_iterator(); ++m)
+                classDeclaredIn_[(*m)[1]].insert(header);
+        for (auto& [name, u] : units_) {
+            if (windowUnits.count(name)) continue;
+            for (const Function& f : u.memberFunctions)
+                if (classDeclaredIn_.count(f.cls)) helperClasses_[f.cls].push_back({name, &f});
+        }
     }
 
     std::vector<std::string> Units() const {
@@ -624,6 +690,9 @@ public:
         std::vector<std::pair<std::size_t, std::size_t>> helperBodies;
         for (const Function& f : u.functions)
             if (Exports(unit, f.name)) helperBodies.push_back({f.open, f.close});
+        for (const Function& f : u.memberFunctions)
+            if (helperClasses_.count(f.cls)) helperBodies.push_back({f.open, f.close});
+        std::sort(helperBodies.begin(), helperBodies.end());
         const auto inHelper = [&](std::size_t at) {
             return std::any_of(helperBodies.begin(), helperBodies.end(), [&](const auto& b) { return b.first < at && at < b.second; });
         };
@@ -639,11 +708,52 @@ public:
                         box.via = call.name + (box.via.empty() ? "" : " → " + box.via);
                         boxes.push_back(box);
                     }
+            for (const std::string& cls : ClassesNamed(unit, from, to))
+                if (helperClasses_.at(cls).front().first != unit)  // its own are its callers'
+                    for (ShownBox box : FollowClass(cls)) boxes.push_back(box);
             if (b < helperBodies.size()) from = helperBodies[b].second;
         }
         std::set<std::string> seen;
         boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const ShownBox& b) { return !seen.insert(b.text).second; }), boxes.end());
         return boxes;
+    }
+
+    // The boxes whole, as fixed lines: from each literal that begins a box, it and the literals
+    // joined to it by "+" in one expression ("照会中のデータが変更されています  " +
+    // "\\r\\n\\r\\nアドレス帳に保存する場合は…"), each way a choice joined to it can go (add ?
+    // "登録件数 : " : "更新件数 : "); the other branch of the choice it is itself (a : b) passed over.
+    std::vector<std::vector<std::string>> WholeBoxes() const {
+        std::vector<std::vector<std::string>> whole;
+        for (const auto& [name, u] : units_) {
+            const std::vector<Literal>& literals = u.scan.literals;
+            for (std::size_t i = 0; i < literals.size(); ++i) {
+                if (!IsBoxLiteral(u.scan, literals[i]) || Excused(name, literals[i].text) || !BeginsABox(literals[i].text)) continue;
+                // The parts in order, each with its alternatives.
+                std::vector<std::vector<std::vector<std::string>>> parts = {{FixedLines(literals[i].text)}};
+                for (std::size_t j = i, k = i + 1; k < literals.size(); j = k++) {
+                    const std::size_t end = literals[j].at + literals[j].text.size() + 2;
+                    const std::string gap = literals[k].at > end ? u.code.substr(end, literals[k].at - end) : std::string();
+                    if (gap.find_first_of(";{},") != std::string::npos) break;
+                    if (gap.find('+') != std::string::npos) parts.push_back({FixedLines(literals[k].text)});
+                    else if (gap.find(':') == std::string::npos) break;
+                    else if (parts.size() > 1) parts.back().push_back(FixedLines(literals[k].text));
+                }
+                std::vector<std::vector<std::string>> ways = {{}};
+                for (const auto& part : parts) {
+                    std::vector<std::vector<std::string>> next;
+                    for (const auto& way : ways)
+                        for (const auto& alternative : part) {
+                            next.push_back(way);
+                            next.back().insert(next.back().end(), alternative.begin(), alternative.end());
+                        }
+                    ways = std::move(next);
+                    if (ways.size() > 64) break;
+                }
+                for (auto& way : ways)
+                    if (!way.empty()) whole.push_back(std::move(way));
+            }
+        }
+        return whole;
     }
 
     // Every box literal of the program, with its unit.
@@ -661,6 +771,7 @@ private:
         SourceScan scan;
         std::vector<Function> functions;
         std::set<std::string> members;  // the names of the members it defines
+        std::vector<Function> memberFunctions;  // the members it defines, each with its class
         std::set<std::string> includes;  // the headers it includes, directly or through others
     };
 
@@ -735,6 +846,7 @@ private:
     // The boxes a helper shows with its bool parameters bound: its literals, and those of the
     // functions it calls.
     std::vector<ShownBox> Follow(const std::string& unit, const Function& f, const std::map<std::string, bool>& bound) {
+        if (Excused(unit, "")) return {};
         std::string key = unit + "#" + f.name + "#" + std::to_string(f.open);
         for (const auto& [name, value] : bound) key += "#" + name + "=" + (value ? "1" : "0");
         if (const auto it = followed_.find(key); it != followed_.end()) return it->second;
@@ -755,7 +867,40 @@ private:
                     boxes.push_back(box);
                 }
             }
+        for (const std::string& cls : ClassesNamed(unit, f.open, f.close))
+            for (ShownBox box : FollowClass(cls)) boxes.push_back(box);
         followed_[key] = boxes;
+        return boxes;
+    }
+
+    // The helper classes the code of unit names between from and to where the unit sees them (a
+    // header it includes declares them, or they are its own).
+    std::vector<std::string> ClassesNamed(const std::string& unit, std::size_t from, std::size_t to) const {
+        const Unit& u = units_.at(unit);
+        std::vector<std::string> named;
+        for (const auto& [cls, members] : helperClasses_) {
+            bool names = false;
+            for (std::size_t at = u.code.find(cls, from); at != std::string::npos && at < to && !names; at = u.code.find(cls, at + 1))
+                names = (at == 0 || !IsNameChar(u.code[at - 1])) && !IsNameChar(u.code[at + cls.size()]);
+            const std::set<std::string>& declaring = classDeclaredIn_.at(cls);
+            const bool sees = members.front().first == unit ||
+                              std::any_of(declaring.begin(), declaring.end(), [&](const std::string& h) { return u.includes.count(h) > 0; });
+            if (names && sees) named.push_back(cls);
+        }
+        return named;
+    }
+
+    // The boxes the members of a helper class show.
+    std::vector<ShownBox> FollowClass(const std::string& cls) {
+        if (const auto it = followedClasses_.find(cls); it != followedClasses_.end()) return it->second;
+        followedClasses_[cls] = {};  // a member that names its own class adds nothing
+        std::vector<ShownBox> boxes;
+        for (const auto& [unit, member] : helperClasses_.at(cls))
+            for (ShownBox box : Follow(unit, *member, {})) {
+                box.via = cls + "::" + member->name + (box.via.empty() ? "" : " → " + box.via);
+                boxes.push_back(box);
+            }
+        followedClasses_[cls] = boxes;
         return boxes;
     }
 
@@ -763,11 +908,30 @@ private:
     std::map<std::string, std::vector<std::string>> helpersNamed_;  // name -> the units that define a helper of that name
     std::map<std::string, std::set<std::string>> declaredIn_;        // name -> the headers that declare it
     std::map<std::string, std::vector<ShownBox>> followed_;
+    std::map<std::string, std::set<std::string>> classDeclaredIn_;  // class -> the headers that declare it
+    // helper class -> the units and members that define it
+    std::map<std::string, std::vector<std::pair<std::string, const Function*>>> helperClasses_;
+    std::map<std::string, std::vector<ShownBox>> followedClasses_;
 };
 
 ProgramSources& Sources() {
-    static ProgramSources sources(SourceRoot());
+    static ProgramSources sources(SourceRoot(), [] {
+        std::set<std::string> units;
+        for (const WindowUnits& w : Windows()) units.insert(w.units.begin(), w.units.end());
+        return units;
+    }());
     return sources;
+}
+
+// The fixed lines of each box literal of the program (a text joined of several literals is not one
+// box that holds the others: each of its literals is its own).
+const std::vector<std::vector<std::string>>& ProgramBoxes() {
+    static const std::vector<std::vector<std::string>> boxes = [] {
+        std::vector<std::vector<std::string>> all;
+        for (const auto& [unit, literal] : Sources().AllBoxLiterals()) all.push_back(FixedLines(literal));
+        return all;
+    }();
+    return boxes;
 }
 
 TEST(ManualMessages, FollowTheCallsToTheHelpersThatShowBoxes) {
@@ -798,6 +962,38 @@ TEST(ManualMessages, FollowTheCallsToTheHelpersThatShowBoxes) {
     EXPECT_EQ(calls[1].args.size(), 2u);
     // Install and the address, not the member's call nor the definition
     EXPECT_EQ(CallsIn(CodeOnly("Install(&ShowReadFailed); a.Save(x); b && Not; void F(int x) const {}"), 0, 80).size(), 2u);
+    // A function handed by its name, not a variable
+    const std::vector<Call> handed = CallsIn(CodeOnly("w->SetImportRun(RunFileImport); Say(owner, text);"), 0, 60);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].name, "RunFileImport");
+}
+
+// A class a header declares, defined in a unit of no window, is a helper: a window that names it
+// shows the boxes of its members. A box's text joined of several literals is one box, each way a
+// choice in it goes.
+TEST(ManualMessages, FollowHelperClassesAndJoinedTexts) {
+    TempDir tree;
+    tree.WriteFile("app/x/Panel.h", "namespace qv {\nclass TPanel : public QWidget {\npublic:\n    bool Choose();\n};\n}\n");
+    tree.WriteFile("app/x/Panel.cpp",
+               "#include \"app/x/Panel.h\"\nnamespace qv {\nbool TPanel::Choose() { Say(\"色を保存できませんでした  \"); return false; }\n}\n");
+    tree.WriteFile("app/x/Form.cpp", "#include \"app/x/Panel.h\"\nnamespace qv {\nTForm::TForm() { panel_ = new TPanel(this); }\n}\n");
+    tree.WriteFile("app/x/Other.cpp", "namespace qv {\nTOther::TOther() { panel_ = new TPanel(this); }\n}\n");
+    tree.WriteFile("app/x/Texts.cpp",
+               "namespace qv {\nstd::string Prompt(bool shown) {\n    return Sjis(shown ? \"照会中です  \" : \"入力中です  \") + Sjis(\"\\r\\n保存しますか？  \") +\n"
+               "           Sjis(shown ? \"はい\" : \"いいえ\");\n}\n}\n");
+    ProgramSources sources(tree.path(), {"app/x/Form.cpp", "app/x/Other.cpp"});
+    const std::vector<ShownBox> boxes = sources.Boxes("app/x/Form.cpp");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "色を保存できませんでした  ");
+    EXPECT_EQ(boxes[0].via, "TPanel::Choose");
+    EXPECT_TRUE(sources.Boxes("app/x/Other.cpp").empty()) << "a unit that does not include the class's header";
+    EXPECT_TRUE(sources.Boxes("app/x/Panel.cpp").empty()) << "the helper's boxes are its callers'";
+    std::vector<std::vector<std::string>> whole = sources.WholeBoxes(), ways = {
+        {"入力中です", "保存しますか？", "はい"}, {"入力中です", "保存しますか？", "いいえ"},
+        {"照会中です", "保存しますか？", "はい"}, {"照会中です", "保存しますか？", "いいえ"}, {"色を保存できませんでした"}};
+    std::sort(whole.begin(), whole.end());
+    std::sort(ways.begin(), ways.end());
+    EXPECT_EQ(whole, ways) << "each choice after the first literal goes either way";
 }
 
 TEST(ManualMessages, FindAHeadingThatQuotesTheWholeBox) {
@@ -812,7 +1008,16 @@ TEST(ManualMessages, FindAHeadingThatQuotesTheWholeBox) {
         {"件数確認エラー  \\r\\n終わってからもう一度  ", false},  // the first line alone
         {"RC = \\r\\n件数確認エラー  ", false},                  // the lines of two boxes
     };
-    for (const auto& c : cases) EXPECT_EQ(Lists(page, FixedLines(c.literal)), c.listed) << c.literal;
+    for (const auto& c : cases) EXPECT_EQ(Lists(page, FixedLines(c.literal), {}), c.listed) << c.literal;
+    // A box within another box's text is not quoted by that box's heading.
+    PageMessages printer;
+    printer.headings = {Squeezed(std::string("プリンタ設定ファイルを保存できませんでした ○"))};
+    const std::vector<std::vector<std::string>> boxes = {FixedLines("保存できませんでした  \\r\\n"),
+                                                         FixedLines("プリンタ設定ファイルを保存できませんでした  \\r\\n")};
+    EXPECT_FALSE(Lists(printer, boxes[0], boxes));
+    EXPECT_TRUE(Lists(printer, boxes[1], boxes));
+    printer.headings.push_back(Squeezed(std::string("保存できませんでした （Quvarn215.ini）")));
+    EXPECT_TRUE(Lists(printer, boxes[0], boxes));
 }
 
 TEST(ManualMessages, AreOnThePagesOfTheWindowsThatShowThem) {
@@ -833,6 +1038,12 @@ TEST(ManualMessages, AreOnThePagesOfTheWindowsThatShowThem) {
                         EXPECT_TRUE(Lists(Page(c), lines)) << shows << ": no heading of the メッセージ of " << PageName(c) << " quotes it";
                 }
                 if (placed) continue;
+                if ((!box.via.empty() || w.shared) && !w.anyPage) {
+                    for (int c : w.pages)
+                        EXPECT_TRUE(Lists(Page(c), lines)) << shows << ": no heading of the メッセージ of " << PageName(c)
+                                                           << ", which F1 opens from the window, quotes it";
+                    continue;
+                }
                 const bool listed = std::any_of(w.pages.begin(), w.pages.end(), [&](int c) { return Lists(Page(c), lines); });
                 std::string pages;
                 for (int c : w.pages) pages += " " + PageName(c);
@@ -877,7 +1088,7 @@ std::vector<std::string> PartlyQuotedBoxes(const std::string& heading, const std
         if (lines.size() < 2 || lines[0].size() < 15 || heading.find(lines[0]) == std::string::npos) continue;
         const bool whole = std::any_of(boxes.begin(), boxes.end(), [&](const std::vector<std::string>& other) {
             return std::any_of(other.begin(), other.end(), [&](const std::string& l) { return l.find(lines[0]) != std::string::npos; }) &&
-                   Lists(PageMessages{"", {heading}}, other);
+                   Lists(PageMessages{"", {heading}}, other, boxes);
         });
         if (!whole) partly.push_back(lines[0] + " … " + lines.back());
     }
@@ -905,9 +1116,7 @@ TEST(ManualMessages, FindAHeadingThatQuotesOnlyTheFirstLineOfABox) {
 }
 
 TEST(ManualMessages, HeadingsQuoteTheirBoxesWhole) {
-    std::vector<std::vector<std::string>> boxes;
-    for (const auto& [unit, literal] : Sources().AllBoxLiterals())
-        if (BeginsABox(literal)) boxes.push_back(FixedLines(literal));
+    const std::vector<std::vector<std::string>> boxes = Sources().WholeBoxes();
     const fs::path folder = SourceRoot() / "tools/manual/text";
     std::vector<int> contexts = {kFirstStart};
     for (const auto& [context, text] : ReadManualTexts(folder)) contexts.push_back(context);

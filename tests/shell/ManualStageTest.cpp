@@ -6,6 +6,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QApplication>
 #include <QDate>
@@ -26,6 +29,7 @@
 #include "editors/EditorWindow.h"
 #include "platform/draw/DisplayList.h"
 #include "printdialogs/LPPrevw.h"
+#include "printdialogs/core/PrtEdits.h"
 #include "printmodel/MetafileEx.h"
 #include "printdialogs/paper/PaperRecords.h"
 #include "platform/testing/TempDir.h"
@@ -94,6 +98,7 @@ TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
         int context;
         const char* window;
         const char* part;  // the object name of the part that shows the work
+        double drawn = 0.02;  // of its pixels, at least
     } cases[] = {
         {17, "TNameAdrsSearch", "lvResult"},   {27, "TCategorySearch", "lvResult"},
         {27, "TCategorySearch", "lbxMain"},    {27, "TCategorySearch", "lbxSub"},
@@ -104,12 +109,19 @@ TEST_F(ManualStageTest, ShowsEachWindowAtItsWork) {
         {53, "TQRCodeMap", "pnlQR"},      {123, "TIllustSettingDialog", "pbPreview"},
         {124, "TIllustSettingDialog", "pbPreview"}, {129, "TQRCodeSettingDialog", "pbxPreview"},
         {130, "TQRCodeSettingDialog", "pbxPreview"},
+        // The object the editor hands the dialog: the design's greeting, the new figure.
+        {126, "TWordSettingDialog", "pnlPreview"}, {127, "TWordSettingDialog", "pnlPreview"},
+        {128, "TFigureSettingDialog", "pnlPreview", 0.01},  // a line
+        // The preview of the print data chosen in the open dialogs.
+        {78, "TPrintDataOpenDialog", "pbxPreview"}, {84, "TPrintDataOpenDialog", "pbxPreview"},
+        {91, "TPrintDataOpenDialog", "pbxPreview"}, {99, "TPrintDataOpenDialog", "pbxPreview"},
+        {106, "TPrintDataOpenDialog", "pbxPreview"},
     };
     ManualStage stage(tmp.path() / "stage", BinDir());
-    CheckEachShownPart(stage, cases, [](const auto&, QWidget* part) {
+    CheckEachShownPart(stage, cases, [](const auto& c, QWidget* part) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(part)) part = area->viewport();
         const double share = ShareOffBackground(part->grab().toImage());
-        EXPECT_GE(share, 0.02) << "only " << share * 100 << " % of its pixels are drawn";
+        EXPECT_GE(share, c.drawn) << "only " << share * 100 << " % of its pixels are drawn";
     });
 }
 
@@ -128,6 +140,10 @@ TEST_F(ManualStageTest, ShowsNoListEmptyThatTheProgramFills) {
         // The chosen prefecture; its cities and the towns of the chosen city, each after 指定しない.
         {17, "TNameAdrsSearch", "lbxTdfkn", 1}, {17, "TNameAdrsSearch", "lbxCity", 5}, {17, "TNameAdrsSearch", "lbxOhaza", 3},
         {27, "TCategorySearch", "lbxTdfkn", 1}, {27, "TCategorySearch", "lbxCity", 5}, {27, "TCategorySearch", "lbxOhaza", 3},
+        // The print data the user saved: postcards and envelopes in one list.
+        {78, "TPrintDataOpenDialog", "lvFiles", 2}, {84, "TPrintDataOpenDialog", "lvFiles", 2},
+        {91, "TPrintDataOpenDialog", "lvFiles", 1}, {99, "TPrintDataOpenDialog", "lvFiles", 1},
+        {106, "TPrintDataOpenDialog", "lvFiles", 1},
     };
     ManualStage stage(tmp.path() / "stage", BinDir());
     CheckEachShownPart(stage, cases, [](const auto& c, QWidget* part) {
@@ -160,6 +176,56 @@ TEST_F(ManualStageTest, ShowsTheChoicesTheLayoutHasOn) {
         for (const QAbstractButton* b : part->findChildren<QAbstractButton*>()) on += b->isChecked() ? 1 : 0;
         EXPECT_GE(on, c.on) << "only " << on << " of its choices are on";
     });
+}
+
+// The custom paper dialogs as 登録 of the paper dialog opens them: on the sheet of the paper chosen
+// there, several pieces, every measure of it open to change.
+TEST_F(ManualStageTest, TheCustomPaperDialogsStartFromThePaperChosen) {
+    const struct {
+        int context;
+        const char* window;
+        const char* part;
+    } cases[] = {{90, "TCustomLabelDialog", "udCol"}, {98, "TCustomLabelDialog", "udCol"}};
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    CheckEachShownPart(stage, cases, [](const auto&, QWidget* part) {
+        QWidget* dialog = part->window();
+        int pieces = 1;
+        for (const char* name : {"udCol", "udRow"})
+            if (auto* count = dialog->findChild<TPrtNumberEdit*>(QLatin1String(name))) pieces *= count->Value();
+        EXPECT_GE(pieces, 2) << "a sheet of one piece";
+        for (const TPrtNumberEdit* measure : dialog->findChildren<TPrtNumberEdit*>())
+            EXPECT_TRUE(measure->isEnabled()) << measure->objectName().toStdString() << " is greyed";
+    });
+}
+
+// A picture of a window is the same to the byte whenever it is taken: a caret that blinks in the
+// focused field is drawn or not as the moment falls (half a second on, half off).
+TEST_F(ManualStageTest, PicturesTakenTwiceAreTheSame) {
+    const struct {
+        int context;
+        const char* window;
+    } cases[] = {{1, "TInputPassword"}, {12, "TSwitchAdminMode"}, {45, "TWordSearch"}, {72, "TFileExportPassword"}};
+    auto png = [](QWidget& w) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        w.grab().save(&buffer, "PNG");
+        return bytes;
+    };
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + ", help context " + std::to_string(c.context));
+        const WindowView* view = FindView(c.context, c.window);
+        ASSERT_NE(view, nullptr);
+        QWidget* w = ShowView(stage, *view, kShotSettleMs);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no text field has the focus";
+        const QByteArray first = png(*w);
+        const QDeadlineTimer later(600);
+        while (!later.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(png(*w) == first) << "the second picture differs from the first";
+        CloseView(stage, w);
+    }
 }
 
 // A window photographed without a library of the program folder (the picture step run before the

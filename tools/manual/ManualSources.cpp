@@ -4,6 +4,8 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace qv::manual {
@@ -45,7 +47,105 @@ std::vector<std::string> TableOfLiterals(const std::string& code, const std::vec
     return {};
 }
 
+// The parts of code between from and to split at its commas (those of brackets inside aside), each
+// with where it starts.
+std::vector<std::pair<std::size_t, std::string>> SplitAtCommas(const std::string& code, std::size_t from, std::size_t to) {
+    std::vector<std::pair<std::size_t, std::string>> parts = {{from, ""}};
+    int depth = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const char c = code[i];
+        depth += (c == '(' || c == '{' || c == '[') ? 1 : (c == ')' || c == '}' || c == ']') ? -1 : 0;
+        if (c == ',' && depth == 0) parts.push_back({i + 1, ""});
+        else parts.back().second += c;
+    }
+    return parts;
+}
+
+// The name a declarator declares: the last name before an initializer ("Caption", "x" of "int x = 1").
+std::string DeclaredName(const std::string& declarator) {
+    const std::string d = declarator.substr(0, declarator.find('='));
+    std::size_t end = d.size();
+    while (end > 0 && !IsNameChar(d[end - 1])) --end;
+    std::size_t begin = end;
+    while (begin > 0 && IsNameChar(d[begin - 1])) --begin;
+    return d.substr(begin, end - begin);
+}
+
+// The fields of each struct the code declares, in order: struct T { const char* A; bool B, C; }.
+std::map<std::string, std::vector<std::string>> StructFields(const std::string& code) {
+    std::map<std::string, std::vector<std::string>> structs;
+    static const std::string keyword = "struct";
+    for (std::size_t at = code.find(keyword); at != std::string::npos; at = code.find(keyword, at + 1)) {
+        if ((at > 0 && IsNameChar(code[at - 1])) || IsNameChar(code[at + keyword.size()])) continue;
+        std::size_t k = at + keyword.size();
+        while (k < code.size() && std::isspace(static_cast<unsigned char>(code[k]))) ++k;
+        std::size_t nameEnd = k;
+        while (nameEnd < code.size() && IsNameChar(code[nameEnd])) ++nameEnd;
+        const std::size_t brace = code.find_first_of("{;", nameEnd);
+        if (nameEnd == k || brace == std::string::npos || code[brace] != '{') continue;
+        const std::size_t close = Closing(code, brace);
+        if (close == std::string::npos) continue;
+        std::vector<std::string>& fields = structs[code.substr(k, nameEnd - k)];
+        fields.clear();
+        std::size_t from = brace + 1;
+        for (std::size_t end = code.find(';', from); end != std::string::npos && end < close; end = code.find(';', from)) {
+            const std::string declaration = code.substr(from, end - from);
+            from = end + 1;
+            // Members' functions and nested blocks are no fields.
+            if (declaration.find_first_of("({}") != std::string::npos) continue;
+            for (const auto& [place, declarator] : SplitAtCommas(declaration, 0, declaration.size()))
+                if (const std::string name = DeclaredName(declarator); !name.empty()) fields.push_back(name);
+        }
+    }
+    return structs;
+}
+
 }  // namespace
+
+FieldTexts FieldTextsIn(const std::vector<std::string>& sources) {
+    std::map<std::string, std::vector<std::string>> structs;
+    std::vector<SourceReading> read;
+    for (const std::string& source : sources) {
+        read.push_back(ReadCode(source));
+        for (auto& [name, fields] : StructFields(read.back().code)) structs[name] = fields;
+    }
+    FieldTexts texts;
+    for (const SourceReading& r : read) {
+        const std::string& code = r.code;
+        for (const auto& [type, fields] : structs) {
+            // T name[] = { {…}, {…} } (const, static and the like before it alike)
+            for (std::size_t at = code.find(type); at != std::string::npos; at = code.find(type, at + 1)) {
+                if ((at > 0 && IsNameChar(code[at - 1])) || IsNameChar(code[at + type.size()])) continue;
+                const std::size_t bracket = code.find_first_of("[;({=", at + type.size());
+                if (bracket == std::string::npos || code[bracket] != '[') continue;
+                const std::size_t closeBracket = Closing(code, bracket);
+                const std::size_t brace = closeBracket == std::string::npos ? std::string::npos : code.find_first_of("{;", closeBracket);
+                if (brace == std::string::npos || code[brace] != '{' ||
+                    code.substr(closeBracket + 1, brace - closeBracket - 1).find('=') == std::string::npos)
+                    continue;
+                const std::size_t end = Closing(code, brace);
+                if (end == std::string::npos) continue;
+                for (const auto& [rowAt, row] : SplitAtCommas(code, brace + 1, end)) {
+                    const std::size_t open = code.find('{', rowAt);
+                    if (open == std::string::npos || open >= end) continue;
+                    const std::size_t close = Closing(code, open);
+                    const auto elements = SplitAtCommas(code, open + 1, close);
+                    for (std::size_t f = 0; f < elements.size() && f < fields.size(); ++f)
+                        for (const SourceLiteral& l : r.literals)
+                            if (l.at >= elements[f].first && l.at < elements[f].first + elements[f].second.size())
+                                texts[fields[f]].push_back({type, Unescaped(l.text)});
+                }
+            }
+        }
+    }
+    return texts;
+}
+
+std::vector<std::string> StructsIn(const std::string& source) {
+    std::vector<std::string> names;
+    for (const auto& [name, fields] : StructFields(CodeOnly(source))) names.push_back(name);
+    return names;
+}
 
 SourceReading ReadCode(const std::string& src) {
     SourceReading read{src, {}};
@@ -129,7 +229,9 @@ std::string ReadSource(const fs::path& file) {
     return bytes.str();
 }
 
-std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std::string& source) {
+std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std::string& source, const ProgramStructs* structs) {
+    const ProgramStructs own = structs ? ProgramStructs{} : ProgramStructs{FieldTextsIn({source}), StructsIn(source)};
+    if (!structs) structs = &own;
     const auto [code, literals] = ReadCode(source);
     static const std::string call = "setWindowTitle";
     std::vector<SourceTitle> titles;
@@ -152,6 +254,20 @@ std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std
             const std::vector<std::string> table = TableOfLiterals(code, literals, argument.substr(s, k - s));
             if (table.empty()) unknownIndexed = true;
             else pieces[open + 1 + s] = table;
+        }
+        // A field of a struct of a table of them: view.Caption, ModeView(mode).Caption.
+        if (pieces.empty() && !unknownIndexed) {
+            for (std::size_t k = 0; k < argument.size(); ++k) {
+                const bool member = argument[k] == '.' || (argument[k] == '>' && k > 0 && argument[k - 1] == '-');
+                if (!member) continue;
+                std::size_t e = k + 1;
+                while (e < argument.size() && IsNameChar(argument[e])) ++e;
+                if (const auto it = structs->fields.find(argument.substr(k + 1, e - k - 1)); it != structs->fields.end())
+                    for (const FieldText& t : it->second)
+                        if (std::find(structs->seen.begin(), structs->seen.end(), t.type) != structs->seen.end())
+                            titles.push_back({unit, t.text});
+            }
+            continue;
         }
         if (pieces.empty() || unknownIndexed) continue;
         if (argument.find('+') == std::string::npos) {
@@ -182,9 +298,37 @@ std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std
 }
 
 std::vector<SourceTitle> WindowTitlesInSources(const fs::path& root) {
+    // The tables of structs of the whole program: a table's unit is not always the window's.
+    std::vector<std::string> sources;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->is_directory() && it.depth() == 0 && !IsProgramFolder(fs::relative(it->path(), root))) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && (it->path().extension() == ".h" || it->path().extension() == ".cpp"))
+            sources.push_back(ReadSource(it->path()));
+    }
+    ProgramStructs structs{FieldTextsIn(sources), {}};
     std::vector<SourceTitle> titles;
-    for (const std::string& unit : ProgramUnits(root))
-        for (SourceTitle& t : WindowTitlesInSource(unit, ReadSource(root / unit))) titles.push_back(std::move(t));
+    static const std::regex include(R"re(#include\s+"([^"]+)")re");
+    for (const std::string& unit : ProgramUnits(root)) {
+        const std::string source = ReadSource(root / unit);
+        // The structs the unit sees: its own and those of the headers it includes, and those
+        // the headers include in turn.
+        structs.seen = StructsIn(source);
+        std::vector<std::string> open = {source};
+        std::set<std::string> included;
+        while (!open.empty()) {
+            const std::string text = std::move(open.back());
+            open.pop_back();
+            for (auto m = std::sregex_iterator(text.begin(), text.end(), include); m != std::sregex_iterator(); ++m)
+                if (const fs::path header = root / (*m)[1].str(); included.insert((*m)[1].str()).second && fs::is_regular_file(header)) {
+                    open.push_back(ReadSource(header));
+                    for (std::string& name : StructsIn(open.back())) structs.seen.push_back(std::move(name));
+                }
+        }
+        for (SourceTitle& t : WindowTitlesInSource(unit, source, &structs)) titles.push_back(std::move(t));
+    }
     return titles;
 }
 

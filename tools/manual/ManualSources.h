@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,15 +43,35 @@ std::vector<std::string> ProgramUnits(const std::filesystem::path& root);
 
 std::string ReadSource(const std::filesystem::path& file);
 
+// The literals the fields of tables of structs hold, by the field's name, each with its struct:
+// for `struct T { const char* Caption; bool Edit; };` and `T views[] = {{"A", true}, {"B", false}};`,
+// Caption -> (T, A), (T, B). Read from the code of the sources given (headers and units alike).
+struct FieldText {
+    std::string type;
+    std::string text;  // UTF-8
+};
+using FieldTexts = std::map<std::string, std::vector<FieldText>>;
+FieldTexts FieldTextsIn(const std::vector<std::string>& sources);
+// The structs a source declares.
+std::vector<std::string> StructsIn(const std::string& source);
+
 // A title a window of the program can show, as the sources write it: the literal handed to
-// setWindowTitle (either one of a choice, cond ? "A" : "B"), or a literal joined to each entry of a
-// table of literals of its unit (kPrefixes[k] + "印刷　メニュー"). A title joined to anything
-// else (a file's name, the book's name) is the program's to make and is left out.
+// setWindowTitle (either one of a choice, cond ? "A" : "B"), a literal joined to each entry of a
+// table of literals of its unit (kPrefixes[k] + "印刷　メニュー"), or each literal a field of a
+// table of structs holds (view.Caption of a table of views). A title joined to anything else (a
+// file's name, the book's name) is the program's to make and is left out.
 struct SourceTitle {
     std::string unit;   // relative to root
     std::string title;  // UTF-8
 };
-std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std::string& source);
+// fields: the struct tables' texts of the whole program, of which those of the structs the unit
+// sees (its own, those of the headers it includes); the unit's own tables when left out.
+struct ProgramStructs {
+    FieldTexts fields;
+    std::vector<std::string> seen;
+};
+std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std::string& source,
+                                              const ProgramStructs* structs = nullptr);
 std::vector<SourceTitle> WindowTitlesInSources(const std::filesystem::path& root);
 
 }  // namespace qv::manual

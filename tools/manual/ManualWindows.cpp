@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QPainter>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -63,6 +64,7 @@
 #include "editors/EditorWindow.h"
 #include "editors/LabelForm.h"
 #include "editors/LayoutForm.h"
+#include "editors/document/PrintDataFile.h"
 #include "editors/testing/EditorDoubles.h"
 #include "entry/AddURL.h"
 #include "entry/BatchChg.h"
@@ -111,6 +113,7 @@
 #include "printdialogs/core/DataFrm.h"
 #include "printdialogs/core/LblFmt.h"
 #include "printdialogs/core/LytFmt.h"
+#include "printdialogs/core/PrtData.h"
 #include "printdialogs/SenderData.h"
 #include "app/shared/AppSubFont.h"
 #include "app/shared/TelHyphen.h"
@@ -284,6 +287,10 @@ struct ManualStage::Impl {
     std::unique_ptr<TAddressList> list;
     std::vector<QPointer<QWidget>> kept;
     std::uint32_t firstEntryLatitude = 0, firstEntryLongitude = 0;  // ms
+    // The print data saved on the stage so far (SavePrintData), for the open dialogs' lists.
+    std::vector<StagePrintData> printData;
+    bool printDataSaved = false;
+    int cursorFlashTime = 0;  // the application's, put back with the stage
 
     EditorServices Editor() {
         EditorServices s;
@@ -294,6 +301,10 @@ struct ManualStage::Impl {
 };
 
 ManualStage::ManualStage(const fs::path& root, const fs::path& programFolder) : impl(std::make_unique<Impl>()) {
+    // A text caret that blinks is drawn or not as the moment of the picture falls: a steady one
+    // is in every picture of a focused field alike, so that two runs take the same pictures.
+    impl->cursorFlashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     ResetGlobals();
     gDefaultSender = 0;
     SetListedFontFamilies(StageFontFamilies());
@@ -412,10 +423,12 @@ ManualStage::~ManualStage() {
     ResetGlobals();
     gDefaultSender = 0;
     SetListedFontFamilies(std::nullopt);
+    QGuiApplication::styleHints()->setCursorFlashTime(impl->cursorFlashTime);
 }
 
 TAddressList* ManualStage::List() { return impl->list.get(); }
 std::vector<std::string> ManualStage::MissingFromProgramFolder() const { return impl->missing.Missing(); }
+const std::vector<StagePrintData>& ManualStage::SavedPrintData() const { return impl->printData; }
 void ManualStage::Keep(QWidget* w) { impl->kept.emplace_back(w); }
 void ManualStage::ReleaseKept() {
     for (QPointer<QWidget>& w : impl->kept) delete w.data();
@@ -613,9 +626,9 @@ TPaperChoice ShippedPaper(std::uint8_t kind) {
     return choice;
 }
 
-QWidget* Editor(ManualStage& s, EditorKind kind, bool card = false) {
+QWidget* Editor(ManualStage& s, EditorKind kind, bool card = false, std::uint8_t layoutPaper = pkPostcard) {
     // The start menu makes a new layout on a shipped paper, as a user's first choice would.
-    s.impl->editorDialogs.newLayout.choice = ShippedPaper(pkPostcard);
+    s.impl->editorDialogs.newLayout.choice = ShippedPaper(layoutPaper);
     s.impl->editorDialogs.newLabel.choice = ShippedPaper(card ? pkCard : pkLabel);
     // The paper dialog writes across a paper wider than high, as the user's dialog does.
     s.impl->editorDialogs.newLabel.horizontal = IsHorizontalPaper(s.impl->editorDialogs.newLabel.choice.PaperFormat);
@@ -635,8 +648,8 @@ QWidget* Editor(ManualStage& s, EditorKind kind, bool card = false) {
 }
 
 // An editor shown until its start menu (which runs after the first show) has made its layout.
-TEditorWindow* StartedEditor(ManualStage& s, EditorKind kind, bool card = false) {
-    auto* w = dynamic_cast<TEditorWindow*>(Editor(s, kind, card));
+TEditorWindow* StartedEditor(ManualStage& s, EditorKind kind, bool card = false, std::uint8_t layoutPaper = pkPostcard) {
+    auto* w = dynamic_cast<TEditorWindow*>(Editor(s, kind, card, layoutPaper));
     if (!w) return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
@@ -710,6 +723,45 @@ TEditorWindow* DesignWithTextAndPicture(ManualStage& s) {
         drop->Drop(&files, {}, card->mapToGlobal(QPoint(card->width() / 10, card->height() * 3 / 5)));
     }
     return w;
+}
+
+// Print data of every kind saved as a user saves them (名前を付けて保存 writes the editor's
+// document), dated the stage's day, so that the open dialogs list them with their previews: once
+// per stage.
+void SavePrintData(ManualStage& s) {
+    if (s.impl->printDataSaved) return;
+    s.impl->printDataSaved = true;
+    const struct {
+        EditorKind editor;
+        int context;  // the editor's
+        bool card;
+        std::uint8_t paper;  // of a layout
+        PrintDataKind kind;
+        const char* title;
+    } saved[] = {
+        {EditorKind::Address, 74, false, pkPostcard, PrintDataKind::Layout, "年賀状の宛名"},
+        {EditorKind::Address, 74, false, pkEnvelope, PrintDataKind::Layout, "請求書の封筒"},
+        {EditorKind::Label, 87, false, pkPostcard, PrintDataKind::Label, "取引先の宛名ラベル"},
+        {EditorKind::Label, 95, true, pkPostcard, PrintDataKind::Card, "山田の名刺"},
+        {EditorKind::Design, 103, false, pkPostcard, PrintDataKind::Design, "年賀状の文面"},
+    };
+    for (const auto& d : saved) {
+        TEditorWindow* w = d.editor == EditorKind::Design ? DesignWithTextAndPicture(s) : StartedEditor(s, d.editor, d.card, d.paper);
+        if (!w) continue;
+        const std::optional<fs::path> file = PrintDataPath(d.kind, text::Sjis(d.title));
+        PrintDataIO files;
+        if (file && files.SaveToFile(w->Document(), *file, true)) {
+            std::error_code ec;
+            fs::last_write_time(*file,
+                                fs::file_time_type::clock::now() +
+                                    std::chrono::seconds(kStageMoment.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch()),
+                                ec);
+            s.impl->printData.push_back({d.context, d.paper, QString::fromUtf8(d.title)});
+        }
+        w->hide();
+        delete w;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The dialogs an editor opens over its layout, as its commands open them on the layout of a new
@@ -788,12 +840,30 @@ QWidget* SenderSetting(ManualStage& s) {
     return w;
 }
 
-// 表示の設定 of the design's picture.
-QWidget* IllustSetting(ManualStage& s, int page) {
+// A dialog of an object of the design as the editors open it, at a page: over the object of its
+// kind selected (the design's greeting for 文字の設定, its picture for 表示の設定).
+template <class Dialog, class Object>
+QWidget* ObjectSetting(ManualStage& s, std::vector<std::unique_ptr<Object>> PrintDocument::*objects, int page) {
     const auto [editor, doc] = KeptDocument(s, EditorKind::Design);
-    auto* w = new TIllustSettingDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
-    if (doc && !doc->IllustList.empty()) w->LoadFromRect(*doc->IllustList.front());
+    auto* w = new Dialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    if (doc && !((*doc).*objects).empty()) w->LoadFromRect(*((*doc).*objects).front());
     return AtTab(w, page);
+}
+
+// 図形の設定 as 図形 opens it: over the new figure the editor makes from its figure defaults.
+QWidget* FigureSetting(ManualStage& s) {
+    const auto [editor, doc] = KeptDocument(s, EditorKind::Design);
+    std::unique_ptr<TFigureRect> handed;
+    s.impl->editorDialogs.figureEdit = [&handed](TFigureRect& figure) {
+        handed = std::make_unique<TFigureRect>();
+        handed->Assign(figure);
+    };
+    s.impl->editorDialogs.objectSettingResult = kModalOk;
+    if (QAction* figure = editor ? editor->Action("actFigure") : nullptr) figure->trigger();
+    s.impl->editorDialogs.figureEdit = nullptr;
+    auto* w = new TFigureSettingDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    if (handed) w->LoadFromRect(*handed);
+    return w;
 }
 
 // The backup wizard proposes a new folder named after the moment; the picture shows the one of the
@@ -804,13 +874,6 @@ QWidget* BackupProposal(ManualStage& s) {
         w->edtDest->setText(w->edtDest->text().replace(QRegularExpression(QStringLiteral("\\d{8} \\d{6}/$")),
                                                        kStageMoment.toString(QStringLiteral("yyyyMMdd HHmmss/"))));
     return w;
-}
-
-// The index of the first shipped paper of kind: the custom-paper dialogs start from one.
-int FirstShippedPaper(const ShippedPapers& papers, std::uint8_t kind) {
-    for (std::size_t i = 0; i < papers.formats.size(); ++i)
-        if (papers.formats[i].Kind == kind) return int(i);
-    return -1;
 }
 
 // The papers a custom-paper dialog reads while it is open: it keeps references to them, as to the
@@ -825,22 +888,59 @@ struct HeldPapers final : QObject {
     CustomPapers custom;
 };
 
+QWidget* NewLayoutPaper(ManualStage& s, int kind);
+QWidget* NewLabelPaper(ManualStage& s, std::uint8_t kind);
+
+// The paper dialog's button that opens カスタム用紙の作成.
+void PressRegister(QDialog& paperDialog) {
+    for (QPushButton* b : paperDialog.findChildren<QPushButton*>())
+        if (b->isVisibleTo(&paperDialog) && QString(b->text()).remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))) == QStringLiteral("登録")) {
+            b->click();
+            return;
+        }
+}
+
+// カスタム用紙の作成 as 登録 of the paper dialog opens it: from the paper chosen there (the
+// first of the kind), with what the paper dialog hands it (the paper, its sheet, the shipped paper
+// it starts from).
 QWidget* CustomLayoutPaper(ManualStage& s, std::uint8_t kind) {
+    auto* opener = dynamic_cast<TNewLayoutDialog*>(NewLayoutPaper(s, kind == pkEnvelope ? 1 : 0));
+    if (!opener) return nullptr;
+    s.Keep(opener);
+    std::optional<std::pair<TPaperFormat, int>> handed;
+    opener->SetCustomRunner([&handed](const TPaperFormat& start, int base, TCustomPaper&) {
+        handed.emplace(start, base);
+        return false;
+    });
+    PressRegister(*opener);
+    if (!handed) return nullptr;
     auto* papers = new HeldPapers;
-    const ShippedPapers& shipped = papers->shipped;
-    auto* w = new TCustomLayoutFormatDialog(Owner(s), shipped, papers->custom, PaperFiles::Default().pictures);
+    auto* w = new TCustomLayoutFormatDialog(opener, papers->shipped, papers->custom, PaperFiles::Default().pictures);
     papers->setParent(w);
-    if (const int base = FirstShippedPaper(shipped, kind); base >= 0) w->Start(shipped.formats[std::size_t(base)], base);
+    w->Start(handed->first, handed->second);
     return w;
 }
 
 QWidget* CustomLabelPaper(ManualStage& s, std::uint8_t kind) {
+    auto* opener = dynamic_cast<TNewLabelDialog*>(NewLabelPaper(s, kind));
+    if (!opener) return nullptr;
+    s.Keep(opener);
+    struct Handed {
+        TPaperFormat start;
+        TPaperGrid grid;
+        int base;
+    };
+    std::optional<Handed> handed;
+    opener->SetCustomRunner([&handed](const TPaperFormat& start, const TPaperGrid& grid, int base, TCustomPaper&, TPaperGrid&) {
+        handed = Handed{start, grid, base};
+        return false;
+    });
+    PressRegister(*opener);
+    if (!handed) return nullptr;
     auto* papers = new HeldPapers;
-    const ShippedPapers& shipped = papers->shipped;
-    auto* w = new TCustomLabelDialog(Owner(s), shipped, papers->custom);
+    auto* w = new TCustomLabelDialog(opener, papers->shipped, papers->custom);
     papers->setParent(w);
-    if (const int base = FirstShippedPaper(shipped, kind); base >= 0)
-        w->Start(shipped.formats[std::size_t(base)], TPaperGrid{}, base);
+    w->Start(handed->start, handed->grid, handed->base);
     return w;
 }
 
@@ -856,7 +956,9 @@ QWidget* NewLabelPaper(ManualStage& s, std::uint8_t kind) {
     return w;
 }
 
+// 開く over the print data the user saved.
 QWidget* PrintDataFile(ManualStage& s, std::uint8_t paperKind, std::uint8_t fileKind) {
+    SavePrintData(s);
     auto* w = new TPrintDataOpenDialog(Owner(s));
     w->SetPaperKind(paperKind);
     w->SetFileKind(fileKind);
@@ -1006,11 +1108,11 @@ const std::vector<WindowView>& WindowViews() {
         {117, "TSenderForm", [](ManualStage& s) { return SenderEditor(s); }},
         {120, "TSenderSettingDialog", [](ManualStage& s) { return SenderSetting(s); }},
         {121, "TBackImageDialog", [](ManualStage& s) -> QWidget* { return new TBackImageDialog(Owner(s)); }},
-        {123, "TIllustSettingDialog", [](ManualStage& s) { return IllustSetting(s, 0); }},
-        {124, "TIllustSettingDialog", [](ManualStage& s) { return IllustSetting(s, 2); }},
-        {126, "TWordSettingDialog", [](ManualStage& s) -> QWidget* { return new TWordSettingDialog(Owner(s)); }},
-        {127, "TWordSettingDialog", [](ManualStage& s) { return AtTab(new TWordSettingDialog(Owner(s)), 2); }},
-        {128, "TFigureSettingDialog", [](ManualStage& s) -> QWidget* { return new TFigureSettingDialog(Owner(s)); }},
+        {123, "TIllustSettingDialog", [](ManualStage& s) { return ObjectSetting<TIllustSettingDialog>(s, &PrintDocument::IllustList, 0); }},
+        {124, "TIllustSettingDialog", [](ManualStage& s) { return ObjectSetting<TIllustSettingDialog>(s, &PrintDocument::IllustList, 2); }},
+        {126, "TWordSettingDialog", [](ManualStage& s) { return ObjectSetting<TWordSettingDialog>(s, &PrintDocument::WordList, 0); }},
+        {127, "TWordSettingDialog", [](ManualStage& s) { return ObjectSetting<TWordSettingDialog>(s, &PrintDocument::WordList, 2); }},
+        {128, "TFigureSettingDialog", [](ManualStage& s) { return FigureSetting(s); }},
         {129, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, 0); }},
         {130, "TQRCodeSettingDialog", [](ManualStage& s) { return QRCodeKind(s, 2); }},
         // list printing

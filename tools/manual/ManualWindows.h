@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,14 @@ class TAddressList;
 namespace qv::manual {
 
 class ManualStage;
+
+// Print data the stage saved as a user does: in the editor of a help context, on a paper kind (of
+// the address editor's layouts), under a title.
+struct StagePrintData {
+    int editorContext;
+    std::uint8_t paperKind;
+    QString title;
+};
 
 struct WindowView {
     int context;        // the help context the window declares in this state
@@ -53,6 +62,8 @@ public:
     // What the windows asked the program folder for (a library loaded, a program started) that was
     // not there, as the stage's paths: the pictures were taken before it was built.
     std::vector<std::string> MissingFromProgramFolder() const;
+    // The print data saved for the open dialogs' views so far, in the order saved.
+    const std::vector<StagePrintData>& SavedPrintData() const;
     // The windows made so far that the stage deletes after the view (an owner of a dialog).
     void Keep(QWidget* w);
     void ReleaseKept();

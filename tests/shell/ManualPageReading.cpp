@@ -1,0 +1,67 @@
+#include "tests/shell/ManualPageReading.h"
+
+#include "tests/support/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace qv::manual {
+
+namespace fs = std::filesystem;
+
+ManualText PageText(int context) { return ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", context)); }
+
+std::string EntryText(int context, const std::string& section, const std::string& entry) {
+    const ManualText text = PageText(context);
+    std::string all;
+    for (const ManualEntry& e : text.Section(section).entries)
+        if (e.name == entry)
+            for (const std::string& l : e.lines) all += l;
+    return all;
+}
+
+std::string SectionText(int context, const std::string& section) {
+    const ManualText text = PageText(context);
+    const ManualSection& s = text.Section(section);
+    std::string all;
+    for (const std::string& l : s.lines) all += l;
+    for (const ManualEntry& e : s.entries) {
+        all += e.name;
+        for (const std::string& l : e.lines) all += l;
+    }
+    return all;
+}
+
+std::string SentencesWith(const std::string& text, const std::vector<const char*>& words) {
+    std::string out;
+    for (const QString& sentence : QString::fromStdString(WithoutBlanks(text)).split(QStringLiteral("。"))) {
+        const std::string s = sentence.toStdString();
+        if (std::any_of(words.begin(), words.end(), [&](const char* w) { return s.find(w) != std::string::npos; }))
+            out += s + "。";
+    }
+    return out;
+}
+
+void ExpectSays(const std::string& passage, bool seen, const Wording& w, const std::string& what) {
+    const std::vector<const char*>& right = seen ? w.yes : w.no;
+    const std::vector<const char*>& wrong = seen ? w.no : w.yes;
+    const auto holds = [&](const char* words) { return passage.find(WithoutBlanks(words)) != std::string::npos; };
+    EXPECT_TRUE(std::any_of(right.begin(), right.end(), holds)) << what << ", which the passage does not say: " << passage;
+    for (const char* words : wrong) EXPECT_FALSE(holds(words)) << what << ", but the passage says \"" << words << "\": " << passage;
+}
+
+void ExpectNamesExactly(const std::string& passage, const std::vector<std::pair<std::string, bool>>& kinds, const std::string& what) {
+    const bool any = std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second; });
+    if (any) {
+        ASSERT_FALSE(passage.empty()) << what << ": the page has no passage on it";
+    }
+    for (const auto& [name, holds] : kinds)
+        EXPECT_EQ(passage.find(name) != std::string::npos, holds)
+            << what << (holds ? " holds" : " does not hold") << " for " << name << "; the passage: " << passage;
+}
+
+}  // namespace qv::manual
