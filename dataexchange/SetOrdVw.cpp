@@ -8,6 +8,7 @@
 
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/ImeMode.h"
 
 namespace qv {

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
 #include "dictionaries/TntNMDEdit.h"

@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "editors/EditGeometry.h"
 #include "editors/EditorActions.h"

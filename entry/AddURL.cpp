@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/EnterKey.h"
 #include "entry/EntryLinks.h"
 

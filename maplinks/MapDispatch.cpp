@@ -10,6 +10,7 @@
 #include "maplinks/ProAtlas.h"
 #include "maplinks/ProAtlsW.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/WaitCursor.h"
 #include "maplinks/ZDC.h"
 #include "maplinks/Zenrin.h"

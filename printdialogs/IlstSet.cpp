@@ -20,6 +20,7 @@
 
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/IniFile.h"
 #include "printmodel/MetafileEx.h"
 #include "printdialogs/ObjPreview.h"

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "dictionaries/DicSch.h"
 #include "entry/EntryFills.h"
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/QtText.h"
 #include "platform/WaitCursor.h"
 

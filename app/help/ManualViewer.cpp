@@ -36,6 +36,7 @@
 #include "app/help/ManualChannel.h"
 #include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/FormNames.h"
 #include "app/widgets/ProgramIcon.h"
 #include "platform/FileOpen.h"

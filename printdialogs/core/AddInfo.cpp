@@ -13,6 +13,7 @@
 
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "printdialogs/core/LayoutDlgParts.h"
 #include "app/shared/OkCancelRow.h"
 #include "printdialogs/core/PrtEdits.h"

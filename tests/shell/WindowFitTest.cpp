@@ -113,6 +113,7 @@
 #include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/settingsdialog/Env.h"
 
 namespace qv::list_window_testing {
