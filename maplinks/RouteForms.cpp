@@ -3,7 +3,6 @@
 
 #include <QPalette>
 
-#include "app/shared/AppSubMsgBox.h"
 #include "app/shared/WorkArea.h"
 #include "maplinks/ExpMain.h"
 #include "maplinks/NoriMain.h"

@@ -19,7 +19,6 @@
 #include <QWheelEvent>
 
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
 #include "app/shared/WorkArea.h"
 #include "platform/IniFile.h"
 #include "printmodel/MetafileEx.h"

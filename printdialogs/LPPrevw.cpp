@@ -21,7 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/shared/AppSubMsgBox.h"
 #include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "platform/draw/Canvas.h"

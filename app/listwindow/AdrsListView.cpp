@@ -15,7 +15,6 @@
 #include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
-#include "app/shared/AppSubMsgBox.h"
 #include "app/shared/WorkArea.h"
 #include "platform/QtText.h"
 #include "app/shared/FormNames.h"
