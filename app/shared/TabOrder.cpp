@@ -1,12 +1,9 @@
 #include "app/shared/TabOrder.h"
 #include "app/shared/WidgetKinds.h"
+#include "app/shared/WindowWatch.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLayout>
-#include <QMainWindow>
-#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedLayout>
@@ -140,45 +137,28 @@ void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWid
     }
 }
 
-// Windows the program builds: Qt's own dialogs keep the order they were made with.
-bool IsProgramWindow(const QWidget& w) {
-    if (!IsFramedWindow(w)) return false;
-    const QMetaObject* qtClass = QtBaseClass(w);
-    return qtClass == &QWidget::staticMetaObject || qtClass == &QDialog::staticMetaObject ||
-           qtClass == &QMainWindow::staticMetaObject;
-}
-
-constexpr const char* kOrdered = "qvTabOrdered";
 constexpr const char* kPending = "qvTabOrderPending";
 
 // A window is ordered as it shows, when its controls have their places (its children show before
 // it does). A part that shows later has its place once its layout has run: the window is ordered
-// again after the events then waiting, once however many of its parts showed.
-class TabOrderer final : public QObject {
+// again after the events then waiting, once however many of its parts showed. Windows the program
+// builds only: Qt's own dialogs keep the order they were made with.
+class TabOrderer final : public WindowFollower {
 public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        QWidget* window = w->window();
-        if (w == window) {
-            if (!IsProgramWindow(*w)) return false;
-            if (type == QEvent::Show) OrderTabsByPlace(*w);
-            w->setProperty(kOrdered, type == QEvent::Show);
-        } else if (type == QEvent::Show && window->property(kOrdered).toBool() && !window->property(kPending).toBool()) {
-            window->setProperty(kPending, true);
-            QMetaObject::invokeMethod(
-                window,
-                [window] {
-                    window->setProperty(kPending, false);
-                    if (window->isVisible()) OrderTabsByPlace(*window);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
+    void Shown(QWidget& window, WindowKind kind) override {
+        if (kind == WindowKind::Program) OrderTabsByPlace(window);
+    }
+    void PartShown(QWidget& window, WindowKind kind) override {
+        if (kind != WindowKind::Program || window.property(kPending).toBool()) return;
+        window.setProperty(kPending, true);
+        QWidget* w = &window;
+        QMetaObject::invokeMethod(
+            w,
+            [w] {
+                w->setProperty(kPending, false);
+                if (w->isVisible()) OrderTabsByPlace(*w);
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -192,10 +172,8 @@ void OrderTabsByPlace(QWidget& window) {
 }
 
 void OrderTabsAsTheScreenReads() {
-    static QPointer<TabOrderer> orderer;
-    if (orderer || !qApp) return;
-    orderer = new TabOrderer(qApp);
-    qApp->installEventFilter(orderer);
+    static TabOrderer orderer;
+    FollowWindows(orderer);
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "app/shared/WorkArea.h"
 #include "app/shared/WidgetKinds.h"
+#include "app/shared/WindowWatch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -305,27 +306,22 @@ void KeepOnWorkArea(QWidget& w) {
 // the first time: the window manager has framed it, and the frame may have pushed it off the work
 // area or made it too tall for it. Resized by the program while shown (its controls grew: another
 // page, a longer text, a larger font): once the resizing is done, with the window's final size. A
-// size the window system gives (the user's dragging) is left alone.
-class WorkAreaKeeper final : public QObject {
+// size the window system gives (the user's dragging) is left alone. Framed windows of every kind:
+// Qt's message boxes and file dialogs too.
+class WorkAreaKeeper final : public WindowFollower {
 public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Resize) return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !IsFramedWindow(*w)) return false;
-        if (type == QEvent::Show) {
-            w->setProperty(kFramePending, true);
-            KeepLater(*w);
-        } else if (type == QEvent::Resize) {
-            if (!event->spontaneous() && w->isVisible()) KeepLater(*w);
-        } else if (w->property(kFramePending).toBool()) {
-            w->setProperty(kFramePending, false);
-            KeepOnWorkArea(*w);
-        }
-        return false;
+    void Shown(QWidget& w, WindowKind) override {
+        if (!IsFramedWindow(w)) return;
+        w.setProperty(kFramePending, true);
+        KeepLater(w);
+    }
+    void ResizedByProgram(QWidget& w, WindowKind) override {
+        if (IsFramedWindow(w)) KeepLater(w);
+    }
+    void Activated(QWidget& w, WindowKind) override {
+        if (!IsFramedWindow(w) || !w.property(kFramePending).toBool()) return;
+        w.setProperty(kFramePending, false);
+        KeepOnWorkArea(w);
     }
 
 private:
@@ -371,10 +367,8 @@ void PlaceOnWorkAreaThen(QWidget& window, std::function<void()> then) {
 }
 
 void KeepWindowsOnWorkArea() {
-    static QPointer<WorkAreaKeeper> keeper;
-    if (keeper || !qApp) return;
-    keeper = new WorkAreaKeeper(qApp);
-    qApp->installEventFilter(keeper);
+    static WorkAreaKeeper keeper;
+    FollowWindows(keeper);
 }
 
 QSize MaxClientSize(const QWidget* form) {
