@@ -2,12 +2,12 @@
 #include "app/shared/WidgetKinds.h"
 #include "app/shared/WindowWatch.h"
 
-#include <QGroupBox>
+#include <QAbstractItemView>
 #include <QLayout>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QStackedLayout>
-#include <QTabWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <vector>
@@ -28,13 +28,10 @@ struct Part {
 bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(FocusEnd(&w)); }
 
 // Where Tab stops: a control that takes the focus by Tab itself, or a compound one that hands the
-// focus on to a part of its own (a spin box to its edit, a tab widget to its tabs).
-bool IsStop(QWidget& w) { return (w.focusPolicy() & Qt::TabFocus) && !IsPartOfAnother(w); }
-
-// Stops that hold controls of their own besides the part they hand the focus to.
-bool HoldsControls(const QWidget& w) {
-    return qobject_cast<const QTabWidget*>(&w) || qobject_cast<const QScrollArea*>(&w) || qobject_cast<const QGroupBox*>(&w);
-}
+// focus on to a part of its own (a spin box to its edit, a tab widget to its tabs), whether it
+// takes the focus itself or not (a box round an edit, a button box round its default button): Qt's
+// Tab meets such a compound where it stands, and gives its part the focus.
+bool IsStop(QWidget& w) { return (FocusEnd(&w)->focusPolicy() & Qt::TabFocus) && !IsPartOfAnother(w); }
 
 // The window being ordered, and what of it holds stops: each stop and every widget it lies in,
 // found in one walk of the window.
@@ -47,6 +44,15 @@ struct Ordering {
         }
     }
     bool HoldsStops(QWidget& c) const { return holding.contains(&c) || IsStop(c); }
+    // A stop that holds controls of its own besides the part it hands the focus to (a tab widget's
+    // pages, a scroll area's body, a button box's other buttons).
+    bool HoldsControls(QWidget& stop, const QWidget* focus) const {
+        for (QObject* child : stop.children()) {
+            auto* c = qobject_cast<QWidget*>(child);
+            if (c && c != focus && !c->isWindow() && !c->isAncestorOf(focus) && holding.contains(c)) return true;
+        }
+        return false;
+    }
 
     QWidget& window;
     QSet<const QWidget*> holding;
@@ -119,22 +125,53 @@ std::vector<Part> PartsOf(QWidget& box, const Ordering& o, const QWidget* skip) 
     return byHand;
 }
 
-void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops);
+// A stop of Tab: the control, and the part of it Tab gives the focus to (itself, or the part a
+// compound hands the focus to).
+struct Stop {
+    QWidget* control;
+    QWidget* focus;
+};
 
-void Collect(QWidget& w, const Ordering& o, std::vector<QWidget*>& stops) {
+void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<Stop>& stops);
+
+void Collect(QWidget& w, const Ordering& o, std::vector<Stop>& stops) {
     if (w.isWindow()) return;
     if (!IsStop(w)) return Collect(PartsOf(w, o, nullptr), o, stops);
     // A compound is met at the part it hands the focus to: the control Tab really stops at.
     QWidget* proxy = w.focusProxy() ? FocusEnd(&w) : nullptr;
-    stops.push_back(proxy ? proxy : &w);
-    if (HoldsControls(w)) Collect(PartsOf(w, o, proxy), o, stops);
+    stops.push_back({&w, proxy ? proxy : &w});
+    if (o.HoldsControls(w, proxy)) Collect(PartsOf(w, o, proxy), o, stops);
 }
 
-void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops) {
+void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<Stop>& stops) {
     for (const Part& p : parts) {
         if (p.widget) Collect(*p.widget, o, stops);
         else Collect(p.parts, o, stops);
     }
+}
+
+// Moves control (with all it is made of) right after after in the window's focus chain. Qt moves
+// only controls that take the focus themselves: a compound that hands it on without taking it (and
+// so the part of its own it hands it to) is lent its part's policy for the move.
+void MoveAfter(QWidget& after, QWidget& control) {
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> kept;
+    for (QWidget* w : {&after, &control}) {
+        if (w->focusPolicy() != Qt::NoFocus || !w->focusProxy()) continue;
+        // A policy set passes on to the proxy, and on from it: each is given its own back after.
+        kept.push_back({w, Qt::NoFocus});
+        for (QWidget* p = w->focusProxy(); p; p = p->focusProxy()) kept.push_back({p, p->focusPolicy()});
+        w->setFocusPolicy(FocusEnd(w)->focusPolicy());
+    }
+    QWidget::setTabOrder(&after, &control);
+    for (const auto& [w, policy] : kept) w->setFocusPolicy(policy);
+}
+
+// Tab leaves every control, as the desktop's own do: a table's cells are gone through with the
+// arrow keys (as the list window's are), and a multi-line field takes no tab character.
+void LetTabLeave(QWidget& control) {
+    if (auto* table = qobject_cast<QAbstractItemView*>(&control)) table->setTabKeyNavigation(false);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(&control)) text->setTabChangesFocus(true);
+    else if (auto* rich = qobject_cast<QTextEdit*>(&control)) rich->setTabChangesFocus(true);
 }
 
 constexpr const char* kPending = "qvTabOrderPending";
@@ -166,9 +203,18 @@ public:
 
 void OrderTabsByPlace(QWidget& window) {
     const Ordering o(window);
-    std::vector<QWidget*> stops;
+    std::vector<Stop> stops;
     Collect(PartsOf(window, o, nullptr), o, stops);
-    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+    // A compound moves whole, with the parts it is made of: a part left behind would be a stop of
+    // its own where it was (the step after the last control would take the focus to a tab bar or a
+    // spin box instead of the first control). What lies in a control (a tab widget's pages) follows
+    // the part it hands the focus to; the next control, all the control is made of.
+    for (const Stop& stop : stops) LetTabLeave(*stop.focus);
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        const Stop& before = stops[i - 1];
+        QWidget* after = before.control->isAncestorOf(stops[i].control) ? before.focus : before.control;
+        MoveAfter(*after, *stops[i].control);
+    }
 }
 
 void OrderTabsAsTheScreenReads() {

@@ -300,6 +300,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::FieldsOfDigits(*w, GetParam().name).faults);
     add(windowfit::UnnamedControlFaults(*w));
     add(windowfit::TabOrderFaults(*w));
+    add(windowfit::TabRoundFaults(*w));
     add(windowfit::RoleFaults(*w));
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
