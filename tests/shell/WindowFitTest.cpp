@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,6 +99,7 @@
 #include "printdialogs/SenderSettingDialog.h"
 #include "dataexchange/SetOrdVw.h"
 #include "dataexchange/ConstIn.h"
+#include "dataexchange/FImport.h"
 #include "app/startup/Splash.h"
 #include "search/TgtExcpt.h"
 #include "dictionaries/TntNMDic.h"
@@ -548,6 +550,39 @@ TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
         }
         Stage().ReleaseKept();
     }
+}
+
+// Once the text import has read a file, its grids hold the file's items and the program's: Tab
+// still goes round the window and back, through the grids and out of them.
+TEST_F(Windows, TabGoesRoundTheTextImportOnceItHasReadAFile) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const std::filesystem::path file = std::filesystem::path(G().gDataPath).parent_path() / "import-tab.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "name,tel,zip\r\nA,03-1234-5678,105-0011\r\nB,06-1234-5678,530-0001\r\n";
+    }
+    QPointer<QWidget> w = OpenCase("TFileImport");
+    ASSERT_TRUE(w);
+    auto* import = qobject_cast<TFileImport*>(w.data());
+    ASSERT_NE(import, nullptr);
+    // As the user reads it: the file's name typed, then Enter.
+    auto* name = w->findChild<QLineEdit*>(QStringLiteral("edtFile"));
+    ASSERT_NE(name, nullptr);
+    w->activateWindow();
+    name->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(name, QString::fromStdString(file.string()));
+    QTest::keyClick(name, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(import->FileLoaded()) << "the file was not read";
+    std::string faults;
+    for (const std::string& f : windowfit::TabRoundFaults(*w)) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << faults;
+    w->hide();
+    delete w.data();
+    Stage().ReleaseKept();
+    std::filesystem::remove(file);
 }
 
 // A screen reader walking the entry editor's first page with Tab says each field by its caption:
