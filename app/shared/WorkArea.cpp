@@ -70,7 +70,9 @@ void MoveCentred(QWidget& form, const QWidget* owner) {
 // A form that is not shown yet has no size of its own: its layout gives it one only when it is
 // shown, and the window manager adds its frame only when it maps the window. So the form is
 // centred once more when it is shown (after the layout, before it appears) and when it is first
-// activated (with its frame), and then left where the user puts it.
+// activated (with its frame), and then left where the user puts it. A form that still has no size
+// by then (one whose size the window system gives later) is centred again once it has one: placed
+// for a size of nothing, its corner would stand where its middle belongs.
 class CentreWhenShown final : public QObject {
 public:
     CentreWhenShown(QWidget& form, const QWidget* owner) : QObject(&form), form_(form) { SetOwner(owner); }
@@ -95,10 +97,14 @@ protected:
                 Centre();
                 break;
             case QEvent::WindowActivate:
-                if (shown_) Done();
-                break;
             case QEvent::Hide:
                 if (shown_) Done();
+                break;
+            case QEvent::Resize:
+                if (shown_ && centredForNothing_ && !form_.size().isEmpty()) {
+                    Centre();
+                    if (done_) Finish();
+                }
                 break;
             default:
                 break;
@@ -111,11 +117,15 @@ private:
         // An owner that went away meanwhile leaves the form where the last centring put it.
         if (hasOwner_ && !owner_) return;
         MoveCentred(form_, owner_.data());
+        centredForNothing_ = form_.size().isEmpty();
     }
     void Done() {
         if (done_) return;
         done_ = true;
         Centre();
+        if (!centredForNothing_) Finish();
+    }
+    void Finish() {
         form_.removeEventFilter(this);
         deleteLater();
     }
@@ -125,6 +135,7 @@ private:
     bool hasOwner_ = false;
     bool shown_ = false;
     bool done_ = false;
+    bool centredForNothing_ = false;
 };
 
 }  // namespace

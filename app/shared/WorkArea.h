@@ -52,7 +52,8 @@ bool ScrollBodyToFit(QWidget& window, const QSize& room);
 
 // Moves form (keeping its size) as CenteredFormPos says, on the work area of form's screen. A form
 // not shown yet is centred again once shown, when its layout has given it its size, and on its
-// first activation, when it has its frame: call it any time before the form is shown.
+// first activation, when it has its frame, and once more when it gets its size if it still had none
+// then: call it any time before the form is shown.
 void CenterFormOnOwner(QWidget* form, const QWidget* owner);
 
 // What a window manager adds around a window's client area (its border and title bar), as far as it

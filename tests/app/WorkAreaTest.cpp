@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include <QApplication>
+#include <QDialog>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,31 @@ TEST(CenterFormOnOwner, MovesTheFormKeepingItsSize) {
     CenterFormOnOwner(&form, &owner);
     EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(200, 200));
     EXPECT_EQ(form.size(), QSize(200, 100));
+}
+
+// A dialog centred while it has no size yet (shown and activated before its size came) is centred
+// again once it has its size, on its owner and on the work area: not left with its corner where the
+// middle of a dialog of no size would be.
+TEST(CenterFormOnOwner, CentresADialogAgainOnceItsSizeIsKnown) {
+    QWidget owner;
+    owner.setGeometry(100, 100, 400, 300);
+    owner.show();
+    QDialog form(&owner);
+    form.resize(0, 0);
+    CenterFormOnOwner(&form, &owner);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    ASSERT_LT(form.width() * form.height(), 100) << "centred for a size of nothing";
+    form.resize(200, 100);
+    QApplication::processEvents();
+    const QPoint off = form.frameGeometry().center() - owner.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 2) << "its middle " << off.x() << "," << off.y() << " from its owner's";
+    // Centred with its size, the window is the user's to move and size.
+    form.move(10, 10);
+    form.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(10, 10));
 }
 
 // What a stored position or size reads as when the settings do not hold it.
