@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -156,7 +157,8 @@ namespace {
 constexpr const char* kBodyScrolls = "qvBodyScrolls";
 
 // A button row or column (OK and キャンセル, 登録 ... 閉じる): buttons and blank space only, at least
-// one push button among them.
+// one push button among them, and the bar that shows how far a command has come (設定保存, the
+// export's progress, 出力, 閉じる).
 bool IsCommandRow(QLayoutItem& item) {
     const auto isCommand = [](const QWidget* w) {
         return qobject_cast<const QPushButton*>(w) || qobject_cast<const QDialogButtonBox*>(w);
@@ -169,7 +171,8 @@ bool IsCommandRow(QLayoutItem& item) {
         QLayoutItem* part = row->itemAt(i);
         if (part->spacerItem()) continue;
         const QWidget* w = part->widget();
-        if (!w || !(isCommand(w) || qobject_cast<const QAbstractButton*>(w))) return false;
+        if (!w || !(isCommand(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QProgressBar*>(w)))
+            return false;
         anyCommand = anyCommand || isCommand(w);
     }
     return anyCommand;

@@ -950,6 +950,37 @@ TEST_F(LargeFont, TheSettingsDialogLiesOnTheWorkAreaWhateverItsPageAndPaths) {
     setPaths(dataPath.substr(0, dataPath.size() - 1), searchDrive);
 }
 
+// The text export with a 16-point font on a 1366 x 768 screen at 120 dots per inch: too tall for the
+// screen, its body scrolls, and its button row (設定保存, 出力, 閉じる) stays below it, whole on the
+// screen, as the entry editor's and the import's do.
+TEST_F(LargeFont, TheTextExportsButtonRowStaysWholeOnTheScreen) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen->devicePixelRatio() != 1.25) GTEST_SKIP() << "needs the screen of 120 dots per inch that ctest gives it";
+    const QRect work = screen->availableGeometry();
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const QFont wasFont = QApplication::font();
+    QFont large = wasFont;
+    large.setPointSize(16);
+    QApplication::setFont(large);
+    QPointer<QWidget> w = OpenActivated(CaseNamed("TFileExport"));
+    ASSERT_TRUE(w);
+    const QWidget* body = w->findChild<QWidget*>(QStringLiteral("qvScrolledBody"));
+    EXPECT_NE(body, nullptr) << "the body does not scroll: the test needs a window too tall for the screen";
+    for (const char* name : {"btnSave", "btnExport", "btnClose"}) {
+        const auto* b = w->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+        EXPECT_TRUE(work.contains(at)) << name << " lies off the screen";
+        EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << name << " is cut";
+        EXPECT_FALSE(body && body->isAncestorOf(b)) << name << " scrolls with the body";
+    }
+    w->hide();
+    delete w.data();
+    Stage().ReleaseKept();
+    QApplication::setFont(wasFont);
+}
+
 // A window closed where the window system does not tell where windows are (Wayland, where every
 // window reads as lying at 0,0) leaves the place remembered for it as it was; where the system
 // tells it, the window's place is remembered.
