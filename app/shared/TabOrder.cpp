@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QSet>
-#include <QStackedLayout>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -24,7 +23,9 @@ struct Part {
     QRect place;
 };
 
-// A part of another control, which hands the focus to that control (an editable combo box's edit).
+// A part of another control, which hands the focus to that control (an editable combo box's edit,
+// a list's viewport): met as that control, never moved on its own (the chain Tab follows would
+// break).
 bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(FocusEnd(&w)); }
 
 // Where Tab stops: a control that takes the focus by Tab itself, or a compound one that hands the
@@ -34,22 +35,23 @@ bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(Focu
 bool IsStop(QWidget& w) { return (FocusEnd(&w)->focusPolicy() & Qt::TabFocus) && !IsPartOfAnother(w); }
 
 // The window being ordered, and what of it holds stops: each stop and every widget it lies in,
-// found in one walk of the window.
+// found in one walk of the window. A window of its own that the window owns (a dialog over it) is
+// none of them.
 struct Ordering {
     explicit Ordering(QWidget& w) : window(w) {
         for (QWidget* c : w.findChildren<QWidget*>()) {
-            if (c->isWindow() || !IsStop(*c)) continue;
+            if (c->window() != &w || !IsStop(*c)) continue;
             // Once a widget is in, so are those it lies in.
             for (QWidget* p = c; p && p != &w && !holding.contains(p); p = p->parentWidget()) holding.insert(p);
         }
     }
-    bool HoldsStops(QWidget& c) const { return holding.contains(&c) || IsStop(c); }
+    bool HoldsStops(const QWidget& c) const { return holding.contains(&c); }
     // A stop that holds controls of its own besides the part it hands the focus to (a tab widget's
     // pages, a scroll area's body, a button box's other buttons).
     bool HoldsControls(QWidget& stop, const QWidget* focus) const {
         for (QObject* child : stop.children()) {
             auto* c = qobject_cast<QWidget*>(child);
-            if (c && c != focus && !c->isWindow() && !c->isAncestorOf(focus) && holding.contains(c)) return true;
+            if (c && c != focus && !c->isAncestorOf(focus) && holding.contains(c)) return true;
         }
         return false;
     }
@@ -99,20 +101,19 @@ std::vector<Part> PartsOfLayout(QLayout& layout, const Ordering& o, QSet<QWidget
             if (!p.parts.empty()) parts.push_back(std::move(p));
         }
     }
-    // A stack's pages lie on one another: they are read in their order.
-    if (!qobject_cast<QStackedLayout*>(&layout)) Arrange(parts);
+    Arrange(parts);
     return parts;
 }
 
 // The parts of box: those of its layout, and the controls it places by hand, where they stand.
-std::vector<Part> PartsOf(QWidget& box, const Ordering& o, const QWidget* skip) {
+std::vector<Part> PartsOf(QWidget& box, const Ordering& o) {
     QSet<QWidget*> laid;
     std::vector<Part> parts;
     if (QLayout* layout = box.layout()) parts = PartsOfLayout(*layout, o, laid);
     std::vector<Part> byHand;
     for (QObject* child : box.children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w != skip && !w->isWindow() && !laid.contains(w)) AddPart(byHand, *w, o);
+        if (w && !laid.contains(w)) AddPart(byHand, *w, o);
     }
     if (byHand.empty()) return parts;
     if (!parts.empty()) {
@@ -125,25 +126,17 @@ std::vector<Part> PartsOf(QWidget& box, const Ordering& o, const QWidget* skip) 
     return byHand;
 }
 
-// A stop of Tab: the control, and the part of it Tab gives the focus to (itself, or the part a
-// compound hands the focus to).
-struct Stop {
-    QWidget* control;
-    QWidget* focus;
-};
+// The stops of Tab in w, in their order: a compound is one stop, followed by the controls it holds
+// besides the part it hands the focus to.
+void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops);
 
-void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<Stop>& stops);
-
-void Collect(QWidget& w, const Ordering& o, std::vector<Stop>& stops) {
-    if (w.isWindow()) return;
-    if (!IsStop(w)) return Collect(PartsOf(w, o, nullptr), o, stops);
-    // A compound is met at the part it hands the focus to: the control Tab really stops at.
-    QWidget* proxy = w.focusProxy() ? FocusEnd(&w) : nullptr;
-    stops.push_back({&w, proxy ? proxy : &w});
-    if (o.HoldsControls(w, proxy)) Collect(PartsOf(w, o, proxy), o, stops);
+void Collect(QWidget& w, const Ordering& o, std::vector<QWidget*>& stops) {
+    if (!IsStop(w)) return Collect(PartsOf(w, o), o, stops);
+    stops.push_back(&w);
+    if (o.HoldsControls(w, FocusEnd(&w))) Collect(PartsOf(w, o), o, stops);
 }
 
-void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<Stop>& stops) {
+void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops) {
     for (const Part& p : parts) {
         if (p.widget) Collect(*p.widget, o, stops);
         else Collect(p.parts, o, stops);
@@ -152,11 +145,19 @@ void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<Stop
 
 // Moves control (with all it is made of) right after after in the window's focus chain. Qt moves
 // only controls that take the focus themselves: a compound that hands it on without taking it (and
-// so the part of its own it hands it to) is lent its part's policy for the move.
+// so the part of its own it hands it to) is lent its part's policy for the move, and so is the
+// window when the first control is put after it.
 void MoveAfter(QWidget& after, QWidget& control) {
     std::vector<std::pair<QWidget*, Qt::FocusPolicy>> kept;
     for (QWidget* w : {&after, &control}) {
-        if (w->focusPolicy() != Qt::NoFocus || !w->focusProxy()) continue;
+        if (w->focusPolicy() != Qt::NoFocus) continue;
+        // The window itself stands first: the controls follow it.
+        if (w->isWindow()) {
+            kept.push_back({w, Qt::NoFocus});
+            w->setFocusPolicy(Qt::TabFocus);
+            continue;
+        }
+        if (!w->focusProxy()) continue;
         // A policy set passes on to the proxy, and on from it: each is given its own back after.
         kept.push_back({w, Qt::NoFocus});
         for (QWidget* p = w->focusProxy(); p; p = p->focusProxy()) kept.push_back({p, p->focusPolicy()});
@@ -203,18 +204,16 @@ public:
 
 void OrderTabsByPlace(QWidget& window) {
     const Ordering o(window);
-    std::vector<Stop> stops;
-    Collect(PartsOf(window, o, nullptr), o, stops);
+    std::vector<QWidget*> stops;
+    Collect(PartsOf(window, o), o, stops);
+    for (QWidget* stop : stops) LetTabLeave(*FocusEnd(stop));
+    // The first control comes first after the window: a window that gives the focus to none gives
+    // it there with the first Tab.
+    if (!stops.empty()) MoveAfter(window, *stops.front());
     // A compound moves whole, with the parts it is made of: a part left behind would be a stop of
     // its own where it was (the step after the last control would take the focus to a tab bar or a
-    // spin box instead of the first control). What lies in a control (a tab widget's pages) follows
-    // the part it hands the focus to; the next control, all the control is made of.
-    for (const Stop& stop : stops) LetTabLeave(*stop.focus);
-    for (std::size_t i = 1; i < stops.size(); ++i) {
-        const Stop& before = stops[i - 1];
-        QWidget* after = before.control->isAncestorOf(stops[i].control) ? before.focus : before.control;
-        MoveAfter(*after, *stops[i].control);
-    }
+    // spin box instead of the first control).
+    for (std::size_t i = 1; i < stops.size(); ++i) MoveAfter(*stops[i - 1], *stops[i]);
 }
 
 void OrderTabsAsTheScreenReads() {

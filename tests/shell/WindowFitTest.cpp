@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -495,49 +496,70 @@ QPointer<QWidget> OpenCase(const std::string& name) {
     return c == Cases().end() ? QPointer<QWidget>() : OpenShown(*c);
 }
 
-// Tab reaches the controls of the entry editor, the name search and the sender window as the
-// screen shows them: a button right after the field it stands beside, before the next field of
-// its row; a row before the one below it; a box's controls together. The group names, in two
-// columns, follow their numbers.
+// Tab reaches the controls of the entry editor, the search windows, the sender window and others
+// as the screen shows them, where the forms make and lay out their controls in another order: a
+// button right after the field it stands beside, before the next field of its row; a row before
+// the one below it; a box's controls together; a window's first control first. The group names, in
+// two columns, follow their numbers.
 TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
     AnsweringBoxes boxes;
     ModalGuard guard;
     struct Run {
         const char* window;
-        const char* page;  // a tab widget and the page it shows
-        int index;
+        const char* page;  // a tab widget and the pages it shows, one after another
+        std::vector<int> shown;
         std::vector<std::string> stops;  // one after another
+        bool first = false;              // the window's first stops
     };
     const std::vector<Run> runs = {
-        {"TDataInquiry", "pgctlData", 0, {"cbxGroup", "bbtnEditGroup", "edtCustomCode", "edtTel", "chkMainNumber", "bbtnTelSch", "edtFax"}},
-        {"TDataInquiry", "pgctlData", 0, {"edtJisCode", "bbtnGetJisCode", "edtPos", "bbtnPosSch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch", "edtAdrs2"}},
-        {"TDataInquiry", "pgctlData", 0, {"sbtnPriv", "sbtnCorp", "bbtnMap", "bbtnQRMap", "bbtnRoot", "bbtnWebSearch", "nmedtCorpKanji"}},
-        {"TDataInquiry", "pgctlData", 0, {"cbxPost", "bbtnPost", "edtEmployeeNo", "nmedtNameKanji", "nmedtNameKana", "cbxHonor", "bbtnHonor", "chkIgnoreName"}},
-        {"TDataInquiry", "pgctlData", 1, {"edtURL", "bbtnGetURL", "bbtnOpenURL", "edtEMail1", "bbtnEMail1", "edtEMail2"}},
-        {"TDataInquiry", "pgctlData", 1, {"nmedtJoint1", "cbxJointHonor1", "edtJointMyNumber1", "sbtnJointPrint1", "nmedtJoint2"}},
-        {"TNameAdrsSearch", nullptr, 0, {"nmcbxName", "bbtnNameList", "cbxGetCount", "rbFront", "rbAmbiguous", "rbRear", "rbFull", "bbtnTargetException", "cbxArea"}},
-        {"TSenderForm", "pgcInfo", 0, {"edtTitle", "ckbDefault", "btnFirst", "btnPrior", "btnNext", "btnLast", "btnNew", "btnDelete", "nmedtName",
+        {"TDataInquiry", "pgctlData", {0}, {"cbxGroup", "bbtnEditGroup", "edtCustomCode", "edtTel", "chkMainNumber", "bbtnTelSch", "edtFax"}},
+        {"TDataInquiry", "pgctlData", {0}, {"edtJisCode", "bbtnGetJisCode", "edtPos", "bbtnPosSch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch", "edtAdrs2"}},
+        {"TDataInquiry", "pgctlData", {0}, {"sbtnPriv", "sbtnCorp", "bbtnMap", "bbtnQRMap", "bbtnRoot", "bbtnWebSearch", "nmedtCorpKanji"}},
+        {"TDataInquiry", "pgctlData", {0}, {"cbxPost", "bbtnPost", "edtEmployeeNo", "nmedtNameKanji", "nmedtNameKana", "cbxHonor", "bbtnHonor", "chkIgnoreName"}},
+        {"TDataInquiry", "pgctlData", {1}, {"edtURL", "bbtnGetURL", "bbtnOpenURL", "edtEMail1", "bbtnEMail1", "edtEMail2"}},
+        {"TDataInquiry", "pgctlData", {1}, {"nmedtJoint1", "cbxJointHonor1", "edtJointMyNumber1", "sbtnJointPrint1", "nmedtJoint2"}},
+        {"TNameAdrsSearch", nullptr, {0}, {"nmcbxName", "bbtnNameList", "cbxGetCount", "rbFront", "rbAmbiguous", "rbRear", "rbFull", "bbtnTargetException", "cbxArea"}},
+        {"TSenderForm", "pgcInfo", {0}, {"edtTitle", "ckbDefault", "btnFirst", "btnPrior", "btnNext", "btnLast", "btnNew", "btnDelete", "nmedtName",
                                        "edtTel", "bbtnTelSearch", "edtFax", "edtPos", "bbtnPosSearch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch",
                                        "edtAdrs2", "edtAdrs3", "ckbJoint", "ckbCorp", "pgcInfo", "nmedtJoint1", "edtNote1", "nmedtJoint2"}},
-        {"TSenderForm", "pgcInfo", 0, {"edtNote5", "sbtnNamePrint", "sbtnJointPrint1", "sbtnJointPrint2"}},
-        {"TSenderForm", "pgcInfo", 2, {"pgcInfo", "cbxHead1", "edtAddition1", "sbtnAdditionPrint1", "cbxHead2"}},
+        {"TSenderForm", "pgcInfo", {0}, {"edtNote5", "sbtnNamePrint", "sbtnJointPrint1", "sbtnJointPrint2"}},
+        {"TSenderForm", "pgcInfo", {2}, {"pgcInfo", "cbxHead1", "edtAddition1", "sbtnAdditionPrint1", "cbxHead2"}},
+        // The search conditions, then the result's tool bar over its list (made before them).
+        {"TNameAdrsSearch", nullptr, {0}, {"chkOmissionAdrs", "bbtnCount", "bbtnFileExport", "bbtnSearch", "bbtnPrior", "bbtnNext", "bbtnStop",
+                                         "bbtnClose", "sbtnInquiry", "sbtnFileExport", "sbtnExportItemSelect", "lvResult"}},
+        {"TCategorySearch", nullptr, {0}, {"chkOmissionAdrs", "bbtnCount", "bbtnSearch", "bbtnPrior", "bbtnNext", "bbtnStop", "bbtnClose",
+                                         "sbtnInquiry", "sbtnFileExport", "sbtnExportItemSelect", "lvResult"}},
+        // Two columns of items: the addressee's, then the sender's.
+        {"TLayoutDetailDialog", nullptr, {0}, {"ckbName", "ckbCorp", "ckbDptmnt", "ckbPost", "ckbS_Pos", "ckbS_Address1", "ckbS_Address2",
+                                             "ckbS_Address3", "ckbS_Name"}},
+        // A list, the buttons beside it, then the candidates' list.
+        {"TTargetException", nullptr, {0}, {"lbxTarget", "btnMove00", "btnMove01", "btnMove02", "btnMove03", "btnOriginal0",
+                                          "lbxTargetCandidate", "lbxException"}},
+        // The pages first, their buttons below them after.
+        {"TDicSearch", nullptr, {0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
+        // Its list of several matches shown and gone: still the pages first.
+        {"TDicSearch", "pgctlDicSch", {1, 0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
         // Numbered down two columns: by the numbers.
-        {"TGruopEdit", nullptr, 0, {"edtGroup1", "edtGroup2", "edtGroup3", "edtGroup4", "edtGroup5", "edtGroup6", "edtGroup7",
+        {"TGruopEdit", nullptr, {0}, {"edtGroup1", "edtGroup2", "edtGroup3", "edtGroup4", "edtGroup5", "edtGroup6", "edtGroup7",
                                     "edtGroup8", "edtGroup9", "edtGroup10", "btnOk"}},
     };
     for (const Run& run : runs) {
-        SCOPED_TRACE(run.window + (run.page ? " page " + std::to_string(run.index) : std::string()));
+        SCOPED_TRACE(run.window + (run.page ? " page " + std::to_string(run.shown.back()) : std::string()));
         QPointer<QWidget> w = OpenCase(run.window);
         ASSERT_TRUE(w);
         if (run.page) {
             auto* tabs = w->findChild<QTabWidget*>(QLatin1String(run.page));
-            ASSERT_NE(tabs, nullptr);
-            tabs->setCurrentIndex(run.index);
-            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            auto* stack = w->findChild<QStackedWidget*>(QLatin1String(run.page));
+            ASSERT_TRUE(tabs || stack) << run.page;
+            for (int index : run.shown) {
+                if (tabs) tabs->setCurrentIndex(index);
+                else stack->setCurrentIndex(index);
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            }
         }
         std::vector<std::string> chain;
         for (const QWidget* stop : windowfit::TabStops(*w)) chain.push_back(StopName(stop));
-        const auto first = std::find(chain.begin(), chain.end(), run.stops.front());
+        const auto first = run.first ? chain.begin() : std::find(chain.begin(), chain.end(), run.stops.front());
         std::string all;
         for (const std::string& n : chain) all += " " + n;
         ASSERT_NE(first, chain.end()) << run.stops.front() << " is no Tab stop:" << all;
