@@ -16,7 +16,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSet>
@@ -499,10 +498,8 @@ QAccessibleInterface* ProgramAccessibles(const QString& key, QObject* object) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) return new ComboAccessible(combo);
     if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->property(kPageTab).toBool())
         return new PageTabAccessible(button);
-    // The program's own windows and dialogs; a main window says what it is already, and a tool
-    // window is no window of its own to a reader.
-    if (!IsProgramWindow(*w) || w->windowType() == Qt::Tool || QtBaseClass(*w) == &QMainWindow::staticMetaObject)
-        return nullptr;
+    // The program's own windows and dialogs; a tool window is no window of its own to a reader.
+    if (!IsProgramWindow(*w) || w->windowType() == Qt::Tool) return nullptr;
     return new WindowAccessible(w);
 }
 
