@@ -37,8 +37,7 @@ WindowKind KindOfWindow(const QWidget& w) {
 bool IsProgramWindow(const QWidget& w) { return KindOfWindow(w) == WindowKind::Program; }
 
 bool IsFramedWindow(const QWidget& w) {
-    constexpr Qt::WindowFlags unframed =
-        Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::X11BypassWindowManagerHint;
+    constexpr Qt::WindowFlags unframed = Qt::FramelessWindowHint | Qt::BypassWindowManagerHint;
     return KindOfWindow(w) != WindowKind::None && !(w.windowFlags() & unframed);
 }
 

@@ -48,6 +48,8 @@ TEST(WidgetKinds, AWindowIsTheProgramsByWhatItIsBuiltOnAndFramedByItsTypeAndFlag
          [] { return new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint); },
          WindowKind::Program, false},
         {"a frameless window", [] { return new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint); }, WindowKind::Program, false},
+        {"a window past the window manager", [] { return new QWidget(nullptr, Qt::Window | Qt::BypassWindowManagerHint); },
+         WindowKind::Program, false},
         {"Qt's message box", [] { return new QMessageBox; }, WindowKind::Qts, true},
         {"a program's class on Qt's message box", [] { return new TKindsBox; }, WindowKind::Qts, true},
         {"Qt's file dialog", [] { return new QFileDialog; }, WindowKind::Qts, true},
