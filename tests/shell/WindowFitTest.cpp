@@ -997,6 +997,7 @@ TEST_F(LargeFont, TheTextExportsButtonRowStaysWholeOnTheScreen) {
         EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << name << " is cut";
         EXPECT_FALSE(body && body->isAncestorOf(b)) << name << " scrolls with the body";
     }
+    SaveShot(*w, "TFileExport-large-font");
     w->hide();
     delete w.data();
     Stage().ReleaseKept();
