@@ -32,7 +32,7 @@
 #include "app/help/ManualChannel.h"
 #include "app/help/PdfHelp.h"
 #include "bench/BenchSupport.h"
-#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/process/ProcessFacts.h"
 #include "tests/app/LargeManual.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +45,7 @@ namespace {
 constexpr int kPage = 20;
 
 // A process that has ended is not running, whether or not its parent's reaper has collected it.
-bool Runs(pid_t pid) { return qv::imagetool::ProcessStartTime(pid).has_value(); }
+bool Runs(pid_t pid) { return qv::process::StartTime(pid).has_value(); }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto until = Clock::now() + limit;

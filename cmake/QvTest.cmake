@@ -12,6 +12,18 @@
 #
 # ONLY registers only the cases of one GoogleTest filter: a tree that builds part of the program
 # (the sanitizer tree) runs the cases it builds for.
+#
+# Every CTest test of a program writes GoogleTest's report of its cases, skips and their reasons
+# included, to QV_TEST_REPORTS/gtest/NAME.xml (qv_gtest_report); test.sh sums the skips up from them.
+
+set(QV_TEST_REPORTS ${CMAKE_BINARY_DIR}/test-reports)
+
+# qv_gtest_report(VAR TEST): sets VAR to the argument that makes a GoogleTest program run as CTest
+# test TEST write its report, one file per CTest test, so that parts of one program run side by side
+# never write over each other's.
+function(qv_gtest_report var test)
+  set(${var} --gtest_output=xml:${QV_TEST_REPORTS}/gtest/${test}.xml PARENT_SCOPE)
+endfunction()
 
 function(qv_add_test name)
   cmake_parse_arguments(T "QT" "ONLY" "SOURCES;LIBS;PARTS" ${ARGN})
@@ -28,19 +40,21 @@ function(qv_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   qv_test_code(${name})
   set(tests ${name})
+  qv_gtest_report(report ${name})
   if(T_ONLY)
-    add_test(NAME ${name} COMMAND ${name} --gtest_filter=${T_ONLY})
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=${T_ONLY} ${report})
   elseif(T_PARTS)
     list(JOIN T_PARTS ":" named)
-    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${named})
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${named} ${report})
     set(n 0)
     foreach(filter IN LISTS T_PARTS)
       math(EXPR n "${n} + 1")
-      add_test(NAME ${name}_part${n} COMMAND ${name} --gtest_filter=${filter})
+      qv_gtest_report(report ${name}_part${n})
+      add_test(NAME ${name}_part${n} COMMAND ${name} --gtest_filter=${filter} ${report})
       list(APPEND tests ${name}_part${n})
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${report})
   endif()
   set_tests_properties(${tests} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_BIN_DIR=${QV_BIN_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

@@ -248,6 +248,36 @@ QLabel* MakeSunkenPanel(QWidget* parent, const char* name) {
     return panel;
 }
 
+TPathPanel::TPathPanel(QWidget* parent, const char* name, const QString& proposed, int editWidth) : QLabel(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    ensurePolished();
+    // A framed label's own indent, made explicit so that the room for the text is known.
+    setIndent(fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
+    width_ = std::max(editWidth, fontMetrics().horizontalAdvance(proposed) + 2 * frameWidth() + 2 * margin() + indent() + 1);
+}
+
+// The width it was made for, whatever it shows: what it shows never widens the page.
+QSize TPathPanel::sizeHint() const { return {width_, QLabel::sizeHint().height()}; }
+QSize TPathPanel::minimumSizeHint() const { return {width_, QLabel::minimumSizeHint().height()}; }
+
+void TPathPanel::SetPath(const QString& path) {
+    path_ = path;
+    setToolTip(path);
+    setAccessibleDescription(path);
+    ShowPath();
+}
+
+void TPathPanel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    ShowPath();
+}
+
+void TPathPanel::ShowPath() {
+    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width() - 2 * margin() - indent()));
+}
+
 void AddSizeRows(QGridLayout* grid, int firstRow, QWidget* page, QLabel* need, QLabel* free) {
     int row = firstRow;
     for (auto [caption, panel] : {std::pair{"必要なサイズ：", need}, {"現在の空き容量：", free}}) {
@@ -298,7 +328,8 @@ TBackupData::TBackupData(IDiskSpace& space, QWidget* parent) : QDialog(parent), 
     static_cast<QVBoxLayout*>(destPage->layout())->addStretch();
 
     QWidget* sizePage = Page(pages, {"必要なサイズと空き容量を確認してください", "よろしければバックアップボタンを押してください"});
-    pnlDest = MakeSunkenPanel(sizePage, "pnlDest");
+    pnlDest = new TPathPanel(sizePage, "pnlDest", QString::fromStdString(WithTrailingSlash(edtDest->text().toStdString())),
+                             edtDest->minimumWidth());
     pnlNeedSize = MakeSunkenPanel(sizePage, "pnlNeedSize");
     pnlFreeSize = MakeSunkenPanel(sizePage, "pnlFreeSize");
     auto* sizes = new QGridLayout;
@@ -371,7 +402,7 @@ bool TBackupData::btnNextClick() {
         return false;
     }
     destPath_ = dest;
-    pnlDest->setText(QString::fromStdString(dest.string()));
+    pnlDest->SetPath(QString::fromStdString(dest.string()));
     {
         WaitCursor wait;
         // The drive of a destination still to be made is the one of its nearest existing parent.
@@ -401,7 +432,7 @@ void TBackupData::btnBackClick() {
 
 void TBackupData::btnBackupClick() {
     if (needSize_ > freeSize_) {
-        Box("空き容量が足りません  ", MB_ICONINFORMATION);
+        ShowMsgBoxPos(this, NoRoomText(), kProductTitle, MB_OK | MB_ICONINFORMATION);
         btnBack->setFocus();
         return;
     }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +34,6 @@
 
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -90,6 +90,27 @@ struct TWizardButtons {
 };
 TWizardButtons MakeWizardButtons(QWidget* owner, const char* runCaption, const char* runName);
 QLabel* MakeSunkenPanel(QWidget* parent, const char* name);
+
+// A sunken panel of the confirmation page that shows a folder: as wide as the folder the wizard
+// proposes when it is made (or as the folder edits, when wider), so that the wizard is sized once
+// for its widest page and its buttons stay where they are from page to page. A folder typed longer
+// than that shows shortened in the middle ("…"), whole in the panel's tool tip.
+class TPathPanel : public QLabel {
+public:
+    TPathPanel(QWidget* parent, const char* name, const QString& proposed, int editWidth);
+    void SetPath(const QString& path);
+    const QString& Path() const { return path_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ShowPath();
+    QString path_;
+    int width_ = 0;
+};
 void AddSizeRows(QGridLayout* grid, int firstRow, QWidget* page, QLabel* need, QLabel* free);
 
 class TBackupData : public QDialog {
@@ -115,7 +136,7 @@ public:
     QStackedWidget* pages = nullptr;
     QLineEdit* edtDest = nullptr;
     QPushButton* btnBrowse = nullptr;
-    QLabel* pnlDest = nullptr;
+    TPathPanel* pnlDest = nullptr;
     QLabel* pnlNeedSize = nullptr;
     QLabel* pnlFreeSize = nullptr;
     QTreeWidget* lvResult = nullptr;

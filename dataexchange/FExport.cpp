@@ -458,7 +458,6 @@ void TFileExport::ExportClick() {
             return;
         }
     }
-    const std::filesystem::path textFile = work ? work->TextFile() : choice.file;
     // The text, or the enciphered file, comes into the chosen folder under a temporary name.
     const TDestinationWork destination(choice.file.parent_path(), 0);
 
@@ -471,7 +470,11 @@ void TFileExport::ExportClick() {
     for (int row : panel->RowsToVisit()) recNos.push_back(panel->Rows().RecNo(row));
     TLineFile file;
     TExportWriteResult result;
-    if (!file.Open(textFile, work ? TLineFile::Mode::Create : choice.Mode())) {
+    if (work) {
+        const std::unique_ptr<TExportLines> text = work->CreateText();
+        if (!text) result.status = TExportWriteResult::FileError;
+        else result = WriteAddressTextFile(*text, *dm_.AdrsTable, recNos, rows_, Options(), Context(), captions_);
+    } else if (!file.Open(choice.file, choice.Mode())) {
         result.status = TExportWriteResult::FileError;
     } else {
         result = WriteAddressTextFile(file, *dm_.AdrsTable, recNos, rows_, Options(), Context(), captions_);
@@ -479,7 +482,7 @@ void TFileExport::ExportClick() {
     pgbarExport->setValue(pgbarExport->maximum());
     if (result.status == TExportWriteResult::FileError) {
         pgbarExport->setValue(0);
-        ShowOutputFailed(this, textFile, file);
+        ShowOutputFailed(this, work ? work->NamedTextFile() : choice.file, file);
         return;
     }
     if (result.status == TExportWriteResult::Undecipherable) {

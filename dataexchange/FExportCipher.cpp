@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <openssl/crypto.h>
 
@@ -14,6 +15,7 @@
 #include "platform/MessageBoxService.h"
 #include "dataexchange/Nirasko.h"
 #include "platform/QtText.h"
+#include "platform/tempfiles/FdIo.h"
 #include "platform/text/SjisLiteral.h"
 
 namespace qv {
@@ -24,12 +26,58 @@ std::optional<TEncipherWork> TEncipherWork::Make(const fs::path& destination, co
     std::optional<tempfiles::WorkFolder> folder =
         tempfiles::WorkFolder::Make(tempfiles::PrivateWorkParent(userFolder), "Encrypt");
     if (!folder) return std::nullopt;
-    TEncipherWork work(std::move(*folder), fs::path());
-    work.textFile_ = work.Folder() / fs::path(destination.filename()).replace_extension(".txt");
+    TEncipherWork work(std::move(*folder), fs::path(destination.filename()).replace_extension(".txt"));
     nirasko::TDCSXCreateParams params;
     char name[nirasko::kFileNameBufferSize];
-    if (!FillCreateParams("", work.textFile_, params, name)) return std::nullopt;  // the folder goes with work
+    if (!FillCreateParams("", work.TextFile(), params, name)) return std::nullopt;  // the folder goes with work
     return work;
+}
+
+namespace {
+
+// The text of the enciphered type, written through the descriptor of the folder that holds it.
+class TEncipherText final : public TExportLines {
+public:
+    TEncipherText(int folder, std::string name, int fd) : folder_(folder), name_(std::move(name)), fd_(fd) {}
+    ~TEncipherText() override { Abandon(); }
+    bool WriteLine(std::string_view line) override {
+        if (fd_ < 0 || failed_) return false;
+        buffer_.append(line).append("\r\n");
+        return buffer_.size() < kBufferBytes || Flush();
+    }
+    bool Commit() override {
+        const bool ok = Flush() && ::close(std::exchange(fd_, -1)) == 0;
+        if (!ok) Abandon();
+        return ok;
+    }
+    void Abandon() override {
+        if (fd_ < 0) return;
+        ::close(std::exchange(fd_, -1));
+        ::unlinkat(folder_, name_.c_str(), 0);
+    }
+
+private:
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+    bool Flush() {
+        if (fd_ < 0 || failed_) return false;
+        failed_ = !WriteAll(fd_, buffer_);
+        buffer_.clear();
+        return !failed_;
+    }
+    int folder_;
+    std::string name_;
+    int fd_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TExportLines> TEncipherWork::CreateText() const {
+    const std::string name = textName_.string();
+    const int fd = ::openat(folder_.Descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    return std::make_unique<TEncipherText>(folder_.Descriptor(), name, fd);
 }
 
 bool FillCreateParams(std::string_view password, const fs::path& textFile, nirasko::TDCSXCreateParams& params,

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "dataexchange/textmodel/FExportModel.h"
 #include "outside/Nirasko/NiraskoApi.h"
 #include "platform/tempfiles/TempFiles.h"
 
@@ -19,22 +21,30 @@ namespace qv {
 // A private working folder (0700) with the text file's path in it; removes the folder with
 // everything in it when destroyed. It holds the entries in the clear until the archive is made, so
 // it is named as the program's temporaries are (TempFiles.h): the start after a killed run removes it.
+// Everything in it is reached through the folder's descriptor (tempfiles::WorkFolder::Reached), the
+// text written, the library's reads and writes and the copy out alike: never by the folder's name
+// again, which may name another folder by then.
 class TEncipherWork {
 public:
-    // Under $XDG_RUNTIME_DIR, or under userFolder when that is unset; the text file is named as
-    // the destination with the extension ".txt". Nothing when no folder can be made or its path
-    // does not fit the library's block.
+    // In the user's runtime folder when it is his own (tempfiles::PrivateWorkParent), else under
+    // userFolder; the text file is named as the destination with the extension ".txt". Nothing when
+    // no folder can be made or its path does not fit the library's block.
     static std::optional<TEncipherWork> Make(const std::filesystem::path& destination,
                                              const std::filesystem::path& userFolder);
 
-    const std::filesystem::path& Folder() const { return folder_.Path(); }
-    const std::filesystem::path& TextFile() const { return textFile_; }
+    // The folder and the text file as the folder's descriptor reaches them.
+    std::filesystem::path Folder() const { return folder_.Reached(); }
+    std::filesystem::path TextFile() const { return Folder() / textName_; }
+    // The text file by its name, for what is said of it.
+    std::filesystem::path NamedTextFile() const { return folder_.Path() / textName_; }
+    // The text file made new (0600), for the export's lines; nullptr when it cannot be made.
+    std::unique_ptr<TExportLines> CreateText() const;
 
 private:
-    TEncipherWork(tempfiles::WorkFolder folder, std::filesystem::path textFile)
-        : folder_(std::move(folder)), textFile_(std::move(textFile)) {}
+    TEncipherWork(tempfiles::WorkFolder folder, std::filesystem::path textName)
+        : folder_(std::move(folder)), textName_(std::move(textName)) {}
     tempfiles::WorkFolder folder_;
-    std::filesystem::path textFile_;
+    std::filesystem::path textName_;
 };
 
 // The block and the file-name buffer for the library, zero-filled first: the password at 40, 1 at

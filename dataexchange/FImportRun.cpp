@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/shared/AppSubMsgBox.h"
 #include "dataexchange/BkupDat.h"
@@ -17,6 +20,7 @@
 #include "app/shared/FieldCipher.h"
 #include "dataexchange/textmodel/ImportRun.h"
 #include "platform/MessageBoxService.h"
+#include "platform/QtText.h"
 #include "app/books/RecordAccess.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
@@ -178,17 +182,33 @@ bool RunFileImport(TFileImport& w) {
         return false;
     }
     for (const auto& list : outcome.unsavedHistories) ShowSaveFailed(&w, list);
-    const bool add = !options.updateMode;
-    const std::string done = Sjis(add ? "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : "
-                                      : "テキストファイルの更新取り込みが完了しました  \r\n\r\n読込件数 : ") +
-                             std::to_string(outcome.readCount) + Sjis(" 件  \r\n") + Sjis(add ? "登録件数 : " : "更新件数 : ") +
-                             std::to_string(outcome.doneCount) + Sjis(" 件  ");
-    std::string unreadable;
-    if (outcome.unreadableCount > 0)
-        unreadable = Sjis("\r\n\r\nShift-JISとして読めない行 : ") + std::to_string(outcome.unreadableCount) +
-                     Sjis(" 件  \r\n（エラーファイルに出力しました）  ");
-    ShowMsgBoxPos(&w, done + unreadable, "", MB_OK | MB_ICONINFORMATION);
+    ShowMsgBoxPos(&w, ImportDoneText(outcome, !options.updateMode, job.errorFile), "", MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+std::string ImportDoneText(const TImportOutcome& outcome, bool add, const std::filesystem::path& errorFile) {
+    std::string text = Sjis(add ? "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : "
+                                : "テキストファイルの更新取り込みが完了しました  \r\n\r\n読込件数 : ") +
+                       std::to_string(outcome.readCount) + Sjis(" 件  \r\n") + Sjis(add ? "登録件数 : " : "更新件数 : ") +
+                       std::to_string(outcome.doneCount) + Sjis(" 件  ");
+    // The refused lines by their reason, in the order of the codes; codes of one reason together.
+    std::vector<std::pair<std::string, int>> reasons;
+    int refused = 0;
+    for (const auto& [code, lines] : outcome.refused) {
+        refused += lines;
+        const std::string reason = ImportResultReason(code);
+        const auto same = std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == reason; });
+        if (same != reasons.end()) same->second += lines;
+        else reasons.emplace_back(reason, lines);
+    }
+    if (refused > 0) {
+        text += Sjis("\r\n\r\n取り込まなかった行 : ") + std::to_string(refused) + Sjis(" 件  ");
+        for (const auto& [reason, lines] : reasons) text += Sjis("\r\n　") + reason + " : " + std::to_string(lines) + Sjis(" 件  ");
+        text += Sjis("\r\n（エラーファイル ") + PathToCp932(errorFile) + Sjis(" に出力しました）  ");
+    }
+    if (outcome.cutValues > 0)
+        text += Sjis("\r\n\r\n項目の長さを超えたため切り詰めた値 : ") + std::to_string(outcome.cutValues) + Sjis(" 件  ");
+    return text;
 }
 
 }  // namespace qv

@@ -278,8 +278,10 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     auto* sl = new QVBoxLayout(sizePage);
     for (const char* line : {"必要なサイズと空き容量を確認してください", "よろしければ復元ボタンを押してください"})
         sl->addWidget(new QLabel(QString::fromUtf8(line), sizePage));
-    pnlSource = MakeSunkenPanel(sizePage, "pnlSource");
-    pnlDest = MakeSunkenPanel(sizePage, "pnlDest");
+    pnlSource = new TPathPanel(sizePage, "pnlSource", QString::fromStdString(WithTrailingSlash(edtSource->text().toStdString())),
+                               edtSource->minimumWidth());
+    pnlDest = new TPathPanel(sizePage, "pnlDest", QString::fromStdString(WithTrailingSlash(edtDest->text().toStdString())),
+                             edtDest->minimumWidth());
     pnlNeedSize = MakeSunkenPanel(sizePage, "pnlNeedSize");
     pnlFreeSize = MakeSunkenPanel(sizePage, "pnlFreeSize");
     auto* sg = new QGridLayout;
@@ -411,8 +413,8 @@ bool TRestoreData::btnNextClick() {
         needSize_ = RestoreNeedSize(source, sourceBooks_, cluster);
         freeSize_ = space_.FreeBytes(probe);
     }
-    pnlSource->setText(QString::fromStdString(source.string()));
-    pnlDest->setText(QString::fromStdString(dest.string()));
+    pnlSource->SetPath(QString::fromStdString(source.string()));
+    pnlDest->SetPath(QString::fromStdString(dest.string()));
     pnlNeedSize->setText(QString::fromStdString(FormatKilobytes(needSize_)));
     pnlFreeSize->setText(QString::fromStdString(FormatKilobytes(freeSize_, freeSize_ != 0)));
     if (needSize_ == 0) {
@@ -436,7 +438,7 @@ void TRestoreData::btnBackClick() {
 
 void TRestoreData::btnRestoreClick() {
     if (needSize_ > freeSize_) {
-        Box("空き容量が足りません  ", MB_ICONINFORMATION);
+        ShowMsgBoxPos(this, NoRoomText(), kProductTitle, MB_OK | MB_ICONINFORMATION);
         btnBack->setFocus();
         return;
     }

@@ -100,8 +100,8 @@ public:
     QRadioButton* rbFolder = nullptr;
     QLineEdit* edtDest = nullptr;
     QPushButton* btnDestBrowse = nullptr;
-    QLabel* pnlSource = nullptr;
-    QLabel* pnlDest = nullptr;
+    TPathPanel* pnlSource = nullptr;
+    TPathPanel* pnlDest = nullptr;
     QLabel* pnlNeedSize = nullptr;
     QLabel* pnlFreeSize = nullptr;
     QTreeWidget* lvResult = nullptr;

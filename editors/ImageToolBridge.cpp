@@ -20,7 +20,7 @@ namespace it = imagetool;
 // ---- the bridge ---------------------------------------------------------------------------------
 
 ImageToolBridge::ImageToolBridge(fs::path programFolder, fs::path socket)
-    : folder_(std::move(programFolder)), socketPath_(std::move(socket)), buffer_(std::make_unique<it::LineBuffer>()) {}
+    : folder_(std::move(programFolder)), socketPath_(std::move(socket)), buffer_(std::make_unique<channel::LineBuffer>()) {}
 
 ImageToolBridge::~ImageToolBridge() { Disconnect(); }
 
@@ -42,8 +42,8 @@ bool ImageToolBridge::Connect() const {
     if (path.empty()) return false;
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(QString::fromStdString(path.string()));
-    if (!socket->waitForConnected(200) || !it::PeerIsOwnUser(*socket)) return false;
-    buffer_ = std::make_unique<it::LineBuffer>();
+    if (!socket->waitForConnected(200) || !channel::PeerIsOwnUser(*socket)) return false;
+    buffer_ = std::make_unique<channel::LineBuffer>();
     auto* self = const_cast<ImageToolBridge*>(this);
     connect(socket.get(), &QLocalSocket::readyRead, self, [self] { self->Read(); });
     socket_ = std::move(socket);

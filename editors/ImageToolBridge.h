@@ -23,7 +23,7 @@ class QWidget;
 
 namespace qv {
 
-namespace imagetool {
+namespace channel {
 class LineBuffer;
 }
 
@@ -54,7 +54,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path socketPath_;
     mutable std::unique_ptr<QLocalSocket> socket_;
-    mutable std::unique_ptr<imagetool::LineBuffer> buffer_;
+    mutable std::unique_ptr<channel::LineBuffer> buffer_;
     std::function<void(const std::filesystem::path&)> handler_;
 };
 

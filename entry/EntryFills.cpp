@@ -50,11 +50,14 @@ void FillFromDicResult(TEntryControls& c, const TDicFillResult& r, int kind) {
     c.PosLatitude = r.Latitude;
     c.PosLongitude = r.Longitude;
 
-    if (!r.Private) {
+    // A result names a company or a person only when it has a name: a town's (a postal code, an
+    // address) has none, and the name the user typed stays, as does the choice of 個人 or 会社.
+    const bool named = !FillTrimmed(r.Name).isEmpty();
+    if (named && !r.Private) {
         c.CorpKanji = FillShown(r.Name);
         c.CorpKana = FillShown(r.NameKana);
         c.Priv = false;
-    } else if (kind == IDicSearchDialog::kDirectoryByTel) {
+    } else if (named && kind == IDicSearchDialog::kDirectoryByTel) {
         c.NameKanji = FillShown(r.Name);
         c.NameKana = FillShown(r.NameKana);
         c.Priv = true;

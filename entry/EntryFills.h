@@ -72,7 +72,8 @@ TDicSearchMaker& ProgramDicSearchMaker();
 // Fills the controls from a dialog result other than an address-book entry: the number (for the
 // kinds found by a number), the main-number mark, the month, the postal code, the address and its
 // reading (each kept when the typed one already begins with the result's, so that a house number
-// typed after the looked-up address survives), the codes and the position, and the name.
+// typed after the looked-up address survives), the codes and the position, and the name from a
+// result that has one (a town's result keeps the name typed and the choice of 個人 or 会社).
 void FillFromDicResult(TEntryControls& c, const TDicFillResult& r, int resultKind);
 
 // A fill can make a text longer than its edit takes (an address joined from its parts, a legal

@@ -16,14 +16,14 @@
 #include "outside/Hurmida/HurmidaApi.h"
 #include "fuzz/SeedDictionaries.h"
 #include "outside/Selvarn/SelvarnApi.h"
+#include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 void* Bind(const char* library, const char* name) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    void* handle = ::dlopen((std::string(bin ? bin : ".") + "/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen((qv::test_folders::Program() / library).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) throw std::runtime_error(::dlerror());
     void* f = ::dlsym(handle, name);
     if (!f) throw std::runtime_error(std::string(library) + " lacks " + name);

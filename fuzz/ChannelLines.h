@@ -10,12 +10,12 @@
 
 #include <QRect>
 
-#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/UserChannel.h"
 
 namespace qv::fuzz {
 
 inline std::vector<std::string> LinesInPieces(std::string_view bytes) {
-    qv::imagetool::LineBuffer buffer;
+    qv::channel::LineBuffer buffer;
     std::vector<std::string> lines;
     for (std::size_t step = 1; !bytes.empty(); step = step * 7 % 61 + 1) {
         const std::string_view piece = bytes.substr(0, step);

@@ -17,13 +17,13 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "outside/Vornek/VornekApi.h"
+#include "tests/support/TestFolders.h"
 #include "tools/sampledata/AreaCodes.h"
 
 namespace {
 
 vornek::GetHyphenFn Load() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    const std::string file = std::string(bin ? bin : ".") + "/Vornek.so";
+    const std::string file = (qv::test_folders::Program() / "Vornek.so").string();
     void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) throw std::runtime_error(::dlerror());
     void* f = ::dlsym(handle, "GetHyphen");

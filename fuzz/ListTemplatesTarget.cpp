@@ -5,6 +5,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "printdialogs/core/ListPrt.h"
+#include "tests/support/TestFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -44,8 +45,6 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     t.Custom.push_back({"\x8f\x5a\x8f\x8a\x98\x5e", {{1, 4, 0}, {16, 50, 0}, {11, 60, 0}, {4, 13, 2}}});  // 住所録
     t.Custom.push_back({"Phone list", {{0, 2, 0}, {21, 14, 1}, {4, 13, 2}, {0, 999, 0}}});
     if (t.SaveCustomTemplates(dataDir)) WriteSeed(folder, "LPCustom.tpl", FileBytes(dataDir / "LPCustom.tpl"));
-    if (const char* bin = std::getenv("QV_BIN_DIR")) {
-        const std::string shipped = FileBytes(fs::path(bin) / "Common" / "LstPrint.tpl");
-        if (!shipped.empty()) WriteSeed(folder, "LstPrint.tpl", shipped);
-    }
+    const std::string shipped = FileBytes(qv::test_folders::Program() / "Common" / "LstPrint.tpl");
+    if (!shipped.empty()) WriteSeed(folder, "LstPrint.tpl", shipped);
 }

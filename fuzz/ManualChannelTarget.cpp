@@ -13,7 +13,6 @@
 #include "app/help/ManualViewer.h"
 #include "fuzz/ChannelLines.h"
 #include "fuzz/FuzzTarget.h"
-#include "outside/Feldrin/ImageToolProtocol.h"
 
 namespace fs = std::filesystem;
 namespace mv = qv::manualviewer;

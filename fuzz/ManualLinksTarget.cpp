@@ -1,8 +1,9 @@
 // The manual's links and outline as the viewer reads them from whatever file a program of the user
-// names: through the file's descriptor, the table, the page tree, each page's links and the
-// outline. Whatever the bytes, every link goes to a page of the document, every entry of the
-// outline to a page of it or none, and the outline, walked as the window walks it into its tree,
-// stays within the reader's bounds.
+// names: through the file's descriptor, the page tree's shape first (whether it is a manual's), then
+// the table, the page tree, each page's links and the outline. Whatever the bytes, the walk of the
+// shape stops a step past its bounds and a tree taken is within them, every link goes to a page of
+// the document, every entry of the outline to a page of it or none, and the outline, walked as the
+// window walks it into its tree, stays within the reader's bounds.
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "app/help/PdfLinks.h"
 #include "fuzz/FuzzTarget.h"
+#include "tests/app/LargeManual.h"
 
 namespace fs = std::filesystem;
 namespace pdf = qv::pdf;
@@ -25,7 +27,16 @@ namespace pdf = qv::pdf;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path file = qv::fuzz::PutFile("manual.pdf", qv::fuzz::Bytes(data, size));
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const pdf::PdfGuide guide = pdf::ReadGuide(std::make_shared<pdf::PdfFile>(fd, qint64(size)));
+    const auto source = std::make_shared<pdf::PdfFile>(fd, qint64(size));
+    const pdf::PageTreeFacts tree = pdf::PageTreeOf(source);
+    if (tree.pages > pdf::kMostManualPages + 1 || tree.nodes > 2 * pdf::kMostManualNodes + 1 ||
+        tree.depth > pdf::kMostManualDepth + 1)
+        std::abort();
+    if (pdf::JudgePageTree(tree) == pdf::PageTreeFault::None &&
+        (!tree.readable || tree.pages > pdf::kMostManualPages || tree.depth > pdf::kMostManualDepth ||
+         tree.mostTold > pdf::kMostManualPages))
+        std::abort();
+    const pdf::PdfGuide guide = pdf::ReadGuide(source);
     const int pages = int(guide.links.size());
     for (const auto& links : guide.links)
         for (const pdf::PageLink& link : links)
@@ -114,4 +125,9 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     seed("written.pdf", written);
     seed("named-again.pdf", Reshaped(written, 0));
     seed("deep-20000.pdf", Reshaped(written, 20000));
+    // Trees just past the bounds of a manual's, as the viewer refuses them: a level deeper, a page
+    // more, and the pages in object streams, which the reader does not read.
+    seed("deep-past-the-bound.pdf", Reshaped(written, pdf::kMostManualDepth));
+    WritePdf(folder / "pages-past-the-bound.pdf", FlatPageTree(pdf::kMostManualPages + 1));
+    WritePdf(folder / "object-streams.pdf", FlatPageTree(3), true);
 }

@@ -12,6 +12,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "searchlib/include/ZelmotRecords.h"
+#include "tests/support/TestFolders.h"
 #include "tools/dirgen/Categories.h"
 #include "tools/dirgen/Profiles.h"
 #include "tools/dirgen/SampleDirectory.h"
@@ -31,8 +32,7 @@ struct Library {
 
 // Zelmot17.so of this build: beside the program in the program folder.
 Library Load() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    const std::string file = std::string(bin ? bin : ".") + "/Zelmot17.so";
+    const std::string file = (qv::test_folders::Program() / "Zelmot17.so").string();
     void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) throw std::runtime_error(::dlerror());
     const auto bind = [&](const char* name) {

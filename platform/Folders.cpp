@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -12,7 +13,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include "platform/tempfiles/TempFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -86,8 +90,63 @@ bool GroupOfOneUser(gid_t gid, uid_t uid) {
     return alone;
 }
 
-bool OthersMayWrite(const struct stat& st, uid_t uid) {
-    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !GroupOfOneUser(st.st_gid, uid));
+// An access ACL's entries as the kernel keeps them (the extended attribute system.posix_acl_access:
+// a version of 2, then a tag, rights and an id per entry, little-endian); empty for a folder whose
+// mode bits say all (it has no such attribute), and for an attribute that is not such a list.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t rights;
+    std::uint32_t id;
+};
+constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10, kAclOther = 0x20;
+constexpr std::uint16_t kAclWrite = 0x02;
+
+std::vector<AclEntry> AccessAcl(int fd) {
+    // The descriptor may be an O_PATH one, which takes no attribute call of its own: its name in
+    // /proc leads to the very folder.
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    constexpr const char* kAttribute = "system.posix_acl_access";
+    std::vector<unsigned char> bytes;
+    ssize_t size = 0;
+    // Asked for its size first; an ACL that grew in between is asked for again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        size = ::getxattr(name.c_str(), kAttribute, nullptr, 0);
+        if (size <= 0) break;
+        bytes.resize(std::size_t(size));
+        size = ::getxattr(name.c_str(), kAttribute, bytes.data(), bytes.size());
+        if (size >= 0 || errno != ERANGE) break;
+    }
+    const auto at = [&bytes](std::size_t i, int width) {
+        std::uint32_t v = 0;
+        for (int k = width - 1; k >= 0; --k) v = v << 8 | bytes[i + std::size_t(k)];
+        return v;
+    };
+    std::vector<AclEntry> entries;
+    if (size < 4 || (size - 4) % 8 != 0 || at(0, 4) != 2) return entries;
+    for (std::size_t i = 4; i < std::size_t(size); i += 8)
+        entries.push_back({std::uint16_t(at(i, 2)), std::uint16_t(at(i + 2, 2)), at(i + 4, 4)});
+    return entries;
+}
+
+// Whether a user other than uid or root may write in the folder fd (st): by its access ACL where it
+// has one (its mode's group bits are then the ACL's mask), else by its mode bits. A group counts
+// as uid's alone when no other user is in it (GroupOfOneUser).
+bool OthersMayWrite(int fd, const struct stat& st, uid_t uid) {
+    const std::vector<AclEntry> acl = AccessAcl(fd);
+    if (acl.empty())
+        return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !GroupOfOneUser(st.st_gid, uid));
+    std::uint16_t mask = 07;
+    for (const AclEntry& e : acl)
+        if (e.tag == kAclMask) mask = e.rights;
+    for (const AclEntry& e : acl) {
+        const bool writes = (e.rights & (e.tag == kAclOther ? 07 : mask) & kAclWrite) != 0;
+        if (!writes) continue;
+        if (e.tag == kAclOther) return true;
+        if (e.tag == kAclUser && e.id != uid && e.id != 0) return true;
+        if (e.tag == kAclGroupObj && !GroupOfOneUser(st.st_gid, uid)) return true;
+        if (e.tag == kAclGroup && !GroupOfOneUser(gid_t(e.id), uid)) return true;
+    }
+    return false;
 }
 
 bool RootsOrOwn(uid_t owner, uid_t uid) { return owner == 0 || owner == uid; }
@@ -110,7 +169,7 @@ constexpr int kMostLinks = 40;
 
 }  // namespace
 
-FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
+FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* held) {
     const uid_t uid = ::geteuid();
     std::error_code ec;
     const fs::path whole = path.empty() ? fs::path() : fs::absolute(path, ec);
@@ -141,13 +200,13 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
     std::vector<std::size_t> toNarrow;  // the user's own folders to make private at the end
     int links = 0;
 
-    const auto wayIsSafe = [uid](const struct stat& st) {
-        return RootsOrOwn(st.st_uid, uid) && ((st.st_mode & S_ISVTX) != 0 || !OthersMayWrite(st, uid));
+    const auto wayIsSafe = [uid](int fd, const struct stat& st) {
+        return RootsOrOwn(st.st_uid, uid) && ((st.st_mode & S_ISVTX) != 0 || !OthersMayWrite(fd, st, uid));
     };
     {
         struct stat root {};
         if (chain.back().fd.get() < 0 || ::fstat(chain.back().fd.get(), &root) != 0) return {FolderFault::Unmade, "/"};
-        if (!wayIsSafe(root))
+        if (!wayIsSafe(chain.back().fd.get(), root))
             return {RootsOrOwn(root.st_uid, uid) ? FolderFault::OthersWrite : FolderFault::OtherOwner, "/"};
     }
 
@@ -185,7 +244,9 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
             if (target.is_absolute()) chain.resize(1);
             continue;
         }
-        if (!S_ISDIR(named.st_mode)) return {FolderFault::Unmade, at};
+        // Another user's file in a folder's place (put there to keep the folder from being made) is
+        // his, as a folder of his there would be; one of the user's own is no folder either.
+        if (!S_ISDIR(named.st_mode)) return {named.st_uid == uid ? FolderFault::Unmade : FolderFault::OtherOwner, at};
         Descriptor fd(::openat(here, step.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino)
@@ -198,7 +259,7 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
         }
         chain.push_back({std::move(fd), at});
         if (!step.own) {
-            if (!wayIsSafe(st))
+            if (!wayIsSafe(chain.back().fd.get(), st))
                 return {RootsOrOwn(st.st_uid, uid) ? FolderFault::OthersWrite : FolderFault::OtherOwner, at};
             continue;
         }
@@ -216,10 +277,24 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules) {
         (void)::fchmodat(chain[i - 1].fd.get(), folder.path.filename().c_str(), 0700, 0);
         struct stat st {};
         if (::fstat(folder.fd.get(), &st) != 0) return {FolderFault::Unmade, folder.path};
-        if (OthersMayWrite(st, uid)) return {FolderFault::OthersWrite, folder.path};
+        if (OthersMayWrite(folder.fd.get(), st, uid)) return {FolderFault::OthersWrite, folder.path};
     }
+    if (held) *held = ::fcntl(chain.back().fd.get(), F_DUPFD_CLOEXEC, 0);
     return {FolderFault::None, {}};
 }
+
+std::optional<fs::path> RuntimeFolder() {
+    const std::optional<fs::path> runtime = FromEnv("XDG_RUNTIME_DIR");
+    if (!runtime || !runtime->is_absolute() || !OwnFolder(*runtime, 1, 0).Usable()) return std::nullopt;
+    return runtime;
+}
+
+namespace {
+
+// The temporary files' room takes the runtime folder for its private working folders by this rule.
+[[maybe_unused]] const bool kRuntimeRuleGiven = (tempfiles::SetRuntimeFolderRule(&RuntimeFolder), true);
+
+}  // namespace
 
 fs::path ProgramFolder() {
     if (auto dir = FromEnv("QUVARN_EXEDIR")) return *dir;
@@ -243,25 +318,31 @@ std::optional<fs::path> AppDataPath() {
 
 namespace {
 
-// The app-data folder last found usable: its path and the folder it named then.
+// The app-data folder last found usable: its path and the folder its walk found usable.
 struct UsableFolder {
     fs::path path;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    Descriptor held;
 };
 std::mutex gUsableMutex;
 std::optional<UsableFolder> gUsable;
+
+// Whether path names the folder held now.
+bool Names(const fs::path& path, const Descriptor& held) {
+    struct stat named {}, checked {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(held.get(), &checked) == 0 && named.st_dev == checked.st_dev &&
+           named.st_ino == checked.st_ino;
+}
 
 }  // namespace
 
 FolderCheck MakeAppDataFolder() {
     const std::optional<fs::path> folder = AppDataPath();
     if (!folder) return {FolderFault::Unmade, {}};
-    const FolderCheck check = OwnFolder(*folder, 1, kMakeMissing | kMakePrivate);
-    struct stat st {};
+    int held = -1;
+    const FolderCheck check = OwnFolder(*folder, 1, kMakeMissing | kMakePrivate, &held);
     const std::lock_guard lock(gUsableMutex);
     gUsable.reset();
-    if (check.Usable() && ::lstat(folder->c_str(), &st) == 0) gUsable = UsableFolder{*folder, st.st_dev, st.st_ino};
+    if (check.Usable() && held >= 0) gUsable = UsableFolder{*folder, Descriptor(held)};
     return check;
 }
 
@@ -271,14 +352,20 @@ std::optional<fs::path> AppDataFolder() {
     {
         // Checked once (the start checks it first), not at every registry read: the walk again
         // only where the path names another folder now, or a link, or nothing.
-        struct stat st {};
         const std::lock_guard lock(gUsableMutex);
-        if (gUsable && gUsable->path == *folder && ::lstat(folder->c_str(), &st) == 0 && st.st_dev == gUsable->dev &&
-            st.st_ino == gUsable->ino)
-            return folder;
+        if (gUsable && gUsable->path == *folder && Names(*folder, gUsable->held)) return folder;
     }
     if (!MakeAppDataFolder().Usable()) return std::nullopt;
     return folder;
+}
+
+int OpenInAppDataFolder(const std::string& name, int flags, mode_t mode) {
+    if (AppDataFolder()) {
+        const std::lock_guard lock(gUsableMutex);
+        if (gUsable) return ::openat(gUsable->held.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+    errno = ENOENT;
+    return -1;
 }
 
 fs::path RegistryFileFor(bool overrideAllowed) {

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include <sys/types.h>
 
@@ -25,7 +26,8 @@ enum class FolderFault {
     Missing,      // not there, and not to be made
     Unmade,       // cannot be made or looked into, or something else is in its place
     Link,         // a symbolic link where a folder of the user's own belongs
-    OtherOwner,   // it, or a folder or link on the way to it, is another user's
+    OtherOwner,   // it, or a folder or link on the way to it, is another user's, or his file (a FIFO, a
+                  // device) lies where one of them belongs
     OthersWrite,  // another user can write in it, or in a folder on the way without the sticky bit
     NotPrivate,   // a folder of the user's own that others may enter, which was not to be changed
 };
@@ -44,10 +46,21 @@ enum OwnFolderRule : unsigned {
 // holds, as ssh asks of the folders of its keys. The last ownLevels parts of path are the user's
 // own: real folders (never a link), his, private. Every folder on the way to them is root's or
 // his and not writable by other users unless it is sticky (as /tmp); a link on the way is
-// followed when it is root's or his. Looked at through descriptors from the root down, so that a
+// followed when it is root's or his. Whether other users may write is read from a folder's access
+// ACL where it has one (a user or group it names, its mask), else from its mode bits; the groups
+// of the user alone (his private group) are his. Another user's file where a folder belongs is
+// his as a folder of his would be. Looked at through descriptors from the root down, so that a
 // name swapped while it is looked at is not taken for the folder it was. Nothing is changed
-// before everything is found usable, but for the missing folders it makes.
-FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules);
+// before everything is found usable, but for the missing folders it makes. held, when given, gets
+// a descriptor (O_PATH, close-on-exec; the caller's to close) of the folder found usable: that
+// folder, whatever its name names later.
+FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules, int* held = nullptr);
+
+// The user's runtime folder ($XDG_RUNTIME_DIR) when it is set, absolute, and his own by the rule of
+// his data folder (OwnFolder, the folder alone his own: his, private, not a link, on a way no other
+// user can change). Nothing is made or narrowed there: the folder is the system's. nullopt
+// otherwise; whatever would go there goes to the data folder's private place instead.
+std::optional<std::filesystem::path> RuntimeFolder();
 
 std::filesystem::path ProgramFolder();
 // Where the app-data folder is, whether it is there or not; nullopt without a home folder.
@@ -55,11 +68,15 @@ std::optional<std::filesystem::path> AppDataPath();
 // The app-data folder made when missing and private (OwnFolder, the folder alone its own); the
 // start's check, which AppDataFolder remembers.
 FolderCheck MakeAppDataFolder();
-// The app-data folder, checked by MakeAppDataFolder once: again only when its path names another
-// folder than the one found usable. nullopt when it cannot be made or is refused; the caller then
+// The app-data folder, checked by MakeAppDataFolder once (the folder its walk found usable, held by
+// its descriptor): again only when its path names another folder than that one. nullopt when it cannot be made or is refused; the caller then
 // falls back to the program folder as the program always did (the start stops at a refused one
 // before).
 std::optional<std::filesystem::path> AppDataFolder();
+// Opens name (one part, never a link) in the app-data folder through the descriptor of the folder
+// checked, as openat(2) does: in that folder whatever its path names by then. -1 (ENOENT) when
+// there is no usable app-data folder. The start opens the first file it keeps there so.
+int OpenInAppDataFolder(const std::string& name, int flags, mode_t mode = 0600);
 std::filesystem::path RegistryFile();
 // The per-user registry file; empty when there is no app-data folder.
 std::filesystem::path UserRegistryFile();

@@ -36,10 +36,24 @@ bool AnswerNoInputMethod(QObject& watched, QEvent& event) {
     return true;
 }
 
+// Drops what an input method sends watched (a QInputMethodEvent): nothing goes in, and an empty
+// event ends whatever the widget shows as composed. IBus delivers a composition that was committed
+// as the focus moved to whatever widget has the focus then; a widget that takes no input method
+// never gets its own from it. False for any other event.
+bool DropInputMethodText(QObject& watched, QEvent& event) {
+    if (event.type() != QEvent::InputMethod) return false;
+    QInputMethodEvent none;
+    watched.event(&none);
+    event.accept();
+    return true;
+}
+
 // Qt's edits answer the input method's question whether they take it (Qt::ImEnabled) themselves,
 // whatever WA_InputMethodEnabled says (a line edit: when it is enabled and not read-only), and a
 // line edit made writable again sets the attribute again. IBus asks that question before every
 // key: this filter answers no for the widget it watches, and leaves the other answers the widget's.
+// What the input method still sends the widget (a composition of the field the focus came from)
+// does not go in.
 class NoInputMethod final : public QObject {
 public:
     explicit NoInputMethod(QWidget& watched) : QObject(&watched) {
@@ -49,7 +63,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return AnswerNoInputMethod(*watched, *event);
+        return DropInputMethodText(*watched, *event) || AnswerNoInputMethod(*watched, *event);
     }
 };
 
@@ -68,14 +82,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!IsReadOnly()) return false;
-        if (event->type() == QEvent::InputMethod) {
-            // Nothing goes in; an empty event ends whatever the field shows as composed.
-            QInputMethodEvent none;
-            watched->event(&none);
-            event->accept();
-            return true;
-        }
-        return AnswerNoInputMethod(*watched, *event);
+        return DropInputMethodText(*watched, *event) || AnswerNoInputMethod(*watched, *event);
     }
 
 private:

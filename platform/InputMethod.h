@@ -12,7 +12,10 @@ class QWidget;
 namespace qv {
 
 // The input method off for widget and for the widgets that take the focus for it (a compound edit
-// gives it to its edit; a combo box's edit gives it to the box, which asks the input method).
+// gives it to its edit; a combo box's edit gives it to the box, which asks the input method). What
+// an input method still sends it is dropped: IBus delivers a composition that was committed as the
+// focus moved to whatever widget has the focus then, and a field without the input method takes
+// only what is typed into it.
 void CloseInputMethod(QWidget& widget);
 // On again where CloseInputMethod turned it off; a widget that never took it stays without.
 void ReopenInputMethod(QWidget& widget);

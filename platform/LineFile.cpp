@@ -483,13 +483,21 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
 bool TLineFile::Flush() {
     if (r_.failed || !IsOpen()) return false;
     if (r_.buffer.empty()) return true;
+    errno = 0;
     if (r_.note.kind != RunKind::Companion) {
-        if (!WritePieces(r_.fd, r_.noteFd, r_.reach, r_.buffer)) r_.failed = true;
+        if (!WritePieces(r_.fd, r_.noteFd, r_.reach, r_.buffer)) WriteFailed();
     } else if (!WriteAll(r_.fd, r_.buffer)) {
-        r_.failed = true;
+        WriteFailed();
     }
     r_.buffer.clear();
     return !r_.failed;
+}
+
+void TLineFile::WriteFailed() {
+    r_.failed = true;
+    // A write that took nothing (errno 0) found no room either.
+    if (r_.problem == Problem::None && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == 0))
+        r_.problem = Problem::NoRoom;
 }
 
 bool TLineFile::WriteLine(std::string_view line) {
@@ -503,8 +511,12 @@ bool TLineFile::WriteLine(std::string_view line) {
 
 bool TLineFile::Commit() {
     if (!IsOpen()) return false;
-    if (!Flush() || ::fsync(r_.fd) != 0) {
-        r_.failed = true;
+    if (!Flush()) {
+        Abandon();
+        return false;
+    }
+    if (::fsync(r_.fd) != 0) {
+        WriteFailed();
         Abandon();
         return false;
     }
@@ -518,7 +530,7 @@ bool TLineFile::Commit() {
     const int fd = r_.fd;
     r_.fd = -1;
     const bool closed = ::close(fd) == 0;
-    if (!closed) r_.failed = true;
+    if (!closed) WriteFailed();
     if (closed && ::rename(r_.temp.c_str(), r_.target.c_str()) == 0) {
         // Without the folder's sync a power cut soon after could bring the old file back. A folder
         // that cannot be synced holds the lines all the same.

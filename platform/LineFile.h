@@ -83,6 +83,7 @@ public:
         LeftAsIs,       // another writer wrote the file during the run: the run is not cut out of it
         NotPutBack,     // the old contents could not be put back (the next start tries again)
         NotTakenOut,    // the run's bytes could not be taken out (an append-only file): see RunStart
+        NoRoom,         // a write found the disk full (or the file at its size limit): the file is as it was
     };
     Problem LastProblem() const { return r_.problem; }
     // LeftAsIs, NotPutBack: where the old contents are kept (empty: nowhere, as for an append).
@@ -116,6 +117,8 @@ private:
     bool Flush();
     bool PutBack();
     void Refuse(int error);
+    // A write, a sync or a close of the run failed (errno tells why): the run has failed.
+    void WriteFailed();
     void DropRun();
     void Close();
 

@@ -40,16 +40,17 @@ struct QtButton {
     int answer;
     QMessageBox::StandardButton button;
     const char* caption;  // UTF-8: the system's Japanese button names
+    char letter;          // the key that answers it, as the system's box gives it; 0: none
 };
 
 const std::array<QtButton, 7> kQtButtons{{
-    {IDOK, QMessageBox::Ok, "OK"},
-    {IDCANCEL, QMessageBox::Cancel, "キャンセル"},
-    {IDABORT, QMessageBox::Abort, "中止"},
-    {IDRETRY, QMessageBox::Retry, "再試行"},
-    {IDIGNORE, QMessageBox::Ignore, "無視"},
-    {IDYES, QMessageBox::Yes, "はい"},
-    {IDNO, QMessageBox::No, "いいえ"},
+    {IDOK, QMessageBox::Ok, "OK", 0},
+    {IDCANCEL, QMessageBox::Cancel, "キャンセル", 0},
+    {IDABORT, QMessageBox::Abort, "中止", 0},
+    {IDRETRY, QMessageBox::Retry, "再試行", 0},
+    {IDIGNORE, QMessageBox::Ignore, "無視", 0},
+    {IDYES, QMessageBox::Yes, "はい", 'Y'},
+    {IDNO, QMessageBox::No, "いいえ", 'N'},
 }};
 
 const std::array<std::pair<unsigned, QMessageBox::Icon>, 4> kIcons{{
@@ -198,9 +199,18 @@ int MsgBoxDefaultAnswer(unsigned flags) {
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
-QString MsgBoxButtonCaption(int answer) {
+QChar MsgBoxButtonLetter(int answer) {
     for (const QtButton& b : kQtButtons)
-        if (b.answer == answer) return QString::fromUtf8(b.caption);
+        if (b.answer == answer) return QChar::fromLatin1(b.letter);
+    return {};
+}
+
+QString MsgBoxButtonCaption(int answer) {
+    for (const QtButton& b : kQtButtons) {
+        if (b.answer != answer) continue;
+        const QString name = QString::fromUtf8(b.caption);
+        return b.letter ? name + QStringLiteral("(&") + QChar::fromLatin1(b.letter) + QLatin1Char(')') : name;
+    }
     return {};
 }
 

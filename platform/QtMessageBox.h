@@ -23,7 +23,12 @@ std::vector<int> MsgBoxButtons(unsigned flags);
 // third button of the set; a default past the end of the set falls back to the first button.
 int MsgBoxDefaultAnswer(unsigned flags);
 
-// The caption of an answer's button: はい, いいえ, キャンセル, OK, 中止, 再試行, 無視; empty for an
+// The letter that answers a box from the keyboard, alone or with Alt, as the system's box gives it:
+// Y for はい, N for いいえ; none (a null QChar) for the other buttons, which Enter and Esc answer.
+QChar MsgBoxButtonLetter(int answer);
+
+// The caption of an answer's button: はい, いいえ, キャンセル, OK, 中止, 再試行, 無視, followed by its
+// letter where it has one, marked as the button's mnemonic (はい(&Y), shown はい(Y)); empty for an
 // answer no box has.
 QString MsgBoxButtonCaption(int answer);
 

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
@@ -31,12 +30,11 @@ std::string DataFolder() {
     return folder ? folder->string() : std::string();
 }
 
-// The socket's folder: the user's runtime folder when there is one (short paths, as sockets
-// need), else the data folder. Never the shared temporary folder, where another user could
-// take the name first.
+// The socket's folder: the user's runtime folder when it is his own (short paths, as sockets
+// need; folders::RuntimeFolder), else the data folder. Never the shared temporary folder, where
+// another user could take the name first.
 std::string SocketFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime.toStdString();
+    if (const std::optional<std::filesystem::path> runtime = folders::RuntimeFolder()) return runtime->string();
     return DataFolder();
 }
 
@@ -69,9 +67,8 @@ std::string SingleInstance::SocketPath() const {
 
 SingleInstance::LockResult SingleInstance::Acquire() {
     if (fd_ >= 0) return LockResult::Acquired;
-    const std::string path = LockPath();
-    if (path.empty()) return LockResult::Error;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // In the data folder the start checked, through its descriptor: whatever its path names by now.
+    const int fd = folders::OpenInAppDataFolder(name_ + ".lock", O_RDWR | O_CREAT, 0600);
     if (fd < 0) return LockResult::Error;
     int rc;
     do {

@@ -4,8 +4,8 @@
 //
 // The lock file lives in the user's private data folder (folders::AppDataFolder(), 0700), never in
 // the shared temporary folder, where another user could hold it and keep the program from
-// starting. The socket lives in $XDG_RUNTIME_DIR (private to the user) when there is one, else in
-// the data folder too. Both are named "Quvarn215-<uid>" with ".lock" and ".sock"; when
+// starting; it is opened through the descriptor of the folder checked (folders::OpenInAppDataFolder). The socket lives in $XDG_RUNTIME_DIR when that is the user's own private folder
+// (folders::RuntimeFolder), else in the data folder too. Both are named "Quvarn215-<uid>" with ".lock" and ".sock"; when
 // QUVARN_APPDATA moves the data folder, a short hash of it is added, so that copies on different
 // data folders do not meet.
 //

@@ -30,8 +30,9 @@ packages=(
 )
 # The input method tests type with real key events into IBus with Mozc on a private X server and
 # session bus; as root they run as nobody through setpriv (util-linux, always there). The window
-# manager test runs openbox on such a server and marks a panel's strip with xprop (x11-utils).
-test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils openbox x11-utils)
+# manager test runs openbox on such a server and marks a panel's strip with xprop (x11-utils). The
+# tests of the user's folders give another user rights through an ACL with setfacl (acl).
+test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils openbox x11-utils acl)
 
 list_only=false
 for arg in "$@"; do

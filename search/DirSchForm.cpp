@@ -183,9 +183,12 @@ bool TDirectorySearchForm::ResultsTinted() const {
 void TDirectorySearchForm::UpdateResultColor() {
     // The rows the entry editor steps through share the list window's colour, so that the user sees
     // which list the editor's arrows move in.
+    const QPalette normal = QApplication::palette(lvResult);
+    const QColor base = ResultsTinted() ? ColorFromBgr(G().gBGColor) : normal.color(QPalette::Base);
     QPalette p = lvResult->palette();
-    p.setColor(QPalette::Base,
-               ResultsTinted() ? ColorFromBgr(G().gBGColor) : QApplication::palette(lvResult).color(QPalette::Base));
+    p.setColor(QPalette::Base, base);
+    // The palette's text is made for its own base: on the tint it keeps a colour that reads.
+    p.setColor(QPalette::Text, ReadableColour(normal.color(QPalette::Text), base));
     lvResult->setPalette(p);
 }
 

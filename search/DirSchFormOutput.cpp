@@ -126,10 +126,13 @@ void TDirectorySearchForm::OutputFinished() {
         SetStatus(5, U(" 件数： ") + QString::number(lines));
         SetStatus(6, U("検索中断"));
         OutputMessage(this, "中断しました  ", MB_OK | MB_ICONINFORMATION);
-    } else if (rc == kOutputFileError) {
-        ShowSaveFailed(this, exportFile_);
-    } else if (rc == kOutputFileBusy) {
-        ShowOutputBusy(this, exportFile_);
+    } else if (rc == kOutputFileError || rc == kOutputFileBusy) {
+        // Why the file could not be written, as the other outputs say it (another output writing
+        // it, the disk full...).
+        const TLineFile* written = worker_->OutputWritten() ? worker_->OutputWritten()->Written() : nullptr;
+        if (written) ShowOutputFailed(this, exportFile_, *written);
+        else if (rc == kOutputFileBusy) ShowOutputBusy(this, exportFile_);
+        else ShowSaveFailed(this, exportFile_);
     } else {
         ShowMsgBoxPos(this, Sjis("ファイル出力エラー  \r\nRC = ") + std::to_string(rc) + "  ", "", MB_OK | MB_ICONHAND);
     }

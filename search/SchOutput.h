@@ -108,6 +108,7 @@ public:
     std::int32_t WriteHits(TSearchOutputJob& job);
     std::int32_t Finish(std::int32_t result);
     const std::filesystem::path& File() const { return choice_.file; }
+    const TLineFile* Written() const override { return &file_; }
 
 private:
     bool WriteRows(const std::vector<TAreaSearchRow>& rows, std::int32_t n, TSearchOutputJob& job);

@@ -27,6 +27,8 @@ class QObject;
 
 namespace qv {
 
+class TLineFile;
+
 // The form's side: its three completion operations, called on the interface thread.
 class TSearchWorkerOwner {
 public:
@@ -71,6 +73,8 @@ public:
     // Writes every hit; the job's result code (kOutputFileError when a write failed).
     virtual std::int32_t Run(TSearchOutputJob& job) = 0;
     virtual void Close() = 0;
+    // The file written, once the job has ended: what its failure was (nullptr: not told).
+    virtual const TLineFile* Written() const { return nullptr; }
 };
 
 // GetRow's error: "検索結果の取得に失敗しました" in CP932.
@@ -95,6 +99,7 @@ public:
     void SetJobKind(int kind) { jobKind_ = kind; }
     void SetPageMove(int move) { pageMove_ = move; }
     void SetOutput(std::shared_ptr<TSearchOutput> output) { output_ = std::move(output); }
+    const TSearchOutput* OutputWritten() const { return output_.get(); }
 
     // Last call before Resume: the job is waiting, FoundCount 0, the stop flag clear; the output
     // job opens its file (a failure is kept for the job to report).

@@ -245,6 +245,7 @@ TAddressSelect::TAddressSelect(QWidget* parent, std::vector<TAdrsFolderInfo>& fo
         PaintRadios();
         if (on && showing_) lvAdrs->setFocus();
     });
+    connect(edtNew, &QLineEdit::textEdited, this, [this] { proposing_ = false; });
     connect(lvAdrs, &QListWidget::itemSelectionChanged, this, &TAddressSelect::UpdateActions);
     connect(lvAdrs, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
         if (rbOpen->isChecked() && SelectedRow() >= 0) btnOkClick();
@@ -298,7 +299,7 @@ void TAddressSelect::showEvent(QShowEvent* event) {
 }
 
 void TAddressSelect::FormShow() {
-    if (rbNew->isChecked()) FocusEditEnd();
+    if (rbNew->isChecked()) ProposeName();
     else lvAdrs->setFocus();
     if (lvAdrs->count() > 0) {
         int row = 0;
@@ -364,9 +365,16 @@ void TAddressSelect::PaintRadios() {
 }
 
 void TAddressSelect::FocusEditEnd() {
+    proposing_ = false;
     edtNew->setFocus();
     edtNew->deselect();
     edtNew->end(false);
+}
+
+void TAddressSelect::ProposeName() {
+    proposing_ = true;
+    edtNew->setFocus();
+    edtNew->selectAll();
 }
 
 bool TAddressSelect::eventFilter(QObject* watched, QEvent* event) {
@@ -374,8 +382,13 @@ bool TAddressSelect::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
         if (watched == edtNew) {
             rbNew->setChecked(true);
-            // No select-all on entry: the caret goes to the end.
+            // No select-all on entry: the caret goes to the end, unless the dialog has just
+            // proposed the name.
             QTimer::singleShot(0, edtNew, [this] {
+                if (proposing_) {
+                    edtNew->selectAll();
+                    return;
+                }
                 edtNew->deselect();
                 edtNew->end(false);
             });
@@ -383,6 +396,12 @@ bool TAddressSelect::eventFilter(QObject* watched, QEvent* event) {
             rbOpen->setChecked(true);
         }
         break;
+    case QEvent::FocusOut: {
+        // Left by the user (not for another window or a menu): the proposal is over.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (watched == edtNew && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) proposing_ = false;
+        break;
+    }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         // Only the control's own Enter: the caption editor's Enter reaches the list as well.

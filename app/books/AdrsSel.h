@@ -71,6 +71,9 @@ private:
     void ChooseRadio(bool newBook);
     void PaintRadios();
     void FocusEditEnd();
+    // The name proposed for a new book, selected in edtNew as the dialog opens, so that what the
+    // user types replaces it.
+    void ProposeName();
     void MoveSelected(int step);
     void OkNewBook();
     void OkOpenBook();
@@ -82,6 +85,8 @@ private:
     int mode_ = ModeCreate;
     int shownMode_ = ModeCreate;
     bool showing_ = false;
+    // The proposed name stands selected until the user types, or leaves or re-enters the field.
+    bool proposing_ = false;
 
     QRadioButton* rbNew = nullptr;
     QLineEdit* edtNew = nullptr;

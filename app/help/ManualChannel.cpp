@@ -8,7 +8,7 @@
 
 #include <QLocalSocket>
 
-#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/UserChannel.h"
 
 namespace qv::manualviewer {
 
@@ -40,7 +40,7 @@ std::string Number(int n) { return std::to_string(n); }
 
 }  // namespace
 
-fs::path SocketPath() { return imagetool::UserSocketPath(kSocketName); }
+fs::path SocketPath() { return channel::UserSocketPath(kSocketName); }
 
 Message ParseLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -61,7 +61,7 @@ Message ParseLine(std::string_view line) {
         m.page = v[0];
         if (v[3] > 0 && v[4] > 0) {
             // A frame past the edge of int has no right or bottom to place the window by.
-            const std::optional<QRect> frame = imagetool::FrameOf(v[1], v[2], v[3], v[4]);
+            const std::optional<QRect> frame = channel::FrameOf(v[1], v[2], v[3], v[4]);
             if (!frame) return {};
             m.opener = *frame;
         }
@@ -94,7 +94,7 @@ std::string ShowLine(const fs::path& file, int page, const QRect& opener) {
                        Number(r.isEmpty() ? 0 : r.y()) + ' ' + Number(r.width()) + ' ' + Number(r.height()) + ' ' +
                        file.string();
     // A carriage return at the end would be taken for part of the line's end.
-    if (line.size() > imagetool::kMaxLineBytes || line.find('\n') != std::string::npos || line.back() == '\r') return {};
+    if (line.size() > channel::kMaxLineBytes || line.find('\n') != std::string::npos || line.back() == '\r') return {};
     return line + '\n';
 }
 
@@ -103,6 +103,14 @@ std::string NextLine() { return "NEXT\n"; }
 std::string CloseLine() { return "CLOSE\n"; }
 std::string AtLine(int page, int count) { return "AT " + Number(page) + ' ' + Number(count) + '\n'; }
 std::string FailedLine(int error) { return "FAILED " + Number(error) + '\n'; }
+
+int PageTreeError(pdf::PageTreeFault fault) {
+    switch (fault) {
+        case pdf::PageTreeFault::TooManyPages: return kTooManyPages;
+        case pdf::PageTreeFault::TooDeep: return kPageTreeTooDeep;
+        default: return kPageTreeUnreadable;
+    }
+}
 
 namespace {
 
@@ -118,7 +126,7 @@ std::unique_ptr<QLocalSocket> Connect(const fs::path& socket, Clock::time_point 
     auto s = std::make_unique<QLocalSocket>();
     s->connectToServer(QString::fromStdString(socket.string()));
     const auto wait = std::min(kConnectWait, Left(until));
-    if (!s->waitForConnected(int(wait.count())) || !imagetool::PeerIsOwnUser(*s)) return nullptr;
+    if (!s->waitForConnected(int(wait.count())) || !channel::PeerIsOwnUser(*s)) return nullptr;
     return s;
 }
 
@@ -141,7 +149,7 @@ Exchange Ask(const fs::path& socket, const std::string& line, std::chrono::milli
     if (!s) return exchange;
     exchange.connected = true;
     if (!Write(*s, line, until)) return exchange;
-    imagetool::LineBuffer buffer;
+    channel::LineBuffer buffer;
     std::vector<std::string> lines;
     while (lines.empty()) {
         const auto left = Left(until);

@@ -2,13 +2,11 @@
 //
 // The viewer is a program of its own in the program folder, so that the manual stays usable while
 // one of the program's dialogs is modal (a dialog's modal loop would hold a window of the same
-// process). One viewer runs per user, decided by a lock beside its socket: it listens on a Unix
-// socket of the user's own, in the places the image tool's goes ($XDG_RUNTIME_DIR/
-// Quvarn215Manual.sock, else the private data folder, else the user's own folder under /tmp), and
-// each side drops a peer whose uid is not its own. It ends with the programs that asked it for a
-// page.
+// process). It listens on Quvarn215Manual.sock, a channel of the user's own
+// (platform/UserChannel.h: its place, its one listener per user, the peers of the user alone, the
+// bounds on lines and connections). It ends with the programs that asked it for a page.
 //
-// UTF-8 lines of at most imagetool::kMaxLineBytes bytes (without the line feed):
+// UTF-8 lines of at most channel::kMaxLineBytes bytes (without the line feed):
 //   program -> viewer   SHOW <page> <x> <y> <w> <h> <file>   show file (an absolute path) at page
 //                                         (0-based), placed over the asking window's frame x y w h
 //                                         (0 0 0 0: none) when the window is new
@@ -17,7 +15,7 @@
 //                       CLOSE                close the manual and end
 //   viewer -> program   AT <page> <count>    the page shown and the document's page count
 //                       FAILED <error>       SHOW could not open the file (QPdfDocument's error, or
-//                                            kFileTooLarge)
+//                                            one of the viewer's own, from kFileTooLarge up)
 // A line neither side knows closes the connection.
 #pragma once
 
@@ -27,6 +25,8 @@
 #include <string_view>
 
 #include <QRect>
+
+#include "app/help/PdfLinks.h"
 
 namespace qv::manualviewer {
 
@@ -57,8 +57,14 @@ std::string NextLine();
 std::string CloseLine();
 std::string AtLine(int page, int count);
 std::string FailedLine(int error);
-// FAILED's error for a file larger than the viewer reads (QPdfDocument's own errors are below it).
+// FAILED's errors for a file the document never read (QPdfDocument's own errors are below them):
+// larger than the viewer reads, and a page tree that is not a manual's (pdf::JudgePageTree): one
+// the viewer cannot read whole, one of more pages or nodes, one deeper.
 inline constexpr int kFileTooLarge = 100;
+inline constexpr int kPageTreeUnreadable = 101;
+inline constexpr int kTooManyPages = 102;
+inline constexpr int kPageTreeTooDeep = 103;
+int PageTreeError(pdf::PageTreeFault fault);
 
 // One question to the viewer and its answer, the whole exchange (connecting, saying, waiting for the
 // answer) within answerWait: connected is false when no viewer of ours listens; answer.command is

@@ -164,7 +164,11 @@ ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
     return {};
 }
 
-TManualViewer::TManualViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+ComeForward HowToComeForward(QStringView platformName) {
+    return platformName.startsWith(u"wayland") ? ComeForward::ShowAnew : ComeForward::RaiseAndActivate;
+}
+
+TManualViewer::TManualViewer(QWidget* parent, ComeForward forward) : QWidget(parent, Qt::Window), forward_(forward) {
     setObjectName(QStringLiteral("ManualViewer"));
     document = new QPdfDocument(this);
     search_ = new QPdfSearchModel(this);
@@ -330,16 +334,25 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
         return {QPdfDocument::Error::Unknown, true};
     }
     const int guideFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (guideFd < 0) {
+        ::close(fd);
+        return {QPdfDocument::Error::Unknown};
+    }
+    guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
+    if (const pdf::PageTreeFault tree = pdf::JudgePageTree(pdf::PageTreeOf(guideSource_)); tree != pdf::PageTreeFault::None) {
+        ::close(fd);
+        guideSource_.reset();
+        return {QPdfDocument::Error::Unknown, false, tree};
+    }
     source_ = new CheckedFile(fd, qint64(st.st_size), this);
     document->load(source_);
     const QPdfDocument::Error error =
         document->status() == QPdfDocument::Status::Ready ? QPdfDocument::Error::None : document->error();
     if (error != QPdfDocument::Error::None) {
-        if (guideFd >= 0) ::close(guideFd);
+        guideSource_.reset();
         DropDocument();
         return {error};
     }
-    if (guideFd >= 0) guideSource_ = std::make_shared<pdf::PdfFile>(guideFd, qint64(st.st_size));
     file_ = file;
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
     PageShown(0);
@@ -420,6 +433,7 @@ int TManualViewer::Page() const { return pdfView->pageNavigator()->currentPage()
 
 void TManualViewer::ShowPage(int page, const QRect& opener) {
     if (!placed_) opener_ = opener;
+    if (forward_ == ComeForward::ShowAnew && isVisible() && !isActiveWindow()) hide();
     show();
     raise();
     activateWindow();
@@ -682,8 +696,10 @@ int ManualWindowViewer::Show(const std::string& file, int page, const QRect& ope
     if (w.File() != file || !w.Ready()) {
         const TManualViewer::LoadResult load = w.LoadFile(file);
         if (!load.Loaded()) {
-            // The channel's number for a file too large lies above the document's own errors.
-            if (detail) *detail = load.tooLarge ? manualviewer::kFileTooLarge : static_cast<int>(load.error);
+            // The channel's numbers for a file the document never read lie above its own errors.
+            if (detail) *detail = load.tooLarge                                   ? manualviewer::kFileTooLarge
+                                  : load.pageTree != pdf::PageTreeFault::None ? manualviewer::PageTreeError(load.pageTree)
+                                                                              : static_cast<int>(load.error);
             return 303;
         }
     }

@@ -4,7 +4,7 @@
 // each match.
 //
 // The file is read only through the descriptor that was checked to be a regular file, up to the
-// size it was checked at. The page comes first: the links and the outline are read on a thread of
+// size it was checked at, and by the document only once its page tree is found a manual's. The page comes first: the links and the outline are read on a thread of
 // their own, below the page's drawing, so that neither the help request nor anything else the
 // viewer answers waits for them.
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QMargins>
+#include <QGuiApplication>
 #include <QPdfDocument>
 #include <QPointF>
 #include <QPointer>
@@ -61,10 +62,18 @@ ManualMatch NextManualMatch(int pageCount, ManualMatch from, bool backwards,
 // area) wholly within available, the screen's area free of panels, and cut to it where larger.
 QRect ManualViewerGeometry(const QSize& wanted, const QRect& opener, const QRect& available, const QMargins& frame);
 
+// How the window, already shown behind another, comes to the front at the next help request:
+// raised and activated where the window system lets a program do so (X11), or shown anew where it
+// does not (a Wayland compositor lets no program raise or activate its own window without a word
+// from the window in front, but puts a window newly shown in front).
+enum class ComeForward { RaiseAndActivate, ShowAnew };
+ComeForward HowToComeForward(QStringView platformName);
+
 class TManualViewer : public QWidget {
     Q_OBJECT
 public:
-    explicit TManualViewer(QWidget* parent = nullptr);
+    explicit TManualViewer(QWidget* parent = nullptr,
+                           ComeForward forward = HowToComeForward(QGuiApplication::platformName()));
     ~TManualViewer() override;
 
     // The largest file the window reads, far above the manual's size: the PDF library reads a
@@ -72,23 +81,28 @@ public:
     static constexpr qint64 kMostBytes = qint64(64) << 20;
 
     // What came of LoadFile: the document's error (None: loaded), or a file larger than
-    // kMostBytes, which the document never reads (its error then Unknown).
+    // kMostBytes, or one whose page tree is not a manual's (pdf::JudgePageTree), which the document
+    // never reads (its error then Unknown).
     struct LoadResult {
         QPdfDocument::Error error = QPdfDocument::Error::None;
         bool tooLarge = false;
+        pdf::PageTreeFault pageTree = pdf::PageTreeFault::None;
         bool Loaded() const { return error == QPdfDocument::Error::None; }
         bool operator==(QPdfDocument::Error e) const { return error == e; }
     };
     // Opens the file (UTF-8 path). The window title becomes the document's title. The links and
-    // the outline follow, read beside the first page drawn.
+    // the outline follow, read beside the first page drawn. The page tree is read first, and a
+    // file that cannot be a manual is refused before the document reads it: the PDF library reads
+    // on the window's thread, and a deep tree or a vast one would hold every later request.
     LoadResult LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
     // Closes the document (the window keeps no file open).
     void CloseFile();
     bool Ready() const;
 
-    // Shows the window at page (a help request); a window not shown before goes over opener, the
-    // frame of the window that asked (empty: the middle of the screen). A page's place depends on
+    // Shows the window at page (a help request), in front of the others (ComeForward); a window
+    // not shown before goes over opener, the frame of the window that asked (empty: the middle of
+    // the screen). A page's place depends on
     // the width the pages are laid out at, which a new window learns only once it is shown and
     // sized: every new size goes back to the page that was shown.
     void ShowPage(int page, const QRect& opener = {});
@@ -181,6 +195,7 @@ private:
     bool placed_ = false;
     bool framed_ = false;  // placed again with the frame the window manager gave it
     QRect opener_;
+    ComeForward forward_;
     int pendingPage_ = -1;  // the help request's page, until the user moves
     int resizedFrom_ = -1;  // the page shown before a new size, until it is shown again
 };

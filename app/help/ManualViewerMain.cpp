@@ -22,7 +22,7 @@
 
 #include "app/help/ManualChannel.h"
 #include "app/help/ManualViewer.h"
-#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/UserChannel.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ public:
     // The peer of a connection just accepted, when it is one more to watch: a program connects
     // anew for each question, and is taken (a descriptor, its start time read) only the first time.
     void Add(int connection) {
-        const int pid = qv::imagetool::PeerPid(connection);
+        const int pid = qv::channel::PeerPid(connection);
         if (pid <= 0 || pid == ::getpid() || watched_.size() >= kMostWatched || Watches(pid)) return;
-        qv::imagetool::PeerWatch peer = qv::imagetool::PeerWatch::Of(connection);
+        qv::channel::PeerWatch peer = qv::channel::PeerWatch::Of(connection);
         const Key key{peer.Pid(), peer.Start()};
         if (peer.Ended() || watched_.count(key)) return;
         Watch& watch = watched_[key];
@@ -65,7 +65,7 @@ public:
 private:
     using Key = std::pair<int, std::uint64_t>;  // the process's number and start time
     struct Watch {
-        qv::imagetool::PeerWatch peer;
+        qv::channel::PeerWatch peer;
         QSocketNotifier* notifier = nullptr;
     };
 
@@ -111,9 +111,9 @@ public:
         connections_.onAccepted = [this](int descriptor) { askers_.Add(descriptor); };
     }
 
-    qv::imagetool::LineConnections::Start Listen(const fs::path& path) {
+    qv::channel::LineConnections::Start Listen(const fs::path& path) {
         const auto start = connections_.Listen(path);
-        if (start == qv::imagetool::LineConnections::Start::Listening)
+        if (start == qv::channel::LineConnections::Start::Listening)
             QTimer::singleShot(kAloneWait, [this] {
                 // A program that connected just now counts, whether or not the loop came to it.
                 connections_.AcceptWaiting();
@@ -155,7 +155,7 @@ private:
 
     qv::ManualWindowViewer viewer_;
     Askers askers_;
-    qv::imagetool::LineConnections connections_;
+    qv::channel::LineConnections connections_;
 };
 
 }  // namespace
@@ -170,9 +170,9 @@ int main(int argc, char** argv) {
     }
     Server viewer;
     switch (viewer.Listen(path)) {
-        case qv::imagetool::LineConnections::Start::Listening: break;
-        case qv::imagetool::LineConnections::Start::AnotherRuns: return 0;  // that one answers the program
-        case qv::imagetool::LineConnections::Start::Failed:
+        case qv::channel::LineConnections::Start::Listening: break;
+        case qv::channel::LineConnections::Start::AnotherRuns: return 0;  // that one answers the program
+        case qv::channel::LineConnections::Start::Failed:
             std::fprintf(stderr, "Quvarn215Manual: %s で待ち受けできません\n", path.c_str());
             return 1;
     }

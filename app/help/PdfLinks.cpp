@@ -507,6 +507,80 @@ PdfGuide ReadGuide(std::shared_ptr<const PdfSource> source) {
     return ReadGuide(pdf);
 }
 
+namespace {
+
+// The whole number that is the value of "/key"; -1 when there is none, past any bound when it has
+// more digits than a count can have.
+qint64 CountValue(View text, View key) {
+    qint64 count = -1;
+    FirstValue(text, key, [&](std::size_t at) {
+        qint64 value = 0;
+        if (at >= text.size() || !IsDigit(text[at])) return false;
+        count = Digits(text, at, value) == kNone ? std::numeric_limits<qint64>::max() : value;
+        return true;
+    });
+    return count;
+}
+
+bool HasKey(View text, View key) {
+    return FirstValue(text, key, [](std::size_t) { return true; });
+}
+
+}  // namespace
+
+PageTreeFacts PageTreeOf(std::shared_ptr<const PdfSource> source) {
+    PageTreeFacts facts;
+    PdfObjects pdf;
+    if (!pdf.Open(std::move(source))) return facts;
+    const int tree = Reference(pdf.Object(pdf.Root()), "Pages");
+    if (tree < 0) return facts;
+    facts.readable = true;
+    struct Node {
+        int number;
+        int depth;
+    };
+    // Every node named counts, each time it is named; each is read once, and whole: a dictionary
+    // or an array cut at the bound of an object's bytes may hide what the library reads.
+    std::vector<Node> todo{{tree, 0}};
+    facts.nodes = 1;
+    std::unordered_set<int> seen;
+    const auto whole = [](const QByteArray& text, const char* open, const char* close) {
+        return text.startsWith(open) && text.endsWith(close);
+    };
+    while (!todo.empty() && JudgePageTree(facts) == PageTreeFault::None) {
+        const Node node = todo.back();
+        todo.pop_back();
+        if (!seen.insert(node.number).second) continue;
+        facts.depth = std::max(facts.depth, node.depth);
+        const QByteArray text = pdf.Object(node.number);
+        const int kidsObject = Reference(text, "Kids");
+        const QByteArray kidsArray = kidsObject >= 0 ? pdf.Object(kidsObject) : QByteArray("[]");
+        if (!whole(text, "<<", ">>") || !whole(kidsArray, "[", "]")) {
+            facts.readable = false;
+            break;
+        }
+        const View dict = ViewOf(text);
+        facts.mostTold = std::max(facts.mostTold, CountValue(dict, "Count"));
+        if (NameValue(dict, "Type") != "Pages" && !HasKey(dict, "Kids")) {
+            ++facts.pages;
+            continue;
+        }
+        const std::vector<int> kids = References(ViewOf(kidsObject >= 0 ? kidsArray : ArrayOf(pdf, text, "Kids")));
+        facts.nodes += int(std::min<std::size_t>(kids.size(), kMostManualNodes + 1));
+        if (facts.nodes > kMostManualNodes) break;
+        for (auto kid = kids.rbegin(); kid != kids.rend(); ++kid) todo.push_back({*kid, node.depth + 1});
+    }
+    return facts;
+}
+
+PageTreeFault JudgePageTree(const PageTreeFacts& facts) {
+    if (!facts.readable) return PageTreeFault::Unreadable;
+    if (facts.depth > kMostManualDepth) return PageTreeFault::TooDeep;
+    if (facts.pages > kMostManualPages || facts.nodes > kMostManualNodes || facts.mostTold > kMostManualPages)
+        return PageTreeFault::TooManyPages;
+    return PageTreeFault::None;
+}
+
 bool AddOutlineAndPageLinks(PdfObjects& pdf, const std::vector<OutlineEntry>& outline, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;

@@ -151,6 +151,32 @@ struct PdfGuide {
 PdfGuide ReadGuide(const PdfObjects& pdf);
 PdfGuide ReadGuide(std::shared_ptr<const PdfSource> source);
 
+// What the page tree of a file shows before the PDF library reads it (PageTreeOf), and whether it
+// is the tree of a manual (JudgePageTree). The PDF library walks the tree by recursion and trusts the
+// count a node tells: a tree a thousand levels deep holds it for good, a hundred thousand pages, or
+// a node that tells a million, for many seconds, on the viewer's one thread. The manual's writer
+// makes one node over all its pages (some three hundred).
+//
+// The rule: a manual's tree is read whole through the table (every node an object the table
+// places), holds at most kMostManualPages pages in at most kMostManualNodes nodes, none of which
+// tells a count above kMostManualPages, and its pages lie at most kMostManualDepth levels below its
+// top. A node is a page unless it is of type Pages or has kids, as the library takes it.
+inline constexpr int kMostManualPages = 10000;
+inline constexpr int kMostManualNodes = 2 * kMostManualPages;
+inline constexpr int kMostManualDepth = 64;
+
+struct PageTreeFacts {
+    bool readable = false;  // the table, the catalog and every node walked were read
+    int pages = 0;          // pages counted; the walk stops past a bound, so more than it may be there
+    int nodes = 0;          // nodes counted, pages among them
+    int depth = 0;          // the deepest level met (the top's 0, a page below it 1)
+    qint64 mostTold = 0;    // the largest count a node tells
+};
+// Walks the tree of source as far as the rule needs: no further than one step past any bound.
+PageTreeFacts PageTreeOf(std::shared_ptr<const PdfSource> source);
+enum class PageTreeFault { None, Unreadable, TooManyPages, TooDeep };
+PageTreeFault JudgePageTree(const PageTreeFacts& facts);
+
 // Gives the document the outline (shown when the document opens) and turns every link whose
 // address is "#page=N" (N counted from 1, as a reader counts) into a link to that page; false
 // when a link names a page the document lacks or the file cannot be read.

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/AppInfo.h"
+#include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubSystem.h"
 #include "app/shared/AppSubText.h"
 #include "platform/ProcessLauncher.h"
@@ -161,7 +162,9 @@ namespace {
 QLabel* LinkLabel(const QString& text, const char* url, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    // The links' blue, as it reads on the window's colour (a lighter blue on a dark palette).
+    const QColor blue = ReadableColour(QColor(0, 0, 255), parent->palette().color(QPalette::Window));
+    label->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(blue.name()));
     label->setCursor(Qt::PointingHandCursor);
     label->setProperty("url", QString::fromLatin1(url));
     return label;

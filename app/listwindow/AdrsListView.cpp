@@ -15,6 +15,7 @@
 #include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
+#include "app/shared/AppSubForm.h"
 #include "app/shared/WorkArea.h"
 #include "platform/QtText.h"
 #include "app/shared/FormNames.h"
@@ -376,11 +377,16 @@ void TAdrsListView::DrawRow(QPainter* painter, const QStyleOptionViewItem& optio
     const bool selected = rows_ ? rows_->IsSelected(row) : selectionModel()->isRowSelected(row, QModelIndex());
     const QRect bounds(-horizontalOffset(), option.rect.top(), header()->length(), option.rect.height());
     const QPalette& pal = palette();
-    painter->fillRect(bounds, selected ? pal.color(QPalette::Highlight) : tinted_ ? tint_ : pal.color(QPalette::Base));
+    const QColor under = selected ? pal.color(QPalette::Highlight) : tinted_ ? tint_ : pal.color(QPalette::Base);
+    painter->fillRect(bounds, under);
 
     if (IsRowCached(row)) {
         const auto& texts = rowCache_.at(row);
         const int margin = Margin();
+        // The palette's text colour is made for its base, not for the tint (light text of a dark
+        // palette on the pale green): the row's text keeps a colour that reads on what it lies on.
+        const QColor plain = selected ? pal.color(QPalette::HighlightedText) : ReadableColour(pal.color(QPalette::Text), under);
+        const QColor marked = selected ? QColor(255, 255, 0) : ReadableColour(QColor(0, 0, 255), under);
         for (std::size_t col = 0; col < texts.size(); ++col) {
             const QString& text = texts[col].text;
             if (text.isEmpty()) continue;
@@ -393,9 +399,7 @@ void TAdrsListView::DrawRow(QPainter* painter, const QStyleOptionViewItem& optio
                 shown = SymbolMark(text);
                 colour = SymbolColor(text);
             } else {
-                const bool marked = !searchWord_.isEmpty() && text.contains(searchWord_, Qt::CaseSensitive);
-                if (selected) colour = marked ? QColor(255, 255, 0) : pal.color(QPalette::HighlightedText);
-                else colour = marked ? QColor(0, 0, 255) : pal.color(QPalette::Text);
+                colour = !searchWord_.isEmpty() && text.contains(searchWord_, Qt::CaseSensitive) ? marked : plain;
             }
             painter->setPen(colour);
             const int room = std::max(0, textRect.width());

@@ -84,21 +84,28 @@ double ContrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor CheckedCaptionColour(const QColor& window) {
+QColor ReadableColour(const QColor& wanted, const QColor& background) {
     // The contrast that small text needs to be read.
     constexpr double kLeast = 4.5;
-    QColor best(0, 0, 255);
-    if (ContrastRatio(best, window) >= kLeast) return best;
-    // Step by step away from pure blue, towards white keeping the blue full, and towards black:
-    // the first that reads is the nearest blue that does.
-    for (int step = 1; step < 255; ++step) {
-        for (const QColor candidate : {QColor(step, step, 255), QColor(0, 0, 255 - step)}) {
-            if (ContrastRatio(candidate, window) >= kLeast) return candidate;
-            if (ContrastRatio(candidate, window) > ContrastRatio(best, window)) best = candidate;
+    const QColor start = wanted.toRgb();
+    if (ContrastRatio(start, background) >= kLeast) return start;
+    // Step by step away from wanted, towards white and towards black: the first that reads is the
+    // nearest that does.
+    const auto towards = [&start](int target, int step) {
+        const auto channel = [&](int c) { return c + (target - c) * step / 255; };
+        return QColor(channel(start.red()), channel(start.green()), channel(start.blue()));
+    };
+    QColor best = start;
+    for (int step = 1; step <= 255; ++step) {
+        for (const QColor candidate : {towards(255, step), towards(0, step)}) {
+            if (ContrastRatio(candidate, background) >= kLeast) return candidate;
+            if (ContrastRatio(candidate, background) > ContrastRatio(best, background)) best = candidate;
         }
     }
     return best;
 }
+
+QColor CheckedCaptionColour(const QColor& window) { return ReadableColour(QColor(0, 0, 255), window); }
 
 QColor CheckedCaptionColour(const QWidget& caption) { return CheckedCaptionColour(caption.palette().color(QPalette::Window)); }
 

@@ -32,9 +32,15 @@ QLineEdit* NewNamedEdit(QWidget* parent, const char* name, int maxLength);
 // from 1 (the same) to 21 (black on white).
 double ContrastRatio(const QColor& a, const QColor& b);
 
+// The colour of a text the program colours itself (a checked caption, a link, the rows of a tinted
+// list) drawn on background: wanted where it reads there (a contrast of 4.5 or more, what small text
+// needs), else the colour nearest to it that does, stepping from it towards white and towards black
+// alike, so that a blue stays a blue (lighter on a dark background, darker on a mid-grey one) and a
+// palette's light text on a pale tint becomes a dark grey.
+QColor ReadableColour(const QColor& wanted, const QColor& background);
+
 // The blue of a checked box's or a chosen radio button's caption over window (the colour the caption
-// is drawn on): pure blue where it reads there (a contrast of 4.5 or more), else the blue nearest
-// to it that does, lighter on a dark window, darker on a mid-grey one.
+// is drawn on): ReadableColour of pure blue.
 QColor CheckedCaptionColour(const QColor& window);
 // The same over the window colour of caption's palette.
 QColor CheckedCaptionColour(const QWidget& caption);

@@ -71,9 +71,14 @@ void ShowRefusedField(QWidget* field) {
     field->setFocus();
 }
 
+std::string NoRoomText() { return text::Sjis("空き容量が足りません  "); }
+
+std::string SaveFailedText(const std::filesystem::path& file) {
+    return text::Sjis("保存できませんでした  \r\n") + PathToCp932(file) + "  ";
+}
+
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file) {
-    const std::string path = PathToCp932(file);
-    ShowMsgBoxPos(owner, text::Sjis("保存できませんでした  \r\n") + path + "  ", kProductTitle, MB_OK | MB_ICONERROR);
+    ShowMsgBoxPos(owner, SaveFailedText(file), kProductTitle, MB_OK | MB_ICONERROR);
 }
 
 void ShowOutputBusy(QWidget* owner, const std::filesystem::path& file) {
@@ -116,6 +121,9 @@ void ShowOutputFailed(QWidget* owner, const std::filesystem::path& file, const T
                               std::to_string(static_cast<long long>(out.RunStart())) +
                               text::Sjis(" バイトが出力前の内容で、その後ろが書きかけの出力です  "),
                           kProductTitle, MB_OK | MB_ICONWARNING);
+            return;
+        case TLineFile::Problem::NoRoom:
+            ShowMsgBoxPos(owner, SaveFailedText(file) + "\r\n" + NoRoomText(), kProductTitle, MB_OK | MB_ICONERROR);
             return;
         case TLineFile::Problem::None: break;
     }

@@ -28,11 +28,15 @@ int ShowMsgBoxPos(QWidget* owner, const std::string& text, const std::string& ca
 // The error message of a file that could not be written: "保存できませんでした  \r\n", the file's
 // path and two blanks (error icon, product title), over owner.
 void ShowSaveFailed(QWidget* owner, const std::filesystem::path& file);
+// Its text (CP932).
+std::string SaveFailedText(const std::filesystem::path& file);
 // An output refused because another output (of this program or another) is writing file.
 void ShowOutputBusy(QWidget* owner, const std::filesystem::path& file);
+// What the program says of a disk without room: "空き容量が足りません  " (CP932).
+std::string NoRoomText();
 // An output into file that failed (opened or written) as out tells: busy, no room for the copy
-// of the old contents, left as it is because another writer wrote it too, not put back; else
-// ShowSaveFailed.
+// of the old contents, left as it is because another writer wrote it too, not put back, the disk
+// full (ShowSaveFailed's text and NoRoomText); else ShowSaveFailed.
 void ShowOutputFailed(QWidget* owner, const std::filesystem::path& file, const TLineFile& out);
 // The line of such a message that says where a file's old contents are kept ("" when nowhere).
 std::string KeptCopyLine(const std::filesystem::path& kept);

@@ -448,6 +448,22 @@ namespace qv {
 TExportWriteResult WriteAddressTextFile(TLineFile& file, table::Table& adrs, const std::vector<std::int32_t>& recNos,
                                         const TExportItemRows& rows, const TExportOptions& options,
                                         const TExportContext& context, const std::vector<std::string>& captions) {
+    class Lines final : public TExportLines {
+    public:
+        explicit Lines(TLineFile& file) : file_(file) {}
+        bool WriteLine(std::string_view line) override { return file_.WriteLine(line); }
+        bool Commit() override { return file_.Commit(); }
+        void Abandon() override { file_.Abandon(); }
+
+    private:
+        TLineFile& file_;
+    } lines(file);
+    return WriteAddressTextFile(lines, adrs, recNos, rows, options, context, captions);
+}
+
+TExportWriteResult WriteAddressTextFile(TExportLines& file, table::Table& adrs, const std::vector<std::int32_t>& recNos,
+                                        const TExportItemRows& rows, const TExportOptions& options,
+                                        const TExportContext& context, const std::vector<std::string>& captions) {
     TExportWriteResult result;
     const TExportLineBuilder builder(adrs, rows, options, context);
     std::unordered_map<std::int32_t, std::size_t> wanted;

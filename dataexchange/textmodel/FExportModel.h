@@ -152,6 +152,19 @@ struct TExportWriteResult {
     std::int64_t replacedValues = 0;  // values that held a character the file cannot hold
     std::int32_t recNo = 0;    // Undecipherable: the entry whose protected value did not decipher
 };
+// Where an export's lines go, each ended by CR LF, then kept whole (Commit) or dropped (Abandon): a
+// line file the user chose, or the private text of the enciphered type.
+class TExportLines {
+public:
+    virtual ~TExportLines() = default;
+    virtual bool WriteLine(std::string_view line) = 0;
+    virtual bool Commit() = 0;
+    virtual void Abandon() = 0;
+};
+TExportWriteResult WriteAddressTextFile(TExportLines& out, table::Table& adrs, const std::vector<std::int32_t>& recNos,
+                                        const TExportItemRows& rows, const TExportOptions& options,
+                                        const TExportContext& context, const std::vector<std::string>& captions);
+// The same into a line file.
 class TLineFile;
 TExportWriteResult WriteAddressTextFile(TLineFile& file, table::Table& adrs, const std::vector<std::int32_t>& recNos,
                                         const TExportItemRows& rows, const TExportOptions& options,

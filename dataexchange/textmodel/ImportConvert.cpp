@@ -24,6 +24,32 @@ using text::Sjis;
 std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 std::string Digits(std::string_view s) { return ExtractNumChars(s, kNumDigits); }
 
+// The values of a line that a field's width cut, counted as they are cut.
+class FieldCuts {
+public:
+    // value cut to width CP932 bytes, without splitting a character.
+    std::string Bytes(std::string_view value, std::size_t width) {
+        std::string kept = cp932::CutBytes(value, width);
+        if (kept.size() < value.size()) ++count_;
+        return kept;
+    }
+    // value cut to its first width characters (digits, hexadecimal).
+    std::string Head(std::string value, std::size_t width) {
+        if (value.size() <= width) return value;
+        ++count_;
+        value.resize(width);
+        return value;
+    }
+    // A value the table cut as it stored it (stored is what it keeps).
+    void Stored(std::string_view given, std::string_view stored) {
+        if (stored.size() < given.size()) ++count_;
+    }
+    int Count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
 // A word's CP932 spelling, made once: every line of an import asks for the same few.
 const std::string& SjisWord(const char* utf8Literal) {
     thread_local std::unordered_map<const char*, std::string> words;
@@ -39,19 +65,21 @@ bool OneOf(std::string_view v, std::initializer_list<const char*> utf8Words) {
     return false;
 }
 
-std::string TelNumber(std::string_view value, TDateTime now) {
-    const std::string digits = Digits(value).substr(0, 13);
+std::string TelNumber(std::string_view value, TDateTime now, FieldCuts& cuts) {
+    const std::string digits = cuts.Head(Digits(value), 13);
     return digits.empty() ? digits : RewriteOldTelNumber(digits, now, 13);
 }
 
-std::string WideHex(std::string_view value, std::size_t cut) { return EncodeWideHex(cp932::ToWide(value)).substr(0, cut); }
+std::string WideHex(std::string_view value, std::size_t cut, FieldCuts& cuts) {
+    return cuts.Head(EncodeWideHex(cp932::ToWide(value)), cut);
+}
 
 std::string Cipher(std::string_view plain, const TImportContext& ctx) { return EncryptStr(plain, ctx.protectKey).substr(0, 34); }
-std::string MyNumberField(std::string_view value, const TImportContext& ctx) {
-    return Cipher(cp932::CutBytes(Digits(value), 13), ctx);
+std::string MyNumberField(std::string_view value, const TImportContext& ctx, FieldCuts& cuts) {
+    return Cipher(cuts.Bytes(Digits(value), 13), ctx);
 }
-std::string ProtectMemoField(std::string_view value, const TImportContext& ctx) {
-    return EncryptStr(cp932::CutBytes(value, 60), ctx.protectKey).substr(0, 130);
+std::string ProtectMemoField(std::string_view value, const TImportContext& ctx, FieldCuts& cuts) {
+    return EncryptStr(cuts.Bytes(value, 60), ctx.protectKey).substr(0, 130);
 }
 
 std::string TabsToCrLf(std::string_view s) {
@@ -133,14 +161,14 @@ struct AddressParts {
     bool step2 = false, step3 = false;  // whether there was something for Adrs2 / Adrs3
 };
 
-AddressParts SplitAddress(const TImportValues& v) {
+AddressParts SplitAddress(const TImportValues& v, FieldCuts& cuts) {
     AddressParts a;
     std::string overflow;
     const std::string first = Trim(v[10]);
     if (!first.empty()) {
         std::string pref, rest;
         SplitPrefecture(first, pref, rest);
-        a.tdfkn = cp932::CutBytes(pref, 8);
+        a.tdfkn = cuts.Bytes(pref, 8);
         const auto parts = SplitText(rest, 2, kSplitAtByte, 32, "");
         a.adrs1 = parts[0];
         overflow = parts[1];
@@ -155,7 +183,7 @@ AddressParts SplitAddress(const TImportValues& v) {
     }
     if (!Trim(v[12]).empty() || !overflow.empty()) {
         a.step3 = true;
-        a.adrs3 = cp932::CutBytes(overflow + v[12], 116);
+        a.adrs3 = cuts.Bytes(overflow + v[12], 116);
     }
     // The split keeps a cut line at its width with a blank where a double-byte character would
     // have been halved; the stored lines are trimmed as every address line is.
@@ -189,11 +217,13 @@ std::optional<bool> PrintFlag(std::string_view value) {
 // The writes of update mode: each field only when the value differs.
 class EntrySink {
 public:
-    explicit EntrySink(table::Table& t) : t_(t) {}
+    EntrySink(table::Table& t, FieldCuts& cuts) : t_(t), cuts_(cuts) {}
+    // The table cuts a text to its field's width.
     void Text(std::string_view field, std::string_view v) {
         if (t_.GetString(field) != v) {
             t_.SetString(field, v);
             changed_ = true;
+            cuts_.Stored(v, t_.GetString(field));
         }
     }
     void Int(std::string_view field, std::int32_t v) {
@@ -219,6 +249,7 @@ public:
 
 private:
     table::Table& t_;
+    FieldCuts& cuts_;
     bool changed_ = false;
 };
 
@@ -287,41 +318,42 @@ void SetPlainText(TAdrsRecord& r, int item, std::string_view v) {
 
 }  // namespace
 
-void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& r) {
+void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& r, int* cutValues) {
+    FieldCuts cuts;
     ClearAdrsRecord(r);
     r.Group = GroupIndex(Trim(v[1]), ctx).value_or(0);
-    r.CustomCode = cp932::CutBytes(Trim(v[2]), 20);
-    r.Tel = TelNumber(v[3], ctx.now);
+    r.CustomCode = cuts.Bytes(Trim(v[2]), 20);
+    r.Tel = TelNumber(v[3], ctx.now, cuts);
     r.TelDiv = TelDiv(v[4]);
-    r.Fax = TelNumber(v[5], ctx.now);
-    r.PubDate = Digits(v[6]).substr(0, 8);
-    r.Portable1 = Digits(v[7]).substr(0, 13);
-    r.Portable2 = Digits(v[8]).substr(0, 13);
-    r.Pos = Digits(v[9]).substr(0, 7);
-    const AddressParts a = SplitAddress(v);
+    r.Fax = TelNumber(v[5], ctx.now, cuts);
+    r.PubDate = cuts.Head(Digits(v[6]), 8);
+    r.Portable1 = cuts.Head(Digits(v[7]), 13);
+    r.Portable2 = cuts.Head(Digits(v[8]), 13);
+    r.Pos = cuts.Head(Digits(v[9]), 7);
+    const AddressParts a = SplitAddress(v, cuts);
     r.Tdfkn = a.tdfkn;
     r.Adrs1 = a.adrs1;
     r.Adrs2 = a.adrs2;
     r.Adrs3 = a.adrs3;
-    r.JisCode = cp932::CutBytes(Trim(v[14]), 5);
+    r.JisCode = cuts.Bytes(Trim(v[14]), 5);
     r.Latitude = Position(v[15]);
     r.Longitude = Position(v[16]);
     r.PrivCorp = !(OneOf(Trim(v[17]), {"会社", "法人"}) || Trim(v[17]) == "0");
-    r.MyNumber = MyNumberField(v[18], ctx);
-    for (const PlainText& p : kPlainTexts) SetPlainText(r, p.item, cp932::CutBytes(Trim(v[std::size_t(p.item)]), p.addCut));
-    r.NameKanji = WideHex(Trim(v[24]), 75);
+    r.MyNumber = MyNumberField(v[18], ctx, cuts);
+    for (const PlainText& p : kPlainTexts) SetPlainText(r, p.item, cuts.Bytes(Trim(v[std::size_t(p.item)]), p.addCut));
+    r.NameKanji = WideHex(Trim(v[24]), 75, cuts);
     {
         const std::string ig = Trim(v[27]);
         r.IgnoreName = OneOf(ig, {"印刷しない", "未印刷"}) || ig == "1";
     }
     std::array<std::u16string, 5> jointNames;
     for (std::size_t n = 0; n < 5; ++n) {
-        r.Joint[n] = WideHex(v[31 + n], 55);
+        r.Joint[n] = WideHex(v[31 + n], 55, cuts);
         const std::string name = Trim(v[31 + n]);
         jointNames[n] = cp932::ToWide(name);
         if (name.empty()) continue;
-        r.JointHonor[n] = cp932::CutBytes(Trim(v[36 + n]), 10);
-        r.JointMyNumber[n] = MyNumberField(v[41 + n], ctx);
+        r.JointHonor[n] = cuts.Bytes(Trim(v[36 + n]), 10);
+        r.JointMyNumber[n] = MyNumberField(v[41 + n], ctx, cuts);
         r.JointPrints[n] = IsPrinted(Trim(v[48 + n]));
     }
     {
@@ -335,10 +367,10 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
         r.PrintTarget = (OneOf(t, {"印刷対象"}) || t == "1") ? 1 : (OneOf(t, {"印刷除外"}) || t == "2") ? 2 : 0;
     }
     r.Sender = SenderOf(Trim(v[54]), ctx).value_or(0);
-    for (std::size_t n = 0; n < 8; ++n) r.Keyword[n] = cp932::CutBytes(v[55 + n], 100);
+    for (std::size_t n = 0; n < 8; ++n) r.Keyword[n] = cuts.Bytes(v[55 + n], 100);
     r.Note = MemoLines(v[63]);
-    for (std::size_t n = 0; n < 10; ++n) r.ProtectMemo[n] = ProtectMemoField(v[64 + n], ctx);
-    r.ProtectNote = cp932::CutBytes(TabsToCrLf(Trim(v[74])), 1000);
+    for (std::size_t n = 0; n < 10; ++n) r.ProtectMemo[n] = ProtectMemoField(v[64 + n], ctx, cuts);
+    r.ProtectNote = cuts.Bytes(TabsToCrLf(Trim(v[74])), 1000);
     r.ExtLink = MemoLines(v[75]);
     r.SymbolMark = SymbolMark(v[76]);
     r.SymbolColor = SymbolColor(v[77]);
@@ -359,6 +391,7 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
     r.Pos = cp932::CutBytes(r.Pos.str(), 7);
     r.JisCode = cp932::CutBytes(r.JisCode.str(), 5);
     r.KajoCode = cp932::CutBytes(r.KajoCode.str(), 6);
+    if (cutValues) *cutValues = cuts.Count();
 }
 
 void SupplementAddress(const TImportContext& ctx, TAdrsRecord& r) {
@@ -381,8 +414,10 @@ void SupplementAddress(const TImportContext& ctx, TAdrsRecord& r) {
     }
 }
 
-bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const TImportContext& ctx, table::Table& t) {
-    EntrySink s(t);
+bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const TImportContext& ctx, table::Table& t,
+                  int* cutValues) {
+    FieldCuts cuts;
+    EntrySink s(t, cuts);
     auto has = [&](int item) { return assign.Assigned(item); };
     auto val = [&](int item) -> const std::string& { return v[std::size_t(item)]; };
 
@@ -392,9 +427,9 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         else if (const auto i = GroupIndex(g, ctx)) s.Int("Group", *i);
     }
     if (has(2)) s.Text("CustomCode", Trim(val(2)));
-    if (has(3)) s.Text("Tel", TelNumber(val(3), ctx.now));
+    if (has(3)) s.Text("Tel", TelNumber(val(3), ctx.now, cuts));
     if (has(4)) s.Int("TelDiv", TelDiv(val(4)));
-    if (has(5)) s.Text("Fax", TelNumber(val(5), ctx.now));
+    if (has(5)) s.Text("Fax", TelNumber(val(5), ctx.now, cuts));
     if (has(6)) {
         const std::string d = Digits(val(6));
         if (d.size() > 5) {
@@ -402,11 +437,11 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
             if (y >= 1 && mo >= 1 && mo <= 12) s.Text("PubDate", d.substr(0, 6));
         }
     }
-    if (has(7)) s.Text("Portable1", Digits(val(7)).substr(0, 13));
-    if (has(8)) s.Text("Portable2", Digits(val(8)).substr(0, 13));
-    if (has(9)) s.Text("Pos", Digits(val(9)).substr(0, 7));
+    if (has(7)) s.Text("Portable1", cuts.Head(Digits(val(7)), 13));
+    if (has(8)) s.Text("Portable2", cuts.Head(Digits(val(8)), 13));
+    if (has(9)) s.Text("Pos", cuts.Head(Digits(val(9)), 7));
     {
-        const AddressParts a = SplitAddress(v);
+        const AddressParts a = SplitAddress(v, cuts);
         if (has(10)) {
             s.Text("Tdfkn", a.tdfkn);
             s.Text("Adrs1", a.adrs1);
@@ -424,15 +459,15 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         if (OneOf(c, {"個人"}) || c == "1") s.Bool("PrivCorp", true);
         else if (OneOf(c, {"会社", "法人"}) || c == "0") s.Bool("PrivCorp", false);
     }
-    if (has(18)) s.Text("MyNumber", MyNumberField(val(18), ctx));
-    if (has(24)) s.Text("NameKanji", WideHex(Trim(val(24)), 75));
+    if (has(18)) s.Text("MyNumber", MyNumberField(val(18), ctx, cuts));
+    if (has(24)) s.Text("NameKanji", WideHex(Trim(val(24)), 75, cuts));
     if (has(27)) {
         const std::string ig = Trim(val(27));
         if (OneOf(ig, {"印刷する"}) || ig == "0") s.Bool("IgnoreName", false);
         else if (OneOf(ig, {"印刷しない", "未印刷"}) || ig == "1") s.Bool("IgnoreName", true);
     }
     for (int n = 1; n <= 5; ++n)
-        if (has(30 + n)) s.Text(NumberedField("Joint", n), WideHex(Trim(val(30 + n)), 55));
+        if (has(30 + n)) s.Text(NumberedField("Joint", n), WideHex(Trim(val(30 + n)), 55, cuts));
     // The joints as they now stand decide what belongs to them.
     std::array<std::u16string, 5> joints;
     for (int n = 1; n <= 5; ++n) {
@@ -444,7 +479,7 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
             continue;
         }
         if (has(35 + n)) s.Text(NumberedField("JointHonor", n), Trim(val(35 + n)));
-        if (has(40 + n)) s.Text(NumberedField("JointMyNumber", n), MyNumberField(val(40 + n), ctx));
+        if (has(40 + n)) s.Text(NumberedField("JointMyNumber", n), MyNumberField(val(40 + n), ctx, cuts));
         if (has(47 + n))
             if (const auto f = PrintFlag(val(47 + n))) s.Bool(NumberedField("JointPrint", n), *f);
     }
@@ -471,11 +506,11 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         else if (const auto id = SenderOf(sender, ctx)) s.Int("Sender", *id);
     }
     for (int n = 1; n <= 8; ++n)
-        if (has(54 + n)) s.Text(NumberedField("Keyword", n), cp932::CutBytes(Trim(val(54 + n)), 100));
+        if (has(54 + n)) s.Text(NumberedField("Keyword", n), cuts.Bytes(Trim(val(54 + n)), 100));
     if (has(63)) s.Text("Note", ImportMemoText(val(63)));
     for (int n = 1; n <= 10; ++n)
-        if (has(63 + n)) s.Text(NumberedField("ProtectMemo", n), ProtectMemoField(val(63 + n), ctx));
-    if (has(74)) s.Text("ProtectNote", cp932::CutBytes(TabsToCrLf(Trim(val(74))), 1000));
+        if (has(63 + n)) s.Text(NumberedField("ProtectMemo", n), ProtectMemoField(val(63 + n), ctx, cuts));
+    if (has(74)) s.Text("ProtectNote", cuts.Bytes(TabsToCrLf(Trim(val(74))), 1000));
     if (has(75)) s.Text("ExtLink", ImportMemoText(val(75)));
     if (has(76)) s.Text("SymbolMark", SymbolMark(val(76)));
     if (has(77)) s.Int("SymbolColor", SymbolColor(val(77)));
@@ -484,6 +519,7 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
         if (date.size() > 7 && time.size() > 5)
             if (const auto when = Moment(date, time)) s.Moment("AddDateTime", *when);
     }
+    if (cutValues) *cutValues = cuts.Count();
     if (!s.Changed()) return false;
     t.SetDateTime("UpdDateTime", ctx.now);
     return true;

@@ -45,15 +45,17 @@ struct TImportContext {
     std::function<std::optional<TConAdrsResult>(const std::string& address)> lookupAddress;
 };
 
-// Add mode: fills data (cleared first) from every item. Throws EImportValueError.
-void BuildEntry(const TImportValues& values, const TImportContext& ctx, TAdrsRecord& data);
+// Add mode: fills data (cleared first) from every item. Throws EImportValueError. A value longer
+// than its field is stored cut to the field's width; cutValues, when given, gets how many were.
+void BuildEntry(const TImportValues& values, const TImportContext& ctx, TAdrsRecord& data, int* cutValues = nullptr);
 // Completes the postal code, the address codes and the position of a new entry from its address.
 void SupplementAddress(const TImportContext& ctx, TAdrsRecord& data);
 // Update mode: writes the assigned items into the row the table is editing, each field only when
 // it differs; true when a field was set (UpdDateTime then becomes ctx.now). Throws
-// EImportValueError.
+// EImportValueError. cutValues, when given, gets how many values were written cut to their field's
+// width (by the conversion or by the table).
 bool ApplyToEntry(const TImportValues& values, const ImportAssignment& assign, const TImportContext& ctx,
-                  table::Table& adrs);
+                  table::Table& adrs, int* cutValues = nullptr);
 
 // The stored form of Note and ExtLink: the value trimmed, every TAB starting a new line, each line
 // followed by CR LF; empty for an empty value.

@@ -290,6 +290,7 @@ private:
     std::string matchValue_;
     int readCount_ = 0;
     int recordCount_ = 0;
+    int lineCuts_ = 0;  // the current line's values cut to their field's width
     bool errorFileWritten_ = false;
     std::set<THistoryData*> changed_;
     // The fields an added entry writes, by number.
@@ -332,11 +333,17 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
         std::string line;
         while (reader.Next(line)) {
             ++readCount_;
+            lineCuts_ = 0;
             const int code = Line(line);
-            if (code == kImportDone) ++out.doneCount;
-            else if (code == kImportLimit) break;
-            else WriteErrorLine(code, line);
-            if (code == kImportNotCp932 || code == kImportNulByte) ++out.unreadableCount;
+            if (code == kImportDone) {
+                ++out.doneCount;
+                out.cutValues += lineCuts_;
+            } else if (code == kImportLimit) {
+                break;
+            } else {
+                WriteErrorLine(code, line);
+                ++out.refused[code];
+            }
             if (job_.onLine) job_.onLine(readCount_);
         }
         t_.Commit();
@@ -359,7 +366,8 @@ TImportOutcome Runner::Run(ImportLineReader& reader) {
         out.status = TImportOutcome::Failed;
         out.readCount = readCount_;
         out.doneCount = 0;
-        out.unreadableCount = 0;
+        out.refused.clear();
+        out.cutValues = 0;
         return out;
     }
     out.readCount = readCount_;
@@ -436,7 +444,7 @@ int Runner::AddEntry() {
         default: break;
         }
         TAdrsRecord& r = record_;
-        BuildEntry(values_, job_.ctx, r);
+        BuildEntry(values_, job_.ctx, r, &lineCuts_);
         t_.Append();
         const bool stored = Stored([&] {
             const Fields& f = *fields_;
@@ -497,7 +505,7 @@ int Runner::UpdateEntry() {
         t_.SetIndexName("");
         if (!t_.FindKey({*recNo})) return kImportOther;
         t_.Edit();
-        if (!ApplyToEntry(values_, a_, job_.ctx, t_)) {
+        if (!ApplyToEntry(values_, a_, job_.ctx, t_, &lineCuts_)) {
             t_.Cancel();
             return kImportSame;
         }

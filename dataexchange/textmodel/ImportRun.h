@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <ios>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,8 +119,10 @@ struct TImportOutcome {
     enum Status { Completed, Failed } status = Completed;
     int readCount = 0;
     int doneCount = 0;
-    // Lines refused because they were not Shift-JIS text (kImportNotCp932, kImportNulByte).
-    int unreadableCount = 0;
+    // The lines refused (each in the error file), by their result code.
+    std::map<int, int> refused;
+    // The values of the lines stored that were stored cut to their field's width.
+    int cutValues = 0;
     // Lists changed by the run whose file could not be written after the commit.
     std::vector<std::filesystem::path> unsavedHistories;
 };

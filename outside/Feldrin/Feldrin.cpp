@@ -83,7 +83,7 @@ public:
         if (const char* answer = std::getenv("FELDRIN_TEST_ANSWER"); answer && *answer) testAnswer_ = answer;
     }
 
-    it::LineConnections::Start Listen(const fs::path& path) { return connections_.Listen(path); }
+    qv::channel::LineConnections::Start Listen(const fs::path& path) { return connections_.Listen(path); }
 
     void Show() {
         PlaceBeside({});
@@ -155,7 +155,7 @@ private:
     QLabel* preview_ = nullptr;
     QPointer<QFileDialog> dialog_;
     QPointer<QLocalSocket> asker_;
-    it::LineConnections connections_;
+    qv::channel::LineConnections connections_;
     fs::path testAnswer_;
 };
 
@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
     }
     ToolWindow window;
     switch (window.Listen(path)) {
-        case it::LineConnections::Start::Listening: break;
-        case it::LineConnections::Start::AnotherRuns: return 0;  // that one answers the program
-        case it::LineConnections::Start::Failed:
+        case qv::channel::LineConnections::Start::Listening: break;
+        case qv::channel::LineConnections::Start::AnotherRuns: return 0;  // that one answers the program
+        case qv::channel::LineConnections::Start::Failed:
             std::fprintf(stderr, "Feldrin: %s で待ち受けできません\n", path.c_str());
             return 1;
     }

@@ -3,6 +3,7 @@
 #include "platform/tempfiles/FdIo.h"
 #include "platform/process/ProcessFacts.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,33 +118,95 @@ std::optional<fs::path> CreateFolder(const fs::path& parent, std::string_view pu
     return std::nullopt;
 }
 
+namespace {
+std::atomic<RuntimeFolderRule> gRuntimeRule{nullptr};
+}  // namespace
+
+void SetRuntimeFolderRule(RuntimeFolderRule rule) { gRuntimeRule = rule; }
+
 fs::path PrivateWorkParent(const fs::path& fallback) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    if (runtime && *runtime && fs::is_directory(runtime, ec)) return runtime;
-    return fallback;
+    const RuntimeFolderRule rule = gRuntimeRule;
+    const std::optional<fs::path> runtime = rule ? rule() : std::nullopt;
+    return runtime ? *runtime : fallback;
 }
 
 // ----- WorkFolder ----------------------------------------------------------------------------------
 
-std::optional<WorkFolder> WorkFolder::Make(const fs::path& parent, std::string_view purpose) {
-    std::optional<fs::path> folder = CreateFolder(parent, purpose);
-    if (!folder) return std::nullopt;
-    return WorkFolder(std::move(*folder));
+namespace {
+
+// Removes what the folder fd holds, through fd, never following a link; folders below it to a
+// bounded depth.
+void EmptyFolder(int fd, int depth) {
+    const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || ::unlinkat(fd, entry->d_name, 0) == 0 || errno != EISDIR) continue;
+        const int sub = depth < 16 ? ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (sub >= 0) {
+            EmptyFolder(sub, depth + 1);
+            ::close(sub);
+        }
+        ::unlinkat(fd, entry->d_name, AT_REMOVEDIR);
+    }
+    ::closedir(dir);
 }
 
-WorkFolder::WorkFolder(WorkFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+}  // namespace
+
+std::optional<WorkFolder> WorkFolder::Make(const fs::path& parent, std::string_view purpose) {
+    if (parent.empty()) return std::nullopt;
+    const int parentFd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return std::nullopt;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const fs::path name = In(parent, purpose);
+        const std::string leaf = name.filename().string();
+        if (::mkdirat(parentFd, leaf.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        // What the name holds now: the folder made, the user's, and exactly 0700 whatever the umask.
+        const int fd = ::openat(parentFd, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fchmod(fd, 0700) == 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
+            return WorkFolder(name, fd, parentFd);
+        if (fd >= 0) ::close(fd);
+        break;
+    }
+    ::close(parentFd);
+    return std::nullopt;
+}
+
+WorkFolder::WorkFolder(WorkFolder&& other) noexcept
+    : path_(std::exchange(other.path_, {})), fd_(std::exchange(other.fd_, -1)), parentFd_(std::exchange(other.parentFd_, -1)) {}
 
 WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
-    if (this != &other) std::swap(path_, other.path_);
+    if (this != &other) {
+        std::swap(path_, other.path_);
+        std::swap(fd_, other.fd_);
+        std::swap(parentFd_, other.parentFd_);
+    }
     return *this;
 }
 
 WorkFolder::~WorkFolder() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    if (fd_ < 0) return;
+    EmptyFolder(fd_, 0);
+    // The name goes only while it is the folder made's.
+    struct stat held {}, named {};
+    const std::string leaf = path_.filename().string();
+    if (::fstat(fd_, &held) == 0 && ::fstatat(parentFd_, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlinkat(parentFd_, leaf.c_str(), AT_REMOVEDIR);
+    ::close(fd_);
+    ::close(parentFd_);
 }
+
+fs::path WorkFolder::Reached() const { return fd_ < 0 ? fs::path() : fs::path("/proc/self/fd") / std::to_string(fd_); }
 
 // ----- PendingFile ---------------------------------------------------------------------------------
 

@@ -56,11 +56,17 @@ int CreateDocumentBeside(const std::filesystem::path& target, std::filesystem::p
 // Creates a private working folder (0700) of the given purpose in parent; nullopt when it cannot.
 std::optional<std::filesystem::path> CreateFolder(const std::filesystem::path& parent, std::string_view purpose);
 
-// The parent of working folders that hold the user's data in the clear: the user's runtime
-// folder ($XDG_RUNTIME_DIR, private, in memory, emptied at log-out) when there is one, else fallback.
+// The parent of working folders that hold the user's data in the clear: the user's runtime folder
+// ($XDG_RUNTIME_DIR, private, in memory, emptied at log-out) when it is his own by the rule of his
+// data folder, else fallback. That rule (folders::RuntimeFolder) stands a floor higher and is given
+// here as the platform starts; until it is given no runtime folder is taken.
 std::filesystem::path PrivateWorkParent(const std::filesystem::path& fallback);
+using RuntimeFolderRule = std::optional<std::filesystem::path> (*)();
+void SetRuntimeFolderRule(RuntimeFolderRule rule);
 
-// A private working folder, removed with all it holds when the object goes.
+// A private working folder (0700, the user's), removed with all it holds when the object goes. It is
+// made through a descriptor of parent and held through a descriptor of its own, through which it is
+// emptied and removed too: its name may be another folder's, or a link, by the time it is used.
 class WorkFolder {
 public:
     static std::optional<WorkFolder> Make(const std::filesystem::path& parent, std::string_view purpose);
@@ -69,11 +75,18 @@ public:
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     ~WorkFolder();
+    // Its name, as made: for what is said of it.
     const std::filesystem::path& Path() const { return path_; }
+    // The folder made as its descriptor reaches it (/proc/self/fd/<n>): a path below it leads into
+    // that folder, whatever has become of its name since.
+    std::filesystem::path Reached() const;
+    int Descriptor() const { return fd_; }
 
 private:
-    explicit WorkFolder(std::filesystem::path path) : path_(std::move(path)) {}
+    WorkFolder(std::filesystem::path path, int fd, int parentFd) : path_(std::move(path)), fd_(fd), parentFd_(parentFd) {}
     std::filesystem::path path_;
+    int fd_ = -1;
+    int parentFd_ = -1;
 };
 
 // A file written under a temporary name beside its target and put in its place whole by Commit.

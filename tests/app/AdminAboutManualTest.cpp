@@ -49,7 +49,9 @@
 #include "app/help/SwtichAdmin.h"
 #include "platform/testing/TempDir.h"
 #include "app/help/VerInfo.h"
+#include "app/shared/AppSubForm.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -167,6 +169,27 @@ TEST(AboutTexts, TheDialogShowsThisProgramAndOpensItsLinks) {
     EXPECT_EQ(launcher.Runs()[0].args, std::vector<std::string>{kMakerUrl});
 }
 
+// The links are blue and underlined, and on a dark palette (qt6ct's darker scheme) a blue that reads
+// on the window: pure blue there was 1.9:1.
+TEST(AboutTexts, TheLinksReadOnADarkPalette) {
+    const QPalette was = QApplication::palette();
+    for (const QRgb window : {QRgb(0xefefef), QRgb(0x222020)}) {
+        QPalette p = was;
+        p.setColor(QPalette::Window, QColor(window));
+        QApplication::setPalette(p);
+        TVersionInfo dialog;
+        for (QLabel* link : {dialog.lblURL, dialog.lblURLApp}) {
+            link->ensurePolished();
+            const QColor text = link->palette().color(QPalette::WindowText);
+            const QColor under = dialog.palette().color(QPalette::Window);
+            EXPECT_GE(ContrastRatio(text, under), 4.5) << text.name().toStdString() << " on " << under.name().toStdString();
+            EXPECT_EQ(text.hsvHue(), 240) << text.name().toStdString();
+            EXPECT_TRUE(link->font().underline());
+        }
+    }
+    QApplication::setPalette(was);
+}
+
 // The program has an icon of its own: the about dialog's picture, and every window's once installed.
 TEST(AboutTexts, TheProgramsIconIsTheDialogsPictureAndEveryWindowsIcon) {
     const QIcon icon = ProgramIcon();
@@ -282,6 +305,7 @@ TEST_F(Manual, ErrorCodesAndTheirTexts) {
 TEST_F(Manual, AViewerThatCannotStartIsSaid) {
     const fs::path runtime = tmp.path() / "runtime";
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
     const char* outer = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = outer ? outer : "";
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -337,7 +361,8 @@ private:
 
 // What the viewer does or says reaches the user in the program's words, each help request within
 // its bound: a viewer that starts listening late and then says nothing (the viewer's start and its
-// answer together wait no longer than the request's bound), and one that finds the file too large.
+// answer together wait no longer than the request's bound), one that finds the file too large,
+// and one that finds its page tree no manual's (told by its number, as the document's own errors).
 TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     const struct {
         std::chrono::milliseconds listensAfter;
@@ -349,11 +374,14 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
          "PDFファイルの呼び出しができませんでした  \r\nRC = 302  \r\nマニュアルの表示プログラムが応答しませんでした  "},
         {0ms, manualviewer::FailedLine(manualviewer::kFileTooLarge), 303,
          "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 100  \r\nマニュアルのファイルが大きすぎて表示できません  "},
+        {0ms, manualviewer::FailedLine(manualviewer::kTooManyPages), 303,
+         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 102  "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        const fs::path runtime = tmp.path() / ("runtime" + std::to_string(c.code));
+        SCOPED_TRACE(c.answer);
+        const fs::path runtime = tmp.path() / ("runtime" + std::to_string(&c - cases));
         fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);  // the user's own, as a runtime folder is taken
         EnvGuard env;
         env.Set("XDG_RUNTIME_DIR", runtime.c_str());
         tmp.WriteFile("Quvarn215Manual", "");
@@ -379,10 +407,7 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     }
 }
 
-fs::path BuiltManual() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) / "Quvarn215.pdf" : fs::path();
-}
+fs::path BuiltManual() { return test_folders::Program() / "Quvarn215.pdf"; }
 
 TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
     QPdfDocument doc;

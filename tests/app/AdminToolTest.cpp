@@ -24,6 +24,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/testing/TempDir.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -37,8 +38,7 @@ struct ToolRun {
 };
 
 QString ToolPath() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return QString::fromUtf8(bin ? bin : "") + "/Quvarn215Admin";
+    return QString::fromStdString((test_folders::Program() / "Quvarn215Admin").string());
 }
 
 void StartTool(QProcess& tool, const fs::path& registry, const QStringList& args) {

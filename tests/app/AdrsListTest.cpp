@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/listwindow/AdrsListView.h"
+#include "app/settingsdialog/ColorDlg.h"
+#include "app/shared/AppSubForm.h"
 #include "app/books/AdrsSel.h"
 #include "platform/AppInfo.h"
 #include "platform/text/Cp932.h"
@@ -139,6 +141,51 @@ TEST_F(ListWindow, SearchWordIsDrawnYellowOnSelectedRowsAndBlueElsewhere) {
     EXPECT_TRUE(rowHas(5, blue));  // 加藤薬品, not selected
     EXPECT_FALSE(rowHas(5, yellow));
     EXPECT_FALSE(rowHas(0, yellow) || rowHas(0, blue));  // 山田商事
+}
+
+// While 照会 steps through the list its rows are tinted ([VIEW] BGColor, a pale green): on a dark
+// palette, whose text is light, the rows' text and the search word's blue still read on the tint.
+TEST_F(ListWindow, RowsReadOnTheirTintOnADarkPalette) {
+    TAddressList& w = Open();
+    QPalette dark = w.palette();
+    const std::pair<QPalette::ColorRole, QRgb> roles[] = {{QPalette::Window, 0x222020}, {QPalette::WindowText, 0xdddddd},
+                                                          {QPalette::Base, 0x3d3d3d},   {QPalette::Text, 0xdddddd}};
+    for (const auto& [role, rgb] : roles) dark.setColor(role, QColor(rgb));
+    w.setPalette(dark);
+    // Text drawn unsmoothed: its pixels have the text's own colour.
+    QFont font = w.lvAddress->font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    w.lvAddress->setFont(font);
+    w.resize(900, 400);
+    w.show();
+    Strings log;
+    w.Windows().Set(FormKind::DataInquiry, new FakeWindow(log, "DataInquiry"));
+    w.UpdateListColor();  // as the entry editor does when it comes to the front
+    w.lvAddress->clearSelection();
+    w.SetSearchWord(Q("藤"));
+    const QColor tint = ColorFromBgr(G().gBGColor);
+    const QImage image = w.lvAddress->viewport()->grab().toImage();
+    const int column = CompanyColumn();
+    for (int row = 0; row < w.GetRecordCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QRect cell = w.lvAddress->visualRect(w.lvAddress->model()->index(row, column)) & image.rect();
+        double most = 1;
+        QColor text;
+        bool tinted = false;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                tinted = tinted || c == tint;
+                if (const double contrast = ContrastRatio(c, tint); contrast > most) {
+                    most = contrast;
+                    text = c;
+                }
+            }
+        EXPECT_TRUE(tinted) << "the row is not drawn on the tint";
+        EXPECT_GE(most, 4.5) << text.name().toStdString() << " on " << tint.name().toStdString();
+        if (row == 5) EXPECT_EQ(text.hsvHue(), 240) << "加藤薬品's 藤 is not blue: " << text.name().toStdString();
+    }
+    w.Windows().CloseAllForms();
 }
 
 TEST_F(ListWindow, ReloadKeepingTheViewKeepsTheTopRowWhenRowsAboveGo) {

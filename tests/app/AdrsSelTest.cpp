@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/TypeKeys.h"
 
 namespace {
 
@@ -162,6 +164,30 @@ TEST(AddressSelect, FirstStartCreatesTheProposedBook) {
     EXPECT_EQ(b.Entries(), Strings{"アドレス|アドレス|0"});
     EXPECT_EQ(SelUtf8(dlg.AdrsName()), "アドレス");
     EXPECT_FALSE(dlg.Changed());
+}
+
+// The name the dialog proposes for a new book (「アドレス」 at the first start) stands selected as it
+// opens: what the user types replaces it. Once the user has left the field, coming back puts the
+// caret at the end of what is there, as entering the field always does.
+TEST(AddressSelect, TheProposedNameIsReplacedByWhatIsTyped) {
+    for (const int mode : {int(TAddressSelect::ModeStartUp), int(TAddressSelect::ModeCreate)}) {
+        SCOPED_TRACE(mode);
+        Books b;
+        TAddressSelect& dlg = b.Open(mode, "アドレス");
+        dlg.show();
+        dlg.activateWindow();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(b.Edit()->selectedText().toStdString(), "アドレス");
+        qv::testing::TypeKeys(b.Edit(), QString::fromUtf8("顧客"));
+        EXPECT_EQ(b.Edit()->text().toStdString(), "顧客");
+        b.Child<QPushButton>("btnOk")->setFocus(Qt::TabFocusReason);
+        b.Edit()->setFocus(Qt::BacktabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(b.Edit()->selectedText().toStdString(), "");
+        EXPECT_EQ(b.Edit()->cursorPosition(), 2);
+        dlg.hide();
+    }
 }
 
 TEST(AddressSelect, NewBookNameRules) {

@@ -38,6 +38,37 @@ TEST(CheckedCaption, IsABlueThatReadsOnTheWindowColour) {
     EXPECT_NEAR(ContrastRatio(QColor(0, 0, 255), QColor(QRgb(0x222020))), 1.9, 0.05);
 }
 
+// A colour the program gives a text stays as it is where it reads on what lies under it, and else
+// becomes the nearest that does, of the same hue: a palette's light text on the list's pale green
+// tint turns a dark grey, a link's blue on a dark window a lighter blue.
+TEST(ReadableColour, KeepsTheColourWhereItReadsElseTheNearestThatDoes) {
+    const struct {
+        const char* what;
+        QRgb wanted, background;
+        bool kept;
+    } cases[] = {
+        {"black text on white", 0x000000, 0xffffff, true},
+        {"a dark palette's text on its base", 0xdddddd, 0x3d3d3d, true},
+        {"blue on the pale green tint", 0x0000ff, 0xefffdf, true},
+        {"a dark palette's text on the pale green tint", 0xdddddd, 0xefffdf, false},
+        {"white text on the pale green tint", 0xffffff, 0xefffdf, false},
+        {"blue on qt6ct's darker window", 0x0000ff, 0x222020, false},
+        {"blue on a mid grey", 0x0000ff, 0x777777, false},
+        {"a red on black", 0xc00000, 0x000000, false},
+    };
+    for (const auto& c : cases) {
+        const QColor wanted(c.wanted), background(c.background);
+        const QColor shown = ReadableColour(wanted, background);
+        EXPECT_GE(ContrastRatio(shown, background), 4.5) << c.what << ": " << shown.name().toStdString();
+        EXPECT_EQ(shown == wanted, c.kept) << c.what << ": " << shown.name().toStdString();
+        EXPECT_EQ(shown.hsvHue(), wanted.hsvHue()) << c.what << ": " << shown.name().toStdString();
+    }
+    // The nearest: of the steps towards white and black, the first that reads.
+    EXPECT_EQ(ReadableColour(QColor(0, 0, 255), QColor(QRgb(0x222020))), CheckedCaptionColour(QColor(QRgb(0x222020))));
+    EXPECT_LT(ContrastRatio(ReadableColour(QColor(QRgb(0xdddddd)), QColor(QRgb(0xefffdf))).lighter(105), QColor(QRgb(0xefffdf))),
+              4.5);
+}
+
 // The caption a form marks through the shared helper takes the blue of its own window colour.
 TEST(CheckedCaption, MarkCheckedUsesTheBlueOfTheCaptionsWindow) {
     QCheckBox box(QStringLiteral("通常"));

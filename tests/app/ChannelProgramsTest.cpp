@@ -1,8 +1,7 @@
 // The listening side of the image tool Feldrin and of the manual's viewer Quvarn215Manual, the built
 // programs themselves, reached as any program of the user may reach them: one instance however they
 // are started, a file to show that is not a regular file or that is large, a burst of connections,
-// answers never read, and a viewer whose programs have ended, were killed or never came; the peer
-// of a connection as the viewer watches it.
+// answers never read, and a viewer whose programs have ended, were killed or never came.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -16,27 +15,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <csignal>
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "outside/Feldrin/ImageToolProtocol.h"
+#include "platform/testing/SocketConnection.h"
 #include "platform/testing/TempDir.h"
 #include "tests/app/LargeManual.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -45,27 +40,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-fs::path BinDir() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) : fs::path();
-}
-
-// A connection of our own to the socket at path, each wait within a second; -1 when refused.
-int ConnectTo(const fs::path& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const timeval second{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+fs::path BinDir() { return test_folders::Program(); }
 
 // The first line of the answer to line on a new connection; empty when there is none in time.
 std::string AskOnce(const fs::path& path, const std::string& line, std::chrono::milliseconds wait = 3000ms) {
@@ -196,6 +171,27 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Says SHOW of file on a connection of its own, and another program asks the viewer for its
+    // page at once, while the file is looked at: that one is answered within 5 s. The SHOW's
+    // answer within answerWait seconds (empty: none).
+    std::string ShowWhileAnotherAsks(const Program& viewer, const fs::path& file, int answerWait) {
+        const int asking = ConnectTo(SocketOf(viewer));
+        EXPECT_GE(asking, 0);
+        if (asking < 0) return {};
+        const std::string show = "SHOW 0 0 0 0 0 " + file.string() + "\n";
+        EXPECT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
+        const auto asked = Clock::now();
+        const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
+        const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
+        const timeval wait{answerWait, 0};
+        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char answer[64] = {};
+        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
+        ::close(asking);
+        return answer;
+    }
+
     // True once pid has ended; its exit status in *status.
     bool Ended(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr) {
         int s = 0;
@@ -214,7 +210,6 @@ protected:
 // Two started together, again and again: exactly one listens and answers, the other ends at once
 // (the program then speaks to the first), and the one left ends when told.
 TEST_F(Channel, OfTwoStartedTogetherOneListensAndTheOtherEnds) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     for (const Program& p : Programs()) {
         for (int round = 0; round < 50; ++round) {
             SCOPED_TRACE(std::string(p.name) + " round " + std::to_string(round));
@@ -241,7 +236,6 @@ TEST_F(Channel, OfTwoStartedTogetherOneListensAndTheOtherEnds) {
 // A file to show that is not a regular file is refused at once, without the viewer waiting in its
 // open for good; the viewer answers on.
 TEST_F(Channel, TheViewerShowsOnlyARegularFile) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const fs::path fifo = tmp.path() / "pipe.pdf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -262,7 +256,6 @@ TEST_F(Channel, TheViewerShowsOnlyARegularFile) {
 // About 1,100 connections held at once, past the viewer's and the tool's 1,024 descriptors: each
 // keeps listening at its socket and answers the next one who asks, during the burst and after it.
 TEST_F(Channel, ABurstOfConnectionsLeavesTheListenerListening) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     const rlimit saved = files;
@@ -290,7 +283,6 @@ TEST_F(Channel, ABurstOfConnectionsLeavesTheListenerListening) {
 // A connection that asks without end and never reads its answers is dropped, before what is kept
 // for it grows without bound; the program answers others on.
 TEST_F(Channel, AnswersNeverReadDropTheirConnection) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     for (const Program& p : Programs()) {
         SCOPED_TRACE(p.name);
         Start(p);
@@ -315,7 +307,6 @@ TEST_F(Channel, AnswersNeverReadDropTheirConnection) {
 // since it holds the lock that keeps any later instance from listening. A file in its place it
 // cannot take: it ends, rather than run on where no one can reach it.
 TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     for (const Program& p : Programs()) {
         for (const bool fileInItsPlace : {false, true}) {
             SCOPED_TRACE(std::string(p.name) + (fileInItsPlace ? ", a file in its place" : ", removed"));
@@ -339,7 +330,6 @@ TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
 // takes its socket along; a viewer killed itself leaves nothing that keeps the next one from
 // listening.
 TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const std::string show = "SHOW 2 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
     const pid_t pid = Start(viewer);
@@ -383,7 +373,6 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
 // program ended while it started), and one whose program asks for a page and ends before the
 // viewer hears it (not watching the process that has its number by then, nor keeping its window).
 TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const std::string show = "SHOW 1 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
     for (const bool asked : {false, true}) {
@@ -413,7 +402,6 @@ TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
 // viewer's bound is shown without being read whole (its memory grows by little), one of a gigabyte
 // is refused at once; another program is answered meanwhile.
 TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
-    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
     const struct {
         std::int64_t streamBytes;
@@ -428,21 +416,7 @@ TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
         const fs::path large = WriteLargeManual(folder, c.streamBytes);
         const long before = ProcessMemory(pid, "VmHWM");
         ASSERT_GT(before, 0);
-        const int asking = ConnectTo(SocketOf(viewer));
-        ASSERT_GE(asking, 0);
-        const std::string show = "SHOW 0 0 0 0 0 " + large.string() + "\n";
-        ASSERT_EQ(::send(asking, show.data(), show.size(), MSG_NOSIGNAL), ssize_t(show.size()));
-        // Another program asks at once, while the file is loaded.
-        const auto asked = Clock::now();
-        const std::string other = AskOnce(SocketOf(viewer), "PAGE\n", 5000ms);
-        const auto answeredIn = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-        EXPECT_EQ(other.rfind("AT ", 0), 0u) << "no answer within " << answeredIn.count() << " ms";
-        const timeval wait{20, 0};
-        ::setsockopt(asking, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        char answer[64] = {};
-        EXPECT_GT(::recv(asking, answer, sizeof answer - 1, 0), 0);
-        EXPECT_STREQ(answer, c.answer);
-        ::close(asking);
+        EXPECT_EQ(ShowWhileAnotherAsks(viewer, large, 20), c.answer);
         // The links read after the page (nothing to read there but their table).
         std::this_thread::sleep_for(1000ms);
         const long grown = ProcessMemory(pid, "VmHWM") - before;
@@ -450,135 +424,28 @@ TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
     }
 }
 
-// A listening socket of the test's, and a process of the test's connected to it that runs until
-// it is told to end; the connection as the listening side accepts it.
-class PeerProcess {
-public:
-    explicit PeerProcess(const fs::path& folder) {
-        const fs::path path = folder / "peer.sock";
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        ::unlink(path.c_str());
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listener_, 4), 0);
-        int go[2];
-        EXPECT_EQ(::pipe2(go, O_CLOEXEC), 0);
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(go[1]);
-            const int fd = ConnectTo(path);
-            char c;
-            (void)!::read(go[0], &c, 1);  // until told, or the test's end
-            ::_exit(fd >= 0 ? 0 : 1);
-        }
-        ::close(go[0]);
-        go_ = go[1];
-        connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        EXPECT_GE(connection, 0);
-    }
-    ~PeerProcess() {
-        End();
-        Collect();
-        ::close(connection);
-        ::close(listener_);
-    }
-    // Tells it to end and waits until it has, leaving it for its parent (the test) to collect.
-    void End() {
-        if (go_ < 0) return;
-        ::close(go_);
-        go_ = -1;
-        siginfo_t info{};
-        ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
-    }
-    void Collect() {
-        if (pid > 0) ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-
-    pid_t pid = -1;
-    int connection = -1;
-
-private:
-    int listener_ = -1;
-    int go_ = -1;
-};
-
-// The peer of a connection, taken as it is accepted, in each way a system allows: a process that
-// runs is not ended until it ends (whether or not its parent has collected it); one that has ended
-// by then is ended from the start.
-TEST(PeerWatch, APeerRunsUntilItEnds) {
-    using imagetool::PeerWatch;
-    TempDir tmp;
-    for (const PeerWatch::Way way : {PeerWatch::Way::Any, PeerWatch::Way::WithoutPeerDescriptor, PeerWatch::Way::ByNumberOnly}) {
-        for (const bool endedFirst : {false, true}) {
-            SCOPED_TRACE(std::to_string(int(way)) + (endedFirst ? ", ended before it was taken" : ", taken while it runs"));
-            PeerProcess peer(tmp.path());
-            const pid_t pid = peer.pid;
-            if (endedFirst) {
-                peer.End();
-                peer.Collect();
-            }
-            const PeerWatch watch = PeerWatch::Of(peer.connection, way);
-            if (endedFirst) {
-                EXPECT_TRUE(watch.Ended());
-            } else {
-                EXPECT_EQ(watch.Pid(), pid);
-                EXPECT_FALSE(watch.Ended());
-                peer.End();
-                EXPECT_TRUE(watch.Ended()) << "ended, not yet collected by its parent";
-                peer.Collect();
-                EXPECT_TRUE(watch.Ended());
-            }
-        }
-    }
-}
-
-// Makes the system refuse the calling thread, and only it, the peer's own descriptor of a
-// connection (SO_PEERPIDFD) with error, as a kernel that has none to hand out would; false where
-// the system lets no filter be set.
-bool RefusePeerDescriptor(int error) {
-    constexpr int kPeerDescriptor = 77;  // SO_PEERPIDFD, in the generic numbering of socket options
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getsockopt, 0, 5),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SOL_SOCKET, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kPeerDescriptor, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-// Only a peer the system says has gone is ended from the start: one whose descriptor the system
-// cannot hand out for now (its descriptors or its memory run short, as in a burst of connections)
-// is watched the other way, by its number and start time, as long as it runs.
-TEST(PeerWatch, APeerIsEndedOnlyWhenTheSystemSaysItHasGone) {
-    using imagetool::PeerWatch;
-    TempDir tmp;
+// Manuals within the viewer's bound on bytes whose page tree no manual has, each of which would
+// hold the PDF library (and so the viewer) for minutes or for good: 20,000 levels deep, and 100,000
+// pages under one node, their objects placed by a table or in object streams. Each is refused with
+// its own word before the library reads it, and another program is answered meanwhile.
+TEST_F(Channel, APageTreeNoManualHasIsRefusedAndTheViewerAnswersOn) {
+    if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const Program viewer = Programs()[0];
     const struct {
-        int error;
-        bool ended;
-    } cases[] = {{EMFILE, false}, {ENFILE, false}, {ENOMEM, false}, {ESRCH, true}, {EINVAL, true}};
+        const char* what;
+        std::vector<std::string> objects;
+        bool inStreams;
+        const char* answer;
+    } cases[] = {
+        {"20,000 levels", DeepPageTree(20000), false, "FAILED 103\n"},
+        {"100,000 pages", FlatPageTree(100000), false, "FAILED 102\n"},
+        {"100,000 pages in object streams", FlatPageTree(100000), true, "FAILED 101\n"},
+    };
+    Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::strerror(c.error));
-        PeerProcess peer(tmp.path());
-        bool refused = false;
-        PeerWatch watch;
-        std::thread([&] {
-            refused = RefusePeerDescriptor(c.error);
-            if (refused) watch = PeerWatch::Of(peer.connection);
-        }).join();
-        if (!refused) GTEST_SKIP() << "no system call filter here";
-        EXPECT_EQ(watch.Ended(), c.ended);
-        if (c.ended) continue;
-        EXPECT_EQ(watch.Pid(), peer.pid);
-        peer.End();
-        EXPECT_TRUE(watch.Ended());
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShowWhileAnotherAsks(viewer, WritePdf(tmp.path() / "tree.pdf", c.objects, c.inStreams), 10), c.answer);
     }
 }
 

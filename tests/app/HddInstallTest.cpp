@@ -25,6 +25,7 @@
 #include "platform/testing/TempDir.h"
 #include "platform/tempfiles/TempFiles.h"
 #include "searchlib/include/ZelmotRecords.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -293,8 +294,7 @@ TEST_F(InstallFolders, TheCopyLandsWholeOrNotAtAll) {
 class LoadedLibrary {
 public:
     LoadedLibrary() {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        handle_ = bin ? ::dlopen((std::string(bin) + "/Zelmot17.so").c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+        handle_ = ::dlopen((test_folders::Program() / "Zelmot17.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     ~LoadedLibrary() {
         if (handle_) ::dlclose(handle_);
@@ -320,10 +320,8 @@ private:
 
 TEST_F(InstallFolders, InstallsTheDiscFolderSearchesTheCopyAndUninstalls) {
     // A generated directory in the folder that stands for the disc, as ./run.sh sets it up.
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
     const fs::path disc = tmp.path() / "demo";
-    const std::string command = std::string(bin) + "/qv-dirgen tiny '" + disc.string() + "' >/dev/null";
+    const std::string command = (test_folders::Program() / "qv-dirgen").string() + " tiny '" + disc.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     LoadedLibrary library;
     ASSERT_TRUE(library.Loaded());

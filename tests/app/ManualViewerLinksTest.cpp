@@ -33,6 +33,7 @@
 #include "app/help/PdfLinks.h"
 #include "platform/FileOpen.h"
 #include "platform/testing/TempDir.h"
+#include "tests/app/LargeManual.h"
 #include "tests/app/WaitFor.h"
 
 namespace qv {
@@ -305,6 +306,129 @@ TEST(ManualViewerGuide, WhatIsAddedToTheFileOnceItIsCheckedIsNotRead) {
     QPdfDocument updated;
     ASSERT_EQ(updated.load(QString::fromStdString(file)), QPdfDocument::Error::None);
     EXPECT_EQ(updated.pageCount(), 1) << "the update leaves one page";
+}
+
+// What the page tree shows before the PDF library reads the file, and whether it is a manual's:
+// read whole through the table, within the bounds on pages, nodes, told counts and levels.
+TEST(ManualPageTree, OnlyATreeAManualCanHaveIsTaken) {
+    using pdf::PageTreeFault;
+    TempDir tmp;
+    const auto objects = [](std::vector<std::string> o) { return o; };
+    // The pages under one node that tells count of them (empty: tells none).
+    const auto telling = [](int pages, const std::string& count) {
+        std::vector<std::string> o = FlatPageTree(pages);
+        o[1] = o[1].substr(0, o[1].find("/Count")) + (count.empty() ? "" : "/Count " + count) + " >>";
+        return o;
+    };
+    const auto emptyNodes = [](int nodes) {
+        std::string kids;
+        for (int i = 0; i < nodes; ++i) kids += std::to_string(i + 3) + " 0 R ";
+        std::vector<std::string> o{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [" + kids + "] >>"};
+        for (int i = 0; i < nodes; ++i) o.push_back("<< /Type /Pages /Kids [] /Count 0 >>");
+        return o;
+    };
+    const auto untypedChain = [](int depth) {
+        std::vector<std::string> o = DeepPageTree(depth);
+        for (int i = 1; i <= depth; ++i) o[std::size_t(i)] = "<< /Kids [" + std::to_string(i + 2) + " 0 R] >>";
+        return o;
+    };
+    const std::string padding(std::size_t(pdf::PdfObjects::kMaxObjectBytes) + 100, ' ');
+    const struct {
+        const char* what;
+        std::vector<std::string> objects;  // empty: the file below
+        PageTreeFault fault;
+        bool inStreams = false;
+        std::string file = {};
+    } cases[] = {
+        {"the pages under one node", FlatPageTree(pdf::kMostManualPages), PageTreeFault::None},
+        {"a page more", FlatPageTree(pdf::kMostManualPages + 1), PageTreeFault::TooManyPages},
+        {"a page more, their count untold", telling(pdf::kMostManualPages + 1, ""), PageTreeFault::TooManyPages},
+        {"a node that tells more pages than it holds", telling(2, "1000000"), PageTreeFault::TooManyPages},
+        {"a node that tells a count no number holds", telling(2, "99999999999"), PageTreeFault::TooManyPages},
+        {"nodes past the bound, no page among them", emptyNodes(pdf::kMostManualNodes), PageTreeFault::TooManyPages},
+        {"a page at the deepest level", DeepPageTree(pdf::kMostManualDepth), PageTreeFault::None},
+        {"a level deeper", DeepPageTree(pdf::kMostManualDepth + 1), PageTreeFault::TooDeep},
+        {"20,000 levels", DeepPageTree(20000), PageTreeFault::TooDeep},
+        {"nodes of no type, with kids, a level deeper", untypedChain(pdf::kMostManualDepth + 1), PageTreeFault::TooDeep},
+        {"a node named again", objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 1 >>",
+                                        "<< /Type /Page /Parent 2 0 R >>"}),
+         PageTreeFault::None},
+        {"a node the table does not place", objects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                     "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
+                                                     "<< /Type /Page /Parent 2 0 R >>"}),
+         PageTreeFault::Unreadable},
+        {"a node past the bound of an object's bytes",
+         objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [" + padding + "3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R >>"}),
+         PageTreeFault::Unreadable},
+        {"its kids past the bound of an object's bytes",
+         objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids 4 0 R /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R >>", "[" + padding + "3 0 R]"}),
+         PageTreeFault::Unreadable},
+        {"its objects in object streams", FlatPageTree(3), PageTreeFault::Unreadable, true},
+        {"no table", {}, PageTreeFault::Unreadable, false, "%PDF-1.4\nnot really a pdf"},
+        {"as the manual's writer writes it", {}, PageTreeFault::None, false, "fixture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = c.file == "fixture" ? std::filesystem::path(MakeFixture(tmp.path()))
+                                           : c.objects.empty() ? tmp.WriteFile("tree.pdf", c.file)
+                                                               : WritePdf(tmp.path() / "tree.pdf", c.objects, c.inStreams);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const auto source = std::make_shared<pdf::PdfFile>(fd, qint64(std::filesystem::file_size(file)));
+        EXPECT_EQ(pdf::JudgePageTree(pdf::PageTreeOf(source)), c.fault);
+    }
+}
+
+// A help request while the window stands behind another brings it to the front: raised and
+// activated where the window system lets a program do so, shown anew where it does not (Wayland);
+// a window in front already is not shown anew. The page asked for is shown either way.
+TEST(ManualViewerGuide, ARequestBringsTheWindowToTheFront) {
+    const struct {
+        const char* platform;
+        ComeForward way;
+    } platforms[] = {{"wayland", ComeForward::ShowAnew},
+                     {"wayland-egl", ComeForward::ShowAnew},
+                     {"xcb", ComeForward::RaiseAndActivate},
+                     {"offscreen", ComeForward::RaiseAndActivate}};
+    for (const auto& p : platforms) EXPECT_EQ(HowToComeForward(QString::fromLatin1(p.platform)), p.way) << p.platform;
+
+    class Shows final : public QObject {
+    public:
+        int shown = 0, hidden = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            shown += event->type() == QEvent::Show;
+            hidden += event->type() == QEvent::Hide;
+            return false;
+        }
+    };
+    TempDir tmp;
+    const std::string file = MakeFixture(tmp.path());
+    for (const ComeForward way : {ComeForward::RaiseAndActivate, ComeForward::ShowAnew}) {
+        SCOPED_TRACE(way == ComeForward::ShowAnew ? "shown anew" : "raised");
+        TManualViewer v(nullptr, way);
+        Shows shows;
+        v.installEventFilter(&shows);
+        ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
+        v.ShowPage(0);
+        ASSERT_TRUE(testing_support::WaitFor([&] { return v.isActiveWindow(); }));
+        QWidget inFront;
+        inFront.show();
+        inFront.activateWindow();
+        ASSERT_TRUE(testing_support::WaitFor([&] { return inFront.isActiveWindow(); }));
+
+        v.ShowPage(2);
+        EXPECT_TRUE(testing_support::WaitFor([&] { return v.isActiveWindow(); })) << "left behind";
+        EXPECT_EQ(shows.hidden, way == ComeForward::ShowAnew ? 1 : 0);
+        EXPECT_EQ(shows.shown, way == ComeForward::ShowAnew ? 2 : 1);
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_TRUE(testing_support::WaitFor([&] { return v.Page() == 2; }));
+
+        v.ShowPage(1);
+        EXPECT_EQ(shows.shown, way == ComeForward::ShowAnew ? 2 : 1) << "in front already";
+        EXPECT_TRUE(testing_support::WaitFor([&] { return v.Page() == 1; }));
+    }
 }
 
 // The viewer program's window tells a screen reader that it is a window (a frame), as the

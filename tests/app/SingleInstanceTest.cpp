@@ -7,15 +7,22 @@
 #include <QProcessEnvironment>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/Folders.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/SingleInstance.h"
 #include "platform/testing/TempDir.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -38,24 +45,62 @@ protected:
 };
 
 // The lock in the shared temporary folder could be held by another user and keep the program
-// from starting: it lives in the user's private data folder, with XDG_RUNTIME_DIR or without.
+// from starting: it lives in the user's private data folder, with XDG_RUNTIME_DIR or without. The
+// socket lives in the runtime folder only when that is the user's own private folder: in one that
+// others may write, another user could answer in the program's place.
 TEST_F(SingleInstanceTest, LockLivesInThePrivateDataFolderNeverTheTemporaryFolder) {
     const fs::path shared = dir.path() / "tmp";
     const fs::path runtime = dir.path() / "run";
+    const fs::path open = dir.path() / "open";
     fs::create_directories(shared);
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
     env.Set("TMPDIR", shared.c_str());
-    for (const bool withRuntime : {false, true}) {
-        SCOPED_TRACE(withRuntime ? "XDG_RUNTIME_DIR set" : "XDG_RUNTIME_DIR unset");
-        env.Set("XDG_RUNTIME_DIR", withRuntime ? runtime.c_str() : nullptr);
+    const struct {
+        const char* what;
+        fs::path runtime;  // empty: unset
+        fs::path socketFolder;
+    } cases[] = {
+        {"XDG_RUNTIME_DIR unset", {}, dir.path() / "data"},
+        {"XDG_RUNTIME_DIR the user's own", runtime, runtime},
+        {"XDG_RUNTIME_DIR open to all", open, dir.path() / "data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.Set("XDG_RUNTIME_DIR", c.runtime.empty() ? nullptr : c.runtime.c_str());
         SingleInstance instance(UniqueName("place"));
         EXPECT_EQ(fs::path(instance.LockPath()).parent_path(), dir.path() / "data");
         EXPECT_EQ(ModeOf(dir.path() / "data"), 0700u);
-        EXPECT_EQ(fs::path(instance.SocketPath()).parent_path(), withRuntime ? runtime : dir.path() / "data");
+        EXPECT_EQ(fs::path(instance.SocketPath()).parent_path(), c.socketFolder);
         ASSERT_EQ(instance.Acquire(), SingleInstance::LockResult::Acquired);
         EXPECT_TRUE(instance.SetWindowMarker());
         EXPECT_TRUE(fs::is_empty(shared)) << "nothing in the shared temporary folder";
     }
+}
+
+// The lock that decides the one running copy is made in the data folder the start checked: its
+// name swapped again and again with a link to another folder (as one who may write in the folder
+// above could) never puts the lock there.
+TEST_F(SingleInstanceTest, TheLockIsMadeInTheDataFolderChecked) {
+    const fs::path data = dir.path() / "data", elsewhere = dir.path() / "elsewhere", swap = dir.path() / "swap";
+    ASSERT_TRUE(folders::MakeAppDataFolder().Usable());
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(elsewhere, swap);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) ::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+    });
+    int acquired = 0;
+    for (int i = 0; i < 400 && fs::is_empty(elsewhere); ++i) {
+        SingleInstance instance(UniqueName("swapped"));
+        acquired += instance.Acquire() == SingleInstance::LockResult::Acquired;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "a lock made through the link";
+    EXPECT_GT(acquired, 0);
 }
 
 TEST_F(SingleInstanceTest, LockDecidesWhichCopyRuns) {
@@ -110,8 +155,7 @@ TEST_F(SingleInstanceTest, StaleSocketOfACrashedCopyIsReplaced) {
 // Two copies of the program started at the same moment: one keeps its window, the other ends at
 // once without a message.
 TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
+    const QString program = QString::fromStdString((test_folders::Program() / "Quvarn215").string());
     fs::create_directories(dir.path() / "directory");
     dir.WriteFile("user/Quvarn215.ini", "[OPERATION]\r\nViewSplash=0\r\n[HIDDEN PARAMETER]\r\nPath=" +
                                             (dir.path() / "directory").string() + "\r\n");
@@ -124,7 +168,7 @@ TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
         QProcess a, b;
         for (QProcess* p : {&a, &b}) {
             p->setProcessEnvironment(env);
-            p->setProgram(QString::fromUtf8(bin) + "/Quvarn215");
+            p->setProgram(program);
         }
         a.start();
         b.start();
@@ -143,7 +187,7 @@ TEST_F(SingleInstanceTest, TwoProgramsStartedTogetherLeaveOneWindow) {
         // waiting for that third copy shows the survivor kept running without a fixed pause.
         QProcess third;
         third.setProcessEnvironment(env);
-        third.setProgram(QString::fromUtf8(bin) + "/Quvarn215");
+        third.setProgram(program);
         third.start();
         ASSERT_TRUE(third.waitForStarted());
         EXPECT_TRUE(third.waitForFinished(15000)) << "round " << round << ": a third copy did not end";

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <sys/stat.h>
@@ -49,6 +50,7 @@
 #include "platform/testing/TempDir.h"
 #include "platform/tempfiles/TempFiles.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -408,9 +410,9 @@ TEST_F(StartupTest, FoldersAndFilesMadeBelowTheDataFolderArePrivateWhateverTheUm
 }
 
 // The data folder and the folder of the outputs' notes below it hold what only the user may
-// change: his own are made private and the run goes on; another user's, a link in their place, or
-// a folder on the way that others can write stops the start with a box that names it, before
-// anything is read or written there.
+// change: his own are made private and the run goes on; another user's, his file or FIFO in their
+// place, a link in their place, or a folder on the way that others can write stops the start with
+// a box that names it, before anything is read or written there.
 TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
     const std::string ownedByOther = "）はほかのユーザーのもののため、データの保存に使えません  \r\n"
                                      "持ち主を自分に変えるか、データの保存場所を変えてください  \r\n";
@@ -418,11 +420,20 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
                                          "ほかのユーザーが書き込めないようにするか、データの保存場所を変えてください  \r\n";
     const std::string aLink = "）はシンボリックリンクのため、データの保存に使えません  \r\n"
                               "リンクをフォルダーに置き換えてください  \r\n";
+
     const auto chmod = [](mode_t mode) { return [mode](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), mode), 0); }; };
     const auto giveAway = [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0); };
     const auto linkToOwn = [](const fs::path& f) {
         fs::rename(f, f.string() + ".real");
         fs::create_directory_symlink(f.string() + ".real", f);
+    };
+    const auto othersFileInPlace = [](bool fifo) {
+        return [fifo](const fs::path& f) {
+            fs::remove_all(f);
+            if (fifo) ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0);
+            else std::ofstream(f) << "his";
+            ASSERT_EQ(::chown(f.c_str(), kOtherUserId, kOtherGroupId), 0);
+        };
     };
     struct Case {
         const char* what;
@@ -440,6 +451,8 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         {"a link in place of the data folder", false, "", linkToOwn, aLink},
         {"a link in place of the notes folder", false, "OutputRuns", linkToOwn, aLink},
         {"the data folder in a folder all may write", false, "..", chmod(0777), writableByOthers},
+        {"another user's file in place of the data folder", true, "", othersFileInPlace(false), ownedByOther},
+        {"another user's FIFO in place of the notes folder", true, "OutputRuns", othersFileInPlace(true), ownedByOther},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,7 +464,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
         fs::create_directory(data / "OutputRuns");
         const fs::path folder = c.folder == ".." ? data.parent_path() : c.folder.empty() ? data : data / c.folder;
         c.prepare(folder);
-        const auto stored = FileTree(data);
+        const auto stored = FileTree(data.parent_path());
         ScriptedMessageBox boxes;
         if (!c.refusal.empty()) boxes.QueueAnswer(IDOK);
         Log runLog;
@@ -474,7 +487,7 @@ TEST_F(StartupTest, TheUsersFoldersAreMadePrivateOrTheStartStops) {
             EXPECT_TRUE(boxes.FlagsAre(0, MB_ICONERROR));
             EXPECT_TRUE(boxes.CaptionIs(0, "Tovana2017 Ver.21.5 Omnar"));
         }
-        EXPECT_EQ(FileTree(data), stored) << "nothing written in a refused place";
+        EXPECT_EQ(FileTree(data.parent_path()), stored) << "nothing written in a refused place";
     }
     setenv("QUVARN_APPDATA", user.c_str(), 1);
 }
@@ -492,6 +505,7 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledRunLeftAndKeepsWhatARunningOneWrit
     const fs::path data = dir.path() / "books";
     const fs::path runtime = dir.path() / "run";
     fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);  // the user's own, as a runtime folder is taken
     EnvGuard env;
     env.Set("XDG_RUNTIME_DIR", runtime.c_str());
     dir.WriteFile("user/Quvarn215.ini",
@@ -553,10 +567,8 @@ TEST_F(StartupTest, SplashStaysItsTimeBeforeTheListOpens) {
 }
 
 TEST_F(StartupTest, AdministratorToolRunningEndsTheStartWithItsMessage) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
     QProcess tool;
-    tool.start(QString::fromUtf8(bin) + "/Quvarn215Admin", {"start-password"});
+    tool.start(QString::fromStdString((test_folders::Program() / "Quvarn215Admin").string()), {"start-password"});
     ASSERT_TRUE(tool.waitForStarted());
     ASSERT_TRUE(WaitFor([] { return AdminToolLockHeld(); })) << "the tool holds its lock while it waits for input";
 
@@ -654,8 +666,7 @@ TEST_F(StartupTest, InstallRecordResults) {
 
 // The build writes the lists that a new data folder starts with.
 TEST(ShippedHistory, PostsAndHonorificsAreInTheProgramFolder) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
+    const fs::path bin = test_folders::Program();
     const struct {
         const char* file;
         int itemSize;
@@ -665,7 +676,7 @@ TEST(ShippedHistory, PostsAndHonorificsAreInTheProgramFolder) {
         {"Honor.mtd", 10, {"様", "殿", "御中", "先生", "各位"}},
     };
     for (const auto& list : lists) {
-        THistoryData history(fs::path(bin) / "Common" / "History" / list.file, list.itemSize, false);
+        THistoryData history(bin / "Common" / "History" / list.file, list.itemSize, false);
         ASSERT_TRUE(history.LoadFromFile()) << list.file;
         ASSERT_EQ(history.Count(), static_cast<int>(list.items.size())) << list.file;
         for (int i = 0; i < history.Count(); ++i) {
@@ -733,9 +744,7 @@ TEST_F(StartupTest, HelpOpensTheManualAtTheContextsPage) {
 // process, and would hold a viewer window there too); the end of the run closes the viewer.
 TEST_F(StartupTest, HelpInAModalDialogOpensTheViewerProgramThatStaysUsable) {
     namespace mv = manualviewer;
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const fs::path binDir(bin);
+    const fs::path binDir = test_folders::Program();
     ASSERT_TRUE(fs::is_regular_file(binDir / "Quvarn215.pdf"));
     fs::create_directories(exe);
     fs::create_symlink(binDir / "Quvarn215.pdf", exe / "Quvarn215.pdf");

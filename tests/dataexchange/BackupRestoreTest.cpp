@@ -607,6 +607,73 @@ TEST_F(Restore, DeletedEntriesComeBackAndTheOpenBookIsReopened) {
     dm.CloseAdrs();
 }
 
+// Both wizards are sized once, for their widest page: from the folder page to the sizes and on to
+// the result, 次へ and the run button stay where they were, whether the folder is the one proposed
+// (shown whole, however much longer than the folder edits) or one typed longer still (shown
+// shortened in the middle, whole in its tool tip).
+TEST_F(Restore, TheWizardsKeepTheirSizeFromPageToPage) {
+    const fs::path longFolder = tmp.path() / ("取引先の控え_" + std::string(90, 'x')) / "2024年12月";
+    fs::create_directories(longFolder);
+    ASSERT_TRUE(AllCopied(RunBackup(longFolder)));
+    // A data folder of a long name: the backup proposes a folder in it.
+    const fs::path data = tmp.path() / ("データ保存フォルダー_" + std::string(40, 'd'));
+    fs::create_directory_symlink(Data(), data);
+    SetDataPath(data.string() + "/");
+    FakeSpace space;
+    // A panel that shows a folder lies whole within its wizard.
+    const auto inside = [](const QLabel& panel) {
+        const QWidget& wizard = *panel.window();
+        return QRect(panel.mapTo(&wizard, QPoint(0, 0)), panel.size()).right() < wizard.width();
+    };
+    const auto settled = [] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    };
+    const auto sizeOf = [](const QWidget& w) { return std::to_string(w.width()) + " x " + std::to_string(w.height()); };
+    for (const bool typedLong : {false, true}) {
+        SCOPED_TRACE(typedLong ? "a long folder typed" : "the folder proposed");
+        {
+            TBackupData wizard(space);
+            wizard.show();
+            settled();
+            const std::string first = sizeOf(wizard);
+            if (typedLong) wizard.edtDest->setText(QString::fromStdString((longFolder / "backup").string()));
+            const QString dest = QString::fromStdString(WithTrailingSlash(wizard.edtDest->text().toStdString()));
+            ASSERT_TRUE(wizard.btnNextClick());
+            settled();
+            EXPECT_EQ(sizeOf(wizard), first) << "the sizes page";
+            EXPECT_EQ(wizard.pnlDest->toolTip(), dest);
+            EXPECT_EQ(wizard.pnlDest->text() == dest, !typedLong) << wizard.pnlDest->text().toStdString();
+            EXPECT_TRUE(inside(*wizard.pnlDest));
+            ScriptedMessageBox boxes;
+            boxes.QueueAnswers({IDYES, IDYES});  // back up, make the folder
+            wizard.btnBackupClick();
+            ASSERT_EQ(wizard.pages->currentIndex(), 2);
+            settled();
+            EXPECT_EQ(sizeOf(wizard), first) << "the result page";
+        }
+        {
+            TRestoreData wizard(space, nullptr, [] { return true; });
+            wizard.edtSource->setText(QString::fromStdString((typedLong ? longFolder : backup).string()));
+            wizard.rbFolder->setChecked(true);
+            wizard.edtDest->setText(QString::fromStdString((tmp.path() / (typedLong ? "restored" : "r")).string()));
+            wizard.show();
+            settled();
+            const std::string first = sizeOf(wizard);
+            ASSERT_TRUE(wizard.btnNextClick());
+            settled();
+            EXPECT_EQ(sizeOf(wizard), first) << "the sizes page";
+            EXPECT_TRUE(inside(*wizard.pnlSource));
+            EXPECT_TRUE(inside(*wizard.pnlDest));
+            ScriptedMessageBox boxes;
+            boxes.QueueAnswers({IDYES, IDYES});  // restore, make the folder
+            wizard.btnRestoreClick();
+            ASSERT_EQ(wizard.pages->currentIndex(), 2);
+            settled();
+            EXPECT_EQ(sizeOf(wizard), first) << "the result page";
+        }
+    }
+}
+
 TEST_F(Restore, IntoAnotherFolderTheDataFolderCanMove) {
     FakeSpace space;
     TRestoreData wizard(space, nullptr, [] { return true; });

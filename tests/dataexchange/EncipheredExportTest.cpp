@@ -28,11 +28,13 @@
 #include "dataexchange/Nirasko.h"
 #include "platform/SaveDialog.h"
 #include "platform/testing/FakeSaveDialog.h"
+#include "platform/testing/ProcessGuards.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -57,9 +59,7 @@ protected:
         saved = G();
         G().gUserPath = (tmp.path() / "user").string() + "/";
         G().gDataPath = (tmp.path() / "data").string() + "/";
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_TRUE(bin) << "QV_BIN_DIR names the program folder (ctest sets it)";
-        G().gExePath = std::string(bin) + "/";
+        G().gExePath = test_folders::Program().string() + "/";
         fs::create_directories(G().gUserPath);
         fs::create_directories(G().gDataPath);
     }
@@ -139,6 +139,14 @@ TEST_F(UserFolder, TheDialogSaysTheFaultAndSavesThePassword) {
 
 // ---- the block and the library's results through a fake loader ----
 
+// The work's text as the export writes it: line by line, each ended by CR LF.
+void WriteText(const TEncipherWork& work, std::string_view lines) {
+    const std::unique_ptr<TExportLines> text = work.CreateText();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(text->WriteLine(lines));
+    ASSERT_TRUE(text->Commit());
+}
+
 nirasko::TDCSXCreateParams gReceived;
 std::string gReceivedName;
 std::int32_t gAnswer = 0;
@@ -155,7 +163,7 @@ TEST_F(UserFolder, TheBlockAndTheLibrarysResults) {
     ASSERT_TRUE(work);
     EXPECT_EQ(work->TextFile().filename(), "book.txt");
     EXPECT_EQ(fs::status(work->Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
-    tmp.WriteFile(work->TextFile().lexically_relative(tmp.path()), "x");
+    WriteText(*work, "x");
 
     FakeLibraryLoader loader;
     const fs::path lib = fs::path(G().gExePath) / "Nirasko.so";
@@ -226,7 +234,7 @@ TEST_F(UserFolder, TheBuiltFileGivesTheTextBackOnlyForThePassword) {
     std::optional<TEncipherWork> work = TEncipherWork::Make(dest, tmp.path());
     ASSERT_TRUE(work);
     const std::string text = Sjis("会社名,電話\r\n株式会社サンプル,03-1234-5678\r\n");
-    tmp.WriteFile(work->TextFile().lexically_relative(tmp.path()), text);
+    WriteText(*work, Sjis("会社名,電話\r\n株式会社サンプル,03-1234-5678"));
     ScriptedMessageBox boxes;
     // A destination that cannot be replaced (a folder of that name): the copy's own message, and
     // nothing half-copied beside it.
@@ -251,6 +259,37 @@ TEST_F(UserFolder, TheBuiltFileGivesTheTextBackOnlyForThePassword) {
     EXPECT_EQ(ReadFileBytes(restored), text);
     EXPECT_EQ(RunBuilt(dest, "abc12345\n"), 2) << "never over an existing file";
     EXPECT_EQ(ReadFileBytes(restored), text);
+}
+
+// The work's folder is reached through its descriptor: its name renamed aside and a link to another
+// folder put in its place once it is made (as one who may write in the folder above could), the
+// text, the library's file and the copy out still go into and out of the folder made, the folder
+// is emptied where it went, and nothing reaches the folder the link names.
+TEST_F(UserFolder, TheWorkStaysInTheFolderMadeWhateverItsNameBecomes) {
+    EnvGuard env;
+    env.Set("XDG_RUNTIME_DIR", nullptr);
+    const fs::path dest = tmp.path() / "out" / "book.exe";
+    fs::create_directories(dest.parent_path());
+    std::optional<TEncipherWork> work = TEncipherWork::Make(dest, tmp.path());
+    ASSERT_TRUE(work);
+    const fs::path named = work->NamedTextFile().parent_path();
+    ASSERT_EQ(named.parent_path(), tmp.path());
+    const fs::path aside = tmp.path() / "aside", theirs = tmp.path() / "theirs";
+    fs::rename(named, aside);
+    fs::create_directory(theirs);
+    fs::create_directory_symlink(theirs, named);
+
+    WriteText(*work, Sjis("株式会社サンプル,03-1234-5678"));
+    const std::string text = Sjis("株式会社サンプル,03-1234-5678\r\n");
+    EXPECT_EQ(ReadFileBytes(aside / "book.txt"), text);
+    ScriptedMessageBox boxes;
+    ASSERT_TRUE(MakeSelfExtractingFile(nullptr, "abc12345", work->TextFile(), dest, G().gExePath));
+    EXPECT_TRUE(fs::exists(aside / "book.exe"));
+    work.reset();
+    EXPECT_TRUE(fs::is_empty(aside)) << "the text in the clear is gone with the work";
+    EXPECT_TRUE(fs::is_empty(theirs));
+    EXPECT_EQ(RunBuilt(dest, "abc12345\n"), 0);
+    EXPECT_EQ(ReadFileBytes(tmp.path() / "out" / "book.txt"), text);
 }
 
 class CipherRows final : public IAdrsCopyRows {

@@ -22,6 +22,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -37,7 +38,7 @@ protected:
         g.gUserPath = (tmp.path() / "user").string() + "/";
         fs::create_directories(g.gUserPath);
         SetDataPath((tmp.path() / "data").string());
-        if (const char* bin = std::getenv("QV_BIN_DIR")) g.gExePath = std::string(bin) + "/";
+        g.gExePath = test_folders::Program().string() + "/";
         bookDir = BookFolderPath(g.gAdrsPath, Sjis("顧客"));
         fs::create_directories(bookDir);
         table::Table::Create(bookDir / kAdrsTableName, AdrsTableDef(), kBuiltInTablePassword);
@@ -167,8 +168,12 @@ TEST_F(ImportButton, LinesThatAreNotShiftJisGoToTheErrorFileAndTheRunCountsThem)
     window->chkNotAutoSupplement->setChecked(true);
     boxes.QueueAnswers({IDYES, IDOK});
     window->btnImportClick();
+    const std::string errorFile = (fs::path(G().gDataPath) / "InError.txt").string();
     EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : 4 件  \r\n登録件数 : 1 件  "
-                                "\r\n\r\nShift-JISとして読めない行 : 3 件  \r\n（エラーファイルに出力しました）  "))
+                                "\r\n\r\n取り込まなかった行 : 3 件  "
+                                "\r\n　Shift-JISとして読めない文字が含まれていた : 1 件  "
+                                "\r\n　NUL文字が含まれていた : 2 件  "
+                                "\r\n（エラーファイル " + errorFile + " に出力しました）  "))
         << boxes.TextUtf8(1);
     EXPECT_EQ(Rows(), 1);
     std::ifstream in(fs::path(G().gDataPath) / "InError.txt", std::ios::binary);
@@ -176,6 +181,30 @@ TEST_F(ImportButton, LinesThatAreNotShiftJisGoToTheErrorFileAndTheRunCountsThem)
     EXPECT_EQ(errors, "2," + Sjis("Shift-JISとして読めない文字が含まれていた") + "," + utf8Line + "\r\n" + "3," +
                           Sjis("NUL文字が含まれていた") + "," + nulField + "\r\n" + "4," + Sjis("NUL文字が含まれていた") +
                           "," + nulLine + "\r\n");
+}
+
+// The completion says how many lines were refused, for each reason, where the error file is, and how
+// many values were cut to their field's width: lines of more fields than the first, a line with a
+// NUL, a company name of 5,000 characters.
+TEST_F(ImportButton, TheCompletionCountsEachKindOfRefusedLineAndTheValuesCut) {
+    const std::string nulLine("A4,\0", 4);
+    Load(Sjis("顧客コード,会社名\r\nA1,港物流\r\nA2,多い,x\r\nA3,多い,x,y\r\n") + nulLine + "\r\nA5," +
+         Sjis(std::string(5000, 'x')) + "\r\n");
+    Assign(2, 0);
+    Assign(19, 1);
+    window->chkSkipRecord->setChecked(true);
+    window->chkNotAutoSupplement->setChecked(true);
+    boxes.QueueAnswers({IDYES, IDOK});
+    window->btnImportClick();
+    const std::string errorFile = (fs::path(G().gDataPath) / "InError.txt").string();
+    EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : 5 件  \r\n登録件数 : 2 件  "
+                                "\r\n\r\n取り込まなかった行 : 3 件  "
+                                "\r\n　１件目と項目数が不一致 : 2 件  "
+                                "\r\n　NUL文字が含まれていた : 1 件  "
+                                "\r\n（エラーファイル " + errorFile + " に出力しました）  "
+                                "\r\n\r\n項目の長さを超えたため切り詰めた値 : 1 件  "))
+        << boxes.TextUtf8(1);
+    EXPECT_EQ(Rows(), 2);
 }
 
 // A file of a sane first line and one huge line after it, made sparse so that the test writes

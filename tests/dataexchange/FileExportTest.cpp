@@ -482,6 +482,41 @@ TEST_F(ExportWindow, AnExportWritesTheChosenRowsAndSavesTheSettings) {
     EXPECT_EQ(ini.ReadString(kFileExportSection, "FileNormal", ""), (tmp.path() / "out.csv").string());
 }
 
+// An export that fills the disk says that the disk is full, in the backup's words, and leaves no
+// file behind.
+TEST_F(ExportWindow, AnExportToAFullDiskSaysTheDiskIsFull) {
+    dm->AdrsTable->StartTransaction();
+    for (int i = 0; i < 2000; ++i) {
+        dm->AdrsTable->Append();
+        dm->AdrsTable->SetString("CorpKanji", std::string(100, 'x'));
+        dm->AdrsTable->Post();
+    }
+    dm->AdrsTable->Commit();
+    auto rows = std::make_unique<FakeRows>();
+    rows->count = 2003;
+    rows->recNoBase = 1;
+    TFileExport w(std::move(rows), *dm, nullptr);
+    w.rbNormal->setChecked(true);
+    w.panel->rbAll->setChecked(true);
+    w.sgSrc->setCurrentCell(18, 0);  // 会社名
+    w.SetClick();
+    ScriptedMessageBox boxes;
+    FakeSaveDialog dialog;
+    InstallSaveDialog(&dialog);
+    const fs::path out = tmp.path() / "out.csv";
+    dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString((tmp.path() / "out").string()), 2});
+    boxes.QueueAnswers({IDYES, IDOK});
+    {
+        FileSizeLimit full(64 * 1024);  // the list is some 200 KB
+        ASSERT_TRUE(full.Active());
+        w.ExportClick();
+    }
+    InstallSaveDialog(nullptr);
+    EXPECT_TRUE(boxes.TextIs(1, "保存できませんでした  \r\n" + out.string() + "  \r\n空き容量が足りません  ")) << boxes.TextUtf8(1);
+    EXPECT_TRUE(boxes.FlagsAre(1, MB_OK | MB_ICONERROR));
+    EXPECT_FALSE(fs::exists(out));
+}
+
 // The save dialog starts where the user keeps his files, not in the data folder: in the folder of
 // the file written last when it is there, else in the documents folder; the enciphered type too.
 TEST_F(ExportWindow, TheSaveDialogStartsInTheUsersFolders) {

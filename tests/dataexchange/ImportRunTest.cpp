@@ -11,6 +11,7 @@
 #include <fstream>
 #include <ios>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "app/shared/AppSubText.h"
@@ -390,6 +391,7 @@ TEST_F(ImportBook, GoldenRunOfAnotherProgramsCsv) {
                    "5,顧客コードに使用不可な文字が含まれていた,表,不可,,,\r\n"
                    "6,１件目と項目数が不一致,\"開いたまま,,,,\r\n"));
     EXPECT_EQ(fs::status(job.errorFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(out.refused, (std::map<int, int>{{kImportFieldCount, 2}, {kImportBadCode, 1}, {kImportCodeUsed, 1}}));
 }
 
 TEST_F(ImportBook, PaddingEmptyLinesAndTheErrorFileFromRunToRun) {
@@ -411,7 +413,7 @@ TEST_F(ImportBook, ALineTheTableRefusesLeavesNothingAndTheRunGoesOn) {
     const TImportOutcome out = Run("A1,ok\r\nA2,bad\x82\r\nA3,ok\r\n");
     EXPECT_EQ(out.status, TImportOutcome::Completed);
     EXPECT_EQ(out.doneCount, 2);
-    EXPECT_EQ(out.unreadableCount, 1);
+    EXPECT_EQ(out.refused, (std::map<int, int>{{kImportNotCp932, 1}}));
     EXPECT_EQ(Column("CustomCode"), (std::vector<std::string>{"A1", "A3"}));
     EXPECT_EQ(ReadAll(job.errorFile), Sjis("2,Shift-JISとして読めない文字が含まれていた,A2,bad") + "\x82\r\n");
 }
@@ -462,6 +464,37 @@ TEST_F(ImportBook, NoStoredAddressLineEndsInABlank) {
     ASSERT_EQ(Run("A1," + Sjis("東京都") + other + Sjis("丁目") + ",  " + Sjis("ビル") + "  \r\n").doneCount, 1);
     EXPECT_EQ(Column("Adrs1"), (std::vector<std::string>{other}));
     EXPECT_EQ(Column("Adrs2"), (std::vector<std::string>{Sjis("丁目  ビル")}));
+}
+
+// A value longer than its field comes in cut to the field's width, and is counted: in add mode where
+// the conversion cuts it, in update mode also where the table does; values of a refused line are
+// not counted, nor values that fit.
+TEST_F(ImportBook, ValuesCutToTheirFieldAreCounted) {
+    const std::string longName = Sjis(std::string(3000, 'x') + "株式会社");
+    const struct {
+        const char* what;
+        std::string line;
+        int cut;
+    } adds[] = {
+        {"values that fit", "A1," + Sjis("港物流") + ",03-1234-5678," + Sjis("様"), 0},
+        {"a company name of 3,004 bytes", "A2," + longName + ",,", 1},
+        {"twenty digits of a number and a long honorific", "A3,," + std::string(20, '9') + "," + Sjis("御中御中御中"), 2},
+        {"a refused line", "A3," + longName + ",,", 0},
+    };
+    Assign({"code", "company", "tel", "honor"}, {{2, 0}, {19, 1}, {3, 2}, {26, 3}});
+    for (const auto& c : adds) {
+        const TImportOutcome out = Run(c.line + "\r\n");
+        EXPECT_EQ(out.cutValues, c.cut) << c.what;
+    }
+    EXPECT_EQ(Column("CorpKanji")[1], std::string(112, 'x'));
+
+    job.ctx.options.updateMode = true;
+    job.ctx.options.matchByCustomCode = true;
+    Assign({"code", "company", "post"}, {{19, 1}, {22, 2}});
+    const TImportOutcome out = Run("A1," + longName + "," + Sjis("部長") + "\r\nA2,x," + Sjis(std::string(60, 'p')) + "\r\n");
+    EXPECT_EQ(out.doneCount, 2);
+    EXPECT_EQ(out.cutValues, 2);
+    EXPECT_EQ(Column("Post")[1], std::string(50, 'p'));
 }
 
 TEST_F(ImportBook, AQuotedCrLfStaysInItsEntry) {

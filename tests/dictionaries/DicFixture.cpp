@@ -7,6 +7,7 @@
 
 #include "tests/searchlib/ScratchDir.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/support/TestFolders.h"
 #include "tools/addressmaster/Dictionaries.h"
 
 namespace qv::testing {
@@ -60,9 +61,7 @@ struct Holder {
         fixture.folder = dir.Path() / "Dic";
         WriteAllDictionaries(FixtureMaster(), {}, fixture.folder);
         fixture.dic = fixture.folder.string() + "/";
-        const char* bin = std::getenv("QV_BIN_DIR");
-        if (!bin) throw std::runtime_error("QV_BIN_DIR is not set");
-        fixture.bin = std::string(bin) + "/";
+        fixture.bin = test_folders::Program().string() + "/";
     }
 };
 

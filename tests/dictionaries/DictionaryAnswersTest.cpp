@@ -18,6 +18,7 @@
 #include "dictionaries/KykbnDicClass.h"
 #include "dictionaries/PosDicClass.h"
 #include "app/shared/TelHyphen.h"
+#include "tests/support/TestFolders.h"
 #include "tools/addressmaster/Dictionaries.h"
 
 namespace qv {
@@ -186,17 +187,12 @@ void CheckAnswers(const std::string& bin, const std::string& dic) {
 class DictionaryAnswers : public ::testing::Test {
 protected:
     void TearDown() override { FinalizeHyphenDll(); }
-    static std::string Bin() {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        return bin ? std::string(bin) + "/" : std::string();
-    }
+    static std::string Bin() { return test_folders::Program().string() + "/"; }
 };
 
 TEST_F(DictionaryAnswers, RealRowsOfThePostalTable) {
-    const char* source = std::getenv("QV_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     using namespace addressmaster;
-    const Master m = BuildMaster(ReadPostalTable(fs::path(source) / "tests/dictionaries/data/postal"), {}, {});
+    const Master m = BuildMaster(ReadPostalTable(test_folders::Source() / "tests/dictionaries/data/postal"), {}, {});
     ASSERT_EQ(CheckMaster(m), std::vector<std::string>{});
     testing::ScratchDir dir;
     WriteAllDictionaries(m, {}, dir.Path() / "Dic");

@@ -10,13 +10,11 @@
 
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv::testing_support {
 
-inline std::string BinFolder() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? std::string(bin) + "/" : std::string();
-}
+inline std::string BinFolder() { return test_folders::Program().string() + "/"; }
 
 // Surnames サトウ (two), サトミ, スズキ; seven given names ハナコ, one ヒロシ, one long タロウザエモン;
 // a given name too long for the 12-byte items.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 #include "tools/dirgen/SampleDirectory.h"
 
 namespace qv::testing_support {
@@ -32,10 +33,7 @@ private:
 };
 
 // The folder Zelmot17.so of this build is loaded from, ending in "/".
-inline std::string ZelmotFolder() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? std::string(bin) + "/" : std::string();
-}
+inline std::string ZelmotFolder() { return test_folders::Program().string() + "/"; }
 
 // Text into a fixed field, zero-filled, cut to leave its terminating zero.
 template <std::size_t N>

@@ -28,6 +28,7 @@
 #include "app/settings/Settings.h"
 #include "platform/testing/TempDir.h"
 #include "printmodel/WordRect.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -36,15 +37,13 @@ namespace fs = std::filesystem;
 
 struct CraftedFile : ::testing::Test {
     void SetUp() override {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        const char* source = std::getenv("QV_SOURCE_DIR");
-        ASSERT_TRUE(bin && source) << "QV_BIN_DIR and QV_SOURCE_DIR are set by ctest";
-        repro = fs::path(source) / "tests" / "data" / "repro";
+        const fs::path bin = test_folders::Program();
+        repro = ReproDir();
         ResetGlobals();
         SetDataPath(folder.path().string());
         G().gUserPath = folder.path().string() + "/";
-        G().gExePath = std::string(bin) + "/";
-        env.Set("QUVARN_EXEDIR", bin);
+        G().gExePath = bin.string() + "/";
+        env.Set("QUVARN_EXEDIR", bin.c_str());
         env.Set("QUVARN_APPDATA", folder.path().c_str());
         printer.dpiX = printer.dpiY = 600;
     }

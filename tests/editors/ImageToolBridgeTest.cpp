@@ -28,6 +28,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TempHome.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -86,19 +87,9 @@ TEST(ImageToolProtocol, LinesAndTheirLimit) {
     EXPECT_EQ(it::SelectLine(QRect(10, -20, 300, 400)), "SELECT 10 -20 300 400\n");
     EXPECT_EQ(it::ParseLine("SELECT 10 -20 300 400").opener, QRect(10, -20, 300, 400));
 
-    it::LineBuffer ok;
-    std::vector<std::string> lines;
-    EXPECT_TRUE(ok.Feed("SEL", lines));
-    EXPECT_TRUE(ok.Feed("ECT\nPATH " + std::string(4091, 'a') + "\n", lines));
-    EXPECT_EQ(lines.size(), 2u);
-    for (const std::string& bad : {"PATH " + std::string(4092, 'a') + "\n", std::string(5000, 'a'), std::string("PATH \xFF\n")}) {
-        it::LineBuffer buffer;
-        std::vector<std::string> got;
-        EXPECT_FALSE(buffer.Feed(bad, got)) << bad.size();
-        EXPECT_FALSE(buffer.Feed("SELECT\n", got)) << "stays closed";
-    }
     EXPECT_TRUE(it::PathLine("/a/" + std::string(5000, 'b') + ".jpg").empty());
     EXPECT_EQ(it::PathLine("/a/b.jpg"), "PATH /a/b.jpg\n");
+    EXPECT_EQ(it::SocketPath().filename(), "Feldrin.sock");
 }
 
 // The pictures the editors can use, and nothing else: BMP and JPEG files by name and by their
@@ -146,138 +137,6 @@ TEST(ImageToolProtocol, TheToolsWindowStandsBesideItsOpener) {
         EXPECT_EQ(at, c.at) << c.what;
         EXPECT_TRUE(screen.contains(QRect(at, tool))) << c.what;
     }
-}
-
-// The socket's place is private to the user and its path short enough for a socket: the runtime
-// folder, else the data folder, else a folder of the user's own under /tmp, whatever the length of
-// the home folder's path (a Japanese user name takes three bytes a letter).
-TEST(ImageToolProtocol, TheSocketLivesInAPrivatePlace) {
-    TempDir dir;
-    const fs::path longData = dir.path() / "ホーム" / "山田太郎さんの長いフォルダー名" / ".local/share/Kessa/Quvarn215";
-    const fs::path shortData = dir.path() / "d";
-    // A data folder where others could swap it is no private place.
-    const fs::path sharedData = dir.path() / "s" / "d";
-    fs::create_directory(sharedData.parent_path());
-    fs::permissions(sharedData.parent_path(), fs::perms::all, fs::perm_options::replace);
-    const struct {
-        const char* what;
-        const char* runtime;  // nullptr: not set
-        fs::path data;
-        fs::path folder;      // empty: the private folder under /tmp
-    } cases[] = {
-        {"the runtime folder", "/run/user/1234", shortData, "/run/user/1234"},
-        {"a relative runtime folder: the data folder", "relative", shortData, shortData},
-        {"no runtime folder: the data folder", nullptr, shortData, shortData},
-        {"a long data folder", nullptr, longData, {}},
-        {"a data folder in a folder all may write", nullptr, sharedData, {}},
-        {"a long runtime folder and a long data folder", ("/run/user/" + std::string(100, 'r')).c_str(), longData, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EnvGuard env;
-        env.Set("XDG_RUNTIME_DIR", c.runtime);
-        env.Set("QUVARN_APPDATA", c.data.c_str());
-        for (const char* name : {"Feldrin.sock", "Quvarn215Manual.sock"}) {
-            const fs::path socket = it::UserSocketPath(name);
-            EXPECT_EQ(socket.filename(), name);
-            EXPECT_LE(socket.string().size(), it::kMaxSocketPathBytes);
-            if (!c.folder.empty()) {
-                EXPECT_EQ(socket.parent_path(), c.folder);
-                continue;
-            }
-            // Made for this user only, and refused when it is anything else.
-            struct stat st{};
-            ASSERT_EQ(::lstat(socket.parent_path().c_str(), &st), 0);
-            EXPECT_TRUE(S_ISDIR(st.st_mode));
-            EXPECT_EQ(st.st_uid, ::geteuid());
-            EXPECT_EQ(st.st_mode & 07777, 0700u);
-            EXPECT_EQ(socket.parent_path(), it::PrivateTempFolder());
-        }
-    }
-    EXPECT_EQ(it::SocketPath().filename(), "Feldrin.sock");
-}
-
-// In a folder all users share, the user's own folder is used only when it is a real folder of his
-// that no one else may enter, in a sticky folder that is root's or his: someone who got there
-// first, or who may rename what is there, must not see or place the socket.
-TEST(ImageToolProtocol, OnlyAPrivateFolderInASharedOneIsUsed) {
-    TempDir dir;
-    fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-    const fs::path own = dir.path() / ("Quvarn215-" + std::to_string(::geteuid()));
-    const fs::path elsewhere = dir.path() / "elsewhere";
-    fs::create_directory(elsewhere);
-    fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
-    const auto giveAway = [](const fs::path& folder) {
-        ASSERT_EQ(::chown(folder.c_str(), kOtherUserId, kOtherGroupId), 0);
-    };
-    const struct {
-        const char* what;
-        std::function<void()> prepare;
-        bool used;
-        bool asRoot = false;  // gives a folder to another user
-    } cases[] = {
-        {"missing: made", [] {}, true},
-        {"there and private", [&] { fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace); }, true},
-        {"open to others", [&] { fs::permissions(own, fs::perms::all, fs::perm_options::replace); }, false},
-        {"open to the group", [&] { fs::permissions(own, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace); }, false},
-        {"a link to a private folder", [&] { fs::remove_all(own); fs::create_directory_symlink(elsewhere, own); }, false},
-        {"a file", [&] { fs::remove_all(own); std::ofstream(own) << "x"; }, false},
-        {"another user's", [&] { fs::remove_all(own); fs::create_directory(own); giveAway(own); }, false, true},
-        {"in a shared folder that is not sticky",
-         [&] { fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace); }, false},
-        {"in a sticky folder of another user's", [&] { giveAway(dir.path()); }, false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives folders away
-        if (fs::is_directory(fs::symlink_status(own))) {
-            ASSERT_EQ(::chown(own.c_str(), ::geteuid(), ::getegid()), 0);
-            fs::permissions(own, fs::perms::owner_all, fs::perm_options::replace);
-        }
-        ASSERT_EQ(::chown(dir.path().c_str(), ::geteuid(), ::getegid()), 0);
-        fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
-        c.prepare();
-        const fs::path got = it::PrivateFolderIn(dir.path());
-        if (!c.used) {
-            EXPECT_TRUE(got.empty()) << got;
-            continue;
-        }
-        EXPECT_EQ(got, own);
-        EXPECT_EQ(ModeOf(got.string()), 0700u);
-    }
-}
-
-// A peer of another uid is told apart from one of our own.
-TEST(ImageToolProtocol, APeerOfAnotherUserIsRefused) {
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    EXPECT_TRUE(it::PeerIsOwnUser(pair[0]));
-    ::close(pair[0]);
-    ::close(pair[1]);
-    EXPECT_FALSE(it::PeerIsOwnUser(-1));
-    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root";
-
-    TempDir dir;
-    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
-    const std::string path = (dir.path() / "s.sock").string();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::copy(path.begin(), path.end(), address.sun_path);
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::chmod(path.c_str(), 0777);
-    ASSERT_EQ(::listen(server, 1), 0);
-    const int rc = RunAsOtherUser([&] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : 1;
-    });
-    ASSERT_EQ(rc, 0);
-    const int peer = ::accept(server, nullptr, nullptr);
-    ASSERT_GE(peer, 0);
-    EXPECT_FALSE(it::PeerIsOwnUser(peer));
-    ::close(peer);
-    ::close(server);
 }
 
 struct ToolCommand : ::testing::Test {
@@ -441,8 +300,7 @@ TEST(PictureDialog, KeepsItsFolderAcrossRuns) {
 
 // The real tool, answering from its environment.
 TEST(ImageToolBridge, TheRealToolAnswersAndCloses) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    if (!bin) GTEST_SKIP() << "QV_BIN_DIR is not set";
+    const fs::path bin = test_folders::Program();
     TempDir dir;
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::blue);

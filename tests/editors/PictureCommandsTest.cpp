@@ -24,6 +24,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -292,9 +293,7 @@ TEST_F(PictureWindow, WhileTheBackgroundDialogIsOpenItTakesTheAnswers) {
 // the picture command, a drop and the background dialog refuse each with the message and keep
 // what they had.
 TEST_F(PictureWindow, PicturesAboveTheSizeLimitAreRefusedWithAMessage) {
-    const char* source = std::getenv("QV_SOURCE_DIR");
-    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
-    const fs::path repro = fs::path(source) / "tests" / "data" / "repro";
+    const fs::path repro = ReproDir();
     const std::vector<fs::path> crafted = {repro / "picture-jpeg-60000x60000.jpg", repro / "picture-jpeg-1792x54528.jpg"};
     TLayoutForm form(Services());
     PrintDocument& doc = form.Document();

@@ -23,6 +23,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
 #include "platform/draw/TextMetrics.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -217,9 +218,7 @@ TEST_F(Files, EveryKindReadsBackToTheSameBytes) {
 // A document saved, read and saved again gives the same bytes both times, even where an object
 // has grown past the farthest coordinate a file holds (a QR code sized to its symbol when drawn).
 TEST_F(Files, ASecondSaveWritesTheBytesOfTheFirst) {
-    const char* source = std::getenv("QV_SOURCE_DIR");
-    ASSERT_TRUE(source) << "QV_SOURCE_DIR is set by ctest";
-    const fs::path repro = fs::path(source) / "tests" / "data" / "repro";
+    const fs::path repro = ReproDir();
     constexpr std::int32_t L = kLayoutCoordinateLimit;
     struct Case {
         const char* what;
@@ -562,13 +561,11 @@ TEST_F(Saving, UnreadableFilesAndAMissingPaper) {
 // A picture inside a print-data file is held to the same size limit: the file is refused with
 // the message about the picture, and the document stays empty.
 TEST_F(Saving, APictureAboveTheSizeLimitRefusesTheFile) {
-    const char* source = std::getenv("QV_SOURCE_DIR");
-    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
     auto doc = Full(kKinds[0]);
     TGraphic crafted;
     crafted.kind = TGraphic::Kind::Jpeg;
     crafted.bitmap = Dib::Make(4, 3, 24);
-    crafted.jpeg = ReadAll(fs::path(source) / "tests/data/repro/picture-jpeg-60000x60000.jpg");
+    crafted.jpeg = ReadAll(ReproFile("picture-jpeg-60000x60000.jpg"));
     doc->IllustList.front()->SetGraphic(&crafted);
     ASSERT_TRUE(io.SaveToFile(*doc, Target(), false));
     boxes.QueueAnswer(IDOK);

@@ -16,6 +16,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
 #include "platform/draw/TextMetrics.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ void SetShort(char* field, std::size_t size, const std::string& text) {
 }
 
 // The shipped papers of this build's Common/Lyt.fmt, and their pictures' folder.
-std::filesystem::path BinDir() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? std::filesystem::path(bin) : std::filesystem::path();
-}
+std::filesystem::path BinDir() { return test_folders::Program(); }
 
 const ShippedPapers& Shipped() {
     static const ShippedPapers papers = LoadShippedPapers(BinDir() / "Common" / kShippedPaperFile);

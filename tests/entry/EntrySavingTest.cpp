@@ -31,6 +31,7 @@
 #include "platform/QtMessageBox.h"
 #include "platform/QtText.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "platform/testing/TypeKeys.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/table/Table.h"
@@ -359,6 +360,46 @@ TEST(EntryDicFill, EachResultKindFillsItsFields) {
         EXPECT_EQ(k.Tel.toStdString(), kind == IDicSearchDialog::kTownByTel ? "045-000-0000" : "0311110000") << kind;
         EXPECT_EQ(k.NameKanji.toStdString(), "") << kind;  // a private result names nobody but by the number
         EXPECT_EQ(k.PubDate.toStdString(), "") << kind;
+    }
+}
+
+// A result fills the name and the choice of 個人 or 会社 only when it names someone: a town's result
+// (a postal code or an address looked up) has no name and keeps what the user typed.
+TEST(EntryDicFill, ANameComesOnlyFromAResultThatHasOne) {
+    const char* typedCorp = "株式会社港物流";
+    const char* typedPerson = "山田太郎";
+    const struct {
+        const char* what;
+        const char* name;  // the result's
+        bool priv;         // the result's
+        int kind;
+        bool typedPriv;
+        const char* corp;    // shown afterwards
+        const char* person;  // shown afterwards
+        bool shownPriv;
+    } cases[] = {
+        {"a town by its postal code, 会社", "", false, IDicSearchDialog::kPostalCode, false, typedCorp, typedPerson, false},
+        {"a town by its address, 会社", "", false, IDicSearchDialog::kAddress, false, typedCorp, typedPerson, false},
+        {"a town by its postal code, 個人", "", false, IDicSearchDialog::kPostalCode, true, typedCorp, typedPerson, true},
+        {"a town whose name is blanks", "   ", false, IDicSearchDialog::kTownByTel, false, typedCorp, typedPerson, false},
+        {"a company by the number", "丸の内商事", false, IDicSearchDialog::kDirectoryByTel, true, "丸の内商事", typedPerson, false},
+        {"a person by the number", "丸の内一郎", true, IDicSearchDialog::kDirectoryByTel, false, typedCorp, "丸の内一郎", true},
+        {"a person without a name", "", true, IDicSearchDialog::kDirectoryByTel, false, typedCorp, typedPerson, false},
+    };
+    for (const auto& k : cases) {
+        TEntryControls c;
+        c.Priv = k.typedPriv;
+        c.CorpKanji = W(typedCorp);
+        c.CorpKana = W("ﾐﾅﾄﾌﾞﾂﾘｭｳ");
+        c.NameKanji = W(typedPerson);
+        TDicFillResult r = PostalResult();
+        r.Name = Sjis(k.name);
+        r.Private = k.priv;
+        FillFromDicResult(c, r, k.kind);
+        EXPECT_EQ(c.CorpKanji.toStdString(), k.corp) << k.what;
+        if (std::string(k.corp) == typedCorp) EXPECT_EQ(c.CorpKana.toStdString(), "ﾐﾅﾄﾌﾞﾂﾘｭｳ") << k.what;
+        EXPECT_EQ(c.NameKanji.toStdString(), k.person) << k.what;
+        EXPECT_EQ(c.Priv, k.shownPriv) << k.what;
     }
 }
 
@@ -710,6 +751,36 @@ TEST_F(EntryButtons, LookUpButtonsFillAndABookEntryIsShownAfterThePrompt) {
     EXPECT_EQ(editor->GetRecNo(), 3);
     EXPECT_EQ(editor->SourceMode(), IEntryEditor::kSourceAddressList);
     EXPECT_EQ(editor->windowTitle().toStdString(), "アドレス帳情報照会");
+}
+
+// A new company, its name typed, then its postal code looked up and a town chosen (決定): the name
+// and its reading stay, and are what the entry is saved with.
+TEST_F(EntryButtons, ATownLookedUpByItsPostalCodeKeepsTheCompanyNameTyped) {
+    Open();
+    TDataInquiry* editor = NewEntry();
+    ASSERT_NE(editor, nullptr);
+    Child<QToolButton>("sbtnCorp")->click();
+    qv::testing::TypeKeys(Edit("nmedtCorpKanji"), QString::fromUtf8("株式会社港物流"));
+    qv::testing::TypeKeys(Edit("edtCorpKana"), QString::fromUtf8("ﾐﾅﾄﾌﾞﾂﾘｭｳ"));
+    qv::testing::TypeKeys(Edit("edtPos"), QStringLiteral("1050011"));
+    dic.result = PostalResult();
+    dic.result.Pos = "105-0011";
+    dic.result.Adrs1 = Sjis("港区");
+    dic.result.Adrs2 = Sjis("芝公園");
+    dic.kind = IDicSearchDialog::kPostalCode;
+    Click("bbtnPosSch");
+    EXPECT_EQ(dic.calls.back(), "modal");
+    EXPECT_EQ(Text("edtAdrs2"), "芝公園");
+    EXPECT_EQ(Text("nmedtCorpKanji"), "株式会社港物流");
+    EXPECT_EQ(Text("edtCorpKana"), "ﾐﾅﾄﾌﾞﾂﾘｭｳ");
+    EXPECT_TRUE(Child<QToolButton>("sbtnCorp")->isChecked());
+    ScriptedMessageBox boxes;
+    Click("btnAdd");
+    EXPECT_EQ(window->GetRecordCount(), 7);
+    TAdrsRecord rec;
+    ASSERT_TRUE(window->ReadRecordByRecNo(7, rec));
+    EXPECT_EQ(rec.CorpKanji.str(), Sjis("株式会社港物流"));
+    EXPECT_EQ(rec.CorpKana.str(), Sjis("ﾐﾅﾄﾌﾞﾂﾘｭｳ"));
 }
 
 TEST_F(EntryButtons, YesAtThePromptWritesTheShownEntryAndStepsOn) {

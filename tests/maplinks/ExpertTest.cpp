@@ -37,6 +37,7 @@
 #include "tools/sampledata/ScaledPlaces.h"
 #include "tools/stationwriter/StationWriter.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -571,9 +572,7 @@ std::string ReadAll(const fs::path& file) {
 }
 
 TEST(ExpertStandIns, NearStationsOfAnEntryAndARouteRequest) {
-    const char* binDir = std::getenv("QV_BIN_DIR");
-    if (!binDir) GTEST_SKIP() << "QV_BIN_DIR not set (run through ctest)";
-    const fs::path bin = binDir;
+    const fs::path bin = test_folders::Program();
     TempDir tmp;
     EnvGuard env;
     env.Set("QUVARN_STANDIN_LOG", (tmp.path() / "standin.log").c_str());

@@ -28,6 +28,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/support/TestFolders.h"
 #include "tools/sampledata/ScaledPlaces.h"
 #include "tools/stationwriter/StationWriter.h"
 
@@ -399,8 +400,7 @@ std::string RouteReadAll(const fs::path& file) {
 class NorikaeStandIns : public testing_support::MapLinkFixture {};
 
 TEST_F(NorikaeStandIns, NearStationsAndARouteRequest) {
-    const char* binDir = std::getenv("QV_BIN_DIR");
-    if (!binDir) GTEST_SKIP() << "QV_BIN_DIR not set (run through ctest)";
+    const fs::path binDir = test_folders::Program();
     EnvGuard env;
     env.Set("QUVARN_EXEDIR", (Dir() / "bin").c_str());
     env.Set("QUVARN_STANDIN_LOG", (Dir() / "standin.log").c_str());

@@ -25,6 +25,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/text/SjisLiteral.h"
 #include "tests/app/WaitFor.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -34,8 +35,7 @@ struct MapPositionProbe {};
 class StandIns : public testing_support::MapLinkFixture {
 protected:
     void SetUp() override {
-        const char* binDir = std::getenv("QV_BIN_DIR");
-        if (!binDir) GTEST_SKIP() << "QV_BIN_DIR not set (run through ctest)";
+        const std::filesystem::path binDir = test_folders::Program();
         env_.Set("QUVARN_EXEDIR", (Dir() / "bin").c_str());
         env_.Set("QUVARN_STANDIN_LOG", Log().c_str());
         WriteDictionaries();

@@ -15,6 +15,7 @@
 #include "platform/text/SjisLiteral.h"
 #include "outside/Morvask/StationGeometry.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 #include "tools/sampledata/ScaledPlaces.h"
 #include "tools/stationwriter/StationWriter.h"
 
@@ -29,10 +30,8 @@ std::string Text(const char* field, std::size_t size) { return std::string(field
 class MorvaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
         std::string error;
-        library = qv::LibraryLoader::Current().Load(fs::path(bin) / "Morvask.so", &error);
+        library = qv::LibraryLoader::Current().Load(qv::test_folders::Program() / "Morvask.so", &error);
         ASSERT_NE(library, nullptr) << error;
         search = library->Function<morvask::StationSearchFromPointFn>("StationSearchFromPoint");
         lineList = library->Function<morvask::LineListFn>("LineList");

@@ -32,6 +32,7 @@
 #include "platform/testing/TempDir.h"
 #include "outside/updater/UpdFiles.h"
 #include "tests/support/ReproFiles.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -73,15 +74,14 @@ protected:
     // Starts the updater on the update folder (by default the user's), or with steps the updater
     // with its steps shown (OstrakSteps.cpp) and these arguments before its own.
     void Start(QProcess& process, const fs::path& updateFolder = {}, const QStringList& steps = {}) const {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
+        const fs::path bin = test_folders::Program();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUVARN_EXEDIR", QString::fromStdString(prog.string()));
         env.insert("QUVARN_APPDATA", QString::fromStdString(data.string()));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QString folder = QString::fromStdString((updateFolder.empty() ? update : updateFolder).string() + "/");
-        if (steps.isEmpty()) process.start(QString::fromUtf8(bin) + "/Ostrak", {"-auto", folder});
+        if (steps.isEmpty()) process.start(QString::fromStdString((bin / "Ostrak").string()), {"-auto", folder});
         else process.start(QString::fromUtf8(std::getenv("QV_OSTRAK_STEPS")), steps + QStringList{"-auto", folder});
         ASSERT_TRUE(process.waitForStarted());
     }
@@ -128,7 +128,7 @@ protected:
     bool StartsRecoveryOf(const fs::path& program) const {
         const QByteArray oldExeDir = qgetenv("QUVARN_EXEDIR");
         qputenv("QUVARN_EXEDIR", QByteArray::fromStdString(program.string()));
-        G().gExePath = std::string(std::getenv("QV_BIN_DIR")) + "/";
+        G().gExePath = test_folders::Program().string() + "/";
         G().gUserPath = data.string() + "/";
         const bool settled = FinishStoppedUpdate();
         if (oldExeDir.isNull()) qunsetenv("QUVARN_EXEDIR");

@@ -9,6 +9,7 @@
 #include "platform/LibraryLoader.h"
 #include "platform/testing/TempDir.h"
 #include "outside/Vornek/VornekApi.h"
+#include "tests/support/TestFolders.h"
 #include "tools/sampledata/AreaCodes.h"
 
 namespace {
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 class VornekTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        binDir = bin;
+        binDir = qv::test_folders::Program();
         std::string error;
         library = qv::LibraryLoader::Current().Load(binDir / "Vornek.so", &error);
         ASSERT_NE(library, nullptr) << error;

@@ -3,15 +3,20 @@
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/testing/TempDir.h"
+#include "platform/tempfiles/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -168,8 +173,28 @@ TEST(Folders, AppDataFolderIsUsedOnlyWhenNoOtherUserCanChangeIt) {
             ASSERT_EQ(::lchown((at / name).c_str(), owner, ::getegid()), 0);
         };
     };
+    const auto file = [](const fs::path& name, uid_t owner) {
+        return [=](const fs::path& at, EnvGuard&) {
+            std::ofstream(at / name) << "x";
+            ASSERT_EQ(::chown((at / name).c_str(), owner, ::getegid()), 0);
+        };
+    };
+    const auto fifo = [](const fs::path& name, uid_t owner) {
+        return [=](const fs::path& at, EnvGuard&) {
+            ASSERT_EQ(::mkfifo((at / name).c_str(), 0666), 0);
+            ASSERT_EQ(::chown((at / name).c_str(), owner, ::getegid()), 0);
+        };
+    };
     const uid_t other = qv::kOtherUserId;
     const Case cases[] = {
+        {"another user's file in its place", true, both(appData("data"), file("data", other)), "data", Fault::OtherOwner,
+         "data"},
+        {"another user's FIFO in its place", true, both(appData("data"), fifo("data", other)), "data", Fault::OtherOwner,
+         "data"},
+        {"another user's file where a folder on the way belongs", true,
+         both(xdg("share"), file("share", other)), "share/Kessa/Quvarn215", Fault::OtherOwner, "share"},
+        {"the user's own file in its place: no folder", false, both(appData("data"), file("data", ::geteuid())), "data",
+         Fault::Unmade, "data"},
         {"the user's own, open to all: made private", false, both(appData("data"), folder("data", 0777)), "data",
          Fault::None, {}},
         {"the user's own, readable by all: made private", false, both(appData("data"), folder("data", 0755)), "data",
@@ -265,5 +290,151 @@ TEST(Folders, AppDataFolderIsCheckedOnceWhileItIsTheFolderChecked) {
         if (c.used) {
             EXPECT_EQ(ModeOf(data.string()), 0755u) << "not walked again";
         }
+    }
+}
+
+// The runtime folder holds the user's sockets and his work in the clear: it is taken only as his
+// own by the rule of his data folder (his, private, not a link, on a way no other user can change),
+// and left as it is, the system's; else nothing, and what would go there goes elsewhere.
+TEST(Folders, TheRuntimeFolderIsTakenOnlyWhenItIsTheUsersOwn) {
+    struct Case {
+        const char* what;
+        bool asRoot;  // gives a folder to another user
+        std::function<fs::path(const fs::path& at)> prepare;  // the runtime folder; empty: unset
+        bool taken;
+    };
+    const auto folder = [](const fs::path& name, mode_t mode, uid_t owner = ::geteuid()) {
+        return [=](const fs::path& at) {
+            MakeFolder(at / name, mode, owner, owner == ::geteuid() ? ::getegid() : qv::kOtherGroupId);
+            return at / name;
+        };
+    };
+    const Case cases[] = {
+        {"unset", false, [](const fs::path&) { return fs::path(); }, false},
+        {"the user's own, private", false, folder("run", 0700), true},
+        {"open to all", false, folder("run", 0777), false},
+        {"readable by all", false, folder("run", 0755), false},
+        {"missing", false, [](const fs::path& at) { return at / "gone"; }, false},
+        {"relative", false, [](const fs::path&) { return fs::path("run"); }, false},
+        {"a link to a private folder of the user's", false,
+         [&](const fs::path& at) {
+             folder("real", 0700)(at);
+             fs::create_directory_symlink(at / "real", at / "run");
+             return at / "run";
+         },
+         false},
+        {"in a folder all may write, not sticky", false,
+         [&](const fs::path& at) {
+             folder("shared", 0777)(at);
+             return folder("shared/run", 0700)(at);
+         },
+         false},
+        {"another user's", true, folder("run", 0700, qv::kOtherUserId), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && !qv::CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        qv::TempDir dir;
+        EnvGuard env;
+        const fs::path runtime = c.prepare(dir.path());
+        env.Set("XDG_RUNTIME_DIR", runtime.empty() ? nullptr : runtime.c_str());
+        struct stat before {};
+        const bool was = ::lstat(runtime.c_str(), &before) == 0;
+        EXPECT_EQ(folders::RuntimeFolder(), c.taken ? std::optional<fs::path>(runtime) : std::nullopt);
+        // The working folders of the user's data in the clear follow the same rule.
+        EXPECT_EQ(qv::tempfiles::PrivateWorkParent("/fallback"), c.taken ? runtime : fs::path("/fallback"));
+        struct stat after {};
+        EXPECT_EQ(::lstat(runtime.c_str(), &after) == 0, was) << "nothing made";
+        if (was) {
+            EXPECT_EQ(after.st_mode, before.st_mode) << "nothing narrowed";
+        }
+    }
+}
+
+namespace {
+
+// setfacl's exit status with args (-1: it could not be started).
+int SetFacl(std::vector<std::string> args) {
+    args.insert(args.begin(), "setfacl");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, "setfacl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// An ACL gives rights beside the mode bits (whose group bits are then the ACL's mask): a folder on
+// the way whose ACL lets another user or a group of other users write is another user's to change,
+// as one its mode opens to them; rights the mask takes away, or given to the user himself or root,
+// are none. The data folder's own ACL is narrowed with its mode.
+TEST(Folders, AFolderWhoseAclLetsAnotherUserWriteIsAnotherUsersToChange) {
+    if (SetFacl({"--version"}) != 0) GTEST_SKIP() << "setfacl is not installed (the package acl)";
+    const std::string other = std::to_string(qv::kOtherUserId);
+    struct Case {
+        const char* what;
+        std::vector<std::string> above;  // setfacl's arguments for the folder above the data folder
+        std::vector<std::string> own;    // and for the data folder, made before
+        Fault fault;
+        bool othersGroup = false;  // the folder above is of a group of other users
+        bool byOther = false;      // the folder above is the other user's, who asks
+    };
+    const Case cases[] = {
+        {"another user may write in the folder above", {"-m", "u:" + other + ":rwx"}, {}, Fault::OthersWrite},
+        {"a group of other users may write in it", {"-m", "g:" + other + ":rwx"}, {}, Fault::OthersWrite},
+        {"its own group, of other users, may write in it by the ACL", {"-m", "u:0:r-x,g::rwx"}, {}, Fault::OthersWrite,
+         true},
+        {"all may write in it by the ACL", {"-m", "u:0:r-x,o::rwx"}, {}, Fault::OthersWrite},
+        {"the user's own group may write in it", {"-m", "g:" + std::to_string(::getegid()) + ":rwx"}, {}, Fault::None},
+        {"another user may only enter it", {"-m", "u:" + other + ":r-x"}, {}, Fault::None},
+        {"another user's writing taken away by the mask", {"-n", "-m", "u:" + other + ":rwx,m::r-x"}, {}, Fault::None},
+        {"root may write in it", {"-m", "u:0:rwx"}, {}, Fault::None, false, true},
+        {"another user would write in what is made in it later", {"-m", "d:u:" + other + ":rwx"}, {}, Fault::None},
+        {"another user may write in the data folder: narrowed", {}, {"-m", "u:" + other + ":rwx"}, Fault::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::TempDir dir;
+        EnvGuard env;
+        const fs::path above = dir.path() / "above", data = above / "data";
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the other user reaches the folders
+        if ((c.othersGroup || c.byOther) && !qv::CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        MakeFolder(above, 0755, c.byOther ? qv::kOtherUserId : ::geteuid(),
+                   c.othersGroup || c.byOther ? qv::kOtherGroupId : ::getegid());
+        if (!c.above.empty()) {
+            std::vector<std::string> args = c.above;
+            args.push_back(above.string());
+            if (SetFacl(args) != 0) GTEST_SKIP() << "no ACLs on the file system of " << dir.path();
+        }
+        if (!c.own.empty()) {
+            MakeFolder(data, 0700);
+            std::vector<std::string> args = c.own;
+            args.push_back(data.string());
+            if (SetFacl(args) != 0) GTEST_SKIP() << "no ACLs on the file system of " << dir.path();
+        }
+        if (c.byOther) {
+            const int fault = qv::RunAsOtherUser([&] {
+                return int(folders::OwnFolder(data, 1, folders::kMakeMissing | folders::kMakePrivate).fault);
+            });
+            EXPECT_EQ(fault, int(c.fault));
+            continue;
+        }
+        env.Set("QUVARN_APPDATA", data.c_str());
+        const folders::FolderCheck check = folders::MakeAppDataFolder();
+        EXPECT_EQ(check.fault, c.fault);
+        if (c.fault != Fault::None) {
+            EXPECT_EQ(check.folder, above);
+            EXPECT_EQ(folders::AppDataFolder(), std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(folders::AppDataFolder().has_value());
+        if (!qv::CanRunAsOtherUser()) continue;  // root alone can be another user
+        const fs::path theirs = data / "theirs";
+        EXPECT_NE(qv::RunAsOtherUser([&] { return ::mkdir(theirs.c_str(), 0700) == 0 ? 0 : 1; }), 0)
+            << "the other user writes in the data folder";
     }
 }

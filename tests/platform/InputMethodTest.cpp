@@ -88,28 +88,30 @@ TEST(MyNumberText, DropsHyphensAndBlanksOfEitherWidth) {
     EXPECT_EQ(edit.cursorPosition(), 4) << "the caret stays where the blank was typed";
 }
 
+// What an input method commits to w, as IBus hands it over.
+void Commit(QWidget& w, const char* text) {
+    QInputMethodEvent e;
+    e.setCommitString(U(text));
+    QApplication::sendEvent(&w, &e);
+}
+
 // A read-only field takes no input method and drops what one commits to it anyway; made writable
 // again it takes it again, and a number field made writable stays without.
 TEST(SetReadOnly, ReadOnlyFieldsDropTheInputMethodsText) {
-    auto commit = [](QWidget& w, const char* text) {
-        QInputMethodEvent e;
-        e.setCommitString(U(text));
-        QApplication::sendEvent(&w, &e);
-    };
     QLineEdit line;
     SetReadOnly(line, true);
     EXPECT_FALSE(AcceptsInputMethod(line));
-    commit(line, "あｂ");
+    Commit(line, "あｂ");
     EXPECT_EQ(line.text(), QString());
     SetReadOnly(line, false);
     EXPECT_TRUE(AcceptsInputMethod(line));
-    commit(line, "あｂ");
+    Commit(line, "あｂ");
     EXPECT_EQ(line.text(), U("あｂ"));
 
     QPlainTextEdit memo;
     SetReadOnly(memo, true);
     EXPECT_FALSE(AcceptsInputMethod(memo));
-    commit(memo, "あｂ");
+    Commit(memo, "あｂ");
     EXPECT_EQ(memo.toPlainText(), QString());
 
     QLineEdit number;
@@ -117,6 +119,33 @@ TEST(SetReadOnly, ReadOnlyFieldsDropTheInputMethodsText) {
     SetReadOnly(number, true);
     SetReadOnly(number, false);
     EXPECT_FALSE(AcceptsInputMethod(number));
+}
+
+// A field without the input method takes only what is typed into it: what an input method commits
+// to it (another field's composition, committed as the focus moved here) does not go in, kana or
+// digits; opened again, the field takes it again.
+TEST(CloseInputMethod, AFieldWithoutItDropsWhatTheInputMethodCommits) {
+    QLineEdit number;
+    SetNumberInput(number, 13);
+    number.setText(QStringLiteral("03-1234"));
+    for (const char* text : {"５かい", "5"}) {
+        Commit(number, text);
+        EXPECT_EQ(number.text().toStdString(), "03-1234") << text;
+    }
+
+    NumberSpinBox copies;
+    copies.setValue(3);
+    Commit(copies, "７");
+    EXPECT_EQ(copies.value(), 3);
+
+    QComboBox mail;
+    mail.setEditable(true);
+    CloseInputMethod(*mail.lineEdit());
+    Commit(mail, "あ");
+    EXPECT_EQ(mail.currentText().toStdString(), "");
+    ReopenInputMethod(*mail.lineEdit());
+    Commit(mail, "あ");
+    EXPECT_EQ(mail.currentText().toStdString(), "あ");
 }
 
 // A line edit answers the input method's question itself, and made writable again it sets its

@@ -496,6 +496,46 @@ TEST(LineFile, NewFilesAreMadeWithoutAskingForTheUmask) {
         EXPECT_EQ(StatOf(dir.path() / name).st_mode & 0777, 0640u) << name;
 }
 
+// A run that finds the disk full says so (NoRoom), whichever way it writes, and leaves the file as
+// it was: a new file, an append, a file of its own replaced through a companion. So does one that
+// meets the file size limit.
+TEST(LineFile, ARunThatFindsTheDiskFullSaysSo) {
+    TempDir dir;
+    SmallDisk disk(dir.path() / "small", 64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small disk";
+    const std::string line(1000, 'x');
+    const struct {
+        const char* what;
+        const char* old;  // nullptr: no file before
+        TLineFile::Mode mode;
+    } cases[] = {
+        {"a new file", nullptr, TLineFile::Mode::Create},
+        {"an append", "old\r\n", TLineFile::Mode::Append},
+        {"a file replaced", "old\r\n", TLineFile::Mode::Create},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir.path() / "small" / "list.csv";
+        fs::remove(file);
+        if (c.old) dir.WriteFile("small/list.csv", c.old);
+        TLineFile f;
+        ASSERT_TRUE(f.Open(file, c.mode));
+        bool written = true;
+        for (int i = 0; i < 200 && written; ++i) written = f.WriteLine(line);
+        EXPECT_FALSE(written && f.Commit());
+        EXPECT_EQ(f.LastProblem(), TLineFile::Problem::NoRoom);
+        if (c.old) EXPECT_EQ(ReadFileBytes(file), c.old);
+        else EXPECT_FALSE(fs::exists(file));
+    }
+    FileSizeLimit limit(16 * 1024);
+    ASSERT_TRUE(limit.Active());
+    TLineFile f;
+    ASSERT_TRUE(f.Open(dir.path() / "limited.csv", TLineFile::Mode::Create));
+    for (int i = 0; i < 200; ++i) f.WriteLine(line);
+    EXPECT_FALSE(f.Commit());
+    EXPECT_EQ(f.LastProblem(), TLineFile::Problem::NoRoom);
+}
+
 // The old contents of a file written over in place are kept in a private copy, which is relied on
 // only once it reads back whole: with the notes on a disk too small for it the overwrite is
 // refused and the file left as it was; a refill that a full disk stops is no put-back, and the

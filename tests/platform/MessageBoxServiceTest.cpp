@@ -87,6 +87,24 @@ TEST(MessageBoxButtons, SetsDefaultsAndCloseAnswers) {
     }
 }
 
+// はい and いいえ answer to their letters, as the system's box has them; the other buttons to Enter and
+// Esc alone.
+TEST(MessageBoxButtons, LettersAndCaptions) {
+    const struct {
+        int answer;
+        char letter;
+        const char* caption;
+    } cases[] = {
+        {IDYES, 'Y', "はい(&Y)"},  {IDNO, 'N', "いいえ(&N)"}, {IDCANCEL, 0, "キャンセル"}, {IDOK, 0, "OK"},
+        {IDABORT, 0, "中止"},      {IDRETRY, 0, "再試行"},    {IDIGNORE, 0, "無視"},      {0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QString(MsgBoxButtonLetter(c.answer)).toStdString(), QString(QChar::fromLatin1(c.letter)).toStdString())
+            << c.answer;
+        EXPECT_EQ(MsgBoxButtonCaption(c.answer).toStdString(), c.caption) << c.answer;
+    }
+}
+
 // --- scripted double ---------------------------------------------------------------------------
 
 TEST(ScriptedMessageBox, RecordsEveryBoxAndAnswersInOrder) {
@@ -163,6 +181,18 @@ TEST(ScriptedMessageBox, AnswerNeverAskedForFailsAndInstallIsScoped) {
 }
 
 // --- the Qt box, offscreen -----------------------------------------------------------------------
+
+// The Qt button of an answer.
+QMessageBox::StandardButton ToStandard(int answer) {
+    const std::pair<int, QMessageBox::StandardButton> buttons[] = {
+        {IDOK, QMessageBox::Ok},       {IDCANCEL, QMessageBox::Cancel}, {IDYES, QMessageBox::Yes},
+        {IDNO, QMessageBox::No},       {IDABORT, QMessageBox::Abort},   {IDRETRY, QMessageBox::Retry},
+        {IDIGNORE, QMessageBox::Ignore},
+    };
+    for (const auto& [id, button] : buttons)
+        if (id == answer) return button;
+    return QMessageBox::NoButton;
+}
 
 // Shows the request in the real box; once the box is up, act runs on it (and must close it).
 int ShowRealBox(const MsgBoxRequest& request, const std::function<void(QMessageBox&)>& act) {
@@ -290,7 +320,7 @@ TEST(QtMessageBox, CentresOnTheOwnerEvenWhenLargerThanItAndPastTheScreenEdge) {
 // Every button of every set carries the system's Japanese name, whatever translation Qt has.
 TEST(QtMessageBox, ButtonsHaveTheirJapaneseNames) {
     const std::pair<int, const char*> names[] = {
-        {IDOK, "OK"},          {IDCANCEL, "キャンセル"}, {IDYES, "はい"}, {IDNO, "いいえ"},
+        {IDOK, "OK"},          {IDCANCEL, "キャンセル"}, {IDYES, "はい(&Y)"}, {IDNO, "いいえ(&N)"},
         {IDABORT, "中止"},     {IDRETRY, "再試行"},      {IDIGNORE, "無視"},
     };
     auto nameOf = [&](int answer) {
@@ -307,14 +337,7 @@ TEST(QtMessageBox, ButtonsHaveTheirJapaneseNames) {
         for (int answer : MsgBoxButtons(set)) expected << nameOf(answer);
         ShowRealBox(request, [&](QMessageBox& box) {
             for (int answer : MsgBoxButtons(set)) {
-                const auto standard = static_cast<QMessageBox::StandardButton>(
-                    answer == IDOK ? QMessageBox::Ok : answer == IDCANCEL ? QMessageBox::Cancel
-                                                   : answer == IDYES   ? QMessageBox::Yes
-                                                   : answer == IDNO    ? QMessageBox::No
-                                                   : answer == IDABORT ? QMessageBox::Abort
-                                                   : answer == IDRETRY ? QMessageBox::Retry
-                                                                       : QMessageBox::Ignore);
-                QAbstractButton* b = box.button(standard);
+                QAbstractButton* b = box.button(ToStandard(answer));
                 shown << (b ? b->text() : QStringLiteral("<none>"));
             }
             box.close();
@@ -322,6 +345,50 @@ TEST(QtMessageBox, ButtonsHaveTheirJapaneseNames) {
         EXPECT_EQ(shown, expected) << "set " << set;
     }
     EXPECT_EQ(MsgBoxButtonCaption(0), QString());
+}
+
+// The keyboard answers a question by its letters, in either case, wherever the focus is; the default
+// button is the box's default push button, with the focus, as in Qt's own boxes, and each button
+// becomes the default as the focus reaches it.
+TEST(QtMessageBox, AnswersByTheLettersAndMarksTheDefault) {
+    const struct {
+        unsigned flags;
+        Qt::Key key;
+        const char* text;
+        int answer;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Y, "y", IDYES},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_Y, "Y", IDYES},
+        {MB_YESNO | MB_ICONQUESTION, Qt::Key_N, "n", IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, Qt::Key_N, "N", IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, Qt::Key_Y, "y", IDYES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("flags ") + std::to_string(c.flags) + " key " + c.text);
+        MsgBoxRequest request;
+        request.text = Sjis("よろしいですか？  ");
+        request.flags = c.flags;
+        request.placement = MsgBoxPlacement::System;
+        const int answer = ShowRealBox(request, [&](QMessageBox& box) {
+            QAbstractButton* def = box.button(ToStandard(MsgBoxDefaultAnswer(c.flags)));
+            ASSERT_NE(def, nullptr);
+            for (int a : MsgBoxButtons(c.flags)) {
+                auto* b = qobject_cast<QPushButton*>(box.button(ToStandard(a)));
+                ASSERT_NE(b, nullptr);
+                EXPECT_EQ(b->isDefault(), b == def) << b->text().toStdString();
+                EXPECT_TRUE(b->autoDefault()) << b->text().toStdString();
+                const QChar letter = MsgBoxButtonLetter(a);
+                EXPECT_EQ(b->shortcut(), letter.isNull() ? QKeySequence() : QKeySequence(Qt::ALT | Qt::Key(letter.unicode())))
+                    << b->text().toStdString();
+            }
+            EXPECT_EQ(box.focusWidget(), def);
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+            QApplication::sendEvent(box.focusWidget(), &press);
+            // A letter that answers nothing leaves the box up: it is closed.
+            QTimer::singleShot(2000, &box, [&box] { box.close(); });
+        });
+        EXPECT_EQ(answer, c.answer);
+    }
 }
 
 // Qt's own texts (the standard dialogs, the edit menus) come from its Japanese translation.

@@ -12,6 +12,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -136,9 +137,7 @@ TEST(ListPrtTemplates, ColumnsAsRead) {
 }
 
 TEST(ListPrtTemplates, TheShippedFileReadsWhole) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_TRUE(bin) << "QV_BIN_DIR is not set";
-    const fs::path file = fs::path(bin) / "Common" / "LstPrint.tpl";
+    const fs::path file = test_folders::Program() / "Common" / "LstPrint.tpl";
     ASSERT_TRUE(fs::exists(file));
     TListTemplateList list;
     ReadTemplateFile(file, list);

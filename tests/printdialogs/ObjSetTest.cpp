@@ -28,6 +28,7 @@
 #include "platform/testing/TempDir.h"
 #include "printdialogs/WordEdit.h"
 #include "printdialogs/WordSet.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -103,13 +104,12 @@ TEST(ExampleLibrary, IndexFollowsOnlyFilesInsideTheCommonFolder) {
 }
 
 TEST(ExampleLibrary, TheShippedLibraryReadsWhole) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_TRUE(bin) << "QV_BIN_DIR is not set";
-    const TExampleIndex index = ReadExampleIndex(fs::path(bin) / "Common");
+    const fs::path bin = test_folders::Program();
+    const TExampleIndex index = ReadExampleIndex(bin / "Common");
     ASSERT_TRUE(index.Found);
     EXPECT_GE(index.Classes.size(), 6u);
     for (const TExampleClass& c : index.Classes) {
-        const TExampleLoad load = ReadExampleFile(fs::path(bin) / "Common" / c.File);
+        const TExampleLoad load = ReadExampleFile(bin / "Common" / c.File);
         EXPECT_TRUE(load.Complete) << c.File;
         EXPECT_FALSE(load.Examples.empty()) << c.File;
     }
@@ -519,9 +519,7 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Q
 }
 
 TEST_F(ObjSetDialogs, IllustMaskDragsWithShiftAndComesBackOntoThePicture) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_TRUE(bin);
-    AddIllustMaskFile(fs::path(bin) / "Common" / "Mask" / "Itm01.emf");
+    AddIllustMaskFile(test_folders::Program() / "Common" / "Mask" / "Itm01.emf");
     Settings("[DESIGN]\r\nIllustSet=1\r\nIllustSetRatio=1\r\n");
     TIllustRect pic;
     Picture(pic, 200, 100);

@@ -24,6 +24,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -196,9 +197,7 @@ TEST_F(PaperDialogs, ACustomPaperWithoutItsBaseRegistersNothing) {
 
 // Paper pictures are held to the picture size limit: none is shown rather than gigabytes decoded.
 TEST_F(PaperDialogs, APaperPictureAboveTheSizeLimitIsNotShown) {
-    const char* source = std::getenv("QV_SOURCE_DIR");
-    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
-    const std::filesystem::path repro = std::filesystem::path(source) / "tests/data/repro";
+    const std::filesystem::path repro = ReproDir();
     for (const char* name : {"picture-jpeg-60000x60000.jpg", "picture-jpeg-1792x54528.jpg"}) {
         std::filesystem::copy_file(repro / name, files.pictures / name);
         EXPECT_TRUE(LoadPaperPicture(files.pictures, name).isNull()) << name;

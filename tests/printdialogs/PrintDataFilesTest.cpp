@@ -25,6 +25,7 @@
 #include "app/settings/Settings.h"
 #include "platform/text/SjisLiteral.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -208,9 +209,7 @@ TEST_F(PrintDataFolder, OpenDialogShowsThumbnailsAndDeletes) {
 
 // A thumbnail claiming more pixels than the program takes is not shown; the next one is.
 TEST_F(PrintDataFolder, OpenDialogLeavesOutAThumbnailAboveTheSizeLimit) {
-    const char* source = std::getenv("QV_SOURCE_DIR");
-    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
-    std::ifstream in(fs::path(source) / "tests/data/repro/picture-jpeg-60000x60000.jpg", std::ios::binary);
+    std::ifstream in(ReproFile("picture-jpeg-60000x60000.jpg"), std::ios::binary);
     Write("a.gpl", PrintDataKind::Layout, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     Write("b.gpl", PrintDataKind::Layout, Jpeg(40, 20));
     TPrintDataOpenDialog dialog;

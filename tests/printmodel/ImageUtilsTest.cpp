@@ -9,6 +9,7 @@
 #include "platform/draw/Canvas.h"
 #include "printmodel/ImageUtils.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/ReproFiles.h"
 
 namespace {
 
@@ -140,12 +141,10 @@ TEST(PictureSizeLimit, RefusedFromTheHeaderByEveryDecoder) {
 
 // The crafted files of the issue: refused before a pixel is decoded, not after gigabytes.
 TEST(PictureSizeLimit, CraftedPicturesAreRefused) {
-    const char* source = std::getenv("QV_SOURCE_DIR");
-    ASSERT_TRUE(source) << "QV_SOURCE_DIR is not set";
     for (const char* name : {"picture-jpeg-60000x60000.jpg", "picture-jpeg-1792x54528.jpg"}) {
         SCOPED_TRACE(name);
         int dpi = 0;
-        EXPECT_THROW(LoadPictureFile(std::filesystem::path(source) / "tests/data/repro" / name, dpi), PictureTooLargeError);
+        EXPECT_THROW(LoadPictureFile(ReproFile(name), dpi), PictureTooLargeError);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "printmodel/MetafileEx.h"
 #include "tools/masks/MaskShapes.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -21,13 +22,12 @@ Dib BlackPhoto() {
 }
 
 TEST(PictureMasks, TheShippedFilesLoad) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
+    const std::filesystem::path bin = test_folders::Program();
     for (int i = 1; i <= kMaskCount; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Itm%02d.emf", i);
         SCOPED_TRACE(name);
-        const auto mask = TMetafileEx::LoadFromFile(std::filesystem::path(bin) / "Common" / "Mask" / name);
+        const auto mask = TMetafileEx::LoadFromFile(bin / "Common" / "Mask" / name);
         ASSERT_NE(mask, nullptr);
         const QRegion region = mask->FilledRegion(QRect(0, 0, 100, 100));
         EXPECT_FALSE(region.isEmpty());

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "platform/testing/FakeSaveDialog.h"
+#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/FileBytes.h"
 #include "tests/search/NoAreas.h"
 #include "tests/app/ListWindowFixture.h"
 #include "search/NmAdSch.h"
 #include "tests/app/WaitFor.h"
 #include "app/settingsdialog/ColorDlg.h"
+#include "app/shared/AppSubForm.h"
 #include "search/CtgrySch.h"
 #include "entry/DtInqiry.h"
 #include "platform/testing/FakeLibraryLoader.h"
@@ -136,6 +138,11 @@ protected:
     }
     void Wait() { ASSERT_TRUE(WaitFor([&] { return !w->IsSearching(); }, 10000)); }
     std::string Status(int panel) const { return w->StatusText(panel).toStdString(); }
+    std::filesystem::path OutputFile(const std::string& name) const { return tmp.path() / (name + ".csv"); }
+    // The hits of names, all selected, written by both outputs (the selected rows, all hits) as
+    // 会社名 alone, each into the file OutputFile(its name), the files limited to limit bytes while
+    // they are written (0: no limit): each output's name and the last message it showed (UTF-8).
+    std::vector<std::pair<std::string, std::string>> OutputBoth(std::vector<std::string> names, rlim_t limit = 0);
 
     Script script;
     FakeLibraryLoader loader;
@@ -304,19 +311,16 @@ TEST_F(CategoryJobs, TheSelectedRowsOutputStatusSaysOnlyWhatWasWritten) {
     InstallSaveDialog(nullptr);
 }
 
-// A damaged directory record whose name holds bytes that are no CP932 character: both outputs
-// write each as '?', so the file stays Shift-JIS text, and say in their completion message how
-// many values held them.
-TEST_F(CategoryJobs, BothOutputsWriteBytesTheFileCannotHoldAsQuestionMarksAndCountThem) {
+std::vector<std::pair<std::string, std::string>> CategoryJobs::OutputBoth(std::vector<std::string> names, rlim_t limit) {
     IniFile settings(SettingsFilePath());
     settings.WriteString("CATEGORY SEARCH", "ExportItemIndex", "10,0,1,2,3,4,5,6,7,8,9,11,12,13,14");
     settings.WriteString("CATEGORY SEARCH", "ExportItemExport", "1,0,0,0,0,0,0,0,0,0,0,0,0,0,0");  // 会社名 alone
-    ASSERT_TRUE(settings.UpdateFile());
+    EXPECT_TRUE(settings.UpdateFile());
     Open();
     FakeSaveDialog dialog;
     InstallSaveDialog(&dialog);
-    script.total = 3;
-    script.names = {text::Sjis("甲"), text::Sjis("株") + "\x85\x40", "\x82"};  // an undefined code, a lone lead byte
+    script.total = static_cast<int>(names.size());
+    script.names = std::move(names);
     w->bbtnSearch->click();
     Wait();
     w->lvResult->selectAll();
@@ -329,19 +333,44 @@ TEST_F(CategoryJobs, BothOutputsWriteBytesTheFileCannotHoldAsQuestionMarksAndCou
         {"selected rows", {IDYES, IDOK}, &TDirectorySearchForm::SelectedOutputClick},
         {"all hits", {IDYES, IDYES, IDOK}, &TDirectorySearchForm::FileExportClick},
     };
+    std::vector<std::pair<std::string, std::string>> said;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::filesystem::path file = tmp.path() / (std::string(c.what) + ".csv");
-        dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString(file.string()), 2});
+        dialog.answers.push_back(SaveDialogAnswer{QString::fromStdString(OutputFile(c.what).string()), 2});
         const std::size_t before = boxes.Count();
         for (int answer : c.answers) boxes.QueueAnswer(answer);
+        std::optional<FileSizeLimit> full;
+        if (limit > 0) full.emplace(limit);
         (w.get()->*c.click)();
-        ASSERT_TRUE(WaitFor([&] { return boxes.Count() == before + c.answers.size(); }, 10000));
-        EXPECT_TRUE(boxes.TextIs(boxes.Count() - 1, "3 件のデータを出力しました  \r\n"
-                                                    "Shift-JISで書けない文字を含む値が 2 件あり、「?」に置き換えました  "));
-        EXPECT_EQ(ReadFileBytes(file), text::Sjis("会社名\r\n甲\r\n株?\r\n?\r\n"));
+        EXPECT_TRUE(WaitFor([&] { return boxes.Count() == before + c.answers.size(); }, 10000)) << c.what;
+        full.reset();
+        said.emplace_back(c.what, boxes.Count() > 0 ? boxes.TextUtf8(boxes.Count() - 1) : "");
     }
     InstallSaveDialog(nullptr);
+    return said;
+}
+
+// A damaged directory record whose name holds bytes that are no CP932 character: both outputs
+// write each as '?', so the file stays Shift-JIS text, and say in their completion message how
+// many values held them.
+TEST_F(CategoryJobs, BothOutputsWriteBytesTheFileCannotHoldAsQuestionMarksAndCountThem) {
+    // An undefined code, a lone lead byte.
+    for (const auto& [what, message] : OutputBoth({text::Sjis("甲"), text::Sjis("株") + "\x85\x40", "\x82"})) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(message, "3 件のデータを出力しました  \r\nShift-JISで書けない文字を含む値が 2 件あり、「?」に置き換えました  ");
+        EXPECT_EQ(ReadFileBytes(OutputFile(what)), text::Sjis("会社名\r\n甲\r\n株?\r\n?\r\n"));
+    }
+}
+
+// Both outputs into a disk that fills up say that the disk is full, in the backup's words, and leave
+// no file behind.
+TEST_F(CategoryJobs, BothOutputsToAFullDiskSayTheDiskIsFull) {
+    // The hits are some 300 bytes.
+    const std::vector<std::string> names = {std::string(100, 'a'), std::string(100, 'b'), std::string(100, 'c')};
+    for (const auto& [what, message] : OutputBoth(names, 64)) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(message, "保存できませんでした  \r\n" + OutputFile(what).string() + "  \r\n空き容量が足りません  ");
+        EXPECT_FALSE(std::filesystem::exists(OutputFile(what)));
+    }
 }
 
 // Both search windows over the list window: while one searches, the other's five job buttons
@@ -446,8 +475,15 @@ TEST_F(BothSearchWindows, ANameTheDirectoryCannotHoldIsSaidAndNotSearchedFor) {
 }
 
 // The result list takes the list colour only while the entry editor steps in that window's rows
-// with its view active and the list colour is switched on.
+// with its view active and the list colour is switched on. On a dark palette (qt6ct's darker
+// scheme), whose light text the pale tint would all but hide, the rows' text reads on the list's
+// colour either way.
 TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
+    const QPalette was = QApplication::palette();
+    QPalette dark = was;
+    dark.setColor(QPalette::Base, QColor(QRgb(0x3d3d3d)));
+    dark.setColor(QPalette::Text, QColor(QRgb(0xdddddd)));
+    QApplication::setPalette(dark);
     TAddressList& list = Open();
     boxes.QueueAnswer(IDOK);  // the test folder has no category file
     auto* category = new TCategorySearch(&list, std::make_unique<NoAreas>(), tmp.path() / "Ctgry.shc");
@@ -478,8 +514,14 @@ TEST_F(BothSearchWindows, ResultListColouredWhileTheEditorStepsInIt) {
         names->UpdateResultColor();
         EXPECT_EQ(category->lvResult->palette().color(QPalette::Base) == tint, c.categoryColoured) << c.mode << c.view;
         EXPECT_EQ(names->lvResult->palette().color(QPalette::Base) == tint, c.namesColoured) << c.mode << c.view;
+        for (const QTreeWidget* results : {category->lvResult, names->lvResult}) {
+            const QColor text = results->palette().color(QPalette::Text), base = results->palette().color(QPalette::Base);
+            EXPECT_GE(ContrastRatio(text, base), 4.5)
+                << c.mode << c.view << ": " << text.name().toStdString() << " on " << base.name().toStdString();
+        }
     }
     G().gBGPaint = true;
+    QApplication::setPalette(was);
 }
 
 // An inquiry while the entry editor holds a typed new entry offers it for saving first; after

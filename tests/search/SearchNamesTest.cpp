@@ -20,6 +20,7 @@
 #include "platform/table/Table.h"
 #include "platform/testing/TempDir.h"
 #include "search/TgtExcpt.h"
+#include "tests/support/TestFolders.h"
 
 namespace {
 
@@ -318,9 +319,7 @@ TEST_F(TargetLists, TheItemCreatorsRefusals) {
 // The names the program ships: every kana row has names, and the shipped
 // targets and exclusions load for their search names.
 TEST(ShippedSearchNames, LoadAsTheDialogsReadThem) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::filesystem::path folder = std::filesystem::path(bin) / "Category";
+    const std::filesystem::path folder = test_folders::Program() / "Category";
     table::Table category(folder / kCategoryTableName), target(folder / kTargetTableName),
         exception(folder / kExceptionTableName);
     for (table::Table* t : {&category, &target, &exception}) t->Open(kBuiltInTablePassword);

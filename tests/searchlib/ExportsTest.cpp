@@ -1,5 +1,6 @@
 // The built Zelmot17.so as the program sees it: loaded by file name, bound by name.
 #include "searchlib/include/ZelmotRecords.h"
+#include "tests/support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ namespace {
 class ZelmotLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "QV_BIN_DIR names the folder of Zelmot17.so";
-        handle_ = dlopen((std::string(bin) + "/Zelmot17.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = dlopen((qv::test_folders::Program() / "Zelmot17.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle_, nullptr) << dlerror();
     }
     void TearDown() override {

@@ -1,5 +1,5 @@
-// Zelmot17.so of this build, loaded by file name from QV_BIN_DIR and bound by name, as the program
-// loads it. Qt-free, so the sanitizer build can use it.
+// Zelmot17.so of this build, loaded by file name from the program folder and bound by name, as the
+// program loads it. Qt-free, so the sanitizer build can use it.
 #pragma once
 
 #include <dlfcn.h>
@@ -8,14 +8,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/TestFolders.h"
+
 namespace qv::testing {
 
 class LoadedZelmot {
 public:
     LoadedZelmot() {
-        const char* bin = std::getenv("QV_BIN_DIR");
-        if (!bin) throw std::runtime_error("QV_BIN_DIR names the folder of Zelmot17.so");
-        handle_ = ::dlopen((std::string(bin) + "/Zelmot17.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = ::dlopen((test_folders::Program() / "Zelmot17.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_) throw std::runtime_error(::dlerror());
     }
     ~LoadedZelmot() { ::dlclose(handle_); }

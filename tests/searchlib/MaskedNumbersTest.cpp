@@ -1,6 +1,7 @@
 #include "searchlib/MaskedNumbers.h"
 #include "tests/searchlib/ScratchDir.h"
 #include "searchlib/include/ZelmotRecords.h"
+#include "tests/support/TestFolders.h"
 #include "tools/dictwriter/DictionaryWriter.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,7 @@ TEST_F(MaskedNumbersTest, MissingEmptyAndCutListsMaskNothingMore) {
 
 // The export, through the built library as the program loads it.
 TEST_F(MaskedNumbersTest, ZorTelMaskThroughTheLibrary) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string path = std::string(bin) + "/Zelmot17.so";
+    const std::string path = (qv::test_folders::Program() / "Zelmot17.so").string();
     void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << ::dlerror();
     auto mask = reinterpret_cast<ZorTelMaskFunc>(::dlsym(lib, "zor_tel_mask"));

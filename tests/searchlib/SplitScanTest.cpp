@@ -15,6 +15,7 @@
 #include "tests/searchlib/ScratchDir.h"
 #include "platform/text/SjisLiteral.h"
 #include "tests/searchlib/UnwatchedWriting.h"
+#include "tests/support/TestFolders.h"
 #include "tools/dirgen/Generator.h"
 #include "tools/dirgen/SampleDirectory.h"
 
@@ -395,9 +396,8 @@ TEST(SplitScan, DamagedMastersEndWhereTheScanRecordByRecordEnds) {
 
 // The bench directory of search_bench (a million entries), when it has been made.
 TEST(SplitScan, TheBenchDirectoryGivesWhatTheScanRecordByRecordGives) {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    const fs::path bench = bin ? fs::path(bin).parent_path() / "bench-data" / "bench" : fs::path();
-    if (bench.empty() || !fs::exists(bench / "Quvarn215" / "corpam")) GTEST_SKIP() << "no bench data (bench/search_bench makes it)";
+    const fs::path bench = qv::test_folders::Program().parent_path() / "bench-data" / "bench";
+    if (!fs::exists(bench / "Quvarn215" / "corpam")) GTEST_SKIP() << "no bench data (bench/search_bench makes it)";
     ExpectSameOutcomes({"bench", (bench / "Quvarn215").string() + "/", (bench / "Dic").string() + "/", true}, kSomeShapes);
 }
 

@@ -36,9 +36,11 @@
 #include "search/SearchNames.h"
 #include "platform/MessageBoxService.h"
 #include "platform/table/Table.h"
+#include "platform/testing/AnsweringBoxes.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/TempDir.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualText.h"
 
 namespace qv::manual {
@@ -48,9 +50,7 @@ namespace fs = std::filesystem;
 using text::Sjis;
 
 std::string EntryText(int context, const std::string& section, const std::string& entry) {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    if (!root) return {};
-    const ManualText text = ReadManualText(ManualTextFile(fs::path(root) / "tools/manual/text", context));
+    const ManualText text = ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", context));
     std::string all;
     for (const ManualEntry& e : text.Section(section).entries)
         if (e.name == entry)
@@ -60,9 +60,7 @@ std::string EntryText(int context, const std::string& section, const std::string
 
 // The whole text of a section of a page.
 std::string SectionText(int context, const std::string& section) {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    if (!root) return {};
-    const ManualText text = ReadManualText(ManualTextFile(fs::path(root) / "tools/manual/text", context));
+    const ManualText text = ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", context));
     const ManualSection& s = text.Section(section);
     std::string all;
     for (const std::string& l : s.lines) all += l;
@@ -131,7 +129,6 @@ void ExpectClaim(const Claim& c, bool seen, const std::string& what) {
 // 一括編集's 市町村コードを取得: a row without an address, and a row whose address the dictionary
 // does not know.
 TEST(ManualClaims, TheBatchChangeOfCodesIsDescribedAsItHappens) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     TempDir tmp;
     const fs::path file = tmp.path() / kAdrsTableName;
     table::Table::Create(file, AdrsTableDef(), kBuiltInTablePassword);
@@ -179,7 +176,6 @@ TEST(ManualClaims, TheBatchChangeOfCodesIsDescribedAsItHappens) {
 // 項目の作成: a name the user makes for a search name goes straight into the chosen list of its
 // kind (not among the candidates), so that the target window's step needs no 追加.
 TEST(ManualClaims, TheUsersOwnNamesAreDescribedWhereTheyAppear) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     TempDir tmp;
     auto open = [&](const char* name, const table::TableDef& def) {
         const fs::path file = tmp.path() / name;
@@ -211,7 +207,6 @@ TEST(ManualClaims, TheUsersOwnNamesAreDescribedWhereTheyAppear) {
 
 // The pages of the password windows say which character stands for each typed one.
 TEST(ManualClaims, ThePasswordEchoIsTheOneThePagesName) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     struct Window {
         int context;
         std::unique_ptr<QWidget> widget;
@@ -243,7 +238,6 @@ TEST(ManualClaims, ThePasswordEchoIsTheOneThePagesName) {
 
 // URL取り込み takes the address the user copied, so the pages tell to copy it first.
 TEST(ManualClaims, TheAddressIsTakenFromWhereThePageSays) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     QClipboard* clipboard = QGuiApplication::clipboard();
     ASSERT_NE(clipboard, nullptr);
     const QString copied = QStringLiteral("https://example.jp/company");
@@ -263,7 +257,6 @@ TEST(ManualClaims, TheAddressIsTakenFromWhereThePageSays) {
 // お知らせ from the menu on a machine without a network: the window opens only when the service
 // answers, so its page says that its one task cannot be done offline.
 TEST(ManualClaims, TheNewsWindowsPageSaysWhatHappensOffline) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     TUpdateDialog::SetReachabilityProbe([] { return false; });
     bool opens = false;
     {
@@ -286,24 +279,11 @@ const Wording kAsked = {{"尋ねます", "確認します", "確認のメッセ�
                          "知らせずに"}};
 const Wording kSaved = {{"保存します", "保存されます"}, {"保存されません", "保存せず", "破棄され", "捨てられ", "失われ", "消えます"}};
 
-// Watches the boxes a run shows, answering each with the one answer given, so that a test can
-// learn whether a box comes rather than fail when it does.
-class WatchedBoxes final : public MessageBoxService {
-public:
-    explicit WatchedBoxes(int answer) : answer_(answer), previous_(MessageBoxService::Install(this)) {}
-    ~WatchedBoxes() override { MessageBoxService::Install(previous_); }
-    int Show(const MsgBoxRequest& request) override {
-        texts.push_back(request.text);
-        return answer_;
-    }
-    // Whether exactly one box came, with text (UTF-8).
-    bool OneSaying(const char* text) const { return texts.size() == 1 && texts[0] == Sjis(text); }
-    std::vector<std::string> texts;  // CP932
-
-private:
-    int answer_;
-    MessageBoxService* previous_;
-};
+// The boxes a run shows are watched (AnsweringBoxes with the one answer given), so that a test can
+// learn whether a box comes rather than fail when it does: whether exactly one came, with text (UTF-8).
+bool OneSaying(const AnsweringBoxes& boxes, const char* text) {
+    return boxes.texts.size() == 1 && boxes.texts[0] == Sjis(text);
+}
 
 class SavingEntry final : public IEntrySaver {
 public:
@@ -319,7 +299,6 @@ public:
 // steps to another entry or closes the window, with the setting off (the confirmation on) and on
 // (the confirmation off, which its own entry describes).
 TEST(ManualClaims, TheAutomaticSaveSettingsSayWhatBecomesOfAnEdit) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     ProgramGlobals& g = G();
     const ProgramGlobals kept = g;
     struct Seen {
@@ -338,7 +317,7 @@ TEST(ManualClaims, TheAutomaticSaveSettingsSayWhatBecomesOfAnEdit) {
         TEntryControls controls;
         FillFromRecord(shown, ctx, controls);
         controls.CorpKanji = QString::fromUtf8("山田物産");
-        WatchedBoxes boxes(IDYES);
+        AnsweringBoxes boxes(IDYES);
         SavingEntry saver;
         model.SaveIfModified(onClose, true, controls, ctx, nullptr, saver);
         return Seen{!boxes.texts.empty(), saver.written};
@@ -364,11 +343,9 @@ TEST(ManualClaims, TheAutomaticSaveSettingsSayWhatBecomesOfAnEdit) {
 // in the dialog, and the box comes on キャンセル when that paper was deleted elsewhere; the page gives
 // the box one entry, whole.
 TEST(ManualClaims, TheDeletedPaperBoxIsDescribedAsItComes) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
-    ASSERT_NE(std::getenv("QV_BIN_DIR"), nullptr) << "run through ctest, which names the program folder";
     TempDir tmp;
-    const PaperFiles files{fs::path(std::getenv("QV_BIN_DIR")) / "Common" / kShippedPaperFile, tmp.path() / kCustomPaperFile,
-                           fs::path(std::getenv("QV_BIN_DIR")) / "Common" / "Format"};
+    const fs::path bin = test_folders::Program();
+    const PaperFiles files{bin / "Common" / kShippedPaperFile, tmp.path() / kCustomPaperFile, bin / "Common" / "Format"};
     const ShippedPapers shipped = LoadShippedPapers(files.shipped);
     ASSERT_FALSE(shipped.formats.empty()) << files.shipped << " holds no papers";
     const char* const box = "選択した用紙は削除されています  \r\n新しい用紙を設定してください";
@@ -406,20 +383,20 @@ TEST(ManualClaims, TheDeletedPaperBoxIsDescribedAsItComes) {
         bool refusedHere = false;
         {
             auto d = open(-id);
-            WatchedBoxes boxes(IDOK);
+            AnsweringBoxes boxes(IDOK);
             remove(*d);
-            refusedHere = boxes.OneSaying("使用中の用紙は削除できません  ");
+            refusedHere = OneSaying(boxes, "使用中の用紙は削除できません  ");
         }
         bool onCancel = false;
         {
             auto d = open(-(id + 50));  // a paper no longer in the file
             d->show();
-            WatchedBoxes boxes(IDOK);
+            AnsweringBoxes boxes(IDOK);
             d->reject();
-            onCancel = boxes.OneSaying(box) && d->isVisible();
+            onCancel = OneSaying(boxes, box) && d->isVisible();
             d->hide();
         }
-        const ManualText text = ReadManualText(ManualTextFile(fs::path(std::getenv("QV_SOURCE_DIR")) / "tools/manual/text", p.context));
+        const ManualText text = ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", p.context));
         std::vector<const ManualEntry*> entries;
         for (const ManualEntry& e : text.Section("メッセージ").entries)
             if (WithoutBlanks(e.name).rfind("選択した用紙は削除されています", 0) == 0) entries.push_back(&e);
@@ -437,7 +414,6 @@ TEST(ManualClaims, TheDeletedPaperBoxIsDescribedAsItComes) {
 // 書式の設定's 敬称 and 郵便記号 for each kind of paper and for 文面印刷: where the note
 // 「※連名のない場合のみ」 shows and which parts are greyed, each said in a sentence of its own.
 TEST(ManualClaims, TheDataFormatsPartsAreDescribedForEachPaper) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     struct Kind {
         const char* name;  // as the page names it
         int paperKind;     // -1: 文面印刷

@@ -18,6 +18,7 @@
 #include <regex>
 #include <set>
 
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualIndex.h"
 #include "tools/manual/ManualPages.h"
 #include "tools/manual/ManualSources.h"
@@ -29,14 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BinDir() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) : fs::path();
-}
-fs::path SourceDir() {
-    const char* src = std::getenv("QV_SOURCE_DIR");
-    return src ? fs::path(src) : fs::path();
-}
+fs::path BinDir() { return test_folders::Program(); }
+fs::path SourceDir() { return test_folders::Source(); }
 QString Manual() { return QString::fromStdString((BinDir() / "Quvarn215.pdf").string()); }
 
 QString RunTool(const QString& program, const QStringList& args) {

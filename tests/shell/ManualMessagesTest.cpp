@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 
@@ -315,10 +316,7 @@ TEST(ManualMessages, FindBoxesInTheSourcesAsTheProgramWritesThem) {
     EXPECT_EQ(FixedLines("用紙「%1」がないため、\\r\\n"), (std::vector<std::string>{"用紙「", "」がないため、"}));
 }
 
-fs::path SourceRoot() {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    return root ? fs::path(root) : fs::path();
-}
+fs::path SourceRoot() { return test_folders::Source(); }
 
 // The pages as the test reads them: all their text, and the headings of their メッセージ, blanks
 // squeezed out.
@@ -818,7 +816,6 @@ TEST(ManualMessages, FindAHeadingThatQuotesTheWholeBox) {
 }
 
 TEST(ManualMessages, AreOnThePagesOfTheWindowsThatShowThem) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     for (const WindowUnits& w : Windows()) {
         for (const char* unit : w.units) {
             ASSERT_TRUE(Sources().Has(unit)) << unit << " (" << w.window << ") is no longer in the sources";
@@ -849,7 +846,6 @@ TEST(ManualMessages, AreOnThePagesOfTheWindowsThatShowThem) {
 // window, or a new caller of a helper), is in the table with the pages of the windows that show
 // its boxes.
 TEST(ManualMessages, EveryUnitThatShowsABoxHasItsPages) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     std::set<std::string> listed;
     for (const WindowUnits& w : Windows()) listed.insert(w.units.begin(), w.units.end());
     int units = 0;
@@ -909,7 +905,6 @@ TEST(ManualMessages, FindAHeadingThatQuotesOnlyTheFirstLineOfABox) {
 }
 
 TEST(ManualMessages, HeadingsQuoteTheirBoxesWhole) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     std::vector<std::vector<std::string>> boxes;
     for (const auto& [unit, literal] : Sources().AllBoxLiterals())
         if (BeginsABox(literal)) boxes.push_back(FixedLines(literal));
@@ -925,7 +920,6 @@ TEST(ManualMessages, HeadingsQuoteTheirBoxesWhole) {
 // The headings quote a box as the user sees it: a variable part as ○ or （…）, never the value a
 // trial run happened to show.
 TEST(ManualMessages, HeadingsShowNoValueOfATrialRun) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     const fs::path folder = SourceRoot() / "tools/manual/text";
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".md") continue;
@@ -963,7 +957,6 @@ TEST(ManualMessages, FindTheBoxesAStepQuotes) {
 // A step that tells what a box says (「…」と出たら, 「…」と表示されます) quotes a box some page
 // lists; the status bar's and title bar's texts aside.
 TEST(ManualMessages, StepsQuoteOnlyListedBoxes) {
-    ASSERT_FALSE(SourceRoot().empty()) << "run through ctest, which names the source folder";
     const fs::path folder = SourceRoot() / "tools/manual/text";
     std::vector<int> contexts = {kFirstStart};
     for (const auto& [context, text] : ReadManualTexts(folder)) contexts.push_back(context);

@@ -32,6 +32,7 @@
 #include "app/help/PdfHelp.h"
 #include "platform/testing/TempDir.h"
 #include "platform/text/SjisLiteral.h"
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualPages.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
@@ -45,14 +46,8 @@ namespace fs = std::filesystem;
 // a range of contexts are being written, lower this to leave the higher ones out for a while.
 constexpr int kCheckedUpTo = 999;
 
-fs::path BinDir() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) : fs::path();
-}
-fs::path SourceDir() {
-    const char* src = std::getenv("QV_SOURCE_DIR");
-    return src ? fs::path(src) : fs::path();
-}
+fs::path BinDir() { return test_folders::Program(); }
+fs::path SourceDir() { return test_folders::Source(); }
 fs::path TextFolder() { return SourceDir() / "tools/manual/text"; }
 
 // The page the program opens for a help context: the manual's help object with a viewer that notes
@@ -223,9 +218,6 @@ TEST(ManualTitles, AreNamedByTheHeadingNotByAWordOnThePage) {
 
 class ManualPages : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_FALSE(BinDir().empty()) << "run through ctest, which names the program folder";
-    }
     TempDir tmp;
 };
 
@@ -471,7 +463,6 @@ TEST_F(ManualPages, EveryWindowPageSaysEnough) {
 // The first-start chapter tells how to set and clear the passwords: every command of the
 // administrator tool, as the tool itself lists them.
 TEST(ManualFirstStart, NamesEveryCommandOfTheAdministratorTool) {
-    ASSERT_FALSE(BinDir().empty()) << "run through ctest, which names the program folder";
     QProcess tool;
     tool.start(QString::fromStdString((BinDir() / "Quvarn215Admin").string()), {QStringLiteral("--help")});
     ASSERT_TRUE(tool.waitForFinished(10000)) << "Quvarn215Admin did not run";

@@ -29,6 +29,7 @@
 #include "printmodel/MetafileEx.h"
 #include "printdialogs/paper/PaperRecords.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualWindows.h"
 
 namespace qv::manual {
@@ -36,10 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BinDir() {
-    const char* bin = std::getenv("QV_BIN_DIR");
-    return bin ? fs::path(bin) : fs::path();
-}
+fs::path BinDir() { return test_folders::Program(); }
 
 const WindowView* FindView(int context, const char* name) {
     for (const WindowView& v : WindowViews())
@@ -87,7 +85,6 @@ void CheckEachShownPart(ManualStage& stage, const Cases& cases, Check check) {
 
 class ManualStageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_FALSE(BinDir().empty()) << "run through ctest, which names the program folder"; }
     TempDir tmp;
 };
 
@@ -301,8 +298,8 @@ std::vector<std::pair<QString, QRegularExpression>> Refused(const fs::path& stag
         if (!StageFontFamilies().contains(family))
             refused.push_back({QStringLiteral("a font of the machine"),
                                QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(family)))});
-    if (const char* source = std::getenv("QV_SOURCE_DIR"); source && std::string(source).size() > 1)
-        refused.push_back({QStringLiteral("the source folder"), literal(QString::fromLocal8Bit(source))});
+    if (const std::string source = test_folders::Source().string(); source.size() > 1)
+        refused.push_back({QStringLiteral("the source folder"), literal(QString::fromStdString(source))});
     if (const char* home = std::getenv("HOME"); home && std::string(home).size() > 1)
         refused.push_back({QStringLiteral("the home folder"), literal(QString::fromLocal8Bit(home))});
     if (const passwd* user = getpwuid(getuid()); user && user->pw_name)

@@ -209,6 +209,47 @@ TEST_F(NumberFieldsUnderMozc, EveryFieldOfDigitsTakesTheDigitsTyped) {
     EXPECT_TRUE(MozcStillOn()) << "Mozc's input went off during the walk: the fields were not typed into under it";
 }
 
+// 照会: 5kai typed in 住所3 under Mozc and left composed (「５かい」), then 電話番号 clicked. The
+// composition is committed as the focus moves: 住所3 keeps it once, and the number field, which
+// takes only what is typed into it, stays as it was; the digits typed next go in alone.
+TEST_F(NumberFieldsUnderMozc, ACompositionCommittedAsTheFocusMovesStaysOutOfTheNumberField) {
+    windowcases::ModalGuard guard;
+    QWidget* made = nullptr;
+    for (const WindowCase& c : windowcases::ProgramWindows())
+        if (c.name == "TDataInquiry" && !made) made = c.make(Stage());
+    QPointer<QWidget> editor = made;
+    ASSERT_NE(editor, nullptr);
+    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    editor->show();
+    auto* adrs3 = editor->findChild<QLineEdit*>(QStringLiteral("edtAdrs3"));
+    auto* tel = editor->findChild<QLineEdit*>(QStringLiteral("edtTel"));
+    ASSERT_NE(adrs3, nullptr);
+    ASSERT_NE(tel, nullptr);
+    ShowPageOf(*adrs3);
+    const QString telBefore = tel->text();
+    adrs3->clear();
+    ASSERT_TRUE(Focus(*adrs3));
+    Type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("5kai")});
+    ASSERT_TRUE(adrs3->text().isEmpty()) << "Mozc did not compose: \"" << adrs3->text().toStdString() << "\"";
+    const QPoint at = tel->mapToGlobal(tel->rect().center());
+    Type({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+          QStringLiteral("1")});
+    ASSERT_TRUE(WaitFor([&] { return tel->hasFocus(); })) << "電話番号 did not take the focus";
+    WaitFor([&] { return !adrs3->text().isEmpty(); }, 2000);
+    WaitFor([] { return false; }, 500);  // whatever else the input method sends
+    EXPECT_EQ(adrs3->text().toStdString(), "５かい");
+    EXPECT_EQ(tel->text().toStdString(), telBefore.toStdString());
+    tel->selectAll();
+    Type({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("0312345678")});
+    EXPECT_TRUE(WaitFor([&] { return tel->text() == QStringLiteral("0312345678"); }, 3000))
+        << "holds \"" << tel->text().toStdString() << "\"";
+    if (editor) {
+        editor->hide();
+        delete editor.data();
+    }
+    Stage().ReleaseKept();
+}
+
 // A sender's numbers as an office user types them with Mozc on, and the postal code handed on to
 // the dictionary search of 郵便番号検索. With QV_WINDOW_SHOT_DIR set the screen after typing is saved
 // there.

@@ -15,6 +15,7 @@
 #include "printdialogs/PrtSave.h"
 #include "printdialogs/WordEdit.h"
 #include "platform/testing/TempDir.h"
+#include "tests/support/TestFolders.h"
 #include "tools/manual/ManualWindows.h"
 
 namespace qv::windowcases {
@@ -66,9 +67,8 @@ SuiteStage::SuiteStage() = default;
 SuiteStage::~SuiteStage() { Close(); }
 
 void SuiteStage::Open() {
-    const char* bin = std::getenv("QV_BIN_DIR");
     dir_ = std::make_unique<TempDir>();
-    stage_ = std::make_unique<manual::ManualStage>(dir_->path() / "stage", bin ? bin : ".");
+    stage_ = std::make_unique<manual::ManualStage>(dir_->path() / "stage", test_folders::Program());
 }
 
 void SuiteStage::Close() {

@@ -83,6 +83,7 @@
 #include "app/help/ManualViewer.h"
 #include "maplinks/MapFan.h"
 #include "platform/MessageBoxService.h"
+#include "platform/testing/AnsweringBoxes.h"
 #include "printdialogs/NewDesignDialog.h"
 #include "search/NmAdSch.h"
 #include "maplinks/NoriMain.h"
@@ -118,26 +119,12 @@
 #include "app/shared/AppSubMsgBox.h"
 #include "app/shared/WorkArea.h"
 #include "app/settingsdialog/Env.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv::list_window_testing {
 namespace {
 
 using windowfit::kMaxClient;
-
-// Boxes are not what this test looks at: each is answered as closing it would be, and noted.
-class AnsweringBoxes final : public MessageBoxService {
-public:
-    AnsweringBoxes() : previous_(&MessageBoxService::Current()) { Install(this); }
-    ~AnsweringBoxes() override { Install(previous_); }
-    int Show(const MsgBoxRequest& r) override {
-        texts.push_back(r.text);
-        return (r.flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
-    }
-    std::vector<std::string> texts;
-
-private:
-    MessageBoxService* previous_;
-};
 
 // The manual's stage: the program's windows registered, the list window open over the demo books of
 // a fresh data folder, the program folder where the build put the program. One for all cases.
@@ -181,14 +168,13 @@ const std::set<std::string> kNotWindows = {
 // The window classes of the sources: every class derived, directly or through another such class,
 // from QDialog, QMainWindow or QWidget.
 std::set<std::string> WindowClassesInSources() {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    if (!root) return {};
+    const std::filesystem::path root = test_folders::Source();
     const std::regex declaration(R"(class\s+(\w+)\s*(?:final\s*)?:\s*([^{;]+)\{)");
     const std::regex base(R"(public\s+(?:\w+::)*(\w+))");
     std::map<std::string, std::vector<std::string>> bases;
     for (const char* folder : {"app", "dictionaries", "entry", "search", "maplinks", "printmodel", "printdialogs", "editors",
                                "dataexchange", "searchlib", "platform"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / folder)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             const auto ext = entry.path().extension();
             if (ext != ".h" && ext != ".cpp") continue;
             std::ifstream in(entry.path());
@@ -220,7 +206,6 @@ std::set<std::string> WindowClassesInSources() {
 }
 
 TEST(WindowList, HoldsEveryWindowClassOfTheSources) {
-    ASSERT_NE(std::getenv("QV_SOURCE_DIR"), nullptr) << "run through ctest, which names the source folder";
     const std::set<std::string> inSources = WindowClassesInSources();
     std::set<std::string> listed(kNotWindows);
     for (const WindowCase& c : Cases()) listed.insert(c.name);

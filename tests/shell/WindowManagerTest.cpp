@@ -39,6 +39,7 @@
 #include "platform/QtMessageBox.h"
 #include "printdialogs/NewDesignDialog.h"
 #include "printdialogs/PrtMenu.h"
+#include "platform/testing/AnsweringBoxes.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/WholeLines.h"
 #include "platform/text/SjisLiteral.h"
@@ -48,6 +49,7 @@
 #include "printdialogs/ListPrtForm.h"
 #include "search/CtgrySch.h"
 #include "search/NmAdSch.h"
+#include "tests/support/TestFolders.h"
 
 namespace qv::list_window_testing {
 namespace {
@@ -112,6 +114,9 @@ private:
         if (failed.empty() && (xdotool_.exitStatus() != QProcess::NormalExit || xdotool_.exitCode() != 0))
             failed = "xdotool failed: " + xdotool_.readAllStandardError().toStdString();
         if (pressed_ >= targets_.size() || !failed.empty() || deadline_.hasExpired()) {
+            // A button a key clicks answers a moment later (its press shown first).
+            if (!doneSince_.isValid()) doneSince_.start();
+            if (doneSince_.elapsed() < 500) return;
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
                 else modal->close();
@@ -139,6 +144,7 @@ private:
     std::function<void(QWidget&)> seen_;
     QDeadlineTimer deadline_;
     QElapsedTimer activeSince_;
+    QElapsedTimer doneSince_;
     QTimer timer_;
     QProcess xdotool_;
     std::size_t pressed_ = 0;
@@ -172,11 +178,9 @@ void ReservePanel() {
         << screen->availableGeometry().height() << " px high";
 }
 
-// Boxes other than the one a case looks at are answered as closing them would be.
-class AnsweringBoxes final : public MessageBoxService {
+// The box a case looks at stands on the screen; the others are answered as closing them would be.
+class ScreenBoxes final : public AnsweringBoxes {
 public:
-    AnsweringBoxes() : previous_(&MessageBoxService::Current()) { Install(this); }
-    ~AnsweringBoxes() override { Install(previous_); }
     int Show(const MsgBoxRequest& r) override {
         if (whileUp && r.text.rfind(upFor, 0) == 0) {
             // The box on the screen for a while; then what the case looks at, and OK.
@@ -190,16 +194,13 @@ public:
             answer = QtMessageBox().Show(r);
             return answer;
         }
-        return (r.flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+        return AnsweringBoxes::Show(r);
     }
     bool real = false;  // the program's own box on the screen
     int answer = 0;
     // The box whose text begins with upFor (CP932) stands on the screen while whileUp runs.
     std::string upFor;
     std::function<void()> whileUp;
-
-private:
-    MessageBoxService* previous_;
 };
 
 class UnderWindowManager : public ListWindow {
@@ -213,10 +214,9 @@ protected:
         PressDefaultOnFirstEnter();
         KeepWindowsOnWorkArea();
         OrderTabsAsTheScreenReads();
-        const char* bin = std::getenv("QV_BIN_DIR");
-        ASSERT_NE(bin, nullptr) << "QV_BIN_DIR names the program folder";
-        G().gExePath = std::string(bin) + "/";
-        setenv("QUVARN_EXEDIR", bin, 1);
+        const std::filesystem::path bin = test_folders::Program();
+        G().gExePath = bin.string() + "/";
+        setenv("QUVARN_EXEDIR", bin.c_str(), 1);
         G().gInfoCheck = G().gUpdateCheck = false;
         // The windows these tests open, as the program registers them at its start.
         RegisterDataExchangeForms();
@@ -249,7 +249,7 @@ protected:
             QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/" + QString::fromUtf8(name));
     }
 
-    AnsweringBoxes boxes;
+    ScreenBoxes boxes;
     // Room on the disk for the backup.
     class PlentyOfSpace final : public IDiskSpace {
     public:
@@ -300,7 +300,8 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
     }
     {
         // Once the user has typed, Enter goes on as the dialog's controls say: from the name to
-        // OK, which the next Enter presses.
+        // OK, which the next Enter presses. (The letter replaces the name proposed, which stands
+        // selected.)
         SCOPED_TRACE("アドレス帳の作成 after a letter typed");
         TAddressSelect select(window.get(), G().gAdrsFolders, G().gAdrsPath);
         CenterFormOnOwner(&select, window.get());
@@ -315,7 +316,7 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
         EXPECT_EQ(select.exec(), QDialog::Accepted);
         EXPECT_EQ(press.Wait(), 2u) << "Enter after the letter did not move on to OK";
         EXPECT_EQ(press.failed, "");
-        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("支店x"));
+        EXPECT_EQ(G().gAdrsFolders.back().Name, Sjis("x"));
     }
     {
         SCOPED_TRACE("the backup question");
@@ -333,6 +334,37 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
         EXPECT_EQ(boxes.answer, IDNO) << "Enter did not give the question's default answer";
         EXPECT_FALSE(fs::exists(destination)) << "a backup was made";
         backup.hide();
+    }
+}
+
+// The questions a new user meets answer to their letters from the keyboard, with Alt and without,
+// whichever button is their default: Y for はい, N for いいえ. (いいえ is also what closing a question
+// without キャンセル answers: N is pressed in one with キャンセル, whose closing answers キャンセル.)
+TEST_F(UnderWindowManager, QuestionsAnswerToTheirLetters) {
+    const struct {
+        const char* text;
+        unsigned flags;
+        std::vector<std::pair<const char*, int>> keys;
+    } questions[] = {
+        {"テキストファイルの取り込みを開始します  \r\nよろしいですか？  ", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+         {{"y", IDYES}, {"alt+y", IDYES}}},
+        {"データのバックアップを行います  \r\nよろしいですか？  ", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+         {{"y", IDYES}, {"alt+y", IDYES}}},
+        {"変更内容を保存しますか？  ", MB_YESNOCANCEL | MB_ICONQUESTION, {{"n", IDNO}, {"alt+n", IDNO}}},
+    };
+    for (const auto& q : questions) {
+        for (const auto& [key, expected] : q.keys) {
+            SCOPED_TRACE(std::string(key) + ": " + q.text);
+            MsgBoxRequest request;
+            request.owner = window.get();
+            request.text = Sjis(q.text);
+            request.flags = q.flags;
+            EnterPresses press({{[] { return Modal<QMessageBox>(); }, {QString::fromLatin1(key)}}});
+            const int answer = QtMessageBox().Show(request);
+            EXPECT_EQ(press.Wait(), 1u) << "the question never became the active window";
+            EXPECT_EQ(press.failed, "");
+            EXPECT_EQ(answer, expected);
+        }
     }
 }
 
@@ -366,7 +398,7 @@ TEST_F(UnderWindowManager, TheSearchWindowsLieOnTheWorkAreaWhileTheySayTheDictio
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     // The program folder's files, but an empty dictionary folder.
     TempDir program;
-    const std::filesystem::path bin = std::getenv("QV_BIN_DIR");
+    const std::filesystem::path bin = test_folders::Program();
     for (const auto& entry : std::filesystem::directory_iterator(bin))
         if (entry.path().filename() != "Dic") std::filesystem::create_symlink(entry.path(), program.path() / entry.path().filename());
     std::filesystem::create_directories(program.path() / "Dic");

@@ -5,12 +5,14 @@
 #include "platform/testing/FileBytes.h"
 #include "tests/searchlib/ScratchDir.h"
 #include "platform/IniFile.h"
+#include "platform/testing/OtherUser.h"
 #include "platform/text/SjisLiteral.h"
 #include "tools/sampledata/ScaledPlaces.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -99,13 +101,51 @@ TEST(DemoData, MissingPiecesAreWrittenAgainAndExistingOnesKept) {
     EXPECT_TRUE(fs::exists(m.Dic() / "Dbzormsk"));
 }
 
-// Demo data made from other places (an address master built since) are written anew with all
-// their dictionaries; the same places again change nothing.
+// A second user of a program folder that the first user's run (./run.sh) filled, who may not write
+// it: the demo data come into his own data folder with his own override, and the program folder is
+// not touched. Where the program folder lacks a dictionary he cannot put there, he is told so and
+// no demo folder is left behind.
+TEST(DemoData, ASecondUserOfASharedProgramFolderGetsDemoDataOfHisOwn) {
+    if (!qv::CanRunAsOtherUser()) GTEST_SKIP() << "needs root to run as another user";
+    Machine m;
+    m.Run();
+    for (const fs::path& f : {m.program.Path(), m.Dic()}) fs::permissions(f, fs::perms(0755));
+    ScratchDir other;
+    const fs::path data = other.Path() / "data";
+    ASSERT_EQ(::chown(other.Path().c_str(), qv::kOtherUserId, qv::kOtherGroupId), 0);
+    const auto dic = FileTree(m.Dic());
+    const auto run = [&] {
+        return qv::RunAsOtherUser([&] {
+            try {
+                std::ostringstream log;
+                fs::create_directories(data);
+                EnsureDemoData(DemoTiny(), data, m.program.Path(), log);
+                return 0;
+            } catch (const std::exception& e) {
+                return std::string(e.what()).find("cannot write into " + m.Dic().string()) != std::string::npos ? 2 : 1;
+            }
+        });
+    };
+    ASSERT_EQ(run(), 0);
+    EXPECT_TRUE(fs::exists(data / "DemoDisc" / "Quvarn215" / "corpam"));
+    EXPECT_EQ(qv::IniFile(data / "Quvarn215.ini").ReadString("HIDDEN PARAMETER", "Path", ""), (data / "DemoDisc").string());
+    EXPECT_EQ(FileTree(m.Dic()), dic);
+
+    fs::remove_all(data);
+    fs::remove(m.Dic() / "Dbzormsk");
+    EXPECT_EQ(run(), 2) << "the refusal names the program folder's dictionaries";
+    EXPECT_FALSE(fs::exists(data / "DemoDisc")) << "a failed run leaves no demo folder";
+    EXPECT_FALSE(fs::exists(m.Dic() / "Dbzormsk"));
+}
+
+// Demo data made from other places (an address master built since) are written anew with the
+// dictionaries of theirs that differ; the same places again change nothing.
 TEST(DemoData, DataOfOtherPlacesAreWrittenAnewWithTheirDictionaries) {
     Machine m;
     m.Run();
     const std::string sampleMaster = ReadFileBytes(m.Disc() / "Quvarn215" / "corpam");
     const std::string sampleCodes = ReadFileBytes(m.Dic() / "dbmtad.dat");
+    const auto sampleDic = FileTree(m.Dic());
 
     // Other places: the sample set with its first town renamed.
     auto prefectures = qv::sampledata::AddressSet();
@@ -114,7 +154,10 @@ TEST(DemoData, DataOfOtherPlacesAreWrittenAnewWithTheirDictionaries) {
     std::ostringstream log;
     const DemoDataResult r = EnsureDemoData(DemoTiny(), m.appData.Path(), m.program.Path(), log, &places, "other places");
     EXPECT_TRUE(r.wroteDirectory);
-    EXPECT_EQ(r.wroteDictionaries, 6);
+    int changed = 0;
+    for (const auto& [name, bytes] : FileTree(m.Dic())) changed += sampleDic.at(name) != bytes;
+    EXPECT_EQ(r.wroteDictionaries, changed);
+    EXPECT_EQ(FileTree(m.Dic()).size(), 6u);
     EXPECT_NE(ReadFileBytes(m.Disc() / "Quvarn215" / "corpam"), sampleMaster);
     EXPECT_NE(ReadFileBytes(m.Dic() / "dbmtad.dat"), sampleCodes);
     EXPECT_EQ(ReadFileBytes(m.Disc() / "Places.txt"), "other places\n");

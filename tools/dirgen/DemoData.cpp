@@ -8,9 +8,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace qv::dirgen {
 namespace {
@@ -40,29 +44,68 @@ bool AnyMissing(const fs::path& dic) {
     return false;
 }
 
-// Runs write with a private folder inside dic, then moves the dictionary files that dic lacks into
-// it; dic's own files stay as they are. Returns the number of files moved.
-template <typename Write>
-int AddMissingDictionaries(const fs::path& dic, Write write, bool replace = false) {
-    std::error_code ec;
-    fs::create_directories(dic, ec);
-    std::string pattern = (dic / ".demo-dic-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) throw std::runtime_error("cannot write into " + dic.string());
-    const fs::path scratch = pattern;
-    int moved = 0;
-    try {
-        write(scratch);
-        for (const char* name : kDictionaryFiles)
-            if (replace || !fs::exists(dic / name)) {
-                fs::rename(scratch / name, dic / name);
-                ++moved;
-            }
-    } catch (...) {
-        fs::remove_all(scratch, ec);
-        throw;
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    if (!x || !y) return false;
+    return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+// A private folder in the user's own demo folder for what a run writes before it puts it in place;
+// gone with the object, and the demo folder with it when the run made it and left it empty.
+class Scratch {
+public:
+    explicit Scratch(const fs::path& disc) : disc_(disc) {
+        std::error_code ec;
+        madeDisc_ = !fs::exists(disc_, ec);
+        fs::create_directories(disc_, ec);
+        std::string pattern = (disc_ / ".demo-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data())) throw std::runtime_error("cannot write into " + disc_.string());
+        path_ = pattern;
     }
-    fs::remove_all(scratch, ec);
-    return moved;
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+        if (madeDisc_) fs::remove(disc_, ec);  // only when nothing else came into it
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path disc_, path_;
+    bool madeDisc_ = false;
+};
+
+// Puts the dictionary files written into from into dic where dic lacks them, or (replace) holds
+// other bytes: each copied beside its place and renamed into it. dic's own files stay, and a
+// program folder that already holds them is not written at all, so that every user of a shared
+// program folder can make demo data of his own. Returns the number of files put.
+int PutDictionaries(const fs::path& from, const fs::path& dic, bool replace) {
+    std::vector<const char*> needed;
+    std::error_code ec;
+    for (const char* name : kDictionaryFiles)
+        if (!fs::exists(dic / name, ec) || (replace && !SameBytes(from / name, dic / name))) needed.push_back(name);
+    if (needed.empty()) return 0;
+    std::string names;
+    for (const char* name : needed) names += std::string(names.empty() ? "" : ", ") + name;
+    const auto refused = [&](const std::string& why) {
+        return std::runtime_error("cannot write into " + dic.string() + " (" + why + "); the demo dictionaries " + names +
+                                  " must come from whoever may write the program folder");
+    };
+    fs::create_directories(dic, ec);
+    if (ec) throw refused(ec.message());
+    for (const char* name : needed) {
+        const fs::path beside = dic / (std::string(".") + name + ".new");
+        fs::copy_file(from / name, beside, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(beside, dic / name, ec);
+        if (ec) {
+            std::error_code ignored;
+            fs::remove(beside, ignored);
+            throw refused(ec.message());
+        }
+    }
+    return static_cast<int>(needed.size());
 }
 
 std::string ReadStamp(const fs::path& file) {
@@ -97,29 +140,27 @@ DemoDataResult EnsureDemoData(const Profile& profile, const fs::path& appData, c
 
     std::error_code ec;
     const fs::path stamp = disc / "Places.txt";
-    bool replace = false;
-    if (fs::exists(root, ec) && ReadStamp(stamp) != source) {
-        log << "the demo data were made from " << ReadStamp(stamp) << "; writing them anew from " << source << "\n";
-        fs::remove_all(root, ec);
-        if (ec) throw std::runtime_error("cannot remove " + root.string() + ": " + ec.message());
-        replace = true;
-    }
-    if (!fs::exists(root, ec)) {
+    const bool replace = fs::exists(root, ec) && ReadStamp(stamp) != source;
+    if (replace) log << "the demo data were made from " << ReadStamp(stamp) << "; writing them anew from " << source << "\n";
+    if (replace || !fs::exists(root, ec)) {
         log << "writing the " << profile.name << " directory (" << profile.entries << " entries) to " << root.string()
             << "\n";
-        fs::create_directories(disc, ec);
-        WrittenDirectory written;
-        result.wroteDictionaries = AddMissingDictionaries(
-            dic, [&](const fs::path& scratch) { written = WriteSampleDirectory(profile, kDefaultSeed, root, scratch, places); },
-            replace);
+        // Written aside first: the data come into place only once the dictionaries are there.
+        Scratch scratch(disc);
+        const WrittenDirectory written =
+            WriteSampleDirectory(profile, kDefaultSeed, scratch.Path() / "Quvarn215", scratch.Path() / "Dic", places);
+        result.wroteDictionaries = PutDictionaries(scratch.Path() / "Dic", dic, replace);
+        fs::remove_all(root, ec);
+        if (ec) throw std::runtime_error("cannot remove " + root.string() + ": " + ec.message());
+        fs::rename(scratch.Path() / "Quvarn215", root, ec);
+        if (ec) throw std::runtime_error("cannot write " + root.string() + ": " + ec.message());
         std::ofstream(stamp) << source << "\n";
         result.wroteDirectory = true;
         log << written.entries << " entries, " << written.files << " files\n";
     } else if (AnyMissing(dic)) {
-        result.wroteDictionaries = AddMissingDictionaries(
-            dic, [&](const fs::path& scratch) {
-                WriteDictionaries(profile, Generate(profile, kDefaultSeed, places).maskedNumbers, scratch, places);
-            });
+        Scratch scratch(disc);
+        WriteDictionaries(profile, Generate(profile, kDefaultSeed, places).maskedNumbers, scratch.Path() / "Dic", places);
+        result.wroteDictionaries = PutDictionaries(scratch.Path() / "Dic", dic, false);
     }
     if (result.wroteDictionaries > 0) log << "wrote " << result.wroteDictionaries << " dictionary files into " << dic.string() << "\n";
 

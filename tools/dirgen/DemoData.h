@@ -13,7 +13,14 @@
 // the override only when the key is absent, so an administrator's own setting stays as it is.
 // The one exception is the demo's own data when the places they were made from have changed (an
 // address master was built since): DemoDisc/Places.txt names the places, and demo data of other
-// places are written anew with all their dictionaries, so directory and dictionaries agree.
+// places are written anew, with each dictionary whose bytes differ, so directory and dictionaries
+// agree.
+//
+// Everything of a user's own goes into his data folder: the program folder, which every user of the
+// machine shares, is written only where it lacks a dictionary (the same for every user), so a user
+// who may not write it gets demo data of his own from a program folder that holds them. The data
+// are written aside first and come into place only once the dictionaries are there: a run that
+// fails leaves no demo folder.
 #pragma once
 
 #include "tools/dirgen/Profiles.h"

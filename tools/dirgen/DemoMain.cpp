@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 
 #include <iostream>
+#include <optional>
 
 int main(int argc, char** argv) {
     if (argc != 1) {
@@ -14,14 +15,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path program = qv::folders::ProgramFolder();
-    // Where the program keeps its settings: the app-data folder, or its own folder when that
-    // cannot be made.
-    const std::filesystem::path appData = qv::folders::AppDataFolder().value_or(program);
+    // The user's own data folder, where the program keeps his settings: never the program folder,
+    // which other users share.
+    const std::optional<std::filesystem::path> appData = qv::folders::AppDataFolder();
+    if (!appData) {
+        std::cerr << "qv-demo-data: the user's data folder cannot be made or is not the user's own; no demo data written\n";
+        return 1;
+    }
     try {
         const qv::dirgen::Profile& demo = *qv::dirgen::FindProfile("demo");
         // The real towns when an address master has been built into the dictionaries' folder.
         const qv::dirgen::RealPlaces real = qv::dirgen::ReadRealPlaces(program / "Dic");
-        qv::dirgen::EnsureDemoData(demo, appData, program, std::cout, real.places.get(), real.source);
+        qv::dirgen::EnsureDemoData(demo, *appData, program, std::cout, real.places.get(), real.source);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "qv-demo-data: " << e.what() << "\n";

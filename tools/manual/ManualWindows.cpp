@@ -85,7 +85,6 @@
 #include "platform/IniFile.h"
 #include "platform/LibraryLoader.h"
 #include "platform/ProcessLauncher.h"
-#include "platform/MessageBoxService.h"
 #include "platform/text/SjisLiteral.h"
 #include "printdialogs/BackImageDialog.h"
 #include "printdialogs/DsnPrt.h"
@@ -130,6 +129,7 @@
 #include "outside/mapprograms/IProAtlasControl.h"
 #include "outside/mapprograms/IRailServControl.h"
 #include "platform/RegistryStore.h"
+#include "platform/testing/AnsweringBoxes.h"
 #include "platform/testing/ProcessGuards.h"
 #include "tools/dirgen/Categories.h"
 #include "tools/addressmaster/Dictionaries.h"
@@ -141,17 +141,6 @@ namespace qv::manual {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every box answered as closing it would be: the pictures and the tests look at windows, not boxes.
-class AnsweringBoxes final : public MessageBoxService {
-public:
-    AnsweringBoxes() : previous_(&MessageBoxService::Current()) { Install(this); }
-    ~AnsweringBoxes() override { Install(previous_); }
-    int Show(const MsgBoxRequest& r) override { return (r.flags & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL; }
-
-private:
-    MessageBoxService* previous_;
-};
 
 // A machine without optical drives and with room on its disk.
 class NoDrives final : public IDriveTable {
