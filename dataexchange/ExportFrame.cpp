@@ -12,7 +12,7 @@
 
 #include "app/listwindow/AdrsList.h"
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/EnterKey.h"
 #include "platform/IniFile.h"
 #include "platform/WindowPlaces.h"

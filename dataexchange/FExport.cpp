@@ -24,6 +24,7 @@
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/text/Cp932.h"
 #include "app/books/DBInfo.h"
 #include "app/shared/DestinationWork.h"

@@ -27,6 +27,7 @@
 
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "dataexchange/ConstIn.h"
 #include "app/shared/EnterKey.h"
 #include "app/shared/FormNames.h"

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/EnterKey.h"
 #include "dataexchange/FImport.h"
 #include "app/shared/FormNames.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/ImeMode.h"
 
 namespace qv {

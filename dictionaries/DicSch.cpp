@@ -21,6 +21,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "dictionaries/NoAddressDictionary.h"
 #include "app/shared/AppSubText.h"
 #include "app/books/DBInfo.h"

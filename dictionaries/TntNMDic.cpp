@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/QtText.h"
 #include "app/settings/Settings.h"
 #include "dictionaries/TntNMDEdit.h"

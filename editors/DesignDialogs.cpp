@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "editors/AddressFillWindow.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "printdialogs/BackImageDialog.h"
 #include "editors/PictureCommands.h"
 #include "editors/ProgramDialogs.h"

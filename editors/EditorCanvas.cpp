@@ -14,7 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "editors/EditGeometry.h"
 #include "editors/EditorActions.h"

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "editors/EditorActions.h"
 #include "editors/EditorPopup.h"
 #include "app/books/DBInfo.h"

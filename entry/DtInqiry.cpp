@@ -16,6 +16,7 @@
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubSystem.h"
 #include "entry/EntryLinks.h"
 #include "entry/CpItmSet.h"

@@ -23,6 +23,7 @@
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/settingsdialog/ColorDlg.h"
 #include "app/books/DBInfo.h"
 #include "entry/DtInqiry.h"

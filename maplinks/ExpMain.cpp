@@ -5,6 +5,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "maplinks/ExpSch.h"
 #include "maplinks/ExpSel.h"
 #include "platform/IniFile.h"

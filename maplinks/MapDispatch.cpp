@@ -9,7 +9,7 @@
 #include "maplinks/Mapple.h"
 #include "maplinks/ProAtlas.h"
 #include "maplinks/ProAtlsW.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/WaitCursor.h"
 #include "maplinks/ZDC.h"
 #include "maplinks/Zenrin.h"

@@ -3,7 +3,7 @@
 
 #include <QPalette>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "maplinks/ExpMain.h"
 #include "maplinks/NoriMain.h"
 #include "maplinks/MapCmn.h"

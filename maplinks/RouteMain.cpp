@@ -12,6 +12,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxService.h"
 #include "maplinks/RouteWidgets.h"

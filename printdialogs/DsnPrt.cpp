@@ -18,6 +18,7 @@
 
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "platform/printer/DevMode.h"
 #include "platform/IniFile.h"

@@ -19,7 +19,7 @@
 #include <QWheelEvent>
 
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/IniFile.h"
 #include "printmodel/MetafileEx.h"
 #include "printdialogs/ObjPreview.h"

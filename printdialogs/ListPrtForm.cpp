@@ -28,6 +28,7 @@
 #include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubFont.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "platform/text/Cp932.h"
 #include "platform/table/DateTime.h"

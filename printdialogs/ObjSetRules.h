@@ -11,7 +11,7 @@
 #include <QSize>
 #include <QString>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/stream/LayoutStream.h"
 
 namespace qv {

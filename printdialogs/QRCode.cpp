@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "app/books/DBInfo.h"
 #include "app/shared/EnterKey.h"

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBoxService.h"
 #include "app/shared/OkCancelRow.h"

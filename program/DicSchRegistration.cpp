@@ -1,7 +1,7 @@
 // Linked into the program itself: hands the entry editor the dictionary search dialog before main.
 #include <memory>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "dictionaries/DicSch.h"
 #include "entry/EntryFills.h"
 

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QPainter>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/QtText.h"
 #include "platform/WaitCursor.h"
 

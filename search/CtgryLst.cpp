@@ -18,6 +18,7 @@
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/books/DBInfo.h"
 #include "app/shared/EnterKey.h"
 #include "platform/MessageBoxService.h"

@@ -20,7 +20,7 @@
 #include "app/listwindow/AdrsList.h"
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "search/AreaChoiceView.h"
 #include "app/settingsdialog/ColorDlg.h"

@@ -15,6 +15,7 @@
 #include "app/listwindow/AdrsList.h"
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubForm.h"
 #include "search/CtgryLst.h"
 #include "app/books/DBInfo.h"

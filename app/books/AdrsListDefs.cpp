@@ -24,7 +24,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubText.h"
 #include "platform/IniFile.h"
 #include "app/settings/Settings.h"

@@ -35,7 +35,7 @@
 #include "platform/WindowPlaces.h"
 #include "app/help/ManualChannel.h"
 #include "app/shared/AccessibleNames.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/FormNames.h"
 #include "app/widgets/ProgramIcon.h"
 #include "platform/FileOpen.h"

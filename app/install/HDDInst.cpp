@@ -21,6 +21,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubSystem.h"
 #include "app/install/ChgDisc.h"
 #include "app/install/HdiRW.h"

@@ -30,6 +30,7 @@
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubFont.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/books/BookCopy.h"
 #include "app/books/DBInfo.h"
 #include "app/books/GrpEdt.h"

@@ -22,6 +22,7 @@
 #include "app/books/AdrsSel.h"
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/books/BookCopy.h"
 #include "app/books/DBInfo.h"
 #include "app/books/DeleteEntries.h"

@@ -16,7 +16,7 @@
 #include <qdrawutil.h>
 
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/QtText.h"
 #include "app/shared/FormNames.h"
 

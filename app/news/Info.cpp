@@ -17,6 +17,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/text/Cp932.h"
 #include "platform/tempfiles/FdIo.h"
 #include "platform/FileOpen.h"

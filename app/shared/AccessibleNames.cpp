@@ -1,5 +1,6 @@
 #include "app/shared/AccessibleNames.h"
 #include "app/shared/WidgetKinds.h"
+#include "app/shared/WindowWatch.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSet>
@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -497,25 +498,16 @@ QAccessibleInterface* ProgramAccessibles(const QString& key, QObject* object) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) return new ComboAccessible(combo);
     if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->property(kPageTab).toBool())
         return new PageTabAccessible(button);
-    if (!w->isWindow() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)) return nullptr;
-    // Only windows built on a plain widget or dialog: Qt's own windows (a main window, a message
-    // box, a file dialog) say what they are already.
-    const QMetaObject* qtClass = QtBaseClass(*w);
-    if (qtClass != &QWidget::staticMetaObject && qtClass != &QDialog::staticMetaObject) return nullptr;
+    // The program's own windows and dialogs; a tool window is no window of its own to a reader.
+    if (!IsProgramWindow(*w) || w->windowType() == Qt::Tool) return nullptr;
     return new WindowAccessible(w);
 }
 
-// Each window links its captions as it shows, so that what the form adds up to then is named.
-class CaptionLinker final : public QObject {
+// Each window links its captions as it shows, so that what the form adds up to then is named: the
+// program's windows and Qt's dialogs alike.
+class CaptionLinker final : public WindowFollower {
 public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow()) LinkCaptions(*w);
-        }
-        return false;
-    }
+    void Shown(QWidget& window, WindowKind) override { LinkCaptions(window); }
 };
 
 }  // namespace
@@ -530,11 +522,10 @@ void ShowAsPageTab(QAbstractButton& button) {
 }
 
 void ExposeWindowsToScreenReaders() {
-    static QPointer<CaptionLinker> linker;
-    if (linker) return;
-    linker = new CaptionLinker(qApp);
-    qApp->installEventFilter(linker);
-    QAccessible::installFactory(&ProgramAccessibles);
+    static CaptionLinker linker;
+    static bool factory = false;
+    FollowWindows(linker);
+    if (!std::exchange(factory, true)) QAccessible::installFactory(&ProgramAccessibles);
 }
 
 }  // namespace qv

@@ -1,16 +1,12 @@
 #include "app/shared/TabOrder.h"
 #include "app/shared/WidgetKinds.h"
+#include "app/shared/WindowWatch.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QGroupBox>
+#include <QAbstractItemView>
 #include <QLayout>
-#include <QMainWindow>
-#include <QPointer>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QSet>
-#include <QStackedLayout>
-#include <QTabWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <vector>
@@ -27,29 +23,38 @@ struct Part {
     QRect place;
 };
 
-// A part of another control, which hands the focus to that control (an editable combo box's edit).
+// A part of another control, which hands the focus to that control (an editable combo box's edit,
+// a list's viewport): met as that control, never moved on its own (the chain Tab follows would
+// break).
 bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(FocusEnd(&w)); }
 
 // Where Tab stops: a control that takes the focus by Tab itself, or a compound one that hands the
-// focus on to a part of its own (a spin box to its edit, a tab widget to its tabs).
-bool IsStop(QWidget& w) { return (w.focusPolicy() & Qt::TabFocus) && !IsPartOfAnother(w); }
-
-// Stops that hold controls of their own besides the part they hand the focus to.
-bool HoldsControls(const QWidget& w) {
-    return qobject_cast<const QTabWidget*>(&w) || qobject_cast<const QScrollArea*>(&w) || qobject_cast<const QGroupBox*>(&w);
-}
+// focus on to a part of its own (a spin box to its edit, a tab widget to its tabs), whether it
+// takes the focus itself or not (a box round an edit, a button box round its default button): Qt's
+// Tab meets such a compound where it stands, and gives its part the focus.
+bool IsStop(QWidget& w) { return (FocusEnd(&w)->focusPolicy() & Qt::TabFocus) && !IsPartOfAnother(w); }
 
 // The window being ordered, and what of it holds stops: each stop and every widget it lies in,
-// found in one walk of the window.
+// found in one walk of the window. A window of its own that the window owns (a dialog over it) is
+// none of them.
 struct Ordering {
     explicit Ordering(QWidget& w) : window(w) {
         for (QWidget* c : w.findChildren<QWidget*>()) {
-            if (c->isWindow() || !IsStop(*c)) continue;
+            if (c->window() != &w || !IsStop(*c)) continue;
             // Once a widget is in, so are those it lies in.
             for (QWidget* p = c; p && p != &w && !holding.contains(p); p = p->parentWidget()) holding.insert(p);
         }
     }
-    bool HoldsStops(QWidget& c) const { return holding.contains(&c) || IsStop(c); }
+    bool HoldsStops(const QWidget& c) const { return holding.contains(&c); }
+    // A stop that holds controls of its own besides the part it hands the focus to (a tab widget's
+    // pages, a scroll area's body, a button box's other buttons).
+    bool HoldsControls(QWidget& stop, const QWidget* focus) const {
+        for (QObject* child : stop.children()) {
+            auto* c = qobject_cast<QWidget*>(child);
+            if (c && c != focus && !c->isAncestorOf(focus) && holding.contains(c)) return true;
+        }
+        return false;
+    }
 
     QWidget& window;
     QSet<const QWidget*> holding;
@@ -96,20 +101,19 @@ std::vector<Part> PartsOfLayout(QLayout& layout, const Ordering& o, QSet<QWidget
             if (!p.parts.empty()) parts.push_back(std::move(p));
         }
     }
-    // A stack's pages lie on one another: they are read in their order.
-    if (!qobject_cast<QStackedLayout*>(&layout)) Arrange(parts);
+    Arrange(parts);
     return parts;
 }
 
 // The parts of box: those of its layout, and the controls it places by hand, where they stand.
-std::vector<Part> PartsOf(QWidget& box, const Ordering& o, const QWidget* skip) {
+std::vector<Part> PartsOf(QWidget& box, const Ordering& o) {
     QSet<QWidget*> laid;
     std::vector<Part> parts;
     if (QLayout* layout = box.layout()) parts = PartsOfLayout(*layout, o, laid);
     std::vector<Part> byHand;
     for (QObject* child : box.children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w != skip && !w->isWindow() && !laid.contains(w)) AddPart(byHand, *w, o);
+        if (w && !laid.contains(w)) AddPart(byHand, *w, o);
     }
     if (byHand.empty()) return parts;
     if (!parts.empty()) {
@@ -122,15 +126,14 @@ std::vector<Part> PartsOf(QWidget& box, const Ordering& o, const QWidget* skip) 
     return byHand;
 }
 
+// The stops of Tab in w, in their order: a compound is one stop, followed by the controls it holds
+// besides the part it hands the focus to.
 void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops);
 
 void Collect(QWidget& w, const Ordering& o, std::vector<QWidget*>& stops) {
-    if (w.isWindow()) return;
-    if (!IsStop(w)) return Collect(PartsOf(w, o, nullptr), o, stops);
-    // A compound is met at the part it hands the focus to: the control Tab really stops at.
-    QWidget* proxy = w.focusProxy() ? FocusEnd(&w) : nullptr;
-    stops.push_back(proxy ? proxy : &w);
-    if (HoldsControls(w)) Collect(PartsOf(w, o, proxy), o, stops);
+    if (!IsStop(w)) return Collect(PartsOf(w, o), o, stops);
+    stops.push_back(&w);
+    if (o.HoldsControls(w, FocusEnd(&w))) Collect(PartsOf(w, o), o, stops);
 }
 
 void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWidget*>& stops) {
@@ -140,45 +143,60 @@ void Collect(const std::vector<Part>& parts, const Ordering& o, std::vector<QWid
     }
 }
 
-// Windows the program builds: Qt's own dialogs keep the order they were made with.
-bool IsProgramWindow(const QWidget& w) {
-    if (!IsFramedWindow(w)) return false;
-    const QMetaObject* qtClass = QtBaseClass(w);
-    return qtClass == &QWidget::staticMetaObject || qtClass == &QDialog::staticMetaObject ||
-           qtClass == &QMainWindow::staticMetaObject;
+// Moves control (with all it is made of) right after after in the window's focus chain. Qt moves
+// only controls that take the focus themselves: a compound that hands it on without taking it (and
+// so the part of its own it hands it to) is lent its part's policy for the move, and so is the
+// window when the first control is put after it.
+void MoveAfter(QWidget& after, QWidget& control) {
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> kept;
+    for (QWidget* w : {&after, &control}) {
+        if (w->focusPolicy() != Qt::NoFocus) continue;
+        // The window itself stands first: the controls follow it.
+        if (w->isWindow()) {
+            kept.push_back({w, Qt::NoFocus});
+            w->setFocusPolicy(Qt::TabFocus);
+            continue;
+        }
+        if (!w->focusProxy()) continue;
+        // A policy set passes on to the proxy, and on from it: each is given its own back after.
+        kept.push_back({w, Qt::NoFocus});
+        for (QWidget* p = w->focusProxy(); p; p = p->focusProxy()) kept.push_back({p, p->focusPolicy()});
+        w->setFocusPolicy(FocusEnd(w)->focusPolicy());
+    }
+    QWidget::setTabOrder(&after, &control);
+    for (const auto& [w, policy] : kept) w->setFocusPolicy(policy);
 }
 
-constexpr const char* kOrdered = "qvTabOrdered";
+// Tab leaves every control, as the desktop's own do: a table's cells are gone through with the
+// arrow keys (as the list window's are), and a multi-line field takes no tab character.
+void LetTabLeave(QWidget& control) {
+    if (auto* table = qobject_cast<QAbstractItemView*>(&control)) table->setTabKeyNavigation(false);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(&control)) text->setTabChangesFocus(true);
+    else if (auto* rich = qobject_cast<QTextEdit*>(&control)) rich->setTabChangesFocus(true);
+}
+
 constexpr const char* kPending = "qvTabOrderPending";
 
 // A window is ordered as it shows, when its controls have their places (its children show before
 // it does). A part that shows later has its place once its layout has run: the window is ordered
-// again after the events then waiting, once however many of its parts showed.
-class TabOrderer final : public QObject {
+// again after the events then waiting, once however many of its parts showed. Windows the program
+// builds only: Qt's own dialogs keep the order they were made with.
+class TabOrderer final : public WindowFollower {
 public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType()) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        QWidget* window = w->window();
-        if (w == window) {
-            if (!IsProgramWindow(*w)) return false;
-            if (type == QEvent::Show) OrderTabsByPlace(*w);
-            w->setProperty(kOrdered, type == QEvent::Show);
-        } else if (type == QEvent::Show && window->property(kOrdered).toBool() && !window->property(kPending).toBool()) {
-            window->setProperty(kPending, true);
-            QMetaObject::invokeMethod(
-                window,
-                [window] {
-                    window->setProperty(kPending, false);
-                    if (window->isVisible()) OrderTabsByPlace(*window);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
+    void Shown(QWidget& window, WindowKind kind) override {
+        if (kind == WindowKind::Program) OrderTabsByPlace(window);
+    }
+    void PartShown(QWidget& window, WindowKind kind) override {
+        if (kind != WindowKind::Program || window.property(kPending).toBool()) return;
+        window.setProperty(kPending, true);
+        QWidget* w = &window;
+        QMetaObject::invokeMethod(
+            w,
+            [w] {
+                w->setProperty(kPending, false);
+                if (w->isVisible()) OrderTabsByPlace(*w);
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -187,15 +205,20 @@ protected:
 void OrderTabsByPlace(QWidget& window) {
     const Ordering o(window);
     std::vector<QWidget*> stops;
-    Collect(PartsOf(window, o, nullptr), o, stops);
-    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+    Collect(PartsOf(window, o), o, stops);
+    for (QWidget* stop : stops) LetTabLeave(*FocusEnd(stop));
+    // The first control comes first after the window: a window that gives the focus to none gives
+    // it there with the first Tab.
+    if (!stops.empty()) MoveAfter(window, *stops.front());
+    // A compound moves whole, with the parts it is made of: a part left behind would be a stop of
+    // its own where it was (the step after the last control would take the focus to a tab bar or a
+    // spin box instead of the first control).
+    for (std::size_t i = 1; i < stops.size(); ++i) MoveAfter(*stops[i - 1], *stops[i]);
 }
 
 void OrderTabsAsTheScreenReads() {
-    static QPointer<TabOrderer> orderer;
-    if (orderer || !qApp) return;
-    orderer = new TabOrderer(qApp);
-    qApp->installEventFilter(orderer);
+    static TabOrderer orderer;
+    FollowWindows(orderer);
 }
 
 }  // namespace qv

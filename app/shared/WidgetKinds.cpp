@@ -1,6 +1,8 @@
 #include "app/shared/WidgetKinds.h"
 
 #include <QByteArray>
+#include <QDialog>
+#include <QMainWindow>
 #include <QWidget>
 
 namespace qv {
@@ -21,10 +23,22 @@ const QMetaObject* QtBaseClass(const QWidget& w) {
     return qtClass;
 }
 
-bool IsFramedWindow(const QWidget& w) {
-    if (!w.isWindow()) return false;
+WindowKind KindOfWindow(const QWidget& w) {
+    if (!w.isWindow()) return WindowKind::None;
     const Qt::WindowType type = w.windowType();
-    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return WindowKind::None;
+    const QMetaObject* qtClass = QtBaseClass(w);
+    return qtClass == &QWidget::staticMetaObject || qtClass == &QDialog::staticMetaObject ||
+                   qtClass == &QMainWindow::staticMetaObject
+               ? WindowKind::Program
+               : WindowKind::Qts;
+}
+
+bool IsProgramWindow(const QWidget& w) { return KindOfWindow(w) == WindowKind::Program; }
+
+bool IsFramedWindow(const QWidget& w) {
+    constexpr Qt::WindowFlags unframed = Qt::FramelessWindowHint | Qt::BypassWindowManagerHint;
+    return KindOfWindow(w) != WindowKind::None && !(w.windowFlags() & unframed);
 }
 
 }  // namespace qv

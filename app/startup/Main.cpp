@@ -27,6 +27,7 @@
 #include "app/shared/TabOrder.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubSystem.h"
 #include "platform/text/Cp932.h"
 #include "app/books/DBInfo.h"

@@ -19,6 +19,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubSystem.h"
 #include "platform/text/Cp932.h"
 #include "platform/Folders.h"

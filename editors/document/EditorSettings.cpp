@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "platform/IniFile.h"
 #include "platform/QtText.h"
 #include "platform/WindowPlaces.h"

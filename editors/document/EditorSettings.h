@@ -12,7 +12,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "editors/document/PrintDocument.h"
 #include "printdialogs/core/PrtData.h"
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubForm.h"
-#include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "printdialogs/core/LayoutDlgParts.h"
 #include "app/shared/OkCancelRow.h"
 #include "printdialogs/core/PrtEdits.h"

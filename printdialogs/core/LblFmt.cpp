@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "printdialogs/core/CstmLbl.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"

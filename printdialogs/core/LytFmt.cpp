@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "printdialogs/core/CstmLyt.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QtText.h"

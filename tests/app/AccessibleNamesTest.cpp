@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QMessageBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,7 +127,8 @@ struct Form {
             check->setToolTip(QLatin1String(name));
             toggles->addWidget(check);
         }
-        top->addWidget(new QLabel(U("対象に追加する名称："), &window));
+        // A list under its caption (with a mnemonic and a line break in it).
+        top->addWidget(new QLabel(U("&対象に追加する\n名称："), &window));
         top->addWidget(Make<QListWidget>(&window, "lbxTarget"));
         auto* row = new QHBoxLayout;
         top->addLayout(row);
@@ -144,6 +148,120 @@ struct Form {
         next->setText(U("＞"));
         next->setToolTip(U("次のデータ"));
         row->addWidget(next);
+        // A button that shows only its icon: its text is not a caption it shares with 「編集」.
+        auto* editIcon = Make<QToolButton>(&window, "btnEditIcon");
+        editIcon->setText(U("編集"));
+        editIcon->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        editIcon->setToolTip(U("グループの編集"));
+        row->addWidget(editIcon);
+        // Two buttons of one caption and one tip: the tip tells them apart no better.
+        for (const char* name : {"btnDetail1", "btnDetail2"}) {
+            auto* b = Make<QToolButton>(&window, name);
+            b->setText(U("詳細"));
+            b->setToolTip(U("詳細設定"));
+            row->addWidget(b);
+        }
+        // A caption before a field, a sign between two fields, a caption before a button.
+        auto* period = new QHBoxLayout;
+        top->addLayout(period);
+        period->addWidget(new QLabel(U("期間"), &window));
+        period->addWidget(Make<QLineEdit>(&window, "edtFrom"));
+        period->addWidget(new QLabel(QStringLiteral("/"), &window));
+        period->addWidget(Make<QLineEdit>(&window, "edtTo"));
+        period->addWidget(new QLabel(U("操作"), &window));
+        auto* run = Make<QPushButton>(&window, "btnRun");
+        run->setText(U("実行"));
+        period->addWidget(run);
+        // A caption that the form linked to its field itself, made before the caption laid out
+        // by that field.
+        auto* spare = new QLabel(U("予備"), &window);
+        auto* unitB = Make<QLineEdit>(&window, "edtUnitB");
+        auto* unit = new QLabel(U("単位"), &window);
+        unit->setBuddy(unitB);
+        auto* units = new QGridLayout;
+        top->addLayout(units);
+        units->addWidget(unit, 0, 0);
+        units->addWidget(Make<QLineEdit>(&window, "edtUnitA"), 0, 1);
+        units->addWidget(spare, 1, 0);
+        units->addWidget(unitB, 1, 1);
+        // A caption with markup, beside a drop-down.
+        units->addWidget(new QLabel(U("<b>並び順</b>"), &window), 2, 0);
+        auto* order = Make<QComboBox>(&window, "cbxOrder");
+        order->addItem(U("登録順"));
+        units->addWidget(order, 2, 1);
+        // A row of its own: a caption, then captions inside the row, each before its field.
+        units->addWidget(new QLabel(U("期間2"), &window), 3, 0);
+        units->addWidget(Row(&window, {new QLabel(U("自")), Make<QLineEdit>(nullptr, "edtFrom2"), new QLabel(U("至")),
+                                       Make<QLineEdit>(nullptr, "edtTo2")}),
+                         3, 1);
+        // A heading over one field, no caption on the field's row.
+        units->addWidget(new QLabel(U("住所"), &window), 4, 2);
+        units->addWidget(Make<QLineEdit>(&window, "edtAddress"), 5, 2);
+        // A caption beside a list that runs further down than it: the list is not its.
+        units->addWidget(new QLabel(U("候補一覧"), &window), 6, 0);
+        units->addWidget(Make<QListWidget>(&window, "lbxTall"), 6, 1, 2, 1);
+        // A caption linked beside its own field heads nothing below it.
+        units->addWidget(new QLabel(U("部門"), &window), 8, 0);
+        units->addWidget(Make<QComboBox>(&window, "cbxSection"), 8, 1);
+        units->addWidget(Make<QLineEdit>(&window, "edtUnderSection"), 9, 0);
+        // A row heading that names a field of its own heads no single character below it.
+        units->addWidget(new QLabel(U("幅："), &window), 10, 0);
+        units->addWidget(Make<QLineEdit>(&window, "edtWide"), 10, 1);
+        units->addWidget(new QLabel(U("高"), &window), 11, 1);
+        units->addWidget(Make<QLineEdit>(&window, "edtHigh"), 11, 2);
+        // Headings over one row of fields that has a caption of its own.
+        units->addWidget(new QLabel(U("氏名"), &window), 12, 1);
+        units->addWidget(new QLabel(U("敬称"), &window), 12, 2);
+        units->addWidget(new QLabel(U("担当者"), &window), 13, 0);
+        units->addWidget(Make<QLineEdit>(&window, "edtPerson"), 13, 1);
+        units->addWidget(Make<QComboBox>(&window, "cbxPersonHonor"), 13, 2);
+        // A number under a heading, a field of another kind between them: the heading is not its.
+        units->addWidget(new QLabel(U("項目"), &window), 14, 1);
+        units->addWidget(Make<QComboBox>(&window, "cbxItemKind"), 15, 1);
+        units->addWidget(new QLabel(QStringLiteral("3"), &window), 16, 0);
+        units->addWidget(Make<QLineEdit>(&window, "edtItem3"), 16, 1);
+        // A field first in a row of its own, beside its caption (the accessibility code does not
+        // find a caption outside the field's row); a box that takes no focus itself and hands it
+        // to its edit.
+        units->addWidget(new QLabel(U("電話"), &window), 17, 0);
+        units->addWidget(Row(&window, {Make<QLineEdit>(nullptr, "edtPhone"), new QPushButton(U("検索"))}), 17, 1);
+        units->addWidget(new QLabel(U("数量"), &window), 18, 0);
+        auto* amount = Make<QFrame>(&window, "pnlAmount");
+        auto* amountEdit = Make<QLineEdit>(amount, "edtAmount");
+        (new QHBoxLayout(amount))->addWidget(amountEdit);
+        amount->setFocusProxy(amountEdit);
+        units->addWidget(amount, 18, 1);
+        // A form layout's row.
+        auto* form = new QFormLayout;
+        top->addLayout(form);
+        form->addRow(new QLabel(U("備考"), &window), Make<QLineEdit>(&window, "edtRemark"));
+        // Group boxes: a list alone named by its title, two lists not; numbers by the title; a
+        // drop-down alone named by the title.
+        auto* lists = new QHBoxLayout;
+        top->addLayout(lists);
+        auto* candidates = new QGroupBox(U("候補"), &window);
+        (new QVBoxLayout(candidates))->addWidget(Make<QListWidget>(candidates, "lbxCandidate"));
+        auto* both = new QGroupBox(U("対象"), &window);
+        auto* bothColumn = new QVBoxLayout(both);
+        bothColumn->addWidget(Make<QListWidget>(both, "lbxTarget1"));
+        bothColumn->addWidget(Make<QListWidget>(both, "lbxTarget2"));
+        auto* contacts = new QGroupBox(U("連絡先"), &window);
+        auto* contactGrid = new QGridLayout(contacts);
+        contactGrid->addWidget(new QLabel(QStringLiteral("1"), contacts), 0, 0);
+        contactGrid->addWidget(Make<QLineEdit>(contacts, "edtContactA"), 0, 1);
+        contactGrid->addWidget(new QLabel(QStringLiteral("2"), contacts), 1, 0);
+        contactGrid->addWidget(Make<QLineEdit>(contacts, "edtContactB"), 1, 1);
+        auto* sorting = new QGroupBox(U("並べ替え"), &window);
+        auto* sort = Make<QComboBox>(sorting, "cbxSort");
+        sort->addItem(U("名前順"));
+        (new QVBoxLayout(sorting))->addWidget(sort);
+        for (QGroupBox* g : {candidates, both, contacts, sorting}) lists->addWidget(g);
+        // A dialog of the form's own, with a button of a caption the form's buttons show: not one
+        // of the form's.
+        auto* own = new QDialog(&window);
+        auto* ownExclude = Make<QToolButton>(own, "sbtnOwnExclude");
+        ownExclude->setText(U("除外"));
+        ownExclude->setToolTip(U("別の除外"));
     }
     QWidget window;
 };
@@ -164,7 +282,7 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
         {"cbxJointHonor2", "連名2 敬称"},    // no caption beside it: its row's and its column's
         {"cbxSender", "差出人"},             // by the check box that lets it change
         {"edtContact2", "連絡先 2"},         // by the heading over its column and its place there
-        {"lbxTarget", "対象に追加する名称："},  // a list, under its caption
+        {"lbxTarget", "対象に追加する 名称："},  // a list, under its caption: said, not shown
         {"cbxCount", "件数"},                // a fixed gap does not part caption and control
         {"edtAfterStretch", ""},             // a stretch does
         {"btnPencil", "グループ名の設定"},   // an icon, by its tip
@@ -177,14 +295,46 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
         {"edtItem2", "項目2"},               // a number with a colon, as a number
         {"sbtnPrint1", "連名1を印刷"},       // toggles of one caption, by their tips
         {"sbtnPrint2", "連名2を印刷"},
-        {"sbtnExclude", "除外"},             // its caption its own: as it shows
+        {"sbtnExclude", "除外"},             // its caption its own (another window's button is not the form's)
         {"ckbPrint2", "印刷"},               // check boxes name their own choices
+        {"btnEditIcon", "編集"},             // an icon shows no caption to share
+        {"btnDetail1", "詳細"},              // one tip for both tells them apart no better
+        {"edtFrom", "期間"},                 // a caption before its field in a row
+        {"edtTo", ""},                       // a sign is no caption
+        {"edtUnitA", ""},                    // the form linked that caption elsewhere
+        {"edtUnitB", "単位"},                // the form's caption, not the one laid out before it
+        {"cbxOrder", "並び順"},              // without its markup
+        {"edtFrom2", "自"},                  // the row's caption is not its: one inside the row is
+        {"edtTo2", "至"},
+        {"edtAddress", "住所"},              // a heading over one field
+        {"lbxTall", ""},                     // a caption beside what runs further down
+        {"edtUnderSection", ""},             // a caption linked beside heads nothing
+        {"edtHigh", "高"},                   // under a heading that names a field of its own
+        {"edtPerson", "担当者"},
+        {"cbxPersonHonor", "担当者 敬称"},   // its row's caption and the heading over it
+        {"edtItem3", "3"},                   // another kind of field parts it from the heading
+        {"edtRemark", "備考"},               // a form layout's row
+        {"edtPhone", "電話"},                // first in a row of its own
+        {"edtAmount", "数量"},               // the edit a box hands the focus to
+        {"lbxCandidate", "候補"},            // a list alone in a group box, by its title
+        {"lbxTarget1", ""},                  // not one of two
+        {"edtContactB", "連絡先2"},          // a number, with its group box's title
+        {"cbxSort", "並べ替え"},             // a drop-down alone in a group box, by its title
     };
     for (const auto& [name, spoken] : cases) {
         QWidget* w = f.window.findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(w, nullptr) << name;
         EXPECT_EQ(SpokenName(w), U(spoken)) << name;
     }
+    // A button shows its own text: a caption before it is not its label.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(f.window.findChild<QWidget*>(QStringLiteral("btnRun")))
+                    ->relations(QAccessible::Label)
+                    .isEmpty());
+    // The heading over one field is its label (its mnemonic moves there), not only its name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.window.findChild<QWidget*>(QStringLiteral("edtAddress")))
+                  ->relations(QAccessible::Label)
+                  .size(),
+              1);
     // The caption is the field's buddy: its mnemonic moves there, and a screen reader finds it as
     // the field's label wherever it lies.
     auto* dept = f.window.findChild<QComboBox*>(QStringLiteral("cbxDept"));
@@ -199,12 +349,17 @@ TEST(AccessibleNames, EachControlIsNamedByTheCaptionItStandsBy) {
 TEST(AccessibleNames, ANameGivenByTheFormIsKept) {
     ExposeWindowsToScreenReaders();
     Form f;
-    auto* code = f.window.findChild<QLineEdit*>(QStringLiteral("edtCode"));
-    code->setAccessibleName(U("お客様の番号"));
+    const std::vector<std::pair<const char*, const char*>> given = {
+        {"edtCode", "お客様の番号"},     // a field beside its caption
+        {"lbxTarget", "候補の一覧"},     // a list under its caption
+        {"sbtnPrint2", "二人目の印刷"},  // a button of a shared caption
+    };
+    for (const auto& [name, spoken] : given) f.window.findChild<QWidget*>(QLatin1String(name))->setAccessibleName(U(spoken));
     LinkCaptions(f.window);
     LinkCaptions(f.window);
-    EXPECT_EQ(SpokenName(code), U("お客様の番号"));
+    for (const auto& [name, spoken] : given) EXPECT_EQ(SpokenName(f.window.findChild<QWidget*>(QLatin1String(name))), U(spoken)) << name;
     EXPECT_EQ(SpokenName(f.window.findChild<QWidget*>(QStringLiteral("cbxJointHonor1"))), U("連名1 敬称"));
+    EXPECT_EQ(SpokenName(f.window.findChild<QWidget*>(QStringLiteral("edtJoint1"))), U("連名1")) << "linked again";
 }
 
 // A window of its own says it is a window, whatever it is built on; a dialog that it is a dialog.
@@ -220,6 +375,11 @@ TEST(AccessibleNames, AWindowSaysWhatKindItIs) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), role) << "a widget of type " << type;
         EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog)->role(), role) << "a dialog of type " << type;
     }
+    // Qt's own windows say what they are themselves; a tool window is no window of its own.
+    QMessageBox box;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&box)->role(), QAccessible::AlertMessage) << "Qt's message box";
+    QWidget tool(nullptr, Qt::Tool);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&tool)->role(), QAccessible::Window) << "a tool window";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "app/books/AdrsSel.h"
 #include "platform/AppInfo.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "entry/DtInqiry.h"
 #include "app/listtools/DupliSch.h"
 #include "app/books/GrpEdt.h"

@@ -1,21 +1,35 @@
-// Tab through a small form laid out as the program's forms are, its controls made in another order
-// than they stand: it reads row by row, each row from left to right, a box's controls together.
+// Tab pressed through small forms laid out as the program's forms are, their controls made and put
+// into their layouts in another order than they stand: Tab reads them row by row, each row from
+// left to right, a box's controls together, goes round to the first after the last and back with
+// Shift+Tab, and leaves every control.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QStackedWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <string>
+#include <vector>
+
 #include "app/shared/TabOrder.h"
+#include "app/shared/WorkArea.h"
 
 namespace qv::tab_order_testing {
 namespace {
@@ -27,152 +41,302 @@ W* Make(QWidget* parent, const char* name) {
     return w;
 }
 
-// The object names of the shown controls Tab stops at, from the window on, as the chain runs: the
-// part a compound hands the focus to (a spin box's edit, a tab widget's tabs) by its compound.
-std::vector<std::string> TabChain(QWidget& window) {
-    std::vector<std::string> names;
-    for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isVisibleTo(&window)) continue;
-        QWidget* named = w;
-        while (named->parentWidget() && named->parentWidget()->focusProxy() == named) named = named->parentWidget();
-        names.push_back(named->objectName().toStdString());
-    }
-    return names;
+// A control by its name: a part that takes the focus for a compound (a spin box's edit, a tab
+// widget's tabs, a box's edit) by its compound's.
+std::string StopName(const QWidget* w) {
+    if (!w) return "(none)";
+    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy() &&
+           [&] {
+               const QWidget* end = w->parentWidget();
+               while (end->focusProxy()) end = end->focusProxy();
+               return end == w || w->isAncestorOf(end);
+           }())
+        w = w->parentWidget();
+    return w->objectName().toStdString();
 }
 
-// Each control is made before the ones it stands after on the screen: a field before the button
-// left of it, the right column before the left one, a page's lower row before its upper one.
+// Tab (or Shift+Tab) as a user presses it: on the control that has the focus.
+QWidget* Press(bool back) {
+    QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+// The controls Tab reaches from the one named first, by name, until it is back there (at most
+// fifty presses), and then as many presses of Shift+Tab.
+struct Rounds {
+    std::vector<std::string> tab, back;
+};
+Rounds TabRounds(QWidget& window, const char* first) {
+    Rounds r;
+    window.activateWindow();
+    QWidget* start = window.findChild<QWidget*>(QLatin1String(first));
+    if (!start) return r;
+    start->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    start = QApplication::focusWidget();
+    r.tab.push_back(StopName(start));
+    for (int i = 0; i < 50; ++i) {
+        QWidget* at = Press(false);
+        if (at == start || !at) break;
+        r.tab.push_back(StopName(at));
+    }
+    r.back.push_back(StopName(start));
+    for (std::size_t i = 1; i < r.tab.size(); ++i) r.back.push_back(StopName(Press(true)));
+    return r;
+}
+
+std::vector<std::string> Reversed(std::vector<std::string> round) {
+    std::reverse(round.begin() + 1, round.end());
+    return round;
+}
+
+// A form whose controls stand otherwise than they were made and laid out: a grid filled from its
+// last cell, a row laid right to left, two columns side by side, controls placed by hand beside a
+// caption, a tab widget whose pages are filled from their lower rows, a scroll area, and compounds
+// (a box that takes no focus itself and hands it to its edit, made first and standing last; a spin
+// box; an editable combo box).
 struct Form {
     Form() {
-        auto* top = new QVBoxLayout(&window);
-        // A box that takes no focus itself and hands it to its edit, made first, standing last.
+        // A button box, made before all and standing last, which hands the focus to its OK and
+        // takes none itself.
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
+        buttons->setObjectName(QStringLiteral("bbxAnswer"));
+        buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnAnswerOk"));
+        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnAnswerCancel"));
         auto* number = Make<QWidget>(&window, "numBox");
         auto* numberEdit = new QLineEdit(number);
         (new QHBoxLayout(number))->addWidget(numberEdit);
         number->setFocusProxy(numberEdit);
+        auto* top = new QVBoxLayout(&window);
+        top->setContentsMargins(0, 0, 0, 0);
+
+        // At the window's top edge, a taller button and a field on one row, the field's top lower
+        // than the button's; beside them a field that shows later.
+        auto* row = new QHBoxLayout;
+        row->setDirection(QBoxLayout::RightToLeft);
+        row->setContentsMargins(0, 0, 0, 0);
+        top->addLayout(row);
+        auto* tall = Make<QPushButton>(&window, "btnTall");
+        tall->setFixedHeight(32);
+        auto* shortEdit = Make<QLineEdit>(&window, "edtShort");
+        shortEdit->setFixedHeight(20);
+        auto* later = Make<QLineEdit>(&window, "edtLater");
+        later->hide();
+        row->addWidget(later);
+        row->addWidget(tall);
+        row->addWidget(shortEdit);
+
         auto* grid = new QGridLayout;
         top->addLayout(grid);
-        auto* code = Make<QLineEdit>(&window, "edtCode");
-        auto* group = Make<QComboBox>(&window, "cbxGroup");
-        auto* edit = Make<QPushButton>(&window, "btnEditGroup");
-        // A row of controls in a widget of its own, as one grid cell.
-        auto* row = new QWidget(&window);
-        auto* h = new QHBoxLayout(row);
-        h->addWidget(group);
-        h->addWidget(edit);
-        grid->addWidget(new QLabel(QStringLiteral("G"), &window), 0, 0);
-        grid->addWidget(row, 0, 1);
-        grid->addWidget(code, 0, 2);
-        // A row as a layout in a grid cell, made after the row below it.
-        auto* below = Make<QLineEdit>(&window, "edtBelow");
-        auto* tel = Make<QLineEdit>(&window, "edtTel");
-        auto* telSearch = Make<QPushButton>(&window, "btnTelSearch");
-        auto* telRow = new QHBoxLayout;
-        telRow->addWidget(tel);
-        telRow->addWidget(telSearch);
-        grid->addLayout(telRow, 1, 1, 1, 2);
-        grid->addWidget(below, 2, 1, 1, 2);
+        grid->addWidget(Make<QLineEdit>(&window, "edtD"), 1, 1);
+        grid->addWidget(Make<QLineEdit>(&window, "edtC"), 1, 0);
+        grid->addWidget(Make<QLineEdit>(&window, "edtB"), 0, 1);
+        grid->addWidget(Make<QLineEdit>(&window, "edtA"), 0, 0);
 
-        // A group box beside a column of buttons made before it; a spin box and an editable
-        // combo box inside it.
-        auto* middle = new QHBoxLayout;
-        top->addLayout(middle);
-        auto* buttons = new QVBoxLayout;
-        auto* ok = Make<QPushButton>(&window, "btnOk");
-        auto* cancel = Make<QPushButton>(&window, "btnCancel");
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        auto* box = new QGroupBox(QStringLiteral("box"), &window);
-        auto* boxGrid = new QGridLayout(box);
-        auto* count = Make<QSpinBox>(box, "spnCount");
-        auto* name = Make<QComboBox>(box, "cbxName");
-        name->setEditable(true);
-        auto* first = Make<QLineEdit>(box, "edtBoxFirst");
-        boxGrid->addWidget(first, 0, 0);
-        boxGrid->addWidget(name, 0, 1);
-        boxGrid->addWidget(count, 1, 0);
-        middle->addWidget(box);
-        middle->addLayout(buttons);
+        // Two columns: each read whole, the left one first.
+        auto* columns = new QHBoxLayout;
+        top->addLayout(columns);
+        auto* left = new QVBoxLayout;
+        auto* right = new QVBoxLayout;
+        columns->addLayout(right);
+        columns->addLayout(left);
+        columns->setDirection(QBoxLayout::RightToLeft);
+        left->addWidget(Make<QLineEdit>(&window, "edtLeftUpper"));
+        left->addWidget(Make<QLineEdit>(&window, "edtLeftLower"));
+        right->addWidget(Make<QPushButton>(&window, "btnRightUpper"));
+        right->addWidget(Make<QPushButton>(&window, "btnRightLower"));
 
-        // A tab widget, its pages' rows made bottom first, made after the scroll area that
-        // stands below it.
-        auto page = [](const char* upper, const char* lower) {
+        // Placed by hand: a small caption left of two fields of one row, the right one made first
+        // and standing a little higher.
+        auto* hand = Make<QWidget>(&window, "pnlHand");
+        hand->setFixedSize(320, 50);
+        (new QLabel(QStringLiteral("C"), hand))->setGeometry(0, 0, 40, 12);
+        Make<QLineEdit>(hand, "edtHandRight")->setGeometry(200, 4, 100, 30);
+        Make<QLineEdit>(hand, "edtHandLeft")->setGeometry(60, 12, 100, 30);
+        top->addWidget(hand);
+
+        // Each page's controls made on their own and put into its layout (they join the window
+        // as the page does), a list among them.
+        auto page = [](const char* upper, const char* lower, const char* list) {
             auto* p = new QWidget;
             auto* rows = new QGridLayout(p);
-            auto* below = Make<QLineEdit>(p, lower);
-            rows->addWidget(Make<QLineEdit>(p, upper), 0, 0);
-            rows->addWidget(below, 1, 0);
+            rows->addWidget(Make<QTreeWidget>(nullptr, list), 2, 0);
+            rows->addWidget(Make<QLineEdit>(nullptr, lower), 1, 0);
+            rows->addWidget(Make<QLineEdit>(nullptr, upper), 0, 0);
             return p;
         };
+        auto* tabs = Make<QTabWidget>(&window, "tabPages");
+        tabs->addTab(page("edtPage1Upper", "edtPage1Lower", "lvPage1"), QStringLiteral("1"));
+        tabs->addTab(page("edtPage2Upper", "edtPage2Lower", "lvPage2"), QStringLiteral("2"));
+        top->addWidget(tabs);
+
         auto* scroll = Make<QScrollArea>(&window, "scrBody");
         scroll->setWidgetResizable(true);
         auto* body = new QWidget;
         auto* b = new QHBoxLayout(body);
-        auto* bodyRight = Make<QLineEdit>(body, "edtBodyRight");
-        auto* bodyLeft = Make<QLineEdit>(body, "edtBodyLeft");
-        b->addWidget(bodyLeft);
-        b->addWidget(bodyRight);
+        b->setDirection(QBoxLayout::RightToLeft);
+        b->addWidget(Make<QLineEdit>(body, "edtBodyRight"));
+        b->addWidget(Make<QLineEdit>(body, "edtBodyLeft"));
         scroll->setWidget(body);
-        auto* tabs = Make<QTabWidget>(&window, "tabPages");
-        tabs->addTab(page("edtPage1Upper", "edtPage1Lower"), QStringLiteral("1"));
-        tabs->addTab(page("edtPage2Upper", "edtPage2Lower"), QStringLiteral("2"));
-        top->addWidget(tabs);
         top->addWidget(scroll);
-        top->addWidget(number);
-        auto* close = Make<QPushButton>(&window, "btnClose");
-        top->addWidget(close);
+
+        auto* compounds = new QHBoxLayout;
+        compounds->setDirection(QBoxLayout::RightToLeft);
+        top->addLayout(compounds);
+        auto* name = Make<QComboBox>(&window, "cbxName");
+        name->setEditable(true);
+        compounds->addWidget(number);
+        compounds->addWidget(name);
+        compounds->addWidget(Make<QSpinBox>(&window, "spnCount"));
+        top->addWidget(Make<QPushButton>(&window, "btnClose"));
+        top->addWidget(buttons);
+
+        // A window of its own, owned by the form and shown over it, built on one of Qt's classes
+        // (as Qt's dialogs are): none of its controls is the form's, and it keeps the order its
+        // controls were made in.
+        own = new QFrame(&window, Qt::Window);
+        auto* ownRow = new QHBoxLayout(own);
+        ownRow->setDirection(QBoxLayout::RightToLeft);
+        for (const char* name : {"edtOwn1", "edtOwn2", "edtOwn3"}) ownRow->addWidget(Make<QLineEdit>(own, name));
+        window.resize(640, 760);
     }
+    void Show() {
+        window.show();
+        own->show();
+        own->move(window.pos() + QPoint(20, 20));
+        QApplication::processEvents();
+    }
+    QFrame* own = nullptr;
     QWidget window;
+};
+
+const std::vector<std::string> kFormRound = {
+    "edtShort", "btnTall",                       // a row: a lower top beside a taller button
+    "edtA", "edtB", "edtC", "edtD",              // the grid row by row
+    "edtLeftUpper", "edtLeftLower",              // a column whole, then the one beside it
+    "btnRightUpper", "btnRightLower",
+    "edtHandLeft", "edtHandRight",               // by hand: the caption makes no row
+    "tabPages", "edtPage1Upper", "edtPage1Lower", "lvPage1",  // the tabs, then the page shown
+    "scrBody", "edtBodyLeft", "edtBodyRight",    // a scroll area, then what it holds
+    "spnCount", "cbxName", "numBox",             // compounds, met at their edits
+    "btnClose",
+    "bbxAnswer", "btnAnswerCancel",              // a button box: its OK, then the rest of it
 };
 
 TEST(TabOrder, ReadsTheFormRowByRowAndEachBoxWhole) {
     Form f;
-    f.window.resize(600, 700);
-    f.window.show();
-    QApplication::processEvents();
+    f.Show();
+    const auto* tall = f.window.findChild<QWidget*>(QStringLiteral("btnTall"));
+    const auto* shortEdit = f.window.findChild<QWidget*>(QStringLiteral("edtShort"));
+    ASSERT_GT(shortEdit->y(), tall->y()) << "the form does not stand as the case needs";
     qv::OrderTabsByPlace(f.window);
-    const std::vector<std::string> expected = {
-        "cbxGroup", "btnEditGroup", "edtCode",         // the button right after its field
-        "edtTel", "btnTelSearch", "edtBelow",          // a row of a layout in a cell
-        "edtBoxFirst", "cbxName", "spnCount",          // the box whole, then what stands beside it
-        "btnOk", "btnCancel",
-        "tabPages",                                    // the tabs, then each page in its order
-        "edtPage1Upper", "edtPage1Lower",
-        "scrBody", "edtBodyLeft", "edtBodyRight",      // a scroll area, then what it holds
-        "numBox",                                      // met at its edit
-        "btnClose",
-    };
-    EXPECT_EQ(TabChain(f.window), expected);
-
-    // Shown, the second page is read in its turn, upper row first.
-    f.window.findChild<QTabWidget*>(QStringLiteral("tabPages"))->setCurrentIndex(1);
-    QApplication::processEvents();
-    qv::OrderTabsByPlace(f.window);
-    const std::vector<std::string> chain = TabChain(f.window);
-    const auto at = std::find(chain.begin(), chain.end(), "tabPages");
-    ASSERT_GE(std::distance(at, chain.end()), 4);
-    EXPECT_EQ(std::vector<std::string>(at, at + 4),
-              (std::vector<std::string>{"tabPages", "edtPage2Upper", "edtPage2Lower", "scrBody"}));
+    const Rounds r = TabRounds(f.window, "edtShort");
+    EXPECT_EQ(r.tab, kFormRound) << "Tab";
+    EXPECT_EQ(r.back, Reversed(kFormRound)) << "Shift+Tab";
+    // With the focus on no control, the first Tab goes to the first one.
+    QApplication::focusWidget()->clearFocus();
+    QTest::keyClick(&f.window, Qt::Key_Tab);
+    EXPECT_EQ(StopName(QApplication::focusWidget()), "edtShort") << "the first Tab";
 }
 
-// Once installed, a window is ordered as it shows, and a page when it shows.
+// Once installed, a window is ordered as it shows, and again once a page of it shows; a window
+// built on one of Qt's own classes (as Qt's dialogs are) keeps the order it was made in.
 TEST(TabOrder, EveryWindowIsOrderedAsItAndItsPagesShow) {
     qv::OrderTabsAsTheScreenReads();
     Form f;
-    f.window.resize(600, 700);
-    f.window.show();
-    QApplication::processEvents();
-    std::vector<std::string> chain = TabChain(f.window);
-    ASSERT_GE(chain.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(chain.begin(), chain.begin() + 3),
-              (std::vector<std::string>{"cbxGroup", "btnEditGroup", "edtCode"}));
+    f.Show();
+    EXPECT_EQ(TabRounds(f.window, "edtShort").tab, kFormRound);
     f.window.findChild<QTabWidget*>(QStringLiteral("tabPages"))->setCurrentIndex(1);
     QApplication::processEvents();
-    chain = TabChain(f.window);
-    const auto upper = std::find(chain.begin(), chain.end(), "edtPage2Upper");
-    ASSERT_NE(upper, chain.end());
-    ASSERT_NE(std::next(upper), chain.end());
-    EXPECT_EQ(*std::next(upper), "edtPage2Lower");
+    const std::vector<std::string> round = TabRounds(f.window, "tabPages").tab;
+    ASSERT_GE(round.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(round.begin(), round.begin() + 4),
+              (std::vector<std::string>{"tabPages", "edtPage2Upper", "edtPage2Lower", "lvPage2"}));
+
+    // Its body moved into a scroll area (as a window too tall for the screen has it), the window
+    // is ordered anew: the first Tab, with the focus on no control, goes to its first control.
+    f.window.findChild<QTabWidget*>(QStringLiteral("tabPages"))->setCurrentIndex(0);
+    ASSERT_TRUE(qv::ScrollBodyToFit(f.window, QSize(400, 300)));
+    QApplication::processEvents();
+    EXPECT_EQ(TabRounds(f.window, "edtShort").tab, kFormRound) << "scrolled";
+    QApplication::focusWidget()->clearFocus();
+    QTest::keyClick(&f.window, Qt::Key_Tab);
+    EXPECT_EQ(StopName(QApplication::focusWidget()), "edtShort") << "the first Tab";
+
+    EXPECT_EQ(TabRounds(*f.own, "edtOwn1").tab, (std::vector<std::string>{"edtOwn1", "edtOwn2", "edtOwn3"}))
+        << "a window of Qt's own class";
+}
+
+// A window whose pages lie in a stack (the searches, then a list of several matches) shows its
+// other page and comes back: with the focus on no control, the first Tab still goes to the first
+// control, not to one the other page put first; moved into a scroll area (as on a small screen)
+// and its pages shown again, Tab still goes round them, the lists' inner parts never moved on their
+// own (that would break the chain Tab follows).
+TEST(TabOrder, PagesShownInTurnKeepTheFirstTabAndTheRoundAlsoInAScrollArea) {
+    qv::OrderTabsAsTheScreenReads();
+    QDialog window;
+    auto* root = new QVBoxLayout(&window);
+    auto* stack = Make<QStackedWidget>(&window, "stkPages");
+    root->addWidget(stack);
+    // Each page and its controls made on their own, as the form makes them, then put in.
+    auto* searches = new QWidget;
+    auto* tabs = Make<QTabWidget>(nullptr, "tabSearches");
+    (new QVBoxLayout(searches))->addWidget(tabs);
+    stack->addWidget(searches);
+    for (const char* name : {"edtTel", "edtPos"}) {
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(Make<QLineEdit>(nullptr, name));
+        column->addWidget(new QTreeWidget);
+        tabs->addTab(page, QLatin1String(name));
+    }
+    auto* matches = new QWidget;
+    (new QVBoxLayout(matches))->addWidget(Make<QTreeWidget>(nullptr, "lvMatches"));
+    stack->addWidget(matches);
+    root->addWidget(Make<QPushButton>(nullptr, "btnOk"));
+    window.show();
+    QApplication::processEvents();
+    for (int page : {1, 0}) {
+        stack->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+    if (QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(StopName(QApplication::focusWidget()), "tabSearches");
+    // Its body moved into a scroll area, as on a small screen, and its pages shown again.
+    ASSERT_TRUE(qv::ScrollBodyToFit(window, QSize(200, 150)));
+    QApplication::processEvents();
+    for (int page : {1, 0}) {
+        stack->setCurrentIndex(page);
+        QApplication::processEvents();
+    }
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(TabRounds(window, "tabSearches").tab, (std::vector<std::string>{"tabSearches", "edtPos", "", "btnOk"}));
+}
+
+// Tab leaves a table, which it would otherwise take from cell to cell, and a multi-line field
+// (one in a box of its own that hands it the focus), which would take it as a tab character.
+TEST(TabOrder, LeavesTablesAndMultiLineFields) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* table = Make<QTableWidget>(&window, "grdItems");
+    table->setRowCount(3);
+    table->setColumnCount(2);
+    column->addWidget(table);
+    auto* note = Make<QFrame>(&window, "pnlNote");
+    auto* memo = Make<QPlainTextEdit>(note, "mmoNote");
+    (new QVBoxLayout(note))->addWidget(memo);
+    note->setFocusProxy(memo);
+    column->addWidget(note);
+    column->addWidget(Make<QPushButton>(&window, "btnOk"));
+    window.show();
+    QApplication::processEvents();
+    table->setCurrentCell(0, 0);
+    qv::OrderTabsByPlace(window);
+    EXPECT_EQ(TabRounds(window, "grdItems").tab, (std::vector<std::string>{"grdItems", "pnlNote", "btnOk"}));
+    EXPECT_EQ(memo->toPlainText(), QString()) << "Tab typed into the memo";
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDoubleValidator>
 #include <QIntValidator>
@@ -21,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolBar>
 
 #include "app/shared/AppSubForm.h"
@@ -360,6 +363,136 @@ std::vector<std::string> TabOrderFaults(QWidget& window) {
                 break;
             }
         }
+    });
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    return faults;
+}
+
+namespace {
+
+// Where a control hands the focus on to (a spin box to its edit, a tab widget to its tabs).
+QWidget* FocusTaker(QWidget* w) {
+    while (w && w->focusProxy()) w = w->focusProxy();
+    return w;
+}
+
+// The controls Tab can reach on the page the window shows: shown, enabled, taking the focus by Tab,
+// each as the part it hands the focus to.
+std::vector<QWidget*> Reachable(QWidget& window) {
+    std::vector<QWidget*> reach;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->window() != &window || !(w->focusPolicy() & Qt::TabFocus) || !Shown(*w, window) || !w->isEnabled()) continue;
+        QWidget* taker = FocusTaker(w);
+        if (!taker || taker->window() != &window || !Shown(*taker, window) || !taker->isEnabled()) continue;
+        if (std::find(reach.begin(), reach.end(), taker) == reach.end()) reach.push_back(taker);
+    }
+    return reach;
+}
+
+// A group of exclusive choices (radio buttons, toggles of one button group) is one stop of Tab:
+// Tab meets the chosen one, the arrow keys move among them. Null for any other control.
+const QObject* ChoiceGroup(const QWidget* w) {
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b || !b->isCheckable()) return nullptr;
+    if (b->group()) return b->group()->exclusive() ? b->group() : nullptr;
+    return b->autoExclusive() ? b->parentWidget() : nullptr;
+}
+
+// One key as a user presses it: on the control that has the focus, then what it set going.
+QWidget* PressOnce(QWidget& window, bool back) {
+    QWidget* at = QApplication::focusWidget();
+    QTest::keyClick(at ? at : &window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+// Tab or Shift+Tab to the next control. A date's edit takes Tab from part to part (year, month,
+// day), as Qt's date edits do, and lets it go after its last part.
+QWidget* Press(QWidget& window, bool back) {
+    QWidget* at = QApplication::focusWidget();
+    QWidget* next = PressOnce(window, back);
+    if (auto* date = qobject_cast<QDateTimeEdit*>(at))
+        for (int part = 1; next == at && part < date->sectionCount(); ++part) next = PressOnce(window, back);
+    return next;
+}
+
+std::string StopsText(const std::vector<QWidget*>& stops) {
+    std::string text;
+    for (const QWidget* w : stops) text += "\n      " + Name(*w);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> TabRoundFaultsOnThisPage(QWidget& window) {
+    std::vector<std::string> faults;
+    window.activateWindow();
+    QApplication::processEvents();
+    const std::vector<QWidget*> reach = Reachable(window);
+    if (reach.empty()) return faults;
+    const auto reachable = [&](const QWidget* w) { return std::find(reach.begin(), reach.end(), w) != reach.end(); };
+    QWidget* start = QApplication::focusWidget();
+    // A window (or a page) that puts the focus on no control: the first Tab gives it to one.
+    if (!reachable(start)) start = Press(window, false);
+    if (!reachable(start)) return {"Tab gives the focus to no control of the window: " + (start ? Name(*start) : std::string("none"))};
+    // Where there is nothing else, Tab stays.
+    if (reach.size() == 1) return faults;
+    // Each press from the last: the rounds of Tab, as long as three rounds of every control may take.
+    const std::size_t most = reach.size() + 2;
+    std::vector<QWidget*> round = {start};
+    for (std::size_t press = 0; press < most; ++press) {
+        QWidget* at = QApplication::focusWidget();
+        QWidget* next = Press(window, false);
+        if (!next || next->window() != &window) return {"Tab from " + Name(*at) + " leaves the window's controls"};
+        if (next == at) return {"Tab stays in " + Name(*at) + " (pressed " + std::to_string(press + 1) + " times from the start)"};
+        if (next == start) break;
+        round.push_back(next);
+    }
+    if (QApplication::focusWidget() != start) {
+        // Where Tab circles instead: the stops from the first met twice.
+        return {"Tab from " + Name(*start) + " never comes back to it: after " + std::to_string(most) +
+                " presses it went" + StopsText(round)};
+    }
+    for (QWidget* w : reach) {
+        const QObject* group = ChoiceGroup(w);
+        const bool met = std::any_of(round.begin(), round.end(),
+                                     [&](const QWidget* r) { return r == w || (group && ChoiceGroup(r) == group); });
+        if (!met) faults.push_back(Name(*w) + " is never reached by Tab");
+    }
+    for (std::size_t i = 0; i < round.size(); ++i)
+        if (std::find(round.begin(), round.begin() + i, round[i]) != round.begin() + i)
+            faults.push_back(Name(*round[i]) + " is reached twice in one round of Tab");
+    // Two more rounds, the same way.
+    for (int again = 2; again <= 3; ++again) {
+        for (std::size_t i = 1; i <= round.size(); ++i) {
+            QWidget* next = Press(window, false);
+            QWidget* want = round[i % round.size()];
+            if (next != want) {
+                faults.push_back("round " + std::to_string(again) + " of Tab reaches " + (next ? Name(*next) : std::string("nothing")) +
+                                 " where the first reached " + Name(*want));
+                return faults;
+            }
+        }
+    }
+    // Shift+Tab the same way back, three rounds.
+    for (std::size_t i = 1; i <= 3 * round.size(); ++i) {
+        QWidget* back = Press(window, true);
+        QWidget* want = round[(3 * round.size() - i) % round.size()];
+        if (back != want) {
+            faults.push_back("Shift+Tab reaches " + (back ? Name(*back) : std::string("nothing")) + " where Tab came from " +
+                             Name(*want));
+            break;
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> TabRoundFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    OnEveryPage(window, [&] {
+        const std::vector<std::string> found = TabRoundFaultsOnThisPage(window);
+        faults.insert(faults.end(), found.begin(), found.end());
     });
     std::sort(faults.begin(), faults.end());
     faults.erase(std::unique(faults.begin(), faults.end()), faults.end());

@@ -55,6 +55,14 @@ std::vector<QWidget*> TabStops(QWidget& window);
 // within the other's height) the left one comes first, and of two that stand over one another
 // (side by side they overlap) the upper one.
 std::vector<std::string> TabOrderFaults(QWidget& window);
+// Tab pressed as a user presses it (on the control that has the focus), from where the window puts
+// the focus, three rounds, and then Shift+Tab as many times, on every page of its tab widgets and
+// stacks: every shown, enabled control that takes the focus by Tab is reached once a round, each
+// round the same, Tab leaves every control (a table, a multi-line field), and Shift+Tab goes the
+// same way back.
+std::vector<std::string> TabRoundFaults(QWidget& window);
+// The same on the page the window shows now.
+std::vector<std::string> TabRoundFaultsOnThisPage(QWidget& window);
 // A window of its own says it is a window, a dialog that it is a dialog.
 std::vector<std::string> RoleFaults(const QWidget& window);
 

@@ -21,7 +21,9 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -99,6 +101,7 @@
 #include "printdialogs/SenderSettingDialog.h"
 #include "dataexchange/SetOrdVw.h"
 #include "dataexchange/ConstIn.h"
+#include "dataexchange/FImport.h"
 #include "app/startup/Splash.h"
 #include "search/TgtExcpt.h"
 #include "dictionaries/TntNMDic.h"
@@ -114,6 +117,7 @@
 #include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/settingsdialog/Env.h"
 #include "tests/support/TestFolders.h"
 
@@ -284,6 +288,7 @@ TEST_P(WindowFits, AtItsFirstStartSize) {
     add(windowfit::FieldsOfDigits(*w, GetParam().name).faults);
     add(windowfit::UnnamedControlFaults(*w));
     add(windowfit::TabOrderFaults(*w));
+    add(windowfit::TabRoundFaults(*w));
     add(windowfit::RoleFaults(*w));
     std::string all;
     for (const std::string& f : faults) all += "\n  " + f;
@@ -476,49 +481,70 @@ QPointer<QWidget> OpenCase(const std::string& name) {
     return c == Cases().end() ? QPointer<QWidget>() : OpenShown(*c);
 }
 
-// Tab reaches the controls of the entry editor, the name search and the sender window as the
-// screen shows them: a button right after the field it stands beside, before the next field of
-// its row; a row before the one below it; a box's controls together. The group names, in two
-// columns, follow their numbers.
+// Tab reaches the controls of the entry editor, the search windows, the sender window and others
+// as the screen shows them, where the forms make and lay out their controls in another order: a
+// button right after the field it stands beside, before the next field of its row; a row before
+// the one below it; a box's controls together; a window's first control first. The group names, in
+// two columns, follow their numbers.
 TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
     AnsweringBoxes boxes;
     ModalGuard guard;
     struct Run {
         const char* window;
-        const char* page;  // a tab widget and the page it shows
-        int index;
+        const char* page;  // a tab widget and the pages it shows, one after another
+        std::vector<int> shown;
         std::vector<std::string> stops;  // one after another
+        bool first = false;              // the window's first stops
     };
     const std::vector<Run> runs = {
-        {"TDataInquiry", "pgctlData", 0, {"cbxGroup", "bbtnEditGroup", "edtCustomCode", "edtTel", "chkMainNumber", "bbtnTelSch", "edtFax"}},
-        {"TDataInquiry", "pgctlData", 0, {"edtJisCode", "bbtnGetJisCode", "edtPos", "bbtnPosSch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch", "edtAdrs2"}},
-        {"TDataInquiry", "pgctlData", 0, {"sbtnPriv", "sbtnCorp", "bbtnMap", "bbtnQRMap", "bbtnRoot", "bbtnWebSearch", "nmedtCorpKanji"}},
-        {"TDataInquiry", "pgctlData", 0, {"cbxPost", "bbtnPost", "edtEmployeeNo", "nmedtNameKanji", "nmedtNameKana", "cbxHonor", "bbtnHonor", "chkIgnoreName"}},
-        {"TDataInquiry", "pgctlData", 1, {"edtURL", "bbtnGetURL", "bbtnOpenURL", "edtEMail1", "bbtnEMail1", "edtEMail2"}},
-        {"TDataInquiry", "pgctlData", 1, {"nmedtJoint1", "cbxJointHonor1", "edtJointMyNumber1", "sbtnJointPrint1", "nmedtJoint2"}},
-        {"TNameAdrsSearch", nullptr, 0, {"nmcbxName", "bbtnNameList", "cbxGetCount", "rbFront", "rbAmbiguous", "rbRear", "rbFull", "bbtnTargetException", "cbxArea"}},
-        {"TSenderForm", "pgcInfo", 0, {"edtTitle", "ckbDefault", "btnFirst", "btnPrior", "btnNext", "btnLast", "btnNew", "btnDelete", "nmedtName",
+        {"TDataInquiry", "pgctlData", {0}, {"cbxGroup", "bbtnEditGroup", "edtCustomCode", "edtTel", "chkMainNumber", "bbtnTelSch", "edtFax"}},
+        {"TDataInquiry", "pgctlData", {0}, {"edtJisCode", "bbtnGetJisCode", "edtPos", "bbtnPosSch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch", "edtAdrs2"}},
+        {"TDataInquiry", "pgctlData", {0}, {"sbtnPriv", "sbtnCorp", "bbtnMap", "bbtnQRMap", "bbtnRoot", "bbtnWebSearch", "nmedtCorpKanji"}},
+        {"TDataInquiry", "pgctlData", {0}, {"cbxPost", "bbtnPost", "edtEmployeeNo", "nmedtNameKanji", "nmedtNameKana", "cbxHonor", "bbtnHonor", "chkIgnoreName"}},
+        {"TDataInquiry", "pgctlData", {1}, {"edtURL", "bbtnGetURL", "bbtnOpenURL", "edtEMail1", "bbtnEMail1", "edtEMail2"}},
+        {"TDataInquiry", "pgctlData", {1}, {"nmedtJoint1", "cbxJointHonor1", "edtJointMyNumber1", "sbtnJointPrint1", "nmedtJoint2"}},
+        {"TNameAdrsSearch", nullptr, {0}, {"nmcbxName", "bbtnNameList", "cbxGetCount", "rbFront", "rbAmbiguous", "rbRear", "rbFull", "bbtnTargetException", "cbxArea"}},
+        {"TSenderForm", "pgcInfo", {0}, {"edtTitle", "ckbDefault", "btnFirst", "btnPrior", "btnNext", "btnLast", "btnNew", "btnDelete", "nmedtName",
                                        "edtTel", "bbtnTelSearch", "edtFax", "edtPos", "bbtnPosSearch", "edtTdfkn", "edtAdrs1", "bbtnAdrsSearch",
                                        "edtAdrs2", "edtAdrs3", "ckbJoint", "ckbCorp", "pgcInfo", "nmedtJoint1", "edtNote1", "nmedtJoint2"}},
-        {"TSenderForm", "pgcInfo", 0, {"edtNote5", "sbtnNamePrint", "sbtnJointPrint1", "sbtnJointPrint2"}},
-        {"TSenderForm", "pgcInfo", 2, {"pgcInfo", "cbxHead1", "edtAddition1", "sbtnAdditionPrint1", "cbxHead2"}},
+        {"TSenderForm", "pgcInfo", {0}, {"edtNote5", "sbtnNamePrint", "sbtnJointPrint1", "sbtnJointPrint2"}},
+        {"TSenderForm", "pgcInfo", {2}, {"pgcInfo", "cbxHead1", "edtAddition1", "sbtnAdditionPrint1", "cbxHead2"}},
+        // The search conditions, then the result's tool bar over its list (made before them).
+        {"TNameAdrsSearch", nullptr, {0}, {"chkOmissionAdrs", "bbtnCount", "bbtnFileExport", "bbtnSearch", "bbtnPrior", "bbtnNext", "bbtnStop",
+                                         "bbtnClose", "sbtnInquiry", "sbtnFileExport", "sbtnExportItemSelect", "lvResult"}},
+        {"TCategorySearch", nullptr, {0}, {"chkOmissionAdrs", "bbtnCount", "bbtnSearch", "bbtnPrior", "bbtnNext", "bbtnStop", "bbtnClose",
+                                         "sbtnInquiry", "sbtnFileExport", "sbtnExportItemSelect", "lvResult"}},
+        // Two columns of items: the addressee's, then the sender's.
+        {"TLayoutDetailDialog", nullptr, {0}, {"ckbName", "ckbCorp", "ckbDptmnt", "ckbPost", "ckbS_Pos", "ckbS_Address1", "ckbS_Address2",
+                                             "ckbS_Address3", "ckbS_Name"}},
+        // A list, the buttons beside it, then the candidates' list.
+        {"TTargetException", nullptr, {0}, {"lbxTarget", "btnMove00", "btnMove01", "btnMove02", "btnMove03", "btnOriginal0",
+                                          "lbxTargetCandidate", "lbxException"}},
+        // The pages first, their buttons below them after.
+        {"TDicSearch", nullptr, {0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
+        // Its list of several matches shown and gone: still the pages first.
+        {"TDicSearch", "pgctlDicSch", {1, 0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
         // Numbered down two columns: by the numbers.
-        {"TGruopEdit", nullptr, 0, {"edtGroup1", "edtGroup2", "edtGroup3", "edtGroup4", "edtGroup5", "edtGroup6", "edtGroup7",
+        {"TGruopEdit", nullptr, {0}, {"edtGroup1", "edtGroup2", "edtGroup3", "edtGroup4", "edtGroup5", "edtGroup6", "edtGroup7",
                                     "edtGroup8", "edtGroup9", "edtGroup10", "btnOk"}},
     };
     for (const Run& run : runs) {
-        SCOPED_TRACE(run.window + (run.page ? " page " + std::to_string(run.index) : std::string()));
+        SCOPED_TRACE(run.window + (run.page ? " page " + std::to_string(run.shown.back()) : std::string()));
         QPointer<QWidget> w = OpenCase(run.window);
         ASSERT_TRUE(w);
         if (run.page) {
             auto* tabs = w->findChild<QTabWidget*>(QLatin1String(run.page));
-            ASSERT_NE(tabs, nullptr);
-            tabs->setCurrentIndex(run.index);
-            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            auto* stack = w->findChild<QStackedWidget*>(QLatin1String(run.page));
+            ASSERT_TRUE(tabs || stack) << run.page;
+            for (int index : run.shown) {
+                if (tabs) tabs->setCurrentIndex(index);
+                else stack->setCurrentIndex(index);
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            }
         }
         std::vector<std::string> chain;
         for (const QWidget* stop : windowfit::TabStops(*w)) chain.push_back(StopName(stop));
-        const auto first = std::find(chain.begin(), chain.end(), run.stops.front());
+        const auto first = run.first ? chain.begin() : std::find(chain.begin(), chain.end(), run.stops.front());
         std::string all;
         for (const std::string& n : chain) all += " " + n;
         ASSERT_NE(first, chain.end()) << run.stops.front() << " is no Tab stop:" << all;
@@ -531,6 +557,39 @@ TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
         }
         Stage().ReleaseKept();
     }
+}
+
+// Once the text import has read a file, its grids hold the file's items and the program's: Tab
+// still goes round the window and back, through the grids and out of them.
+TEST_F(Windows, TabGoesRoundTheTextImportOnceItHasReadAFile) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const std::filesystem::path file = std::filesystem::path(G().gDataPath).parent_path() / "import-tab.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "name,tel,zip\r\nA,03-1234-5678,105-0011\r\nB,06-1234-5678,530-0001\r\n";
+    }
+    QPointer<QWidget> w = OpenCase("TFileImport");
+    ASSERT_TRUE(w);
+    auto* import = qobject_cast<TFileImport*>(w.data());
+    ASSERT_NE(import, nullptr);
+    // As the user reads it: the file's name typed, then Enter.
+    auto* name = w->findChild<QLineEdit*>(QStringLiteral("edtFile"));
+    ASSERT_NE(name, nullptr);
+    w->activateWindow();
+    name->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(name, QString::fromStdString(file.string()));
+    QTest::keyClick(name, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(import->FileLoaded()) << "the file was not read";
+    std::string faults;
+    for (const std::string& f : windowfit::TabRoundFaults(*w)) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << faults;
+    w->hide();
+    delete w.data();
+    Stage().ReleaseKept();
+    std::filesystem::remove(file);
 }
 
 // A screen reader walking the entry editor's first page with Tab says each field by its caption:
@@ -896,6 +955,38 @@ TEST_F(LargeFont, TheSettingsDialogLiesOnTheWorkAreaWhateverItsPageAndPaths) {
     }
     QApplication::setFont(wasFont);
     setPaths(dataPath.substr(0, dataPath.size() - 1), searchDrive);
+}
+
+// The text export with a 16-point font on a 1366 x 768 screen at 120 dots per inch: too tall for the
+// screen, its body scrolls, and its button row (設定保存, 出力, 閉じる) stays below it, whole on the
+// screen, as the entry editor's and the import's do.
+TEST_F(LargeFont, TheTextExportsButtonRowStaysWholeOnTheScreen) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen->devicePixelRatio() != 1.25) GTEST_SKIP() << "needs the screen of 120 dots per inch that ctest gives it";
+    const QRect work = screen->availableGeometry();
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    const QFont wasFont = QApplication::font();
+    QFont large = wasFont;
+    large.setPointSize(16);
+    QApplication::setFont(large);
+    QPointer<QWidget> w = OpenActivated(CaseNamed("TFileExport"));
+    ASSERT_TRUE(w);
+    const QWidget* body = w->findChild<QWidget*>(QStringLiteral("qvScrolledBody"));
+    EXPECT_NE(body, nullptr) << "the body does not scroll: the test needs a window too tall for the screen";
+    for (const char* name : {"btnSave", "btnExport", "btnClose"}) {
+        const auto* b = w->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+        EXPECT_TRUE(work.contains(at)) << name << " lies off the screen";
+        EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << name << " is cut";
+        EXPECT_FALSE(body && body->isAncestorOf(b)) << name << " scrolls with the body";
+    }
+    SaveShot(*w, "TFileExport-large-font");
+    w->hide();
+    delete w.data();
+    Stage().ReleaseKept();
+    QApplication::setFont(wasFont);
 }
 
 // A window closed where the window system does not tell where windows are (Wayland, where every

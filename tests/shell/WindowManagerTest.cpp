@@ -29,6 +29,7 @@
 #include "app/listwindow/ListWindowForms.h"
 #include "app/install/DirData.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/WorkArea.h"
 #include "app/shared/EnterKey.h"
 #include "app/shared/TabOrder.h"
 #include "dataexchange/BkupDat.h"
