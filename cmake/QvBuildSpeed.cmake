@@ -68,6 +68,13 @@ endif()
 if(QV_LINKER)
   add_link_options(-fuse-ld=${QV_LINKER})
 endif()
+# mold 1.10 (Debian 12's) may put a one-byte .tbss, which opens the RELRO segment, on a page that no
+# LOAD segment maps, as the text grows: ld.so then cannot protect it and the program does not start
+# ("cannot apply additional memory protection after relocation"). Each loadable segment on pages of
+# its own keeps RELRO inside its segment.
+if(QV_LINKER STREQUAL "mold")
+  add_link_options(-Wl,-z,separate-loadable-segments)
+endif()
 
 if(NOT QV_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
   add_compile_options(-gsplit-dwarf)

@@ -1,7 +1,9 @@
 // A line file's run note as the next start reads it before it touches the file the note names.
 // Whatever the bytes, the reader refuses them or gives a note within its size limit whose every
 // noted length has its checksum, and which, written again, reads back as the same note and writes
-// the very bytes it was read from.
+// the very bytes it was read from. The same bytes as a note of the build before's layout: one that
+// reads names an absolute file, and is a note of this layout too only as the writer writes it again;
+// and as a damaged note, whose file, where it names one, is absolute and of this note's bytes.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,6 +16,14 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = qv::fuzz::Bytes(data, size);
+    if (const std::optional<qv::RunNote> previous = qv::ReadPreviousRunNote(text)) {
+        if (text.size() > qv::kRunNoteLimit || !previous->previous || !previous->file.is_absolute() || previous->pid <= 0)
+            std::abort();
+        if (qv::ReadRunNote(text)) std::abort();  // no text is a note of both layouts
+    }
+    if (const std::optional<fs::path> named = qv::FileNamedIn(text)) {
+        if (!named->is_absolute() || text.find(named->string()) == std::string_view::npos) std::abort();
+    }
     const std::optional<qv::RunNote> note = qv::ReadRunNote(text);
     if (!note) return 0;
     if (text.size() > qv::kRunNoteLimit || !note->file.is_absolute() || note->disk.empty()) std::abort();
@@ -80,4 +90,10 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     overwrite.copySum = sum.Hex();
     WriteSeed(folder, "overwrite.run", qv::RunNoteText(overwrite));
     WriteSeed(folder, "overwrite-edited.run", qv::RunNoteText(overwrite) + "\n");
+    // Once the run has first changed its file, with the process's start time.
+    qv::RunNote changed = append;
+    changed.start = 8123456;
+    changed.changed = qv::RunChangeTime({1760000000, 123456789});
+    WriteSeed(folder, "append-changed.run", qv::RunNoteText(changed));
+    // (The build before's layout: tests/data/repro/run-note-previous-layout.run, which the replays read.)
 }

@@ -16,6 +16,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include "platform/tempfiles/FdIo.h"
+
 namespace qv {
 
 namespace {
@@ -64,6 +66,20 @@ std::string UdevUuid(dev_t dev) {
     return found;
 }
 
+// The mount point of a mountinfo line's field, its blanks and backslashes written as octal escapes.
+std::string Unescaped(const std::string& field) {
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
+            text += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
 // The file system type, source and root of the mount of dev, as /proc/self/mountinfo gives them.
 std::string MountOf(dev_t dev) {
     std::ifstream in("/proc/self/mountinfo");
@@ -82,10 +98,20 @@ std::string MountOf(dev_t dev) {
     return {};
 }
 
-constexpr std::string_view kUuid = "uuid ", kDevice = "dev ";
+constexpr std::string_view kUuid = "uuid ", kDevice = "dev ", kOnce = "once ";
+// The file system that lives in memory, its UUID made at each mount.
+constexpr unsigned long long kTmpfs = 0x01021994;
+
+// A file system type as a name spells it.
+std::string TypeHex(unsigned long long type) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llx", type);
+    return hex;
+}
 
 // A disk id with its UUID spelled one way, as the file system gives it: hex digits in lower case
 // without dashes (udev writes "B7F32A3F-A19B-…" for what FS_IOC_GETFSUUID gives as "b7f32a3fa19b…").
+// A tmpfs's UUID names its mount alone ("once"), though the build before noted it as lasting.
 std::string Spelled(const std::string& id) {
     if (id.rfind(kUuid, 0) != 0) return id;
     const std::size_t value = id.find(' ', kUuid.size()) + 1;
@@ -93,12 +119,21 @@ std::string Spelled(const std::string& id) {
     std::string spelled = id.substr(0, value);
     for (const char c : std::string_view(id).substr(value))
         if (c != '-') spelled += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (spelled.rfind(std::string(kUuid) + TypeHex(kTmpfs) + " ", 0) == 0) spelled.replace(0, kUuid.size(), kOnce);
     return spelled;
 }
 
 // Whether a file system's f_fsid is folded from its UUID (ext2/3/4, Btrfs), and so lasts. XFS, FAT,
 // exFAT and F2FS fold the device number into it, which another plug changes.
 bool FsidOfUuid(unsigned long long type) { return type == 0xEF53 || type == 0x9123683E; }
+
+// Whether a mount's source names a place on the network that lasts: "host:path" (NFS, sshfs, a
+// URL) or "//host/share" (CIFS); not a word that every mount of its kind shows.
+bool NamesAPlace(std::string_view mount) {
+    const std::size_t from = mount.find(' ') + 1, to = mount.find(' ', from);
+    const std::string_view source = mount.substr(from, to == std::string_view::npos ? to : to - from);
+    return source.find(':') != std::string_view::npos || source.rfind("//", 0) == 0;
+}
 
 }  // namespace
 
@@ -124,21 +159,36 @@ std::string DiskIdOf(int fd) {
 }
 
 std::string DiskIdFrom(const DiskFacts& facts) {
-    char type[24];
-    std::snprintf(type, sizeof type, "%llx", facts.type);
+    const std::string type = TypeHex(facts.type);
     if (!facts.uuid.empty()) return Spelled(std::string(kUuid) + type + " " + facts.uuid);
     if (!facts.fsid.empty() && FsidOfUuid(facts.type)) return std::string("fsid ") + type + " " + facts.fsid;
-    // A network share's or a FUSE mount's source lasts; a block device's is a device's name.
-    if (!facts.mount.empty() && major(facts.dev) == 0) return "mount " + facts.mount;
+    // A network share's source lasts; a block device's is a device's name.
+    if (!facts.mount.empty() && major(facts.dev) == 0 && NamesAPlace(facts.mount)) return "mount " + facts.mount;
     return std::string(kDevice) + std::to_string(static_cast<unsigned long long>(facts.dev));
+}
+
+bool MountedNow(const std::string& noted) {
+    std::ifstream in("/proc/self/mountinfo");
+    for (std::string line; std::getline(in, line);) {
+        // "<id> <parent> <major:minor> <root> <mount point> <options> [<optional>...] - <type> ..."
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, field, type;
+        fields >> id >> parent >> device >> root >> point;
+        while (fields >> field && field != "-") {
+        }
+        if (!(fields >> type) || type != "tmpfs") continue;
+        const UniqueFd fd(::open(Unescaped(point).c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+        if (fd.Valid() && CompareDisks(noted, DiskIdOf(fd.Get())) == DiskMatch::Same) return true;
+    }
+    return false;
 }
 
 DiskMatch CompareDisks(const std::string& noted, const std::string& now) {
     // A UUID noted as udev spelled it (by the build before) is the same UUID.
     const std::string spelled = Spelled(noted);
     if (spelled == now) return DiskMatch::Same;
-    const auto kind = [](std::string_view id) { return id.substr(0, id.find(' ') + 1); };
-    return kind(spelled) == kind(now) && kind(now) != kDevice ? DiskMatch::Other : DiskMatch::Unknown;
+    if (spelled.rfind(kOnce, 0) == 0) return DiskMatch::Gone;
+    return spelled.rfind(kDevice, 0) == 0 ? DiskMatch::Unknown : DiskMatch::Other;
 }
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 // What names a disk across mounts: a stick plugged in again after another device took its name, a
-// network or FUSE mount given another anonymous device number, a disk image on another loop device
-// are each the disk they were, and another disk of the same layout in their place is not. The
-// device number names none of them for longer than one mount: a disk that shows nothing better is
-// named by it, and such a name tells neither that a disk is the one noted nor that it is another.
+// network mount given another anonymous device number, a disk image on another loop device are each
+// the disk they were, and another disk of the same layout in their place is not. The device number
+// names none of them for longer than one mount: a disk that shows nothing better is named by it,
+// and such a name tells neither that a disk is the one noted nor that it is another. A disk that
+// lives in memory (tmpfs) is named for its one mount: mounted anew (after a reboot) it is another,
+// empty one, and the one named is gone for good.
 #pragma once
 
 #include <string>
@@ -23,18 +25,25 @@ struct DiskFacts {
     std::string fsid;             // statfs's f_fsid in hex; empty where it is 0
     std::string mount;            // "<type> <source> <root>" of its mount; empty: not found
 };
-// The name of a disk, best first: the file system's UUID (its FS_IOC_GETFSUUID: ext4, XFS, Btrfs,
-// tmpfs), or the UUID or volume serial udev names its block device by (FAT, exFAT), spelled one way
-// (hex in lower case, no dashes); the file system's own id where it is folded from its UUID
-// (statfs's f_fsid on ext2/3/4 and Btrfs); the source and root of the mount of an anonymous device
-// (a network share, a FUSE mount); and last the device number, which lasts no longer than a plug.
+// The name of a disk, best first: the file system's UUID (its FS_IOC_GETFSUUID: ext4, XFS, Btrfs),
+// or the UUID or volume serial udev names its block device by (FAT, exFAT), spelled one way (hex in
+// lower case, no dashes); the file system's own id where it is folded from its UUID (statfs's f_fsid
+// on ext2/3/4 and Btrfs); the source and root of the mount of an anonymous device where its source
+// names a place on the network (a share: "server:/export", "//server/share"), not where it is a
+// word that every such mount shows (a FUSE mount's "fusefat"); and last the device number, which
+// lasts no longer than a plug. A tmpfs's UUID, made at each mount, names that mount alone ("once").
 std::string DiskIdFrom(const DiskFacts& facts);
 
-// Whether the disk a note names (noted) is the one seen now. Other only where both are lasting
-// names of one kind (two UUIDs, two shares): another disk in the noted one's place, which may come
-// back. Unknown where either is a device number or they are names of two kinds (a UUID not seen
-// then, seen now): nothing tells, and the file is taken as changed rather than waited for.
-enum class DiskMatch { Same, Other, Unknown };
+// Whether the disk a note names (noted) is the one seen now: Same where the names are one. Where
+// they differ: a name of one mount is Gone for good; a lasting name (a UUID, an id, a share) tells
+// Other, another disk in the noted one's place (or the noted one named another way, which a wait
+// that ends tells in time), and the noted one may come back; a device number tells nothing
+// (Unknown), and the file is taken as changed rather than waited for.
+enum class DiskMatch { Same, Other, Unknown, Gone };
 DiskMatch CompareDisks(const std::string& noted, const std::string& now);
+
+// Whether the disk a name of one mount names (a tmpfs) is still mounted, somewhere: then it is
+// away from where it was, not gone.
+bool MountedNow(const std::string& noted);
 
 }  // namespace qv

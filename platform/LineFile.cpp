@@ -27,7 +27,6 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using Outcome = RecoveredRun::Outcome;
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
@@ -197,7 +196,7 @@ bool TLineFile::OpenAppend(const fs::path& name) {
                 return false;
             }
             if (!Take(fd)) return false;
-            return BeginInPlace(r_.note.old == 0 ? RunKind::New : RunKind::Append, OpenedFile(r_.fd, name));
+            return BeginInPlace(r_.note.old == 0 ? RunKind::New : RunKind::Append, OpenedFile(r_.fd.Get(), name));
         }
     }
     errno = EEXIST;
@@ -216,7 +215,7 @@ bool TLineFile::OpenCreate(const fs::path& name) {
             r_.folderNote.reset();
             return false;
         }
-        r_.fd = fd;
+        r_.fd.Reset(fd);
         r_.target = name;
         r_.note.kind = RunKind::Companion;
         return true;
@@ -239,19 +238,19 @@ bool TLineFile::OpenCreate(const fs::path& name) {
             errno = EEXIST;
             return false;
         }
-        return BeginInPlace(RunKind::New, OpenedFile(r_.fd, name));
+        return BeginInPlace(RunKind::New, OpenedFile(r_.fd.Get(), name));
     }
     // A file the user may write but not read: only a companion can take its place.
     if (fd < 0 && errno == EACCES && !S_ISLNK(ls.st_mode)) fd = OpenThroughSeam(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     if (!Take(fd)) return false;
     struct stat st {};
-    if (::fstat(r_.fd, &st) != 0) {
+    if (::fstat(r_.fd.Get(), &st) != 0) {
         Close();
         return false;
     }
     if (S_ISREG(ls.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && OpenCompanion(name, st)) return true;
-    if ((::fcntl(r_.fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+    if ((::fcntl(r_.fd.Get(), F_GETFL) & O_ACCMODE) != O_RDWR) {
         Close();
         errno = EACCES;
         return false;
@@ -271,7 +270,7 @@ bool TLineFile::OpenCompanion(const fs::path& name, const struct stat& st) {
     // The companion takes the file's place unchanged, or not at all: the group first (a change of
     // group may clear the set-group bit), then the attributes, then the mode again.
     bool same = (st.st_gid == ::getegid() || ::fchown(companion, static_cast<uid_t>(-1), st.st_gid) == 0) &&
-                CopyAttributes(r_.fd, companion) && ::fchmod(companion, mode) == 0;
+                CopyAttributes(r_.fd.Get(), companion) && ::fchmod(companion, mode) == 0;
     struct stat made {};
     same = same && ::fstat(companion, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid &&
            (made.st_mode & 07777) == mode;
@@ -281,8 +280,8 @@ bool TLineFile::OpenCompanion(const fs::path& name, const struct stat& st) {
         r_.folderNote.reset();
         return false;
     }
-    r_.lockFd = r_.fd;
-    r_.fd = companion;
+    r_.lockFd = std::move(r_.fd);
+    r_.fd.Reset(companion);
     r_.temp = temp;
     r_.target = name;
     r_.note.kind = RunKind::Companion;
@@ -303,7 +302,7 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
     // temporary name and locked before it gets its own, so that no start takes it for the copy of
     // a killed run (a kill before leaves a temporary, which the next start removes). It is held
     // while the run lives.
-    const std::string stem = FreshStem(r_.notesFd);
+    const std::string stem = FreshStem(r_.notesFd.Get());
     const std::string copy = stem + std::string(kRunCopySuffix);
     int fd = -1;
     fs::path temp;
@@ -319,19 +318,19 @@ bool TLineFile::OpenOverwrite(const fs::path& name) {
     }
     const std::string tempName = temp.filename().string();
     const bool locked = LockedHere(fd);
-    if (!locked || ::renameat2(r_.notesFd, tempName.c_str(), r_.notesFd, copy.c_str(), RENAME_NOREPLACE) != 0) {
+    if (!locked || ::renameat2(r_.notesFd.Get(), tempName.c_str(), r_.notesFd.Get(), copy.c_str(), RENAME_NOREPLACE) != 0) {
         const int error = locked ? errno : EBUSY;
         ::close(fd);
-        ::unlinkat(r_.notesFd, tempName.c_str(), 0);
+        ::unlinkat(r_.notesFd.Get(), tempName.c_str(), 0);
         Refuse(error);
         return false;
     }
-    r_.copyFd = fd;
+    r_.copyFd.Reset(fd);
     r_.copyName = copy;
     r_.noteName = stem + std::string(kRunNoteSuffix);
     // The copy is relied on only once it is synced and reads back whole: a copy that a full disk
     // cut short would otherwise refill the file cut short.
-    const CheckedCopy copied = CopyWhole(r_.fd, fd);
+    const CheckedCopy copied = CopyWhole(r_.fd.Get(), fd);
     if (!copied.whole || copied.size != r_.note.old) {
         int error = copied.error;
         if (copied.full) {
@@ -362,7 +361,7 @@ bool TLineFile::Take(int fd) {
         errno = EBUSY;
         return false;
     }
-    r_.fd = fd;
+    r_.fd.Reset(fd);
     r_.claimed = true;
     r_.claimDev = st.st_dev;
     r_.claimIno = st.st_ino;
@@ -381,7 +380,7 @@ bool TLineFile::Take(int fd) {
 
 // The folder of the notes and private copies, opened once for the run.
 bool TLineFile::OpenNotes() {
-    if (r_.notesFd >= 0) return true;
+    if (r_.notesFd.Valid()) return true;
     r_.notes = CurrentNotesFolder();
     std::error_code ec;
     if (r_.notes.empty()) {
@@ -392,8 +391,8 @@ bool TLineFile::OpenNotes() {
         if (check.fault != folders::FolderFault::Unmade || errno == 0) errno = EACCES;
         return false;
     }
-    r_.notesFd = ::open(r_.notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return r_.notesFd >= 0;
+    r_.notesFd.Reset(::open(r_.notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return r_.notesFd.Valid();
 }
 
 bool TLineFile::WriteNote() {
@@ -404,39 +403,38 @@ bool TLineFile::WriteNote() {
     note.host = process::HostName();
     note.machine = process::MachineId();
     note.pid = ::getpid();
+    note.start = process::OwnStartTime();
     note.base = note.kind == RunKind::Append ? note.old : 0;
     if (CurrentNotesFolder().empty()) return true;  // runs are not noted
     // What names the file (its disk's lasting name, its inode, birth time and generation) is looked
     // up for a note alone. A file not made yet by its folder's disk: the folder it is made in,
     // where a link names it (MadeThrough), as the start finds it.
     struct stat st {};
-    if (r_.fd >= 0) {
-        if (!NoteIdentity(r_.fd, note, st)) return false;
+    if (r_.fd.Valid()) {
+        if (!NoteIdentity(r_.fd.Get(), note, st)) return false;
     } else {
-        const int folder = OpenFolder(MadeThrough(note.file).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        if (folder < 0) return false;
-        note.disk = DiskIdOf(folder);
-        ::close(folder);
+        const UniqueFd folder(OpenFolder(MadeThrough(note.file).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+        if (!folder.Valid()) return false;
+        note.disk = DiskIdOf(folder.Get());
         if (note.disk.empty()) return false;
     }
     if (!OpenNotes()) return false;
     // Put in place whole and locked: a new note, or the one before replaced by its next form.
-    if (r_.noteName.empty()) r_.noteName = FreshStem(r_.notesFd) + std::string(kRunNoteSuffix);
+    if (r_.noteName.empty()) r_.noteName = FreshStem(r_.notesFd.Get()) + std::string(kRunNoteSuffix);
     fs::path temp;
-    const int fd = tempfiles::CreateBeside(r_.notes / r_.noteName, temp, 0600);
-    if (fd < 0) return false;
+    UniqueFd fd(tempfiles::CreateBeside(r_.notes / r_.noteName, temp, 0600));
+    if (!fd.Valid()) return false;
     const std::string name = temp.filename().string();
-    const bool locked = LockedHere(fd);
-    if (!locked || !WriteAll(fd, RunNoteText(note)) || ::fdatasync(fd) != 0 ||
-        ::renameat(r_.notesFd, name.c_str(), r_.notesFd, r_.noteName.c_str()) != 0) {
+    const bool locked = LockedHere(fd.Get());
+    if (!locked || !WriteAll(fd.Get(), RunNoteText(note)) || ::fdatasync(fd.Get()) != 0 ||
+        ::renameat(r_.notesFd.Get(), name.c_str(), r_.notesFd.Get(), r_.noteName.c_str()) != 0) {
         const int error = locked ? errno : EBUSY;
-        ::close(fd);
-        ::unlinkat(r_.notesFd, name.c_str(), 0);
+        fd.Reset();
+        ::unlinkat(r_.notesFd.Get(), name.c_str(), 0);
         errno = error;
         return false;
     }
-    if (r_.noteFd >= 0) ::close(r_.noteFd);
-    r_.noteFd = fd;
+    r_.noteFd = std::move(fd);
     return true;
 }
 
@@ -454,21 +452,21 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
     if (!WriteNote()) {
         const int error = errno;
         // A file this run made goes with it.
-        if (kind == RunKind::New) (void)PutBackRun(r_.fd, -1, r_.note, -1, true);
+        if (kind == RunKind::New) (void)PutBackRun(r_.fd.Get(), -1, r_.note, -1, true);
         DropRun();
         Close();
         errno = error;
         return false;
     }
     if (emptied) {
-        if (!WriteReach(r_.noteFd, 0, r_.note.old, RunSum::Empty(), r_.note.copySum)) {
+        if (!WriteReach(r_.noteFd.Get(), 0, r_.note.old, RunSum::Empty(), r_.note.copySum)) {
             const int error = errno;
             DropRun();
             Close();
             errno = error;
             return false;
         }
-        if (::ftruncate(r_.fd, 0) != 0 || ::lseek(r_.fd, 0, SEEK_SET) != 0) {
+        if (::ftruncate(r_.fd.Get(), 0) != 0 || ::lseek(r_.fd.Get(), 0, SEEK_SET) != 0) {
             const int error = errno;
             if (PutBack()) DropRun();
             Close();
@@ -476,6 +474,13 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
             return false;
         }
         r_.reach.Restart(0);
+        if (!NoteFirstChange(r_.fd.Get(), r_.noteFd.Get(), r_.reach)) {
+            const int error = errno;
+            if (PutBack()) DropRun();
+            Close();
+            errno = error;
+            return false;
+        }
     }
     return true;
 }
@@ -485,8 +490,8 @@ bool TLineFile::Flush() {
     if (r_.buffer.empty()) return true;
     errno = 0;
     if (r_.note.kind != RunKind::Companion) {
-        if (!WritePieces(r_.fd, r_.noteFd, r_.reach, r_.buffer)) WriteFailed();
-    } else if (!WriteAll(r_.fd, r_.buffer)) {
+        if (!WritePieces(r_.fd.Get(), r_.noteFd.Get(), r_.reach, r_.buffer)) WriteFailed();
+    } else if (!WriteAll(r_.fd.Get(), r_.buffer)) {
         WriteFailed();
     }
     r_.buffer.clear();
@@ -515,7 +520,7 @@ bool TLineFile::Commit() {
         Abandon();
         return false;
     }
-    if (::fsync(r_.fd) != 0) {
+    if (::fsync(r_.fd.Get()) != 0) {
         WriteFailed();
         Abandon();
         return false;
@@ -527,9 +532,7 @@ bool TLineFile::Commit() {
         Close();
         return true;
     }
-    const int fd = r_.fd;
-    r_.fd = -1;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = ::close(r_.fd.Release()) == 0;
     if (!closed) WriteFailed();
     if (closed && ::rename(r_.temp.c_str(), r_.target.c_str()) == 0) {
         // Without the folder's sync a power cut soon after could bring the old file back. A folder
@@ -553,46 +556,47 @@ bool TLineFile::PutBack() {
     now.low = now.high = r_.reach.length;
     now.lowSum = now.highSum = r_.reach.hex;
     now.between.clear();
-    switch (PutBackRun(r_.fd, r_.noteFd, now, r_.copyFd, true)) {
-        case Outcome::CutBack:
-        case Outcome::Removed:
-        case Outcome::Restored: return true;
-        case Outcome::NotTakenOut: r_.problem = Problem::NotTakenOut; return true;
-        case Outcome::Left:
+    switch (PutBackRun(r_.fd.Get(), r_.noteFd.Get(), now, r_.copyFd.Get(), true)) {
+        case PutBack::CutBack:
+        case PutBack::Removed:
+        case PutBack::Restored: return true;
+        case PutBack::NotTakenOut: r_.problem = Problem::NotTakenOut; return true;
+        case PutBack::Left:
             r_.problem = Problem::LeftAsIs;
             if (r_.copyName.empty()) return true;
-            r_.kept = KeepCopy(r_.notesFd, r_.copyName, r_.copyFd, r_.note.file, true);
+            r_.kept = KeepCopy(r_.notesFd.Get(), r_.copyName, r_.copyFd.Get(), r_.note.file, true);
             if (r_.kept.empty()) {
                 r_.kept = r_.notes / r_.copyName;
                 return false;
             }
             r_.copyName.clear();
             return true;
-        default:
+        case PutBack::Failed:
             r_.problem = Problem::NotPutBack;
             if (!r_.copyName.empty()) r_.kept = r_.notes / r_.copyName;
             return false;
     }
+    return false;
 }
 
 void TLineFile::DropRun() {
-    if (r_.noteFd >= 0) ::close(r_.noteFd);
-    r_.noteFd = -1;
-    if (r_.notesFd >= 0) {
-        if (!r_.noteName.empty()) ::unlinkat(r_.notesFd, r_.noteName.c_str(), 0);
-        if (!r_.copyName.empty()) ::unlinkat(r_.notesFd, r_.copyName.c_str(), 0);
+    r_.noteFd.Reset();
+    if (r_.notesFd.Valid()) {
+        if (!r_.noteName.empty()) {
+            ::unlinkat(r_.notesFd.Get(), r_.noteName.c_str(), 0);
+            // The record of where its copy was kept goes with it, told to the caller.
+            ForgetKept(r_.notesFd.Get(), r_.noteName.substr(0, r_.noteName.size() - kRunNoteSuffix.size()) +
+                                             std::string(kRunCopySuffix));
+        }
+        if (!r_.copyName.empty()) ::unlinkat(r_.notesFd.Get(), r_.copyName.c_str(), 0);
     }
     r_.noteName.clear();
     r_.copyName.clear();
-    if (r_.copyFd >= 0) ::close(r_.copyFd);
-    r_.copyFd = -1;
+    r_.copyFd.Reset();
 }
 
 void TLineFile::Close() {
-    for (int* fd : {&r_.fd, &r_.lockFd, &r_.noteFd, &r_.copyFd, &r_.notesFd}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
+    for (UniqueFd* fd : {&r_.fd, &r_.lockFd, &r_.noteFd, &r_.copyFd, &r_.notesFd}) fd->Reset();
     if (r_.claimed) Unclaim(r_.claimDev, r_.claimIno);
     r_.claimed = false;
 }
@@ -601,8 +605,7 @@ void TLineFile::Abandon() {
     if (!IsOpen()) return;
     r_.buffer.clear();
     if (r_.note.kind == RunKind::Companion) {
-        ::close(r_.fd);
-        r_.fd = -1;
+        r_.fd.Reset();
         if (!r_.temp.empty()) ::unlink(r_.temp.c_str());
         r_.temp.clear();
         r_.folderNote.reset();

@@ -41,7 +41,8 @@
 #include <sys/types.h>
 
 #include "platform/Folders.h"
-#include "platform/RunRecovery.h"
+#include "platform/NotedWrite.h"
+#include "platform/tempfiles/FdIo.h"
 #include "platform/tempfiles/TempFiles.h"
 
 namespace qv {
@@ -60,7 +61,7 @@ public:
     // file when there is none. Only a regular file is opened. False (nothing changed) when the file
     // cannot be opened or noted; errno tells why, and Busy() whether another output writes it.
     bool Open(const std::filesystem::path& file, Mode mode);
-    bool IsOpen() const { return r_.fd >= 0; }
+    bool IsOpen() const { return r_.fd.Valid(); }
     const std::filesystem::path& File() const { return r_.file; }
     // The last Open was refused because another output (of this program or another) writes the file.
     bool Busy() const { return r_.busy; }
@@ -100,9 +101,6 @@ public:
     // the start checks it before anything is written there.
     static folders::FolderCheck MakeRunNotes(const std::filesystem::path& folder);
 
-    // What the next start did with a run that a kill left noted (RecoverRuns, RunRecovery.h).
-    using Recovered = RecoveredRun;
-
 private:
     bool OpenAppend(const std::filesystem::path& name);
     bool OpenCreate(const std::filesystem::path& name);
@@ -134,11 +132,11 @@ private:
         std::string copyName;          // Overwrite: the private copy's name there
         dev_t claimDev = 0;            // the file claimed in this process, while claimed
         ino_t claimIno = 0;
-        int fd = -1;       // what is written
-        int lockFd = -1;   // Companion: the file replaced, locked
-        int noteFd = -1;   // the note, locked while the run lives
-        int copyFd = -1;   // Overwrite: the private copy, locked likewise
-        int notesFd = -1;  // the folder of notes
+        UniqueFd fd;       // what is written
+        UniqueFd lockFd;   // Companion: the file replaced, locked
+        UniqueFd noteFd;   // the note, locked while the run lives
+        UniqueFd copyFd;   // Overwrite: the private copy, locked likewise
+        UniqueFd notesFd;  // the folder of notes
         Reach reach;       // in place: the length and checksum the writes so far leave
         Problem problem = Problem::None;
         std::filesystem::path kept;

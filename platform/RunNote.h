@@ -7,12 +7,17 @@
 // added byte makes the note damaged, never a note of another file:
 //
 //   reach  "<low> <high> <low sum> <high sum> <n>\n" (lengths in 20 digits, n in 3), the n checksums
-//          at the page boundaries between low and high, one a line, '.' up to the block's own
-//          checksum and '\n' at its last byte: the lengths the run's next write may leave the file
-//          at, and the checksum of the run's bytes up to each. Rewritten in place before each write,
-//          inside the note's first page, so that a kill never leaves half of it.
+//          at the page boundaries between low and high, one a line, once the run has first changed
+//          the file the file's change time then (16 hex digits: 8 of seconds, 8 of nanoseconds, by
+//          the clock of the file's own disk), '.' up to the block's own checksum and '\n' at its
+//          last byte: the lengths the run's next write may leave the file at, and the checksum of
+//          the run's bytes up to each. Rewritten in place before each write (and once after the
+//          first), inside the note's first page, so that a kill never leaves half of it. A file
+//          whose change time is before that change is not one the run changed.
 //   way    "append", "new" or "overwrite"
 //   host, machine, pid  the machine (its whole host name and its machine id) and process of the run
+//   start  when that process started (ProcessFacts.h; none where the system does not say), so that
+//          a process that has its number later is not taken for it
 //   disk   the lasting name of the file's disk (DiskId.h); of its folder's for a new file noted
 //          before it was made
 //   ino, born, gen  the file's inode, birth time and generation ("-": not kept by its file system);
@@ -24,7 +29,9 @@
 //
 // The reader trusts nothing it reads: a note over kRunNoteLimit, a key it does not know or twice,
 // a value out of range, a combination no run writes, a checksum that fails or any text its writer
-// would not write to the byte refuses the whole note.
+// would not write to the byte refuses the whole note. A note of the build before, in its own layout
+// (no checksums, no machine id, the disk by its device number), is read as that build wrote it
+// (ReadPreviousRunNote), so that an update never turns a run that could be put back into a guess.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +43,7 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <time.h>
 
 struct evp_md_ctx_st;
 
@@ -69,9 +77,11 @@ inline constexpr off_t kRunPage = 4096;
 // that the checksums at the boundaries it crosses fit into the reach block.
 inline constexpr off_t kRunWritePages = 64;
 inline constexpr std::size_t kRunSumHex = 32;
-// A note's name and its private copy's: "<host tag>-<pid>-<unique>" and these.
+// A note's name and its private copy's: "<host tag>-<pid>-<unique>" and these; and, once the copy
+// is kept where the user finds it, the record of where (KeepCopy, NotedWrite.h), until it is told.
 inline constexpr std::string_view kRunNoteSuffix = ".run";
 inline constexpr std::string_view kRunCopySuffix = ".old";
+inline constexpr std::string_view kRunKeptSuffix = ".kept";
 // No note of a run comes near this; a bigger one is refused unread.
 inline constexpr std::size_t kRunNoteLimit = 64 * 1024;
 
@@ -80,9 +90,11 @@ struct RunNote {
     off_t low = 0, high = 0;
     std::string lowSum = RunSum::Empty(), highSum = RunSum::Empty();
     std::vector<std::string> between;  // at the page boundaries between low and high (or none)
+    std::string changed;  // the file's change time once the run first changed it (RunChangeTime); empty: not yet
     RunKind kind = RunKind::Append;
     std::string host, machine;
     pid_t pid = 0;
+    std::uint64_t start = 0;  // the process's start time; 0: not told
     std::string disk;
     bool made = false;  // the file's inode is known (else a new file noted before it was made)
     unsigned long long ino = 0;
@@ -90,20 +102,37 @@ struct RunNote {
     off_t base = 0, old = 0;
     std::string copySum;  // Overwrite
     std::filesystem::path file;
+    // Read from the build before's layout: host is that build's tag of the machine (the letters and
+    // digits of its host name, at most 24), disk its device number ("dev <n>").
+    bool previous = false;
     bool operator==(const RunNote&) const = default;
 };
 
+// A change time as the reach block keeps it: 16 hex digits, 8 of seconds and 8 of nanoseconds.
+inline constexpr std::size_t kRunChangeHex = 16;
+std::string RunChangeTime(const struct timespec& time);
+
 // The reach block alone, as it is rewritten in place at the note's start.
 std::string RunReachBlock(off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
-                          const std::vector<std::string>& between = {});
+                          const std::vector<std::string>& between = {}, const std::string& changed = {});
 inline constexpr std::size_t kRunReachBytes = 20 + 1 + 20 + 1 + kRunSumHex + 1 + kRunSumHex + 1 + 3 + 1 +
-                                              static_cast<std::size_t>(kRunWritePages) * (kRunSumHex + 1) + 16 +
-                                              kRunSumHex + 1;
+                                              static_cast<std::size_t>(kRunWritePages) * (kRunSumHex + 1) +
+                                              kRunChangeHex + kRunSumHex + 1;
 static_assert(kRunReachBytes <= static_cast<std::size_t>(kRunPage));
 
 std::string RunNoteText(const RunNote& note);
 // The note text is, read whole.
 std::optional<RunNote> ReadRunNote(std::string_view text);
+// The note text is in the build before's layout, read whole as that build wrote it; previous is set.
+std::optional<RunNote> ReadPreviousRunNote(std::string_view text);
+// The machine's tag as the build before wrote it into its notes' host.
+std::string PreviousHostTag(std::string_view hostName);
+
+// What a note that does not read whole says of its file, for what the user is told of it: the
+// value of its "file" entry where that entry is whole as its own length frames it and names an
+// absolute path; nothing else (a note of the previous layout frames no value). Not proven: the
+// note may be damaged anywhere.
+std::optional<std::filesystem::path> FileNamedIn(std::string_view damaged);
 
 // The checksum a note gives for a length the run may have left, or none.
 std::optional<std::string> NotedSum(const RunNote& note, off_t length);

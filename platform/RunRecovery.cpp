@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +17,7 @@
 
 #include "platform/DiskId.h"
 #include "platform/process/ProcessFacts.h"
-#include "platform/tempfiles/TempFiles.h"
+#include "platform/tempfiles/FdIo.h"
 
 namespace qv {
 
@@ -38,12 +39,10 @@ bool Private(const struct stat& st) { return Ours(st) && (st.st_mode & 07777) ==
 // The names in the folder open on folderFd that end with suffix, hidden ones aside, in order.
 std::vector<std::string> Names(int folderFd, std::string_view suffix) {
     std::vector<std::string> names;
-    const int listFd = ::dup(folderFd);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0) ::close(listFd);
-        return names;
-    }
+    UniqueFd listFd(::dup(folderFd));
+    DIR* dir = listFd.Valid() ? ::fdopendir(listFd.Get()) : nullptr;
+    if (!dir) return names;
+    listFd.Release();  // the folder's list owns it now
     ::rewinddir(dir);
     while (const dirent* e = ::readdir(dir))
         if (EndsWith(e->d_name, suffix)) names.emplace_back(e->d_name);
@@ -52,6 +51,8 @@ std::vector<std::string> Names(int folderFd, std::string_view suffix) {
     return names;
 }
 
+std::string Stem(const std::string& name, std::string_view suffix) { return name.substr(0, name.size() - suffix.size()); }
+
 // A note's or copy's name tells its run, "<host tag>-<pid>-<unique>": the process, when the run is
 // of this machine's.
 std::optional<pid_t> ThisMachinesProcess(std::string_view stem) {
@@ -59,6 +60,13 @@ std::optional<pid_t> ThisMachinesProcess(std::string_view stem) {
     if (stem.substr(0, own.size()) != own) return std::nullopt;
     const pid_t pid = static_cast<pid_t>(std::atoi(std::string(stem.substr(own.size())).c_str()));
     return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+// Whether the note is of this machine: its whole host name and machine id; the build before noted
+// its tag of the machine alone.
+bool Here(const RunNote& note) {
+    if (note.previous) return note.host == PreviousHostTag(process::HostName());
+    return note.host == process::HostName() && note.machine == process::MachineId();
 }
 
 // At most limit bytes and one more of fd, so that a note too big to be one is known without
@@ -76,14 +84,11 @@ std::string ReadBounded(int fd, std::size_t limit) {
 }
 
 // The copy name of the folder open on folderFd, when it is a regular file of the user's (another
-// user's file or a link is not opened), for reading; st gets its stat. -1: none such.
-int OpenOwnCopy(int folderFd, const std::string& name, struct stat& st) {
-    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Ours(st)) return -1;
-    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !Ours(st))) {
-        ::close(fd);
-        return -1;
-    }
+// user's file, a link, a device or a FIFO is not opened), for reading; st gets its stat.
+UniqueFd OpenOwnCopy(int folderFd, const std::string& name, struct stat& st) {
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Ours(st)) return {};
+    UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || !Ours(st))) fd.Reset();
     return fd;
 }
 
@@ -98,101 +103,209 @@ bool IsThere(int folderFd, const std::string& name) {
     return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Whether an open of file, noted on disk, failed because its disk or folder is not within reach
-// now (a stick pulled out, a share not mounted yet, a disk read-only), rather than because it went.
-bool OutOfReach(const fs::path& file, const std::string& disk, int error) {
+// ----- the noted file's disk ----------------------------------------------------------------------
+
+// How the disk of the folder or file open on fd compares with the note's (a disk of one mount that
+// is mounted elsewhere is away, not gone): the build before named a disk by its device number and a
+// new file noted before it was made by none (its start did not ask).
+DiskMatch MatchDisk(const RunNote& note, int fd) {
+    if (!note.previous) {
+        const DiskMatch match = CompareDisks(note.disk, DiskIdOf(fd));
+        return match == DiskMatch::Gone && MountedNow(note.disk) ? DiskMatch::Other : match;
+    }
+    if (note.disk.empty()) return DiskMatch::Same;
+    struct stat st {};
+    DiskFacts device;
+    if (::fstat(fd, &st) == 0) device.dev = st.st_dev;
+    return CompareDisks(note.disk, DiskIdFrom(device));
+}
+
+// What the name of a file that is not the run's tells of the run's file: on the note's disk it
+// changed or went; on another, the noted disk is away; on a new mount of the noted one, it is gone.
+Outcome NotTheNoted(DiskMatch match) {
+    switch (match) {
+        case DiskMatch::Same:
+        case DiskMatch::Unknown: return Outcome::Left;
+        case DiskMatch::Other: return Outcome::Unreachable;
+        case DiskMatch::Gone: return Outcome::Gone;
+    }
+    return Outcome::Left;
+}
+
+// The disk of the folder at path as the note's compares with it; Other when it cannot be opened.
+DiskMatch FolderDisk(const RunNote& note, const fs::path& folder, int& error) {
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    error = fd.Valid() ? 0 : errno;
+    return fd.Valid() ? MatchDisk(note, fd.Get()) : DiskMatch::Other;
+}
+
+// Why an open of file failed with error: its disk or folder not within reach now (a stick pulled
+// out, a share not mounted yet, a disk read-only, another disk at its mount point, its folder not
+// there), the file gone from its disk (Left), or its disk mounted anew (Gone), as the nearest folder
+// on its way that is there tells.
+Outcome Absent(const RunNote& note, const fs::path& file, int error) {
     switch (error) {
         case EROFS: case EIO: case ENODEV: case ENXIO: case ENOTCONN: case ESTALE: case ETIMEDOUT:
         case EHOSTDOWN: case EHOSTUNREACH: case ENOMEDIUM:
-            return true;
-        case ENOENT: case ENOTDIR: {
-            // Its folder gone, or another disk where its folder was (the mount point of a disk away).
-            const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-            if (folder < 0) return true;
-            const bool other = CompareDisks(disk, DiskIdOf(folder)) == DiskMatch::Other;
-            ::close(folder);
-            return other;
-        }
-        default: return false;
+            return Outcome::Unreachable;
+        case ENOENT: case ENOTDIR: break;
+        default: return Outcome::Left;
     }
+    for (fs::path folder = file.parent_path();; folder = folder.parent_path()) {
+        int openError = 0;
+        const DiskMatch match = FolderDisk(note, folder, openError);
+        if (openError == 0 && folder == file.parent_path()) return NotTheNoted(match);
+        if (openError == 0) return match == DiskMatch::Gone ? Outcome::Gone : Outcome::Unreachable;
+        if ((openError != ENOENT && openError != ENOTDIR) || folder == folder.parent_path()) return Outcome::Unreachable;
+    }
+}
+
+// ----- what is at a noted name --------------------------------------------------------------------
+
+// What is at a noted name, seen without opening it (O_PATH): a device or a FIFO is never opened
+// (an open may rewind a tape or take a terminal), nor any file but the noted one.
+struct Seen {
+    fs::path name;
+    UniqueFd at;
+    struct stat st {};
+    int error = 0;
+};
+Seen Look(const fs::path& name, bool followLinks) {
+    Seen seen;
+    seen.name = name;
+    seen.at.Reset(::open(name.c_str(), O_PATH | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+    if (!seen.at.Valid() || ::fstat(seen.at.Get(), &seen.st) != 0) {
+        seen.error = errno;
+        seen.at.Reset();
+    }
+    return seen;
+}
+
+// The regular file seen, opened with flags through what was seen (by its name again where the
+// system has no /proc, while it is still that file: else other). Invalid with errno set: not so
+// opened.
+UniqueFd OpenSeen(const Seen& seen, int flags, bool& other) {
+    flags |= O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    UniqueFd fd(::open(("/proc/self/fd/" + std::to_string(seen.at.Get())).c_str(), flags));
+    if (!fd.Valid() && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) fd.Reset(::open(seen.name.c_str(), flags));
+    struct stat st {};
+    other = fd.Valid() && (::fstat(fd.Get(), &st) != 0 || st.st_dev != seen.st.st_dev || st.st_ino != seen.st.st_ino);
+    if (other) fd.Reset();
+    return fd;
+}
+
+// The folder of what was seen (the file a link names, for a file reached through one), when it
+// lies on the same file system: its disk is the file's.
+DiskMatch SeenDisk(const RunNote& note, const Seen& seen) {
+    std::error_code ec;
+    const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(seen.at.Get()), ec);
+    const UniqueFd folder(ec ? -1 : ::open(real.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!folder.Valid() || ::fstat(folder.Get(), &st) != 0 || st.st_dev != seen.st.st_dev) return DiskMatch::Unknown;
+    return MatchDisk(note, folder.Get());
+}
+
+// ----- the put-back -------------------------------------------------------------------------------
+
+Outcome Of(PutBack done) {
+    switch (done) {
+        case PutBack::CutBack: return Outcome::CutBack;
+        case PutBack::Removed: return Outcome::Removed;
+        case PutBack::Restored: return Outcome::Restored;
+        case PutBack::Left: return Outcome::Left;
+        case PutBack::Failed: return Outcome::Failed;
+        case PutBack::NotTakenOut: return Outcome::NotTakenOut;
+    }
+    return Outcome::Failed;
+}
+
+// Whether the file (of stat st) is not one the run changed: its change time is before the run
+// first changed it (an earlier state of it, as a copy of its disk made before the run holds).
+bool Untouched(const RunNote& note, const struct stat& st) {
+    return !note.changed.empty() && RunChangeTime(st.st_ctim) < note.changed;
 }
 
 // A new file noted before it was made: removed only when it is the empty regular file of the user
 // on the disk of the noted folder (where a link names it, as the run noted it) that came into being
 // after the note (by birth times where both have one, else by the second its inode last changed),
-// and no other program holds it.
+// and no other program holds it. Nothing there, on that disk: as before the run.
 Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     const fs::path file = MadeThrough(note.file);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? Outcome::Removed : OutOfReach(file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
-    if (const DiskMatch disk = CompareDisks(note.disk, DiskIdOf(fd)); disk != DiskMatch::Same) {
-        ::close(fd);
-        return disk == DiskMatch::Other ? Outcome::Unreachable : Outcome::Left;
+    const Seen seen = Look(file, false);
+    if (!seen.at.Valid()) {
+        const Outcome absent = Absent(note, file, seen.error);
+        return absent == Outcome::Left ? Outcome::Removed : absent;
     }
+    if (const DiskMatch disk = SeenDisk(note, seen); disk != DiskMatch::Same) return NotTheNoted(disk);
+    const struct stat& st = seen.st;
+    if (!S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid() || st.st_nlink != 1) return Outcome::Left;
+    bool other = false;
+    const UniqueFd fd = OpenSeen(seen, O_WRONLY, other);
+    if (!fd.Valid()) return Outcome::Left;
     struct statx noteTimes {}, fileTimes {};
     const unsigned mask = STATX_BTIME | STATX_CTIME | STATX_MTIME;
     bool after = false;
-    if (::statx(noteFd, "", AT_EMPTY_PATH, mask, &noteTimes) == 0 && ::statx(fd, "", AT_EMPTY_PATH, mask, &fileTimes) == 0) {
+    if (::statx(noteFd, "", AT_EMPTY_PATH, mask, &noteTimes) == 0 &&
+        ::statx(fd.Get(), "", AT_EMPTY_PATH, mask, &fileTimes) == 0) {
         const auto at = [](const statx_timestamp& t) { return std::pair(t.tv_sec, t.tv_nsec); };
         if ((noteTimes.stx_mask & STATX_BTIME) && (fileTimes.stx_mask & STATX_BTIME))
             after = at(fileTimes.stx_btime) >= at(noteTimes.stx_btime);
         else  // a disk that keeps no birth times, some only whole seconds
             after = fileTimes.stx_ctime.tv_sec >= noteTimes.stx_mtime.tv_sec;
     }
-    struct stat st {};
-    Outcome outcome = Outcome::Left;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-        after) {
-        outcome = LockedHere(fd) ? RemoveMade(file, st) : Outcome::InUse;
-    }
-    ::close(fd);
-    return outcome;
+    if (!after) return Outcome::Left;
+    return LockedHere(fd.Get()) ? Of(RemoveMade(file, st)) : Outcome::InUse;
 }
 
-// The noted file opened as the run opened it (without O_CREAT), then put back by the one put-back
-// once it is that very file and no other program holds it; on another disk than the note's it is
-// out of reach, and where nothing tells the disks apart (a device number) it counts as changed.
-// copyFd: the copy that proves itself, or -1.
+// The noted file, reached as the run reached it (through a link for a file that was there, not for
+// one it made), then put back by the one put-back once it is that very file, the run has changed
+// it, and no other program holds it; on another disk than the note's it is out of reach, and where
+// nothing tells the disks apart (a device number) it counts as changed. copyFd: the copy that
+// proves itself, or -1.
 Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     if (!note.made) return RecoverUnmade(note, noteFd);
-    const int nofollow = note.kind == RunKind::New ? O_NOFOLLOW : 0;
-    int fd = ::open(note.file.c_str(), nofollow | O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const Seen seen = Look(note.file, note.kind != RunKind::New);
+    if (!seen.at.Valid()) {
+        const Outcome absent = Absent(note, note.file, seen.error);
+        // A file the run made, gone: as before the run (a start killed once it had removed it).
+        return absent == Outcome::Left && note.kind == RunKind::New ? Outcome::Removed : absent;
+    }
+    if (!S_ISREG(seen.st.st_mode) || static_cast<unsigned long long>(seen.st.st_ino) != note.ino)
+        return NotTheNoted(SeenDisk(note, seen));
+    bool other = false;
+    UniqueFd fd = OpenSeen(seen, O_RDWR, other);
     // A file the user may write but not read, or one that can only be appended to.
-    if (fd < 0 && (errno == EACCES || errno == EPERM))
-        fd = ::open(note.file.c_str(), nofollow | O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return OutOfReach(note.file, note.disk, errno) ? Outcome::Unreachable : Outcome::Left;
+    if (!fd.Valid() && !other && (errno == EACCES || errno == EPERM)) fd = OpenSeen(seen, O_WRONLY | O_APPEND, other);
+    if (!fd.Valid()) return other ? Outcome::Left : Absent(note, note.file, errno);
     RunNote now = note;
     struct stat st {};
-    Outcome outcome;
-    if (!NoteIdentity(fd, now, st))
-        outcome = Outcome::Left;
-    else if (const DiskMatch disk = CompareDisks(note.disk, now.disk); disk != DiskMatch::Same)
-        outcome = disk == DiskMatch::Other ? Outcome::Unreachable : Outcome::Left;
-    else if (!S_ISREG(st.st_mode) || now.ino != note.ino || now.born != note.born || now.generation != note.generation)
-        outcome = Outcome::Left;
-    else if (!LockedHere(fd))
-        outcome = Outcome::InUse;
-    else
-        outcome = PutBackRun(fd, noteFd, note, copyFd, false);
-    ::close(fd);
-    return outcome;
+    if (!NoteIdentity(fd.Get(), now, st)) return Outcome::Left;
+    if (const DiskMatch disk = MatchDisk(note, fd.Get()); disk != DiskMatch::Same) return NotTheNoted(disk);
+    if (!S_ISREG(st.st_mode) || now.ino != note.ino || now.born != note.born || now.generation != note.generation)
+        return Outcome::Left;
+    if (Untouched(note, st)) return Outcome::Unreachable;
+    if (!LockedHere(fd.Get())) return Outcome::InUse;
+    // The build before's note is not rewritten in its own layout while a refill goes on.
+    return Of(PutBackRun(fd.Get(), note.previous ? -1 : noteFd, note, copyFd, false));
 }
 
 bool Stays(Outcome outcome) {
     return outcome == Outcome::Failed || outcome == Outcome::InUse || outcome == Outcome::Unreachable;
 }
 
-// A descriptor closed when it goes out of scope.
-struct Held {
-    int fd = -1;
-    explicit Held(int opened) : fd(opened) {}
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    ~Held() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+// Whether the note open on noteFd has waited for its file for kRunWaitLimit since its run last
+// wrote it.
+bool WaitedTooLong(int noteFd) {
+    struct stat st {};
+    return ::fstat(noteFd, &st) == 0 && std::time(nullptr) - st.st_mtim.tv_sec >= kRunWaitLimit.count();
+}
+
+// Whether file's folder lies on the note's disk, where a copy may be kept beside it (never on the
+// mount point of a disk away, nor on another disk in its place).
+bool FolderOnItsDisk(const RunNote& note, const fs::path& file) {
+    int error = 0;
+    return FolderDisk(note, file.parent_path(), error) == DiskMatch::Same && error == 0;
+}
 
 // Keeps the copy open on copyFd where the user finds it (KeepCopy). False when it cannot be: it
 // stays in the folder, and the note with it.
@@ -206,121 +319,137 @@ bool Keep(int folderFd, const fs::path& folder, const std::string& copy, int cop
 
 // The start's part for a note it trusts, open on noteFd: the file put back or left, and the copy
 // gone after a put-back from it, kept in the folder while the note stays, else kept where the user
-// finds it. False: the note must stay.
+// finds it (or told where a start before kept it). False: the note must stay.
 bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path& folder, const std::string& copy,
                    RecoveredRun& r) {
     r.file = note.file;
     struct stat cs {};
-    const Held copyFd(note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : -1);
-    const bool own = copyFd.fd >= 0, proven = Proves(copyFd.fd, cs, note.old, note.copySum);
-    const bool here = note.host == process::HostName() && note.machine == process::MachineId();
-    r.outcome = here ? Recover(noteFd, note, proven ? copyFd.fd : -1) : Outcome::OtherHost;
+    const UniqueFd copyFd = note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : UniqueFd();
+    const bool own = copyFd.Valid(), proven = Proves(copyFd.Get(), cs, note.old, note.copySum);
+    const bool here = Here(note);
+    r.outcome = here ? Recover(noteFd, note, proven ? copyFd.Get() : -1) : Outcome::OtherHost;
     if (!here) r.host = note.host;
     if (r.outcome == Outcome::NotTakenOut) r.from = note.base;
     // No copy that can refill the file will come: told once, not at every start.
     if (r.outcome == Outcome::Failed && note.kind == RunKind::Overwrite && !proven) r.outcome = Outcome::Damaged;
+    if (r.outcome == Outcome::Unreachable && WaitedTooLong(noteFd)) r.outcome = Outcome::GivenUp;
     if (Stays(r.outcome)) {
         if (IsThere(folderFd, copy)) r.kept = folder / copy;
         return false;
     }
-    if (!own) return true;  // none, or none of the user's (another's file, a link): left alone
+    if (!own) {  // none (or kept by a start before, killed before it told), or none of the user's: left alone
+        if (note.kind == RunKind::Overwrite) r.kept = KeptRecord(folderFd, copy);
+        return true;
+    }
     const bool putBack = r.outcome == Outcome::CutBack || r.outcome == Outcome::Removed || r.outcome == Outcome::Restored;
     if (putBack && proven) return ::unlinkat(folderFd, copy.c_str(), 0) == 0 || errno == ENOENT;
-    return Keep(folderFd, folder, copy, copyFd.fd, note.file, true, r);
+    return Keep(folderFd, folder, copy, copyFd.Get(), note.file, FolderOnItsDisk(note, note.file), r);
 }
 
 // A note the start cannot trust chooses nothing: it is told by its own name, and only its own
-// private copy is kept, in the documents folder. False: the note must stay.
+// private copy is kept, in the documents folder: under the name of the file named, where the note
+// is a damaged one of the user's own, else under none it gives. False: the note must stay.
 bool SettleUntrusted(int folderFd, const std::string& name, const fs::path& folder, const std::string& copy,
-                     RecoveredRun& r) {
+                     const std::optional<fs::path>& named, RecoveredRun& r) {
     r.file = folder / name;
     r.outcome = Outcome::Damaged;
+    if (named) r.named = *named;
     struct stat cs {};
-    const Held copyFd(OpenOwnCopy(folderFd, copy, cs));
-    if (copyFd.fd < 0 || !Private(cs)) return true;
-    return Keep(folderFd, folder, copy, copyFd.fd, {}, false, r);
+    const UniqueFd copyFd = OpenOwnCopy(folderFd, copy, cs);
+    if (!copyFd.Valid() || !Private(cs)) {
+        if (!IsThere(folderFd, copy)) r.kept = KeptRecord(folderFd, copy);
+        return true;
+    }
+    return Keep(folderFd, folder, copy, copyFd.Get(), named.value_or(fs::path()), false, r);
 }
 
-// A copy no note names holds nothing to put back (its run was killed before its note was in
-// place): it goes, when it is the user's own private file and no run holds it.
-void RemoveUnnamedCopies(int folderFd) {
+// What no note names any more goes, when it is the user's own private file (another user's file,
+// a link, a device or a FIFO is never opened) and no run holds it: a copy (its run was killed before
+// its note was in place: it holds nothing to put back), or the record of where a copy was kept (its
+// note was dropped once told).
+void RemoveUnnamed(int folderFd) {
     std::set<std::string> named;
-    for (const std::string& name : Names(folderFd, kRunNoteSuffix)) named.insert(name.substr(0, name.size() - kRunNoteSuffix.size()));
-    for (const std::string& name : Names(folderFd, kRunCopySuffix)) {
-        const std::string stem = name.substr(0, name.size() - kRunCopySuffix.size());
-        if (named.count(stem) > 0) continue;
-        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {};
-        const RunLock lock = ::fstat(fd, &st) == 0 && Private(st) ? TryRunLock(fd) : RunLock::Held;
-        const std::optional<pid_t> pid = ThisMachinesProcess(stem);
-        if (lock == RunLock::Taken || (lock == RunLock::None && pid && !process::IsRunning(*pid)))
-            ::unlinkat(folderFd, name.c_str(), 0);
-        ::close(fd);
+    for (const std::string& name : Names(folderFd, kRunNoteSuffix)) named.insert(Stem(name, kRunNoteSuffix));
+    for (const std::string_view suffix : {kRunCopySuffix, kRunKeptSuffix}) {
+        for (const std::string& name : Names(folderFd, suffix)) {
+            const std::string stem = Stem(name, suffix);
+            struct stat ls {}, st {};
+            if (named.count(stem) > 0 || ::fstatat(folderFd, name.c_str(), &ls, AT_SYMLINK_NOFOLLOW) != 0 || !Private(ls))
+                continue;
+            const UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !Private(st) || st.st_ino != ls.st_ino) continue;
+            const RunLock lock = TryRunLock(fd.Get());
+            const std::optional<pid_t> pid = ThisMachinesProcess(stem);
+            if (lock == RunLock::Taken || (lock == RunLock::None && pid && !process::IsRunning(*pid)))
+                ::unlinkat(folderFd, name.c_str(), 0);
+        }
     }
 }
 
 }  // namespace
 
-std::vector<RecoveredRun> RecoverRuns(const fs::path& folder) {
+std::vector<RecoveredRun> RecoverRuns(const fs::path& folder, const RunTeller& tell) {
     std::vector<RecoveredRun> done;
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return done;
+    const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.Valid()) return done;
     // A notes folder that cannot be written now (its disk read-only): no note could be dropped
     // once its file is put back, nor a copy kept; everything waits for a start that can.
-    const bool readOnly = ::faccessat(folderFd, ".", W_OK, AT_EACCESS) != 0;
-    for (const std::string& name : Names(folderFd, kRunNoteSuffix)) {
-        const std::string stem = name.substr(0, name.size() - kRunNoteSuffix.size());
+    const bool readOnly = ::faccessat(folderFd.Get(), ".", W_OK, AT_EACCESS) != 0;
+    for (const std::string& name : Names(folderFd.Get(), kRunNoteSuffix)) {
+        const std::string stem = Stem(name, kRunNoteSuffix);
         const std::string copy = stem + std::string(kRunCopySuffix);
         struct stat ls {};
-        if (::fstatat(folderFd, name.c_str(), &ls, AT_SYMLINK_NOFOLLOW) != 0) continue;  // its run ended meanwhile
+        if (::fstatat(folderFd.Get(), name.c_str(), &ls, AT_SYMLINK_NOFOLLOW) != 0) continue;  // its run ended meanwhile
         // Another user's file is never opened, nor what a link names.
-        int fd = -1;
+        UniqueFd fd;
         if (Ours(ls)) {
-            fd = ::openat(folderFd, name.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0 && (errno == EACCES || errno == EROFS))
-                fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) continue;
+            fd.Reset(::openat(folderFd.Get(), name.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.Valid() && (errno == EACCES || errno == EROFS))
+                fd.Reset(::openat(folderFd.Get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+            if (!fd.Valid() && errno == ENOENT) continue;
         }
         RunLock lock = RunLock::Taken;
         struct stat st {};
-        if (fd >= 0) {
-            lock = TryRunLock(fd);
+        if (fd.Valid()) {
+            lock = TryRunLock(fd.Get());
             // A run that lives holds it; one whose next note took its name, or that ended, left it.
-            struct stat named {};
-            if (lock == RunLock::Held || ::fstat(fd, &st) != 0 ||
-                ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev ||
-                named.st_ino != st.st_ino) {
-                ::close(fd);
+            struct stat now {};
+            if (lock == RunLock::Held || ::fstat(fd.Get(), &st) != 0 ||
+                ::fstatat(folderFd.Get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
+                now.st_ino != st.st_ino)
                 continue;
-            }
         }
-        // On a file system without locks a run of this machine is known by its process alone.
-        const std::optional<pid_t> pid = ThisMachinesProcess(stem);
-        if (lock == RunLock::None && pid && process::IsRunning(*pid)) {
-            if (fd >= 0) ::close(fd);
-            continue;
+        const std::string text = fd.Valid() && Private(st) ? ReadBounded(fd.Get(), kRunNoteLimit) : std::string();
+        std::optional<RunNote> note = ReadRunNote(text);
+        if (!note) note = ReadPreviousRunNote(text);
+        // On a file system without locks a run of this machine is known by its process: the one its
+        // note names (by its number and start time), else the number the note's name gives.
+        if (lock == RunLock::None) {
+            const std::optional<pid_t> pid = ThisMachinesProcess(stem);
+            if (note && Here(*note) ? process::IsRunning(note->pid, note->start) : pid && process::IsRunning(*pid)) continue;
         }
-        const std::optional<RunNote> note =
-            fd >= 0 && Private(st) ? ReadRunNote(ReadBounded(fd, kRunNoteLimit)) : std::nullopt;
         RecoveredRun r;
         bool drop = false;
         if (readOnly) {
             r.file = note ? note->file : folder / name;
             r.outcome = Outcome::NotesReadOnly;
-            if (IsThere(folderFd, copy)) r.kept = folder / copy;
+            if (IsThere(folderFd.Get(), copy)) r.kept = folder / copy;
         } else if (note) {
-            drop = SettleTrusted(folderFd, fd, *note, folder, copy, r);
+            drop = SettleTrusted(folderFd.Get(), fd.Get(), *note, folder, copy, r);
         } else {
-            drop = SettleUntrusted(folderFd, name, folder, copy, r);
+            const std::optional<fs::path> named = text.empty() ? std::nullopt : FileNamedIn(text);
+            drop = SettleUntrusted(folderFd.Get(), name, folder, copy, named, r);
         }
-        // Told once: the note goes (a folder in its place too, when it is empty).
-        if (drop) ::unlinkat(folderFd, name.c_str(), S_ISDIR(ls.st_mode) ? AT_REMOVEDIR : 0);
-        if (fd >= 0) ::close(fd);
+        if (tell) tell(r);
+        // Told once: the note goes (a folder in its place too, when it is empty), then the record
+        // of where its copy was kept.
+        if (drop) {
+            ::unlinkat(folderFd.Get(), name.c_str(), S_ISDIR(ls.st_mode) ? AT_REMOVEDIR : 0);
+            ForgetKept(folderFd.Get(), copy);
+        }
         done.push_back(r);
     }
-    if (!readOnly) RemoveUnnamedCopies(folderFd);
-    ::close(folderFd);
+    if (!readOnly) RemoveUnnamed(folderFd.Get());
     return done;
 }
 

@@ -160,57 +160,71 @@ fs::path RunNotesFolder() {
     return settings.has_parent_path() && settings.is_absolute() ? settings.parent_path() / "OutputRuns" : fs::path();
 }
 
-std::vector<TLineFile::Recovered> RecoverNotedRuns() {
+std::vector<RecoveredRun> RecoverNotedRuns(const RunTeller& tell) {
     const fs::path folder = RunNotesFolder();
-    return folder.empty() ? std::vector<TLineFile::Recovered>{} : RecoverRuns(folder);
+    return folder.empty() ? std::vector<RecoveredRun>{} : RecoverRuns(folder, tell);
 }
 
-void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs) {
-    using R = TLineFile::Recovered;
-    for (const R& run : runs) {
-        std::string why;
-        unsigned icon = MB_ICONWARNING;
-        switch (run.outcome) {
-            case R::CutBack:
-            case R::Removed:
-            case R::Restored:
-                why = "前回中断された出力を取り消し、出力前の状態に戻しました  ";
-                icon = MB_ICONINFORMATION;
-                break;
-            case R::Left: why = "前回中断された出力のあとで変更されているため、元に戻していません  "; break;
-            case R::Failed:
-                why = "前回中断された出力を元に戻せませんでした  \r\n次回の起動時にもう一度元に戻します  ";
-                icon = MB_ICONERROR;
-                break;
-            case R::InUse:
-                why = "ほかのプログラムが使用中のため、前回中断された出力を元に戻せませんでした  \r\n"
-                      "次回の起動時にもう一度元に戻します  ";
-                break;
-            case R::Damaged:
+void TellRunLeft(const RecoveredRun& run) {
+    using R = RecoveredRun;
+    std::string why;
+    unsigned icon = MB_ICONWARNING;
+    fs::path file = run.file;
+    switch (run.outcome) {
+        case R::CutBack:
+        case R::Removed:
+        case R::Restored:
+            why = "前回中断された出力を取り消し、出力前の状態に戻しました  ";
+            icon = MB_ICONINFORMATION;
+            break;
+        case R::Left: why = "前回中断された出力のあとで変更されているため、元に戻していません  "; break;
+        case R::Failed:
+            why = "前回中断された出力を元に戻せませんでした  \r\n次回の起動時にもう一度元に戻します  ";
+            icon = MB_ICONERROR;
+            break;
+        case R::InUse:
+            why = "ほかのプログラムが使用中のため、前回中断された出力を元に戻せませんでした  \r\n"
+                  "次回の起動時にもう一度元に戻します  ";
+            break;
+        case R::Damaged:
+            // A damaged note of the user's own is told by the file it names, as what it says.
+            if (!run.named.empty()) {
+                file = run.named;
+                why = "前回中断された出力の記録が壊れているため、元に戻していません  \r\n"
+                      "ファイル名は壊れた記録に書かれていたものです。ファイルの内容を確かめてください  ";
+            } else {
                 why = "前回中断された出力の記録が壊れているため、元に戻していません  \r\nファイルの内容を確かめてください  ";
-                break;
-            case R::Unreachable:
-                why = "ファイルのある場所に接続されていないか書き込みできないため、前回中断された出力を元に戻せませんでした  \r\n"
-                      "次回の起動時にもう一度元に戻します  ";
-                break;
-            case R::NotesReadOnly:
-                why = "出力の記録を置くフォルダーに書き込みできないため、前回中断された出力を元に戻せませんでした  \r\n"
-                      "次回の起動時にもう一度元に戻します  ";
-                break;
-            case R::NotTakenOut:
-                why = "ファイルを読み取れないか追加しかできないため、前回中断された出力を取り除けませんでした  \r\n先頭の " +
-                      std::to_string(static_cast<long long>(run.from)) +
-                      " バイトが出力前の内容で、その後ろが中断された出力です  ";
-                break;
-            case R::OtherHost: break;
-        }
-        std::string text = text::Sjis(why);
-        if (run.outcome == R::OtherHost)
-            text = text::Sjis("前回中断された出力は別のコンピューター（") + run.host +
-                   text::Sjis("）の記録のため、元に戻していません  \r\nファイルの内容を確かめてください  ");
-        ShowMsgBoxPos(nullptr, PathToCp932(run.file) + "  \r\n" + text + KeptCopyLine(run.kept), kProductTitle,
-                      MB_OK | icon);
+            }
+            break;
+        case R::Unreachable:
+            why = "ファイルのある場所に接続されていないか書き込みできないため、前回中断された出力を元に戻せませんでした  \r\n"
+                  "次回の起動時にもう一度元に戻します  ";
+            break;
+        case R::NotesReadOnly:
+            why = "出力の記録を置くフォルダーに書き込みできないため、前回中断された出力を元に戻せませんでした  \r\n"
+                  "次回の起動時にもう一度元に戻します  ";
+            break;
+        case R::NotTakenOut:
+            why = "ファイルを読み取れないか追加しかできないため、前回中断された出力を取り除けませんでした  \r\n先頭の " +
+                  std::to_string(static_cast<long long>(run.from)) +
+                  " バイトが出力前の内容で、その後ろが中断された出力です  ";
+            break;
+        case R::Gone: why = "ファイルのあった一時的なディスクが作り直されたため、前回中断された出力のファイルはなくなっています  "; break;
+        case R::GivenUp:
+            why = "ファイルのある場所に長い間接続されていないため、前回中断された出力を元に戻すのをやめました  \r\n"
+                  "接続したら、ファイルの内容を確かめてください  ";
+            break;
+        case R::OtherHost: break;
     }
+    std::string text = text::Sjis(why);
+    if (run.outcome == R::OtherHost)
+        text = text::Sjis("前回中断された出力は別のコンピューター（") + run.host +
+               text::Sjis("）の記録のため、元に戻していません  \r\nファイルの内容を確かめてください  ");
+    ShowMsgBoxPos(nullptr, PathToCp932(file) + "  \r\n" + text + KeptCopyLine(run.kept), kProductTitle, MB_OK | icon);
+}
+
+void TellRunsLeft() {
+    RecoverNotedRuns([](const RecoveredRun& run) { TellRunLeft(run); });
 }
 
 void InstallDestinationNotes() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/LineFile.h"
+#include "platform/RunRecovery.h"
 
 namespace qv {
 
@@ -47,10 +48,14 @@ void InstallDestinationNotes();
 // OutputRuns/ in the app-data folder: the notes of the line files written in place, and the private
 // copies of files emptied for an overwrite. Empty without an app-data folder.
 std::filesystem::path RunNotesFolder();
-// The start's part for them, beside the sweep: the files of the runs a kill left put back.
-std::vector<TLineFile::Recovered> RecoverNotedRuns();
-// Tells of each file of a killed run: put back, or left as it is (and why), naming where its old
+// The start's part for them, beside the sweep: the files of the runs a kill left put back, each
+// told through tell before its note goes (none: taken as told).
+std::vector<RecoveredRun> RecoverNotedRuns(const RunTeller& tell = {});
+// Tells of a file of a killed run: put back, or left as it is (and why), naming where its old
 // contents are kept.
-void TellRunsLeft(const std::vector<TLineFile::Recovered>& runs);
+void TellRunLeft(const RecoveredRun& run);
+// The start's part: RecoverNotedRuns, each run told (TellRunLeft) before its note goes, so that a
+// start stopped before it tells leaves the run to be told by the next.
+void TellRunsLeft();
 
 }  // namespace qv

@@ -446,7 +446,7 @@ void TMainForm::MainStart() {
     // there writes nothing.
     SweepNotedDestinations();
     // The files a killed output was writing in place: put back, or told of when they changed since.
-    TellRunsLeft(RecoverNotedRuns());
+    TellRunsLeft();
     InstallDestinationNotes();
     // A data folder that cannot be stored is told about once a start; the run goes on with it.
     if ((g.gDataPathReset || g.gDataPathUnstorable) && !SaveDataPath()) ShowSaveFailed(nullptr, SettingsFilePath());

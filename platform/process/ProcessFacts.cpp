@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -86,8 +87,15 @@ std::optional<std::uint64_t> StartTime(pid_t pid) {
 }
 
 std::uint64_t OwnStartTime() {
-    static const std::uint64_t start = StartTime(::getpid()).value_or(0);
-    return start;
+    // Read again in a child that fork made: it is a process of its own, started then.
+    static std::atomic<pid_t> readFor{0};
+    static std::atomic<std::uint64_t> start{0};
+    const pid_t self = ::getpid();
+    if (readFor.load(std::memory_order_acquire) != self) {
+        start.store(StartTime(self).value_or(0), std::memory_order_relaxed);
+        readFor.store(self, std::memory_order_release);
+    }
+    return start.load(std::memory_order_relaxed);
 }
 
 Seen Look(pid_t pid) {

@@ -38,7 +38,7 @@ std::optional<std::uint64_t> StartTimeFromStat(std::string_view stat);
 // When process pid started; nullopt when no process has the number, it has ended, or the system
 // does not say.
 std::optional<std::uint64_t> StartTime(pid_t pid);
-// This process's own start time (0 when the system does not say), read once.
+// This process's own start time (0 when the system does not say), read once in each process.
 std::uint64_t OwnStartTime();
 
 // What the system shows of the process that has a number now.

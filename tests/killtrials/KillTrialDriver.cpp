@@ -56,6 +56,15 @@
 //                                           start ("replugged")
 //   kill_trial_driver overwrite-replugged DIR BIN  the same, written over DIR/stick/over.csv (a
 //                                           file of two names there)
+//   kill_trial_driver overwrite-damagedownnote DIR BIN  overwrite-damagednote whose note check damages
+//                                           by one byte changed, the note the user's own still: told
+//                                           by the file it names, its copy kept under that name ("named")
+//   kill_trial_driver append-tmpfs DIR BIN  the export appended to DIR/ram/list.csv, on a tmpfs that
+//                                           kill-trials.sh mounts (and fills from DIR/ram-files); check
+//                                           mounts a new tmpfs there before the start, which must tell
+//                                           the file gone ("gone")
+//   kill_trial_driver overwrite-tmpfs DIR BIN  the same, written over DIR/ram/over.csv (of two names
+//                                           there): its old contents kept in the documents folder
 //   kill_trial_driver append-during DIR BIN the export appended to DIR/out/list.csv while another
 //                                           writer appends a numbered line of its own ("OUTSIDE n")
 //                                           every millisecond, as ">>" does (its count in
@@ -104,6 +113,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -231,12 +241,19 @@ const std::vector<std::string> kExportFiles = {"export",           "export-symli
                                                "export-shared",    "overwrite-shared",     "overwrite-smallnotes",
                                                "append-during",    "append-after",         "overwrite-damagednote",
                                                "append-writeonly", "overwrite-damagednote-otherdisk",
-                                               "append-replugged", "overwrite-replugged"};
+                                               "append-replugged", "overwrite-replugged",  "overwrite-damagedownnote",
+                                               "append-tmpfs",     "overwrite-tmpfs"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
-// The killed run's note damaged before the start (its copy then kept where the user finds it).
-bool DamagedNote(const std::string& op) { return op == "overwrite-damagednote" || op == "overwrite-damagednote-otherdisk"; }
+// The killed run's note damaged before the start (its copy then kept where the user finds it): one
+// the start cannot trust, or (own) one byte of the user's own note changed, as a bad sector leaves it.
+bool DamagedOwnNote(const std::string& op) { return op == "overwrite-damagedownnote"; }
+bool DamagedNote(const std::string& op) {
+    return op == "overwrite-damagednote" || op == "overwrite-damagednote-otherdisk" || DamagedOwnNote(op);
+}
+// The file on a tmpfs that the check mounts again before the start, as a reboot does.
+bool OnTmpfs(const std::string& op) { return op == "append-tmpfs" || op == "overwrite-tmpfs"; }
 bool Shared(const std::string& op) {
     return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) ||
            op == "append-writeonly";
@@ -244,7 +261,8 @@ bool Shared(const std::string& op) {
 // The file on a disk image that the check plugs in again through another loop device.
 bool Replugged(const std::string& op) { return op == "append-replugged" || op == "overwrite-replugged"; }
 bool Overwrite(const std::string& op) {
-    return op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) || op == "overwrite-replugged";
+    return op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) || op == "overwrite-replugged" ||
+           op == "overwrite-tmpfs";
 }
 // The shared file's mode: B may write the write-only one, not read it.
 mode_t SharedMode(const std::string& op) { return op == "append-writeonly" ? 0620 : 0664; }
@@ -260,6 +278,8 @@ fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "append-writeonly") return dir / "shared" / "log.csv";
     if (op == "append-replugged") return dir / "stick" / "list.csv";
     if (op == "overwrite-replugged") return dir / "stick" / "over.csv";
+    if (op == "append-tmpfs") return dir / "ram" / "list.csv";
+    if (op == "overwrite-tmpfs") return dir / "ram" / "over.csv";
     if (Overwrite(op)) return dir / "shared" / "over.csv";
     return dir / "out" / "list.csv";
 }
@@ -570,7 +590,7 @@ int Prepare(const fs::path& dir) {
         WriteResultRows(once, false, ResultItems(), all, nullptr) < 0 || !once.Commit())
         return 1;
     // The stick of the replugged outputs: an ext4 image holding the old contents (of two names, to
-    // be written over), and a file to hold a loop device while the stick is out; as root only.
+    // be written over); as root only.
     if (::geteuid() == 0) {
         const std::string image = (dir / "stick.img").string(), stick = (dir / "stick").string();
         fs::create_directories(dir / "stick");
@@ -580,8 +600,13 @@ int Prepare(const fs::path& dir) {
         for (const std::string op : {"append-replugged", "overwrite-replugged"}) fs::copy_file(OldContents(dir, op), ExportFile(dir, op), ec);
         if (!ec) fs::create_hard_link(ExportFile(dir, "overwrite-replugged"), dir / "stick" / "over2.csv", ec);
         if (std::system(("umount '" + stick + "'").c_str()) != 0 || ec) return 1;
-        std::ofstream(dir / "holder.img", std::ios::binary) << std::string(1 << 20, '\0');
     }
+    // The files of the tmpfs outputs, which kill-trials.sh copies onto the tmpfs it mounts on ram/.
+    fs::create_directories(dir / "ram");
+    fs::create_directories(dir / "ram-files");
+    fs::copy_file(OldContents(dir, "append-tmpfs"), dir / "ram-files" / "list.csv");
+    fs::copy_file(OldContents(dir, "overwrite-tmpfs"), dir / "ram-files" / "over.csv");
+    fs::create_hard_link(dir / "ram-files" / "over.csv", dir / "ram-files" / "over2.csv");
     PrepareUpdate(dir);
     std::printf("prepared\n");
     return 0;
@@ -746,8 +771,8 @@ int WholeRows(const fs::path& file, std::string& why) {
 // The next start in a process of its own: as the writer B (who may write what only root reads),
 // or under a file size limit, which kills it at its first write past it (limit 0: none). What it
 // did, each run's outcome, where its bytes begin and where its copy is kept; killed: it was.
-std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter, rlim_t limit, bool& killed) {
-    std::vector<TLineFile::Recovered> recovered;
+std::vector<RecoveredRun> StartApart(const fs::path& dir, bool asWriter, rlim_t limit, bool& killed) {
+    std::vector<RecoveredRun> recovered;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return recovered;
     const pid_t child = ::fork();
@@ -756,7 +781,7 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
         if (asWriter && !BecomeWriter(dir)) ::_exit(1);
         if (limit > 0) KillAtFileSize(limit);
         std::string lines;
-        for (const TLineFile::Recovered& r : RecoverNotedRuns())
+        for (const RecoveredRun& r : RecoverNotedRuns())
             lines += std::to_string(static_cast<int>(r.outcome)) + " " + std::to_string(static_cast<long long>(r.from)) + "\t" +
                      r.file.string() + "\t" + r.kept.string() + "\n";
         (void)!::write(pipeFds[1], lines.data(), lines.size());
@@ -780,8 +805,8 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
         fields.ignore(1);
         std::getline(fields, file, '\t');
         std::getline(fields, kept);
-        TLineFile::Recovered r;
-        r.outcome = static_cast<TLineFile::Recovered::Outcome>(outcome);
+        RecoveredRun r;
+        r.outcome = static_cast<RecoveredRun::Outcome>(outcome);
         r.from = static_cast<off_t>(from);
         r.file = file;
         r.kept = kept;
@@ -793,15 +818,16 @@ std::vector<TLineFile::Recovered> StartApart(const fs::path& dir, bool asWriter,
 // What the start met of the killed run, as each line tells it: the put-back it made ("cutback",
 // "restored", "removed"), what else it did with the run's note, or, where it met no note, that the
 // run had not begun ("notbegun": nothing of it in the file) or had ended ("finished") before the kill.
-std::string StartMet(const std::vector<TLineFile::Recovered>& recovered, std::size_t runs) {
-    using O = TLineFile::Recovered::Outcome;
+std::string StartMet(const std::vector<RecoveredRun>& recovered, std::size_t runs) {
+    using O = RecoveredRun::Outcome;
     static const std::map<O, std::string> kNames = {
         {O::CutBack, "cutback"},         {O::Removed, "removed"},          {O::Restored, "restored"},
         {O::Left, "left"},               {O::Failed, "failed"},            {O::InUse, "inuse"},
         {O::Damaged, "damaged"},         {O::OtherHost, "otherhost"},      {O::Unreachable, "unreachable"},
-        {O::NotesReadOnly, "notesreadonly"}, {O::NotTakenOut, "nottakenout"}};
+        {O::NotesReadOnly, "notesreadonly"}, {O::NotTakenOut, "nottakenout"}, {O::Gone, "gone"},
+        {O::GivenUp, "givenup"}};
     std::string met;
-    for (const TLineFile::Recovered& r : recovered) met += (met.empty() ? "" : "+") + kNames.at(r.outcome);
+    for (const RecoveredRun& r : recovered) met += (met.empty() ? "" : "+") + kNames.at(r.outcome);
     return !met.empty() ? met : runs == 0 ? "notbegun" : "finished";
 }
 
@@ -818,23 +844,26 @@ std::string FirstLine(const std::string& command) {
 }
 
 // Pulls the stick DIR/stick out and plugs it in again through another loop device, as a stick
-// comes back in another port: a second device holds the first one's place meanwhile. The stick's
+// comes back in another port: the stick takes its second device while it still holds the first,
+// so that whatever else attaches loop devices meanwhile, it comes back on another. The stick's
 // devices before and after (empty: it could not be done).
 std::pair<std::string, std::string> Replug(const fs::path& dir) {
     const std::string stick = (dir / "stick").string();
     const std::string before = FirstLine("findmnt -n -o SOURCE '" + stick + "'");
-    if (before.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) return {before, {}};
-    const std::string holder = FirstLine("losetup --find --show '" + (dir / "holder.img").string() + "'");
-    const bool plugged = std::system(("mount -o loop '" + (dir / "stick.img").string() + "' '" + stick + "'").c_str()) == 0;
-    if (!holder.empty()) (void)!std::system(("losetup -d " + holder).c_str());
+    const std::string again = before.empty() ? std::string()
+                                             : FirstLine("losetup --find --show '" + (dir / "stick.img").string() + "'");
+    if (again.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) return {before, {}};
+    const bool plugged = std::system(("mount '" + again + "' '" + stick + "'").c_str()) == 0;
+    // Let go once unmounted, as "mount -o loop" lets its device go.
+    (void)!std::system(("losetup -d " + again).c_str());
     return {before, plugged ? FirstLine("findmnt -n -o SOURCE '" + stick + "'") : std::string()};
 }
 
 int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     // The next start is the writer's; the write-only file's is checked by root, who can read it.
     const bool readable = op != "append-writeonly";
-    if (DamagedNote(op)) {
-        // A damaged note's copy is kept in the writer's documents folder.
+    if (DamagedNote(op) || OnTmpfs(op)) {
+        // A damaged note's copy, or a gone file's, is kept in the writer's documents folder.
         const fs::path home = dir / "home";
         fs::create_directories(home / "Documents");
         for (const fs::path& p : {home, home / "Documents"}) (void)!::lchown(p.c_str(), kWriter.uid, kWriter.gid);
@@ -869,6 +898,13 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     }
     const std::size_t removed = RemoveStaleTemporaries() + SweepNotedDestinations();
     std::string replugged;
+    if (OnTmpfs(op)) {
+        // The tmpfs mounted again, as a reboot mounts the temporary folder anew: the file is gone.
+        const fs::path ram = dir / "ram";
+        if (::umount2(ram.c_str(), MNT_DETACH) != 0 || ::mount("ramout", ram.c_str(), "tmpfs", 0, "size=64m") != 0)
+            problems.push_back("the tmpfs not mounted again");
+        else replugged = "remounted/";
+    }
     if (Replugged(op)) {
         const auto [before, after] = Replug(dir);
         if (before.empty() || after.empty() || before == after)
@@ -876,15 +912,28 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         else replugged = "replugged/";
     }
     if (DamagedNote(op)) {
-        // The killed run's note, damaged before the start as a restore, a sync tool or a cut leaves it.
+        // The killed run's note, damaged before the start as a restore, a sync tool or a cut leaves it;
+        // the user's own, as a bad sector leaves it: one byte changed, the note private still.
         std::error_code noteError;
         for (const auto& e : fs::directory_iterator(RunNotesFolder(), noteError)) {
             if (e.path().extension() != ".run") continue;
-            if (killed % 3 == 0) ::chmod(e.path().c_str(), 0644);
-            else fs::resize_file(e.path(), killed % 3 == 1 ? kRunReachBytes : 0, noteError);
+            if (DamagedOwnNote(op)) {
+                std::fstream note(e.path(), std::ios::binary | std::ios::in | std::ios::out);
+                const auto at = static_cast<std::streamoff>((static_cast<unsigned long>(killed) * 2654435761ul) %
+                                                            static_cast<unsigned long>(e.file_size(noteError)));
+                char c = 0;
+                note.seekg(at);
+                note.get(c);
+                note.seekp(at);
+                note.put(static_cast<char>(c ^ 0x20));
+            } else if (killed % 3 == 0) {
+                ::chmod(e.path().c_str(), 0644);
+            } else {
+                fs::resize_file(e.path(), killed % 3 == 1 ? kRunReachBytes : 0, noteError);
+            }
         }
     }
-    std::vector<TLineFile::Recovered> recovered;
+    std::vector<RecoveredRun> recovered;
     bool killedStart = false;
     if (!readable) {
         recovered = StartApart(dir, true, 0, killedStart);
@@ -947,28 +996,64 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
     const fs::path safety = BookFolderPath(fs::path(G().gDataPath) / "backup.imp" / "Adrs", BookName()) / kAdrsTableName;
     if (fs::exists(safety) && WholeRows(safety, why) != RowsBefore(op)) problems.push_back("safety copy: " + why);
     if (WholeRows(fs::path(G().gOtherPath) / kSenderTableName, why) < 0) problems.push_back(why);
-    if (IsOutput(op)) {
+    if (OnTmpfs(op)) {
+        // The file went with the tmpfs: told so once; an overwrite's old contents (or a whole run
+        // before the killed one) kept in the documents folder, nothing put onto the new tmpfs.
+        const std::string old = ReadAll(OldContents(dir, op)), run = ReadAll(OneRun(dir, op));
+        bool gone = false, kept = false;
+        for (const RecoveredRun& r : recovered) {
+            if (r.outcome != RecoveredRun::Gone) {
+                problems.push_back("a killed run on the tmpfs not told gone: " + StartMet({r}, 0));
+                continue;
+            }
+            gone = true;
+            if (!Overwrite(op)) {
+                if (!r.kept.empty()) problems.push_back("an append's copy kept: " + r.kept.string());
+                continue;
+            }
+            const std::string copy = r.kept.empty() ? std::string() : ReadAll(r.kept);
+            if (r.kept.parent_path() != dir / "home" / "Documents" || (copy != old && copy != run))
+                problems.push_back("a gone file's old contents not kept whole in the documents folder: " + r.kept.string());
+            else kept = true;
+            std::error_code keptError;
+            fs::remove(r.kept, keptError);
+        }
+        std::error_code ec;
+        if (!fs::is_empty(dir / "ram", ec)) problems.push_back("something put onto the new tmpfs");
+        if (!RecoverNotedRuns().empty()) problems.push_back("told twice");
+        if (fs::directory_iterator(RunNotesFolder(), ec) != fs::directory_iterator()) problems.push_back("a run's note or copy left");
+        state = replugged + (gone ? "gone/" : "") + (kept ? "kept/" : "") + "old";
+        met = " start=" + (recovered.empty() ? std::string("none") : StartMet(recovered, 0));
+    } else if (IsOutput(op)) {
         // The old contents, then nothing but whole runs' lines; written over, the old or one run.
         const std::string bytes = ReadAll(ExportFile(dir, op)), old = ReadAll(OldContents(dir, op)),
                           run = ReadAll(OneRun(dir, op));
         std::size_t runs = 0;
         bool left = false;
         bool kept = false;        // a damaged note's copy, with the old contents, where the user finds it
+        bool named = false;       // a damaged note of the user's own, told by the file it names
         off_t toldFrom = -1;      // where the start said the bytes it could not take out begin
-        for (const TLineFile::Recovered& r : recovered) {
-            if (r.outcome == TLineFile::Recovered::Left && OtherWriter(op)) left = true;
-            else if (r.outcome == TLineFile::Recovered::Damaged && DamagedNote(op)) {
+        for (const RecoveredRun& r : recovered) {
+            if (r.outcome == RecoveredRun::Left && OtherWriter(op)) left = true;
+            else if (r.outcome == RecoveredRun::Damaged && DamagedNote(op)) {
                 // What the file held before the killed run: the old contents, or a whole run before it.
                 const std::string copy = r.kept.empty() ? std::string() : ReadAll(r.kept);
                 if (r.kept.empty() || (copy != old && copy != run))
                     problems.push_back("a damaged note's copy not kept whole: " + r.kept.string());
                 else kept = true;
+                // The user's own, told by the file it says it names (a byte of that name may be the
+                // one changed), its copy kept under that name; another's by none.
+                const std::string keptName = r.kept.filename().string();
+                if (!r.named.empty() && (!DamagedOwnNote(op) || keptName.rfind(r.named.stem().string(), 0) != 0 ||
+                                         !keptName.ends_with("）" + r.named.extension().string())))
+                    problems.push_back("a damaged note's copy not kept under the name it gives: " + r.kept.string());
+                if (r.named == ExportFile(dir, op)) named = true;
                 std::error_code keptError;
                 fs::remove(r.kept, keptError);
-            } else if (r.outcome == TLineFile::Recovered::NotTakenOut && op == "append-writeonly") {
+            } else if (r.outcome == RecoveredRun::NotTakenOut && op == "append-writeonly") {
                 toldFrom = r.from;
-            } else if (r.outcome != TLineFile::Recovered::CutBack && r.outcome != TLineFile::Recovered::Removed &&
-                     r.outcome != TLineFile::Recovered::Restored)
+            } else if (r.outcome != RecoveredRun::CutBack && r.outcome != RecoveredRun::Removed &&
+                     r.outcome != RecoveredRun::Restored)
                 problems.push_back("a killed run not put back: " + r.file.string());
         }
         std::error_code noteError;
@@ -1029,7 +1114,8 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
                 Collect(folder, 0, [](const fs::path& p) { return p.filename().string().find("（出力前の内容") != std::string::npos; }, named);
             for (const fs::path& p : named) problems.push_back("a copy named as the old contents besides the one told: " + p.string());
         }
-        state = replugged + (killedStart ? "killedstart/" : "") + (kept ? "kept/" : "") + (toldFrom >= 0 ? "told/" : "") +
+        state = replugged + (killedStart ? "killedstart/" : "") + (kept ? "kept/" : "") + (named ? "named/" : "") +
+                (toldFrom >= 0 ? "told/" : "") +
                 (left ? "left/" : "") + (runs == 0 ? std::string("old") : "new/" + std::to_string(runs));
         met = " start=" + StartMet(recovered, runs);
     }

@@ -34,7 +34,14 @@
 # overwrite-replugged (the export appended to, or written over, a file on an ext4 image that this
 # script plugs in through a loop device, each killed by the driver itself at a random byte of one of
 # its first three runs; the check plugs it in again through another one before the start, which
-# must put the file back, counted "replugged"). Each trial of an output tells what the start met of
+# must put the file back, counted "replugged"). Three more, root, on request: overwrite-damagedownnote
+# (overwrite-damagednote whose note stays the user's own and private, one byte of it changed, as a
+# bad sector leaves it: the start tells it by the file it names, counted "named", and keeps the old
+# contents in the documents folder under that file's name), append-tmpfs and overwrite-tmpfs (the
+# export appended to, or written over, a file on a tmpfs that this script mounts; the check mounts
+# it again, as a reboot does, before the start, which must tell the file gone, once, keep an
+# overwrite's old contents in the documents folder and put nothing onto the new tmpfs, counted
+# "gone"). Each trial of an output tells what the start met of
 # the killed run (start=: its put-back, "cutback", "restored" or "removed", another outcome, or
 # "notbegun" or "finished" where no run was under way), summed per operation.
 #
@@ -112,7 +119,7 @@ for op in $operations; do
     esac
     when="kill window ${window}s"
     case $op in *-replugged) when="killed inside a run" ;; esac
-    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0 kept=0 killedstart=0 replugged=0 putback=0 met=""
+    ok=0 bad=0 found=0 removed=0 old=0 new=0 dollar=0 incomplete=0 left=0 kept=0 named=0 gone=0 killedstart=0 replugged=0 putback=0 met=""
     for trial in $(seq "$trials"); do
         rm -rf "$work/t"
         cp -a "$work/template" "$work/t"
@@ -124,6 +131,9 @@ for op in $operations; do
                 mkdir -p "$work/t/user/OutputRuns"
                 mount -t tmpfs -o size=64m,mode=0700 othernotes "$work/t/user/OutputRuns" ;;
             *-replugged) mount -o loop "$work/t/stick.img" "$work/t/stick" ;;
+            *-tmpfs)
+                mount -t tmpfs -o size=64m tmpfsout "$work/t/ram"
+                cp -a "$work/t/ram-files/." "$work/t/ram/" ;;
         esac
         "$driver" "$op" "$work/t" "$bin" >"$work/op.log" 2>&1 &
         pid=$!
@@ -153,6 +163,7 @@ for op in $operations; do
         case $op in
             overwrite-smallnotes|overwrite-damagednote-otherdisk) umount "$work/t/user/OutputRuns" ;;
             *-replugged) umount "$work/t/stick" ;;
+            *-tmpfs) umount "$work/t/ram" ;;
         esac
         case $op in *-replugged) echo "$op $trial killed in $delay: $line" ;; *) echo "$op $trial after ${delay}s: $line" ;; esac
         case $line in ok*) ok=$((ok + 1)) ;; *) bad=$((bad + 1)) ;; esac
@@ -164,6 +175,8 @@ for op in $operations; do
         case $state in /settled/*) ;; */old/*|*/whole/*) old=$((old + 1)) ;; */new/*) new=$((new + 1)) ;; esac
         case $state in */left/*|*/told/*) left=$((left + 1)) ;; esac
         case $state in */kept/*) kept=$((kept + 1)) ;; esac
+        case $state in */named/*) named=$((named + 1)) ;; esac
+        case $state in */gone/*) gone=$((gone + 1)) ;; esac
         case $state in */killedstart/*) killedstart=$((killedstart + 1)) ;; esac
         case $state in */replugged/*) replugged=$((replugged + 1)) ;; esac
         case $state in */incomplete/*) incomplete=$((incomplete + 1)) ;; esac
@@ -175,6 +188,7 @@ for op in $operations; do
     met=$(echo "$met" | tr ' ' '\n' | grep . | sort | uniq -c | awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $1, $2 }')
     echo "== $op: $trials trials, $when: $ok ok, $bad failed; $found left temporaries, $removed removed at the next start;" \
          "book old/whole $old, new $new; \$\$ copies $dollar; backups incomplete $incomplete; left as they were (told) $left; old contents kept aside (told) $kept;" \
+         "told by the file its damaged note names $named; gone with their tmpfs (told) $gone;" \
          "killed starts $killedstart; replugged $replugged, put back after it $putback${met:+; the start met: $met}"
     failed=$((failed + bad))
     case $op in update|update-second) update_points "$op" ;; esac

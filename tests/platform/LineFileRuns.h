@@ -1,26 +1,39 @@
 // What the line file's tests of killed runs share: the run-notes folder of a test, runs killed
-// half-way, and disks that come and go (a tmpfs of a given size, a bind mount, an ext4 image on a
-// loop device); mounting needs root, and the tests skip where it cannot be done.
+// half-way, disks that come and go (a tmpfs of a given size, a bind mount, an ext4 image on a loop
+// device), a file system without locks, and a watch on what is opened. Mounting needs root: a
+// test, or a row of its table, that needs it says so and is left out without it.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/FileOpen.h"
 #include "platform/LineFile.h"
+#include "platform/RunRecovery.h"
 
 namespace qv::runtest {
 
@@ -61,6 +74,27 @@ private:
     bool mounted_ = false;
 };
 
+// Whether this process may mount disks, plug disk images in and act as other users: root.
+inline bool AsRoot() { return ::geteuid() == 0; }
+
+// The rows of a table that cannot be made here (most need root), left out and said: the test ends
+// with a skip that names each and why (GTEST_SKIP() << rows.Said()), after the rows it could make.
+class RowsLeftOut {
+public:
+    // Whether the row named can run here: as root; when it cannot, it is left out, for want of root.
+    bool AsRoot(const std::string& row) {
+        if (runtest::AsRoot()) return true;
+        Leave(row, "needs root");
+        return false;
+    }
+    void Leave(const std::string& row, const std::string& why) { said_ += (said_.empty() ? "" : "; ") + row + ": " + why; }
+    bool Any() const { return !said_.empty(); }
+    std::string Said() const { return "rows left out: " + said_; }
+
+private:
+    std::string said_;
+};
+
 // A small disk (a tmpfs of the given size) mounted on folder while it lives.
 class SmallDisk : public Mount {
 public:
@@ -75,12 +109,18 @@ public:
     explicit DiskImage(fs::path image, const std::string& options = "-L STICK") : image_(std::move(image)) {
         made_ = std::system(("mkfs.ext4 -q -F " + options + " '" + image_.string() + "' 8M >/dev/null 2>&1").c_str()) == 0;
     }
+    // A copy of disk's image byte for byte, as dd makes a backup of a stick: its UUID, inodes and
+    // times the same. Made while disk is not plugged in.
+    DiskImage(const DiskImage& disk, fs::path copy) : image_(std::move(copy)) {
+        std::error_code ec;
+        made_ = disk.made_ && fs::copy_file(disk.image_, image_, fs::copy_options::overwrite_existing, ec);
+    }
     ~DiskImage() { Unplug(); }
     DiskImage(const DiskImage&) = delete;
     DiskImage& operator=(const DiskImage&) = delete;
     // False where it cannot be plugged in (not root, no loop device).
     bool Plug(const fs::path& folder) {
-        Unplug();
+        if (!device_.empty()) Unplug();
         if (!made_) return false;
         std::FILE* out = ::popen(("losetup --find --show '" + image_.string() + "' 2>/dev/null").c_str(), "r");
         if (!out) return false;
@@ -97,12 +137,29 @@ public:
         return true;
     }
     void Unplug() {
-        if (!folder_.empty() && ::umount2(folder_.c_str(), 0) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
-        folder_.clear();
+        Pull();
         if (!device_.empty()) (void)!std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
         device_.clear();
     }
+    // Takes the disk out of its folder; its loop device stays its own, so that no other disk and
+    // no other program can take that device meanwhile.
+    void Pull() {
+        if (!folder_.empty() && ::umount2(folder_.c_str(), 0) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
+        folder_.clear();
+    }
+    // Plugs it in again on folder through another loop device than the one it holds, as a stick
+    // comes back in another port, and then lets the first go: the devices are the disk's own
+    // throughout, whatever else attaches loop devices meanwhile.
+    bool PlugAgain(const fs::path& folder) {
+        Pull();
+        const std::string first = device_;
+        device_.clear();
+        const bool plugged = Plug(folder);
+        if (!first.empty()) (void)!std::system(("losetup -d " + first + " 2>/dev/null").c_str());
+        return plugged;
+    }
     const std::string& Device() const { return device_; }
+    const fs::path& Image() const { return image_; }
 
 private:
     fs::path image_, folder_;
@@ -122,6 +179,20 @@ inline bool KilledAfter(const std::function<void()>& body) {
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
+
+// Kills the process right after it made file: the file is there, the run's writes are not.
+class KillAfterMaking final : public FileOpener {
+public:
+    explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
+    int Open(const fs::path& file, int flags, mode_t mode) override {
+        const int fd = FileOpener::System().Open(file, flags, mode);
+        if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
+        return fd;
+    }
+
+private:
+    fs::path file_;
+};
 
 // A run killed half-way, after more than one buffer of lines has reached the file.
 inline bool KilledRun(const fs::path& file, TLineFile::Mode mode, const std::function<void()>& first = nullptr) {
@@ -233,6 +304,84 @@ private:
     }
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
+};
+
+// Makes the system refuse this process every file lock (fcntl's, open-file-description ones too)
+// with ENOLCK, as a network file system without a lock service does; for a child that the test
+// forks, since it lasts as long as the process. False where the system lets no filter be set.
+inline bool RefuseLocks() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETLK, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLKW, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The next start in a child process (fork), after first (in the child): the outcome of each run
+// it met, in order; -1 for a child that did not end well.
+inline std::vector<int> StartApart(const fs::path& notes, const std::function<void()>& first = nullptr) {
+    int out[2];
+    if (::pipe(out) != 0) return {-1};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (first) first();
+        std::string said;
+        for (const RecoveredRun& r : RecoverRuns(notes)) said += static_cast<char>('A' + r.outcome);
+        (void)!::write(out[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string said;
+    char c;
+    while (::read(out[0], &c, 1) == 1) said += c;
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::vector<int> outcomes;
+    for (const char o : said) outcomes.push_back(o - 'A');
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) outcomes.push_back(-1);
+    return outcomes;
+}
+
+// Every open of the files watched while it lives (inotify's IN_OPEN; a look at a name through
+// O_PATH opens nothing), so that a test sees that a file was never opened.
+class OpenWatch {
+public:
+    OpenWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~OpenWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool Watch(const fs::path& file) {
+        const int wd = fd_ < 0 ? -1 : ::inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_DONT_FOLLOW);
+        if (wd >= 0) watched_[wd] = file;
+        return wd >= 0;
+    }
+    // The files watched that were opened since they were watched.
+    std::set<fs::path> Opened() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->mask & IN_OPEN) opened_.insert(watched_[event->wd]);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return opened_;
+    }
+
+private:
+    int fd_;
+    std::map<int, fs::path> watched_;
+    std::set<fs::path> opened_;
 };
 
 // The private copy of a note: the note's name with ".old".

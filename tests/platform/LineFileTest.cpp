@@ -388,9 +388,9 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
         TLineFile::Mode mode;
         bool exists;
         bool hardLinked;  // so that an overwrite is written in place
-        TLineFile::Recovered::Outcome outcome;
+        RecoveredRun::Outcome outcome;
     };
-    using Outcome = TLineFile::Recovered::Outcome;
+    using Outcome = RecoveredRun::Outcome;
     const Case cases[] = {
         {"appended", TLineFile::Mode::Append, true, false, Outcome::CutBack},
         {"made", TLineFile::Mode::Append, false, false, Outcome::Removed},
@@ -411,7 +411,7 @@ TEST(LineFile, TheNextStartPutsBackWhatAKilledRunLeft) {
                 std::fputs("x", out);
                 std::fclose(out);
             }
-            const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+            const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].file, file);
             EXPECT_EQ(done[0].outcome, changed ? Outcome::Left : c.outcome);
@@ -543,9 +543,10 @@ TEST(LineFile, ARunThatFindsTheDiskFullSaysSo) {
 TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
     TempDir dir;
     const std::string old = std::string(888888, 'o') + "\r\n";
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount small disks";
     {
         SmallDisk disk(dir.path() / "small-notes", 512 * 1024);
-        if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small disk";
+        ASSERT_TRUE(disk.Mounted());
         const RunNotes notes(dir.path() / "small-notes");
         const fs::path file = dir.WriteFile("shared/over.csv", old);
         fs::create_hard_link(file, dir.path() / "shared" / "second.csv");
@@ -567,9 +568,9 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
         const std::string block(4096, 'f');
         for (int i = 0; i < 1000 && filler; ++i) filler.write(block.data(), block.size());
     }
-    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Failed);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Failed);
     ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
     EXPECT_EQ(ReadFileBytes(done[0].kept), old);
     EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the next start tries again";
@@ -577,7 +578,7 @@ TEST(LineFile, AnOverwriteReliesOnlyOnAWholeCopy) {
     fs::remove(dir.path() / "data" / "filler");
     done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
@@ -632,6 +633,7 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
              return same;
          }},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -640,15 +642,15 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
         if (overwrite) fs::create_hard_link(file, file.string() + ".link");
         ASSERT_TRUE(KilledRun(file, c.mode, c.inTheRun));
         if (!c.after(file)) {
-            std::printf("(%s: not possible on this file system)\n", c.name);
+            rows.Leave(c.name, "the temporary folder's file system gives a new file another inode");
             RecoverRuns(notes.Folder());
             continue;
         }
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].file, file);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Left);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::Left);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
         if (overwrite) {
             EXPECT_EQ(done[0].kept.parent_path(), file.parent_path()) << "kept beside the file";
@@ -656,6 +658,7 @@ TEST(LineFile, TheNextStartLeavesWhatAnotherWriterDidAfterTheKill) {
         }
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A run that fails (a full disk) while another writer appends to the file keeps that writer's
@@ -694,14 +697,16 @@ TEST(LineFile, ALeftOverwriteKeepsTheCopyItCheckedWhateverTakesItsName) {
         {"the notes beside the file", false},
         {"the notes on another disk", true},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = dir.path() / ("notes" + std::to_string(n));
         std::unique_ptr<SmallDisk> disk;
         if (c.notesElsewhere) {
+            if (!rows.AsRoot(c.name)) continue;
             disk = std::make_unique<SmallDisk>(folder, 8 << 20);
-            if (!disk->Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+            ASSERT_TRUE(disk->Mounted());
         }
         const RunNotes notes(folder);
         const fs::path file = dir.WriteFile("list" + std::to_string(n++) + ".csv", "old\r\n");
@@ -725,13 +730,13 @@ TEST(LineFile, ALeftOverwriteKeepsTheCopyItCheckedWhateverTakesItsName) {
         EXPECT_EQ(ReadFileBytes(f.KeptCopy()), "old\r\n");
         EXPECT_EQ(ReadFileBytes(copies[0]), "another file\r\n") << "what took its name stays";
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A note is acted on only when it is whole, the user's own and private, and its copy proves
 // itself; any other is told of, and the files it names are left alone. So is a note of another
 // machine's name. Each is written by the note's own writer, or by a real run, with one thing broken.
 TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
-    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to give a note to another user";
     const TempHome home;
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
@@ -762,7 +767,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         }
         return RunNoteText(note);
     };
-    using Outcome = TLineFile::Recovered::Outcome;
+    using Outcome = RecoveredRun::Outcome;
     // A note of a real run, changed afterwards.
     const auto realNote = [&](const fs::path& file, TLineFile::Mode mode) {
         if (mode == TLineFile::Mode::Create) fs::create_hard_link(file, file.string() + ".link");
@@ -776,6 +781,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         const char* name;
         std::function<fs::path(fs::path& named, fs::path& told)> make;  // the note; the file it names, and what is told
         Outcome outcome;
+        bool needsRoot = false;  // gives the note to another user
     };
     const Case cases[] = {
         {"another user's note cutting the user's file",
@@ -786,7 +792,7 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
              EXPECT_EQ(::chown(crafted.c_str(), kOtherUserId, kOtherGroupId), 0);
              return crafted;
          },
-         Outcome::Damaged},
+         Outcome::Damaged, true},
         {"a note others may write, filling the user's file from its copy",
          [&](fs::path& named, fs::path& told) {
              named = victim;  // the copy proves the note's word, but nothing is done or told by it
@@ -849,12 +855,14 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
          },
          Outcome::OtherHost},
     };
+    RowsLeftOut rows;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         fs::path named, told;
         c.make(named, told);
         const std::string before = ReadFileBytes(named);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u) << "told of, not dropped in silence";
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_EQ(done[0].file, told);
@@ -866,25 +874,11 @@ TEST(LineFile, ANoteIsObeyedOnlyWhenItIsWholeAndTheUsersOwn) {
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
         for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A new file is noted before it is made: a kill right after it was made leaves it where the next
-// start removes it.
-// Kills the process right after it made file: the file is there, the run's writes are not.
-class KillAfterMaking final : public FileOpener {
-public:
-    explicit KillAfterMaking(fs::path file) : file_(std::move(file)) { FileOpener::Install(this); }
-    int Open(const fs::path& file, int flags, mode_t mode) override {
-        const int fd = FileOpener::System().Open(file, flags, mode);
-        if (fd >= 0 && file == file_ && (flags & O_CREAT)) ::raise(SIGKILL);
-        return fd;
-    }
-
-private:
-    fs::path file_;
-};
-
-// So does one made through a link to a missing file, on the disk the link names.
+// start removes it. So does one made through a link to a missing file, on the disk the link names.
 TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
@@ -893,27 +887,67 @@ TEST(LineFile, ANewFileKilledRightAfterItWasMadeGoesAtTheNextStart) {
         const char* name;
         fs::path file;  // what the run is given
         fs::path made;  // what it makes
-        bool needsDisk;
+        bool needsDisk;  // a disk of its own, which only root mounts
     };
     const Case cases[] = {
         {"a new file", dir.path() / "new.csv", dir.path() / "new.csv", false},
         {"through a link to a missing file on another disk", dir.path() / "link.csv", dir.path() / "disk" / "new.csv", true},
     };
+    RowsLeftOut rows;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsDisk && !disk.Mounted()) continue;  // needs root to mount a disk
+        if (c.needsDisk && !rows.AsRoot(c.name)) continue;
+        if (c.needsDisk) ASSERT_TRUE(disk.Mounted());
         if (c.file != c.made) fs::create_symlink(c.made, c.file);
         ASSERT_TRUE(KilledAfter([&] {
             KillAfterMaking kill(c.file);
             Append(c.file, {"a"});
         }));
         ASSERT_TRUE(fs::exists(c.made));
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::Removed);
         EXPECT_FALSE(fs::exists(c.made));
         EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
+}
+
+// A file the run made that is gone at the next start is as it was before the run: a start stopped
+// after it removed the file, before its note went, leaves the next one to say it was taken back.
+TEST(LineFile, AFileTheRunMadeThatIsGoneWasTakenBack) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.path() / "made.csv";
+    ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+    ASSERT_TRUE(fs::exists(file));
+    fs::remove(file);
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Removed);
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// The old contents of a file whose name is long (80 characters of Japanese: 240 bytes) are kept
+// under a name the system takes, its own cut by whole characters, the mark and its extension whole.
+TEST(LineFile, AKeptCopyOfALongNameIsNamedWithinTheSystemsLimit) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += "顧";
+    const fs::path file = dir.WriteFile(name + ".csv", "old\r\n");
+    ASSERT_TRUE(fs::exists(KilledOverwrite(file, notes.Folder())));
+    AppendBytes(file, "outside\r\n");
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Left);
+    EXPECT_EQ(done[0].kept.parent_path(), file.parent_path());
+    const std::string kept = done[0].kept.filename().string();
+    EXPECT_LE(kept.size(), 255u);
+    EXPECT_EQ(kept.rfind("顧顧", 0), 0u);
+    EXPECT_EQ(kept.substr(kept.size() - std::string("（出力前の内容）.csv").size()), "（出力前の内容）.csv");
+    EXPECT_EQ(ReadFileBytes(done[0].kept), "old\r\n");
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
 // A file another program holds locked at the next start is in use, not changed: its note stays,
@@ -943,9 +977,9 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     char held = 0;
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
-    std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::InUse);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::InUse);
     EXPECT_TRUE(ReadFileBytes(file) == left);
     EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
     ASSERT_EQ(::write(release[1], "x", 1), 1);
@@ -953,17 +987,18 @@ TEST(LineFile, AFileInUseAtTheNextStartIsPutBackAtTheOneAfter) {
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
     done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::CutBack);
     EXPECT_EQ(ReadFileBytes(file), "old\r\n");
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
 // A note the start cannot trust (another could have written it, a byte was added or it was cut,
-// emptied or grown, it is another user's or cannot be read, a link or a folder is in its place, the
-// build before wrote it in its own layout) is not obeyed, and chooses no place and no name: the
-// start tells it by the note's own name. But the private copy of its run, the only old contents of
-// an overwritten file, is never lost: it goes into the documents folder, and the start says where,
-// now and at no later start again.
+// emptied or grown, it is another user's or cannot be read, a link or a folder is in its place) is
+// not obeyed, and chooses no place: the start tells it by the note's own name. A damaged note of the
+// user's own (private, of one name) says which file it names where its framing still holds: that is
+// told, as what it says, and names the kept copy; any other chooses no name. The private copy of its
+// run, the only old contents of an overwritten file, is never lost: it goes into the documents
+// folder, and the start says where, now and at no later start again.
 TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     const TempHome home;
     TempDir dir;
@@ -972,56 +1007,119 @@ TEST(LineFile, TheCopyOfANoteTheStartCannotTrustIsKeptWhereTheUserFindsIt) {
     struct Case {
         const char* name;
         std::function<void(const fs::path& note)> damage;
+        bool named;  // a damaged note of the user's own that names its file whole
+        bool needsRoot = false;
+    };
+    const auto flip = [](std::size_t at) {
+        return [=](const fs::path& note) {
+            std::string text = ReadFileBytes(note);
+            text[at] = static_cast<char>(text[at] ^ 0x01);
+            std::ofstream(note, std::ios::binary | std::ios::trunc) << text;
+        };
     };
     const Case cases[] = {
-        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }},
-        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }},
-        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }},
+        {"made 0644", [](const fs::path& note) { ::chmod(note.c_str(), 0644); }, false},
+        {"cut to its first block", [](const fs::path& note) { fs::resize_file(note, kRunReachBytes); }, false},
+        {"emptied", [](const fs::path& note) { fs::resize_file(note, 0); }, false},
         {"grown far past any note's size",
-         [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); }},
-        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); }},
-        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }},
-        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }},
+         [](const fs::path& note) { fs::resize_file(note, fs::file_size(note) + (8 << 20)); }, true},
+        {"another user's", [](const fs::path& note) { ASSERT_EQ(::chown(note.c_str(), kOtherUserId, kOtherGroupId), 0); },
+         false, true},
+        {"a final newline, as an editor saves it", [](const fs::path& note) { AppendBytes(note, "\n"); }, true},
+        {"a '/' after it", [](const fs::path& note) { AppendBytes(note, "/"); }, true},
+        {"a byte of its reach changed (a bad sector)", flip(40), true},
+        {"a byte of its checksum changed", [&](const fs::path& note) { flip(fs::file_size(note) - 2)(note); }, true},
         {"cut inside its file's name",
          [](const fs::path& note) {
              const std::string text = ReadFileBytes(note);
              fs::resize_file(note, text.rfind(".csv") - 2);
-         }},
-        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }},
+         },
+         false},
+        {"made unreadable (0000)", [](const fs::path& note) { ::chmod(note.c_str(), 0); }, false},
         {"a link in its place",
          [](const fs::path& note) {
              const fs::path elsewhere = note.parent_path().parent_path() / note.filename();
              fs::rename(note, elsewhere);
              fs::create_symlink(elsewhere, note);
-         }},
+         },
+         false},
         {"a folder in its place",
          [](const fs::path& note) {
              fs::remove(note);
              fs::create_directory(note);
-         }},
-        {"written by the build before, in its layout",
-         [](const fs::path& note) { fs::copy_file(ReproFile("run-note-previous-layout.run"), note, fs::copy_options::overwrite_existing); }},
+         },
+         false},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         const fs::path file = dir.WriteFile("f" + std::to_string(n++) + ".csv", old);
         const fs::path note = KilledOverwrite(file, notes.Folder());
         c.damage(note);
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Damaged);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::Damaged);
         EXPECT_EQ(done[0].file, note) << "told by its own name";
+        EXPECT_EQ(done[0].named, c.named ? file : fs::path()) << "and by the file it names, where it is the user's own";
         ASSERT_FALSE(done[0].kept.empty()) << "the message says where the old contents are";
         EXPECT_EQ(done[0].kept.parent_path(), home.Documents()) << "never where the note says";
-        EXPECT_NE(done[0].kept.filename().string().rfind(file.stem().string(), 0), 0u) << "nor named as it says";
+        if (c.named) {
+            EXPECT_EQ(done[0].kept.filename(), "f" + std::to_string(n - 1) + "（出力前の内容）.csv");
+        } else {
+            EXPECT_NE(done[0].kept.filename().string().rfind(file.stem().string(), 0), 0u) << "nor named as it says";
+        }
         EXPECT_TRUE(ReadFileBytes(done[0].kept) == old);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "the file is left as it is";
         EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
         EXPECT_TRUE(fs::exists(done[0].kept));
         EXPECT_EQ(Entries(notes.Folder()), 0u);
         fs::remove(done[0].kept);
+    }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
+}
+
+// A note the build before wrote, in its own layout, is obeyed as that build would have obeyed it:
+// the killed run's file is put back (its disk known by its device number, its machine by that
+// build's tag of it), so that an update never turns a run that could be put back into a guess.
+TEST(LineFile, ANoteOfTheBuildBeforeIsObeyedAsThatBuildWroteIt) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    const std::string old = std::string(100000, 'o') + "\r\n";
+    // The note a run of the build before would have written: its values in that build's layout.
+    const auto previous = [](const RunNote& n, const fs::path& note) {
+        struct stat st {};
+        ::stat(n.file.c_str(), &st);
+        std::string text = RunReachBlock(n.low, n.high, n.lowSum, n.highSum, n.between);
+        text.resize(kRunReachBytes - kRunSumHex - 2, '.');
+        text += "\nway " + std::string(n.kind == RunKind::Append ? "append" : "overwrite") + "\nhost " +
+                PreviousHostTag(process::HostName()) + "\npid " + std::to_string(n.pid) + "\ndev " +
+                std::to_string(st.st_dev) + "\nino " + std::to_string(n.ino) + "\nborn " + n.born + "\ngen " +
+                n.generation + "\nbase " + std::to_string(n.base) + "\nold " + std::to_string(n.old) + "\n";
+        if (n.kind == RunKind::Overwrite)
+            text += "copy " + CopyOf(note).filename().string() + "\ncopy-dev 1\ncopy-ino 2\ncopy-sum " + n.copySum + "\n";
+        return text + "file " + n.file.string();
+    };
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const bool append = mode == TLineFile::Mode::Append;
+        SCOPED_TRACE(append ? "an append" : "an overwrite");
+        const fs::path file = dir.WriteFile(append ? "append.csv" : "over.csv", old);
+        if (!append) fs::create_hard_link(file, dir.path() / "second.csv");
+        ASSERT_TRUE(KilledRun(file, mode));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        ASSERT_TRUE(note.has_value());
+        std::ofstream(found[0], std::ios::binary | std::ios::trunc) << previous(*note, found[0]);
+        ASSERT_TRUE(ReadPreviousRunNote(ReadFileBytes(found[0])).has_value()) << "as that build wrote it";
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, append ? RecoveredRun::CutBack : RecoveredRun::Restored);
+        EXPECT_EQ(done[0].file, file);
+        EXPECT_TRUE(ReadFileBytes(file) == old);
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
     }
 }
 
@@ -1053,10 +1151,11 @@ TEST(LineFile, ARunNotesOnlyInAFolderNoOtherUserCanChange) {
          },
          false},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives folders away
+        if (c.asRoot && !rows.AsRoot(c.name)) continue;
         const fs::path notesFolder = dir.path() / ("case" + std::to_string(n)) / "notes";
         c.prepare(notesFolder);
         const RunNotes notes(notesFolder);
@@ -1070,6 +1169,7 @@ TEST(LineFile, ARunNotesOnlyInAFolderNoOtherUserCanChange) {
         }
         EXPECT_EQ(ReadFileBytes(file), "old\r\n");
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // The run and the start may spell the notes folder differently (through a link to the home
@@ -1084,9 +1184,9 @@ TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
         const RunNotes notes(dir.path() / "link" / "notes");
         KilledOverwrite(file, notes.Folder());
     }
-    const std::vector<TLineFile::Recovered> done = RecoverRuns(dir.path() / "real" / "notes");
+    const std::vector<RecoveredRun> done = RecoverRuns(dir.path() / "real" / "notes");
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Restored);
+    EXPECT_EQ(done[0].outcome, RecoveredRun::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
     EXPECT_EQ(Entries(dir.path() / "real" / "notes"), 0u);
 }
@@ -1096,15 +1196,19 @@ TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
 // and says so, and the start that reaches both puts it back.
 TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
     TempDir dir;
-    SmallDisk store(dir.path() / "store", 8 << 20);
-    if (!store.Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+    std::unique_ptr<SmallDisk> store;
+    if (AsRoot()) {
+        store = std::make_unique<SmallDisk>(dir.path() / "store", 8 << 20);
+        ASSERT_TRUE(store->Mounted());
+    }
     const fs::path disk = dir.path() / "disk";
     const std::string old = "old\r\n";
     struct Case {
         const char* name;
         std::function<void(std::unique_ptr<Mount>& mount)> away, back;
         bool notesThere = false;  // the notes folder is on the disk, the file elsewhere
-        TLineFile::Recovered::Outcome outcome = TLineFile::Recovered::Unreachable;
+        RecoveredRun::Outcome outcome = RecoveredRun::Unreachable;
+        bool needsRoot = true;  // the disk a bind mount of a disk of its own, which only root mounts
     };
     const auto bind = [&](std::unique_ptr<Mount>& mount) {
         mount = std::make_unique<Mount>(dir.path() / "store", disk, nullptr, MS_BIND);
@@ -1119,15 +1223,18 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
         {"its disk away", [](std::unique_ptr<Mount>& mount) { mount->Away(); }, bind},
         {"its disk read-only", remount(MS_RDONLY), remount(0)},
         {"its folder not there", [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub", disk / "sub-away"); },
-         [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub-away", disk / "sub"); }},
-        {"the notes' disk read-only", remount(MS_RDONLY), remount(0), true, TLineFile::Recovered::NotesReadOnly},
+         [&](std::unique_ptr<Mount>&) { fs::rename(disk / "sub-away", disk / "sub"); }, false,
+         RecoveredRun::Unreachable, false},
+        {"the notes' disk read-only", remount(MS_RDONLY), remount(0), true, RecoveredRun::NotesReadOnly},
     };
+    RowsLeftOut rows;
     for (const Case& c : cases) {
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
             const bool append = mode == TLineFile::Mode::Append;
             SCOPED_TRACE(std::string(c.name) + (append ? ", append" : ", overwrite"));
             std::unique_ptr<Mount> mount;
-            bind(mount);
+            if (store) bind(mount);
             const RunNotes notes(c.notesThere ? disk / "notes" : dir.path() / "notes");
             const fs::path file = (c.notesThere ? dir.path() : disk) / "sub" / "list.csv";
             fs::create_directories(file.parent_path());
@@ -1136,7 +1243,7 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
             ASSERT_TRUE(KilledRun(file, mode));
             const std::string left = ReadFileBytes(file);
             c.away(mount);
-            std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+            std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].outcome, c.outcome);
             EXPECT_EQ(done[0].file, file);
@@ -1148,12 +1255,13 @@ TEST(LineFile, AFileOutOfReachAtTheStartIsPutBackWhenItIsBack) {
             EXPECT_TRUE(ReadFileBytes(file) == left);
             done = RecoverRuns(notes.Folder());
             ASSERT_EQ(done.size(), 1u);
-            EXPECT_EQ(done[0].outcome, append ? TLineFile::Recovered::CutBack : TLineFile::Recovered::Restored);
+            EXPECT_EQ(done[0].outcome, append ? RecoveredRun::CutBack : RecoveredRun::Restored);
             EXPECT_EQ(ReadFileBytes(file), old);
             EXPECT_EQ(Entries(notes.Folder()), 0u);
             fs::remove_all(file.parent_path());
         }
     }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // The run's bytes that cannot be taken out are said to be there, after the old contents: a
@@ -1177,10 +1285,10 @@ TEST(LineFile, RunBytesThatCannotBeTakenOutAreToldWhereTheyBegin) {
         const std::string left = ReadFileBytes(file);
         EXPECT_GT(left.size(), old.size());
         const int outcome = RunAsUser(kGroupMemberB, [&] {
-            const std::vector<TLineFile::Recovered> done = RecoverRuns(notes);
+            const std::vector<RecoveredRun> done = RecoverRuns(notes);
             return done.size() == 1 && done[0].from == static_cast<off_t>(5) ? static_cast<int>(done[0].outcome) : 99;
         });
-        EXPECT_EQ(outcome, static_cast<int>(TLineFile::Recovered::NotTakenOut));
+        EXPECT_EQ(outcome, static_cast<int>(RecoveredRun::NotTakenOut));
         EXPECT_TRUE(ReadFileBytes(file) == left);
         EXPECT_EQ(Entries(notes), 0u) << "nothing more to do";
     }
@@ -1232,9 +1340,9 @@ TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
         ASSERT_TRUE(note.has_value());
         note->pid = ::getpid();
         std::ofstream(found[0], std::ios::binary | std::ios::trunc) << RunNoteText(*note);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, TLineFile::Recovered::CutBack);
+        EXPECT_EQ(done[0].outcome, RecoveredRun::CutBack);
         EXPECT_EQ(ReadFileBytes(file), old);
     }
     {
@@ -1257,11 +1365,12 @@ TEST(LineFile, ARunIsAliveWhileItHoldsItsNote) {
 // was made, is the run's all the same: its note was whole before it. And a run that cannot note
 // the file it made (one free page for notes) removes it again.
 TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug a disk image in and to mount a small disk";
     TempDir dir;
     {
         SCOPED_TRACE("a disk without birth times");
         DiskImage image(dir.path() / "disk.img", "-I 128");
-        if (!image.Plug(dir.path() / "disk")) GTEST_SKIP() << "needs root, mkfs.ext4 and a loop device to mount a disk image";
+        ASSERT_TRUE(image.Plug(dir.path() / "disk")) << "mkfs.ext4 and a loop device";
         const RunNotes notes(dir.path() / "disk" / "notes");
         const fs::path file = dir.path() / "disk" / "new.csv";
         EXPECT_TRUE(KilledAfter([&] {
@@ -1269,10 +1378,10 @@ TEST(LineFile, ANewFileIsTheRunsOwnWithoutABirthTime) {
             Append(file, {"a"});
         }));
         EXPECT_TRUE(fs::exists(file));
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         EXPECT_EQ(done.size(), 1u);
         if (!done.empty()) {
-            EXPECT_EQ(done[0].outcome, TLineFile::Recovered::Removed);
+            EXPECT_EQ(done[0].outcome, RecoveredRun::Removed);
         }
         EXPECT_FALSE(fs::exists(file));
     }

@@ -84,6 +84,24 @@ TEST(ProcessFacts, AProcessIsKnownByItsNumberAndStartTime) {
     EXPECT_TRUE(process::IsRunning(::getpid(), own));
     EXPECT_FALSE(process::IsRunning(::getpid(), own + 1)) << "another process under this number";
     EXPECT_FALSE(process::IsRunning(0));
+
+    // A child that fork made is a process of its own, started then: its own start time, not the
+    // one its parent read (a tick of the clock before, at least).
+    ::usleep(20000);
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t forked = ::fork();
+    if (forked == 0) {
+        const std::uint64_t starts[2] = {process::OwnStartTime(), process::StartTime(::getpid()).value_or(0)};
+        (void)!::write(told[1], starts, sizeof starts);
+        ::_exit(0);
+    }
+    std::uint64_t childs[2] = {};
+    ASSERT_EQ(::read(told[0], childs, sizeof childs), static_cast<ssize_t>(sizeof childs));
+    ::waitpid(forked, nullptr, 0);
+    ::close(told[0]);
+    ::close(told[1]);
+    EXPECT_EQ(childs[0], childs[1]);
 }
 
 TEST(ProcessFacts, TheMachinesTagIsSixteenHexDigits) {

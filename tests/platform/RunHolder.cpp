@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include "platform/LineFile.h"
+#include "platform/RunRecovery.h"
 #include "platform/process/ProcessFacts.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     if (std::string(argv[1]) == "--start") {
-        for (const qv::TLineFile::Recovered& r : qv::RecoverRuns(argv[2])) std::printf("%d\n", static_cast<int>(r.outcome));
+        for (const qv::RecoveredRun& r : qv::RecoverRuns(argv[2])) std::printf("%d\n", static_cast<int>(r.outcome));
         return 0;
     }
     qv::TLineFile::SetRunNotes(argv[2]);

@@ -7,11 +7,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,7 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv;
 using namespace qv::runtest;
-using Outcome = TLineFile::Recovered::Outcome;
+using Outcome = RecoveredRun::Outcome;
+
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -59,11 +63,23 @@ void Lay(const fs::path& file, TLineFile::Mode mode) {
 
 Outcome PutBack(TLineFile::Mode mode) { return mode == TLineFile::Mode::Append ? Outcome::CutBack : Outcome::Restored; }
 
+// A run over file (laid as above) killed half-way: the one note it left in notes.
+fs::path KilledRunsNote(const fs::path& file, TLineFile::Mode mode, const fs::path& notes) {
+    Lay(file, mode);
+    EXPECT_TRUE(KilledRun(file, mode));
+    const std::vector<fs::path> found = NotesIn(notes);
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? fs::path() : found[0];
+}
+
 // A disk is known by its file system wherever it is plugged in: a file on a disk that comes back
 // through another loop device (a stick in another port) is put back, and so is an overwrite whose
 // notes' disk comes back so. Another disk of the same layout in its place (two sticks of one
-// label) is out of reach: left alone, the note and the copy kept, until the right one is back.
+// label) is out of reach: left alone, the note and the copy kept, until the right one is back. The
+// stick keeps its loop device while it is out and comes back on another that it takes before it
+// lets the first go, so that no other program attaching loop devices meanwhile changes the trial.
 TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug disk images in through loop devices";
     TempDir dir;
     struct Case {
         const char* name;
@@ -83,9 +99,8 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
         SCOPED_TRACE(c.name);
         const std::string tag = std::to_string(n++);
         const fs::path disk = dir.path() / "disk";
-        DiskImage stick(dir.path() / ("stick" + tag + ".img")), other(dir.path() / ("other" + tag + ".img")),
-            holder(dir.path() / ("holder" + tag + ".img"));
-        if (!stick.Plug(disk)) GTEST_SKIP() << "needs root, mkfs.ext4 and a loop device";
+        DiskImage stick(dir.path() / ("stick" + tag + ".img")), other(dir.path() / ("other" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(disk)) << "mkfs.ext4 and a loop device";
         const std::string device = stick.Device();
         const fs::path notesFolder = c.notesOnIt ? disk / "notes" : dir.path() / ("notes" + tag);
         const RunNotes notes(notesFolder);
@@ -94,13 +109,12 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
         ASSERT_TRUE(KilledRun(file, c.mode));
         const std::string left = ReadFileBytes(file);
         ASSERT_NE(left, OldContents());
-        stick.Unplug();
-        ASSERT_TRUE(holder.Plug(dir.path() / ("held" + tag))) << "a disk in the stick's loop device";
+        stick.Pull();
         if (c.otherFirst) {
             ASSERT_TRUE(other.Plug(disk));
             Lay(file, c.mode);
             const std::size_t entries = Entries(disk);
-            const std::vector<TLineFile::Recovered> done = RecoverRuns(notesFolder);
+            const std::vector<RecoveredRun> done = RecoverRuns(notesFolder);
             ASSERT_EQ(done.size(), 1u);
             EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
             EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the other disk is left alone";
@@ -108,10 +122,10 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
             EXPECT_EQ(NotesIn(notesFolder).size(), 1u) << "the note stays";
             other.Unplug();
         }
-        ASSERT_TRUE(stick.Plug(disk));
+        ASSERT_TRUE(stick.PlugAgain(disk));
         EXPECT_NE(stick.Device(), device);
         EXPECT_TRUE(ReadFileBytes(file) == left);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notesFolder);
+        const std::vector<RecoveredRun> done = RecoverRuns(notesFolder);
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, PutBack(c.mode));
         EXPECT_TRUE(ReadFileBytes(file) == OldContents());
@@ -120,20 +134,273 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
     }
 }
 
+// A stick away at the start, whose mount point stays behind, empty, on a disk named another way
+// (a file system without a UUID: here a ramfs): its file is out of reach, not changed; nothing is
+// put into the bare mount point, where the stick would hide it; back, the stick's file is put back.
+// And a copy of the stick made before the run (dd), plugged in instead, holds the run's file by
+// every name a disk and a file have, but the run never changed it: it is not the stick, and it is
+// left alone until the stick is back.
+TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount disks and plug disk images in through loop devices";
+    TempDir dir;
+    const Mount root("ramfs", dir.path() / "root", "ramfs", 0);
+    ASSERT_TRUE(root.Mounted());
+    const fs::path point = dir.path() / "root" / "media" / "stick";
+    fs::create_directories(point);
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool copyInItsPlace;  // a copy of the stick made before the run, else nothing, at the start
+    };
+    const Case cases[] = {
+        {"an append, the stick away", TLineFile::Mode::Append, false},
+        {"an overwrite, the stick away", TLineFile::Mode::Create, false},
+        {"an append, a copy of the stick in its place", TLineFile::Mode::Append, true},
+        {"an overwrite, a copy of the stick in its place", TLineFile::Mode::Create, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        DiskImage stick(dir.path() / ("stick" + tag + ".img"));
+        ASSERT_TRUE(stick.Plug(point)) << "mkfs.ext4 and a loop device";
+        const fs::path file = point / "list.csv";
+        Lay(file, c.mode);
+        stick.Pull();
+        DiskImage copy(stick, dir.path() / ("copy" + tag + ".img"));
+        ASSERT_TRUE(stick.PlugAgain(point));
+        const RunNotes notes(dir.path() / ("notes" + tag));
+        ASSERT_TRUE(KilledRun(file, c.mode));
+        const std::string left = ReadFileBytes(file);
+        stick.Pull();
+        if (c.copyInItsPlace) ASSERT_TRUE(copy.Plug(point));
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+        if (c.copyInItsPlace) {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
+            EXPECT_EQ(Entries(point), c.mode == TLineFile::Mode::Create ? 3u : 2u) << "nothing put onto it";
+            copy.Unplug();
+        } else {
+            EXPECT_EQ(Entries(point), 0u) << "nothing put into the bare mount point";
+        }
+        ASSERT_TRUE(stick.PlugAgain(point));
+        EXPECT_TRUE(ReadFileBytes(file) == left);
+        const std::vector<RecoveredRun> back = RecoverRuns(notes.Folder());
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].outcome, PutBack(c.mode));
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        stick.Unplug();
+    }
+}
+
+// A new file noted before it was made, on a stick away at the start, is out of reach: not told as
+// taken back, and removed once the stick is back.
+TEST(RunStart, ANewFileOnAStickAwayIsRemovedOnceItIsBack) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug a disk image in through a loop device";
+    TempDir dir;
+    DiskImage stick(dir.path() / "stick.img");
+    const fs::path disk = dir.path() / "disk";
+    ASSERT_TRUE(stick.Plug(disk)) << "mkfs.ext4 and a loop device";
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = disk / "new.csv";
+    ASSERT_TRUE(KilledAfter([&] {
+        KillAfterMaking kill(file);
+        TLineFile f;
+        f.Open(file, TLineFile::Mode::Append);
+    }));
+    ASSERT_TRUE(fs::exists(file));
+    stick.Pull();
+    std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+    ASSERT_TRUE(stick.PlugAgain(disk));
+    done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Removed);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Entries(notes.Folder()), 0u);
+}
+
+// A file on a disk of one mount (a tmpfs, as Debian mounts the temporary folder) went with it when
+// it is mounted anew (a reboot): the start says so once, keeps an overwrite's old contents in the
+// documents folder and lets the note go; it does not wait for that disk at every start.
+TEST(RunStart, AFileOnATmpfsGoesWithItWhenTheTmpfsIsMountedAnew) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    const TempHome home;
+    TempDir dir;
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        const char* at;  // the file, in the tmpfs
+        bool unmade;     // a new file, killed right after it was made
+    };
+    const Case cases[] = {
+        {"an append", TLineFile::Mode::Append, "list.csv", false},
+        {"an overwrite", TLineFile::Mode::Create, "list.csv", false},
+        {"an overwrite in a folder of its own", TLineFile::Mode::Create, "out/list.csv", false},
+        {"a new file noted before it was made", TLineFile::Mode::Append, "out/new.csv", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path ram = dir.path() / ("ram" + std::to_string(n)), file = ram / c.at;
+        const RunNotes notes(dir.path() / ("notes" + std::to_string(n++)));
+        {
+            SmallDisk tmpfs(ram, 8 << 20);
+            ASSERT_TRUE(tmpfs.Mounted());
+            fs::create_directories(file.parent_path());
+            if (c.unmade) {
+                ASSERT_TRUE(KilledAfter([&] {
+                    KillAfterMaking kill(file);
+                    TLineFile f;
+                    f.Open(file, c.mode);
+                }));
+            } else {
+                Lay(file, c.mode);
+                ASSERT_TRUE(KilledRun(file, c.mode));
+            }
+        }
+        const SmallDisk again(ram, 8 << 20);
+        ASSERT_TRUE(again.Mounted());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Gone);
+        EXPECT_EQ(done[0].file, file);
+        if (c.mode == TLineFile::Mode::Create) {
+            EXPECT_EQ(done[0].kept, home.Documents() / "list（出力前の内容）.csv");
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+            fs::remove(done[0].kept);
+        } else {
+            EXPECT_TRUE(done[0].kept.empty());
+        }
+        EXPECT_EQ(Entries(ram), 0u) << "nothing put onto the new tmpfs";
+        EXPECT_EQ(Entries(notes.Folder()), 0u) << "the note goes";
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+    }
+}
+
+// A note that waits for its file (its folder not there, its disk away) waits no longer than
+// kRunWaitLimit from its run's last write: then the start says so once, keeps an overwrite's old
+// contents in the documents folder and lets the note go.
+TEST(RunStart, ANoteWaitsForItsFileNoLongerThanItsLimit) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const bool append = mode == TLineFile::Mode::Append;
+        SCOPED_TRACE(append ? "an append" : "an overwrite");
+        const fs::path folder = dir.path() / (append ? "a" : "o"), file = folder / "list.csv";
+        fs::create_directories(folder);
+        const fs::path note = KilledRunsNote(file, mode, notes.Folder());
+        fs::rename(folder, folder.string() + "-away");
+        const auto lastWritten = [&](std::chrono::seconds ago) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - ago.count(), 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, note.c_str(), times, 0), 0);
+        };
+        lastWritten(kRunWaitLimit - std::chrono::hours(1));
+        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "within its limit it waits";
+        lastWritten(kRunWaitLimit + std::chrono::hours(1));
+        done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::GivenUp);
+        if (append) {
+            EXPECT_TRUE(done[0].kept.empty());
+        } else {
+            EXPECT_EQ(done[0].kept, home.Documents() / "list（出力前の内容）.csv");
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+        }
+        EXPECT_EQ(Entries(notes.Folder()), 0u) << "the note goes";
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+    }
+}
+
+// On a file system without locks (a network home without a lock service) a run lives while the
+// process its note names runs: that number and start time. A killed run whose number a living
+// process has now is put back; a run that lives is left to itself.
+TEST(RunStart, WithoutLocksARunIsKnownByItsProcessAndItsStartTime) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    {
+        SCOPED_TRACE("the killed run's number taken by a living process");
+        const fs::path file = dir.path() / "taken.csv";
+        Lay(file, TLineFile::Mode::Append);
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append, [] { ASSERT_TRUE(RefuseLocks()); }));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        ASSERT_TRUE(note.has_value());
+        ASSERT_NE(note->start, 0u) << "its start noted";
+        // This process took its number: the note, and its name, say so.
+        note->pid = ::getpid();
+        const std::string stem = found[0].stem().string();
+        const fs::path taken = notes.Folder() / (process::HostTag() + "-" + std::to_string(::getpid()) +
+                                                 stem.substr(stem.rfind('-')) + ".run");
+        WriteBytes(taken, RunNoteText(*note));
+        ASSERT_EQ(::chmod(taken.c_str(), 0600), 0);
+        fs::remove(found[0]);
+        EXPECT_EQ(StartApart(notes.Folder(), [] { RefuseLocks(); }), std::vector<int>{Outcome::CutBack});
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+    }
+    {
+        SCOPED_TRACE("a run that lives");
+        const fs::path file = dir.path() / "live.csv";
+        Lay(file, TLineFile::Mode::Append);
+        int ready[2], release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t run = ::fork();
+        if (run == 0) {
+            if (!RefuseLocks()) ::_exit(1);
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Append)) ::_exit(1);
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'l'));
+            (void)!::write(ready[1], "r", 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            f.Abandon();
+            ::_exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        const std::string written = ReadFileBytes(file);
+        EXPECT_TRUE(StartApart(notes.Folder(), [] { RefuseLocks(); }).empty()) << "left to the run";
+        EXPECT_TRUE(ReadFileBytes(file) == written);
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u);
+        ASSERT_EQ(::write(release[1], "x", 1), 1);
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the run put its file back";
+    }
+}
+
 // A disk whose note names it only by what does not last (its device number) can never be known
 // again: the note does not wait for it, and the file is told as changed, as a file elsewhere now
-// is. A note of another disk of a lasting name waits for that disk.
+// is; an overwrite's old contents are then kept in the documents folder, not beside the file on a
+// disk that may be another. A note of another disk of a lasting name waits for that disk.
 TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
+    const TempHome home;
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
     struct Case {
         const char* name;
+        TLineFile::Mode mode;
         std::function<std::string(const std::string& now)> noted;  // the note's disk, from the file's now
         Outcome outcome;
     };
+    const auto byDevice = [](const std::string&) { return std::string("dev 2065"); };
     const Case cases[] = {
-        {"a disk noted by its device number", [](const std::string&) { return std::string("dev 2065"); }, Outcome::Left},
-        {"another disk of a lasting name",
+        {"an append to a disk noted by its device number", TLineFile::Mode::Append, byDevice, Outcome::Left},
+        {"an overwrite of a disk noted by its device number", TLineFile::Mode::Create, byDevice, Outcome::Left},
+        {"another disk of a lasting name", TLineFile::Mode::Append,
          [](const std::string& now) {
              std::string other = now;
              other.back() = other.back() == '0' ? '1' : '0';
@@ -145,21 +412,22 @@ TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
-        Lay(file, TLineFile::Mode::Append);
-        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
-        const std::vector<fs::path> found = NotesIn(notes.Folder());
-        ASSERT_EQ(found.size(), 1u);
-        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+        const fs::path noted = KilledRunsNote(file, c.mode, notes.Folder());
+        std::optional<RunNote> note = ReadRunNote(ReadFileBytes(noted));
         ASSERT_TRUE(note.has_value());
         note->disk = c.noted(note->disk);
-        WriteBytes(found[0], RunNoteText(*note));
+        WriteBytes(noted, RunNoteText(*note));
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
         EXPECT_EQ(NotesIn(notes.Folder()).size(), c.outcome == Outcome::Left ? 0u : 1u);
-        for (const fs::path& f : NotesIn(notes.Folder())) fs::remove(f);
+        if (c.mode == TLineFile::Mode::Create) {
+            EXPECT_EQ(done[0].kept.parent_path(), home.Documents());
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+        }
+        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
     }
 }
 
@@ -233,7 +501,7 @@ TEST(RunStart, ANoteOfAnotherUserChoosesNoPathAndNoFile) {
             return st.st_atim.tv_sec * 1000000000L + st.st_atim.tv_nsec;
         };
         const long hisCopyRead = copy.empty() ? 0 : accessed(copy);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(folder);
+        const std::vector<RecoveredRun> done = RecoverRuns(folder);
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, Outcome::Damaged);
         EXPECT_EQ(done[0].file, note) << "his path is not told as the user's file";
@@ -306,7 +574,7 @@ TEST(RunStart, ACopyIsLockedBeforeAnyStartSeesIt) {
             EXPECT_EQ(NotesIn(notes.Folder()).size(), 0u);
             continue;
         }
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, Outcome::Restored);
         EXPECT_TRUE(ReadFileBytes(file) == OldContents());
@@ -319,7 +587,6 @@ TEST(RunStart, ACopyIsLockedBeforeAnyStartSeesIt) {
 // tells it once, keeps a copy of the user's own beside the file, and leaves another user's file and
 // what a link names alone.
 TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
-    if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root to give a copy to another user";
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
     struct Case {
@@ -328,6 +595,7 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
         Outcome outcome;
         bool keptBeside;  // a copy of the user's, kept beside the file
         bool stays;       // the copy's name stays in the notes folder (another's file, a link)
+        bool needsRoot = false;  // gives the copy to another user
     };
     const fs::path elsewhere = dir.path() / "elsewhere.old";
     const Case cases[] = {
@@ -336,7 +604,7 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
          [&](const fs::path& copy) { fs::create_hard_link(copy, dir.path() / "snapshot.old"); }, Outcome::Restored, false, false},
         {"cut short", [](const fs::path& copy) { fs::resize_file(copy, fs::file_size(copy) / 2); }, Outcome::Damaged, true, false},
         {"another user's", [](const fs::path& copy) { ASSERT_EQ(::chown(copy.c_str(), kOtherUserId, kOtherGroupId), 0); },
-         Outcome::Damaged, false, true},
+         Outcome::Damaged, false, true, true},
         {"a link to a file elsewhere",
          [&](const fs::path& copy) {
              fs::rename(copy, elsewhere);
@@ -344,15 +612,17 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
          },
          Outcome::Damaged, false, true},
     };
+    RowsLeftOut rows;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
         const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
         WriteBytes(file, OldContents());
         const fs::path note = KilledOverwrite(file, notes.Folder());
         c.change(CopyOf(note));
         const std::string left = ReadFileBytes(file);
-        const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
         EXPECT_EQ(done[0].outcome, c.outcome);
         EXPECT_TRUE(ReadFileBytes(file) == (c.outcome == Outcome::Restored ? OldContents() : left));
@@ -372,15 +642,17 @@ TEST(RunStart, ACopyIsUsedOnlyWhereItsChecksumProvesIt) {
         if (!done[0].kept.empty()) fs::remove(done[0].kept);
     }
     EXPECT_TRUE(ReadFileBytes(dir.path() / "snapshot.old") == OldContents()) << "the snapshot keeps its name";
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 // A start killed while it keeps a copy on another disk than the notes folder leaves no cut copy
 // under a name the user reads as the old contents; the next start keeps the whole one, once.
 TEST(RunStart, AStartKilledWhileItKeepsACopyOnAnotherDiskLeavesNoCutCopy) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount the notes' disk";
     const TempHome home;
     TempDir dir;
     const SmallDisk disk(dir.path() / "notes", 8 << 20);
-    if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a disk";
+    ASSERT_TRUE(disk.Mounted());
     const RunNotes notes(dir.path() / "notes");
     const fs::path file = dir.path() / "list.csv";
     WriteBytes(file, OldContents());
@@ -411,7 +683,7 @@ TEST(RunStart, AStartKilledWhileItKeepsACopyOnAnotherDiskLeavesNoCutCopy) {
         return found;
     };
     for (const fs::path& k : kept()) EXPECT_TRUE(ReadFileBytes(k) == OldContents()) << k;
-    const std::vector<TLineFile::Recovered> done = RecoverRuns(notes.Folder());
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].outcome, Outcome::Damaged);
     ASSERT_EQ(kept().size(), 1u) << "one copy, named once";
@@ -451,6 +723,177 @@ TEST(RunStart, AMachineIsKnownByItsWholeName) {
         EXPECT_EQ(ReadFileBytes(file) == OldContents(), c.outcome == Outcome::Restored);
         for (const auto& e : fs::directory_iterator(notes)) fs::remove(e.path());
     }
+}
+
+// A start stopped before it has told a run (a kill, a log-out while its message is shown) leaves
+// the run to the next start, which tells it, and where its old contents were kept: the copy is
+// kept once and named, whether the start before moved it, or had copied it whole onto another disk
+// and not yet dropped its own.
+TEST(RunStart, AStartStoppedBeforeItTellsLeavesTheRunToTheNext) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        std::function<void(const fs::path& file, const fs::path& note)> after;  // after the run's kill
+        Outcome outcome;
+        bool keptBeside;  // the old contents kept beside the file, else in the documents folder, else none
+        bool keptInDocuments;
+    };
+    const Case cases[] = {
+        {"an append put back", TLineFile::Mode::Append, nullptr, Outcome::CutBack, false, false},
+        {"an overwrite put back", TLineFile::Mode::Create, nullptr, Outcome::Restored, false, false},
+        {"an overwrite left, its copy kept beside the file", TLineFile::Mode::Create,
+         [](const fs::path& file, const fs::path&) { std::ofstream(file, std::ios::binary | std::ios::app) << "x"; },
+         Outcome::Left, true, false},
+        {"a damaged note, its copy kept in the documents folder", TLineFile::Mode::Create,
+         [](const fs::path&, const fs::path& note) { ::chmod(note.c_str(), 0644); }, Outcome::Damaged, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        const fs::path note = KilledRunsNote(file, c.mode, notes.Folder());
+        if (c.after) c.after(file, note);
+        const std::string before = ReadFileBytes(file);
+        // The start, killed as it is about to tell its first run.
+        EXPECT_TRUE(KilledAfter([&] { RecoverRuns(notes.Folder(), [](const RecoveredRun&) { ::raise(SIGKILL); }); }));
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u) << "the next start tells it";
+        EXPECT_EQ(done[0].outcome, c.outcome);
+        EXPECT_TRUE(ReadFileBytes(file) == (c.outcome == Outcome::Left || c.outcome == Outcome::Damaged ? before : OldContents()));
+        if (c.keptBeside || c.keptInDocuments) {
+            EXPECT_EQ(done[0].kept.parent_path(), c.keptBeside ? file.parent_path() : home.Documents());
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents()) << "named where it was kept";
+        } else {
+            EXPECT_TRUE(done[0].kept.empty());
+        }
+        EXPECT_EQ(Entries(home.Documents()), c.keptInDocuments ? 1u : 0u) << "kept once";
+        EXPECT_EQ(Entries(notes.Folder()), 0u);
+        EXPECT_TRUE(RecoverRuns(notes.Folder()).empty()) << "told once";
+        if (!done[0].kept.empty()) fs::remove(done[0].kept);
+    }
+    {
+        SCOPED_TRACE("a damaged note's copy copied whole onto another disk, its own not yet dropped");
+        if (!AsRoot()) GTEST_SKIP() << "its last row needs root to mount the notes' disk";
+        const SmallDisk disk(dir.path() / "far", 8 << 20);
+        ASSERT_TRUE(disk.Mounted());
+        const RunNotes far(dir.path() / "far");
+        const fs::path note = KilledRunsNote(dir.path() / "far.csv", TLineFile::Mode::Create, far.Folder());
+        ::chmod(note.c_str(), 0644);
+        // The start kept the copy on another disk, and is killed as it tells: then the copy, with
+        // its note, is put back as it stood before the copy's own name went.
+        EXPECT_TRUE(KilledAfter([&] { RecoverRuns(far.Folder(), [](const RecoveredRun&) { ::raise(SIGKILL); }); }));
+        ASSERT_EQ(Entries(home.Documents()), 1u);
+        const fs::path kept = fs::directory_iterator(home.Documents())->path();
+        fs::copy_file(kept, CopyOf(note));
+        ::chmod(CopyOf(note).c_str(), 0600);
+        const std::vector<RecoveredRun> done = RecoverRuns(far.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Damaged);
+        EXPECT_EQ(done[0].kept, kept) << "named where it was kept";
+        EXPECT_EQ(Entries(home.Documents()), 1u) << "kept once";
+        EXPECT_EQ(Entries(far.Folder()), 0u);
+    }
+}
+
+// Nothing at a noted name is opened but the file the run wrote: not a FIFO (an open may wait, or
+// take another program's data), nor a device (an open may rewind a tape or take a terminal), nor
+// another user's file; nor anything of the kind named as a copy that no note names. Each is left
+// where it is.
+TEST(RunStart, NothingButTheNotedFileIsOpenedAtANotedName) {
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    struct Case {
+        const char* name;
+        // Puts the thing in place after the killed run (noted at file) and says what the start
+        // must not open.
+        std::function<fs::path(const fs::path& file)> place;
+        std::optional<Outcome> outcome;  // none: no run told
+        bool unmade = false;
+        bool needsRoot = false;
+    };
+    const auto fifoAt = [](const fs::path& at) {
+        std::error_code ec;
+        fs::remove(at, ec);
+        EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        return at;
+    };
+    const fs::path fifo = dir.path() / "elsewhere.fifo";
+    const Case cases[] = {
+        {"a FIFO at an appended file's name", [&](const fs::path& file) { return fifoAt(file); }, Outcome::Left},
+        {"a link to a FIFO at an appended file's name",
+         [&](const fs::path& file) {
+             fifoAt(fifo);
+             fs::remove(file);
+             fs::create_symlink(fifo, file);
+             return fifo;
+         },
+         Outcome::Left},
+        {"a FIFO where a new file was made", [&](const fs::path& file) { return fifoAt(file); }, Outcome::Left, true},
+        {"a device at an appended file's name",
+         [&](const fs::path& file) {
+             fs::remove(file);
+             EXPECT_EQ(::mknod(file.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+             return file;
+         },
+         Outcome::Left, false, true},
+        {"a FIFO named as a copy no note names",
+         [&](const fs::path&) {
+             for (const fs::path& note : NotesIn(notes.Folder())) fs::remove(note);
+             return fifoAt(notes.Folder() / (process::HostTag() + "-1-0badcafe.old"));
+         },
+         std::nullopt},
+        {"another user's file named as a copy no note names",
+         [&](const fs::path&) {
+             for (const fs::path& note : NotesIn(notes.Folder())) fs::remove(note);
+             const fs::path his = notes.Folder() / (process::HostTag() + "-1-0badcafe.old");
+             WriteBytes(his, "his\r\n");
+             EXPECT_EQ(::chown(his.c_str(), kOtherUserId, kOtherGroupId), 0);
+             return his;
+         },
+         std::nullopt, false, true},
+    };
+    RowsLeftOut rows;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !rows.AsRoot(c.name)) continue;
+        const fs::path file = dir.path() / ("list" + std::to_string(n++) + ".csv");
+        if (c.unmade) {
+            ASSERT_TRUE(KilledAfter([&] {
+                KillAfterMaking kill(file);
+                TLineFile f;
+                f.Open(file, TLineFile::Mode::Append);
+            }));
+        } else {
+            Lay(file, TLineFile::Mode::Append);
+            ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        }
+        const fs::path thing = c.place(file);
+        OpenWatch watch;
+        ASSERT_TRUE(watch.Watch(thing));
+        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        if (!c.outcome) {
+            EXPECT_TRUE(done.empty());
+        } else {
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].outcome, *c.outcome);
+        }
+        EXPECT_EQ(watch.Opened().count(thing), 0u) << "never opened";
+        struct stat st {};
+        EXPECT_EQ(::lstat(thing.c_str(), &st), 0) << "left where it is";
+        // The watch sees an open where there is one.
+        const int fd = ::open(thing.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(watch.Opened().count(thing), fd >= 0 ? 1u : 0u);
+        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
+        std::error_code ec;
+        fs::remove(thing, ec);
+        fs::remove(file, ec);
+    }
+    if (rows.Any()) GTEST_SKIP() << rows.Said();
 }
 
 }  // namespace

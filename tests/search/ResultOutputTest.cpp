@@ -661,9 +661,9 @@ TEST(KilledOutput, IsCutBackByTheNextStart) {
             return std::distance(std::filesystem::directory_iterator(folder, ec), std::filesystem::directory_iterator());
         };
         EXPECT_EQ(entries(file.parent_path()), 1) << "no companion beside the file";
-        const std::vector<TLineFile::Recovered> runs = RecoverNotedRuns();
+        const std::vector<RecoveredRun> runs = RecoverNotedRuns();
         ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].outcome, TLineFile::Recovered::CutBack);
+        EXPECT_EQ(runs[0].outcome, RecoveredRun::CutBack);
         EXPECT_EQ(ReadFileBytes(file), old);
         EXPECT_EQ(entries(RunNotesFolder()), 0) << "the note goes with its run";
         G() = saved;

@@ -1,7 +1,9 @@
-#include "platform/RunRepair.h"
+#include "platform/NotedWrite.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,7 +21,6 @@
 namespace qv {
 
 namespace fs = std::filesystem;
-using Outcome = RecoveredRun::Outcome;
 
 namespace {
 
@@ -40,26 +41,76 @@ bool Refill(int fd, int noteFd, Reach& reach, int copy, off_t copyLength, const 
            ::fstat(fd, &st) == 0 && st.st_size == copyLength && SumOf(fd, 0, copyLength, back) && back == copySum;
 }
 
-// The kept name of a copy of file's old contents in folder: "<name>（出力前の内容<n>）<ext>".
+// At most bytes bytes of text, whole characters (UTF-8) from its start.
+std::string CutToBytes(const std::string& text, std::size_t bytes) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (at + size > bytes || at + size > text.size()) break;
+        at += size;
+    }
+    return text.substr(0, at);
+}
+
+// The kept name of a copy of file's old contents in folder: "<name>（出力前の内容<n>）<ext>", its
+// name (and, where that is not enough, its extension) cut to the longest name the system takes.
 fs::path KeptName(const fs::path& folder, const fs::path& file, int n) {
     const fs::path base = file.filename().empty() ? fs::path("output") : file.filename();
-    const std::string number = n == 1 ? "" : std::to_string(n);
-    return folder / (base.stem().string() + "（出力前の内容" + number + "）" + base.extension().string());
+    const std::string mark = "（出力前の内容" + (n == 1 ? std::string() : std::to_string(n)) + "）";
+    std::string extension = base.extension().string();
+    if (mark.size() + extension.size() > NAME_MAX) extension = CutToBytes(extension, NAME_MAX - mark.size());
+    return folder / (CutToBytes(base.stem().string(), NAME_MAX - mark.size() - extension.size()) + mark + extension);
+}
+
+std::string RecordName(const std::string& name) {
+    return name.substr(0, name.size() - std::min(name.size(), kRunCopySuffix.size())) + std::string(kRunKeptSuffix);
+}
+
+// Records, whole or not at all, that the copy name of the folder open on folderFd goes to kept.
+void Record(int folderFd, const std::string& name, const fs::path& kept) {
+    const std::string record = RecordName(name), temp = tempfiles::Beside(record).string();
+    const UniqueFd fd(::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.Valid() && WriteAll(fd.Get(), kept.string()) && ::fdatasync(fd.Get()) == 0 &&
+        ::renameat(folderFd, temp.c_str(), folderFd, record.c_str()) == 0)
+        return;
+    if (fd.Valid()) ::unlinkat(folderFd, temp.c_str(), 0);
+}
+
+// The user's own regular file at path, opened for reading without following a link or waiting;
+// st gets its stat. Invalid: none such.
+UniqueFd OpenOwnFile(const fs::path& path, struct stat& st) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) fd.Reset();
+    return fd;
+}
+
+// Whether kept holds exactly the bytes of the file open on copyFd.
+bool HoldsTheSame(const fs::path& kept, int copyFd) {
+    struct stat ks {}, cs {};
+    const UniqueFd fd = OpenOwnFile(kept, ks);
+    std::string keptSum, copySum;
+    return fd.Valid() && ::fstat(copyFd, &cs) == 0 && ks.st_size == cs.st_size && SumOf(fd.Get(), 0, ks.st_size, keptSum) &&
+           SumOf(copyFd, 0, cs.st_size, copySum) && keptSum == copySum;
 }
 
 // Copies the file open on from into folder under a temporary name, synced and read back whole,
-// then gives it the first kept name free there. The kept path, or empty (nothing is left).
-fs::path CopyInto(int from, const fs::path& folder, const fs::path& file) {
+// then gives it the first kept name free there, each noted (note) before it is taken. The kept
+// path, or empty (nothing is left).
+fs::path CopyInto(int from, const fs::path& folder, const fs::path& file, const std::function<void(const fs::path&)>& note) {
     // A kill before the name is given leaves a temporary: the next start that keeps a copy here
     // removes it first.
     tempfiles::RemoveStale(folder, 0);
     const fs::path temp = tempfiles::Beside(KeptName(folder, file, 1));
-    const int to = tempfiles::CreateNew(temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (to < 0) return {};
-    const bool whole = CopyWhole(from, to).whole;
-    ::close(to);
+    bool whole;
+    {
+        const UniqueFd to(tempfiles::CreateNew(temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!to.Valid()) return {};
+        whole = CopyWhole(from, to.Get()).whole;
+    }
     for (int n = 1; whole && n < 100; ++n) {
         const fs::path kept = KeptName(folder, file, n);
+        note(kept);
         if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
             (void)tempfiles::SyncFolder(folder, OpenFolderForSync);
             return kept;
@@ -73,10 +124,18 @@ fs::path CopyInto(int from, const fs::path& folder, const fs::path& file) {
 }  // namespace
 
 bool WriteReach(int noteFd, off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
-                const std::vector<std::string>& between) {
+                const std::vector<std::string>& between, const std::string& changed) {
     if (noteFd < 0) return true;
-    const std::string line = RunReachBlock(low, high, lowSum, highSum, between);
+    const std::string line = RunReachBlock(low, high, lowSum, highSum, between, changed);
     return ::pwrite(noteFd, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size());
+}
+
+bool NoteFirstChange(int fd, int noteFd, Reach& reach) {
+    struct stat st {};
+    if (noteFd < 0 || !reach.changed.empty()) return true;
+    if (::fstat(fd, &st) != 0) return false;
+    reach.changed = RunChangeTime(st.st_ctim);
+    return WriteReach(noteFd, reach.length, reach.length, reach.hex, reach.hex, {}, reach.changed);
 }
 
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {
@@ -104,7 +163,8 @@ bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {
             reach.sum.Add(piece.substr(at));
         }
         const std::string after = reach.sum.Hex();
-        if (!WriteReach(noteFd, reach.length, reach.length + static_cast<off_t>(size), reach.hex, after, between)) {
+        if (!WriteReach(noteFd, reach.length, reach.length + static_cast<off_t>(size), reach.hex, after, between,
+                        reach.changed)) {
             reach.sum = before;
             return false;
         }
@@ -127,6 +187,7 @@ bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {
         reach.length += static_cast<off_t>(size);
         reach.hex = after;
         bytes.remove_prefix(size);
+        if (!NoteFirstChange(fd, noteFd, reach)) return false;
     }
     return true;
 }
@@ -194,6 +255,12 @@ fs::path KeepCopy(int folderFd, const std::string& name, int copyFd, const fs::p
     struct stat held {}, named {};
     const bool same = ::fstat(copyFd, &held) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                       named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    // Copied whole by a process killed before it could drop the copy here: kept there, once.
+    if (const fs::path earlier = KeptRecord(folderFd, name); !earlier.empty() && HoldsTheSame(earlier, copyFd)) {
+        if (same) ::unlinkat(folderFd, name.c_str(), 0);
+        return earlier;
+    }
+    const auto note = [&](const fs::path& kept) { Record(folderFd, name, kept); };
     std::vector<fs::path> folders;
     if (beside && !file.empty()) folders.push_back(file.parent_path());
     folders.push_back(UserFileFolder());
@@ -201,6 +268,7 @@ fs::path KeepCopy(int folderFd, const std::string& name, int copyFd, const fs::p
         int error = same ? 0 : EXDEV;
         for (int n = 1; error == 0 && n < 100; ++n) {
             const fs::path kept = KeptName(folder, file, n);
+            note(kept);
             if (::renameat2(folderFd, name.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
                 (void)tempfiles::SyncFolder(folder, OpenFolderForSync);
                 return kept;
@@ -210,13 +278,36 @@ fs::path KeepCopy(int folderFd, const std::string& name, int copyFd, const fs::p
         // On another file system, or with its name another file's now: the copy is copied whole,
         // and only then goes (another file under its name stays).
         if (error != EXDEV) continue;
-        const fs::path copied = CopyInto(copyFd, folder, file);
+        const fs::path copied = CopyInto(copyFd, folder, file, note);
         if (copied.empty()) continue;
         if (same) ::unlinkat(folderFd, name.c_str(), 0);
         return copied;
     }
     return {};
 }
+
+fs::path KeptRecord(int folderFd, const std::string& name) {
+    const std::string record = RecordName(name);
+    struct stat st {};
+    if (::fstatat(folderFd, record.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 || st.st_nlink != 1 || st.st_size > PATH_MAX)
+        return {};
+    const UniqueFd fd(::openat(folderFd, record.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    std::string text;
+    if (!fd.Valid() || !ReadChunks(fd.Get(), [&](std::string_view chunk) {
+            text.append(chunk);
+            return text.size() <= PATH_MAX;
+        }))
+        return {};
+    const fs::path kept = text;
+    struct stat ks {};
+    if (text.size() > PATH_MAX || text.find('\0') != std::string::npos || !kept.is_absolute() ||
+        ::lstat(kept.c_str(), &ks) != 0)
+        return {};
+    return kept;
+}
+
+void ForgetKept(int folderFd, const std::string& name) { ::unlinkat(folderFd, RecordName(name).c_str(), 0); }
 
 fs::path MadeThrough(const fs::path& name) {
     fs::path at = name;
@@ -230,53 +321,54 @@ fs::path MadeThrough(const fs::path& name) {
     return at;
 }
 
-Outcome RemoveMade(const fs::path& name, const struct stat& st) {
+PutBack RemoveMade(const fs::path& name, const struct stat& st) {
     struct stat ls {};
     if (::lstat(name.c_str(), &ls) == 0 && ls.st_dev == st.st_dev && ls.st_ino == st.st_ino && ::unlink(name.c_str()) != 0)
-        return Outcome::Failed;
-    return Outcome::Removed;
+        return PutBack::Failed;
+    return PutBack::Removed;
 }
 
-Outcome PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool live) {
-    if (note.kind == RunKind::Companion) return Outcome::Removed;
+PutBack PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool live) {
+    if (note.kind == RunKind::Companion) return PutBack::Removed;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return Outcome::Failed;
+    if (::fstat(fd, &st) != 0) return PutBack::Failed;
     const off_t length = st.st_size;
-    if (note.kind == RunKind::Append && length == note.base) return Outcome::CutBack;  // none of the run's bytes there
+    if (note.kind == RunKind::Append && length == note.base) return PutBack::CutBack;  // none of the run's bytes there
     // Only the run's own bytes go: the file must hold, after where the run began, exactly what the
     // run wrote. Another writer's bytes (a ">>" during the run or after it) are never cut with it.
     const std::optional<std::string> noted = NotedSum(note, length);
-    if (!noted || length < note.base) return Outcome::Left;
-    const int reader = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR
-                           ? fd
-                           : ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (!noted || length < note.base) return PutBack::Left;
+    UniqueFd reopened;
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR)
+        reopened.Reset(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
+    const int reader = reopened.Valid() ? reopened.Get() : (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? fd : -1;
     std::string sum;
     bool own;
     if (reader >= 0) {
         own = SumOf(reader, note.base, length, sum) && sum == *noted;
-        if (reader != fd) ::close(reader);
     } else if (live) {
         own = true;  // the run holds the lock and knows what it wrote: the length alone tells
     } else {
-        return Outcome::NotTakenOut;  // a file the user may write, not read: whose bytes follow is unknown
+        return PutBack::NotTakenOut;  // a file the user may write, not read: whose bytes follow is unknown
     }
-    if (!own) return Outcome::Left;
+    if (!own) return PutBack::Left;
     switch (note.kind) {
-        case RunKind::Companion: return Outcome::Removed;
+        case RunKind::Companion: return PutBack::Removed;
         case RunKind::Append:
-            if (::ftruncate(fd, note.old) == 0 && ::fsync(fd) == 0) return Outcome::CutBack;
-            return errno == EPERM ? Outcome::NotTakenOut : Outcome::Failed;  // an append-only file
+            if (::ftruncate(fd, note.old) == 0 && ::fsync(fd) == 0) return PutBack::CutBack;
+            return errno == EPERM ? PutBack::NotTakenOut : PutBack::Failed;  // an append-only file
         case RunKind::New: return RemoveMade(note.file, st);
         case RunKind::Overwrite: {
-            if (length == note.old && sum == note.copySum) return Outcome::Restored;  // not emptied, or refilled
+            if (length == note.old && sum == note.copySum) return PutBack::Restored;  // not emptied, or refilled
             Reach reach;
             reach.length = length;
             reach.hex = sum;
-            return copyFd >= 0 && Refill(fd, noteFd, reach, copyFd, note.old, note.copySum) ? Outcome::Restored
-                                                                                            : Outcome::Failed;
+            reach.changed = note.changed;
+            return copyFd >= 0 && Refill(fd, noteFd, reach, copyFd, note.old, note.copySum) ? PutBack::Restored
+                                                                                            : PutBack::Failed;
         }
     }
-    return Outcome::Failed;
+    return PutBack::Failed;
 }
 
 }  // namespace qv

@@ -1,10 +1,13 @@
-// Putting back what a line file's run in place left: at once, when the run fails or is abandoned,
-// and at the next start, when a kill stopped it (RecoverRuns, RunRecovery.h). Both go through one
-// put-back (PutBackRun), which undoes the run only in the very file it wrote holding, after where
-// the run began, exactly the run's own bytes; another writer's bytes are never cut.
+// A line file's write in place, noted so that it can be put back (RunNote.h): the reach rewritten in
+// the note before each write, the checksums of what the run wrote, the private copy of an overwrite
+// checked whole, the lock a run holds while it lives, what names the file, the copy kept where the
+// user finds it, and the one put-back (PutBackRun) of a run that failed or was abandoned (at once)
+// or killed (at the next start: RecoverRuns, RunRecovery.h), which undoes the run only in the very
+// file it wrote holding, after where the run began, exactly the run's own bytes; another writer's
+// bytes are never cut.
 //
-// A run holds an open-file-description write lock on its note (and on its private copy) for as
-// long as it lives, taken before any start can see either.
+// A run holds an open-file-description write lock on its note (and on its private copy) for as long
+// as it lives, taken before any start can see either.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +28,7 @@ struct Reach {
     off_t length = 0;
     RunSum sum;
     std::string hex = RunSum::Empty();
+    std::string changed;  // the file's change time once the run first changed it (RunChangeTime); "": not yet
     void Restart(off_t at) {
         length = at;
         sum.Reset();
@@ -34,10 +38,13 @@ struct Reach {
 
 // Rewrites the reach block of the note open on noteFd (none: noteFd < 0).
 bool WriteReach(int noteFd, off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
-                const std::vector<std::string>& between = {});
+                const std::vector<std::string>& between = {}, const std::string& changed = {});
+// Notes, once, the change time of the file open on fd now that the run has first changed it (its
+// reach at length, as it stands). False when it cannot be noted.
+bool NoteFirstChange(int fd, int noteFd, Reach& reach);
 // Writes bytes to fd at its position (or its end), never across more than kRunWritePages pages,
-// noting before each write the lengths it may leave. False when a note or a write fails; reach then
-// holds what was written.
+// noting before each write the lengths it may leave (and after the run's first, the file's change
+// time then). False when a note or a write fails; reach then holds what was written.
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes);
 // The checksum of fd's bytes from from to to; false when they cannot all be read.
 bool SumOf(int fd, off_t from, off_t to, std::string& hex);
@@ -51,8 +58,8 @@ struct CheckedCopy {
 };
 // Copies the bytes of from, from its start, into the empty file to, syncs it and reads it back.
 CheckedCopy CopyWhole(int from, int to);
-// Sets the identity fields of note (its disk's lasting name, inode, birth time, generation) from
-// fd; st gets its stat.
+// Sets what names the file of note from fd (its disk's lasting name, inode, birth time and
+// generation); st gets its stat.
 bool NoteIdentity(int fd, RunNote& note, struct stat& st);
 // An open-file-description lock of the whole file for as long as fd is open: a write lock, or a
 // read lock where fd is read-only. Taken, held by another (a run that lives), or none to be had (a
@@ -63,37 +70,29 @@ RunLock TryRunLock(int fd);
 inline bool LockedHere(int fd) { return TryRunLock(fd) != RunLock::Held; }
 
 // Keeps the private copy open on copyFd, named name in the folder open on folderFd, where the user
-// finds it, as "<file's name>（出力前の内容）<ext>": beside file (when beside), else in the documents
-// folder. Moved while name is still that copy; on another disk, or when something else has taken
-// its name, its bytes are copied from copyFd under a temporary name, synced and read back before
-// the copy gets its own. The new path, or empty (it stays).
+// finds it, as "<file's name>（出力前の内容）<ext>" (its name cut, whole characters, to what the
+// system takes): beside file (when beside), else in the documents folder. Moved while name is still
+// that copy; on another disk, or when something else has taken its name, its bytes are copied from
+// copyFd under a temporary name, synced and read back before the copy gets its own. Before each
+// name it takes, the name is recorded in the folder (KeptRecord), so that a process killed before it
+// tells where the copy went leaves that to be told; a copy its record shows kept whole already is
+// not kept twice. The new path, or empty (it stays).
 std::filesystem::path KeepCopy(int folderFd, const std::string& name, int copyFd, const std::filesystem::path& file,
                                bool beside);
+// Where the copy name of the folder open on folderFd was kept, as its record says: a private
+// record of the user's naming a file that is there. Empty: none.
+std::filesystem::path KeptRecord(int folderFd, const std::string& name);
+// Drops that record, once told.
+void ForgetKept(int folderFd, const std::string& name);
 
-struct RecoveredRun {
-    enum Outcome {
-        CutBack,      // an appended file: its old length again
-        Removed,      // a file the run made: gone again
-        Restored,     // an emptied file: its old contents again
-        Left,         // the file changed (or went) since the run: left as it is
-        Failed,       // it could not be put back; the note stays for the next start
-        InUse,        // another program holds the file locked; the note stays for the next start
-        Damaged,      // the note cannot be read whole or trusted, or its copy cannot refill the file:
-                      // the file is left as it is
-        OtherHost,    // the note names another machine (or this one under its former name): left
-        Unreachable,  // the file's folder or disk is not there or read-only, or another disk is in
-                      // its disk's place; the note stays
-        NotesReadOnly,  // the notes folder cannot be written now: nothing is done; the note stays
-        NotTakenOut,  // the run's bytes could not be taken out (the file cannot be read or only
-                      // appended to): they follow its first `from` bytes
-    };
-    std::filesystem::path file;  // Damaged: the note itself, when the start cannot trust it
-    Outcome outcome = Left;
-    // Where the file's old contents are kept, when a copy of them was made (beside the file or in
-    // the documents folder; Failed, InUse, Unreachable, NotesReadOnly: in the notes folder).
-    std::filesystem::path kept;
-    std::string host;  // OtherHost: the machine the note names
-    off_t from = 0;    // NotTakenOut: where the run's bytes begin
+// What the put-back of a run's file did.
+enum class PutBack {
+    CutBack,      // an appended file: its old length again
+    Removed,      // a file the run made: gone again
+    Restored,     // an emptied file: its old contents again
+    Left,         // the file holds more than the run's own bytes: left as it is
+    Failed,       // it could not be put back
+    NotTakenOut,  // the run's bytes could not be taken out (the file cannot be read or only appended to)
 };
 
 // Where a file made through name lands: name itself or, where name is a link, what the link (and
@@ -101,13 +100,13 @@ struct RecoveredRun {
 std::filesystem::path MadeThrough(const std::filesystem::path& name);
 // Removes name while it is still the file of stat st (a name that another file has taken since
 // stays): Removed, or Failed.
-RecoveredRun::Outcome RemoveMade(const std::filesystem::path& name, const struct stat& st);
+PutBack RemoveMade(const std::filesystem::path& name, const struct stat& st);
 
 // The one put-back of a run in place: the file open on fd (for reading and writing where it can
 // be), the note (its reach as the run left it), the note open on noteFd (its reach rewritten while
 // a refill goes on; may be -1) and an overwrite's private copy open on copyFd, whose length and
 // checksum are the note's (-1: none that can refill it). live: the run itself, which has held the
 // file's lock throughout and so may go by the file's length where it cannot read it.
-RecoveredRun::Outcome PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool live);
+PutBack PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool live);
 
 }  // namespace qv
