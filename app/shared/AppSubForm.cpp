@@ -118,8 +118,11 @@ void ShowCaptionChecked(QWidget& caption, bool checked) {
     const QPalette normal = caption.parentWidget() ? caption.parentWidget()->palette() : QApplication::palette(&caption);
     const QColor blue = CheckedCaptionColour(caption);
     QPalette p = caption.palette();
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
-        p.setColor(role, checked ? blue : normal.color(role));
+    // Group by group: a caption that cannot be used keeps the greyed text of its parent, checked or
+    // not, so that it never looks like one that can.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+            p.setColor(group, role, checked && group != QPalette::Disabled ? blue : normal.color(group, role));
     caption.setPalette(p);
 }
 

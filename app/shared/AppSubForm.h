@@ -49,7 +49,8 @@ QColor CheckedCaptionColour(const QWidget& caption);
 // other in the style's colour. Forms call it again whenever the button's state changes.
 void MarkChecked(QAbstractButton& button);
 // The same through caption's palette: its text (WindowText, and ButtonText for a button that
-// draws its caption with it) in blue while checked, else in the colours its parent gives it.
+// draws its caption with it) in blue while checked, else in the colours its parent gives it; a
+// disabled caption always in its parent's disabled colours.
 void ShowCaptionChecked(QWidget& caption, bool checked);
 
 // Typed text beyond maxBytes CP932 bytes is cut as it comes, never splitting a character; the

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QPixmap>
 #include <QPalette>
 
 #include "app/shared/AppSubForm.h"
@@ -99,6 +101,28 @@ TEST(CheckedCaption, ShowCaptionCheckedGivesBackTheParentsColours) {
         ShowCaptionChecked(*box, checked);
         EXPECT_EQ(box->palette().color(QPalette::WindowText), checked ? blue : QColor(QRgb(0xdddddd))) << checked;
         EXPECT_EQ(box->palette().color(QPalette::ButtonText), checked ? blue : QColor(QRgb(0xeeeeee))) << checked;
+    }
+}
+
+// A box the form disables (連続して登録 while an entry is only shown) reads as disabled, ticked or
+// not: drawn disabled it looks as a box the program never marked looks disabled, in its parent's
+// greyed text.
+TEST(CheckedCaption, ADisabledCaptionLooksDisabled) {
+    QWidget parent;
+    auto* box = new QCheckBox(QStringLiteral("連続して登録"), &parent);
+    auto* plain = new QCheckBox(QStringLiteral("連続して登録"), &parent);
+    for (QCheckBox* b : {box, plain}) {
+        b->resize(b->sizeHint());
+        b->setEnabled(false);
+    }
+    for (const bool checked : {false, true}) {
+        box->setChecked(checked);
+        plain->setChecked(checked);
+        ShowCaptionChecked(*box, checked);
+        EXPECT_EQ(box->grab().toImage(), plain->grab().toImage()) << "checked " << checked;
+        EXPECT_EQ(box->palette().color(QPalette::Disabled, QPalette::WindowText),
+                  parent.palette().color(QPalette::Disabled, QPalette::WindowText))
+            << "checked " << checked;
     }
 }
 
