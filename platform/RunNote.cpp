@@ -280,7 +280,8 @@ std::optional<RunNote> ReadRunNote(std::string_view text) {
         const std::size_t space = body.find(' ', blank + 1);
         std::size_t length = 0;
         if (key == std::end(kNoteKeys) || space == std::string_view::npos ||
-            !Read(body.substr(blank + 1, space - blank - 1), length) || !key->take(note, body.substr(space + 1, length)))
+            !Read(body.substr(blank + 1, space - blank - 1), length) || length >= body.size() - space - 1 ||
+            !key->take(note, body.substr(space + 1, length)))
             return std::nullopt;
         at = space + 1 + length + 1;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +135,13 @@ TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
         {"a key it does not know", resealed([](std::string& e) { e += "size 1 5\n"; })},
         {"a key twice", resealed([](std::string& e) { e += "pid 4 4242\n"; })},
         {"a number spelled another way", resealed([](std::string& e) { e.replace(e.find("pid 4 4242"), 10, "pid 5 04242"); })},
+        // A length that runs past the note, so large that the walk past its value comes round to the
+        // note's first entry again.
+        {"a value's length past the note's end", resealed([](std::string& e) {
+             const std::string way = "way 9 overwrite";
+             const std::string length = std::to_string(std::numeric_limits<std::size_t>::max() - (way.size() + 10));
+             e.replace(e.find(way), way.size(), "way " + length + " overwrite");
+         })},
         {"its keys in another order", resealed([](std::string& e) {
              const std::size_t first = e.find('\n') + 1;
              e = e.substr(first) + e.substr(0, first);
