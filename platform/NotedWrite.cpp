@@ -77,18 +77,10 @@ void Record(int folderFd, const std::string& name, const fs::path& kept) {
     if (fd.Valid()) ::unlinkat(folderFd, temp.c_str(), 0);
 }
 
-// The user's own regular file at path, opened for reading without following a link or waiting;
-// st gets its stat. Invalid: none such.
-UniqueFd OpenOwnFile(const fs::path& path, struct stat& st) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) fd.Reset();
-    return fd;
-}
-
 // Whether kept holds exactly the bytes of the file open on copyFd.
 bool HoldsTheSame(const fs::path& kept, int copyFd) {
     struct stat ks {}, cs {};
-    const UniqueFd fd = OpenOwnFile(kept, ks);
+    const UniqueFd fd = OpenOwnFile(AT_FDCWD, kept, ks);
     std::string keptSum, copySum;
     return fd.Valid() && ::fstat(copyFd, &cs) == 0 && ks.st_size == cs.st_size && SumOf(fd.Get(), 0, ks.st_size, keptSum) &&
            SumOf(copyFd, 0, cs.st_size, copySum) && keptSum == copySum;
@@ -286,15 +278,21 @@ fs::path KeepCopy(int folderFd, const std::string& name, int copyFd, const fs::p
     return {};
 }
 
-fs::path KeptRecord(int folderFd, const std::string& name) {
-    const std::string record = RecordName(name);
-    struct stat st {};
-    if (::fstatat(folderFd, record.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0600 || st.st_nlink != 1 || st.st_size > PATH_MAX)
+UniqueFd OpenOwnFile(int folderFd, const fs::path& name, struct stat& st) {
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return {};
-    const UniqueFd fd(::openat(folderFd, record.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) fd.Reset();
+    return fd;
+}
+
+fs::path KeptRecord(int folderFd, const std::string& name) {
+    // Judged by what was opened, not by its name again.
+    struct stat st {};
+    const UniqueFd fd = OpenOwnFile(folderFd, RecordName(name), st);
+    if (!fd.Valid() || (st.st_mode & 07777) != 0600 || st.st_nlink != 1 || st.st_size > PATH_MAX) return {};
     std::string text;
-    if (!fd.Valid() || !ReadChunks(fd.Get(), [&](std::string_view chunk) {
+    if (!ReadChunks(fd.Get(), [&](std::string_view chunk) {
             text.append(chunk);
             return text.size() <= PATH_MAX;
         }))

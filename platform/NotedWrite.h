@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include "platform/RunNote.h"
+#include "platform/tempfiles/FdIo.h"
 
 namespace qv {
 
@@ -79,6 +80,11 @@ inline bool LockedHere(int fd) { return TryRunLock(fd) != RunLock::Held; }
 // not kept twice. The new path, or empty (it stays).
 std::filesystem::path KeepCopy(int folderFd, const std::string& name, int copyFd, const std::filesystem::path& file,
                                bool beside);
+// The user's own regular file name (in the folder open on folderFd, or absolute), opened for reading
+// without following a link or waiting, and only once it is seen to be one: another user's file, a
+// device or a FIFO is never opened. st gets the stat of what was opened. Invalid: none such.
+UniqueFd OpenOwnFile(int folderFd, const std::filesystem::path& name, struct stat& st);
+
 // Where the copy name of the folder open on folderFd was kept, as its record says: a private
 // record of the user's naming a file that is there. Empty: none.
 std::filesystem::path KeptRecord(int folderFd, const std::string& name);

@@ -83,15 +83,6 @@ std::string ReadBounded(int fd, std::size_t limit) {
     return text;
 }
 
-// The copy name of the folder open on folderFd, when it is a regular file of the user's (another
-// user's file, a link, a device or a FIFO is not opened), for reading; st gets its stat.
-UniqueFd OpenOwnCopy(int folderFd, const std::string& name, struct stat& st) {
-    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Ours(st)) return {};
-    UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.Valid() && (::fstat(fd.Get(), &st) != 0 || !Ours(st))) fd.Reset();
-    return fd;
-}
-
 // Whether the copy open on fd (of stat st) holds exactly old contents of this length and checksum.
 bool Proves(int fd, const struct stat& st, off_t length, const std::string& sum) {
     std::string back;
@@ -324,7 +315,7 @@ bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path
                    RecoveredRun& r) {
     r.file = note.file;
     struct stat cs {};
-    const UniqueFd copyFd = note.kind == RunKind::Overwrite ? OpenOwnCopy(folderFd, copy, cs) : UniqueFd();
+    const UniqueFd copyFd = note.kind == RunKind::Overwrite ? OpenOwnFile(folderFd, copy, cs) : UniqueFd();
     const bool own = copyFd.Valid(), proven = Proves(copyFd.Get(), cs, note.old, note.copySum);
     const bool here = Here(note);
     r.outcome = here ? Recover(noteFd, note, proven ? copyFd.Get() : -1) : Outcome::OtherHost;
@@ -355,7 +346,7 @@ bool SettleUntrusted(int folderFd, const std::string& name, const fs::path& fold
     r.outcome = Outcome::Damaged;
     if (named) r.named = *named;
     struct stat cs {};
-    const UniqueFd copyFd = OpenOwnCopy(folderFd, copy, cs);
+    const UniqueFd copyFd = OpenOwnFile(folderFd, copy, cs);
     if (!copyFd.Valid() || !Private(cs)) {
         if (!IsThere(folderFd, copy)) r.kept = KeptRecord(folderFd, copy);
         return true;
