@@ -336,10 +336,9 @@ PutBack PutBackRun(int fd, int noteFd, const RunNote& note, int copyFd, bool liv
     // run wrote. Another writer's bytes (a ">>" during the run or after it) are never cut with it.
     const std::optional<std::string> noted = NotedSum(note, length);
     if (!noted || length < note.base) return PutBack::Left;
-    UniqueFd reopened;
-    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR)
-        reopened.Reset(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
-    const int reader = reopened.Valid() ? reopened.Get() : (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? fd : -1;
+    const bool readable = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+    const UniqueFd reopened(readable ? -1 : ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
+    const int reader = readable ? fd : reopened.Get();
     std::string sum;
     bool own;
     if (reader >= 0) {
