@@ -466,21 +466,17 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
             errno = error;
             return false;
         }
-        if (::ftruncate(r_.fd.Get(), 0) != 0 || ::lseek(r_.fd.Get(), 0, SEEK_SET) != 0) {
+        // From here the file may have changed: what the run did is put back.
+        const auto putBack = [this] {
             const int error = errno;
             if (PutBack()) DropRun();
             Close();
             errno = error;
             return false;
-        }
+        };
+        if (::ftruncate(r_.fd.Get(), 0) != 0 || ::lseek(r_.fd.Get(), 0, SEEK_SET) != 0) return putBack();
         r_.reach.Restart(0);
-        if (!NoteFirstChange(r_.fd.Get(), r_.noteFd.Get(), r_.reach)) {
-            const int error = errno;
-            if (PutBack()) DropRun();
-            Close();
-            errno = error;
-            return false;
-        }
+        if (!NoteFirstChange(r_.fd.Get(), r_.noteFd.Get(), r_.reach)) return putBack();
     }
     return true;
 }
