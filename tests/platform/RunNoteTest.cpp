@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -185,12 +186,15 @@ TEST(RunNote, ANoteOfTheBuildBeforeReadsAsThatBuildWroteIt) {
         return text;
     };
     const auto without = [&](std::string_view line) { return replaced(std::string(line) + "\n", ""); };
+    const auto erased = [](std::string text, std::initializer_list<std::string_view> lines) {
+        for (const std::string_view line : lines) text.erase(text.find(line), line.size());
+        return text;
+    };
     // An append of it: no copy, its bytes from base.
     const auto append = [&](std::string_view base) {
-        std::string text = replaced("way overwrite", "way append");
-        for (const char* line : {"copy vm-30263-c176fee5.old\n", "copy-dev 65024\n", "copy-ino 10953009\n",
-                                 "copy-sum 771f9a3770d1c8ea6e6a5ce1ea04b5d2\n"})
-            text.erase(text.find(line), std::string_view(line).size());
+        std::string text = erased(replaced("way overwrite", "way append"),
+                                  {"copy vm-30263-c176fee5.old\n", "copy-dev 65024\n", "copy-ino 10953009\n",
+                                   "copy-sum 771f9a3770d1c8ea6e6a5ce1ea04b5d2\n"});
         return text.replace(text.find("base 0"), 6, "base " + std::string(base));
     };
     ASSERT_TRUE(ReadPreviousRunNote(append("308890")).has_value()) << "an append, as it wrote one";
@@ -210,12 +214,8 @@ TEST(RunNote, ANoteOfTheBuildBeforeReadsAsThatBuildWroteIt) {
         {"a birth time of two words", replaced("born 1797538676.622265127", "born 1797538676 622265127")},
         {"a generation of two words", replaced("gen 1129051414", "gen 11290 51414")},
         {"a device that is no number", replaced("dev 65024", "dev sda1")},
-        {"an append of a file not made yet", [&] {
-             std::string text = append("308890");
-             for (const char* line : {"dev 65024\n", "ino 10952738\n", "born 1797538676.622265127\n", "gen 1129051414\n"})
-                 text.erase(text.find(line), std::string_view(line).size());
-             return text;
-         }()},
+        {"an append of a file not made yet",
+         erased(append("308890"), {"dev 65024\n", "ino 10952738\n", "born 1797538676.622265127\n", "gen 1129051414\n"})},
         {"an overwrite without its copy", without("copy vm-30263-c176fee5.old")},
         {"an append with a copy", replaced("way overwrite", "way append")},
         {"a copy's checksum that is not one", replaced("copy-sum 771f9a37", "copy-sum 771F9A37")},
