@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/shared/TabOrder.h"
+#include "app/shared/WidgetKinds.h"
 #include "app/shared/WorkArea.h"
 
 namespace qv::tab_order_testing {
@@ -45,13 +46,11 @@ W* Make(QWidget* parent, const char* name) {
 // widget's tabs, a box's edit) by its compound's.
 std::string StopName(const QWidget* w) {
     if (!w) return "(none)";
-    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy() &&
-           [&] {
-               const QWidget* end = w->parentWidget();
-               while (end->focusProxy()) end = end->focusProxy();
-               return end == w || w->isAncestorOf(end);
-           }())
+    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy()) {
+        const QWidget* end = FocusEnd(w->parentWidget());
+        if (end != w && !w->isAncestorOf(end)) break;
         w = w->parentWidget();
+    }
     return w->objectName().toStdString();
 }
 
