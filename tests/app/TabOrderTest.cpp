@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -316,7 +317,8 @@ TEST(TabOrder, PagesShownInTurnKeepTheFirstTabAndTheRoundAlsoInAScrollArea) {
 }
 
 // Tab leaves a table, which it would otherwise take from cell to cell, and a multi-line field
-// (one in a box of its own that hands it the focus), which would take it as a tab character.
+// (plain, in a box of its own that hands it the focus, or rich), which would take it as a tab
+// character.
 TEST(TabOrder, LeavesTablesAndMultiLineFields) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -329,13 +331,16 @@ TEST(TabOrder, LeavesTablesAndMultiLineFields) {
     (new QVBoxLayout(note))->addWidget(memo);
     note->setFocusProxy(memo);
     column->addWidget(note);
+    auto* letter = Make<QTextEdit>(&window, "rtfLetter");
+    column->addWidget(letter);
     column->addWidget(Make<QPushButton>(&window, "btnOk"));
     window.show();
     QApplication::processEvents();
     table->setCurrentCell(0, 0);
     qv::OrderTabsByPlace(window);
-    EXPECT_EQ(TabRounds(window, "grdItems").tab, (std::vector<std::string>{"grdItems", "pnlNote", "btnOk"}));
+    EXPECT_EQ(TabRounds(window, "grdItems").tab, (std::vector<std::string>{"grdItems", "pnlNote", "rtfLetter", "btnOk"}));
     EXPECT_EQ(memo->toPlainText(), QString()) << "Tab typed into the memo";
+    EXPECT_EQ(letter->toPlainText(), QString()) << "Tab typed into the rich field";
 }
 
 }  // namespace
