@@ -28,12 +28,17 @@ protected:
         if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         QWidget* window = w->window();
+        const bool part = w != window;
+        // What no follower hears of is let by before the window's kind is asked: the parts resize
+        // and show and hide all the time. The parts show before their window does; after it, they
+        // show later. A size the window system gives (the user's dragging) is the user's.
+        if (part ? type != QEvent::Show || !window->property(kShown).toBool()
+                 : type == QEvent::Resize && (event->spontaneous() || !window->isVisible()))
+            return false;
         const WindowKind kind = KindOfWindow(*window);
         if (kind == WindowKind::None) return false;
-        if (w != window) {
-            // The parts show before their window does; after it, they show later.
-            if (type == QEvent::Show && window->property(kShown).toBool())
-                for (WindowFollower* f : followers_) f->PartShown(*window, kind);
+        if (part) {
+            for (WindowFollower* f : followers_) f->PartShown(*window, kind);
             return false;
         }
         switch (type) {
@@ -49,8 +54,7 @@ protected:
                 for (WindowFollower* f : followers_) f->Activated(*window, kind);
                 break;
             default:
-                if (!event->spontaneous() && window->isVisible())
-                    for (WindowFollower* f : followers_) f->ResizedByProgram(*window, kind);
+                for (WindowFollower* f : followers_) f->ResizedByProgram(*window, kind);
                 break;
         }
         return false;

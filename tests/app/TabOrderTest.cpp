@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "app/shared/TabOrder.h"
+#include "app/shared/WidgetKinds.h"
 #include "app/shared/WorkArea.h"
 
 namespace qv::tab_order_testing {
@@ -45,13 +47,11 @@ W* Make(QWidget* parent, const char* name) {
 // widget's tabs, a box's edit) by its compound's.
 std::string StopName(const QWidget* w) {
     if (!w) return "(none)";
-    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy() &&
-           [&] {
-               const QWidget* end = w->parentWidget();
-               while (end->focusProxy()) end = end->focusProxy();
-               return end == w || w->isAncestorOf(end);
-           }())
+    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy()) {
+        const QWidget* end = FocusEnd(w->parentWidget());
+        if (end != w && !w->isAncestorOf(end)) break;
         w = w->parentWidget();
+    }
     return w->objectName().toStdString();
 }
 
@@ -317,7 +317,8 @@ TEST(TabOrder, PagesShownInTurnKeepTheFirstTabAndTheRoundAlsoInAScrollArea) {
 }
 
 // Tab leaves a table, which it would otherwise take from cell to cell, and a multi-line field
-// (one in a box of its own that hands it the focus), which would take it as a tab character.
+// (plain, in a box of its own that hands it the focus, or rich), which would take it as a tab
+// character.
 TEST(TabOrder, LeavesTablesAndMultiLineFields) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -330,13 +331,16 @@ TEST(TabOrder, LeavesTablesAndMultiLineFields) {
     (new QVBoxLayout(note))->addWidget(memo);
     note->setFocusProxy(memo);
     column->addWidget(note);
+    auto* letter = Make<QTextEdit>(&window, "rtfLetter");
+    column->addWidget(letter);
     column->addWidget(Make<QPushButton>(&window, "btnOk"));
     window.show();
     QApplication::processEvents();
     table->setCurrentCell(0, 0);
     qv::OrderTabsByPlace(window);
-    EXPECT_EQ(TabRounds(window, "grdItems").tab, (std::vector<std::string>{"grdItems", "pnlNote", "btnOk"}));
+    EXPECT_EQ(TabRounds(window, "grdItems").tab, (std::vector<std::string>{"grdItems", "pnlNote", "rtfLetter", "btnOk"}));
     EXPECT_EQ(memo->toPlainText(), QString()) << "Tab typed into the memo";
+    EXPECT_EQ(letter->toPlainText(), QString()) << "Tab typed into the rich field";
 }
 
 }  // namespace

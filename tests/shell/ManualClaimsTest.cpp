@@ -334,7 +334,7 @@ TEST(ManualClaims, TheDeletedPaperBoxIsDescribedAsItComes) {
             onCancel = OneSaying(boxes, box) && d->isVisible();
             d->hide();
         }
-        const ManualText text = ReadManualText(ManualTextFile(test_folders::Source() / "tools/manual/text", p.context));
+        const ManualText text = PageText(p.context);
         std::vector<const ManualEntry*> entries;
         for (const ManualEntry& e : text.Section("メッセージ").entries)
             if (WithoutBlanks(e.name).rfind("選択した用紙は削除されています", 0) == 0) entries.push_back(&e);

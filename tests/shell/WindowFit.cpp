@@ -27,6 +27,7 @@
 #include <QToolBar>
 
 #include "app/shared/AppSubForm.h"
+#include "app/shared/WidgetKinds.h"
 #include "platform/InputMethod.h"
 
 namespace qv::windowfit {
@@ -371,19 +372,13 @@ std::vector<std::string> TabOrderFaults(QWidget& window) {
 
 namespace {
 
-// Where a control hands the focus on to (a spin box to its edit, a tab widget to its tabs).
-QWidget* FocusTaker(QWidget* w) {
-    while (w && w->focusProxy()) w = w->focusProxy();
-    return w;
-}
-
 // The controls Tab can reach on the page the window shows: shown, enabled, taking the focus by Tab,
 // each as the part it hands the focus to.
 std::vector<QWidget*> Reachable(QWidget& window) {
     std::vector<QWidget*> reach;
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (w->window() != &window || !(w->focusPolicy() & Qt::TabFocus) || !Shown(*w, window) || !w->isEnabled()) continue;
-        QWidget* taker = FocusTaker(w);
+        QWidget* taker = FocusEnd(w);
         if (!taker || taker->window() != &window || !Shown(*taker, window) || !taker->isEnabled()) continue;
         if (std::find(reach.begin(), reach.end(), taker) == reach.end()) reach.push_back(taker);
     }

@@ -116,7 +116,6 @@
 #include "platform/IniFile.h"
 #include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
-#include "app/shared/AppSubMsgBox.h"
 #include "app/shared/WorkArea.h"
 #include "app/settingsdialog/Env.h"
 #include "tests/support/TestFolders.h"
