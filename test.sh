@@ -35,18 +35,17 @@ cmake --build build-asan -j "$jobs"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs"
 
-# Each tree's reports (test-reports/: GoogleTest's of every test program, ctest's of every test)
-# are made afresh, so that the summary of skips at the end counts this run's alone.
+# Runs the tests of one tree. Its reports (test-reports/: GoogleTest's of every test program,
+# ctest's of every test) are made afresh, so that the summary of skips at the end counts this run's
+# alone.
 status=0
-rm -rf build/test-reports build-asan/test-reports build-tsan/test-reports
-ctest --test-dir build --output-on-failure -j "$jobs" --output-junit "$PWD/build/test-reports/ctest.xml" ||
-  status=$?
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --output-junit "$PWD/build-asan/test-reports/ctest.xml" ||
-  status=$?
-TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --output-junit "$PWD/build-tsan/test-reports/ctest.xml" ||
-  status=$?
+run_tests() {
+  rm -rf "$1/test-reports"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --output-junit "$PWD/$1/test-reports/ctest.xml" || status=$?
+}
+run_tests build
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan
 # What was skipped and why; the exit code stays the tests' result.
 python3 scripts/skip-summary.py build build-asan build-tsan || echo "test.sh: the summary of skipped tests could not be made"
 exit $status

@@ -71,14 +71,14 @@ def main():
     trees = sys.argv[1:]
     by_reason = collections.defaultdict(list)
     counts = []
-    for tree in trees:
+    for order, tree in enumerate(trees):
         found = skips_of(tree)
         if found is None:
             counts.append('%s: no reports' % tree)
             continue
         counts.append('%s %d' % (tree, len(found)))
         for reason, where in found:
-            by_reason[reason].append((trees.index(tree), '%s: %s' % (tree, where)))
+            by_reason[reason].append((order, '%s: %s' % (tree, where)))
     total = sum(len(w) for w in by_reason.values())
     print('Skipped: %d test%s (%s)' % (total, '' if total == 1 else 's', ', '.join(counts)))
     for reason, where in sorted(by_reason.items(), key=lambda item: (-len(item[1]), item[0])):

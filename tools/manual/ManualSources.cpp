@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace qv::manual {
 
@@ -208,19 +210,27 @@ bool IsProgramFolder(const fs::path& relative) {
     return top.rfind("build", 0) != 0 && top[0] != '.';
 }
 
-std::vector<std::string> ProgramUnits(const fs::path& root) {
-    std::vector<std::string> units;
+namespace {
+
+// The program's files under root of the extensions given, as paths relative to it with '/', sorted.
+std::vector<std::string> ProgramFiles(const fs::path& root, std::initializer_list<std::string_view> extensions) {
+    std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path relative = fs::relative(it->path(), root);
         if (it->is_directory() && it.depth() == 0 && !IsProgramFolder(relative)) {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file() && it->path().extension() == ".cpp") units.push_back(relative.generic_string());
+        if (it->is_regular_file() && std::find(extensions.begin(), extensions.end(), it->path().extension().string()) != extensions.end())
+            files.push_back(relative.generic_string());
     }
-    std::sort(units.begin(), units.end());
-    return units;
+    std::sort(files.begin(), files.end());
+    return files;
 }
+
+}  // namespace
+
+std::vector<std::string> ProgramUnits(const fs::path& root) { return ProgramFiles(root, {".cpp"}); }
 
 std::string ReadSource(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -298,36 +308,54 @@ std::vector<SourceTitle> WindowTitlesInSource(const std::string& unit, const std
 }
 
 std::vector<SourceTitle> WindowTitlesInSources(const fs::path& root) {
+    // Each file read once, by its path under root.
+    std::map<std::string, std::string> read;
+    const auto source = [&](const std::string& relative) -> const std::string& {
+        auto it = read.find(relative);
+        if (it == read.end()) it = read.emplace(relative, ReadSource(root / relative)).first;
+        return it->second;
+    };
     // The tables of structs of the whole program: a table's unit is not always the window's.
     std::vector<std::string> sources;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->is_directory() && it.depth() == 0 && !IsProgramFolder(fs::relative(it->path(), root))) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_regular_file() && (it->path().extension() == ".h" || it->path().extension() == ".cpp"))
-            sources.push_back(ReadSource(it->path()));
-    }
+    for (const std::string& file : ProgramFiles(root, {".h", ".cpp"})) sources.push_back(source(file));
     ProgramStructs structs{FieldTextsIn(sources), {}};
-    std::vector<SourceTitle> titles;
+    // What a header gives the units that include it: the structs it declares, the files it includes.
+    struct Header {
+        std::vector<std::string> structs, includes;
+    };
+    std::map<std::string, Header> headers;
     static const std::regex include(R"re(#include\s+"([^"]+)")re");
+    const auto includes = [](const std::string& text) {
+        std::vector<std::string> named;
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), include); m != std::sregex_iterator(); ++m)
+            named.push_back((*m)[1].str());
+        return named;
+    };
+    const auto header = [&](const std::string& relative) -> const Header& {
+        auto it = headers.find(relative);
+        if (it == headers.end()) {
+            const std::string& text = source(relative);
+            it = headers.emplace(relative, Header{StructsIn(text), includes(text)}).first;
+        }
+        return it->second;
+    };
+    std::vector<SourceTitle> titles;
     for (const std::string& unit : ProgramUnits(root)) {
-        const std::string source = ReadSource(root / unit);
+        const std::string& text = source(unit);
         // The structs the unit sees: its own and those of the headers it includes, and those
         // the headers include in turn.
-        structs.seen = StructsIn(source);
-        std::vector<std::string> open = {source};
+        structs.seen = StructsIn(text);
+        std::vector<std::string> open = includes(text);
         std::set<std::string> included;
         while (!open.empty()) {
-            const std::string text = std::move(open.back());
+            const std::string name = std::move(open.back());
             open.pop_back();
-            for (auto m = std::sregex_iterator(text.begin(), text.end(), include); m != std::sregex_iterator(); ++m)
-                if (const fs::path header = root / (*m)[1].str(); included.insert((*m)[1].str()).second && fs::is_regular_file(header)) {
-                    open.push_back(ReadSource(header));
-                    for (std::string& name : StructsIn(open.back())) structs.seen.push_back(std::move(name));
-                }
+            if (!included.insert(name).second || !fs::is_regular_file(root / name)) continue;
+            const Header& h = header(name);
+            structs.seen.insert(structs.seen.end(), h.structs.begin(), h.structs.end());
+            open.insert(open.end(), h.includes.begin(), h.includes.end());
         }
-        for (SourceTitle& t : WindowTitlesInSource(unit, source, &structs)) titles.push_back(std::move(t));
+        for (SourceTitle& t : WindowTitlesInSource(unit, text, &structs)) titles.push_back(std::move(t));
     }
     return titles;
 }

@@ -138,6 +138,7 @@
 #include "tools/addressmaster/Dictionaries.h"
 #include "tools/dirgen/SampleDirectory.h"
 #include "tools/sampledata/ScaledPlaces.h"
+#include "tools/manual/ManualText.h"
 
 namespace qv::manual {
 
@@ -894,7 +895,7 @@ QWidget* NewLabelPaper(ManualStage& s, std::uint8_t kind);
 // The paper dialog's button that opens カスタム用紙の作成.
 void PressRegister(QDialog& paperDialog) {
     for (QPushButton* b : paperDialog.findChildren<QPushButton*>())
-        if (b->isVisibleTo(&paperDialog) && QString(b->text()).remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))) == QStringLiteral("登録")) {
+        if (b->isVisibleTo(&paperDialog) && StripMnemonic(b->text().toStdString()) == "登録") {
             b->click();
             return;
         }

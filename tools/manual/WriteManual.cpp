@@ -94,23 +94,22 @@ struct Photographs {
     std::map<int, std::vector<QString>> otherTitles;
 };
 
-// The page table's title of help context, nullptr when no window has it.
-const std::string_view* TableTitle(int context) {
-    for (const HelpPage& h : kHelpPages)
-        if (h.context == context) return &h.title;
-    return nullptr;
-}
-
 // The titles of the windows, by one road. Each window page has the page table's title: its
 // heading, its line in the contents and the outline, the text of a reference to it. Its windows
 // show others in their title bars, which a user looks a window up by: those photographed, those of
 // the windows' other states, and those the sources give a window (ManualSources.h), under each page
 // that gives them as its windows' titles (a dialog without a help context of its own, as
-// 「文章の編集」, on the pages of the windows F1 leads to from it).
+// 「文章の編集」, on the pages of the windows F1 leads to from it). Throws ManualTextError naming
+// a text that has no window or another title than its page's.
 class WindowTitles {
 public:
     WindowTitles(const Photographs& shots, const std::map<int, ManualText>& texts, const fs::path& sources) {
         for (const HelpPage& h : kHelpPages) pages_[h.context] = h.title;
+        for (const auto& [context, text] : texts) {
+            const std::string_view* title = Page(context);
+            if (!title) throw ManualTextError(text.file, 1, "no window has this help context");
+            if (text.title != *title) throw ManualTextError(text.file, 1, "the title must be the page table's: " + std::string(*title));
+        }
         for (const auto& [context, list] : shots.pictures)
             for (const Picture& shot : list) AddBar(context, shot.caption);
         for (const auto& [context, list] : shots.otherTitles)
@@ -341,16 +340,11 @@ void DateTheDocument(qv::pdf::PdfObjects& pdf, const QDateTime& when) {
 
 // ----- Reading -----------------------------------------------------------------------------------
 
-// The texts, each window page's under the page table's title; throws ManualTextError naming the
-// file that breaks the format or has no window.
+// The texts; throws ManualTextError naming the file that breaks the format (WindowTitles checks
+// each page's title).
 Texts ReadTexts(const fs::path& folder) {
     Texts texts;
     texts.pages = ReadManualTexts(folder);
-    for (const auto& [context, text] : texts.pages) {
-        const std::string_view* title = TableTitle(context);
-        if (!title) throw ManualTextError(text.file, 1, "no window has this help context");
-        if (text.title != *title) throw ManualTextError(text.file, 1, "the title must be the page table's: " + std::string(*title));
-    }
     if (fs::exists(folder / "first-start.md")) texts.firstStart = std::make_unique<ManualText>(ReadManualText(folder / "first-start.md"));
     return texts;
 }
