@@ -240,22 +240,27 @@ TWizardButtons MakeWizardButtons(QWidget* owner, const char* runCaption, const c
     return b;
 }
 
-QLabel* MakeSunkenPanel(QWidget* parent, const char* name) {
-    auto* panel = new QLabel(parent);
+namespace {
+
+QLabel* MadeSunken(QLabel* panel, const char* name) {
     panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     return panel;
 }
 
-TPathPanel::TPathPanel(QWidget* parent, const char* name, const QString& proposed, int editWidth) : QLabel(parent) {
-    setObjectName(QString::fromLatin1(name));
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Sunken);
+}  // namespace
+
+QLabel* MakeSunkenPanel(QWidget* parent, const char* name) { return MadeSunken(new QLabel(parent), name); }
+
+TPathPanel::TPathPanel(QWidget* parent, const char* name, const QLineEdit& folder) : QLabel(parent) {
+    MadeSunken(this, name);
     ensurePolished();
     // A framed label's own indent, made explicit so that the room for the text is known.
     setIndent(fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
-    width_ = std::max(editWidth, fontMetrics().horizontalAdvance(proposed) + 2 * frameWidth() + 2 * margin() + indent() + 1);
+    const QString proposed = QString::fromStdString(WithTrailingSlash(folder.text().toStdString()));
+    width_ = std::max(folder.minimumWidth(),
+                      fontMetrics().horizontalAdvance(proposed) + 2 * frameWidth() + 2 * margin() + indent() + 1);
 }
 
 // The width it was made for, whatever it shows: what it shows never widens the page.
@@ -328,8 +333,7 @@ TBackupData::TBackupData(IDiskSpace& space, QWidget* parent) : QDialog(parent), 
     static_cast<QVBoxLayout*>(destPage->layout())->addStretch();
 
     QWidget* sizePage = Page(pages, {"必要なサイズと空き容量を確認してください", "よろしければバックアップボタンを押してください"});
-    pnlDest = new TPathPanel(sizePage, "pnlDest", QString::fromStdString(WithTrailingSlash(edtDest->text().toStdString())),
-                             edtDest->minimumWidth());
+    pnlDest = new TPathPanel(sizePage, "pnlDest", *edtDest);
     pnlNeedSize = MakeSunkenPanel(sizePage, "pnlNeedSize");
     pnlFreeSize = MakeSunkenPanel(sizePage, "pnlFreeSize");
     auto* sizes = new QGridLayout;

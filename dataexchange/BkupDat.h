@@ -92,12 +92,12 @@ TWizardButtons MakeWizardButtons(QWidget* owner, const char* runCaption, const c
 QLabel* MakeSunkenPanel(QWidget* parent, const char* name);
 
 // A sunken panel of the confirmation page that shows a folder: as wide as the folder the wizard
-// proposes when it is made (or as the folder edits, when wider), so that the wizard is sized once
-// for its widest page and its buttons stay where they are from page to page. A folder typed longer
-// than that shows shortened in the middle ("…"), whole in the panel's tool tip.
+// proposes in the folder's edit when the panel is made (or as that edit, when wider), so that the
+// wizard is sized once for its widest page and its buttons stay where they are from page to page. A
+// folder typed longer than that shows shortened in the middle ("…"), whole in the panel's tool tip.
 class TPathPanel : public QLabel {
 public:
-    TPathPanel(QWidget* parent, const char* name, const QString& proposed, int editWidth);
+    TPathPanel(QWidget* parent, const char* name, const QLineEdit& folder);
     void SetPath(const QString& path);
     const QString& Path() const { return path_; }
     QSize sizeHint() const override;

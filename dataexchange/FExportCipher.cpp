@@ -38,35 +38,35 @@ namespace {
 // The text of the enciphered type, written through the descriptor of the folder that holds it.
 class TEncipherText final : public TExportLines {
 public:
-    TEncipherText(int folder, std::string name, int fd) : folder_(folder), name_(std::move(name)), fd_(fd) {}
+    TEncipherText(int folder, std::string name, UniqueFd fd) : folder_(folder), name_(std::move(name)), fd_(std::move(fd)) {}
     ~TEncipherText() override { Abandon(); }
     bool WriteLine(std::string_view line) override {
-        if (fd_ < 0 || failed_) return false;
+        if (!fd_.Valid() || failed_) return false;
         buffer_.append(line).append("\r\n");
         return buffer_.size() < kBufferBytes || Flush();
     }
     bool Commit() override {
-        const bool ok = Flush() && ::close(std::exchange(fd_, -1)) == 0;
+        const bool ok = Flush() && ::close(fd_.Release()) == 0;
         if (!ok) Abandon();
         return ok;
     }
     void Abandon() override {
-        if (fd_ < 0) return;
-        ::close(std::exchange(fd_, -1));
+        if (!fd_.Valid()) return;
+        fd_.Reset();
         ::unlinkat(folder_, name_.c_str(), 0);
     }
 
 private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
     bool Flush() {
-        if (fd_ < 0 || failed_) return false;
-        failed_ = !WriteAll(fd_, buffer_);
+        if (!fd_.Valid() || failed_) return false;
+        failed_ = !WriteAll(fd_.Get(), buffer_);
         buffer_.clear();
         return !failed_;
     }
     int folder_;
     std::string name_;
-    int fd_;
+    UniqueFd fd_;
     std::string buffer_;
     bool failed_ = false;
 };
@@ -75,9 +75,9 @@ private:
 
 std::unique_ptr<TExportLines> TEncipherWork::CreateText() const {
     const std::string name = textName_.string();
-    const int fd = ::openat(folder_.Descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    return std::make_unique<TEncipherText>(folder_.Descriptor(), name, fd);
+    UniqueFd fd(::openat(folder_.Descriptor(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid()) return nullptr;
+    return std::make_unique<TEncipherText>(folder_.Descriptor(), name, std::move(fd));
 }
 
 bool FillCreateParams(std::string_view password, const fs::path& textFile, nirasko::TDCSXCreateParams& params,

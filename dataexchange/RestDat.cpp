@@ -278,10 +278,8 @@ TRestoreData::TRestoreData(IDiskSpace& space, TDMQuvarn215* dm, std::function<bo
     auto* sl = new QVBoxLayout(sizePage);
     for (const char* line : {"必要なサイズと空き容量を確認してください", "よろしければ復元ボタンを押してください"})
         sl->addWidget(new QLabel(QString::fromUtf8(line), sizePage));
-    pnlSource = new TPathPanel(sizePage, "pnlSource", QString::fromStdString(WithTrailingSlash(edtSource->text().toStdString())),
-                               edtSource->minimumWidth());
-    pnlDest = new TPathPanel(sizePage, "pnlDest", QString::fromStdString(WithTrailingSlash(edtDest->text().toStdString())),
-                             edtDest->minimumWidth());
+    pnlSource = new TPathPanel(sizePage, "pnlSource", *edtSource);
+    pnlDest = new TPathPanel(sizePage, "pnlDest", *edtDest);
     pnlNeedSize = MakeSunkenPanel(sizePage, "pnlNeedSize");
     pnlFreeSize = MakeSunkenPanel(sizePage, "pnlFreeSize");
     auto* sg = new QGridLayout;

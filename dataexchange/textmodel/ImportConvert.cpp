@@ -24,30 +24,55 @@ using text::Sjis;
 std::string Trim(std::string_view s) { return std::string(TrimBlanks(s)); }
 std::string Digits(std::string_view s) { return ExtractNumChars(s, kNumDigits); }
 
-// The values of a line that a field's width cut, counted as they are cut.
+// The digits the address table keeps of a number: Tel, Fax and the portables alike.
+std::size_t StoredNumberDigits() {
+    static const std::size_t digits = [] {
+        const table::TableDef& adrs = AdrsTableDef();
+        return static_cast<std::size_t>(adrs.fields[static_cast<std::size_t>(adrs.FieldIndex("Tel"))].width);
+    }();
+    return digits;
+}
+
+// The values of a line that a field's width cut, each counted once: by the conversion as it cuts
+// it, or by the table as it stores it.
 class FieldCuts {
 public:
     // value cut to width CP932 bytes, without splitting a character.
     std::string Bytes(std::string_view value, std::size_t width) {
         std::string kept = cp932::CutBytes(value, width);
-        if (kept.size() < value.size()) ++count_;
+        if (kept.size() < value.size()) Cut();
         return kept;
     }
     // value cut to its first width characters (digits, hexadecimal).
     std::string Head(std::string value, std::size_t width) {
         if (value.size() <= width) return value;
-        ++count_;
+        Cut();
         value.resize(width);
         return value;
     }
-    // A value the table cut as it stored it (stored is what it keeps).
+    // The digits of a number, for the rewrite of old numbers, which works on thirteen. The field
+    // keeps fewer: a number longer than that is cut, here or as it is stored, whatever the case.
+    std::string NumberDigits(std::string_view value) {
+        std::string digits = Digits(value);
+        if (digits.size() > StoredNumberDigits()) Cut();
+        if (digits.size() > 13) digits.resize(13);
+        return digits;
+    }
+    // A value as the table stored it (stored is what it keeps): a cut unless its conversion, just
+    // before, counted one already. Ends the value.
     void Stored(std::string_view given, std::string_view stored) {
-        if (stored.size() < given.size()) ++count_;
+        if (stored.size() < given.size() && !valueCut_) ++count_;
+        valueCut_ = false;
     }
     int Count() const { return count_; }
 
 private:
+    void Cut() {
+        ++count_;
+        valueCut_ = true;
+    }
     int count_ = 0;
+    bool valueCut_ = false;  // the value now being converted was cut
 };
 
 // A word's CP932 spelling, made once: every line of an import asks for the same few.
@@ -66,7 +91,7 @@ bool OneOf(std::string_view v, std::initializer_list<const char*> utf8Words) {
 }
 
 std::string TelNumber(std::string_view value, TDateTime now, FieldCuts& cuts) {
-    const std::string digits = cuts.Head(Digits(value), 13);
+    const std::string digits = cuts.NumberDigits(value);
     return digits.empty() ? digits : RewriteOldTelNumber(digits, now, 13);
 }
 
@@ -220,11 +245,13 @@ public:
     EntrySink(table::Table& t, FieldCuts& cuts) : t_(t), cuts_(cuts) {}
     // The table cuts a text to its field's width.
     void Text(std::string_view field, std::string_view v) {
-        if (t_.GetString(field) != v) {
+        std::string stored = t_.GetString(field);
+        if (stored != v) {
             t_.SetString(field, v);
             changed_ = true;
-            cuts_.Stored(v, t_.GetString(field));
+            stored = t_.GetString(field);
         }
+        cuts_.Stored(v, stored);
     }
     void Int(std::string_view field, std::int32_t v) {
         if (t_.GetInteger(field) != v) {
@@ -327,8 +354,8 @@ void BuildEntry(const TImportValues& v, const TImportContext& ctx, TAdrsRecord& 
     r.TelDiv = TelDiv(v[4]);
     r.Fax = TelNumber(v[5], ctx.now, cuts);
     r.PubDate = cuts.Head(Digits(v[6]), 8);
-    r.Portable1 = cuts.Head(Digits(v[7]), 13);
-    r.Portable2 = cuts.Head(Digits(v[8]), 13);
+    r.Portable1 = cuts.NumberDigits(v[7]);
+    r.Portable2 = cuts.NumberDigits(v[8]);
     r.Pos = cuts.Head(Digits(v[9]), 7);
     const AddressParts a = SplitAddress(v, cuts);
     r.Tdfkn = a.tdfkn;
@@ -437,8 +464,8 @@ bool ApplyToEntry(const TImportValues& v, const ImportAssignment& assign, const 
             if (y >= 1 && mo >= 1 && mo <= 12) s.Text("PubDate", d.substr(0, 6));
         }
     }
-    if (has(7)) s.Text("Portable1", cuts.Head(Digits(val(7)), 13));
-    if (has(8)) s.Text("Portable2", cuts.Head(Digits(val(8)), 13));
+    if (has(7)) s.Text("Portable1", cuts.NumberDigits(val(7)));
+    if (has(8)) s.Text("Portable2", cuts.NumberDigits(val(8)));
     if (has(9)) s.Text("Pos", cuts.Head(Digits(val(9)), 7));
     {
         const AddressParts a = SplitAddress(v, cuts);

@@ -53,7 +53,7 @@ void SupplementAddress(const TImportContext& ctx, TAdrsRecord& data);
 // Update mode: writes the assigned items into the row the table is editing, each field only when
 // it differs; true when a field was set (UpdDateTime then becomes ctx.now). Throws
 // EImportValueError. cutValues, when given, gets how many values were written cut to their field's
-// width (by the conversion or by the table).
+// width (by the conversion, by the table or by both: each value once).
 bool ApplyToEntry(const TImportValues& values, const ImportAssignment& assign, const TImportContext& ctx,
                   table::Table& adrs, int* cutValues = nullptr);
 

@@ -66,6 +66,16 @@ protected:
         window->SelectColumn(column);
         window->SetOrAddCurrentColumn();
     }
+    // A file to add from: the customer code from its first column, the item nameItem from its
+    // second; the first line skipped, no address completed.
+    void LoadForAdding(std::string_view bytes, int nameItem) {
+        Load(bytes);
+        Assign(2, 0);
+        Assign(nameItem, 1);
+        window->chkSkipRecord->setChecked(true);
+        window->chkNotAutoSupplement->setChecked(true);
+    }
+    static fs::path ErrorFile() { return fs::path(G().gDataPath) / "InError.txt"; }
     int Rows() {
         table::Table t(bookDir / kAdrsTableName);
         t.Open(kBuiltInTablePassword);
@@ -115,11 +125,7 @@ TEST_F(ImportButton, UpdateByCodeDropsTheCodeItem) {
 }
 
 TEST_F(ImportButton, ARunCopiesTheBookImportsAndReports) {
-    Load(Sjis("顧客コード,名前\r\nA1,山田\r\nA2,佐藤\r\n"));
-    Assign(2, 0);
-    Assign(24, 1);
-    window->chkSkipRecord->setChecked(true);
-    window->chkNotAutoSupplement->setChecked(true);
+    LoadForAdding(Sjis("顧客コード,名前\r\nA1,山田\r\nA2,佐藤\r\n"), 24);
     boxes.QueueAnswer(IDNO);
     window->btnImportClick();
     EXPECT_TRUE(boxes.FlagsAre(0, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
@@ -138,11 +144,7 @@ TEST_F(ImportButton, ARunCopiesTheBookImportsAndReports) {
 
 TEST_F(ImportButton, AUtf8SourceIsRefusedBeforeTheRun) {
     // Names in ASCII: the file is chosen, and only its lines are UTF-8 (this file's own encoding).
-    Load("code,name\r\nA1,山田\r\nA2,佐藤\r\n");
-    Assign(2, 0);
-    Assign(24, 1);
-    window->chkSkipRecord->setChecked(true);
-    window->chkNotAutoSupplement->setChecked(true);
+    LoadForAdding("code,name\r\nA1,山田\r\nA2,佐藤\r\n", 24);
     boxes.QueueAnswer(IDOK);
     window->btnImportClick();
     ASSERT_EQ(boxes.Count(), 1u);
@@ -151,7 +153,7 @@ TEST_F(ImportButton, AUtf8SourceIsRefusedBeforeTheRun) {
         << boxes.TextUtf8(0);
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(BackupTaken());
-    EXPECT_FALSE(fs::exists(fs::path(G().gDataPath) / "InError.txt"));
+    EXPECT_FALSE(fs::exists(ErrorFile()));
     EXPECT_NE(window->result(), QDialog::Accepted);
 }
 
@@ -161,14 +163,10 @@ TEST_F(ImportButton, LinesThatAreNotShiftJisGoToTheErrorFileAndTheRunCountsThem)
     const std::string utf8Line = "A2,テスト";  // this file's own UTF-8: not valid Shift-JIS
     const std::string nulField("A3,\0\0\0", 6);
     const std::string nulLine(8, '\0');
-    Load(Sjis("顧客コード,名前\r\nA1,山田\r\n") + utf8Line + "\r\n" + nulField + "\r\n" + nulLine + "\r\n");
-    Assign(2, 0);
-    Assign(24, 1);
-    window->chkSkipRecord->setChecked(true);
-    window->chkNotAutoSupplement->setChecked(true);
+    LoadForAdding(Sjis("顧客コード,名前\r\nA1,山田\r\n") + utf8Line + "\r\n" + nulField + "\r\n" + nulLine + "\r\n", 24);
     boxes.QueueAnswers({IDYES, IDOK});
     window->btnImportClick();
-    const std::string errorFile = (fs::path(G().gDataPath) / "InError.txt").string();
+    const std::string errorFile = ErrorFile().string();
     EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : 4 件  \r\n登録件数 : 1 件  "
                                 "\r\n\r\n取り込まなかった行 : 3 件  "
                                 "\r\n　Shift-JISとして読めない文字が含まれていた : 1 件  "
@@ -176,7 +174,7 @@ TEST_F(ImportButton, LinesThatAreNotShiftJisGoToTheErrorFileAndTheRunCountsThem)
                                 "\r\n（エラーファイル " + errorFile + " に出力しました）  "))
         << boxes.TextUtf8(1);
     EXPECT_EQ(Rows(), 1);
-    std::ifstream in(fs::path(G().gDataPath) / "InError.txt", std::ios::binary);
+    std::ifstream in(ErrorFile(), std::ios::binary);
     const std::string errors((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(errors, "2," + Sjis("Shift-JISとして読めない文字が含まれていた") + "," + utf8Line + "\r\n" + "3," +
                           Sjis("NUL文字が含まれていた") + "," + nulField + "\r\n" + "4," + Sjis("NUL文字が含まれていた") +
@@ -188,15 +186,12 @@ TEST_F(ImportButton, LinesThatAreNotShiftJisGoToTheErrorFileAndTheRunCountsThem)
 // NUL, a company name of 5,000 characters.
 TEST_F(ImportButton, TheCompletionCountsEachKindOfRefusedLineAndTheValuesCut) {
     const std::string nulLine("A4,\0", 4);
-    Load(Sjis("顧客コード,会社名\r\nA1,港物流\r\nA2,多い,x\r\nA3,多い,x,y\r\n") + nulLine + "\r\nA5," +
-         Sjis(std::string(5000, 'x')) + "\r\n");
-    Assign(2, 0);
-    Assign(19, 1);
-    window->chkSkipRecord->setChecked(true);
-    window->chkNotAutoSupplement->setChecked(true);
+    LoadForAdding(Sjis("顧客コード,会社名\r\nA1,港物流\r\nA2,多い,x\r\nA3,多い,x,y\r\n") + nulLine + "\r\nA5," +
+                      Sjis(std::string(5000, 'x')) + "\r\n",
+                  19);
     boxes.QueueAnswers({IDYES, IDOK});
     window->btnImportClick();
-    const std::string errorFile = (fs::path(G().gDataPath) / "InError.txt").string();
+    const std::string errorFile = ErrorFile().string();
     EXPECT_TRUE(boxes.TextIs(1, "テキストファイルの追加取り込みが完了しました  \r\n\r\n読込件数 : 5 件  \r\n登録件数 : 2 件  "
                                 "\r\n\r\n取り込まなかった行 : 3 件  "
                                 "\r\n　１件目と項目数が不一致 : 2 件  "

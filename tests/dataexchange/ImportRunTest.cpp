@@ -497,6 +497,39 @@ TEST_F(ImportBook, ValuesCutToTheirFieldAreCounted) {
     EXPECT_EQ(Column("Post")[1], std::string(50, 'p'));
 }
 
+// A number keeps eleven digits in its field, though the conversion works on thirteen: a longer
+// number is one value cut, in add mode where the table cuts it unseen by the conversion, and in
+// update mode where both cut it.
+TEST_F(ImportBook, ANumberLongerThanItsFieldIsOneValueCut) {
+    const struct {
+        const char* what;
+        std::string digits;
+        int cut;
+    } numbers[] = {
+        {"eleven digits", "09012345678", 0},
+        {"twelve digits", "090123456789", 1},
+        {"twenty digits", std::string(20, '9'), 1},
+    };
+    for (const bool update : {false, true}) {
+        job.ctx.options.updateMode = update;
+        job.ctx.options.matchByCustomCode = update;
+        for (std::size_t i = 0; i < std::size(numbers); ++i) {
+            const auto& n = numbers[i];
+            SCOPED_TRACE(std::string(update ? "update: " : "add: ") + n.what);
+            if (update) Assign({"code", "tel", "fax", "portable"}, {{3, 1}, {5, 2}, {7, 3}});
+            else Assign({"code", "tel", "fax", "portable"}, {{2, 0}, {3, 1}, {5, 2}, {7, 3}});
+            // The entries added are the ones updated: the number changed in its last digit, so that
+            // one that fits is an update too.
+            const std::string code = "A" + std::to_string(i);
+            const std::string digits = update ? n.digits.substr(0, n.digits.size() - 1) + "0" : n.digits;
+            const TImportOutcome out = Run(code + "," + digits + "," + digits + "," + digits + "\r\n");
+            EXPECT_EQ(out.doneCount, 1);
+            EXPECT_EQ(out.cutValues, 3 * n.cut);
+            for (const char* field : {"Tel", "Fax", "Portable1"}) EXPECT_EQ(Column(field)[i], digits.substr(0, 11)) << field;
+        }
+    }
+}
+
 TEST_F(ImportBook, AQuotedCrLfStaysInItsEntry) {
     Assign({"name", "company"}, {{24, 0}, {19, 1}});
     const TImportOutcome out = Run(Sjis("\"CRLF入り\r\n二行目\",\"会社\"\r\n次,社\r\n"));
