@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,24 @@ std::string AskOnce(const fs::path& path, const std::string& line, std::chrono::
     }
     ::close(fd);
     return got.substr(0, got.find('\n'));
+}
+
+// Whether a socket bound at path listens, as the system's table of Unix sockets says, without
+// connecting (a connection would be a program of the listener's). Its file alone does not say so:
+// bind makes the file before listen, and a program held still between the two refuses everyone.
+bool ListensAt(const fs::path& path) {
+    constexpr unsigned long kAcceptsConnections = 0x10000;  // __SO_ACCEPTCON
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode, name;
+        if (!(fields >> number >> references >> protocol >> flags >> type >> state >> inode)) continue;
+        std::getline(fields >> std::ws, name);
+        if (name == path.string() && (std::stoul(flags, nullptr, 16) & kAcceptsConnections)) return true;
+    }
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -146,7 +165,7 @@ protected:
     // True once the program listens at its socket, without a connection of this test's (the
     // viewer watches every process that connects to it).
     bool Listens(const Program& p, std::chrono::milliseconds limit = 10000ms) {
-        return WaitUntil([&] { return fs::exists(SocketOf(p)); }, limit);
+        return WaitUntil([&] { return ListensAt(SocketOf(p)); }, limit);
     }
 
     // True once the program answers at its socket.
