@@ -72,8 +72,9 @@ private:
     int pageOffset_ = 0;
 };
 
-// The viewer window in this process (QtPdf), as the viewer program runs it (ManualViewer.cpp).
-std::unique_ptr<IPdfViewer> MakeQtPdfViewer();
+// The viewer window in this process (QtPdf), as the viewer program runs it (ManualViewer.cpp),
+// showing manual alone.
+std::unique_ptr<IPdfViewer> MakeQtPdfViewer(const std::filesystem::path& manual);
 
 // The longest a help request waits for the viewer, its start included, as the program always
 // waited for a reader.
