@@ -3,8 +3,12 @@
 // links to its pages followed by a click, and a text search through the pages that shows and marks
 // each match.
 //
-// The file is read only through the descriptor that was checked to be a regular file, up to the
-// size it was checked at, and by the document only once its page tree is found a manual's. The page comes first: the links and the outline are read on a thread of
+// The window opens one file alone, the program folder's manual (SetManual): a file named is that
+// file by its device and inode, by its name and by the descriptor opened, or it is refused before
+// anything of it is read. The file is read only through the descriptor that was checked to be a
+// regular file, up to the size it was checked at, and by the document only once its page tree is
+// found a manual's. The window's thread asks the PDF library for nothing that waits on a page being
+// drawn (the page sizes are read as the file loads). The page comes first: the links and the outline are read on a thread of
 // their own, below the page's drawing, so that neither the help request nor anything else the
 // viewer answers waits for them.
 //
