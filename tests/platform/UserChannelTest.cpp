@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,7 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
         {"a data folder in a folder all may write", {}, sharedData, {}},
         {"a long runtime folder and a long data folder", longRuntime, longData, {}},
     };
+    std::set<fs::path> made;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EnvGuard env;
@@ -118,8 +120,12 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
             EXPECT_EQ(st.st_uid, ::geteuid());
             EXPECT_EQ(st.st_mode & 07777, 0700u);
             EXPECT_EQ(socket.parent_path(), channel::PrivateTempFolder());
+            made.insert(socket.parent_path());
         }
     }
+    // The folders under /tmp made for this test's data folders, which no later run finds again.
+    for (const fs::path& folder : made)
+        if (folder.filename() != "Quvarn215-" + std::to_string(::geteuid())) fs::remove_all(folder);
 }
 
 // In a folder all users share, the user's own folder is used only when it is a real folder of his
