@@ -365,7 +365,8 @@ private:
 // What the viewer does or says reaches the user in the program's words, each help request within
 // its bound: a viewer that starts listening late and then says nothing (the viewer's start and its
 // answer together wait no longer than the request's bound), one that finds the file too large,
-// and one that finds its page tree no manual's (told by its number, as the document's own errors).
+// one that finds its page tree no manual's (told by its number, as the document's own errors), and
+// one that shows no manual but its own program folder's.
 TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     const struct {
         std::chrono::milliseconds listensAfter;
@@ -379,6 +380,9 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
          "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 100  \r\nマニュアルのファイルが大きすぎて表示できません  "},
         {0ms, manualviewer::FailedLine(manualviewer::kTooManyPages), 303,
          "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 102  "},
+        {0ms, manualviewer::FailedLine(manualviewer::kNotTheManual), 303,
+         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 104  \r\n"
+         "マニュアルの表示プログラムは、そのプログラムフォルダーのマニュアルのほかは表示しません  "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
