@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +59,72 @@ bool IsUtf8(std::string_view bytes) {
     return true;
 }
 
-fs::path PrivateTempFolder() { return PrivateFolderIn("/tmp"); }
+namespace {
+
+// The note in the data folder that names the user's folder under /tmp.
+constexpr const char* kTempFolderNote = "ChannelFolder";
+
+std::string OwnPrefix() { return "Quvarn215-" + std::to_string(::geteuid()) + '-'; }
+
+// A name mkdtemp makes of our prefix, and nothing else (no part of a path).
+bool IsNotedName(std::string_view name) {
+    const std::string prefix = OwnPrefix();
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+std::string ReadNote() {
+    const int fd = folders::OpenInAppDataFolder(kTempFolderNote, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return {};
+    char text[128] = {};
+    struct stat st{};
+    const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, text, sizeof text - 1) : -1;
+    ::close(fd);
+    std::string_view note(text, n > 0 ? std::size_t(n) : 0);
+    note = note.substr(0, note.find('\n'));
+    return IsNotedName(note) ? std::string(note) : std::string();
+}
+
+// Only the user's own folder, private, real, where no one else can swap it: as the data folder.
+bool IsOwnPrivate(const fs::path& folder) { return folders::OwnFolder(folder, 1, 0).Usable(); }
+
+}  // namespace
+
+fs::path NotedFolderIn(const fs::path& shared) {
+    if (!folders::AppDataFolder()) return {};
+    if (const std::string noted = ReadNote(); !noted.empty() && IsOwnPrivate(shared / noted)) return shared / noted;
+    // None yet, or the one noted is gone (a cleaner of old files) or no longer the user's own: a
+    // new one, in place of the note. Its name cannot be known before it is made, so no one can
+    // put anything in its way.
+    std::string made = (shared / (OwnPrefix() + "XXXXXX")).string();
+    if (!::mkdtemp(made.data())) return {};
+    const fs::path folder = made;
+    const std::string name = folder.filename().string();
+    const std::string note = name + '\n';
+    // The first to note a folder wins: a second program made one at the same moment takes it.
+    int fd = folders::OpenInAppDataFolder(kTempFolderNote, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        if (const std::string noted = ReadNote(); !noted.empty() && noted != name && IsOwnPrivate(shared / noted)) {
+            ::rmdir(folder.c_str());
+            return shared / noted;
+        }
+        fd = folders::OpenInAppDataFolder(kTempFolderNote, O_WRONLY | O_TRUNC);
+    }
+    const bool noted = fd >= 0 && ::write(fd, note.data(), note.size()) == ssize_t(note.size());
+    if (fd >= 0) ::close(fd);
+    if (!noted || !IsOwnPrivate(folder)) {
+        ::rmdir(folder.c_str());
+        return {};
+    }
+    return folder;
+}
+
+fs::path PrivateTempFolder() {
+    if (fs::path noted = NotedFolderIn("/tmp"); !noted.empty()) return noted;
+    return PrivateFolderIn("/tmp");
+}
 
 fs::path PrivateFolderIn(const fs::path& shared) {
     const fs::path folder = shared / ("Quvarn215-" + std::to_string(::geteuid()));
@@ -216,6 +284,12 @@ bool LineBuffer::Feed(std::string_view bytes, std::vector<std::string>& lines) {
     return true;
 }
 
+namespace {
+
+fs::path LockFileOf(const fs::path& path) { return fs::path(path.string() + ".lock"); }
+
+}  // namespace
+
 LineConnections::LineConnections(OnLine onLine) : onLine_(std::move(onLine)) {}
 
 LineConnections::~LineConnections() {
@@ -231,7 +305,7 @@ LineConnections::~LineConnections() {
 
 LineConnections::Start LineConnections::Listen(const fs::path& path) {
     if (path.empty() || path.string().size() > kMaxSocketPathBytes) return Start::Failed;
-    const fs::path lockFile = fs::path(path.string() + ".lock");
+    const fs::path lockFile = LockFileOf(path);
     const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0) return Start::Failed;
     int rc;
@@ -244,7 +318,53 @@ LineConnections::Start LineConnections::Listen(const fs::path& path) {
     }
     lock_ = lock;
     path_ = path;
+    // Who holds the lock, for a program that finds this one no longer answering (ListenerAt).
+    // Without its note it could not be replaced should it hang; it serves all the same.
+    const std::string note = std::to_string(::getpid()) + ' ' + std::to_string(process::OwnStartTime()) + '\n';
+    if (::ftruncate(lock, 0) == 0) (void)!::pwrite(lock, note.data(), note.size(), 0);
     return Bind() ? Start::Listening : Start::Failed;
+}
+
+std::optional<Listener> ListenerAt(const fs::path& path) {
+    if (path.empty()) return std::nullopt;
+    // The note is the holder's as long as it runs: it takes the lock before it writes the note and
+    // keeps it to its end. The lock itself is not tried: a listener starting just then would find
+    // it held and end.
+    const int fd = ::open(LockFileOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st{};
+    char text[64] = {};
+    const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                          ? ::pread(fd, text, sizeof text - 1, 0)
+                          : -1;
+    ::close(fd);
+    const std::string_view note(text, n > 0 ? std::size_t(n) : 0);
+    const char* end = note.data() + note.size();
+    Listener l;
+    const auto pid = std::from_chars(note.data(), end, l.pid);
+    if (pid.ec != std::errc() || pid.ptr == end || *pid.ptr != ' ') return std::nullopt;
+    const auto start = std::from_chars(pid.ptr + 1, end, l.start);
+    if (start.ec != std::errc() || start.ptr == end || *start.ptr != '\n') return std::nullopt;
+    if (l.pid <= 0 || l.pid == ::getpid() || l.start == 0 || !process::IsRunning(l.pid, l.start)) return std::nullopt;
+    return l;
+}
+
+bool EndListener(const fs::path& path, const Listener& listener, std::chrono::milliseconds wait) {
+    if (listener.pid <= 0 || listener.start == 0) return false;
+    // The socket it bound, known by its inode: one a listener started since binds is another.
+    struct stat left{};
+    const bool bound = ::lstat(path.c_str(), &left) == 0 && S_ISSOCK(left.st_mode) && left.st_uid == ::geteuid();
+    // Asked again just before: a number whose process has ended may have gone to another.
+    if (process::IsRunning(listener.pid, listener.start)) ::kill(listener.pid, SIGKILL);
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (process::IsRunning(listener.pid, listener.start)) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    struct stat now{};
+    if (bound && ::lstat(path.c_str(), &now) == 0 && now.st_dev == left.st_dev && now.st_ino == left.st_ino)
+        ::unlink(path.c_str());
+    return true;
 }
 
 bool LineConnections::Bind() {

@@ -8,8 +8,9 @@
 //   - the runtime folder ($XDG_RUNTIME_DIR) when it is the user's own folder by the rule of his data
 //     folder (folders::RuntimeFolder: his, private, not a link, on a way no other user can change);
 //   - the data folder, used only under that rule (folders::AppDataFolder);
-//   - a folder of the user's own under /tmp, named by his uid, made 0700, under the same rule
-//     (PrivateFolderIn).
+//   - a folder of the user's own under /tmp, made 0700 under an unguessable name that his data
+//     folder keeps, under the same rule (NotedFolderIn; without a data folder, the one named by his
+//     uid, PrivateFolderIn).
 // A bare name in a shared folder would let another user put a socket of his own there.
 //
 // The socket file is made 0600 as it is bound: its mode is given to the socket's descriptor before
@@ -21,7 +22,9 @@
 // (PeerIsOwnUser).
 //
 // The listener (LineConnections): one per user and socket, decided by a lock on a file beside the
-// socket, not by the socket. What a program of the user may cost it is bounded: at most
+// socket, not by the socket. The holder notes its number and start time in the lock file, so that
+// a listener that holds the lock and answers no one (stopped, or caught in a loop) can be told
+// apart from any other process and ended (ListenerAt, EndListener). What a program of the user may cost it is bounded: at most
 // kMaxConnections held (a new one lets the oldest go), an answer that leaves more than
 // kMaxUnreadAnswerBytes unread drops its connection, and a lack of descriptors lets connections go
 // instead of the listening socket. A socket file removed or replaced behind its back is bound anew;
@@ -32,6 +35,7 @@
 // (process::StartTime), which a later process of the same number does not share.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +65,13 @@ std::filesystem::path UserSocketPath(std::string_view name);
 // missing); empty when it cannot be made, is not a folder of this user's that only he may enter,
 // or lies where another user could swap it (folders::OwnFolder).
 std::filesystem::path PrivateFolderIn(const std::filesystem::path& shared);
-// That folder under /tmp.
+// A folder of the user's own in shared whose name no one can know before it is made (mkdtemp,
+// 0700), noted in his data folder and found again there; made anew, in place of the note, when the
+// one noted is gone or is no longer his own by the rule above. Another user can put nothing in its
+// way, as he can at a name he can tell in advance. Empty without a data folder, or when none can
+// be made.
+std::filesystem::path NotedFolderIn(const std::filesystem::path& shared);
+// The user's folder under /tmp: the noted one, else (no data folder) the one named by his uid.
 std::filesystem::path PrivateTempFolder();
 
 // True when the process at the other end of a connected Unix socket runs under our own uid.
@@ -106,6 +116,20 @@ private:
     std::uint64_t start_ = 0;
     int fd_ = -1;
 };
+
+// The process that listens at a socket path as it noted itself in the lock file beside it.
+struct Listener {
+    int pid = 0;
+    std::uint64_t start = 0;  // clock ticks after boot (process::StartTime)
+};
+// The listener at path: the lock beside it is held, and the note in the lock file (the user's own
+// file) names a process that runs (process::IsRunning with its start time, which must be known).
+// nullopt otherwise, and for this process itself.
+std::optional<Listener> ListenerAt(const std::filesystem::path& path);
+// Ends that listener (SIGKILL, which a stopped process takes too) when it is still that process,
+// waits up to wait for it to be gone, and removes the socket it left at path once the lock is
+// free. True when it is gone.
+bool EndListener(const std::filesystem::path& path, const Listener& listener, std::chrono::milliseconds wait);
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing beyond
 // U+10FFFF.

@@ -8,6 +8,7 @@
 
 #include <QLocalSocket>
 
+#include "platform/Folders.h"
 #include "platform/UserChannel.h"
 
 namespace qv::manualviewer {
@@ -41,6 +42,8 @@ std::string Number(int n) { return std::to_string(n); }
 }  // namespace
 
 fs::path SocketPath() { return channel::UserSocketPath(kSocketName); }
+
+fs::path ProgramManual() { return folders::ProgramFolder() / kManualFile; }
 
 Message ParseLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

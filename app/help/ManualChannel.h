@@ -16,6 +16,8 @@
 //   viewer -> program   AT <page> <count>    the page shown and the document's page count
 //                       FAILED <error>       SHOW could not open the file (QPdfDocument's error, or
 //                                            one of the viewer's own, from kFileTooLarge up)
+// The viewer shows one file alone, the manual of its program folder (ProgramManual): any program
+// of the user can say SHOW, and no file but the one the build put there reaches the PDF library.
 // A line neither side knows closes the connection.
 #pragma once
 
@@ -32,6 +34,11 @@ namespace qv::manualviewer {
 
 inline constexpr const char* kProgramName = "Quvarn215Manual";
 inline constexpr const char* kSocketName = "Quvarn215Manual.sock";
+// The manual's name in the program folder.
+inline constexpr const char* kManualFile = "Quvarn215.pdf";
+
+// The manual of the program folder (folders::ProgramFolder), the one file the viewer shows.
+std::filesystem::path ProgramManual();
 
 // The socket's full path; empty when no private place is usable.
 std::filesystem::path SocketPath();
@@ -58,12 +65,14 @@ std::string CloseLine();
 std::string AtLine(int page, int count);
 std::string FailedLine(int error);
 // FAILED's errors for a file the document never read (QPdfDocument's own errors are below them):
-// larger than the viewer reads, and a page tree that is not a manual's (pdf::JudgePageTree): one
-// the viewer cannot read whole, one of more pages or nodes, one deeper.
+// larger than the viewer reads, a page tree that is not a manual's (pdf::JudgePageTree): one the
+// viewer cannot read whole, one of more pages or nodes, one deeper; and a file that is not the
+// program folder's manual (a copy of it included).
 inline constexpr int kFileTooLarge = 100;
 inline constexpr int kPageTreeUnreadable = 101;
 inline constexpr int kTooManyPages = 102;
 inline constexpr int kPageTreeTooDeep = 103;
+inline constexpr int kNotTheManual = 104;
 int PageTreeError(pdf::PageTreeFault fault);
 
 // One question to the viewer and its answer, the whole exchange (connecting, saying, waiting for the

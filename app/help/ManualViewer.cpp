@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 
@@ -34,7 +35,7 @@
 
 #include "platform/WindowPlaces.h"
 #include "app/help/ManualChannel.h"
-#include "app/shared/AccessibleNames.h"
+#include "app/shared/WindowRules.h"
 #include "app/shared/WorkArea.h"
 #include "app/shared/FormNames.h"
 #include "app/widgets/ProgramIcon.h"
@@ -168,7 +169,8 @@ ComeForward HowToComeForward(QStringView platformName) {
     return platformName.startsWith(u"wayland") ? ComeForward::ShowAnew : ComeForward::RaiseAndActivate;
 }
 
-TManualViewer::TManualViewer(QWidget* parent, ComeForward forward) : QWidget(parent, Qt::Window), forward_(forward) {
+TManualViewer::TManualViewer(QWidget* parent, ComeForward forward)
+    : QWidget(parent, Qt::Window), manual_(manualviewer::ProgramManual()), forward_(forward) {
     setObjectName(QStringLiteral("ManualViewer"));
     document = new QPdfDocument(this);
     search_ = new QPdfSearchModel(this);
@@ -318,8 +320,25 @@ TManualViewer::~TManualViewer() {
     DropDocument();
 }
 
+namespace {
+
+// A file's identity: the same device and inode are the same file, whatever name reaches it; a copy
+// is another.
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
 TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
-    CloseFile();
+    // The manual alone is read: its identity is taken first, and the file named must be it, by the
+    // name before it is opened (so that nothing else is ever opened, a named pipe or a device
+    // included) and by the descriptor opened (so that a name swapped in between is not taken for
+    // it). What the window shows stays as it was for any other file.
+    struct stat manual {};
+    struct stat named {};
+    if (::stat(file.c_str(), &named) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return {QPdfDocument::Error::FileNotFound};
+    if (::stat(manual_.c_str(), &manual) != 0 || !S_ISREG(manual.st_mode) || !SameFile(named, manual))
+        return {QPdfDocument::Error::Unknown, false, pdf::PageTreeFault::None, true};
     // Only a regular file, opened without blocking: any program of the user may name the file, and
     // a named pipe or a device would hold the viewer, and every later request, for good. All of it
     // is read through the descriptor checked, never by the name again, which may name another
@@ -329,7 +348,13 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     if (opened != ReadOpen::Opened)
         return {opened == ReadOpen::Missing ? QPdfDocument::Error::FileNotFound : QPdfDocument::Error::InvalidFileFormat};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > kMostBytes) {
+    if (::fstat(fd, &st) != 0 || !SameFile(st, manual)) {
+        ::close(fd);
+        return {QPdfDocument::Error::Unknown, false, pdf::PageTreeFault::None, true};
+    }
+    CloseFile();
+    loaded_ = st;
+    if (st.st_size > kMostBytes) {
         ::close(fd);
         return {QPdfDocument::Error::Unknown, true};
     }
@@ -355,12 +380,18 @@ TManualViewer::LoadResult TManualViewer::LoadFile(const std::string& file) {
     }
     file_ = file;
     setWindowTitle(document->metaData(QPdfDocument::MetaDataField::Title).toString());
+    // Read once, before any page is drawn: the drawing thread holds the library's lock while it
+    // draws, and the window's thread, asking the library for a size as the pointer moves or a mark
+    // is painted, would wait for it, and every request the viewer answers with it.
+    pageSizes_.clear();
+    for (int page = 0; page < document->pageCount(); ++page) pageSizes_.push_back(document->pagePointSize(page));
     PageShown(0);
     ReadGuide();
     return {};
 }
 
 void TManualViewer::DropDocument() {
+    pageSizes_.clear();
     document->close();
     delete source_;
     source_ = nullptr;
@@ -427,7 +458,18 @@ void TManualViewer::StopGuide() {
 
 bool TManualViewer::Ready() const { return document->status() == QPdfDocument::Status::Ready; }
 
+bool TManualViewer::Holds(const std::string& file) const {
+    struct stat now {};
+    return Ready() && file == file_ && ::stat(file.c_str(), &now) == 0 && SameFile(now, loaded_) &&
+           now.st_size == loaded_.st_size && now.st_mtim.tv_sec == loaded_.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == loaded_.st_mtim.tv_nsec;
+}
+
 int TManualViewer::PageCount() const { return Ready() ? document->pageCount() : 0; }
+
+QSizeF TManualViewer::PagePoints(int page) const {
+    return page >= 0 && page < int(pageSizes_.size()) ? pageSizes_[std::size_t(page)] : QSizeF();
+}
 
 int TManualViewer::Page() const { return pdfView->pageNavigator()->currentPage(); }
 
@@ -568,7 +610,7 @@ QRect TManualViewer::PageRect(int page) const {
     const QMargins margins = pdfView->documentMargins();
     const QSize port = pdfView->viewport()->size();
     auto sizeOf = [&](int p) {
-        const QSizeF points = document->pagePointSize(p);
+        const QSizeF points = PagePoints(p);
         switch (pdfView->zoomMode()) {
             case QPdfView::ZoomMode::Custom: return QSizeF(points * resolution * pdfView->zoomFactor()).toSize();
             case QPdfView::ZoomMode::FitToWidth: {
@@ -597,7 +639,7 @@ QRect TManualViewer::PageRect(int page) const {
 
 QRectF TManualViewer::ViewArea(int page, const QRectF& points) const {
     const QRect rect = PageRect(page);
-    const QSizeF size = rect.isEmpty() ? QSizeF() : document->pagePointSize(page);
+    const QSizeF size = rect.isEmpty() ? QSizeF() : PagePoints(page);
     if (size.isEmpty()) return {};
     const qreal sx = rect.width() / size.width(), sy = rect.height() / size.height();
     return QRectF(rect.x() + points.x() * sx, rect.y() + points.y() * sy, points.width() * sx, points.height() * sy);
@@ -609,7 +651,7 @@ std::pair<int, QPointF> TManualViewer::PagePointAt(const QPoint& pos) const {
     for (int page = std::max(0, shown - 2); page < std::min(PageCount(), shown + 3); ++page) {
         const QRect rect = PageRect(page);
         if (!rect.contains(pos)) continue;
-        const QSizeF size = document->pagePointSize(page);
+        const QSizeF size = PagePoints(page);
         return {page, QPointF((pos.x() - rect.x()) * size.width() / rect.width(), (pos.y() - rect.y()) * size.height() / rect.height())};
     }
     return {-1, {}};
@@ -691,13 +733,17 @@ void TManualViewer::Place() {
 ManualWindowViewer::~ManualWindowViewer() { delete window_.data(); }
 
 int ManualWindowViewer::Show(const std::string& file, int page, const QRect& opener, int* detail) {
-    if (!window_) window_ = new TManualViewer;
+    if (!window_) {
+        window_ = new TManualViewer;
+        window_->SetManual(manual_);
+    }
     TManualViewer& w = *window_;
-    if (w.File() != file || !w.Ready()) {
+    if (!w.Holds(file)) {
         const TManualViewer::LoadResult load = w.LoadFile(file);
         if (!load.Loaded()) {
             // The channel's numbers for a file the document never read lie above its own errors.
-            if (detail) *detail = load.tooLarge                                   ? manualviewer::kFileTooLarge
+            if (detail) *detail = load.notTheManual                               ? manualviewer::kNotTheManual
+                                  : load.tooLarge                                 ? manualviewer::kFileTooLarge
                                   : load.pageTree != pdf::PageTreeFault::None ? manualviewer::PageTreeError(load.pageTree)
                                                                               : static_cast<int>(load.error);
             return 303;
@@ -713,12 +759,14 @@ void ManualWindowViewer::Close(const std::string&) {
     window_->CloseFile();
 }
 
-std::unique_ptr<IPdfViewer> MakeQtPdfViewer() { return std::make_unique<ManualWindowViewer>(); }
+std::unique_ptr<IPdfViewer> MakeQtPdfViewer(const std::filesystem::path& manual) {
+    return std::make_unique<ManualWindowViewer>(manual);
+}
 
 void PrepareManualViewerProgram(QApplication& app) {
     InstallQtTranslation(app);
     InstallProgramIcon();
-    ExposeWindowsToScreenReaders();
+    InstallWindowRules();
 }
 
 }  // namespace qv

@@ -3,8 +3,12 @@
 // links to its pages followed by a click, and a text search through the pages that shows and marks
 // each match.
 //
-// The file is read only through the descriptor that was checked to be a regular file, up to the
-// size it was checked at, and by the document only once its page tree is found a manual's. The page comes first: the links and the outline are read on a thread of
+// The window opens one file alone, the program folder's manual (SetManual): a file named is that
+// file by its device and inode, by its name and by the descriptor opened, or it is refused before
+// anything of it is read. The file is read only through the descriptor that was checked to be a
+// regular file, up to the size it was checked at, and by the document only once its page tree is
+// found a manual's. The window's thread asks the PDF library for nothing that waits on a page being
+// drawn (the page sizes are read as the file loads). The page comes first: the links and the outline are read on a thread of
 // their own, below the page's drawing, so that neither the help request nor anything else the
 // viewer answers waits for them.
 //
@@ -12,6 +16,7 @@
 // over the window that asked, at a size that fits the free area of its screen.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +30,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+#include <sys/stat.h>
 
 #include "app/help/PdfHelp.h"
 #include "app/help/PdfLinks.h"
@@ -80,22 +87,31 @@ public:
     // damaged file whole on the window's thread, a gigabyte in about a minute.
     static constexpr qint64 kMostBytes = qint64(64) << 20;
 
-    // What came of LoadFile: the document's error (None: loaded), or a file larger than
-    // kMostBytes, or one whose page tree is not a manual's (pdf::JudgePageTree), which the document
-    // never reads (its error then Unknown).
+    // What came of LoadFile: the document's error (None: loaded), or a file that is not the
+    // manual, or larger than kMostBytes, or one whose page tree is not a manual's
+    // (pdf::JudgePageTree), which the document never reads (its error then Unknown).
     struct LoadResult {
         QPdfDocument::Error error = QPdfDocument::Error::None;
         bool tooLarge = false;
         pdf::PageTreeFault pageTree = pdf::PageTreeFault::None;
+        bool notTheManual = false;
         bool Loaded() const { return error == QPdfDocument::Error::None; }
         bool operator==(QPdfDocument::Error e) const { return error == e; }
     };
-    // Opens the file (UTF-8 path). The window title becomes the document's title. The links and
+    // The one file the window opens: the program folder's manual (manualviewer::ProgramManual)
+    // unless another is named here. A file is that one when it is the same file (its device and
+    // inode), whatever its name; a copy is not.
+    void SetManual(std::filesystem::path manual) { manual_ = std::move(manual); }
+    // Opens the file (UTF-8 path) when it is the manual; any other is refused before anything of it
+    // is read, and what the window shows stays. The window title becomes the document's title. The links and
     // the outline follow, read beside the first page drawn. The page tree is read first, and a
     // file that cannot be a manual is refused before the document reads it: the PDF library reads
     // on the window's thread, and a deep tree or a vast one would hold every later request.
     LoadResult LoadFile(const std::string& file);
     const std::string& File() const { return file_; }
+    // The file is loaded, and its name names it as it was loaded (not another file since, nor the
+    // same one written anew).
+    bool Holds(const std::string& file) const;
     // Closes the document (the window keeps no file open).
     void CloseFile();
     bool Ready() const;
@@ -161,6 +177,8 @@ private:
     // The page's place in the view's viewport, as the view lays the pages out (QPdfView lays them
     // one under the other at its margins and spacing, each centred, scaled by its zoom).
     QRect PageRect(int page) const;
+    // A page's size in points as the document gave it at its load (empty for no such page).
+    QSizeF PagePoints(int page) const;
     // The page and the point on it (in points) under pos of the viewport; page -1 when none.
     std::pair<int, QPointF> PagePointAt(const QPoint& pos) const;
     const pdf::PageLink* LinkAt(const QPoint& pos) const;
@@ -182,11 +200,14 @@ private:
 
     QPdfSearchModel* search_;
     QStandardItemModel* outline_;
+    std::filesystem::path manual_;
+    struct stat loaded_ {};  // the file loaded, as it was then
     QIODevice* source_ = nullptr;  // the checked file, which the document reads
     std::shared_ptr<pdf::PdfFile> guideSource_;  // the same file, for the guide's reader
     std::thread guideReader_;
     unsigned loads_ = 0;          // which load a guide read belongs to
     std::vector<std::vector<pdf::PageLink>> links_;
+    std::vector<QSizeF> pageSizes_;
     QList<QRectF> mark_;  // the match shown, in points on its page
     int markPage_ = -1;
     std::string file_;
@@ -208,6 +229,8 @@ void PrepareManualViewerProgram(QApplication& app);
 // them, the file loaded when it is another or was closed.
 class ManualWindowViewer final : public IPdfViewer {
 public:
+    // manual: the one file shown (TManualViewer::SetManual).
+    explicit ManualWindowViewer(std::filesystem::path manual) : manual_(std::move(manual)) {}
     ~ManualWindowViewer() override;
     int Locate() override { return 0; }
     int Open(const std::string& file, int page, int* detail) override { return Show(file, page, {}, detail); }
@@ -217,6 +240,8 @@ public:
     TManualViewer* Window() const { return window_.data(); }
 
 private:
+    std::filesystem::path manual_;
+    struct stat loaded_ {};  // the file loaded, as it was then
     QPointer<TManualViewer> window_;
 };
 

@@ -153,7 +153,7 @@ private:
         return w ? mv::AtLine(w->Page(), w->PageCount()) : mv::AtLine(0, 0);
     }
 
-    qv::ManualWindowViewer viewer_;
+    qv::ManualWindowViewer viewer_{mv::ProgramManual()};
     Askers askers_;
     qv::channel::LineConnections connections_;
 };

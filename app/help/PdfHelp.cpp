@@ -17,6 +17,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/QtText.h"
+#include "platform/UserChannel.h"
 #include "platform/WaitCursor.h"
 #include "platform/text/SjisLiteral.h"
 
@@ -99,15 +100,7 @@ public:
     int Locate() override { return 0; }
 
     int Open(const std::string& file, int page, int* detail) override {
-        using Clock = std::chrono::steady_clock;
         problem_.clear();
-        // One bound for the whole request: a viewer that starts listening late and then says
-        // nothing must not add a second wait to the first.
-        const auto until = Clock::now() + limit_;
-        const auto left = [until] {
-            return std::max(std::chrono::milliseconds(0),
-                            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
-        };
         const std::filesystem::path socket = Socket();
         if (socket.empty()) {
             problem_ = text::Sjis("マニュアルの表示プログラムと通信するためのフォルダーを用意できません  ");
@@ -118,23 +111,15 @@ public:
         const std::filesystem::path whole = std::filesystem::absolute(file, ec);
         const std::string line = mv::ShowLine(whole, page, asking ? asking->frameGeometry() : QRect());
         if (line.empty()) return 301;
-        mv::Exchange exchange = mv::Ask(socket, line, left());
-        if (!exchange.connected) {
-            // Not running: started, and asked again until it listens.
-            WaitCursor wait;
-            const std::filesystem::path program = folder_ / mv::kProgramName;
-            if (!std::filesystem::is_regular_file(program, ec)) {
-                problem_ = text::Sjis("マニュアルの表示プログラム（") + mv::kProgramName +
-                           text::Sjis("）がプログラムフォルダーにありません  ");
-                return 302;
-            }
-            if (!ProcessLauncher::Current().Run(program, {}, folder_).started) {
-                problem_ = text::Sjis("マニュアルの表示プログラムを起動できませんでした  ");
-                return 302;
-            }
-            while (!exchange.connected && left().count() > 0) {
-                QThread::msleep(std::uint64_t(std::min<std::int64_t>(100, left().count())));
-                exchange = mv::Ask(socket, line, left());
+        mv::Exchange exchange;
+        if (const int failed = Reach(socket, line, exchange)) return failed;
+        if (exchange.answer.command == mv::Command::Unknown) {
+            // No answer in time from a viewer that holds its lock (stopped, or caught in a loop):
+            // it would stay in the way of every later request, this run's and the next's, since
+            // no other viewer starts while it holds the lock. It is ended and another started in
+            // its place, once.
+            if (const auto hung = channel::ListenerAt(socket); hung && channel::EndListener(socket, *hung, kEndWait)) {
+                if (const int failed = Reach(socket, line, exchange)) return failed;
             }
         }
         switch (exchange.answer.command) {
@@ -143,6 +128,8 @@ public:
                 if (detail) *detail = exchange.answer.error;
                 if (exchange.answer.error == mv::kFileTooLarge)
                     problem_ = text::Sjis("マニュアルのファイルが大きすぎて表示できません  ");
+                else if (exchange.answer.error == mv::kNotTheManual)
+                    problem_ = text::Sjis("マニュアルの表示プログラムは、そのプログラムフォルダーのマニュアルのほかは表示しません  ");
                 return 303;
             default:
                 problem_ = text::Sjis("マニュアルの表示プログラムが応答しませんでした  ");
@@ -158,7 +145,44 @@ public:
     std::string Problem() const override { return problem_; }
 
 private:
+    // How long an unanswering viewer, once killed, may take to be gone.
+    static constexpr std::chrono::milliseconds kEndWait{2000};
+
     std::filesystem::path Socket() const { return socket_.empty() ? mv::SocketPath() : socket_; }
+
+    // Says line to the viewer, started when none listens and asked again until it listens, all
+    // within the request's limit; its answer in exchange (Unknown: none in time). 0, or 302 when
+    // the viewer cannot be started at all.
+    int Reach(const std::filesystem::path& socket, const std::string& line, mv::Exchange& exchange) {
+        using Clock = std::chrono::steady_clock;
+        // One bound for the whole request: a viewer that starts listening late and then says
+        // nothing must not add a second wait to the first.
+        const auto until = Clock::now() + limit_;
+        const auto left = [until] {
+            return std::max(std::chrono::milliseconds(0),
+                            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+        };
+        exchange = mv::Ask(socket, line, left());
+        if (exchange.connected) return 0;
+        // Not running: started, and asked again until it listens.
+        WaitCursor wait;
+        std::error_code ec;
+        const std::filesystem::path program = folder_ / mv::kProgramName;
+        if (!std::filesystem::is_regular_file(program, ec)) {
+            problem_ = text::Sjis("マニュアルの表示プログラム（") + mv::kProgramName +
+                       text::Sjis("）がプログラムフォルダーにありません  ");
+            return 302;
+        }
+        if (!ProcessLauncher::Current().Run(program, {}, folder_).started) {
+            problem_ = text::Sjis("マニュアルの表示プログラムを起動できませんでした  ");
+            return 302;
+        }
+        while (!exchange.connected && left().count() > 0) {
+            QThread::msleep(std::uint64_t(std::min<std::int64_t>(100, left().count())));
+            exchange = mv::Ask(socket, line, left());
+        }
+        return 0;
+    }
 
     std::filesystem::path folder_;
     std::filesystem::path socket_;
@@ -175,7 +199,7 @@ std::unique_ptr<IPdfViewer> MakeManualReader(const std::filesystem::path& progra
 
 void PrepareProgramManual(PdfManual& manual, const std::string& programFolder) {
     manual.LocateReader();
-    manual.SetFileName(programFolder + "Quvarn215.pdf");
+    manual.SetFileName(programFolder + mv::kManualFile);
     manual.SetTitle(std::string(kProductTitle) + text::Sjis(" 操作ガイド"));
     manual.SetPageOffset(kManualPageOffset);
     manual.SetUseOffset(true);

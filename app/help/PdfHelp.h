@@ -3,7 +3,9 @@
 //
 // The viewer is a program of its own, Quvarn215Manual in the program folder (ManualChannel.h): the
 // program starts it when it does not run, tells it the page, and closes it at the end of the run,
-// so that the manual stays usable while a dialog of the program is modal.
+// so that the manual stays usable while a dialog of the program is modal. A viewer that holds its
+// lock and does not answer within the request's limit is ended and another started in its place,
+// once, within the same request.
 //
 // The error codes and texts are those the program always had: 0 ready, 1 not yet looked for,
 // 101 no viewer, 102 viewer too old, 201 manual missing, 301-303 the viewer could not be reached or
@@ -72,8 +74,9 @@ private:
     int pageOffset_ = 0;
 };
 
-// The viewer window in this process (QtPdf), as the viewer program runs it (ManualViewer.cpp).
-std::unique_ptr<IPdfViewer> MakeQtPdfViewer();
+// The viewer window in this process (QtPdf), as the viewer program runs it (ManualViewer.cpp),
+// showing manual alone.
+std::unique_ptr<IPdfViewer> MakeQtPdfViewer(const std::filesystem::path& manual);
 
 // The longest a help request waits for the viewer, its start included, as the program always
 // waited for a reader.

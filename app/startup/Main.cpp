@@ -23,11 +23,9 @@
 #include <system_error>
 
 #include "platform/AppInfo.h"
-#include "app/shared/AccessibleNames.h"
-#include "app/shared/TabOrder.h"
+#include "app/shared/WindowRules.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
-#include "app/shared/WorkArea.h"
 #include "app/shared/AppSubSystem.h"
 #include "platform/text/Cp932.h"
 #include "app/books/DBInfo.h"
@@ -286,9 +284,7 @@ int RunMainRoutine(StartupServices& services) {
     HintTimings hints;
     qApp->installEventFilter(&hints);
     PressDefaultOnFirstEnter();
-    KeepWindowsOnWorkArea();
-    ExposeWindowsToScreenReaders();
-    OrderTabsAsTheScreenReads();
+    InstallWindowRules();
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -28,7 +28,9 @@
 #include <optional>
 #include <thread>
 
+#include <csignal>
 #include <poll.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,6 +39,7 @@
 #include "platform/testing/FakeProcessLauncher.h"
 #include "tools/manual/ManualPages.h"
 #include "app/help/ManualChannel.h"
+#include "app/help/ManualRoute.h"
 #include "app/help/ManualViewer.h"
 #include "platform/MessageBoxService.h"
 #include "platform/PasswordCheck.h"
@@ -362,7 +365,8 @@ private:
 // What the viewer does or says reaches the user in the program's words, each help request within
 // its bound: a viewer that starts listening late and then says nothing (the viewer's start and its
 // answer together wait no longer than the request's bound), one that finds the file too large,
-// and one that finds its page tree no manual's (told by its number, as the document's own errors).
+// one that finds its page tree no manual's (told by its number, as the document's own errors), and
+// one that shows no manual but its own program folder's.
 TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
     const struct {
         std::chrono::milliseconds listensAfter;
@@ -376,6 +380,9 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
          "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 100  \r\nマニュアルのファイルが大きすぎて表示できません  "},
         {0ms, manualviewer::FailedLine(manualviewer::kTooManyPages), 303,
          "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 102  "},
+        {0ms, manualviewer::FailedLine(manualviewer::kNotTheManual), 303,
+         "PDFファイルの呼び出しができませんでした  \r\nRC = 303 / 104  \r\n"
+         "マニュアルの表示プログラムは、そのプログラムフォルダーのマニュアルのほかは表示しません  "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -408,6 +415,59 @@ TEST_F(Manual, WhatTheViewerSaysIsToldInTime) {
 }
 
 fs::path BuiltManual() { return test_folders::Program() / "Quvarn215.pdf"; }
+
+// A viewer that holds its lock and answers nothing (here one stopped, as one caught in a loop
+// answers nothing) would keep every later viewer from starting, and every help request would wait
+// and fail: the next request ends it, starts another in its place and shows the manual, within
+// the request's limit and the new viewer's start, without a box.
+TEST(BuiltManual, AViewerThatDoesNotAnswerIsReplaced) {
+    const fs::path bin = test_folders::Program();
+    TempDir tmp;
+    const fs::path runtime = tmp.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    EnvGuard env;
+    env.Set("XDG_RUNTIME_DIR", runtime.c_str());
+    env.Set("QT_QPA_PLATFORM", "offscreen");
+    const fs::path socket = manualviewer::SocketPath();
+    ASSERT_EQ(socket.parent_path(), runtime);
+    const std::string viewerProgram = (bin / manualviewer::kProgramName).string();
+    const pid_t stuck = ::fork();
+    if (stuck == 0) {
+        ::execl(viewerProgram.c_str(), viewerProgram.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(stuck, 0);
+    const bool listened = testing_support::WaitFor([&] { return manualviewer::Ask(socket, manualviewer::PageLine(), 500ms).connected; }, 10000);
+    ::kill(stuck, SIGSTOP);
+    if (!listened) {
+        ::kill(stuck, SIGKILL);
+        ::waitpid(stuck, nullptr, 0);
+        FAIL() << "the first viewer never listened";
+    }
+
+    constexpr auto kLimit = 3000ms;
+    TPDFHelp help(MakeManualReader(bin, {}, kLimit));
+    PrepareProgramManual(help, bin.string() + "/");
+    ScriptedMessageBox boxes;
+    const auto start = std::chrono::steady_clock::now();
+    help.ShowPage(5);
+    const auto took = std::chrono::steady_clock::now() - start;
+    int status = 0;
+    const bool ended = testing_support::WaitFor([&] { return ::waitpid(stuck, &status, WNOHANG) == stuck; }, 3000);
+    if (!ended) {
+        ::kill(stuck, SIGKILL);
+        ::waitpid(stuck, nullptr, 0);
+    }
+    EXPECT_TRUE(ended) << "the viewer that did not answer runs on";
+    EXPECT_EQ(help.ErrorCode(), 0);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.TextUtf8(0) : "");
+    EXPECT_LT(took, kLimit + 10000ms);
+    const manualviewer::Exchange page = manualviewer::Ask(socket, manualviewer::PageLine(), 2000ms);
+    EXPECT_EQ(page.answer.command, manualviewer::Command::At);
+    EXPECT_EQ(page.answer.page, 5 + kManualPageOffset);
+    help.CloseDocument();
+}
 
 TEST(BuiltManual, EveryHelpContextHasItsOwnPage) {
     QPdfDocument doc;
@@ -524,6 +584,7 @@ TEST(BuiltManual, TheViewerOpensWithinTheFreeArea) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const QRect& opener : {QRect(), QRect(screen.right() - 200, screen.bottom() - 150, 200, 150), QRect(0, 0, 300, 200)}) {
         TManualViewer v;
+        v.SetManual(BuiltManual());
         ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
         v.ShowPage(8, opener);
         QApplication::processEvents();
@@ -542,6 +603,7 @@ TEST(BuiltManual, TheViewerFitsBelowAnUntoldPanelWhereItDrawsItsTitleBar) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), screen) << "a screen that tells no work area";
     {
         TManualViewer v;
+        v.SetManual(BuiltManual());
         ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
         v.ShowPage(8, QRect());
         QApplication::processEvents();
@@ -555,6 +617,7 @@ TEST(BuiltManual, TheViewerFitsBelowAnUntoldPanelWhereItDrawsItsTitleBar) {
 // full-width digits (typed with the input method on before, or pasted) are taken as digits.
 TEST(BuiltManual, ThePageBoxTakesNumbersAsTheNumberFieldsDo) {
     TManualViewer v;
+    v.SetManual(BuiltManual());
     ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
     v.show();
     QApplication::processEvents();
@@ -593,6 +656,7 @@ TEST(BuiltManual, ANewSizeKeepsThePageShown) {
         for (int i = 0; i < 20; ++i) QApplication::processEvents();
     };
     TManualViewer v;
+    v.SetManual(BuiltManual());
     ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
     v.resize(760, 560);
     v.show();
@@ -627,7 +691,7 @@ TEST(BuiltManual, TheFirstRequestShowsThePageAsALaterOneDoes) {
                 if (auto* view = w->findChild<QPdfView*>(QStringLiteral("pdfView"))) return view->verticalScrollBar()->value();
         return -1;
     };
-    const std::unique_ptr<IPdfViewer> viewer = MakeQtPdfViewer();
+    const std::unique_ptr<IPdfViewer> viewer = MakeQtPdfViewer(BuiltManual());
     int detail = 0;
     ASSERT_EQ(viewer->Open(BuiltManual().string(), 20, &detail), 0);
     settle();
@@ -647,6 +711,7 @@ TEST(BuiltManual, TheFirstPageComesBackAfterAnother) {
         for (int i = 0; i < 20; ++i) QApplication::processEvents();
     };
     TManualViewer v;
+    v.SetManual(BuiltManual());
     ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
     v.ShowPage(0);
     settle();
@@ -673,7 +738,7 @@ TEST(BuiltManual, TheFirstPageComesBackAfterAnother) {
 }
 
 TEST(BuiltManual, TheViewerOpensAtThePageAndIsReused) {
-    const std::unique_ptr<IPdfViewer> viewer = MakeQtPdfViewer();
+    const std::unique_ptr<IPdfViewer> viewer = MakeQtPdfViewer(BuiltManual());
     int detail = 0;
     ASSERT_EQ(viewer->Open(BuiltManual().string(), 41, &detail), 0);
     ASSERT_EQ(viewer->Open(BuiltManual().string(), 8, &detail), 0);
@@ -687,10 +752,16 @@ TEST(BuiltManual, TheViewerOpensAtThePageAndIsReused) {
     }
     EXPECT_EQ(windows, 1);
 
+    // Any other file is not the manual, and the window goes on showing the manual's page.
     TempDir tmp;
     const fs::path damaged = tmp.WriteFile("broken.pdf", "%PDF-1.4\nnot really a pdf");
     EXPECT_EQ(viewer->Open(damaged.string(), 0, &detail), 303);
-    EXPECT_NE(detail, 0);
+    EXPECT_EQ(detail, manualviewer::kNotTheManual);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("ManualViewer") && w->isVisible()) {
+            EXPECT_EQ(w->findChild<QPdfView*>(QStringLiteral("pdfView"))->pageNavigator()->currentPage(), 8);
+        }
+    }
 }
 
 // The search goes from the match it showed to the next one, page after page, round the end of
@@ -726,6 +797,7 @@ TEST(ManualSearch, TheNextMatchGoesRoundTheDocument) {
 // the two zooms and the text search.
 TEST(BuiltManual, TheViewerPagesZoomsAndFinds) {
     TManualViewer v;
+    v.SetManual(BuiltManual());
     ASSERT_EQ(v.LoadFile(BuiltManual().string()), QPdfDocument::Error::None);
     v.show();
     QApplication::processEvents();

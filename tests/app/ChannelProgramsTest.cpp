@@ -88,9 +88,10 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-// A small manual of three pages with a line of text on each.
+// A small manual of three pages with a line of text on each, as the manual of the program folder
+// folder.
 fs::path WriteManual(const fs::path& folder) {
-    const fs::path file = folder / "manual.pdf";
+    const fs::path file = folder / "Quvarn215.pdf";
     QPdfWriter writer(QString::fromStdString(file.string()));
     writer.setResolution(72);
     QPainter p(&writer);
@@ -112,14 +113,17 @@ struct Program {
 };
 
 // The programs as the tests start them: in a runtime folder of the test's own, on the offscreen
-// platform, with the usual soft limit of 1024 descriptors; the image tool answers every SELECT at
-// once with a picture of the test's.
+// platform, with the usual soft limit of 1024 descriptors, their program folder one of the test's
+// (program, where a test puts the manual the viewer shows); the image tool answers every SELECT
+// at once with a picture of the test's.
 class Channel : public ::testing::Test {
 protected:
     Channel() {
         runtime = tmp.path() / "run";
         fs::create_directory(runtime);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        program = tmp.path() / "program";
+        fs::create_directory(program);
         picture = tmp.WriteFile("chosen.bmp", "BM\x36");
     }
     ~Channel() override {
@@ -142,7 +146,7 @@ protected:
         // renderer's thread), which a leak check at the exit would count too.
         const std::string env[] = {"XDG_RUNTIME_DIR=" + runtime.string(), "QT_QPA_PLATFORM=offscreen",
                                    "FELDRIN_TEST_ANSWER=" + picture.string(), "HOME=" + tmp.path().string(),
-                                   "ASAN_OPTIONS=detect_leaks=0"};
+                                   "QUVARN_EXEDIR=" + program.string(), "ASAN_OPTIONS=detect_leaks=0"};
         std::vector<char*> envp;
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
@@ -222,6 +226,7 @@ protected:
 
     TempDir tmp;
     fs::path runtime;
+    fs::path program;
     fs::path picture;
     std::vector<pid_t> started;
 };
@@ -350,7 +355,7 @@ TEST_F(Channel, ASocketFileTakenAwayIsMadeAnewOrTheProgramEnds) {
 // listening.
 TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
     const Program viewer = Programs()[0];
-    const std::string show = "SHOW 2 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
+    const std::string show = "SHOW 2 0 0 0 0 " + WriteManual(program).string() + "\n";
     const pid_t pid = Start(viewer);
     ASSERT_TRUE(Listens(viewer));
     const fs::path socket = SocketOf(viewer);  // made before the fork: the child only calls the system
@@ -393,7 +398,7 @@ TEST_F(Channel, TheViewerEndsWithTheProgramThatAskedIt) {
 // viewer hears it (not watching the process that has its number by then, nor keeping its window).
 TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
     const Program viewer = Programs()[0];
-    const std::string show = "SHOW 1 0 0 0 0 " + WriteManual(tmp.path()).string() + "\n";
+    const std::string show = "SHOW 1 0 0 0 0 " + WriteManual(program).string() + "\n";
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "its program went before it was heard" : "no program comes");
         const pid_t pid = Start(viewer);
@@ -417,9 +422,52 @@ TEST_F(Channel, TheViewerEndsWithNoProgramToWatch) {
     }
 }
 
-// Manuals far larger than the real one, nearly all of them a stream no page uses: one within the
-// viewer's bound is shown without being read whole (its memory grows by little), one of a gigabyte
-// is refused at once; another program is answered meanwhile.
+// The viewer shows the manual of its program folder and no other file: a copy of it, another PDF
+// (one whose page tree would hold the PDF library for minutes among them) and a file larger than
+// the viewer reads are each refused at once as not the manual, before anything of them is read,
+// while another program is answered; the viewer's memory does not grow, and the manual stays
+// shown. The manual by another name of its own (a link) is the manual.
+TEST_F(Channel, OnlyTheProgramFoldersManualIsShown) {
+    const Program viewer = Programs()[0];
+    const fs::path manual = WriteManual(program);
+    const fs::path copy = tmp.path() / "copy.pdf";
+    fs::copy_file(manual, copy);
+    const fs::path link = tmp.path() / "link.pdf";
+    fs::create_symlink(manual, link);
+    fs::create_directory(tmp.path() / "large");
+    const struct {
+        const char* what;
+        fs::path file;
+        const char* answer;
+    } cases[] = {
+        {"the manual", manual, "AT 0 3\n"},
+        {"a copy of the manual", copy, "FAILED 104\n"},
+        {"20,000 levels", WritePdf(tmp.path() / "deep.pdf", DeepPageTree(20000)), "FAILED 104\n"},
+        {"100,000 pages", WritePdf(tmp.path() / "flat.pdf", FlatPageTree(100000)), "FAILED 104\n"},
+        {"a gigabyte", WriteLargeManual(tmp.path() / "large", std::int64_t(1) << 30), "FAILED 104\n"},
+        {"a link to the manual", link, "AT 0 3\n"},
+    };
+    const pid_t pid = Start(viewer);
+    ASSERT_TRUE(Answers(viewer));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Once the manual is shown and its links read, what the viewer holds stays.
+        std::this_thread::sleep_for(c.file == manual ? 0ms : 500ms);
+        const long before = ProcessMemory(pid, "VmHWM");
+        ASSERT_GT(before, 0);
+        const auto asked = Clock::now();
+        EXPECT_EQ(ShowWhileAnotherAsks(viewer, c.file, 10), c.answer);
+        if (c.file == manual) continue;
+        EXPECT_LT(Clock::now() - asked, 1000ms);
+        const long grown = ProcessMemory(pid, "VmHWM") - before;
+        EXPECT_LT(grown, 4 * 1024) << "the viewer grew by " << grown / 1024 << " MiB";
+        EXPECT_EQ(AskOnce(SocketOf(viewer), "PAGE\n"), "AT 0 3") << "the manual is no longer shown";
+    }
+}
+
+// Manuals far larger than the real one, nearly all of them a stream no page uses, as the program
+// folder's manual: one within the viewer's bound is shown without being read whole (its memory
+// grows by little), one of a gigabyte is refused at once; another program is answered meanwhile.
 TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
     const Program viewer = Programs()[0];
     const struct {
@@ -432,7 +480,8 @@ TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
         SCOPED_TRACE(c.streamBytes);
         const fs::path folder = tmp.path() / std::to_string(c.streamBytes);
         fs::create_directory(folder);
-        const fs::path large = WriteLargeManual(folder, c.streamBytes);
+        const fs::path large = program / "Quvarn215.pdf";
+        fs::rename(WriteLargeManual(folder, c.streamBytes), large);
         const long before = ProcessMemory(pid, "VmHWM");
         ASSERT_GT(before, 0);
         EXPECT_EQ(ShowWhileAnotherAsks(viewer, large, 20), c.answer);
@@ -445,8 +494,9 @@ TEST_F(Channel, ALargeFileCostsTheViewerLittle) {
 
 // Manuals within the viewer's bound on bytes whose page tree no manual has, each of which would
 // hold the PDF library (and so the viewer) for minutes or for good: 20,000 levels deep, and 100,000
-// pages under one node, their objects placed by a table or in object streams. Each is refused with
-// its own word before the library reads it, and another program is answered meanwhile.
+// pages under one node, their objects placed by a table or in object streams. Named as any file,
+// each is refused as not the manual; named as the program folder's manual (its file replaced), each
+// is refused with its own word before the library reads it. Another program is answered meanwhile.
 TEST_F(Channel, APageTreeNoManualHasIsRefusedAndTheViewerAnswersOn) {
     if (BinDir().empty()) GTEST_SKIP() << "QV_BIN_DIR is not set";
     const Program viewer = Programs()[0];
@@ -464,7 +514,8 @@ TEST_F(Channel, APageTreeNoManualHasIsRefusedAndTheViewerAnswersOn) {
     ASSERT_TRUE(Answers(viewer));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ShowWhileAnotherAsks(viewer, WritePdf(tmp.path() / "tree.pdf", c.objects, c.inStreams), 10), c.answer);
+        EXPECT_EQ(ShowWhileAnotherAsks(viewer, WritePdf(tmp.path() / "tree.pdf", c.objects, c.inStreams), 10), "FAILED 104\n");
+        EXPECT_EQ(ShowWhileAnotherAsks(viewer, WritePdf(program / "Quvarn215.pdf", c.objects, c.inStreams), 10), c.answer);
     }
 }
 

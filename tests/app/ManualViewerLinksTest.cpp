@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -126,6 +127,7 @@ class ManualViewerWay : public ::testing::Test {
 protected:
     void SetUp() override {
         file = MakeFixture(tmp.path());
+        v.SetManual(file);
         ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
         ASSERT_TRUE(ShowUntilLinked(v));
         // Placed, then lower than the second page's word stands below the top of its page.
@@ -194,6 +196,7 @@ TEST(ManualViewerGuide, TheLinksAndTheOutlineComeAfterThePage) {
     TempDir tmp;
     const std::string file = MakeFixture(tmp.path());
     TManualViewer v;
+    v.SetManual(file);
     ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
     EXPECT_TRUE(v.Links().empty()) << "read before the page is shown";
     EXPECT_EQ(v.tvOutline->model()->rowCount(), 0) << "read before the page is shown";
@@ -246,6 +249,7 @@ TEST(ManualViewerGuide, EverythingIsReadFromTheFileChecked) {
     TManualViewer v;
     {
         SwappedForAPipe swapped(file, pipe);
+        v.SetManual(file);
         ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
         ASSERT_TRUE(ShowUntilLinked(v)) << "the links were looked for in the pipe";
     }
@@ -254,6 +258,100 @@ TEST(ManualViewerGuide, EverythingIsReadFromTheFileChecked) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the name was not swapped";
     ExpectFixtureLinks(v);
     EXPECT_EQ(v.PageCount(), 3);
+}
+
+// Opens another file when asked for one: a name swapped between its look and its open.
+class OpensInstead final : public FileOpener {
+public:
+    OpensInstead(std::filesystem::path asked, std::filesystem::path opened)
+        : asked_(std::move(asked)), opened_(std::move(opened)), previous_(FileOpener::Install(this)) {}
+    ~OpensInstead() override { FileOpener::Install(previous_); }
+    int Open(const std::filesystem::path& file, int flags, mode_t mode) override {
+        return FileOpener::System().Open(file == asked_ ? opened_ : file, flags, mode);
+    }
+
+private:
+    std::filesystem::path asked_, opened_;
+    FileOpener* previous_;
+};
+
+// The window opens the manual it is told of and no other file: the manual by a name of its own (a
+// link) is the manual; a copy of it, another PDF (a tree no manual has), a named pipe and a file
+// that is not there are refused before the document reads anything of them, as is the manual's
+// name when what it opens is another file. The manual stays shown.
+TEST(ManualViewerGuide, OnlyTheManualIsOpened) {
+    TempDir tmp;
+    const std::filesystem::path manual = MakeFixture(tmp.path());
+    const std::filesystem::path copy = tmp.path() / "copy.pdf";
+    std::filesystem::copy_file(manual, copy);
+    const std::filesystem::path link = tmp.path() / "link.pdf";
+    std::filesystem::create_symlink(manual, link);
+    const std::filesystem::path pipe = tmp.path() / "pipe.pdf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path deep = WritePdf(tmp.path() / "deep.pdf", DeepPageTree(20000));
+    enum Outcome { Loaded, NotTheManual, Missing };
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        Outcome outcome;
+        std::filesystem::path opened;  // what the open gives instead (empty: the file)
+    } cases[] = {
+        {"the manual", manual, Loaded, {}},
+        {"a copy of it", copy, NotTheManual, {}},
+        {"another PDF", deep, NotTheManual, {}},
+        {"a named pipe", pipe, NotTheManual, {}},
+        {"nothing there", tmp.path() / "none.pdf", Missing, {}},
+        {"its name, opening a copy", manual, NotTheManual, copy},
+        {"a link to it", link, Loaded, {}},
+    };
+    TManualViewer v;
+    v.SetManual(manual);
+    ASSERT_EQ(v.LoadFile(manual), QPdfDocument::Error::None);
+    int reads = 0;
+    QObject::connect(v.document, &QPdfDocument::statusChanged, [&](QPdfDocument::Status status) {
+        reads += status == QPdfDocument::Status::Loading;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<OpensInstead> instead;
+        if (!c.opened.empty()) instead.emplace(c.file, c.opened);
+        const int before = reads;
+        const TManualViewer::LoadResult got = v.LoadFile(c.file);
+        EXPECT_EQ(got.notTheManual, c.outcome == NotTheManual);
+        EXPECT_EQ(got.Loaded(), c.outcome == Loaded);
+        if (c.outcome == Missing) {
+            EXPECT_EQ(got.error, QPdfDocument::Error::FileNotFound);
+        }
+        if (c.outcome == Loaded) continue;
+        EXPECT_EQ(reads, before) << "the document read the file";
+        EXPECT_EQ(v.PageCount(), 3) << "the manual is no longer shown";
+    }
+}
+
+// The viewer program's window follows the rules of the program's windows (installed as the
+// viewer program starts): Tab goes through it as the screen reads, the outline on the left before
+// the pages beside it, and back.
+TEST(ManualViewerGuide, TabGoesFromTheOutlineToThePages) {
+    PrepareManualViewerProgram(*qApp);
+    TempDir tmp;
+    const std::string file = MakeFixture(tmp.path());
+    TManualViewer v;
+    v.SetManual(file);
+    ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
+    ASSERT_TRUE(ShowUntilLinked(v));
+    ASSERT_TRUE(v.tvOutline->isVisible());
+    v.activateWindow();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return v.isActiveWindow(); }));
+    v.tvOutline->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return v.tvOutline->hasFocus(); }));
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+        QWidget* now = QApplication::focusWidget();
+        return now ? now->objectName().toStdString() : std::string("none");
+    };
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::NoModifier), "pdfView");
+    EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier), "tvOutline");
 }
 
 // Appends to a PDF an update, as an incremental save writes one, that leaves it its first page
@@ -298,6 +396,7 @@ TEST(ManualViewerGuide, WhatIsAddedToTheFileOnceItIsCheckedIsNotRead) {
         grown = true;
         AppendOnePageUpdate(file);
     });
+    v.SetManual(file);
     ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
     ASSERT_TRUE(grown);
     EXPECT_EQ(v.PageCount(), 3);
@@ -410,6 +509,7 @@ TEST(ManualViewerGuide, ARequestBringsTheWindowToTheFront) {
         TManualViewer v(nullptr, way);
         Shows shows;
         v.installEventFilter(&shows);
+        v.SetManual(file);
         ASSERT_EQ(v.LoadFile(file), QPdfDocument::Error::None);
         v.ShowPage(0);
         ASSERT_TRUE(testing_support::WaitFor([&] { return v.isActiveWindow(); }));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,7 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
         {"a data folder in a folder all may write", {}, sharedData, {}},
         {"a long runtime folder and a long data folder", longRuntime, longData, {}},
     };
+    std::set<fs::path> made;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EnvGuard env;
@@ -118,8 +120,12 @@ TEST(UserChannel, TheSocketLivesInAPrivatePlace) {
             EXPECT_EQ(st.st_uid, ::geteuid());
             EXPECT_EQ(st.st_mode & 07777, 0700u);
             EXPECT_EQ(socket.parent_path(), channel::PrivateTempFolder());
+            made.insert(socket.parent_path());
         }
     }
+    // The folders under /tmp made for this test's data folders, which no later run finds again.
+    for (const fs::path& folder : made)
+        if (folder.filename() != "Quvarn215-" + std::to_string(::geteuid())) fs::remove_all(folder);
 }
 
 // In a folder all users share, the user's own folder is used only when it is a real folder of his
@@ -170,6 +176,71 @@ TEST(UserChannel, OnlyAPrivateFolderInASharedOneIsUsed) {
         EXPECT_EQ(got, own);
         EXPECT_EQ(ModeOf(got.string()), 0700u);
     }
+}
+
+// The socket's last place under a shared folder: what another user (or anyone) puts at a name he
+// can tell in advance, the one the uid makes, is not in the way; the folder's own name is one no
+// one knows before it is made, kept in the data folder and found again there, and made anew when
+// the one kept is gone, is another thing, or is open to others, or when the note names anything
+// but such a folder.
+TEST(UserChannel, TheLastPlaceIsOneNoOtherUserCanTake) {
+    TempDir dir;
+    const fs::path shared = dir.path() / "tmp";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    const fs::path data = dir.path() / "data";
+    EnvGuard env;
+    env.Set("QUVARN_APPDATA", data.c_str());
+    const fs::path uidNamed = shared / ("Quvarn215-" + std::to_string(::geteuid()));
+    const fs::path note = data / "ChannelFolder";
+    const auto giveAway = [](const fs::path& thing) { ASSERT_EQ(::lchown(thing.c_str(), kOtherUserId, kOtherGroupId), 0); };
+    fs::path first;
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        bool madeAnew;
+        bool asRoot = false;  // gives what it puts there to another user
+    } cases[] = {
+        {"nothing there yet: made", [&] { ASSERT_EQ(::mkfifo(uidNamed.c_str(), 0600), 0); }, true},
+        {"found again", [] {}, false},
+        {"another user's pipe, folder and link at the names he can tell",
+         [&] {
+             giveAway(uidNamed);
+             const fs::path folder = shared / ("Quvarn215-" + std::to_string(::geteuid()) + "-folder");
+             fs::create_directory(folder);
+             giveAway(folder);
+             fs::create_directory_symlink(dir.path(), shared / "Quvarn215-link");
+             giveAway(shared / "Quvarn215-link");
+         },
+         false, true},
+        {"the one noted removed", [&] { fs::remove_all(first); }, true},
+        {"a pipe in place of the one noted", [&] { fs::remove_all(first); ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0); }, true},
+        {"the one noted opened to others", [&] { fs::permissions(first, fs::perms::all, fs::perm_options::replace); }, true},
+        {"the note names a folder elsewhere", [&] { std::ofstream(note, std::ios::trunc) << "../data\n"; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && !CanRunAsOtherUser()) continue;  // needs root, who gives things away
+        c.prepare();
+        const fs::path got = channel::NotedFolderIn(shared);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.parent_path(), shared);
+        EXPECT_NE(got, uidNamed);
+        struct stat st{};
+        ASSERT_EQ(::lstat(got.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        if (!first.empty()) {
+            EXPECT_EQ(got != first, c.madeAnew);
+        }
+        EXPECT_EQ(channel::NotedFolderIn(shared), got) << "not found again";
+        first = got;
+    }
+    env.Set("QUVARN_APPDATA", (dir.path() / "s" / "d").c_str());
+    fs::create_directory(dir.path() / "s");
+    fs::permissions(dir.path() / "s", fs::perms::all, fs::perm_options::replace);
+    EXPECT_TRUE(channel::NotedFolderIn(shared).empty()) << "without a data folder of the user's own";
 }
 
 // A peer of another uid is told apart from one of our own.

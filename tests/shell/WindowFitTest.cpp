@@ -116,6 +116,7 @@
 #include "platform/IniFile.h"
 #include "platform/WindowPlaces.h"
 #include "app/settings/Settings.h"
+#include "app/shared/WindowRules.h"
 #include "app/shared/WorkArea.h"
 #include "app/settingsdialog/Env.h"
 #include "tests/support/TestFolders.h"
@@ -130,10 +131,9 @@ using windowfit::kMaxClient;
 class Windows : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        // As the program starts: what a screen reader is told of every window, the order Tab moves
-        // in; and a screen reader listening.
-        ExposeWindowsToScreenReaders();
-        OrderTabsAsTheScreenReads();
+        // As the program and the manual's viewer start: the rules every window follows (the work
+        // area, what a screen reader is told, the order Tab moves in); and a screen reader listening.
+        InstallWindowRules();
         QAccessible::setActive(true);
         stage_.Open();
     }
