@@ -12,8 +12,9 @@
 // Where the file is not there, its folder tells why: on the note's disk the file went; on another
 // disk (the mount point of a disk away, however that disk is named), or not there itself, the file
 // is out of reach, and the note waits, but not for longer than kRunWaitLimit; on a disk named for
-// one mount alone that is mounted anew (a tmpfs after a reboot), the run's file went with it. A disk named by its device number alone cannot be told from another: its file counts
-// as changed (DiskId.h). Nothing at a noted name is opened before it is seen to be a regular file
+// one mount alone that is mounted anew (a tmpfs after a reboot), the run's file went with it. A disk
+// named by its device number alone cannot be told from another, the same number no more than
+// another: its file is out of reach until the wait ends (DiskId.h). Nothing at a noted name is opened before it is seen to be a regular file
 // (never a device or a FIFO), nor opened at all unless it is the noted file.
 //
 // A note the start cannot trust (another user's, another's to write, damaged, a link or a folder in
