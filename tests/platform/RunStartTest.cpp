@@ -353,6 +353,38 @@ TEST(RunStart, AStickWithoutALastingNameIsNeverTakenForAnother) {
     if (left.Any()) GTEST_SKIP() << left.Said();
 }
 
+// An overlay whose lower layer has no UUID is named by its device number alone, which it may get
+// again when mounted anew, while the file the run copied up is numbered anew: nothing proves that
+// file changed, nor that it is the run's. The note waits, the file left as it is.
+TEST(RunStart, AFileOnAnOverlayWithoutALastingNameIsNotToldChanged) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount an overlay";
+    TempDir dir;
+    const fs::path layers = dir.path() / "layers", merged = dir.path() / "merged";
+    const Mount ram("ramfs", layers, "ramfs", 0);
+    ASSERT_TRUE(ram.Mounted());
+    for (const char* layer : {"lower", "upper", "work"}) fs::create_directories(layers / layer);
+    WriteBytes(layers / "lower" / "list.csv", OldContents());
+    const std::string options = "lowerdir=" + (layers / "lower").string() + ",upperdir=" + (layers / "upper").string() +
+                                ",workdir=" + (layers / "work").string();
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = merged / "list.csv";
+    std::string written;
+    {
+        const Mount overlay("overlay", merged, "overlay", 0, options);
+        if (!overlay.Mounted()) GTEST_SKIP() << "no overlay file system here";
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        written = ReadFileBytes(file);
+        ASSERT_NE(written, OldContents());
+    }
+    const Mount again("overlay", merged, "overlay", 0, options);
+    ASSERT_TRUE(again.Mounted());
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+    EXPECT_TRUE(ReadFileBytes(file) == written) << "left as it is";
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+}
+
 // A file on a disk of one mount (a tmpfs, as Debian mounts the temporary folder) went with it when
 // it is mounted anew (a reboot): the start says so once, keeps an overwrite's old contents in the
 // documents folder and lets the note go; it does not wait for that disk at every start.
