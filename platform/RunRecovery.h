@@ -54,8 +54,8 @@ struct RecoveredRun {
         Damaged,      // the note cannot be read whole or trusted, or its copy cannot refill the file:
                       // the file is left as it is
         OtherHost,    // the note names another machine (or this one under its former name): left
-        Unreachable,  // the file's folder or disk is not there or read-only, or another disk is in
-                      // its disk's place; the note stays
+        Unreachable,  // the file's folder or disk is not there or read-only, another disk is in
+                      // its disk's place, or nothing tells whether it is; the note stays
         NotesReadOnly,  // the notes folder cannot be written now: nothing is done; the note stays
         NotTakenOut,  // the run's bytes could not be taken out (the file cannot be read or only
                       // appended to): they follow its first `from` bytes
