@@ -33,13 +33,13 @@ struct DiskFacts {
 };
 // The name of a disk, best first: the file system's UUID (its FS_IOC_GETFSUUID: ext4, XFS, Btrfs),
 // or the UUID or volume serial udev names its block device by (FAT, exFAT), or where no udev names
-// it, that its block device holds (read as udev reads it: a FUSE driver's stick mounted through
-// its device, exfat-fuse, ntfs-3g), spelled one way (hex in
-// lower case, no dashes); the file system's own id where it is folded from its UUID (statfs's f_fsid
-// on ext2/3/4 and Btrfs); the source and root of the mount of an anonymous device where its source
-// names a place on the network (a share: "server:/export", "//server/share"), not where it is a
-// word that every such mount shows (a FUSE mount's "fusefat"); and last the device number, which
-// lasts no longer than a plug. A tmpfs's UUID, made at each mount, names that mount alone ("once").
+// it, the one its block device holds, read as udev reads it (a stick a FUSE driver mounts through
+// its device: exfat-fuse, ntfs-3g), spelled one way (hex in lower case, no dashes); the file
+// system's own id where it is folded from its UUID (statfs's f_fsid on ext2/3/4 and Btrfs); the
+// source and root of the mount of an anonymous device where its source names a place on the
+// network (a share: "server:/export", "//server/share"), not where it is a word that every such
+// mount shows (a FUSE mount's "fusefat"); and last the device number, which lasts no longer than a
+// plug. A tmpfs's UUID, made at each mount, names that mount alone ("once").
 std::string DiskIdFrom(const DiskFacts& facts);
 
 // Whether the disk a note names (noted) is the one seen now: Same where the names are one. Where

@@ -14,8 +14,9 @@
 // is out of reach, and the note waits, but not for longer than kRunWaitLimit; on a disk named for
 // one mount alone that is mounted anew (a tmpfs after a reboot), the run's file went with it. A disk
 // named by its device number alone cannot be told from another, the same number no more than
-// another: its file is out of reach until the wait ends (DiskId.h). Nothing at a noted name is opened before it is seen to be a regular file
-// (never a device or a FIFO), nor opened at all unless it is the noted file.
+// another: its file is out of reach until the wait ends (DiskId.h). Nothing at a noted name is
+// opened before it is seen to be a regular file (never a device or a FIFO), nor opened at all
+// unless it is the noted file.
 //
 // A note the start cannot trust (another user's, another's to write, damaged, a link or a folder in
 // its place) chooses nothing: no path, no name and no file is taken from it; it is told once by its
