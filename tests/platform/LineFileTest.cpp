@@ -1278,6 +1278,7 @@ TEST(LineFile, TheNotesFolderIsUsedAsItWasChecked) {
         if (name == "OutputRuns" && (flags & O_PATH) != 0) checking = true;
     });
     int status = 0;
+    if (!watched) ::kill(child, SIGKILL);  // its opens held, with no one to let them go on
     ::waitpid(child, &status, 0);
     ::close(tell[0]);
     ::close(tell[1]);
