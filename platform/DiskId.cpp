@@ -1,6 +1,8 @@
 #include "platform/DiskId.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+
+#include <blkid/blkid.h>
 
 #include "platform/tempfiles/FdIo.h"
 
@@ -48,22 +52,32 @@ bool AllZero(const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
-// The name udev gives the block device dev in /dev/disk/by-uuid (a FAT volume's serial, say).
-std::string UdevUuid(dev_t dev) {
-    if (major(dev) == 0) return {};  // no block device: an anonymous device number
-    DIR* dir = ::opendir("/dev/disk/by-uuid");
-    if (!dir) return {};
-    std::string found;
-    while (const dirent* e = ::readdir(dir)) {
-        struct stat st {};
-        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) &&
-            st.st_rdev == dev) {
-            found = e->d_name;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
+// The UUID or serial the volume on the block device dev holds, read from the device itself as udev
+// reads it for its links (libblkid): where no udev names it (a system without udev, a stick that a
+// FUSE driver mounts through its device). Empty where the device cannot be read (a user not
+// allowed to), holds no such name, or its node is not the device dev.
+std::string VolumeSerialOnDevice(dev_t dev) {
+    if (major(dev) == 0) return {};
+    char* name = ::blkid_devno_to_devname(dev);
+    if (name == nullptr) return {};
+    const UniqueFd fd(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    std::free(name);
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != dev) return {};
+    const blkid_probe probe = ::blkid_new_probe();
+    if (probe == nullptr) return {};
+    std::string serial;
+    const char* value = nullptr;
+    std::size_t size = 0;
+    if (::blkid_probe_set_device(probe, fd.Get(), 0, 0) == 0 && ::blkid_probe_enable_superblocks(probe, 1) == 0 &&
+        ::blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID) == 0 && ::blkid_do_safeprobe(probe) == 0 &&
+        ::blkid_probe_lookup_value(probe, "UUID", &value, &size) == 0 && value != nullptr)
+        serial.assign(value, ::strnlen(value, size));
+    ::blkid_free_probe(probe);
+    // A name as udev would write it into a link's name: hex digits and dashes alone.
+    const bool plain = !serial.empty() && serial.size() <= 64 &&
+                       serial.find_first_not_of("0123456789abcdefABCDEF-") == std::string::npos;
+    return plain ? serial : std::string();
 }
 
 // The mount point of a mountinfo line's field, its blanks and backslashes written as octal escapes.
@@ -137,6 +151,23 @@ bool NamesAPlace(std::string_view mount) {
 
 }  // namespace
 
+std::string UdevUuid(dev_t dev, const std::string& folder) {
+    if (major(dev) == 0) return {};  // no block device: an anonymous device number
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return {};
+    std::string found;
+    while (const dirent* e = ::readdir(dir)) {
+        struct stat st {};
+        if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISBLK(st.st_mode) &&
+            st.st_rdev == dev) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 std::string DiskIdOf(int fd) {
     struct stat st {};
     struct statfs fsStat {};
@@ -150,7 +181,8 @@ std::string DiskIdOf(int fd) {
         !AllZero(uuid.uuid, uuid.len))
         facts.uuid = Hex(uuid.uuid, uuid.len);
     else
-        facts.uuid = UdevUuid(st.st_dev);
+        facts.uuid = UdevUuid(st.st_dev, kUdevUuids);
+    if (facts.uuid.empty()) facts.uuid = VolumeSerialOnDevice(st.st_dev);
     const auto* fsid = reinterpret_cast<const unsigned char*>(&fsStat.f_fsid);
     if (!AllZero(fsid, sizeof fsStat.f_fsid)) facts.fsid = Hex(fsid, sizeof fsStat.f_fsid);
     // Only an anonymous device's mount names it (DiskIdFrom): a block device's is not read.
@@ -184,11 +216,13 @@ bool MountedNow(const std::string& noted) {
 }
 
 DiskMatch CompareDisks(const std::string& noted, const std::string& now) {
+    // Every stick a FUSE driver mounts in turn may get the number the noted one had: equal numbers
+    // prove nothing either.
+    if (noted.rfind(kDevice, 0) == 0) return DiskMatch::Unknown;
     // A UUID noted as udev spelled it (by the build before) is the same UUID.
     const std::string spelled = Spelled(noted);
     if (spelled == now) return DiskMatch::Same;
-    if (spelled.rfind(kOnce, 0) == 0) return DiskMatch::Gone;
-    return spelled.rfind(kDevice, 0) == 0 ? DiskMatch::Unknown : DiskMatch::Other;
+    return spelled.rfind(kOnce, 0) == 0 ? DiskMatch::Gone : DiskMatch::Other;
 }
 
 }  // namespace qv

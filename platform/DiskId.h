@@ -17,6 +17,12 @@ namespace qv {
 // tells none.
 std::string DiskIdOf(int fd);
 
+// Where udev names block devices by their volumes' UUIDs.
+inline constexpr const char* kUdevUuids = "/dev/disk/by-uuid";
+// The name an entry of folder (udev's links by UUID, kUdevUuids) gives the block device dev, as
+// udev spelled it; empty where none leads to it, and for an anonymous device number.
+std::string UdevUuid(dev_t dev, const std::string& folder);
+
 // What a file system shows of itself.
 struct DiskFacts {
     unsigned long long type = 0;  // statfs's f_type
@@ -26,19 +32,22 @@ struct DiskFacts {
     std::string mount;            // "<type> <source> <root>" of its mount; empty: not found
 };
 // The name of a disk, best first: the file system's UUID (its FS_IOC_GETFSUUID: ext4, XFS, Btrfs),
-// or the UUID or volume serial udev names its block device by (FAT, exFAT), spelled one way (hex in
-// lower case, no dashes); the file system's own id where it is folded from its UUID (statfs's f_fsid
-// on ext2/3/4 and Btrfs); the source and root of the mount of an anonymous device where its source
-// names a place on the network (a share: "server:/export", "//server/share"), not where it is a
-// word that every such mount shows (a FUSE mount's "fusefat"); and last the device number, which
-// lasts no longer than a plug. A tmpfs's UUID, made at each mount, names that mount alone ("once").
+// or the UUID or volume serial udev names its block device by (FAT, exFAT), or where no udev names
+// it, the one its block device holds, read as udev reads it (a stick a FUSE driver mounts through
+// its device: exfat-fuse, ntfs-3g), spelled one way (hex in lower case, no dashes); the file
+// system's own id where it is folded from its UUID (statfs's f_fsid on ext2/3/4 and Btrfs); the
+// source and root of the mount of an anonymous device where its source names a place on the
+// network (a share: "server:/export", "//server/share"), not where it is a word that every such
+// mount shows (a FUSE mount's "fusefat"); and last the device number, which lasts no longer than a
+// plug. A tmpfs's UUID, made at each mount, names that mount alone ("once").
 std::string DiskIdFrom(const DiskFacts& facts);
 
 // Whether the disk a note names (noted) is the one seen now: Same where the names are one. Where
 // they differ: a name of one mount is Gone for good; a lasting name (a UUID, an id, a share) tells
 // Other, another disk in the noted one's place (or the noted one named another way, which a wait
-// that ends tells in time), and the noted one may come back; a device number tells nothing
-// (Unknown), and the file is taken as changed rather than waited for.
+// that ends tells in time), and the noted one may come back. A noted device number tells nothing
+// (Unknown), the same number now no more than another: the noted disk may be away and come back,
+// and another disk may have its number; it is waited for, never taken as changed.
 enum class DiskMatch { Same, Other, Unknown, Gone };
 DiskMatch CompareDisks(const std::string& noted, const std::string& now);
 

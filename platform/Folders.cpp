@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,24 +37,6 @@ std::optional<fs::path> HomeFolder() {
         return fs::path(pw->pw_dir);
     return std::nullopt;
 }
-
-// A descriptor closed with its object.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // True when no user but uid is in group gid: the user's private group, which the system gives
 // each user (Debian's usergroups), so that a umask of 002 does not make his folders anyone's.
@@ -169,7 +152,7 @@ constexpr int kMostLinks = 40;
 
 }  // namespace
 
-FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* held) {
+FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, UniqueFd* held) {
     const uid_t uid = ::geteuid();
     std::error_code ec;
     const fs::path whole = path.empty() ? fs::path() : fs::absolute(path, ec);
@@ -192,11 +175,11 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* 
     // The folders walked from the root, each open by itself: a ".." of a link's text goes back to
     // the folder it was found in, as the system's own walk does.
     struct Walked {
-        Descriptor fd;
+        UniqueFd fd;
         fs::path path;
     };
     std::vector<Walked> chain;
-    chain.push_back({Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"});
+    chain.push_back({UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"});
     std::vector<std::size_t> toNarrow;  // the user's own folders to make private at the end
     int links = 0;
 
@@ -205,8 +188,8 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* 
     };
     {
         struct stat root {};
-        if (chain.back().fd.get() < 0 || ::fstat(chain.back().fd.get(), &root) != 0) return {FolderFault::Unmade, "/"};
-        if (!wayIsSafe(chain.back().fd.get(), root))
+        if (chain.back().fd.Get() < 0 || ::fstat(chain.back().fd.Get(), &root) != 0) return {FolderFault::Unmade, "/"};
+        if (!wayIsSafe(chain.back().fd.Get(), root))
             return {RootsOrOwn(root.st_uid, uid) ? FolderFault::OthersWrite : FolderFault::OtherOwner, "/"};
     }
 
@@ -218,7 +201,7 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* 
             if (chain.size() > 1) chain.pop_back();
             continue;
         }
-        const int here = chain.back().fd.get();
+        const int here = chain.back().fd.Get();
         const fs::path at = chain.back().path / step.name;
         struct stat named {};
         bool made = false;
@@ -245,21 +228,24 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* 
             continue;
         }
         // Another user's file in a folder's place (put there to keep the folder from being made) is
-        // his, as a folder of his there would be; one of the user's own is no folder either.
-        if (!S_ISDIR(named.st_mode)) return {named.st_uid == uid ? FolderFault::Unmade : FolderFault::OtherOwner, at};
-        Descriptor fd(::openat(here, step.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // his, as a folder of his there would be; so is a second name of a file of the user's (a
+        // hard link), which anyone who may write that file can have made. One of the user's own of
+        // one name is no folder either.
+        if (!S_ISDIR(named.st_mode))
+            return {named.st_uid == uid && named.st_nlink == 1 ? FolderFault::Unmade : FolderFault::OtherOwner, at};
+        UniqueFd fd(::openat(here, step.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino)
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino)
             return {FolderFault::Unmade, at};
         if (made) {
             // mkdir's mode passes through the umask: what we make is exactly 0700.
-            if (::fchmodat(here, step.name.c_str(), 0700, 0) != 0 || ::fstat(fd.get(), &st) != 0 ||
+            if (::fchmodat(here, step.name.c_str(), 0700, 0) != 0 || ::fstat(fd.Get(), &st) != 0 ||
                 (st.st_mode & 07777) != 0700)
                 return {FolderFault::Unmade, at};
         }
         chain.push_back({std::move(fd), at});
         if (!step.own) {
-            if (!wayIsSafe(chain.back().fd.get(), st))
+            if (!wayIsSafe(chain.back().fd.Get(), st))
                 return {RootsOrOwn(st.st_uid, uid) ? FolderFault::OthersWrite : FolderFault::OtherOwner, at};
             continue;
         }
@@ -274,12 +260,12 @@ FolderCheck OwnFolder(const fs::path& path, int ownLevels, unsigned rules, int* 
         // folder's own descriptor. A file system that keeps no modes is refused only when others
         // can write there still.
         const Walked& folder = chain[i];
-        (void)::fchmodat(chain[i - 1].fd.get(), folder.path.filename().c_str(), 0700, 0);
+        (void)::fchmodat(chain[i - 1].fd.Get(), folder.path.filename().c_str(), 0700, 0);
         struct stat st {};
-        if (::fstat(folder.fd.get(), &st) != 0) return {FolderFault::Unmade, folder.path};
-        if (OthersMayWrite(folder.fd.get(), st, uid)) return {FolderFault::OthersWrite, folder.path};
+        if (::fstat(folder.fd.Get(), &st) != 0) return {FolderFault::Unmade, folder.path};
+        if (OthersMayWrite(folder.fd.Get(), st, uid)) return {FolderFault::OthersWrite, folder.path};
     }
-    if (held) *held = ::fcntl(chain.back().fd.get(), F_DUPFD_CLOEXEC, 0);
+    if (held) *held = std::move(chain.back().fd);
     return {FolderFault::None, {}};
 }
 
@@ -321,15 +307,15 @@ namespace {
 // The app-data folder last found usable: its path and the folder its walk found usable.
 struct UsableFolder {
     fs::path path;
-    Descriptor held;
+    UniqueFd held;
 };
 std::mutex gUsableMutex;
 std::optional<UsableFolder> gUsable;
 
 // Whether path names the folder held now.
-bool Names(const fs::path& path, const Descriptor& held) {
+bool Names(const fs::path& path, const UniqueFd& held) {
     struct stat named {}, checked {};
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(held.get(), &checked) == 0 && named.st_dev == checked.st_dev &&
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(held.Get(), &checked) == 0 && named.st_dev == checked.st_dev &&
            named.st_ino == checked.st_ino;
 }
 
@@ -338,11 +324,11 @@ bool Names(const fs::path& path, const Descriptor& held) {
 FolderCheck MakeAppDataFolder() {
     const std::optional<fs::path> folder = AppDataPath();
     if (!folder) return {FolderFault::Unmade, {}};
-    int held = -1;
+    UniqueFd held;
     const FolderCheck check = OwnFolder(*folder, 1, kMakeMissing | kMakePrivate, &held);
     const std::lock_guard lock(gUsableMutex);
     gUsable.reset();
-    if (check.Usable() && held >= 0) gUsable = UsableFolder{*folder, Descriptor(held)};
+    if (check.Usable() && held.Valid()) gUsable = UsableFolder{*folder, std::move(held)};
     return check;
 }
 
@@ -362,7 +348,7 @@ std::optional<fs::path> AppDataFolder() {
 int OpenInAppDataFolder(const std::string& name, int flags, mode_t mode) {
     if (AppDataFolder()) {
         const std::lock_guard lock(gUsableMutex);
-        if (gUsable) return ::openat(gUsable->held.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (gUsable) return ::openat(gUsable->held.Get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
     }
     errno = ENOENT;
     return -1;

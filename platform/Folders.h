@@ -18,6 +18,8 @@
 
 #include <sys/types.h>
 
+#include "platform/tempfiles/FdIo.h"
+
 namespace qv::folders {
 
 // Why a folder that holds the user's own files cannot be used (OwnFolder).
@@ -27,7 +29,7 @@ enum class FolderFault {
     Unmade,       // cannot be made or looked into, or something else is in its place
     Link,         // a symbolic link where a folder of the user's own belongs
     OtherOwner,   // it, or a folder or link on the way to it, is another user's, or his file (a FIFO, a
-                  // device) lies where one of them belongs
+                  // device, a hard link to a file of the user's) lies where one of them belongs
     OthersWrite,  // another user can write in it, or in a folder on the way without the sticky bit
     NotPrivate,   // a folder of the user's own that others may enter, which was not to be changed
 };
@@ -52,9 +54,9 @@ enum OwnFolderRule : unsigned {
 // his as a folder of his would be. Looked at through descriptors from the root down, so that a
 // name swapped while it is looked at is not taken for the folder it was. Nothing is changed
 // before everything is found usable, but for the missing folders it makes. held, when given, gets
-// a descriptor (O_PATH, close-on-exec; the caller's to close) of the folder found usable: that
-// folder, whatever its name names later.
-FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules, int* held = nullptr);
+// a descriptor (O_PATH, close-on-exec) of the folder found usable, for what is opened there to be
+// opened beneath it: that folder, whatever its name names later.
+FolderCheck OwnFolder(const std::filesystem::path& path, int ownLevels, unsigned rules, UniqueFd* held = nullptr);
 
 // The user's runtime folder ($XDG_RUNTIME_DIR) when it is set, absolute, and his own by the rule of
 // his data folder (OwnFolder, the folder alone his own: his, private, not a link, on a way no other

@@ -140,8 +140,8 @@ fs::path TLineFile::SetRunNotes(fs::path folder) {
     return std::exchange(NotesFolder(), std::move(folder));
 }
 
-folders::FolderCheck TLineFile::MakeRunNotes(const fs::path& folder) {
-    return folders::OwnFolder(folder, 1, folders::kMakeMissing | folders::kMakePrivate);
+folders::FolderCheck TLineFile::MakeRunNotes(const fs::path& folder, UniqueFd* held) {
+    return folders::OwnFolder(folder, 1, folders::kMakeMissing | folders::kMakePrivate, held);
 }
 
 bool TLineFile::Open(const fs::path& file, Mode mode) {
@@ -385,13 +385,18 @@ bool TLineFile::OpenNotes() {
     std::error_code ec;
     if (r_.notes.empty()) {
         r_.notes = tempfiles::PrivateWorkParent(fs::temp_directory_path(ec));
-    } else if (const folders::FolderCheck check = MakeRunNotes(r_.notes); !check.Usable()) {
+        r_.notesFd.Reset(::open(r_.notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return r_.notesFd.Valid();
+    }
+    UniqueFd checked;
+    if (const folders::FolderCheck check = MakeRunNotes(r_.notes, &checked); !check.Usable()) {
         // No note goes into a folder another user owns or can change (EACCES); one that cannot be
         // made says why.
         if (check.fault != folders::FolderFault::Unmade || errno == 0) errno = EACCES;
         return false;
     }
-    r_.notesFd.Reset(::open(r_.notes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The folder checked, beneath its own descriptor: not whatever its path names by now.
+    r_.notesFd.Reset(::openat(checked.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return r_.notesFd.Valid();
 }
 

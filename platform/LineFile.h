@@ -98,8 +98,8 @@ public:
     static std::filesystem::path SetRunNotes(std::filesystem::path folder);
     // The run-notes folder made when missing and private, usable only when no other user can change
     // it (folders::OwnFolder, the folder alone the user's own): as each noted run finds it, and as
-    // the start checks it before anything is written there.
-    static folders::FolderCheck MakeRunNotes(const std::filesystem::path& folder);
+    // the start checks it before anything is written there. held: as OwnFolder's.
+    static folders::FolderCheck MakeRunNotes(const std::filesystem::path& folder, UniqueFd* held = nullptr);
 
 private:
     bool OpenAppend(const std::filesystem::path& name);

@@ -98,7 +98,8 @@ bool IsThere(int folderFd, const std::string& name) {
 
 // How the disk of the folder or file open on fd compares with the note's (a disk of one mount that
 // is mounted elsewhere is away, not gone): the build before named a disk by its device number and a
-// new file noted before it was made by none (its start did not ask).
+// new file noted before it was made by none (its start did not ask). Its notes have nothing better:
+// the number it noted, the same now, is taken as its disk, as that build took it.
 DiskMatch MatchDisk(const RunNote& note, int fd) {
     if (!note.previous) {
         const DiskMatch match = CompareDisks(note.disk, DiskIdOf(fd));
@@ -108,15 +109,16 @@ DiskMatch MatchDisk(const RunNote& note, int fd) {
     struct stat st {};
     DiskFacts device;
     if (::fstat(fd, &st) == 0) device.dev = st.st_dev;
-    return CompareDisks(note.disk, DiskIdFrom(device));
+    return note.disk == DiskIdFrom(device) ? DiskMatch::Same : DiskMatch::Unknown;
 }
 
 // What the name of a file that is not the run's tells of the run's file: on the note's disk it
 // changed or went; on another, the noted disk is away; on a new mount of the noted one, it is gone.
+// Where nothing tells the disks apart, the noted one may be away as well: it is waited for.
 Outcome NotTheNoted(DiskMatch match) {
     switch (match) {
-        case DiskMatch::Same:
-        case DiskMatch::Unknown: return Outcome::Left;
+        case DiskMatch::Same: return Outcome::Left;
+        case DiskMatch::Unknown:
         case DiskMatch::Other: return Outcome::Unreachable;
         case DiskMatch::Gone: return Outcome::Gone;
     }
@@ -250,9 +252,8 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
 
 // The noted file, reached as the run reached it (through a link for a file that was there, not for
 // one it made), then put back by the one put-back once it is that very file, the run has changed
-// it, and no other program holds it; on another disk than the note's it is out of reach, and where
-// nothing tells the disks apart (a device number) it counts as changed. copyFd: the copy that
-// proves itself, or -1.
+// it, and no other program holds it; on another disk than the note's, or where nothing tells the
+// disks apart (a device number), it is out of reach. copyFd: the copy that proves itself, or -1.
 Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
     if (!note.made) return RecoverUnmade(note, noteFd);
     const Seen seen = Look(note.file, note.kind != RunKind::New);

@@ -12,9 +12,11 @@
 // Where the file is not there, its folder tells why: on the note's disk the file went; on another
 // disk (the mount point of a disk away, however that disk is named), or not there itself, the file
 // is out of reach, and the note waits, but not for longer than kRunWaitLimit; on a disk named for
-// one mount alone that is mounted anew (a tmpfs after a reboot), the run's file went with it. A disk named by its device number alone cannot be told from another: its file counts
-// as changed (DiskId.h). Nothing at a noted name is opened before it is seen to be a regular file
-// (never a device or a FIFO), nor opened at all unless it is the noted file.
+// one mount alone that is mounted anew (a tmpfs after a reboot), the run's file went with it. A disk
+// named by its device number alone cannot be told from another, the same number no more than
+// another: its file is out of reach until the wait ends (DiskId.h). Nothing at a noted name is
+// opened before it is seen to be a regular file (never a device or a FIFO), nor opened at all
+// unless it is the noted file.
 //
 // A note the start cannot trust (another user's, another's to write, damaged, a link or a folder in
 // its place) chooses nothing: no path, no name and no file is taken from it; it is told once by its
@@ -53,8 +55,8 @@ struct RecoveredRun {
         Damaged,      // the note cannot be read whole or trusted, or its copy cannot refill the file:
                       // the file is left as it is
         OtherHost,    // the note names another machine (or this one under its former name): left
-        Unreachable,  // the file's folder or disk is not there or read-only, or another disk is in
-                      // its disk's place; the note stays
+        Unreachable,  // the file's folder or disk is not there or read-only, another disk is in
+                      // its disk's place, or nothing tells whether it is; the note stays
         NotesReadOnly,  // the notes folder cannot be written now: nothing is done; the note stays
         NotTakenOut,  // the run's bytes could not be taken out (the file cannot be read or only
                       // appended to): they follow its first `from` bytes

@@ -24,7 +24,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config ccache mold python3
   qt6-base-dev libgl-dev qt6-pdf-dev qt6-svg-dev qt6-translations-l10n
-  libsqlite3-dev libssl-dev libqrencode-dev zbar-tools libzint-dev
+  libsqlite3-dev libssl-dev libblkid-dev libqrencode-dev zbar-tools libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils
   xvfb xauth
@@ -33,8 +33,11 @@ packages=(
 # session bus; as root they run as nobody through setpriv (util-linux, always there). The window
 # manager test runs openbox on such a server and marks a panel's strip with xprop (x11-utils). The
 # manual's tests check the index's readings against the command mecab and its UTF-8 dictionary;
-# tests of the user's folders give another user rights through an ACL with setfacl (acl).
-test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils openbox x11-utils acl mecab mecab-ipadic-utf8)
+# tests of the user's folders give another user rights through an ACL with setfacl (acl). The
+# trials of sticks without a lasting name make FAT and exFAT images and mount them through FUSE
+# (dosfstools, exfatprogs, exfat-fuse, fusefat).
+test_packages=(ibus ibus-mozc xdotool dbus x11-xkb-utils openbox x11-utils acl mecab mecab-ipadic-utf8
+  dosfstools exfatprogs exfat-fuse fusefat)
 
 list_only=false
 for arg in "$@"; do

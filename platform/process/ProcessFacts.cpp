@@ -38,16 +38,6 @@ std::string MakeMachineId() {
     return {};
 }
 
-// FNV-1a, 64 bits, over the host name, a zero byte and the machine id.
-std::string MakeHostTag() {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const std::string& part : {HostName(), std::string(1, '\0'), MachineId()})
-        for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    char tag[17];
-    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
-    return tag;
-}
-
 std::string StatOf(pid_t pid) { return ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str()); }
 
 }  // namespace
@@ -63,7 +53,18 @@ const std::string& MachineId() {
 }
 
 const std::string& HostTag() {
-    static const std::string tag = MakeHostTag();
+    static const std::string tag = HostTagOf(HostName(), MachineId());
+    return tag;
+}
+
+std::string HostTagOf(std::string_view hostName, std::string_view machineId) {
+    // FNV-1a, 64 bits, over the host name, a zero byte and the machine id: the zero byte keeps a
+    // name's end from being taken for the id's beginning.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string_view part : {hostName, std::string_view("\0", 1), machineId})
+        for (const char c : part) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
     return tag;
 }
 

@@ -30,6 +30,8 @@ const std::string& MachineId();
 // The host name and the machine id hashed into 16 hex digits that fit into a file's name: two
 // machines whose names share a beginning, or have no letter in them, get tags of their own.
 const std::string& HostTag();
+// The tag of the machine of this host name and machine id (HostTag is this machine's).
+std::string HostTagOf(std::string_view hostName, std::string_view machineId);
 
 // The start time a /proc/<pid>/stat text gives (field 22, after the name in parentheses, which may
 // hold blanks and parentheses of its own); nullopt for a process that has ended and waits for its

@@ -56,6 +56,10 @@
 //                                           start ("replugged")
 //   kill_trial_driver overwrite-replugged DIR BIN  the same, written over DIR/stick/over.csv (a
 //                                           file of two names there)
+//   kill_trial_driver append-exfat-replugged DIR BIN  append-replugged on an exFAT stick that
+//                                           exfat-fuse mounts through its loop device (the image
+//                                           DIR/exstick.img on DIR/exstick), known again by its
+//                                           volume serial alone
 //   kill_trial_driver overwrite-damagedownnote DIR BIN  overwrite-damagednote whose note check damages
 //                                           by one byte changed, the note the user's own still: told
 //                                           by the file it names, its copy kept under that name ("named")
@@ -242,7 +246,7 @@ const std::vector<std::string> kExportFiles = {"export",           "export-symli
                                                "append-during",    "append-after",         "overwrite-damagednote",
                                                "append-writeonly", "overwrite-damagednote-otherdisk",
                                                "append-replugged", "overwrite-replugged",  "overwrite-damagedownnote",
-                                               "append-tmpfs",     "overwrite-tmpfs"};
+                                               "append-tmpfs",     "overwrite-tmpfs",      "append-exfat-replugged"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
@@ -258,8 +262,10 @@ bool Shared(const std::string& op) {
     return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) ||
            op == "append-writeonly";
 }
+// The file on an exFAT image that exfat-fuse mounts through a loop device.
+bool OnExfat(const std::string& op) { return op == "append-exfat-replugged"; }
 // The file on a disk image that the check plugs in again through another loop device.
-bool Replugged(const std::string& op) { return op == "append-replugged" || op == "overwrite-replugged"; }
+bool Replugged(const std::string& op) { return op == "append-replugged" || op == "overwrite-replugged" || OnExfat(op); }
 bool Overwrite(const std::string& op) {
     return op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) || op == "overwrite-replugged" ||
            op == "overwrite-tmpfs";
@@ -277,6 +283,7 @@ fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "export-shared") return dir / "shared" / "list.csv";
     if (op == "append-writeonly") return dir / "shared" / "log.csv";
     if (op == "append-replugged") return dir / "stick" / "list.csv";
+    if (OnExfat(op)) return dir / "exstick" / "list.csv";
     if (op == "overwrite-replugged") return dir / "stick" / "over.csv";
     if (op == "append-tmpfs") return dir / "ram" / "list.csv";
     if (op == "overwrite-tmpfs") return dir / "ram" / "over.csv";
@@ -503,6 +510,18 @@ std::string CheckUpdate(const fs::path& dir, bool second, std::vector<std::strin
     return settled + "/" + stopped;
 }
 
+// What a command prints on its first line.
+std::string FirstLine(const std::string& command) {
+    std::string line;
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+        char buffer[256] = {};
+        if (std::fgets(buffer, sizeof buffer, out)) line = buffer;
+        ::pclose(out);
+    }
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
 int Prepare(const fs::path& dir) {
     SetFolders(dir, dir);
     const ProgramGlobals& g = G();
@@ -600,6 +619,21 @@ int Prepare(const fs::path& dir) {
         for (const std::string op : {"append-replugged", "overwrite-replugged"}) fs::copy_file(OldContents(dir, op), ExportFile(dir, op), ec);
         if (!ec) fs::create_hard_link(ExportFile(dir, "overwrite-replugged"), dir / "stick" / "over2.csv", ec);
         if (std::system(("umount '" + stick + "'").c_str()) != 0 || ec) return 1;
+    }
+    // The exFAT stick, where its tools are installed (exfatprogs, exfat-fuse); as root only.
+    if (::geteuid() == 0 && std::system("command -v mkfs.exfat mount.exfat-fuse >/dev/null 2>&1") == 0) {
+        const std::string image = (dir / "exstick.img").string(), stick = (dir / "exstick").string();
+        fs::create_directories(dir / "exstick");
+        const std::string device = std::system(("truncate -s 64M '" + image + "' && mkfs.exfat '" + image + "' >/dev/null 2>&1").c_str()) == 0
+                                       ? FirstLine("losetup --find --show '" + image + "'")
+                                       : std::string();
+        if (device.empty()) return 1;
+        const bool mounted = std::system(("mount.exfat-fuse '" + device + "' '" + stick + "' >/dev/null 2>&1").c_str()) == 0;
+        std::error_code ec;
+        if (mounted) fs::copy_file(OldContents(dir, "append-exfat-replugged"), ExportFile(dir, "append-exfat-replugged"), ec);
+        const bool out = mounted && std::system(("umount '" + stick + "'").c_str()) == 0;
+        (void)!std::system(("losetup -d " + device).c_str());
+        if (!out || ec) return 1;
     }
     // The files of the tmpfs outputs, which kill-trials.sh copies onto the tmpfs it mounts on ram/.
     fs::create_directories(dir / "ram");
@@ -831,30 +865,23 @@ std::string StartMet(const std::vector<RecoveredRun>& recovered, std::size_t run
     return !met.empty() ? met : runs == 0 ? "notbegun" : "finished";
 }
 
-// What a command prints on its first line.
-std::string FirstLine(const std::string& command) {
-    std::string line;
-    if (std::FILE* out = ::popen(command.c_str(), "r")) {
-        char buffer[256] = {};
-        if (std::fgets(buffer, sizeof buffer, out)) line = buffer;
-        ::pclose(out);
-    }
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
-}
-
 // Pulls the stick DIR/stick out and plugs it in again through another loop device, as a stick
 // comes back in another port: the stick takes its second device while it still holds the first,
 // so that whatever else attaches loop devices meanwhile, it comes back on another. The stick's
 // devices before and after (empty: it could not be done).
-std::pair<std::string, std::string> Replug(const fs::path& dir) {
-    const std::string stick = (dir / "stick").string();
+std::pair<std::string, std::string> Replug(const fs::path& dir, const std::string& op) {
+    const bool exfat = OnExfat(op);
+    const std::string stick = (dir / (exfat ? "exstick" : "stick")).string();
     const std::string before = FirstLine("findmnt -n -o SOURCE '" + stick + "'");
     const std::string again = before.empty() ? std::string()
-                                             : FirstLine("losetup --find --show '" + (dir / "stick.img").string() + "'");
+                                             : FirstLine("losetup --find --show '" + (dir / (exfat ? "exstick.img" : "stick.img")).string() + "'");
     if (again.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) return {before, {}};
-    const bool plugged = std::system(("mount '" + again + "' '" + stick + "'").c_str()) == 0;
-    // Let go once unmounted, as "mount -o loop" lets its device go.
+    const std::string mount = exfat ? "mount.exfat-fuse '" + again + "' '" + stick + "' >/dev/null 2>&1"
+                                    : "mount '" + again + "' '" + stick + "'";
+    const bool plugged = std::system(mount.c_str()) == 0;
+    // Let go once unmounted, as "mount -o loop" lets its device go; exfat-fuse's first device is
+    // the script's to let go.
+    if (exfat) (void)!std::system(("losetup -d " + before).c_str());
     (void)!std::system(("losetup -d " + again).c_str());
     return {before, plugged ? FirstLine("findmnt -n -o SOURCE '" + stick + "'") : std::string()};
 }
@@ -906,7 +933,7 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         else replugged = "remounted/";
     }
     if (Replugged(op)) {
-        const auto [before, after] = Replug(dir);
+        const auto [before, after] = Replug(dir, op);
         if (before.empty() || after.empty() || before == after)
             problems.push_back("the stick not plugged in again through another device (" + before + ", " + after + ")");
         else replugged = "replugged/";
@@ -1143,7 +1170,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|export-symlink|"
                      "export-hardlink|export-shared|overwrite-shared|overwrite-damagednote[-otherdisk]|append-writeonly|"
-                     "append-replugged|overwrite-replugged|csvout|check DIR [BIN [OP PID]]\n");
+                     "append-replugged|overwrite-replugged|append-exfat-replugged|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);

@@ -41,7 +41,9 @@
 # export appended to, or written over, a file on a tmpfs that this script mounts; the check mounts
 # it again, as a reboot does, before the start, which must tell the file gone, once, keep an
 # overwrite's old contents in the documents folder and put nothing onto the new tmpfs, counted
-# "gone"). Each trial of an output tells what the start met of
+# "gone"). One more, root, on request, where exfatprogs and exfat-fuse are installed:
+# append-exfat-replugged (append-replugged on an exFAT image that exfat-fuse mounts through its loop
+# device, known again by its volume serial alone). Each trial of an output tells what the start met of
 # the killed run (start=: its put-back, "cutback", "restored" or "removed", another outcome, or
 # "notbegun" or "finished" where no run was under way), summed per operation.
 #
@@ -130,6 +132,7 @@ for op in $operations; do
             overwrite-damagednote-otherdisk)
                 mkdir -p "$work/t/user/OutputRuns"
                 mount -t tmpfs -o size=64m,mode=0700 othernotes "$work/t/user/OutputRuns" ;;
+            *-exfat-replugged) mount.exfat-fuse "$(losetup --find --show "$work/t/exstick.img")" "$work/t/exstick" >/dev/null ;;
             *-replugged) mount -o loop "$work/t/stick.img" "$work/t/stick" ;;
             *-tmpfs)
                 mount -t tmpfs -o size=64m tmpfsout "$work/t/ram"
@@ -162,6 +165,9 @@ for op in $operations; do
         [ -n "$secondfail" ] && line="FAIL ${line#ok}$secondfail"
         case $op in
             overwrite-smallnotes|overwrite-damagednote-otherdisk) umount "$work/t/user/OutputRuns" ;;
+            *-exfat-replugged)
+                umount "$work/t/exstick"
+                losetup -j "$work/t/exstick.img" | cut -d: -f1 | xargs -r -n 1 losetup -d ;;
             *-replugged) umount "$work/t/stick" ;;
             *-tmpfs) umount "$work/t/ram" ;;
         esac

@@ -1,20 +1,27 @@
 // The name of a disk: one disk has one name however the system spells its UUID, and a name made of
-// a device number is no lasting name, so that a note never waits for a disk by a name it cannot
-// have again; nor is a word every FUSE mount shows. A tmpfs is named for its one mount: mounted
-// anew it is gone for good.
+// a device number is no lasting name: it proves neither that a disk is the noted one (the same
+// number no more than another) nor that it is another; nor is a word every FUSE mount shows. A
+// tmpfs is named for its one mount: mounted anew it is gone for good.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/DiskId.h"
+#include "platform/testing/TempDir.h"
 
 namespace {
 
 using namespace qv;
 
-constexpr unsigned long long kExt4 = 0xEF53, kXfs = 0x58465342, kNfs = 0x6969, kTmpfs = 0x01021994, kFuse = 0x65735546;
+constexpr unsigned long long kExt4 = 0xEF53, kXfs = 0x58465342, kNfs = 0x6969, kTmpfs = 0x01021994, kFuse = 0x65735546,
+                             kOverlay = 0x794C7630, kVfat = 0x4D44;
 
 DiskFacts Facts(unsigned long long type, dev_t dev, std::string uuid, std::string fsid = {}, std::string mount = {}) {
     DiskFacts facts;
@@ -77,6 +84,21 @@ TEST(DiskId, OneDiskHasOneNameAndADeviceNumberNoneThatLasts) {
         {"another FAT stick through fusefat, which names every stick alike",
          Facts(kFuse, makedev(0, 60), "", "", "fuse.fusefat fusefat /"),
          Facts(kFuse, makedev(0, 61), "", "", "fuse.fusefat fusefat /"), DiskMatch::Unknown},
+        // Each stick a FUSE driver mounts in turn may get the number the one before had.
+        {"a FAT stick through fusefat under the number the noted one had",
+         Facts(kFuse, makedev(0, 60), "", "", "fuse.fusefat fusefat /"),
+         Facts(kFuse, makedev(0, 60), "", "", "fuse.fusefat fusefat /"), DiskMatch::Unknown},
+        {"an overlay without a UUID mounted again under the number it had", Facts(kOverlay, makedev(0, 48), ""),
+         Facts(kOverlay, makedev(0, 48), ""), DiskMatch::Unknown},
+        {"a FAT stick without udev under the block device number the noted one had", Facts(kVfat, sdb1, "", FsidOfDevice(sdb1)),
+         Facts(kVfat, sdb1, "", FsidOfDevice(sdb1)), DiskMatch::Unknown},
+        {"an exFAT stick through exfat-fuse by its volume serial, back on another loop device",
+         Facts(kFuse, makedev(7, 0), "6FFD-DB62"), Facts(kFuse, makedev(7, 1), "6FFD-DB62"), DiskMatch::Same},
+        {"another exFAT stick through exfat-fuse on the same loop device", Facts(kFuse, makedev(7, 0), "6FFD-DB62"),
+         Facts(kFuse, makedev(7, 0), "1A2B-3C4D"), DiskMatch::Other},
+        {"a stick by its volume serial, now a disk of a device number alone in its place",
+         Facts(kFuse, makedev(7, 0), "6FFD-DB62"), Facts(kFuse, makedev(0, 60), "", "", "fuse.fusefat fusefat /"),
+         DiskMatch::Other},
         {"a tmpfs, the mount it was", Facts(kTmpfs, makedev(0, 40), "9bd3d7f0c6d84cde8f5e0a51a1e3e0a4"),
          Facts(kTmpfs, makedev(0, 40), "9bd3d7f0c6d84cde8f5e0a51a1e3e0a4"), DiskMatch::Same},
         {"a tmpfs mounted anew at its place", Facts(kTmpfs, makedev(0, 40), "9bd3d7f0c6d84cde8f5e0a51a1e3e0a4"),
@@ -93,6 +115,52 @@ TEST(DiskId, OneDiskHasOneNameAndADeviceNumberNoneThatLasts) {
     const std::string tmpfs = DiskIdFrom(Facts(kTmpfs, makedev(0, 40), "9bd3d7f0c6d84cde8f5e0a51a1e3e0a4"));
     EXPECT_EQ(CompareDisks("uuid 1021994 9bd3d7f0c6d84cde8f5e0a51a1e3e0a4", tmpfs), DiskMatch::Same);
     EXPECT_EQ(CompareDisks("uuid 1021994 2f0c2b1e7d6a4c39a8e51f0d9b7c6a13", tmpfs), DiskMatch::Gone);
+}
+
+// udev's links by UUID, in a folder of the test's, lead to device nodes beside them as udev's own
+// lead ("../../sdb1"). A block device is named by the link that leads to it; not by a hidden entry,
+// a character device of its number, a link that leads nowhere or a file that is no device; and an
+// anonymous device number (a FUSE or network mount's) is no block device's whatever leads to it.
+TEST(DiskId, UdevNamesABlockDeviceByTheLinkThatLeadsToIt) {
+    namespace fs = std::filesystem;
+    const qv::TempDir dir;
+    const fs::path byUuid = dir.path() / "disk" / "by-uuid";
+    fs::create_directories(byUuid);
+    const dev_t sdb1 = makedev(8, 17), sdc1 = makedev(8, 33), sdd1 = makedev(8, 49), anonymous = makedev(0, 60);
+    const auto node = [&](const char* name, mode_t type, dev_t dev) {
+        return ::mknod((dir.path() / name).c_str(), type | 0600, dev) == 0;
+    };
+    if (!node("sdb1", S_IFBLK, sdb1)) GTEST_SKIP() << "device nodes cannot be made here (needs root): " << std::strerror(errno);
+    ASSERT_TRUE(node("sdc1", S_IFBLK, sdc1));
+    ASSERT_TRUE(node("sdd1", S_IFBLK, sdd1));
+    ASSERT_TRUE(node("tty9", S_IFCHR, makedev(8, 65)));
+    ASSERT_TRUE(node("fuse", S_IFBLK, anonymous));
+    const auto link = [&](const char* uuid, const char* to) { fs::create_symlink(fs::path("../..") / to, byUuid / uuid); };
+    link("B7F3-2A3F", "sdb1");
+    link("0F6A-7D2C", "sdc1");
+    link(".D1D1-0001", "sdd1");
+    link("C4A8-0002", "tty9");
+    link("DEAD-0003", "sde1");
+    link("F05E-0004", "fuse");
+    { std::ofstream(byUuid / "A11E-0005") << "8:81"; }
+
+    const struct {
+        const char* name;
+        dev_t dev;
+        const char* uuid;
+    } rows[] = {
+        {"a stick", sdb1, "B7F3-2A3F"},
+        {"another stick", sdc1, "0F6A-7D2C"},
+        {"a hidden entry alone leads to it", sdd1, ""},
+        {"a character device of its number", makedev(8, 65), ""},
+        {"no link leads to it", makedev(8, 81), ""},
+        {"an anonymous device number", anonymous, ""},
+    };
+    for (const auto& row : rows) EXPECT_EQ(UdevUuid(row.dev, byUuid.string()), row.uuid) << row.name;
+    EXPECT_EQ(UdevUuid(sdb1, (dir.path() / "none").string()), "") << "no udev";
+    // Its name is the disk's, spelled one way.
+    EXPECT_EQ(CompareDisks(DiskIdFrom(Facts(0x4D44, sdb1, UdevUuid(sdb1, byUuid.string()))), "uuid 4d44 b7f32a3f"),
+              DiskMatch::Same);
 }
 
 }  // namespace

@@ -185,8 +185,20 @@ TEST(Folders, AppDataFolderIsUsedOnlyWhenNoOtherUserCanChangeIt) {
             ASSERT_EQ(::chown((at / name).c_str(), owner, ::getegid()), 0);
         };
     };
+    // His second name, in a folder he may write, for a file of the user's that he may write.
+    const auto hisLink = [](const fs::path& name, const fs::path& target) {
+        return [=](const fs::path& at, EnvGuard&) {
+            std::ofstream(at / target) << "x";
+            ASSERT_EQ(::chmod((at / target).c_str(), 0666), 0);
+            ASSERT_EQ(::chmod(at.c_str(), 0755), 0);  // he reaches the folders
+            ASSERT_EQ(qv::RunAsOtherUser([&] { return ::link((at / target).c_str(), (at / name).c_str()) == 0 ? 0 : 1; }), 0);
+        };
+    };
     const uid_t other = qv::kOtherUserId;
     const Case cases[] = {
+        {"another user's hard link to a file of the user's in its place", true,
+         both(appData("shared/data"), both(folder("shared", 01777), hisLink("shared/data", "mine"))), "shared/data",
+         Fault::OtherOwner, "shared/data"},
         {"another user's file in its place", true, both(appData("data"), file("data", other)), "data", Fault::OtherOwner,
          "data"},
         {"another user's FIFO in its place", true, both(appData("data"), fifo("data", other)), "data", Fault::OtherOwner,

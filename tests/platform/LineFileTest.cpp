@@ -8,6 +8,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <poll.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -1189,6 +1193,101 @@ TEST(LineFile, TheNotesFolderIsTheSameUnderAnotherSpelling) {
     EXPECT_EQ(done[0].outcome, RecoveredRun::Restored);
     EXPECT_TRUE(ReadFileBytes(file) == old);
     EXPECT_EQ(Entries(dir.path() / "real" / "notes"), 0u);
+}
+
+// Holds a child's every openat until this process lets it go on (seccomp's notices to a
+// supervisor), so that a test can change the files around the child at the moment of one of them.
+class OpenHolder {
+public:
+    // In the child, told to the parent through tell: false where the system keeps no such notices.
+    static bool HoldOpens(int tell) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        const int listener = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                                 ? static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                                              SECCOMP_FILTER_FLAG_NEW_LISTENER, &program))
+                                 : -1;
+        return ::write(tell, &listener, sizeof listener) == sizeof listener && listener >= 0;
+    }
+    // In the parent: each open of the child's (its name as the child gave it, its flags) handed to
+    // seen before it goes on, until the child ends. False where its notices cannot be taken.
+    static bool Watch(pid_t child, int told, const std::function<void(const std::string& name, int flags)>& seen) {
+        int number = -1;
+        if (::read(told, &number, sizeof number) != sizeof number || number < 0) return false;
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+        const int listener = pidfd < 0 ? -1 : static_cast<int>(::syscall(SYS_pidfd_getfd, pidfd, number, 0));
+        if (pidfd >= 0) ::close(pidfd);
+        if (listener < 0) return false;
+        const std::string memory = "/proc/" + std::to_string(child) + "/mem";
+        for (;;) {
+            pollfd p{listener, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0 || (p.revents & POLLIN) == 0) break;  // the child ended
+            seccomp_notif notice{};
+            if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &notice) != 0) continue;
+            char name[4096] = {};
+            const int mem = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC);
+            if (mem >= 0) {
+                (void)!::pread(mem, name, sizeof name - 1, static_cast<off_t>(notice.data.args[1]));
+                ::close(mem);
+            }
+            seen(name, static_cast<int>(notice.data.args[2]));
+            seccomp_notif_resp answer{};
+            answer.id = notice.id;
+            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            (void)::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        }
+        ::close(listener);
+        return true;
+    }
+};
+
+// The notes folder is used as it was checked: another folder put at its name right after the
+// check (a name swapped, as whoever can change a folder on the way may swap it) gets no note of
+// the run, which notes in the folder checked or is refused.
+TEST(LineFile, TheNotesFolderIsUsedAsItWasChecked) {
+    TempDir dir;
+    const fs::path notes = dir.path() / "OutputRuns", checked = dir.path() / "checked", other = dir.path() / "other";
+    fs::create_directories(notes);
+    fs::create_directories(other);
+    for (const fs::path& folder : {notes, other}) ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    const fs::path file = dir.WriteFile("list.csv", "old\r\n");
+    int tell[2];
+    ASSERT_EQ(::pipe(tell), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!OpenHolder::HoldOpens(tell[1])) ::_exit(3);
+        const RunNotes runNotes(notes);
+        TLineFile f;
+        ::_exit(f.Open(file, TLineFile::Mode::Append) ? 0 : 1);  // killed, as it were: its note stays
+    }
+    bool checking = false, swapped = false;
+    const bool watched = OpenHolder::Watch(child, tell[0], [&](const std::string& name, int flags) {
+        // The check looks at the folder last by its own name (O_PATH); what the run opens next
+        // comes after the check.
+        if (checking && !swapped) {
+            std::error_code ec;
+            fs::rename(notes, checked, ec);
+            if (!ec) fs::rename(other, notes, ec);
+            swapped = !ec;
+        }
+        if (name == "OutputRuns" && (flags & O_PATH) != 0) checking = true;
+    });
+    int status = 0;
+    if (!watched) ::kill(child, SIGKILL);  // its opens held, with no one to let them go on
+    ::waitpid(child, &status, 0);
+    ::close(tell[0]);
+    ::close(tell[1]);
+    if (!watched) GTEST_SKIP() << "the system hands no process's system calls to another (seccomp notices)";
+    ASSERT_TRUE(WIFEXITED(status)) << "the run ended";
+    ASSERT_TRUE(swapped) << "the folder was checked";
+    EXPECT_TRUE(NotesIn(notes).empty()) << "a note in the folder put in the checked one's place";
+    EXPECT_EQ(NotesIn(checked).size(), WEXITSTATUS(status) == 0 ? 1u : 0u) << "noted in the folder checked, or refused";
+    EXPECT_EQ(ReadFileBytes(file), "old\r\n");
 }
 
 // A file the start cannot reach (its disk away, read-only, or its folder not there) has not

@@ -108,6 +108,34 @@ TEST(ProcessFacts, TheMachinesTagIsSixteenHexDigits) {
     const std::string& tag = process::HostTag();
     ASSERT_EQ(tag.size(), 16u);
     EXPECT_EQ(tag.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(tag, process::HostTagOf(process::HostName(), process::MachineId()));
+}
+
+// The tag decides whose temporaries are stale: two machines sharing a folder that got one tag
+// would remove each other's live files. Each row is a pair of machines a shorter rule would merge.
+TEST(ProcessFacts, TwoMachinesGetTagsOfTheirOwn) {
+    struct Machine {
+        const char* host;
+        const char* id;
+    };
+    struct Row {
+        const char* rule;
+        Machine one, other;
+    };
+    const char* const id = "4c4c4544003910528048b4c04f595031";
+    const Row rows[] = {
+        {"names that share their first 24 letters", {"kessa-office-workstation-01", id}, {"kessa-office-workstation-02", id}},
+        {"names that differ only in signs", {"pc-1", id}, {"pc1", id}},
+        {"names without a letter or a digit", {"--", id}, {"__", id}},
+        {"one host name, two machines (a clone, a container)", {"pc1", id}, {"pc1", "0d3c8a1e7f2b4d6a9c5e3b1f7a2d4c68"}},
+        {"the name's end is not the id's beginning", {"pc1", "a"}, {"pc", "1a"}},
+        {"no host name told", {"", id}, {"", "0d3c8a1e7f2b4d6a9c5e3b1f7a2d4c68"}},
+    };
+    for (const Row& row : rows) {
+        const std::string one = process::HostTagOf(row.one.host, row.one.id);
+        EXPECT_NE(one, process::HostTagOf(row.other.host, row.other.id)) << row.rule;
+        EXPECT_EQ(one, process::HostTagOf(row.one.host, row.one.id)) << row.rule << ": one machine, one tag";
+    }
 }
 
 }  // namespace

@@ -225,6 +225,166 @@ TEST(RunStart, ANewFileOnAStickAwayIsRemovedOnceItIsBack) {
     EXPECT_EQ(Entries(notes.Folder()), 0u);
 }
 
+// A FAT or exFAT stick as a FUSE driver mounts it: exfat-fuse through its loop device, which it
+// names; fusefat from its image, naming none. Away, it keeps its loop device, and comes back on
+// another one, as a stick comes back in another port.
+class FuseStick {
+public:
+    enum Driver { ExfatFuse, Fusefat };
+    FuseStick(fs::path image, Driver driver) : image_(std::move(image)), driver_(driver) {
+        const std::string mkfs = driver == ExfatFuse ? "mkfs.exfat" : "mkfs.vfat";
+        made_ = std::system(("truncate -s 8M '" + image_.string() + "' && " + mkfs + " '" + image_.string() +
+                             "' >/dev/null 2>&1").c_str()) == 0;
+    }
+    ~FuseStick() {
+        Pull();
+        Detach(held_);
+    }
+    FuseStick(const FuseStick&) = delete;
+    FuseStick& operator=(const FuseStick&) = delete;
+    // Plugs it in on point; false where it cannot be (no loop device, the driver refuses).
+    bool Plug(const fs::path& point) {
+        Pull();
+        if (!made_) return false;
+        std::string source = image_.string(), device;
+        if (driver_ == ExfatFuse) {
+            std::FILE* out = ::popen(("losetup --find --show '" + image_.string() + "' 2>/dev/null").c_str(), "r");
+            char line[128] = {};
+            if (out && std::fgets(line, sizeof line, out)) device.assign(line, std::strcspn(line, "\n"));
+            if (out) ::pclose(out);
+            if (device.empty()) return false;
+            source = device;
+        }
+        fs::create_directories(point);
+        const std::string mount = driver_ == ExfatFuse ? "mount.exfat-fuse '" + source + "' '" + point.string() + "'"
+                                                       : "fusefat -o rw+ '" + source + "' '" + point.string() + "'";
+        if (std::system((mount + " >/dev/null 2>&1").c_str()) != 0) {
+            Detach(device);
+            return false;
+        }
+        Detach(held_);
+        held_ = device;
+        point_ = point;
+        return true;
+    }
+    // Takes it out; its loop device stays its own until it is plugged in again.
+    void Pull() {
+        if (!point_.empty()) (void)!std::system(("umount '" + point_.string() + "' 2>/dev/null").c_str());
+        point_.clear();
+    }
+    const std::string& Device() const { return held_; }
+
+private:
+    static void Detach(std::string& device) {
+        if (!device.empty()) (void)!std::system(("losetup -d " + device + " 2>/dev/null").c_str());
+        device.clear();
+    }
+    fs::path image_, point_;
+    Driver driver_;
+    std::string held_;
+    bool made_ = false;
+};
+
+// A stick without a lasting name of its file system's own, away at the start, is waited for and
+// never told changed; another stick in its place, which a FUSE driver may give the very device
+// number the first had, is left alone. Back, an exFAT stick is known by the volume serial on its
+// device and put back; a fusefat stick, known by nothing, still waits (until the wait ends).
+TEST(RunStart, AStickWithoutALastingNameIsNeverTakenForAnother) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to plug disk images in and mount them through FUSE";
+    if (std::system("command -v mkfs.exfat mkfs.vfat mount.exfat-fuse fusefat >/dev/null 2>&1") != 0 ||
+        ::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "needs mkfs.exfat, mkfs.vfat (exfatprogs, dosfstools), exfat-fuse, fusefat and /dev/fuse";
+    TempDir dir;
+    struct Case {
+        const char* name;
+        FuseStick::Driver driver;
+        Outcome back;  // once the stick is back
+    };
+    const Case cases[] = {
+        {"an exFAT stick through exfat-fuse", FuseStick::ExfatFuse, Outcome::CutBack},
+        {"a FAT stick through fusefat", FuseStick::Fusefat, Outcome::Unreachable},
+    };
+    RowsLeftOut left;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(n++);
+        const fs::path point = dir.path() / ("stick" + tag);
+        FuseStick stick(dir.path() / ("stick" + tag + ".img"), c.driver), other(dir.path() / ("other" + tag + ".img"), c.driver);
+        if (!stick.Plug(point)) {
+            left.Leave(c.name, "the image cannot be made or mounted here");
+            continue;
+        }
+        const fs::path file = point / "list.csv";
+        WriteBytes(file, OldContents());
+        const RunNotes notes(dir.path() / ("notes" + tag));
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        const std::string written = ReadFileBytes(file);
+        ASSERT_NE(written, OldContents());
+        stick.Pull();
+
+        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "away";
+        EXPECT_EQ(Entries(point), 0u) << "nothing put into the bare mount point";
+
+        ASSERT_TRUE(other.Plug(point));
+        WriteBytes(file, OldContents() + "another stick's line\r\n");
+        done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable) << "another stick in its place";
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents() + "another stick's line\r\n") << "the other stick is left alone";
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
+        other.Pull();
+
+        const std::string device = stick.Device();
+        ASSERT_TRUE(stick.Plug(point));
+        if (!device.empty()) {
+            EXPECT_NE(stick.Device(), device) << "back on another loop device";
+        }
+        EXPECT_TRUE(ReadFileBytes(file) == written);
+        done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, c.back) << "back";
+        EXPECT_TRUE(ReadFileBytes(file) == (c.back == Outcome::CutBack ? OldContents() : written));
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), c.back == Outcome::CutBack ? 0u : 1u);
+        stick.Pull();
+    }
+    if (left.Any()) GTEST_SKIP() << left.Said();
+}
+
+// An overlay whose lower layer has no UUID is named by its device number alone, which it may get
+// again when mounted anew, while the file the run copied up is numbered anew: nothing proves that
+// file changed, nor that it is the run's. The note waits, the file left as it is.
+TEST(RunStart, AFileOnAnOverlayWithoutALastingNameIsNotToldChanged) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root to mount an overlay";
+    TempDir dir;
+    const fs::path layers = dir.path() / "layers", merged = dir.path() / "merged";
+    const Mount ram("ramfs", layers, "ramfs", 0);
+    ASSERT_TRUE(ram.Mounted());
+    for (const char* layer : {"lower", "upper", "work"}) fs::create_directories(layers / layer);
+    WriteBytes(layers / "lower" / "list.csv", OldContents());
+    const std::string options = "lowerdir=" + (layers / "lower").string() + ",upperdir=" + (layers / "upper").string() +
+                                ",workdir=" + (layers / "work").string();
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = merged / "list.csv";
+    std::string written;
+    {
+        const Mount overlay("overlay", merged, "overlay", 0, options);
+        if (!overlay.Mounted()) GTEST_SKIP() << "no overlay file system here";
+        ASSERT_TRUE(KilledRun(file, TLineFile::Mode::Append));
+        written = ReadFileBytes(file);
+        ASSERT_NE(written, OldContents());
+    }
+    const Mount again("overlay", merged, "overlay", 0, options);
+    ASSERT_TRUE(again.Mounted());
+    const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
+    EXPECT_TRUE(ReadFileBytes(file) == written) << "left as it is";
+    EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+}
+
 // A file on a disk of one mount (a tmpfs, as Debian mounts the temporary folder) went with it when
 // it is mounted anew (a reboot): the start says so once, keeps an overwrite's old contents in the
 // documents folder and lets the note go; it does not wait for that disk at every start.
@@ -382,31 +542,36 @@ TEST(RunStart, WithoutLocksARunIsKnownByItsProcessAndItsStartTime) {
     }
 }
 
-// A disk whose note names it only by what does not last (its device number) can never be known
-// again: the note does not wait for it, and the file is told as changed, as a file elsewhere now
-// is; an overwrite's old contents are then kept in the documents folder, not beside the file on a
-// disk that may be another. A note of another disk of a lasting name waits for that disk.
-TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
+// A disk whose note names it only by what does not last (its device number) is never known again,
+// and never known to be another either: the stick may be away, another stick may have its number.
+// The note waits as for a disk away, the file left as it is and an overwrite's copy kept in the
+// notes folder, until the wait ends; then the copy is kept in the documents folder. A note of
+// another disk of a lasting name waits for that disk.
+TEST(RunStart, ANoteOfADiskNamedByItsDeviceNumberWaitsUntilItsLimit) {
     const TempHome home;
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
     struct Case {
         const char* name;
         TLineFile::Mode mode;
-        std::function<std::string(const std::string& now)> noted;  // the note's disk, from the file's now
-        Outcome outcome;
+        std::function<std::string(const std::string& now, const fs::path& file)> noted;  // the note's disk
     };
-    const auto byDevice = [](const std::string&) { return std::string("dev 2065"); };
+    const auto byDevice = [](const std::string&, const fs::path&) { return std::string("dev 2065"); };
+    const auto byItsDeviceNow = [](const std::string&, const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return "dev " + std::to_string(static_cast<unsigned long long>(st.st_dev));
+    };
     const Case cases[] = {
-        {"an append to a disk noted by its device number", TLineFile::Mode::Append, byDevice, Outcome::Left},
-        {"an overwrite of a disk noted by its device number", TLineFile::Mode::Create, byDevice, Outcome::Left},
+        {"an append to a disk noted by its device number", TLineFile::Mode::Append, byDevice},
+        {"an overwrite of a disk noted by its device number", TLineFile::Mode::Create, byDevice},
+        {"an overwrite of a disk noted by the device number its disk has now", TLineFile::Mode::Create, byItsDeviceNow},
         {"another disk of a lasting name", TLineFile::Mode::Append,
-         [](const std::string& now) {
+         [](const std::string& now, const fs::path&) {
              std::string other = now;
              other.back() = other.back() == '0' ? '1' : '0';
              return other;
-         },
-         Outcome::Unreachable},
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -415,19 +580,30 @@ TEST(RunStart, ANoteWaitsOnlyForADiskItCanKnowAgain) {
         const fs::path noted = KilledRunsNote(file, c.mode, notes.Folder());
         std::optional<RunNote> note = ReadRunNote(ReadFileBytes(noted));
         ASSERT_TRUE(note.has_value());
-        note->disk = c.noted(note->disk);
+        note->disk = c.noted(note->disk, file);
         WriteBytes(noted, RunNoteText(*note));
         const std::string left = ReadFileBytes(file);
-        const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+        std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
         ASSERT_EQ(done.size(), 1u);
-        EXPECT_EQ(done[0].outcome, c.outcome);
+        EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
         EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
-        EXPECT_EQ(NotesIn(notes.Folder()).size(), c.outcome == Outcome::Left ? 0u : 1u);
+        EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note waits";
+        if (c.mode == TLineFile::Mode::Create) {
+            EXPECT_EQ(done[0].kept.parent_path(), notes.Folder());
+            EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+        }
+        const struct timespec longAgo[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - kRunWaitLimit.count() - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, noted.c_str(), longAgo, 0), 0);
+        done = RecoverRuns(notes.Folder());
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].outcome, Outcome::GivenUp);
+        EXPECT_TRUE(ReadFileBytes(file) == left) << "left as it is";
         if (c.mode == TLineFile::Mode::Create) {
             EXPECT_EQ(done[0].kept.parent_path(), home.Documents());
             EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents());
+            fs::remove(done[0].kept);
         }
-        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
+        EXPECT_EQ(Entries(notes.Folder()), 0u) << "the note goes once told";
     }
 }
 
