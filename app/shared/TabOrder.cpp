@@ -197,21 +197,42 @@ void MoveAfter(QWidget& after, QWidget& control) {
     for (const auto& [w, policy] : kept) w->setFocusPolicy(policy);
 }
 
+constexpr const char* kChoicesApart = "qvChoicesApart";
+
 // The chosen button of button's group becomes the group's one Tab stop, the others take the focus
 // by a click alone. Qt makes the stop the button that last had the focus: Tab would land on a button
 // not chosen, where a Space changes the choice the user did not mean to touch. Left as it is while
-// nothing is chosen.
+// nothing is chosen. A group whose buttons stand apart in the order, each heading controls of its
+// own (a choice and the field it is made with, then the next), has a stop at each button: one
+// stop at the chosen alone would leave the others out of Tab's round, and Shift+Tab would not go
+// back the way Tab came (a field that makes its choice as it takes the focus moves the stop).
 void MakeTheChoiceTheStop(QAbstractButton& button) {
     const QList<QAbstractButton*> group = ChoicesBeside(button);
+    const bool apart = button.property(kChoicesApart).toBool();
     const auto chosen = std::find_if(group.begin(), group.end(), [](const QAbstractButton* b) { return b->isChecked(); });
-    if (chosen == group.end()) return;
+    if (chosen == group.end() && !apart) return;
     for (QAbstractButton* b : group) {
         const Qt::FocusPolicy was = b->focusPolicy();
         if (was == Qt::NoFocus) continue;
-        int policy = b == *chosen ? was | Qt::TabFocus : was & ~Qt::TabFocus;
+        int policy = apart || b == *chosen ? was | Qt::TabFocus : was & ~Qt::TabFocus;
         if (policy == Qt::NoFocus) policy = Qt::ClickFocus;
         if (policy != was) b->setFocusPolicy(Qt::FocusPolicy(policy));
     }
+}
+
+// Whether button's group stands together in stops, the order of Tab: no other control the user can
+// use between its buttons. (A field that is there for one choice, used only once it is chosen,
+// does not part them.)
+bool StandsTogether(QAbstractButton& button, const std::vector<QWidget*>& stops) {
+    const QList<QAbstractButton*> group = ChoicesBeside(button);
+    const auto member = [&](QWidget* w) {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        return b && group.contains(b);
+    };
+    const auto first = std::find_if(stops.begin(), stops.end(), member);
+    const auto last = std::find_if(stops.rbegin(), stops.rend(), member);
+    if (first == stops.end()) return true;
+    return std::all_of(first, last.base(), [&](QWidget* w) { return member(w) || !w->isEnabled(); });
 }
 
 // The keys and focus changes the rules below follow, one filter for all the controls they watch.
@@ -223,8 +244,9 @@ public:
     }
 
     // Keeps the chosen button the stop of its group as the choice changes (by the arrow keys, a
-    // click, or the program) and once the focus leaves a button Qt made the stop as it took the
-    // focus (a button given the focus without being chosen).
+    // click, or the program), and as a button of it takes the focus, when Qt makes that one the
+    // only stop of its group (a button given the focus without being chosen, a button of a group
+    // whose buttons stand apart).
     void FollowChoice(QAbstractButton& button) {
         if (button.property(kFollowed).toBool()) return;
         button.setProperty(kFollowed, true);
@@ -232,7 +254,14 @@ public:
         connect(b, &QAbstractButton::toggled, this, [b](bool on) {
             if (on) MakeTheChoiceTheStop(*b);
         });
-        button.installEventFilter(this);
+        if (!followsFocus_ && qApp) {
+            followsFocus_ = true;
+            // Told after the control that takes the focus has had its focus event.
+            connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+                auto* b = qobject_cast<QAbstractButton*>(now);
+                if (b && b->property(kFollowed).toBool()) MakeTheChoiceTheStop(*b);
+            });
+        }
     }
 
     // One Tab leaves a date (or time) field, Shift+Tab too, whichever of its parts has the caret;
@@ -245,10 +274,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            if (auto* b = qobject_cast<QAbstractButton*>(watched)) MakeTheChoiceTheStop(*b);
-            return false;
-        }
         if (event->type() != QEvent::KeyPress) return false;
         auto* date = qobject_cast<QDateTimeEdit*>(watched);
         if (!date && watched->parent()) date = qobject_cast<QDateTimeEdit*>(watched->parent());
@@ -282,6 +307,7 @@ protected:
 
 private:
     static constexpr const char* kFollowed = "qvChoiceFollowed";
+    bool followsFocus_ = false;
 };
 
 // Tab leaves every control, as the desktop's own do: a table's cells are gone through with the
@@ -329,6 +355,7 @@ void OrderTabsByPlace(QWidget& window) {
         LetTabLeave(*stop);
         if (stop != FocusEnd(stop)) LetTabLeave(*FocusEnd(stop));
         if (auto* b = qobject_cast<QAbstractButton*>(stop); b && !ChoicesBeside(*b).isEmpty()) {
+            b->setProperty(kChoicesApart, !StandsTogether(*b, stops));
             MakeTheChoiceTheStop(*b);
             ControlKeys::Instance().FollowChoice(*b);
         }
