@@ -558,6 +558,74 @@ TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
     }
 }
 
+// A group of choices is one stop of Tab, at its chosen button: after the user was on another of
+// its buttons and the window chose (as a record shown or a remembered setting does), Tab from the
+// control before the group lands on the chosen one, where Space keeps the choice; and after a
+// choice clicked the window keeps its order by place, its round of Tab and back whole.
+TEST_F(Windows, AGroupOfChoicesStopsTabAtItsChosenButtonWhereItStands) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    struct Group {
+        const char* window;
+        const char* other;   // where the user was
+        const char* chosen;  // what the window chose then
+    };
+    const std::vector<Group> groups = {
+        {"TDataInquiry", "sbtnPriv", "sbtnCorp"},
+        {"TFileImport", "rbImportUpdate", "rbImportAdd"},
+        {"TAddressCopy", "rbDestUpdate", "rbNotUpdate"},
+        {"TAddressCopy", "rbOr", "rbAnd"},
+        {"TNameAdrsSearch", "rbFront", "rbAmbiguous"},
+        {"TFileExport", "rbEncrypt", "rbNormal"},
+    };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(std::string(g.window) + " " + g.chosen);
+        QPointer<QWidget> w = OpenCase(g.window);
+        ASSERT_TRUE(w);
+        w->activateWindow();
+        QApplication::processEvents();
+        auto* other = w->findChild<QAbstractButton*>(QLatin1String(g.other));
+        auto* chosen = w->findChild<QAbstractButton*>(QLatin1String(g.chosen));
+        ASSERT_TRUE(other && chosen);
+        other->setEnabled(true);
+        chosen->setEnabled(true);
+        other->setChecked(true);
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        chosen->setChecked(true);
+        // The stop before the group, where the chain stands.
+        const std::vector<QWidget*> stops = windowfit::TabStops(*w);
+        const auto at = std::find_if(stops.begin(), stops.end(), [&](QWidget* s) { return s == other || s == chosen; });
+        ASSERT_NE(at, stops.end());
+        ASSERT_NE(at, stops.begin());
+        QWidget* before = *std::prev(at);
+        before->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), chosen)
+            << "Tab from " << StopName(before) << " lands on "
+            << (QApplication::focusWidget() ? StopName(QApplication::focusWidget()) : std::string("nothing"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(chosen->isChecked()) << "Space changed the choice";
+
+        // The window ordered anew while the user is there (as it is once a part of it shows), and
+        // the other clicked as a user clicks it: the order by place stays.
+        OrderTabsByPlace(*w);
+        QTest::mouseClick(other, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_TRUE(other->isChecked());
+        std::string faults;
+        for (const std::string& f : windowfit::TabOrderFaults(*w)) faults += "\n  " + f;
+        for (const std::string& f : windowfit::TabRoundFaultsOnThisPage(*w)) faults += "\n  " + f;
+        EXPECT_TRUE(faults.empty()) << "after a click on " << g.other << ":" << faults;
+        if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+        w->hide();
+        delete w.data();
+        Stage().ReleaseKept();
+    }
+}
+
 // Once the text import has read a file, its grids hold the file's items and the program's: Tab
 // still goes round the window and back, through the grids and out of them.
 TEST_F(Windows, TabGoesRoundTheTextImportOnceItHasReadAFile) {
