@@ -24,6 +24,7 @@
 
 #include "platform/AppInfo.h"
 #include "app/shared/AccessibleNames.h"
+#include "app/shared/DialogFocus.h"
 #include "app/shared/TabOrder.h"
 #include "app/shared/AppSubForm.h"
 #include "app/shared/AppSubMsgBox.h"
@@ -289,6 +290,7 @@ int RunMainRoutine(StartupServices& services) {
     KeepWindowsOnWorkArea();
     ExposeWindowsToScreenReaders();
     OrderTabsAsTheScreenReads();
+    GiveFocusBackAfterModalDialogs();
     // The splash may close before the list window opens: the run ends with the main form only.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -41,6 +41,7 @@
 #include "entry/AddURL.h"
 #include "app/listwindow/AdrsList.h"
 #include "app/shared/AccessibleNames.h"
+#include "app/shared/DialogFocus.h"
 #include "app/shared/TabOrder.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/books/AdrsSel.h"
@@ -131,9 +132,10 @@ class Windows : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         // As the program starts: what a screen reader is told of every window, the order Tab moves
-        // in; and a screen reader listening.
+        // in, where the focus goes as a dialog closes; and a screen reader listening.
         ExposeWindowsToScreenReaders();
         OrderTabsAsTheScreenReads();
+        GiveFocusBackAfterModalDialogs();
         QAccessible::setActive(true);
         stage_.Open();
     }
@@ -622,6 +624,65 @@ TEST_F(Windows, AGroupOfChoicesStopsTabAtItsChosenButtonWhereItStands) {
         if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
         w->hide();
         delete w.data();
+        Stage().ReleaseKept();
+    }
+}
+
+// A modal dialog closed with Esc gives the focus back to the window the user opened it from,
+// whichever window owns it: the group names' dialog, which the list window makes (and centres) for
+// the entry editor too, leaves the entry editor active, where the user's next Esc is the editor's.
+TEST_F(Windows, ADialogClosedGivesTheFocusBackToTheWindowItWasOpenedFrom) {
+    AnsweringBoxes boxes;
+    struct Opening {
+        const char* window;
+        const char* button;  // pressed with Space
+        const char* dialog;  // its title
+    };
+    const std::vector<Opening> openings = {
+        {"TDataInquiry", "bbtnEditGroup", "グループ名の設定"},
+        {"TDataInquiry", "bbtnCopySetting", "コピーする項目の設定"},
+        {"TDataInquiry", "bbtnDptmnt", "入力リストの編集"},
+        {"TAddressList", "sbtnEditGroup", "グループ名の設定"},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(std::string(o.window) + " " + o.button);
+        QPointer<QWidget> w = OpenCase(o.window);
+        ASSERT_TRUE(w);
+        w->raise();
+        w->activateWindow();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), w.data());
+        auto* button = w->findChild<QAbstractButton*>(QLatin1String(o.button));
+        ASSERT_NE(button, nullptr);
+        // The entry editor enables its aids as an entry is edited.
+        button->setEnabled(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        // Esc pressed in the dialog, as a user presses it, once it is there.
+        QString closed;
+        QTimer esc;
+        esc.setInterval(20);
+        QObject::connect(&esc, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            closed = modal->windowTitle();
+            esc.stop();
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        });
+        esc.start();
+        QTest::keyClick(button, Qt::Key_Space);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        esc.stop();
+        EXPECT_EQ(closed.toStdString(), o.dialog);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog did not close";
+        QWidget* active = QApplication::activeWindow();
+        EXPECT_EQ(active, w.data()) << "active: " << (active ? active->metaObject()->className() : "none");
+        if (w != List()) {
+            if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+            w->hide();
+            delete w.data();
+        }
         Stage().ReleaseKept();
     }
 }
