@@ -525,6 +525,10 @@ TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
         {"TDicSearch", nullptr, {0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
         // Its list of several matches shown and gone: still the pages first.
         {"TDicSearch", "pgctlDicSch", {1, 0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
+        // The list, the buttons beside it, then the option under them.
+        {"TCopyItemSet", nullptr, {0}, {"lvItem", "btnAllCheck", "btnResort", "chkLastReturn", "btnOk"}, true},
+        // The links, then OK.
+        {"TVersionInfo", nullptr, {0}, {"lblURL", "lblURLApp", "btnOK"}, true},
         // Numbered down two columns: by the numbers.
         {"TGruopEdit", nullptr, {0}, {"edtGroup1", "edtGroup2", "edtGroup3", "edtGroup4", "edtGroup5", "edtGroup6", "edtGroup7",
                                     "edtGroup8", "edtGroup9", "edtGroup10", "btnOk"}},
@@ -788,6 +792,12 @@ TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
         {"TGruopEdit", "edtGroup1", "グループ項目１"},  // beside 「１：」, as the window's messages call it
         {"TGruopEdit", "edtGroup10", "グループ項目１０"},
         {"TExpertSelectStation", "edName", "駅名"},  // beside the radio button 「駅名：」, in 「駅検索：」
+        {"TSenderForm", "bbtnDptmnt", "部署リストの編集"},  // both 「編集」 on the 会社 page
+        {"TSenderForm", "bbtnPost", "役職リストの編集"},
+        {"TDataInquiry", "bbtnEMail1", "メールアドレス1にメール"},  // both 「メール」, one tip
+        {"TDataInquiry", "bbtnEMail2", "メールアドレス2にメール"},
+        {"TVersionInfo", "lblURL", "Kessa"},  // the links
+        {"TVersionInfo", "lblURLApp", "製品の紹介ページ"},
     };
     std::string open;
     QPointer<QWidget> w;
