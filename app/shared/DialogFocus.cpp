@@ -27,7 +27,8 @@ public:
         if (found == openers_.end()) return;
         const QPointer<QWidget> from = found->second;
         openers_.erase(found);
-        if (!from || !from->isVisible()) return;
+        // A window of the program's that the window manager frames: not a splash or a menu.
+        if (!from || !from->isVisible() || !IsFramedWindow(*from)) return;
         // A dialog still over the window (the one this dialog was opened from, or another) keeps
         // the focus it has.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != from->window()) return;
