@@ -46,8 +46,8 @@ QList<QAbstractButton*> ChoicesBeside(QAbstractButton& b) {
 }
 
 // A button of an exclusive group one of whose buttons is chosen. The group is one stop of Tab, at
-// its chosen button (ChosenIsTheStop); the others keep their places in the chain Tab follows, so
-// that the stop stays where the group stands whichever is chosen.
+// its chosen button (MakeTheChoiceTheStop); the others keep their places in the chain Tab follows,
+// so that the stop stays where the group stands whichever is chosen.
 bool IsOfAChosenGroup(QWidget& w) {
     auto* b = qobject_cast<QAbstractButton*>(&w);
     if (!b || b->focusPolicy() == Qt::NoFocus) return false;
