@@ -647,6 +647,7 @@ TEST_F(Windows, ADialogClosedGivesTheFocusBackToTheWindowItWasOpenedFrom) {
         {"TDataInquiry", "bbtnCopySetting", "コピーする項目の設定"},
         {"TDataInquiry", "bbtnDptmnt", "入力リストの編集"},
         {"TAddressList", "sbtnEditGroup", "グループ名の設定"},
+        {"TSenderForm", "bbtnDptmnt", "入力リストの編集"},
     };
     for (const Opening& o : openings) {
         SCOPED_TRACE(std::string(o.window) + " " + o.button);
