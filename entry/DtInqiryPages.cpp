@@ -354,6 +354,9 @@ QWidget* TDataInquiry::BuildSubPage() {
     auto* bbtnOpenURL = AidButton(page, "bbtnOpenURL", "開く", "ブラウザー起動");
     std::array<QPushButton*, 2> bbtnEMail = {AidButton(page, "bbtnEMail1", "メール", "メーラー起動"),
                                              AidButton(page, "bbtnEMail2", "メール", "メーラー起動")};
+    // One caption and one tip: a screen reader tells them apart by the address each mails to.
+    bbtnEMail[0]->setAccessibleName(U("メールアドレス1にメール"));
+    bbtnEMail[1]->setAccessibleName(U("メールアドレス2にメール"));
     auto* bbtnGetURL = AidButton(page, "bbtnGetURL", "取得", "URL取り込み");
     bbtnGetURL->setEnabled(true);
     connect(bbtnGetURL, &QPushButton::clicked, this, &TDataInquiry::GetURLClick);

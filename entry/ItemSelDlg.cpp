@@ -84,13 +84,15 @@ TItemSelectDialog::TItemSelectDialog(QWidget* owner, const char* caption, int he
     connect(btnOk, &QPushButton::clicked, this, &TItemSelectDialog::OkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The options under the list stand on a row of their own, below the buttons beside the list:
+    // read (and gone through with Tab) after them.
     auto* body = new QHBoxLayout;
-    options_ = new QVBoxLayout;
-    options_->addWidget(lvItem, 1);
-    body->addLayout(options_, 1);
+    body->addWidget(lvItem, 1);
     body->addLayout(side);
+    options_ = new QVBoxLayout;
     auto* all = new QVBoxLayout(this);
     all->addLayout(body, 1);
+    all->addLayout(options_);
     all->addLayout(row.row);
     AddEnterStep(lvItem, btnOk);
 }

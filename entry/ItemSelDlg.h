@@ -49,7 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Enter in from moves the focus to to, without a beep and without closing the dialog.
     void AddEnterStep(QWidget* from, QWidget* to);
-    // For the copy dialog's option, placed below the list.
+    // For the copy dialog's option, on a row of its own below the list and the buttons beside it.
     QVBoxLayout* OptionArea() const { return options_; }
 
 private:

@@ -224,6 +224,9 @@ void TSenderForm::BuildForm() {
     cg->addWidget(cbxPost, 2, 1);
     auto* postList = AidButton(corp, "bbtnPost", "編集", "LISTEDIT");
     cg->addWidget(postList, 2, 2);
+    // Both show 「編集」: a screen reader says which list each edits.
+    dptList->setAccessibleName(U("部署リストの編集"));
+    postList->setAccessibleName(U("役職リストの編集"));
     cg->setRowStretch(3, 1);
     cg->setColumnStretch(1, 1);
     pgcInfo->addTab(corp, U("会社"));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -164,9 +165,17 @@ QLabel* LinkLabel(const QString& text, const char* url, const char* name, QWidge
     label->setObjectName(QString::fromLatin1(name));
     // The links' blue, as it reads on the window's colour (a lighter blue on a dark palette).
     const QColor blue = ReadableColour(QColor(0, 0, 255), parent->palette().color(QPalette::Window));
-    label->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(blue.name()));
+    // A dotted frame round the link that has the focus (none round the others, in the same room).
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; text-decoration: underline; border: 1px solid transparent; }"
+                                        " QLabel:focus { border: 1px dotted %1; }")
+                             .arg(blue.name()));
     label->setCursor(Qt::PointingHandCursor);
     label->setProperty("url", QString::fromLatin1(url));
+    // Reached by Tab and opened with Space or Enter, as a button is; a screen reader says the link
+    // by its text and where it goes.
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setAccessibleName(text);
+    label->setAccessibleDescription(QString::fromLatin1(url));
     return label;
 }
 
@@ -174,11 +183,14 @@ class LinkClick : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            OpenLink(watched->property("url").toString().toStdString());
-            return true;
+        bool open = event->type() == QEvent::MouseButtonRelease;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            open = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
         }
-        return false;
+        if (!open) return false;
+        OpenLink(watched->property("url").toString().toStdString());
+        return true;
     }
 };
 

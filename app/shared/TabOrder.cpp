@@ -2,7 +2,12 @@
 #include "app/shared/WidgetKinds.h"
 #include "app/shared/WindowWatch.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -28,11 +33,36 @@ struct Part {
 // break).
 bool IsPartOfAnother(QWidget& w) { return w.focusProxy() && !w.isAncestorOf(FocusEnd(&w)); }
 
+// The buttons of the exclusive group b is one of (its button group, or the auto-exclusive buttons
+// beside it), b among them; none when b is of no such group.
+QList<QAbstractButton*> ChoicesBeside(QAbstractButton& b) {
+    if (!b.isCheckable()) return {};
+    if (QButtonGroup* group = b.group()) return group->exclusive() ? group->buttons() : QList<QAbstractButton*>();
+    if (!b.autoExclusive() || !b.parentWidget()) return {};
+    QList<QAbstractButton*> beside;
+    for (QAbstractButton* o : b.parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (o->isCheckable() && o->autoExclusive() && !o->group()) beside.append(o);
+    return beside;
+}
+
+// A button of an exclusive group one of whose buttons is chosen. The group is one stop of Tab, at
+// its chosen button (MakeTheChoiceTheStop); the others keep their places in the chain Tab follows,
+// so that the stop stays where the group stands whichever is chosen.
+bool IsOfAChosenGroup(QWidget& w) {
+    auto* b = qobject_cast<QAbstractButton*>(&w);
+    if (!b || b->focusPolicy() == Qt::NoFocus) return false;
+    const QList<QAbstractButton*> group = ChoicesBeside(*b);
+    return std::any_of(group.begin(), group.end(), [](const QAbstractButton* o) { return o->isChecked(); });
+}
+
 // Where Tab stops: a control that takes the focus by Tab itself, or a compound one that hands the
 // focus on to a part of its own (a spin box to its edit, a tab widget to its tabs), whether it
 // takes the focus itself or not (a box round an edit, a button box round its default button): Qt's
-// Tab meets such a compound where it stands, and gives its part the focus.
-bool IsStop(QWidget& w) { return (FocusEnd(&w)->focusPolicy() & Qt::TabFocus) && !IsPartOfAnother(w); }
+// Tab meets such a compound where it stands, and gives its part the focus. A button of a group
+// with a choice stands in the chain whether it is the group's stop now or not.
+bool IsStop(QWidget& w) {
+    return ((FocusEnd(&w)->focusPolicy() & Qt::TabFocus) || IsOfAChosenGroup(w)) && !IsPartOfAnother(w);
+}
 
 // The window being ordered, and what of it holds stops: each stop and every widget it lies in,
 // found in one walk of the window. A window of its own that the window owns (a dialog over it) is
@@ -167,12 +197,127 @@ void MoveAfter(QWidget& after, QWidget& control) {
     for (const auto& [w, policy] : kept) w->setFocusPolicy(policy);
 }
 
+constexpr const char* kChoicesApart = "qvChoicesApart";
+
+// The chosen button of button's group becomes the group's one Tab stop, the others take the focus
+// by a click alone. Qt makes the stop the button that last had the focus: Tab would land on a button
+// not chosen, where a Space changes the choice the user did not mean to touch. Left as it is while
+// nothing is chosen. A group whose buttons stand apart in the order, each heading controls of its
+// own (a choice and the field it is made with, then the next), has a stop at each button: one
+// stop at the chosen alone would leave the others out of Tab's round, and Shift+Tab would not go
+// back the way Tab came (a field that makes its choice as it takes the focus moves the stop).
+void MakeTheChoiceTheStop(QAbstractButton& button) {
+    const QList<QAbstractButton*> group = ChoicesBeside(button);
+    const bool apart = button.property(kChoicesApart).toBool();
+    const auto chosen = std::find_if(group.begin(), group.end(), [](const QAbstractButton* b) { return b->isChecked(); });
+    if (chosen == group.end() && !apart) return;
+    for (QAbstractButton* b : group) {
+        const Qt::FocusPolicy was = b->focusPolicy();
+        if (was == Qt::NoFocus) continue;
+        int policy = apart || b == *chosen ? was | Qt::TabFocus : was & ~Qt::TabFocus;
+        if (policy == Qt::NoFocus) policy = Qt::ClickFocus;
+        if (policy != was) b->setFocusPolicy(Qt::FocusPolicy(policy));
+    }
+}
+
+// Whether button's group stands together in stops, the order of Tab: no other control the user can
+// use between its buttons. (A field that is there for one choice, used only once it is chosen,
+// does not part them.)
+bool StandsTogether(QAbstractButton& button, const std::vector<QWidget*>& stops) {
+    const QList<QAbstractButton*> group = ChoicesBeside(button);
+    const auto member = [&](QWidget* w) {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        return b && group.contains(b);
+    };
+    const auto first = std::find_if(stops.begin(), stops.end(), member);
+    const auto last = std::find_if(stops.rbegin(), stops.rend(), member);
+    if (first == stops.end()) return true;
+    return std::all_of(first, last.base(), [&](QWidget* w) { return member(w) || !w->isEnabled(); });
+}
+
+// The keys and focus changes the rules below follow, one filter for all the controls they watch.
+class ControlKeys final : public QObject {
+public:
+    static ControlKeys& Instance() {
+        static ControlKeys keys;
+        return keys;
+    }
+
+    // Keeps the chosen button the stop of its group as the choice changes (by the arrow keys, a
+    // click, or the program), and as a button of it takes the focus, when Qt makes that one the
+    // only stop of its group (a button given the focus without being chosen, a button of a group
+    // whose buttons stand apart).
+    void FollowChoice(QAbstractButton& button) {
+        if (button.property(kFollowed).toBool()) return;
+        button.setProperty(kFollowed, true);
+        QAbstractButton* b = &button;
+        connect(b, &QAbstractButton::toggled, this, [b](bool on) {
+            if (on) MakeTheChoiceTheStop(*b);
+        });
+        if (!followsFocus_ && qApp) {
+            followsFocus_ = true;
+            // Told after the control that takes the focus has had its focus event.
+            connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+                auto* b = qobject_cast<QAbstractButton*>(now);
+                if (b && b->property(kFollowed).toBool()) MakeTheChoiceTheStop(*b);
+            });
+        }
+    }
+
+    // One Tab leaves a date (or time) field, Shift+Tab too, whichever of its parts has the caret;
+    // Left and Right move from part to part, as the desktop's own date fields do. (Qt takes Tab from
+    // part to part, and moves the caret a character at a time.)
+    void FollowDate(QDateTimeEdit& date) {
+        date.installEventFilter(this);
+        if (QWidget* end = FocusEnd(&date); end != &date) end->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* date = qobject_cast<QDateTimeEdit*>(watched);
+        if (!date && watched->parent()) date = qobject_cast<QDateTimeEdit*>(watched->parent());
+        if (!date || date->sectionCount() < 2) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const int last = date->sectionCount() - 1;
+        const int at = date->currentSectionIndex();
+        switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                // From its last part Tab leaves the field, from its first Shift+Tab does.
+                if (!(mods & (Qt::ControlModifier | Qt::AltModifier)))
+                    date->setCurrentSectionIndex(key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? 0 : last);
+                return false;
+            case Qt::Key_Left:
+            case Qt::Key_Right: {
+                if (mods != Qt::NoModifier) return false;
+                const int to = std::clamp(at + (key->key() == Qt::Key_Right ? 1 : -1), 0, last);
+                // Qt's Ctrl+arrow moves a part and selects it, but leaves the field past the ends.
+                if (to != at) {
+                    QKeyEvent part(QEvent::KeyPress, key->key(), Qt::ControlModifier);
+                    QCoreApplication::sendEvent(date, &part);
+                }
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    static constexpr const char* kFollowed = "qvChoiceFollowed";
+    bool followsFocus_ = false;
+};
+
 // Tab leaves every control, as the desktop's own do: a table's cells are gone through with the
-// arrow keys (as the list window's are), and a multi-line field takes no tab character.
+// arrow keys (as the list window's are), a multi-line field takes no tab character, and a date
+// field is left in one press.
 void LetTabLeave(QWidget& control) {
     if (auto* table = qobject_cast<QAbstractItemView*>(&control)) table->setTabKeyNavigation(false);
     else if (auto* text = qobject_cast<QPlainTextEdit*>(&control)) text->setTabChangesFocus(true);
     else if (auto* rich = qobject_cast<QTextEdit*>(&control)) rich->setTabChangesFocus(true);
+    else if (auto* date = qobject_cast<QDateTimeEdit*>(&control)) ControlKeys::Instance().FollowDate(*date);
 }
 
 constexpr const char* kPending = "qvTabOrderPending";
@@ -206,7 +351,15 @@ void OrderTabsByPlace(QWidget& window) {
     const Ordering o(window);
     std::vector<QWidget*> stops;
     Collect(PartsOf(window, o), o, stops);
-    for (QWidget* stop : stops) LetTabLeave(*FocusEnd(stop));
+    for (QWidget* stop : stops) {
+        LetTabLeave(*stop);
+        if (stop != FocusEnd(stop)) LetTabLeave(*FocusEnd(stop));
+        if (auto* b = qobject_cast<QAbstractButton*>(stop); b && !ChoicesBeside(*b).isEmpty()) {
+            b->setProperty(kChoicesApart, !StandsTogether(*b, stops));
+            MakeTheChoiceTheStop(*b);
+            ControlKeys::Instance().FollowChoice(*b);
+        }
+    }
     // The first control comes first after the window: a window that gives the focus to none gives
     // it there with the first Tab.
     if (!stops.empty()) MoveAfter(window, *stops.front());

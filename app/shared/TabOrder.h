@@ -25,8 +25,12 @@ namespace qv {
 //   part of another control (an editable combo box's edit, a list's viewport) is never a stop.
 // - The first control comes first after the window: with the focus on no control, the first Tab
 //   goes there.
-// - Tab leaves a table (its cells are gone through with the arrow keys) and a multi-line field
-//   (which takes no tab character), as the desktop's own do.
+// - A group of exclusive choices (radio buttons, toggles of one button group) is one stop, at its
+//   chosen button, whichever button last had the focus, and keeps its place whatever is chosen; a
+//   group whose buttons stand apart, other controls between them, has a stop at each button.
+// - Tab leaves a table (its cells are gone through with the arrow keys), a multi-line field (which
+//   takes no tab character) and a date field (whose parts Left and Right move among), each in one
+//   press, as the desktop's own do.
 // - A window the window owns (a dialog over it) is none of its controls.
 void OrderTabsByPlace(QWidget& window);
 

@@ -2,6 +2,7 @@
 // system labels, the page rule and error codes of the manual, and the built manual itself.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <atomic>
@@ -35,6 +37,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/shared/TabOrder.h"
 #include "platform/WindowPlaces.h"
 #include "platform/testing/FakeProcessLauncher.h"
 #include "tools/manual/ManualPages.h"
@@ -170,6 +173,40 @@ TEST(AboutTexts, TheDialogShowsThisProgramAndOpensItsLinks) {
     ASSERT_EQ(launcher.Runs().size(), 1u);
     EXPECT_EQ(launcher.Runs()[0].program, fs::path("xdg-open"));
     EXPECT_EQ(launcher.Runs()[0].args, std::vector<std::string>{kMakerUrl});
+}
+
+// The two links are reached by Tab, after one another and before OK, open with Space or Enter as a
+// button does, and are said by their texts.
+TEST(AboutTexts, TheLinksAreReachedByTabAndOpenFromTheKeyboard) {
+    FakeProcessLauncher launcher;
+    TVersionInfo dialog;
+    dialog.show();
+    QApplication::processEvents();
+    OrderTabsByPlace(dialog);
+    dialog.activateWindow();
+    dialog.btnOK->setFocus(Qt::TabFocusReason);
+    struct Link {
+        QLabel* label;
+        Qt::Key key;
+        const char* url;
+        const char* spoken;
+    };
+    const Link links[] = {{dialog.lblURL, Qt::Key_Space, kMakerUrl, "Kessa"},
+                          {dialog.lblURLApp, Qt::Key_Return, kProductUrl, "製品の紹介ページ"}};
+    std::size_t opened = 0;
+    for (const Link& l : links) {
+        SCOPED_TRACE(l.spoken);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), l.label);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(l.label);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), l.spoken);
+        QTest::keyClick(l.label, l.key);
+        ASSERT_EQ(launcher.Opened().size(), ++opened);
+        EXPECT_EQ(launcher.Opened().back(), l.url);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.btnOK);
 }
 
 // The links are blue and underlined, and on a dark palette (qt6ct's darker scheme) a blue that reads

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -26,6 +29,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -341,6 +345,161 @@ TEST(TabOrder, LeavesTablesAndMultiLineFields) {
     EXPECT_EQ(TabRounds(window, "grdItems").tab, (std::vector<std::string>{"grdItems", "pnlNote", "rtfLetter", "btnOk"}));
     EXPECT_EQ(memo->toPlainText(), QString()) << "Tab typed into the memo";
     EXPECT_EQ(letter->toPlainText(), QString()) << "Tab typed into the rich field";
+}
+
+// Two groups of choices as the forms make them: a pair of auto-exclusive radio buttons in a box,
+// and three of one button group, with a field before, between and after them; a field under them
+// that shows once a choice is made (as a form shows a part for a choice), which orders the window
+// anew.
+struct Choices {
+    Choices() {
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(Make<QLineEdit>(&window, "edtName"));
+        auto* kind = new QGroupBox(&window);
+        auto* kindRow = new QHBoxLayout(kind);
+        for (const char* name : {"rbPriv", "rbCorp"}) {
+            kindRow->addWidget(Make<QRadioButton>(kind, name));
+            Button(name)->setText(QLatin1String(name));
+        }
+        column->addWidget(kind);
+        column->addWidget(Make<QLineEdit>(&window, "edtTel"));
+        auto* modeRow = new QHBoxLayout;
+        auto* group = new QButtonGroup(&window);
+        // Made last first, as a form may make them.
+        for (const char* name : {"rbMerge", "rbUpdate", "rbAdd"}) {
+            auto* b = Make<QRadioButton>(&window, name);
+            b->setText(QLatin1String(name));
+            b->setAutoExclusive(false);
+            group->addButton(b);
+            modeRow->insertWidget(0, b);
+        }
+        column->addLayout(modeRow);
+        later = Make<QLineEdit>(&window, "edtLater");
+        later->hide();
+        column->addWidget(later);
+        column->addWidget(Make<QPushButton>(&window, "btnOk"));
+        for (auto* b : window.findChildren<QRadioButton*>())
+            QObject::connect(b, &QRadioButton::clicked, later, [this] { later->show(); });
+    }
+    QRadioButton* Button(const char* name) { return window.findChild<QRadioButton*>(QLatin1String(name)); }
+    QDialog window;
+    QLineEdit* later;
+};
+
+// An exclusive group is one stop of Tab, and the stop is its chosen button, whichever button had
+// the focus last and however the choice was made (by the program, by the arrow keys, by a click);
+// and the group keeps its place in the order by place after the choice (which orders the window
+// anew). A Space there keeps the choice.
+TEST(TabOrder, AChoiceGroupIsOneStopAtItsChosenButtonAndKeepsItsPlace) {
+    qv::OrderTabsAsTheScreenReads();
+    struct Case {
+        const char* name;
+        std::function<void(Choices&)> choose;
+        std::vector<std::string> round;  // from edtName
+    };
+    const auto arrowTo = [](Choices& c, const char* from, Qt::Key key) {
+        c.Button(from)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.Button(from), key);
+    };
+    const std::vector<Case> cases = {
+        {"chosen by the program",
+         [](Choices& c) {
+             c.Button("rbCorp")->setChecked(true);
+             c.Button("rbUpdate")->setChecked(true);
+         },
+         {"edtName", "rbCorp", "edtTel", "rbUpdate", "btnOk"}},
+        {"moved to by the arrow keys",
+         [&](Choices& c) {
+             c.Button("rbPriv")->setChecked(true);
+             c.Button("rbAdd")->setChecked(true);
+             arrowTo(c, "rbPriv", Qt::Key_Right);
+             arrowTo(c, "rbAdd", Qt::Key_Right);
+         },
+         {"edtName", "rbCorp", "edtTel", "rbUpdate", "edtLater", "btnOk"}},
+        {"clicked, after the focus was on another",
+         [](Choices& c) {
+             c.Button("rbPriv")->setChecked(true);
+             c.Button("rbAdd")->setChecked(true);
+             c.Button("rbPriv")->setFocus(Qt::TabFocusReason);
+             QTest::mouseClick(c.Button("rbCorp"), Qt::LeftButton);
+             c.Button("rbAdd")->setFocus(Qt::TabFocusReason);
+             c.Button("rbMerge")->setChecked(true);
+         },
+         {"edtName", "rbCorp", "edtTel", "rbMerge", "edtLater", "btnOk"}},
+        {"the focus given to a button not chosen",
+         [](Choices& c) {
+             c.Button("rbCorp")->setChecked(true);
+             c.Button("rbAdd")->setChecked(true);
+             c.Button("rbPriv")->setFocus(Qt::OtherFocusReason);
+             c.Button("rbUpdate")->setFocus(Qt::OtherFocusReason);
+         },
+         {"edtName", "rbCorp", "edtTel", "rbAdd", "btnOk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choices f;
+        f.window.show();
+        QApplication::processEvents();
+        f.window.activateWindow();
+        c.choose(f);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const Rounds r = TabRounds(f.window, "edtName");
+        EXPECT_EQ(r.tab, c.round) << "Tab";
+        EXPECT_EQ(r.back, Reversed(c.round)) << "Shift+Tab";
+        // Space on the stop Tab reached keeps what was chosen.
+        f.window.findChild<QWidget*>(QStringLiteral("edtName"))->setFocus(Qt::TabFocusReason);
+        QWidget* stop = Press(false);
+        QTest::keyClick(stop, Qt::Key_Space);
+        EXPECT_TRUE(f.Button(c.round[1].c_str())->isChecked()) << "Space changed the choice";
+    }
+}
+
+// One Tab leaves a date field, whichever of its parts has the caret, and one Shift+Tab; Left and
+// Right move from part to part within it, never out of it.
+TEST(TabOrder, LeavesADateFieldInOnePressAndMovesAmongItsPartsByArrows) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(Make<QLineEdit>(&window, "edtTitle"));
+    auto* date = Make<QDateEdit>(&window, "dtDate");
+    date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    date->setDate(QDate(2026, 12, 18));
+    row->addWidget(date);
+    row->addWidget(Make<QPushButton>(&window, "btnOk"));
+    window.show();
+    QApplication::processEvents();
+    qv::OrderTabsByPlace(window);
+    EXPECT_EQ(TabRounds(window, "edtTitle").tab, (std::vector<std::string>{"edtTitle", "dtDate", "btnOk"}));
+
+    struct Case {
+        int part;                      // where the caret is as the keys are pressed
+        std::vector<Qt::Key> keys;
+        int at;                        // the part then
+        const char* focus;             // and the control with the focus
+    };
+    const std::vector<Case> cases = {
+        {0, {Qt::Key_Right}, 1, "dtDate"},
+        {0, {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, 2, "dtDate"},
+        {2, {Qt::Key_Left, Qt::Key_Left}, 0, "dtDate"},
+        {0, {Qt::Key_Left}, 0, "dtDate"},
+        {0, {Qt::Key_Tab}, -1, "btnOk"},
+        {1, {Qt::Key_Tab}, -1, "btnOk"},
+        {1, {Qt::Key_Backtab}, -1, "edtTitle"},
+        {2, {Qt::Key_Backtab}, -1, "edtTitle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from part " + std::to_string(c.part) + ", " + std::to_string(c.keys.size()) + " keys");
+        date->setFocus(Qt::TabFocusReason);
+        date->setCurrentSectionIndex(c.part);
+        QApplication::processEvents();
+        for (Qt::Key k : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(StopName(QApplication::focusWidget()), c.focus);
+        if (c.at >= 0) {
+            EXPECT_EQ(date->currentSectionIndex(), c.at);
+        }
+    }
+    EXPECT_EQ(date->date(), QDate(2026, 12, 18)) << "the keys changed the date";
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDoubleValidator>
 #include <QIntValidator>
@@ -316,10 +315,24 @@ std::vector<std::string> UnnamedControlFaults(QWidget& window) {
     return faults;
 }
 
+namespace {
+
+// A group of exclusive choices (radio buttons, toggles of one button group) is one stop of Tab:
+// Tab meets the chosen one, the arrow keys move among them. Null for any other control.
+const QObject* ChoiceGroup(const QWidget* w) {
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b || !b->isCheckable()) return nullptr;
+    if (b->group()) return b->group()->exclusive() ? b->group() : nullptr;
+    return b->autoExclusive() ? b->parentWidget() : nullptr;
+}
+
+}  // namespace
+
 std::vector<QWidget*> TabStops(QWidget& window) {
     std::vector<QWidget*> stops;
     for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->window() == &window && Shown(*w, window))
+        if ((w->focusPolicy() & Qt::TabFocus || (ChoiceGroup(w) && w->focusPolicy() != Qt::NoFocus)) && !w->focusProxy() &&
+            w->window() == &window && Shown(*w, window))
             stops.push_back(w);
     return stops;
 }
@@ -385,31 +398,13 @@ std::vector<QWidget*> Reachable(QWidget& window) {
     return reach;
 }
 
-// A group of exclusive choices (radio buttons, toggles of one button group) is one stop of Tab:
-// Tab meets the chosen one, the arrow keys move among them. Null for any other control.
-const QObject* ChoiceGroup(const QWidget* w) {
-    const auto* b = qobject_cast<const QAbstractButton*>(w);
-    if (!b || !b->isCheckable()) return nullptr;
-    if (b->group()) return b->group()->exclusive() ? b->group() : nullptr;
-    return b->autoExclusive() ? b->parentWidget() : nullptr;
-}
-
-// One key as a user presses it: on the control that has the focus, then what it set going.
-QWidget* PressOnce(QWidget& window, bool back) {
+// Tab or Shift+Tab as a user presses it: on the control that has the focus, then what it set going.
+// One press leaves every control, a date field too.
+QWidget* Press(QWidget& window, bool back) {
     QWidget* at = QApplication::focusWidget();
     QTest::keyClick(at ? at : &window, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
     QApplication::processEvents();
     return QApplication::focusWidget();
-}
-
-// Tab or Shift+Tab to the next control. A date's edit takes Tab from part to part (year, month,
-// day), as Qt's date edits do, and lets it go after its last part.
-QWidget* Press(QWidget& window, bool back) {
-    QWidget* at = QApplication::focusWidget();
-    QWidget* next = PressOnce(window, back);
-    if (auto* date = qobject_cast<QDateTimeEdit*>(at))
-        for (int part = 1; next == at && part < date->sectionCount(); ++part) next = PressOnce(window, back);
-    return next;
 }
 
 std::string StopsText(const std::vector<QWidget*>& stops) {

@@ -48,7 +48,8 @@ QString SpokenName(QWidget& control);
 // Every control of the window a user can move the focus to (shown; enabled or not), on every page
 // of its tab widgets and stacks, has a spoken name.
 std::vector<std::string> UnnamedControlFaults(QWidget& window);
-// The shown controls Tab moves through (enabled or not), in the order of the window's focus chain.
+// The shown controls Tab moves through (enabled or not), in the order of the window's focus chain;
+// each button of a group of choices where it stands, whether it is its group's one stop now or not.
 std::vector<QWidget*> TabStops(QWidget& window);
 // Tab reaches every shown control that takes the focus by Tab, and reads the window as the screen
 // does, on every page of its tab widgets and stacks: of two controls on one row (each one's middle

@@ -41,6 +41,7 @@
 #include "entry/AddURL.h"
 #include "app/listwindow/AdrsList.h"
 #include "app/shared/AccessibleNames.h"
+#include "app/shared/DialogFocus.h"
 #include "app/shared/TabOrder.h"
 #include "app/listtools/AdrsSch.h"
 #include "app/books/AdrsSel.h"
@@ -132,7 +133,8 @@ class Windows : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         // As the program and the manual's viewer start: the rules every window follows (the work
-        // area, what a screen reader is told, the order Tab moves in); and a screen reader listening.
+        // area, what a screen reader is told, the order Tab moves in, where the focus goes as a
+        // dialog closes); and a screen reader listening.
         InstallWindowRules();
         QAccessible::setActive(true);
         stage_.Open();
@@ -523,6 +525,10 @@ TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
         {"TDicSearch", nullptr, {0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
         // Its list of several matches shown and gone: still the pages first.
         {"TDicSearch", "pgctlDicSch", {1, 0}, {"pgctlDicType", "edtTelSch", "bbtnTelSch", "chkSaveTel"}, true},
+        // The list, the buttons beside it, then the option under them.
+        {"TCopyItemSet", nullptr, {0}, {"lvItem", "btnAllCheck", "btnResort", "chkLastReturn", "btnOk"}, true},
+        // The links, then OK.
+        {"TVersionInfo", nullptr, {0}, {"lblURL", "lblURLApp", "btnOK"}, true},
         // Numbered down two columns: by the numbers.
         {"TGruopEdit", nullptr, {0}, {"edtGroup1", "edtGroup2", "edtGroup3", "edtGroup4", "edtGroup5", "edtGroup6", "edtGroup7",
                                     "edtGroup8", "edtGroup9", "edtGroup10", "btnOk"}},
@@ -549,6 +555,134 @@ TEST_F(Windows, TabReachesTheControlsInTheOrderTheScreenShowsThem) {
         ASSERT_NE(first, chain.end()) << run.stops.front() << " is no Tab stop:" << all;
         const std::vector<std::string> met(first, first + std::min<std::ptrdiff_t>(chain.end() - first, run.stops.size()));
         EXPECT_EQ(met, run.stops) << "Tab's stops:" << all;
+        if (w != List()) {
+            if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+            w->hide();
+            delete w.data();
+        }
+        Stage().ReleaseKept();
+    }
+}
+
+// A group of choices is one stop of Tab, at its chosen button: after the user was on another of
+// its buttons and the window chose (as a record shown or a remembered setting does), Tab from the
+// control before the group lands on the chosen one, where Space keeps the choice; and after a
+// choice clicked the window keeps its order by place, its round of Tab and back whole.
+TEST_F(Windows, AGroupOfChoicesStopsTabAtItsChosenButtonWhereItStands) {
+    AnsweringBoxes boxes;
+    ModalGuard guard;
+    struct Group {
+        const char* window;
+        const char* other;   // where the user was
+        const char* chosen;  // what the window chose then
+    };
+    const std::vector<Group> groups = {
+        {"TDataInquiry", "sbtnPriv", "sbtnCorp"},
+        {"TFileImport", "rbImportUpdate", "rbImportAdd"},
+        {"TAddressCopy", "rbDestUpdate", "rbNotUpdate"},
+        {"TAddressCopy", "rbOr", "rbAnd"},
+        {"TNameAdrsSearch", "rbFront", "rbAmbiguous"},
+        {"TFileExport", "rbEncrypt", "rbNormal"},
+    };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(std::string(g.window) + " " + g.chosen);
+        QPointer<QWidget> w = OpenCase(g.window);
+        ASSERT_TRUE(w);
+        w->activateWindow();
+        QApplication::processEvents();
+        auto* other = w->findChild<QAbstractButton*>(QLatin1String(g.other));
+        auto* chosen = w->findChild<QAbstractButton*>(QLatin1String(g.chosen));
+        ASSERT_TRUE(other && chosen);
+        other->setEnabled(true);
+        chosen->setEnabled(true);
+        other->setChecked(true);
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        chosen->setChecked(true);
+        // The stop before the group, where the chain stands.
+        const std::vector<QWidget*> stops = windowfit::TabStops(*w);
+        const auto at = std::find_if(stops.begin(), stops.end(), [&](QWidget* s) { return s == other || s == chosen; });
+        ASSERT_NE(at, stops.end());
+        ASSERT_NE(at, stops.begin());
+        QWidget* before = *std::prev(at);
+        before->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), chosen)
+            << "Tab from " << StopName(before) << " lands on "
+            << (QApplication::focusWidget() ? StopName(QApplication::focusWidget()) : std::string("nothing"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(chosen->isChecked()) << "Space changed the choice";
+
+        // The window ordered anew while the user is there (as it is once a part of it shows), and
+        // the other clicked as a user clicks it: the order by place stays.
+        OrderTabsByPlace(*w);
+        QTest::mouseClick(other, Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_TRUE(other->isChecked());
+        std::string faults;
+        for (const std::string& f : windowfit::TabOrderFaults(*w)) faults += "\n  " + f;
+        for (const std::string& f : windowfit::TabRoundFaultsOnThisPage(*w)) faults += "\n  " + f;
+        EXPECT_TRUE(faults.empty()) << "after a click on " << g.other << ":" << faults;
+        if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
+        w->hide();
+        delete w.data();
+        Stage().ReleaseKept();
+    }
+}
+
+// A modal dialog closed with Esc gives the focus back to the window the user opened it from,
+// whichever window owns it: the group names' dialog, which the list window makes (and centres) for
+// the entry editor too, leaves the entry editor active, where the user's next Esc is the editor's.
+TEST_F(Windows, ADialogClosedGivesTheFocusBackToTheWindowItWasOpenedFrom) {
+    AnsweringBoxes boxes;
+    struct Opening {
+        const char* window;
+        const char* button;  // pressed with Space
+        const char* dialog;  // its title
+    };
+    const std::vector<Opening> openings = {
+        {"TDataInquiry", "bbtnEditGroup", "グループ名の設定"},
+        {"TDataInquiry", "bbtnCopySetting", "コピーする項目の設定"},
+        {"TDataInquiry", "bbtnDptmnt", "入力リストの編集"},
+        {"TAddressList", "sbtnEditGroup", "グループ名の設定"},
+        {"TSenderForm", "bbtnDptmnt", "入力リストの編集"},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(std::string(o.window) + " " + o.button);
+        QPointer<QWidget> w = OpenCase(o.window);
+        ASSERT_TRUE(w);
+        w->raise();
+        w->activateWindow();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), w.data());
+        auto* button = w->findChild<QAbstractButton*>(QLatin1String(o.button));
+        ASSERT_NE(button, nullptr);
+        // The entry editor enables its aids as an entry is edited.
+        button->setEnabled(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        // Esc pressed in the dialog, as a user presses it, once it is there.
+        QString closed;
+        QTimer esc;
+        esc.setInterval(20);
+        QObject::connect(&esc, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            closed = modal->windowTitle();
+            esc.stop();
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        });
+        esc.start();
+        QTest::keyClick(button, Qt::Key_Space);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        esc.stop();
+        EXPECT_EQ(closed.toStdString(), o.dialog);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog did not close";
+        QWidget* active = QApplication::activeWindow();
+        EXPECT_EQ(active, w.data()) << "active: " << (active ? active->metaObject()->className() : "none");
         if (w != List()) {
             if (auto* editor = qobject_cast<TEditorWindow*>(w.data())) editor->Document().Modified = false;
             w->hide();
@@ -659,6 +793,12 @@ TEST_F(Windows, ControlsAreNamedAsAUserSaysThem) {
         {"TGruopEdit", "edtGroup1", "グループ項目１"},  // beside 「１：」, as the window's messages call it
         {"TGruopEdit", "edtGroup10", "グループ項目１０"},
         {"TExpertSelectStation", "edName", "駅名"},  // beside the radio button 「駅名：」, in 「駅検索：」
+        {"TSenderForm", "bbtnDptmnt", "部署リストの編集"},  // both 「編集」 on the 会社 page
+        {"TSenderForm", "bbtnPost", "役職リストの編集"},
+        {"TDataInquiry", "bbtnEMail1", "メールアドレス1にメール"},  // both 「メール」, one tip
+        {"TDataInquiry", "bbtnEMail2", "メールアドレス2にメール"},
+        {"TVersionInfo", "lblURL", "Kessa"},  // the links
+        {"TVersionInfo", "lblURLApp", "製品の紹介ページ"},
     };
     std::string open;
     QPointer<QWidget> w;

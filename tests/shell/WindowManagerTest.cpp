@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -28,7 +29,9 @@
 #include "app/listwindow/AdrsList.h"
 #include "app/listwindow/ListWindowForms.h"
 #include "app/install/DirData.h"
+#include "app/books/GrpEdt.h"
 #include "app/shared/AppSubMsgBox.h"
+#include "app/shared/DialogFocus.h"
 #include "app/shared/WorkArea.h"
 #include "app/shared/EnterKey.h"
 #include "app/shared/TabOrder.h"
@@ -46,6 +49,7 @@
 #include "tests/app/ListWindowFixture.h"
 #include "dataexchange/DataExchangeForms.h"
 #include "entry/BatchChg.h"
+#include "entry/DtInqiry.h"
 #include "printdialogs/ListPrtForm.h"
 #include "search/CtgrySch.h"
 #include "search/NmAdSch.h"
@@ -214,6 +218,7 @@ protected:
         PressDefaultOnFirstEnter();
         KeepWindowsOnWorkArea();
         OrderTabsAsTheScreenReads();
+        GiveFocusBackAfterModalDialogs();
         const std::filesystem::path bin = test_folders::Program();
         G().gExePath = bin.string() + "/";
         setenv("QUVARN_EXEDIR", bin.c_str(), 1);
@@ -225,6 +230,7 @@ protected:
         RegisterFormMaker(FormKind::NameAdrsSearch, MakeNameAdrsSearch);
         RegisterFormMaker(FormKind::BatchChange, [](QWidget* owner) { return MakeBatchChange(owner, nullptr); });
         RegisterEditorForms();
+        RegisterFormMaker(FormKind::DataInquiry, MakeDataInquiry);
         window = std::make_unique<TAddressList>(nullptr, ProgramFormFactory());
         window->show();
         ASSERT_TRUE(WaitFor([&] { return window->GetRecordCount() > 0 && window->isActiveWindow(); }))
@@ -335,6 +341,31 @@ TEST_F(UnderWindowManager, EnterInADialogJustOpenedPressesItsDefaultButton) {
         EXPECT_FALSE(fs::exists(destination)) << "a backup was made";
         backup.hide();
     }
+}
+
+// The group names' dialog the entry editor opens, which the list window makes (and centres), closed
+// with Esc leaves the entry editor active: the window manager gives the focus to the dialog's
+// owner, the list window, where the user's next Esc would end the program.
+TEST_F(UnderWindowManager, ADialogClosedGivesTheFocusBackToTheWindowItWasOpenedFrom) {
+    window->SelectRow(0, true, true);
+    window->Action("actInquiry")->trigger();
+    QWidget* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        editor = QApplication::activeWindow();
+        return editor && editor != window.get();
+    })) << "the entry editor did not open";
+    auto* edit = editor->findChild<QPushButton*>(QStringLiteral("bbtnEditGroup"));
+    ASSERT_NE(edit, nullptr);
+    edit->setEnabled(true);
+    Settle(300);
+    EnterPresses press({{[]() -> QWidget* { return Modal<TGruopEdit>(); }, {QStringLiteral("Escape")}}});
+    edit->click();
+    EXPECT_EQ(press.Wait(), 1u) << "グループ名の設定 never became the active window";
+    EXPECT_EQ(press.failed, "");
+    // As the window manager has settled.
+    Settle(800);
+    QWidget* active = QApplication::activeWindow();
+    EXPECT_EQ(active, editor) << "active: " << (active ? active->metaObject()->className() : "none");
 }
 
 // The questions a new user meets answer to their letters from the keyboard, with Alt and without,
