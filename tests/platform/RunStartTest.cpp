@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -894,6 +895,201 @@ TEST(RunStart, NothingButTheNotedFileIsOpenedAtANotedName) {
         fs::remove(file, ec);
     }
     if (rows.Any()) GTEST_SKIP() << rows.Said();
+}
+
+
+// Waits until the clock has passed the change time st shows: a change after this shows a later one,
+// as a copy of a disk made a moment before a run shows an earlier one than the run gives.
+void PastChangeOf(const struct stat& st) {
+    struct timespec now {};
+    do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+}
+
+// Old contents of a few pages, for the tests that kill a run or a start at each of its calls.
+const std::string& FewPages() {
+    static const std::string old = OldContents().substr(0, 3 * 4096 + 100);
+    return old;
+}
+
+// Where the tests that kill at each call keep their files: a tmpfs where it can be mounted, whose
+// syncs cost nothing, else the temporary folder.
+class QuickFolder {
+public:
+    explicit QuickFolder(const fs::path& folder) : path_(folder) {
+        if (AsRoot()) disk_ = std::make_unique<SmallDisk>(folder, 64 << 20);
+        fs::create_directories(folder);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+    std::unique_ptr<SmallDisk> disk_;
+};
+
+// The names a user sees in folder (a temporary a kill left behind is hidden).
+std::size_t Shown(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().string().front() != '.';
+    return n;
+}
+
+// A run killed at each system call of its beginning and its first write leaves either no note or a
+// note that a copy of the disk made just before the run cannot satisfy: the change time it notes
+// for the file (for a new file, its folder's) is later than any such copy shows, from the first
+// point at which the note is there, before the first byte (or name) changes. And from each point
+// the next start puts the file back whole.
+TEST(RunStart, NoKillPointLeavesANoteThatACopyOfTheDiskFromBeforeSatisfies) {
+    if (!Traceable()) GTEST_SKIP() << "the system lets no child process be traced";
+    TempDir temp;
+    const QuickFolder dir(temp.path() / "quick");
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool there;  // the file is there before the run
+    };
+    const Case cases[] = {
+        {"an append", TLineFile::Mode::Append, true},
+        {"an overwrite", TLineFile::Mode::Create, true},
+        {"a new file", TLineFile::Mode::Append, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / ("out" + std::to_string(n++)), file = folder / "list.csv";
+        fs::create_directories(folder);
+        int points = 0;
+        for (int call = 1;; ++call) {
+            for (const fs::path& f : {folder, notes.Folder()})
+                for (const auto& e : fs::directory_iterator(f)) fs::remove(e.path());
+            if (c.there) {
+                WriteBytes(file, FewPages());
+                if (c.mode == TLineFile::Mode::Create) fs::create_hard_link(file, folder / "second.csv");
+            }
+            struct stat before {}, folderBefore {};
+            ::stat(file.c_str(), &before);
+            ASSERT_EQ(::stat(folder.c_str(), &folderBefore), 0);
+            PastChangeOf(before);
+            PastChangeOf(folderBefore);
+            const bool killed = KilledAtCall(call, [&] {
+                TLineFile f;
+                if (!f.Open(file, c.mode)) ::_exit(1);
+                for (int i = 0; i < 3000; ++i) f.WriteLine(std::string(99, 'k'));  // a first write
+                ::_exit(0);
+            });
+            if (!killed) break;
+            ++points;
+            SCOPED_TRACE("killed at system call " + std::to_string(call));
+            const std::vector<fs::path> found = NotesIn(notes.Folder());
+            ASSERT_LE(found.size(), 1u);
+            if (!found.empty()) {
+                const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+                ASSERT_TRUE(note.has_value()) << "a note is whole at every point";
+                if (c.there)
+                    EXPECT_GT(note->changed, RunChangeTime(before.st_ctim));
+                else
+                    EXPECT_GT(note->folderChanged, RunChangeTime(folderBefore.st_ctim));
+            }
+            for (const RecoveredRun& r : RecoverRuns(notes.Folder()))
+                EXPECT_EQ(r.outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
+            if (c.there) {
+                EXPECT_TRUE(ReadFileBytes(file) == FewPages()) << "put back whole";
+            } else {
+                EXPECT_FALSE(fs::exists(file));
+            }
+            EXPECT_EQ(Shown(notes.Folder()), 0u);
+        }
+        EXPECT_GT(points, 20) << "a kill at each call of the run's beginning";
+    }
+}
+
+// A start killed at any system call while it puts back an overwrite noted in the build before's
+// layout leaves the next start able to finish it: the file's old contents back whole, told as put
+// back, never as changed since the run.
+TEST(RunStart, AStartKilledWhileItPutsBackANoteOfTheBuildBeforeLeavesItToTheNext) {
+    if (!Traceable()) GTEST_SKIP() << "the system lets no child process be traced";
+    TempDir temp;
+    const QuickFolder dir(temp.path() / "quick");
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.path() / "over.csv";
+    int points = 0;
+    for (int call = 1;; ++call) {
+        WriteBytes(file, FewPages());
+        fs::create_hard_link(file, file.string() + ".link");
+        ASSERT_TRUE(KilledAfter([&] {
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Create)) ::_exit(1);
+            for (int i = 0; i < 3000; ++i) f.WriteLine(std::string(99, 'k'));  // a first write
+            ::raise(SIGKILL);
+        }));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const fs::path noted = found[0];
+        const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(noted));
+        ASSERT_TRUE(note.has_value());
+        WriteBytes(noted, PreviousLayoutNote(*note, noted));
+        ASSERT_TRUE(ReadPreviousRunNote(ReadFileBytes(noted)).has_value());
+        const bool killed = KilledAtCall(call, [&] { RecoverRuns(notes.Folder()); });
+        SCOPED_TRACE("the start killed at system call " + std::to_string(call));
+        for (const RecoveredRun& r : RecoverRuns(notes.Folder())) EXPECT_EQ(r.outcome, Outcome::Restored);
+        EXPECT_TRUE(ReadFileBytes(file) == FewPages()) << "its old contents whole";
+        EXPECT_EQ(Shown(notes.Folder()), 0u);
+        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
+        fs::remove(file.string() + ".link");
+        if (!killed) break;
+        ++points;
+    }
+    EXPECT_GT(points, 20) << "a kill at each call of the start";
+}
+
+// A note of the build before's layout sums none of its values: one whose old length disagrees with
+// what is there (an append's old length not where its bytes begin, an overwrite's not its copy's
+// length), by any bit of it flipped, is refused as damaged; the file is left as the kill left it,
+// never cut at another length or lengthened, and an overwrite's copy kept in the documents folder.
+TEST(RunStart, ANoteOfTheBuildBeforeWhoseOldLengthDisagreesIsRefused) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const bool append = mode == TLineFile::Mode::Append;
+        SCOPED_TRACE(append ? "an append" : "an overwrite");
+        const fs::path file = dir.path() / (append ? "append.csv" : "over.csv");
+        const fs::path noted = KilledRunsNote(file, mode, notes.Folder());
+        const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(noted));
+        ASSERT_TRUE(note.has_value());
+        const std::string whole = PreviousLayoutNote(*note, noted), left = ReadFileBytes(file);
+        const std::string copy = append ? std::string() : ReadFileBytes(CopyOf(noted));
+        const std::string value = "\nold " + std::to_string(note->old) + "\n";
+        const std::size_t at = whole.find(value);
+        ASSERT_NE(at, std::string::npos);
+        int flips = 0;
+        for (std::size_t digit = at + 5; digit < at + value.size() - 1; ++digit) {
+            for (int bit = 0; bit < 8; ++bit, ++flips) {
+                SCOPED_TRACE("bit " + std::to_string(bit) + " of the old length's digit " + std::to_string(digit - at - 4));
+                std::string text = whole;
+                text[digit] = static_cast<char>(text[digit] ^ (1 << bit));
+                WriteBytes(noted, text);
+                ::chmod(noted.c_str(), 0600);
+                if (!append) {
+                    WriteBytes(CopyOf(noted), copy);
+                    ::chmod(CopyOf(noted).c_str(), 0600);
+                }
+                WriteBytes(file, left);  // in place: the same file
+                const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+                ASSERT_EQ(done.size(), 1u);
+                EXPECT_EQ(done[0].outcome, Outcome::Damaged);
+                EXPECT_TRUE(ReadFileBytes(file) == left) << "left as the kill left it";
+                if (!append) {
+                    EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents()) << "its copy kept";
+                    fs::remove(done[0].kept);
+                }
+                EXPECT_EQ(Entries(notes.Folder()), 0u);
+            }
+        }
+        EXPECT_GE(flips, 40);
+    }
 }
 
 }  // namespace
