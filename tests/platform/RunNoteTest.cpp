@@ -28,6 +28,7 @@ RunNote Sample() {
     note.machine = "3d1219c7c4c5404aaa1f6d2a48adfda4";
     note.pid = 4242;
     note.start = 987654;
+    note.pidSpace = 4026531836;
     note.disk = "uuid ef53 b7f32a3fa19b4059a765c959afac39f6";
     note.made = true;
     note.ino = 1234567;
@@ -127,6 +128,22 @@ TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
              n.copySum.clear();
              n.base = n.old + 1;
          })},
+        {"an append whose old length is not where its bytes begin", written([](RunNote& n) {
+             n.kind = RunKind::Append;
+             n.copySum.clear();
+             n.base = n.old - 1;
+         })},
+        {"an append whose reach lies below where its bytes begin", written([](RunNote& n) {
+             n.kind = RunKind::Append;
+             n.copySum.clear();
+             n.base = n.old = n.low + 1;
+         })},
+        {"a folder's change time of a file that was there", written([](RunNote& n) { n.folderChanged = n.changed; })},
+        {"a folder's change time that is not one", written([](RunNote& n) {
+             n.kind = RunKind::New;
+             n.copySum.clear();
+             n.folderChanged = "68e91a64";
+         })},
         {"a new file's run beginning past its start", written([](RunNote& n) {
              n.kind = RunKind::New;
              n.copySum.clear();
@@ -222,6 +239,7 @@ TEST(RunNote, ANoteOfTheBuildBeforeReadsAsThatBuildWroteIt) {
         {"a copy's device that is no number", replaced("copy-dev 65024", "copy-dev sda1")},
         {"a copy's inode that is no number", replaced("copy-ino 10953009", "copy-ino x")},
         {"an append beginning past its old length", append("308891")},
+        {"an append beginning before its old length (a bit of either flipped)", append("308880")},
         {"an overwrite beginning past its start", replaced("base 0", "base 5")},
         {"a file named relatively", replaced("file /tmp/", "file tmp/")},
         {"a NUL in the file's name", replaced("file /tmp/", std::string("file /\0tmp/", 11))},

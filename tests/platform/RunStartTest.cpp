@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -1089,6 +1091,136 @@ TEST(RunStart, ANoteOfTheBuildBeforeWhoseOldLengthDisagreesIsRefused) {
             }
         }
         EXPECT_GE(flips, 40);
+    }
+}
+
+
+// A process namespace of its own with its own /proc, as a sandbox or a container has: body runs in
+// it as its process number skip + 2 (its first process, which mounts the /proc, makes skip processes
+// that end at once before it), and the namespace lives on after body until the pipe hold (where
+// given) is closed at its writing end. In a child of this process, whose number is returned; its
+// exit code is body's. Needs root.
+pid_t InPidSpaceOfItsOwn(int skip, const int* hold, const std::function<int()>& body) {
+    const pid_t outer = ::fork();
+    if (outer != 0) return outer;
+    if (hold) ::close(hold[1]);
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        ::_exit(120);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        if (::mount("proc", "/proc", "proc", 0, nullptr) != 0) ::_exit(121);
+        for (int i = 0; i < skip; ++i) {
+            const pid_t gone = ::fork();
+            if (gone == 0) ::_exit(0);
+            ::waitpid(gone, nullptr, 0);
+        }
+        const pid_t run = ::fork();
+        if (run == 0) ::_exit(body());
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        char c;
+        while (hold && ::read(hold[0], &c, 1) > 0) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 122);
+    }
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 123);
+}
+
+int ExitCode(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// On a file system without locks, a run in a process namespace of its own (a sandboxed copy of the
+// program, a container sharing the home, the host name and the machine id) is known by its number
+// in that namespace: a start that looks into it (from the namespace above) finds whether it runs,
+// and a start that cannot (in a namespace beside it) cannot prove it ended and leaves it alone, its
+// file and its copy whole, even where the copy's note is not there yet. A run killed there while
+// its namespace lives is put back by a start that looks into it.
+TEST(RunStart, ARunInAnotherProcessNamespaceIsLeftAloneUnlessItCanBeProvenEnded) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root for process namespaces of their own";
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
+    // The next start beside the run's namespace, in one of its own where no process has the run's
+    // number: the runs it told of.
+    const auto startBeside = [&] {
+        return ExitCode(InPidSpaceOfItsOwn(0, nullptr, [&] {
+            if (!RefuseLocks()) return 100;
+            return static_cast<int>(RecoverRuns(notes.Folder()).size());
+        }));
+    };
+    {
+        SCOPED_TRACE("a run that lives");
+        const fs::path file = dir.path() / "live.csv";
+        Lay(file, TLineFile::Mode::Create);
+        int ready[2], release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t run = InPidSpaceOfItsOwn(1, nullptr, [&] {
+            ::close(release[1]);
+            if (!RefuseLocks()) return 1;
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Create)) return 1;
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'l'));
+            (void)!::write(ready[1], "r", 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            f.Abandon();
+            return f.LastProblem() == TLineFile::Problem::None ? 0 : 3;
+        });
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        const std::string written = ReadFileBytes(file);
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const std::string copy = ReadFileBytes(CopyOf(found[0]));
+        EXPECT_TRUE(copy == OldContents());
+        EXPECT_TRUE(StartApart(notes.Folder(), [] { RefuseLocks(); }).empty()) << "the start above finds it running";
+        EXPECT_EQ(startBeside(), 0) << "the start beside cannot prove it ended";
+        // Its copy as it is while its note is not there yet.
+        const fs::path away = notes.Folder() / ".away";
+        fs::rename(found[0], away);
+        EXPECT_EQ(startBeside(), 0);
+        fs::rename(away, found[0]);
+        EXPECT_TRUE(ReadFileBytes(file) == written) << "its file whole";
+        EXPECT_TRUE(ReadFileBytes(CopyOf(found[0])) == copy) << "its copy kept";
+        ASSERT_EQ(::write(release[1], "x", 1), 1);
+        EXPECT_EQ(ExitCode(run), 0) << "the run put its file back itself";
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Shown(notes.Folder()), 0u);
+    }
+    {
+        SCOPED_TRACE("a run killed while its namespace lives");
+        const fs::path file = dir.path() / "killed.csv";
+        Lay(file, TLineFile::Mode::Create);
+        int hold[2];
+        ASSERT_EQ(::pipe(hold), 0);
+        const pid_t run = InPidSpaceOfItsOwn(1, hold, [&] {
+            if (!RefuseLocks()) return 1;
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Create)) return 1;
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'k'));
+            ::raise(SIGKILL);
+            return 1;
+        });
+        // Killed once its note is there.
+        for (int i = 0; i < 2000 && NotesIn(notes.Folder()).empty(); ++i) ::usleep(1000);
+        ASSERT_EQ(NotesIn(notes.Folder()).size(), 1u);
+        EXPECT_EQ(startBeside(), 0) << "the start beside cannot prove it ended";
+        // The start above proves it ended once it is gone from its namespace's processes.
+        std::vector<int> done;
+        for (int i = 0; i < 2000 && (done = StartApart(notes.Folder(), [] { RefuseLocks(); })).empty(); ++i) ::usleep(1000);
+        EXPECT_EQ(done, std::vector<int>{Outcome::Restored});
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        ::close(hold[1]);
+        ExitCode(run);
+        ::close(hold[0]);
+        EXPECT_EQ(Shown(notes.Folder()), 0u);
     }
 }
 
