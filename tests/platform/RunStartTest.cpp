@@ -142,7 +142,8 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
 // put into the bare mount point, where the stick would hide it; back, the stick's file is put back.
 // And a copy of the stick made before the run (dd), plugged in instead, holds the run's file by
 // every name a disk and a file have, but the run never changed it: it is not the stick, and it is
-// left alone until the stick is back.
+// left alone until the stick is back. So too a copy made before a run that made a new file there,
+// which holds no such file in a folder the run never changed: the file is not gone from the stick.
 TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
     if (!AsRoot()) GTEST_SKIP() << "needs root to mount disks and plug disk images in through loop devices";
     TempDir dir;
@@ -154,12 +155,14 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         const char* name;
         TLineFile::Mode mode;
         bool copyInItsPlace;  // a copy of the stick made before the run, else nothing, at the start
+        bool unmade = false;  // a new file, killed right after it was made
     };
     const Case cases[] = {
         {"an append, the stick away", TLineFile::Mode::Append, false},
         {"an overwrite, the stick away", TLineFile::Mode::Create, false},
         {"an append, a copy of the stick in its place", TLineFile::Mode::Append, true},
         {"an overwrite, a copy of the stick in its place", TLineFile::Mode::Create, true},
+        {"a new file, a copy of the stick in its place", TLineFile::Mode::Append, true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -168,12 +171,20 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         DiskImage stick(dir.path() / ("stick" + tag + ".img"));
         ASSERT_TRUE(stick.Plug(point)) << "mkfs.ext4 and a loop device";
         const fs::path file = point / "list.csv";
-        Lay(file, c.mode);
+        if (!c.unmade) Lay(file, c.mode);
         stick.Pull();
         DiskImage copy(stick, dir.path() / ("copy" + tag + ".img"));
         ASSERT_TRUE(stick.PlugAgain(point));
         const RunNotes notes(dir.path() / ("notes" + tag));
-        ASSERT_TRUE(KilledRun(file, c.mode));
+        if (c.unmade) {
+            ASSERT_TRUE(KilledAfter([&] {
+                KillAfterMaking kill(file);
+                TLineFile f;
+                f.Open(file, c.mode);
+            }));
+        } else {
+            ASSERT_TRUE(KilledRun(file, c.mode));
+        }
         const std::string left = ReadFileBytes(file);
         stick.Pull();
         if (c.copyInItsPlace) ASSERT_TRUE(copy.Plug(point));
@@ -182,8 +193,8 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
         EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
         if (c.copyInItsPlace) {
-            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
-            EXPECT_EQ(Entries(point), c.mode == TLineFile::Mode::Create ? 3u : 2u) << "nothing put onto it";
+            if (!c.unmade) EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
+            EXPECT_EQ(Entries(point), c.unmade ? 1u : c.mode == TLineFile::Mode::Create ? 3u : 2u) << "nothing put onto it";
             copy.Unplug();
         } else {
             EXPECT_EQ(Entries(point), 0u) << "nothing put into the bare mount point";
@@ -192,8 +203,12 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         EXPECT_TRUE(ReadFileBytes(file) == left);
         const std::vector<RecoveredRun> back = RecoverRuns(notes.Folder());
         ASSERT_EQ(back.size(), 1u);
-        EXPECT_EQ(back[0].outcome, PutBack(c.mode));
-        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(back[0].outcome, c.unmade ? Outcome::Removed : PutBack(c.mode));
+        if (c.unmade) {
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        }
         EXPECT_EQ(Entries(notes.Folder()), 0u);
         stick.Unplug();
     }
