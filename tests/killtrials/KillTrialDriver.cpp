@@ -51,9 +51,11 @@
 //   kill_trial_driver append-replugged DIR BIN  the export appended to DIR/stick/list.csv, on the
 //                                           ext4 image DIR/stick.img (kill-trials.sh plugs it in),
 //                                           killed at a random byte of one of its first three runs
-//                                           (it prints which); check pulls the image out and plugs
-//                                           it in again through another loop device before the
-//                                           start ("replugged")
+//                                           (it prints which); check pulls the image out, plugs in
+//                                           a copy of it made before the runs in its place, where
+//                                           a start must leave the copy alone and wait, and then
+//                                           plugs the stick in again through another loop device
+//                                           before the start ("replugged")
 //   kill_trial_driver overwrite-replugged DIR BIN  the same, written over DIR/stick/over.csv (a
 //                                           file of two names there)
 //   kill_trial_driver overwrite-damagedownnote DIR BIN  overwrite-damagednote whose note check damages
@@ -124,6 +126,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <iostream>
 #include <map>
@@ -600,6 +603,10 @@ int Prepare(const fs::path& dir) {
         for (const std::string op : {"append-replugged", "overwrite-replugged"}) fs::copy_file(OldContents(dir, op), ExportFile(dir, op), ec);
         if (!ec) fs::create_hard_link(ExportFile(dir, "overwrite-replugged"), dir / "stick" / "over2.csv", ec);
         if (std::system(("umount '" + stick + "'").c_str()) != 0 || ec) return 1;
+        // A copy of it before the runs, as a backup image of the stick is: the check plugs it in in
+        // the stick's place.
+        if (std::system(("cp --sparse=always '" + image + "' '" + (dir / "stick-before.img").string() + "'").c_str()) != 0)
+            return 1;
     }
     // The files of the tmpfs outputs, which kill-trials.sh copies onto the tmpfs it mounts on ram/.
     fs::create_directories(dir / "ram");
@@ -845,17 +852,31 @@ std::string FirstLine(const std::string& command) {
 
 // Pulls the stick DIR/stick out and plugs it in again through another loop device, as a stick
 // comes back in another port: the stick takes its second device while it still holds the first,
-// so that whatever else attaches loop devices meanwhile, it comes back on another. The stick's
-// devices before and after (empty: it could not be done).
-std::pair<std::string, std::string> Replug(const fs::path& dir) {
+// so that whatever else attaches loop devices meanwhile, it comes back on another. While it is
+// away, a copy of it made before the runs (DIR/stick-before.img, as a backup image of it is) is in
+// its place, and away() runs (false: the copy could not be plugged in). The stick's devices before
+// and after (empty: it could not be done).
+std::pair<std::string, std::string> Replug(const fs::path& dir, const std::function<void(bool)>& away) {
     const std::string stick = (dir / "stick").string();
     const std::string before = FirstLine("findmnt -n -o SOURCE '" + stick + "'");
+    const std::string copy = before.empty() ? std::string()
+                                            : FirstLine("losetup --find --show '" + (dir / "stick-before.img").string() + "'");
     const std::string again = before.empty() ? std::string()
                                              : FirstLine("losetup --find --show '" + (dir / "stick.img").string() + "'");
-    if (again.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) return {before, {}};
+    // Let each go once unmounted, as "mount -o loop" lets its device go.
+    const auto letGo = [&] {
+        for (const std::string& device : {copy, again})
+            if (!device.empty()) (void)!std::system(("losetup -d " + device).c_str());
+    };
+    if (again.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) {
+        letGo();
+        return {before, {}};
+    }
+    const bool copied = !copy.empty() && std::system(("mount '" + copy + "' '" + stick + "'").c_str()) == 0;
+    away(copied);
+    if (copied) (void)!std::system(("umount '" + stick + "'").c_str());
     const bool plugged = std::system(("mount '" + again + "' '" + stick + "'").c_str()) == 0;
-    // Let go once unmounted, as "mount -o loop" lets its device go.
-    (void)!std::system(("losetup -d " + again).c_str());
+    letGo();
     return {before, plugged ? FirstLine("findmnt -n -o SOURCE '" + stick + "'") : std::string()};
 }
 
@@ -906,7 +927,19 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         else replugged = "remounted/";
     }
     if (Replugged(op)) {
-        const auto [before, after] = Replug(dir);
+        // A start while a copy of the stick from before the runs is in its place leaves it alone and
+        // waits: the copy holds the file by every name a disk and a file have, but not the change
+        // the killed run gave it before its first byte.
+        const auto [before, after] = Replug(dir, [&](bool copied) {
+            if (!copied) {
+                problems.push_back("a copy of the stick not plugged in in its place");
+                return;
+            }
+            for (const RecoveredRun& r : RecoverNotedRuns())
+                if (r.outcome != RecoveredRun::Unreachable)
+                    problems.push_back("a copy of the stick from before the runs taken for it: " + StartMet({r}, 0));
+            if (ReadAll(ExportFile(dir, op)) != ReadAll(OldContents(dir, op))) problems.push_back("the copy of the stick changed");
+        });
         if (before.empty() || after.empty() || before == after)
             problems.push_back("the stick not plugged in again through another device (" + before + ", " + after + ")");
         else replugged = "replugged/";
