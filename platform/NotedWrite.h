@@ -29,7 +29,7 @@ struct Reach {
     off_t length = 0;
     RunSum sum;
     std::string hex = RunSum::Empty();
-    std::string changed;  // the file's change time once the run first changed it (RunChangeTime); "": not yet
+    std::string changed;  // the change time the run gave the file before its first byte (RunChangeTime); "": none
     void Restart(off_t at) {
         length = at;
         sum.Reset();
@@ -41,7 +41,8 @@ struct Reach {
 bool WriteReach(int noteFd, off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
                 const std::vector<std::string>& between = {}, const std::string& changed = {});
 // Notes, once, the change time of the file open on fd now that the run has first changed it (its
-// reach at length, as it stands). False when it cannot be noted.
+// reach at length, as it stands), where the run noted none before its first byte (as runs do:
+// MarkChange). False when it cannot be noted.
 bool NoteFirstChange(int fd, int noteFd, Reach& reach);
 // Gives the file (or folder) open on fd a change time of now without changing its bytes (its access
 // and modification times set to now, which its writer may do), so that a copy of its disk made
