@@ -62,6 +62,14 @@ TEST(RunNote, WhatTheWriterWroteReadsBackAsWritten) {
     const std::optional<RunNote> back = ReadRunNote(RunNoteText(note));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, note);
+    // As the builds of this layout before the process namespace and a new file's folder were noted
+    // wrote it: without those entries.
+    RunNote before = Sample();
+    before.pidSpace = 0;
+    const std::string text = RunNoteText(before);
+    EXPECT_EQ(text.find("\npidns "), std::string::npos);
+    EXPECT_EQ(text.find("\nfolder-changed "), std::string::npos);
+    EXPECT_EQ(ReadRunNote(text), before);
 }
 
 TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
