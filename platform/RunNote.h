@@ -8,14 +8,13 @@
 //
 //   reach  "<low> <high> <low sum> <high sum> <n>\n" (lengths in 20 digits, n in 3), the n checksums
 //          at the page boundaries between low and high, one a line, the change time the run gave
-//          the file (a new file: its folder) before its first byte changed (16 hex digits: 8 of
-//          seconds, 8 of nanoseconds, by the clock of the file's own disk), '.' up to the block's
-//          own checksum and '\n' at its last byte: the lengths the run's next write may leave the
-//          file at, and the checksum of the run's bytes up to each. Rewritten in place before each
-//          write, inside the note's first page, so that a kill never leaves half of it. A file (a
-//          new file's folder) whose change time is before that one is not one the run changed: a
-//          copy of its disk from before the run. Notes of the build before this rule noted the
-//          change time after the first change, or not at all.
+//          the file before its first byte changed (16 hex digits: 8 of seconds, 8 of nanoseconds,
+//          by the clock of the file's own disk), '.' up to the block's own checksum and '\n' at
+//          its last byte: the lengths the run's next write may leave the file at, and the checksum
+//          of the run's bytes up to each. Rewritten in place before each write, inside the note's
+//          first page, so that a kill never leaves half of it. A file whose change time is before
+//          that one is not one the run changed: a copy of its disk from before the run. The builds
+//          before this rule noted the change time after the first change, or not at all.
 //   way    "append", "new" or "overwrite"
 //   host, machine, pid  the machine (its whole host name and its machine id) and process of the run
 //   start  when that process started (ProcessFacts.h; none where the system does not say), so that
