@@ -97,7 +97,7 @@ struct RunNote {
     off_t low = 0, high = 0;
     std::string lowSum = RunSum::Empty(), highSum = RunSum::Empty();
     std::vector<std::string> between;  // at the page boundaries between low and high (or none)
-    std::string changed;  // the change time the run gave the file (a new file: its folder) before its first byte (RunChangeTime); empty: none
+    std::string changed;  // the change time the run gave the file before its first byte (RunChangeTime); empty: none
     RunKind kind = RunKind::Append;
     std::string host, machine;
     pid_t pid = 0;
