@@ -58,6 +58,8 @@
 //                                           before the start ("replugged")
 //   kill_trial_driver overwrite-replugged DIR BIN  the same, written over DIR/stick/over.csv (a
 //                                           file of two names there)
+//   kill_trial_driver new-replugged DIR BIN the same, appended to DIR/stick/new.csv, which is not
+//                                           there: the first run makes it and is the one killed
 //   kill_trial_driver overwrite-damagedownnote DIR BIN  overwrite-damagednote whose note check damages
 //                                           by one byte changed, the note the user's own still: told
 //                                           by the file it names, its copy kept under that name ("named")
@@ -245,7 +247,7 @@ const std::vector<std::string> kExportFiles = {"export",           "export-symli
                                                "append-during",    "append-after",         "overwrite-damagednote",
                                                "append-writeonly", "overwrite-damagednote-otherdisk",
                                                "append-replugged", "overwrite-replugged",  "overwrite-damagedownnote",
-                                               "append-tmpfs",     "overwrite-tmpfs"};
+                                               "append-tmpfs",     "overwrite-tmpfs",      "new-replugged"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
@@ -261,8 +263,10 @@ bool Shared(const std::string& op) {
     return op == "export-shared" || op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) ||
            op == "append-writeonly";
 }
-// The file on a disk image that the check plugs in again through another loop device.
-bool Replugged(const std::string& op) { return op == "append-replugged" || op == "overwrite-replugged"; }
+// The file on a disk image that the check plugs in again through another loop device; a new file
+// there, made by the first run, which is the one killed.
+bool NewOnStick(const std::string& op) { return op == "new-replugged"; }
+bool Replugged(const std::string& op) { return op == "append-replugged" || op == "overwrite-replugged" || NewOnStick(op); }
 bool Overwrite(const std::string& op) {
     return op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) || op == "overwrite-replugged" ||
            op == "overwrite-tmpfs";
@@ -281,13 +285,17 @@ fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "append-writeonly") return dir / "shared" / "log.csv";
     if (op == "append-replugged") return dir / "stick" / "list.csv";
     if (op == "overwrite-replugged") return dir / "stick" / "over.csv";
+    if (NewOnStick(op)) return dir / "stick" / "new.csv";
     if (op == "append-tmpfs") return dir / "ram" / "list.csv";
     if (op == "overwrite-tmpfs") return dir / "ram" / "over.csv";
     if (Overwrite(op)) return dir / "shared" / "over.csv";
     return dir / "out" / "list.csv";
 }
 std::string OutputKind(const std::string& op) { return op == "csvout" ? op : "export"; }
-fs::path OldContents(const fs::path& dir, const std::string& op) { return dir / (OutputKind(op) + ".old"); }
+// A new file's: none (an empty file).
+fs::path OldContents(const fs::path& dir, const std::string& op) {
+    return dir / (NewOnStick(op) ? std::string("none.old") : OutputKind(op) + ".old");
+}
 fs::path OneRun(const fs::path& dir, const std::string& op) { return dir / (OutputKind(op) + ".run"); }
 
 // The shared file's users: A owns it, B (of the same group) writes it.
@@ -603,6 +611,7 @@ int Prepare(const fs::path& dir) {
         for (const std::string op : {"append-replugged", "overwrite-replugged"}) fs::copy_file(OldContents(dir, op), ExportFile(dir, op), ec);
         if (!ec) fs::create_hard_link(ExportFile(dir, "overwrite-replugged"), dir / "stick" / "over2.csv", ec);
         if (std::system(("umount '" + stick + "'").c_str()) != 0 || ec) return 1;
+        std::ofstream(OldContents(dir, "new-replugged"), std::ios::binary);
         // A copy of it before the runs, as a backup image of the stick is: the check plugs it in in
         // the stick's place.
         if (std::system(("cp --sparse=always '" + image + "' '" + (dir / "stick-before.img").string() + "'").c_str()) != 0)
@@ -717,7 +726,7 @@ int Export(const fs::path& dir, const std::string& op) {
         }
     }
     const off_t runBytes = static_cast<off_t>(fs::file_size(OneRun(dir, op)));
-    const int killedRun = Replugged(op) ? 1 + static_cast<int>(std::random_device()() % 3) : 0;
+    const int killedRun = NewOnStick(op) ? 1 : Replugged(op) ? 1 + static_cast<int>(std::random_device()() % 3) : 0;
     if (killedRun > 0) ::alarm(60);  // a run that never reaches its byte still ends
     for (int run = 1;; ++run) {
         const TDestinationWork destination(ExportFile(dir, op).parent_path(), 0);
@@ -938,7 +947,9 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
             for (const RecoveredRun& r : RecoverNotedRuns())
                 if (r.outcome != RecoveredRun::Unreachable)
                     problems.push_back("a copy of the stick from before the runs taken for it: " + StartMet({r}, 0));
-            if (ReadAll(ExportFile(dir, op)) != ReadAll(OldContents(dir, op))) problems.push_back("the copy of the stick changed");
+            std::error_code ec;
+            if (ReadAll(ExportFile(dir, op)) != ReadAll(OldContents(dir, op)) || (NewOnStick(op) && fs::exists(ExportFile(dir, op), ec)))
+                problems.push_back("the copy of the stick changed");
         });
         if (before.empty() || after.empty() || before == after)
             problems.push_back("the stick not plugged in again through another device (" + before + ", " + after + ")");
@@ -1176,7 +1187,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|export-symlink|"
                      "export-hardlink|export-shared|overwrite-shared|overwrite-damagednote[-otherdisk]|append-writeonly|"
-                     "append-replugged|overwrite-replugged|csvout|check DIR [BIN [OP PID]]\n");
+                     "append-replugged|overwrite-replugged|new-replugged|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);
