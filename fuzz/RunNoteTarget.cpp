@@ -74,6 +74,7 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     unmade.pid = 77;
     unmade.disk = "mount nfs4 server:/export /";
     unmade.file = "/home/user/new file\nwith a line break.csv";
+    unmade.folderChanged = qv::RunChangeTime({1760000000, 5});
     WriteSeed(folder, "new-unmade.run", qv::RunNoteText(unmade));
     qv::RunNote made = unmade;
     made.made = true;
@@ -90,9 +91,10 @@ void qv::fuzz::WriteSeeds(const fs::path& folder) {
     overwrite.copySum = sum.Hex();
     WriteSeed(folder, "overwrite.run", qv::RunNoteText(overwrite));
     WriteSeed(folder, "overwrite-edited.run", qv::RunNoteText(overwrite) + "\n");
-    // Once the run has first changed its file, with the process's start time.
+    // Once the run has given its file a change time, with the process's start time and namespace.
     qv::RunNote changed = append;
     changed.start = 8123456;
+    changed.pidSpace = 4026531836;
     changed.changed = qv::RunChangeTime({1760000000, 123456789});
     WriteSeed(folder, "append-changed.run", qv::RunNoteText(changed));
     // (The build before's layout: tests/data/repro/run-note-previous-layout.run, which the replays read.)

@@ -71,14 +71,17 @@ fs::path CurrentNotesFolder() {
 }
 
 // A stem for a note and its copy of this process, neither taken yet in the folder open on folderFd:
-// "<host>-<pid>-<unique>".
+// "<host>-<pid>-<unique>", the pid "<number>.<namespace>" where the system tells its namespace, so
+// that a copy made before its note is known by the process it is of.
 std::string FreshStem(int folderFd) {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
+    const std::uint64_t space = process::OwnPidSpace();
+    const std::string pid = std::to_string(::getpid()) + (space != 0 ? "." + std::to_string(space) : std::string());
     for (;;) {
         char unique[16];
         std::snprintf(unique, sizeof unique, "%08x", (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFFFFFu);
-        const std::string stem = process::HostTag() + "-" + std::to_string(::getpid()) + "-" + unique;
+        const std::string stem = process::HostTag() + "-" + pid + "-" + unique;
         struct stat st {};
         if (::fstatat(folderFd, (stem + std::string(kRunNoteSuffix)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
             ::fstatat(folderFd, (stem + std::string(kRunCopySuffix)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -409,36 +412,31 @@ bool TLineFile::WriteNote() {
     note.machine = process::MachineId();
     note.pid = ::getpid();
     note.start = process::OwnStartTime();
+    note.pidSpace = process::OwnPidSpace();
     note.base = note.kind == RunKind::Append ? note.old : 0;
     if (CurrentNotesFolder().empty()) return true;  // runs are not noted
     // What names the file (its disk's lasting name, its inode, birth time and generation) is looked
     // up for a note alone. A file not made yet by its folder's disk: the folder it is made in,
-    // where a link names it (MadeThrough), as the start finds it.
+    // where a link names it (MadeThrough), as the start finds it. Each is given a change time of
+    // this run's before the note holds it, and so before its first byte (its first name) changes:
+    // a copy of its disk from before the run, at no point of it, passes for it.
     struct stat st {};
     if (r_.fd.Valid()) {
         if (!NoteIdentity(r_.fd.Get(), note, st)) return false;
+        note.changed = MarkChange(r_.fd.Get());
+        if (note.changed.empty()) return false;
     } else {
         const UniqueFd folder(OpenFolder(MadeThrough(note.file).parent_path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
         if (!folder.Valid()) return false;
         note.disk = DiskIdOf(folder.Get());
-        if (note.disk.empty()) return false;
+        note.folderChanged = MarkChange(folder.Get());
+        if (note.disk.empty() || note.folderChanged.empty()) return false;
     }
     if (!OpenNotes()) return false;
     // Put in place whole and locked: a new note, or the one before replaced by its next form.
     if (r_.noteName.empty()) r_.noteName = FreshStem(r_.notesFd.Get()) + std::string(kRunNoteSuffix);
-    fs::path temp;
-    UniqueFd fd(tempfiles::CreateBeside(r_.notes / r_.noteName, temp, 0600));
+    UniqueFd fd = PutNote(r_.notesFd.Get(), r_.noteName, RunNoteText(note));
     if (!fd.Valid()) return false;
-    const std::string name = temp.filename().string();
-    const bool locked = LockedHere(fd.Get());
-    if (!locked || !WriteAll(fd.Get(), RunNoteText(note)) || ::fdatasync(fd.Get()) != 0 ||
-        ::renameat(r_.notesFd.Get(), name.c_str(), r_.notesFd.Get(), r_.noteName.c_str()) != 0) {
-        const int error = locked ? errno : EBUSY;
-        fd.Reset();
-        ::unlinkat(r_.notesFd.Get(), name.c_str(), 0);
-        errno = error;
-        return false;
-    }
     r_.noteFd = std::move(fd);
     return true;
 }
@@ -446,6 +444,7 @@ bool TLineFile::WriteNote() {
 bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
     r_.note.kind = kind;
     r_.note.file = name;
+    if (kind != RunKind::New) r_.note.folderChanged.clear();  // noted for a new file that another made first
     const bool emptied = kind == RunKind::Overwrite;
     r_.reach.Restart(kind == RunKind::Append ? r_.note.old : 0);
     // The old contents of an overwrite are what the copy holds until the file is emptied.
@@ -454,7 +453,9 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
         r_.reach.hex = r_.note.copySum;
     }
     // The note is put in place whole before the file's first byte changes.
-    if (!WriteNote()) {
+    const bool noted = WriteNote();
+    r_.reach.changed = r_.note.changed;
+    if (!noted) {
         const int error = errno;
         // A file this run made goes with it.
         if (kind == RunKind::New) (void)PutBackRun(r_.fd.Get(), -1, r_.note, -1, true);
@@ -464,7 +465,7 @@ bool TLineFile::BeginInPlace(RunKind kind, const fs::path& name) {
         return false;
     }
     if (emptied) {
-        if (!WriteReach(r_.noteFd.Get(), 0, r_.note.old, RunSum::Empty(), r_.note.copySum)) {
+        if (!WriteReach(r_.noteFd.Get(), 0, r_.note.old, RunSum::Empty(), r_.note.copySum, {}, r_.reach.changed)) {
             const int error = errno;
             DropRun();
             Close();

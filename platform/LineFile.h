@@ -21,11 +21,12 @@
 // its copy). The private copy is synced and read back (its length and checksum) before the file's
 // first byte changes; a copy that does not come back whole refuses the overwrite (NoRoomForCopy),
 // the file untouched. Against a kill, a run in place is noted in the run-notes folder before its
-// first byte, and a new file before it is made (RunNote.h), and holds its note and its copy locked
-// while it lives, from before any start can see them; a lock it cannot take stops the run before
-// the file changes. The next start (RecoverRuns, RunRecovery.h) puts back what the run left
-// through the same put-back as Abandon, but only to that very file holding, after its old length,
-// exactly the run's own bytes; another writer's bytes are never cut. Any other file is left as it
+// first byte, and a new file before it is made (RunNote.h), with the change time the run gives the
+// file (a new file's folder) first, which no copy of its disk from before shows, and holds its note
+// and its copy locked while it lives, from before any start can see them; a lock it cannot take
+// stops the run before the file changes. The next start (RecoverRuns, RunRecovery.h) puts back what
+// the run left through the same put-back as Abandon, but only to that very file holding, after its
+// old length, exactly the run's own bytes; another writer's bytes are never cut. Any other file is left as it
 // is, its private copy kept where the user finds it, and said so. A companion's folder is noted instead
 // (tempfiles::NoteDestination): the next start removes a companion that a killed run left there.
 #pragma once

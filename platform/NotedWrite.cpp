@@ -29,7 +29,7 @@ int OpenFolderForSync(const fs::path& folder, int flags) { return FileOpener::Cu
 // Empties fd (whose reach holds what it has now) and fills it again from copy, whose length and
 // checksum are given, noting each write; then reads it back. False when it is not whole again.
 bool Refill(int fd, int noteFd, Reach& reach, int copy, off_t copyLength, const std::string& copySum) {
-    if (!WriteReach(noteFd, 0, reach.length, RunSum::Empty(), reach.hex)) return false;
+    if (!WriteReach(noteFd, 0, reach.length, RunSum::Empty(), reach.hex, {}, reach.changed)) return false;
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return false;
     reach.Restart(0);
     if (::lseek(copy, 0, SEEK_SET) != 0) return false;
@@ -128,6 +128,32 @@ bool NoteFirstChange(int fd, int noteFd, Reach& reach) {
     if (::fstat(fd, &st) != 0) return false;
     reach.changed = RunChangeTime(st.st_ctim);
     return WriteReach(noteFd, reach.length, reach.length, reach.hex, reach.hex, {}, reach.changed);
+}
+
+std::string MarkChange(int fd) {
+    struct stat st {};
+    (void)::futimens(fd, nullptr);
+    return ::fstat(fd, &st) == 0 ? RunChangeTime(st.st_ctim) : std::string();
+}
+
+UniqueFd PutNote(int folderFd, const std::string& name, const std::string& text) {
+    std::string temp;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 8 && !fd.Valid(); ++attempt) {
+        temp = tempfiles::Beside(name).string();
+        fd.Reset(::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.Valid() && errno != EEXIST) break;
+    }
+    if (!fd.Valid()) return fd;
+    const bool locked = LockedHere(fd.Get());
+    if (!locked || ::fchmod(fd.Get(), 0600) != 0 || !WriteAll(fd.Get(), text) || ::fdatasync(fd.Get()) != 0 ||
+        ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
+        const int error = locked ? errno : EBUSY;
+        fd.Reset();
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        errno = error;
+    }
+    return fd;
 }
 
 bool WritePieces(int fd, int noteFd, Reach& reach, std::string_view bytes) {

@@ -29,7 +29,7 @@ struct Reach {
     off_t length = 0;
     RunSum sum;
     std::string hex = RunSum::Empty();
-    std::string changed;  // the file's change time once the run first changed it (RunChangeTime); "": not yet
+    std::string changed;  // the change time the run gave the file before its first byte (RunChangeTime); "": none
     void Restart(off_t at) {
         length = at;
         sum.Reset();
@@ -41,8 +41,19 @@ struct Reach {
 bool WriteReach(int noteFd, off_t low, off_t high, const std::string& lowSum, const std::string& highSum,
                 const std::vector<std::string>& between = {}, const std::string& changed = {});
 // Notes, once, the change time of the file open on fd now that the run has first changed it (its
-// reach at length, as it stands). False when it cannot be noted.
+// reach at length, as it stands), where the run noted none before its first byte (as runs do:
+// MarkChange). False when it cannot be noted.
 bool NoteFirstChange(int fd, int noteFd, Reach& reach);
+// Gives the file (or folder) open on fd a change time of now without changing its bytes (its access
+// and modification times set to now, which its writer may do), so that a copy of its disk made
+// before cannot show it: that change time (RunChangeTime), or, where the system refuses, the one it
+// has; empty when it cannot be read.
+std::string MarkChange(int fd);
+// Puts text in place as the note name in the folder open on folderFd: written whole under a
+// temporary name, 0600, locked from before any start can see it and synced, then renamed over
+// whatever had the name. The note, open and locked; invalid, errno set (EBUSY: another holds the
+// temporary's lock), when it could not be put in place (no temporary is left).
+UniqueFd PutNote(int folderFd, const std::string& name, const std::string& text);
 // Writes bytes to fd at its position (or its end), never across more than kRunWritePages pages,
 // noting before each write the lengths it may leave (and after the run's first, the file's change
 // time then). False when a note or a write fails; reach then holds what was written.

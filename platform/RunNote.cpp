@@ -130,8 +130,13 @@ const NoteKey kNoteKeys[] = {
     // None where the system tells no start times (and in the notes of the build before this key).
     {"start", [](const RunNote& n, std::string& v) { return n.start != 0 && (v = Decimal(n.start), true); },
      [](RunNote& n, std::string_view v) { return Read(v, n.start); }},
+    // None where the system does not say (and in the notes of the builds before this key).
+    {"pidns", [](const RunNote& n, std::string& v) { return n.pidSpace != 0 && (v = Decimal(n.pidSpace), true); },
+     [](RunNote& n, std::string_view v) { return Read(v, n.pidSpace); }},
     {"disk", [](const RunNote& n, std::string& v) { return v = n.disk, true; },
      [](RunNote& n, std::string_view v) { return !v.empty() && (n.disk = v, true); }},
+    {"folder-changed", [](const RunNote& n, std::string& v) { return !n.folderChanged.empty() && (v = n.folderChanged, true); },
+     [](RunNote& n, std::string_view v) { return IsHex(v, kRunChangeHex) && (n.folderChanged = v, true); }},
     {"ino", [](const RunNote& n, std::string& v) { return n.made && (v = Decimal(n.ino), true); },
      [](RunNote& n, std::string_view v) { return n.made = Read(v, n.ino); }},
     {"born", [](const RunNote& n, std::string& v) { return n.made && (v = n.born, true); },
@@ -194,6 +199,18 @@ std::string ReachBlock(off_t low, off_t high, const std::string& lowSum, const s
     block.resize(kReachSumAt, '.');
     block += RunSum::Of(block) + "\n";
     return block;
+}
+
+// What goes together in a note of either layout: a file not made yet is a new one; an overwrite, and
+// it alone, has its copy; a new file alone its folder's change time; a run's bytes begin at 0, but
+// an append's at the old length, where it found the file (its cut-back goes there: an old length
+// that is not where its bytes begin is a damaged one); and its reach never below where they begin.
+bool Together(const RunNote& note, bool copy) {
+    if (!note.made && note.kind != RunKind::New) return false;
+    if ((note.kind == RunKind::Overwrite) != copy) return false;
+    if (!note.folderChanged.empty() && note.kind != RunKind::New) return false;
+    if (note.low < note.base) return false;
+    return note.kind == RunKind::Append ? note.base == note.old : note.base == 0;
 }
 
 // What a note of the build before holds beyond a RunNote: its values as it wrote them.
@@ -285,10 +302,7 @@ std::optional<RunNote> ReadRunNote(std::string_view text) {
             return std::nullopt;
         at = space + 1 + length + 1;
     }
-    // What goes together.
-    if (!note.made && note.kind != RunKind::New) return std::nullopt;
-    if ((note.kind == RunKind::Overwrite) == note.copySum.empty()) return std::nullopt;
-    if (note.base > note.old || (note.kind != RunKind::Append && note.base != 0)) return std::nullopt;
+    if (!Together(note, !note.copySum.empty())) return std::nullopt;
     // A note is its writer's text to the byte (its keys in their order, each once, no number
     // spelled another way, its checksums right), and nothing after it.
     if (text != RunNoteText(note)) return std::nullopt;
@@ -351,11 +365,7 @@ std::optional<RunNote> ReadPreviousRunNote(std::string_view text) {
         p.copyDev = value("copy-dev");
         p.copyIno = value("copy-ino");
     }
-    // What went together there: a file not made yet is a new one; an overwrite, and it alone, has
-    // its copy; a run's bytes begin after the old length, at 0 but for an append.
-    if (!note.made && note.kind != RunKind::New) return std::nullopt;
-    if ((note.kind == RunKind::Overwrite) == p.copy.empty()) return std::nullopt;
-    if (note.base > note.old || (note.kind != RunKind::Append && note.base != 0)) return std::nullopt;
+    if (!Together(note, !p.copy.empty())) return std::nullopt;
     if (text != PreviousText(p)) return std::nullopt;
     return note;
 }

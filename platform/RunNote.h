@@ -7,19 +7,25 @@
 // added byte makes the note damaged, never a note of another file:
 //
 //   reach  "<low> <high> <low sum> <high sum> <n>\n" (lengths in 20 digits, n in 3), the n checksums
-//          at the page boundaries between low and high, one a line, once the run has first changed
-//          the file the file's change time then (16 hex digits: 8 of seconds, 8 of nanoseconds, by
-//          the clock of the file's own disk), '.' up to the block's own checksum and '\n' at its
-//          last byte: the lengths the run's next write may leave the file at, and the checksum of
-//          the run's bytes up to each. Rewritten in place before each write (and once after the
-//          first), inside the note's first page, so that a kill never leaves half of it. A file
-//          whose change time is before that change is not one the run changed.
+//          at the page boundaries between low and high, one a line, the change time the run gave
+//          the file before its first byte changed (16 hex digits: 8 of seconds, 8 of nanoseconds,
+//          by the clock of the file's own disk), '.' up to the block's own checksum and '\n' at
+//          its last byte: the lengths the run's next write may leave the file at, and the checksum
+//          of the run's bytes up to each. Rewritten in place before each write, inside the note's
+//          first page, so that a kill never leaves half of it. A file whose change time is before
+//          that one is not one the run changed: a copy of its disk from before the run. The builds
+//          before this rule noted the change time after the first change, or not at all.
 //   way    "append", "new" or "overwrite"
 //   host, machine, pid  the machine (its whole host name and its machine id) and process of the run
 //   start  when that process started (ProcessFacts.h; none where the system does not say), so that
 //          a process that has its number later is not taken for it
+//   pidns  the process namespace its number counts in (process::OwnPidSpace; none where the system
+//          does not say): the same number in another namespace is another process
 //   disk   the lasting name of the file's disk (DiskId.h); of its folder's for a new file noted
 //          before it was made
+//   folder-changed  a new file's: the change time the run gave the folder it is made in before it
+//          made it (as the reach's); a folder whose change time is before that one, the file not
+//          in it, is a copy of its disk from before the run, not the folder the file went from
 //   ino, born, gen  the file's inode, birth time and generation ("-": not kept by its file system);
 //          none for a new file noted before it was made
 //   base   where the run's bytes begin             old        the file's length before the run
@@ -77,7 +83,8 @@ inline constexpr off_t kRunPage = 4096;
 // that the checksums at the boundaries it crosses fit into the reach block.
 inline constexpr off_t kRunWritePages = 64;
 inline constexpr std::size_t kRunSumHex = 32;
-// A note's name and its private copy's: "<host tag>-<pid>-<unique>" and these; and, once the copy
+// A note's name and its private copy's: "<host tag>-<pid>-<unique>" (the pid "<number>.<pid
+// namespace>" where the system tells it; the builds before wrote the number alone) and these; and, once the copy
 // is kept where the user finds it, the record of where (KeepCopy, NotedWrite.h), until it is told.
 inline constexpr std::string_view kRunNoteSuffix = ".run";
 inline constexpr std::string_view kRunCopySuffix = ".old";
@@ -90,12 +97,14 @@ struct RunNote {
     off_t low = 0, high = 0;
     std::string lowSum = RunSum::Empty(), highSum = RunSum::Empty();
     std::vector<std::string> between;  // at the page boundaries between low and high (or none)
-    std::string changed;  // the file's change time once the run first changed it (RunChangeTime); empty: not yet
+    std::string changed;  // the change time the run gave the file before its first byte (RunChangeTime); empty: none
     RunKind kind = RunKind::Append;
     std::string host, machine;
     pid_t pid = 0;
     std::uint64_t start = 0;  // the process's start time; 0: not told
+    std::uint64_t pidSpace = 0;  // the process namespace its number counts in; 0: not told
     std::string disk;
+    std::string folderChanged;  // New: the change time the run gave the file's folder before it made the file; empty: none
     bool made = false;  // the file's inode is known (else a new file noted before it was made)
     unsigned long long ino = 0;
     std::string born = "-", generation = "-";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -54,12 +55,28 @@ std::vector<std::string> Names(int folderFd, std::string_view suffix) {
 std::string Stem(const std::string& name, std::string_view suffix) { return name.substr(0, name.size() - suffix.size()); }
 
 // A note's or copy's name tells its run, "<host tag>-<pid>-<unique>": the process, when the run is
-// of this machine's.
-std::optional<pid_t> ThisMachinesProcess(std::string_view stem) {
+// of this machine's, by its number and, where the name tells it ("<number>.<namespace>"), the
+// namespace the number counts in.
+struct NamedProcess {
+    pid_t pid = 0;
+    std::uint64_t space = 0;
+};
+std::optional<NamedProcess> ThisMachinesProcess(std::string_view stem) {
     const std::string own = process::HostTag() + "-";
     if (stem.substr(0, own.size()) != own) return std::nullopt;
-    const pid_t pid = static_cast<pid_t>(std::atoi(std::string(stem.substr(own.size())).c_str()));
-    return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+    stem.remove_prefix(own.size());
+    const auto number = [&](auto& value) {
+        const auto [end, ec] = std::from_chars(stem.data(), stem.data() + stem.size(), value);
+        stem.remove_prefix(static_cast<std::size_t>(end - stem.data()));
+        return ec == std::errc();
+    };
+    NamedProcess p;
+    if (!number(p.pid) || p.pid <= 0) return std::nullopt;
+    if (!stem.empty() && stem.front() == '.') {
+        stem.remove_prefix(1);
+        if (!number(p.space)) return std::nullopt;
+    }
+    return p;
 }
 
 // Whether the note is of this machine: its whole host name and machine id; the build before noted
@@ -126,16 +143,18 @@ Outcome NotTheNoted(DiskMatch match) {
 }
 
 // The disk of the folder at path as the note's compares with it; Other when it cannot be opened.
-DiskMatch FolderDisk(const RunNote& note, const fs::path& folder, int& error) {
+// st (where given) gets the folder's stat.
+DiskMatch FolderDisk(const RunNote& note, const fs::path& folder, int& error, struct stat* st = nullptr) {
     const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
     error = fd.Valid() ? 0 : errno;
-    return fd.Valid() ? MatchDisk(note, fd.Get()) : DiskMatch::Other;
+    if (fd.Valid() && st && ::fstat(fd.Get(), st) != 0) error = errno;
+    return fd.Valid() && error == 0 ? MatchDisk(note, fd.Get()) : DiskMatch::Other;
 }
 
 // Why an open of file failed with error: its disk or folder not within reach now (a stick pulled
 // out, a share not mounted yet, a disk read-only, another disk at its mount point, its folder not
-// there), the file gone from its disk (Left), or its disk mounted anew (Gone), as the nearest folder
-// on its way that is there tells.
+// there, a copy of its disk from before the run that never held a new file), the file gone from its
+// disk (Left), or its disk mounted anew (Gone), as the nearest folder on its way that is there tells.
 Outcome Absent(const RunNote& note, const fs::path& file, int error) {
     switch (error) {
         case EROFS: case EIO: case ENODEV: case ENXIO: case ENOTCONN: case ESTALE: case ETIMEDOUT:
@@ -146,8 +165,15 @@ Outcome Absent(const RunNote& note, const fs::path& file, int error) {
     }
     for (fs::path folder = file.parent_path();; folder = folder.parent_path()) {
         int openError = 0;
-        const DiskMatch match = FolderDisk(note, folder, openError);
-        if (openError == 0 && folder == file.parent_path()) return NotTheNoted(match);
+        struct stat st {};
+        const DiskMatch match = FolderDisk(note, folder, openError, &st);
+        if (openError == 0 && folder == file.parent_path()) {
+            // A new file's folder that has not changed since the run changed it is not that folder.
+            if (match == DiskMatch::Same && note.kind == RunKind::New && !note.folderChanged.empty() &&
+                RunChangeTime(st.st_ctim) < note.folderChanged)
+                return Outcome::Unreachable;
+            return NotTheNoted(match);
+        }
         if (openError == 0) return match == DiskMatch::Gone ? Outcome::Gone : Outcome::Unreachable;
         if ((openError != ENOENT && openError != ENOTDIR) || folder == folder.parent_path()) return Outcome::Unreachable;
     }
@@ -200,6 +226,16 @@ DiskMatch SeenDisk(const RunNote& note, const Seen& seen) {
 
 // ----- the put-back -------------------------------------------------------------------------------
 
+// Whether what a note of the build before says agrees with what is there, where it can be seen: that
+// layout sums none of its values, and an overwrite's old length is its copy's (a regular file of
+// the user's at the copy's name; none: nothing to refill from, nothing to disagree).
+bool Agrees(int folderFd, const RunNote& note, const std::string& copy) {
+    struct stat st {};
+    if (note.kind != RunKind::Overwrite || ::fstatat(folderFd, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !Ours(st))
+        return true;
+    return st.st_size == note.old;
+}
+
 Outcome Of(PutBack done) {
     switch (done) {
         case PutBack::CutBack: return Outcome::CutBack;
@@ -250,11 +286,26 @@ Outcome RecoverUnmade(const RunNote& note, int noteFd) {
     return LockedHere(fd.Get()) ? Of(RemoveMade(file, st)) : Outcome::InUse;
 }
 
+// A note of the build before's layout of an overwrite, in this build's, for the file open on fd as
+// it is now (now: its identity, st: its stat): this machine's names and the disk's lasting one,
+// proven the noted ones, and the file's change time now, which the refill only moves on. Put in the
+// note's place (name in the folder open on folderFd) before the refill, which rewrites its reach as
+// it goes, so that a start killed while it refills leaves the next start able to finish it.
+UniqueFd Renote(int folderFd, const std::string& name, RunNote& note, const RunNote& now, const struct stat& st) {
+    note.previous = false;
+    note.host = process::HostName();
+    note.machine = process::MachineId();
+    note.disk = now.disk;
+    note.changed = RunChangeTime(st.st_ctim);
+    return PutNote(folderFd, name, RunNoteText(note));
+}
+
 // The noted file, reached as the run reached it (through a link for a file that was there, not for
 // one it made), then put back by the one put-back once it is that very file, the run has changed
 // it, and no other program holds it; on another disk than the note's, or where nothing tells the
 // disks apart (a device number), it is out of reach. copyFd: the copy that proves itself, or -1.
-Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
+// The note is name in the folder open on folderFd, open on noteFd.
+Outcome Recover(int folderFd, const std::string& name, int noteFd, const RunNote& note, int copyFd) {
     if (!note.made) return RecoverUnmade(note, noteFd);
     const Seen seen = Look(note.file, note.kind != RunKind::New);
     if (!seen.at.Valid()) {
@@ -277,8 +328,16 @@ Outcome Recover(int noteFd, const RunNote& note, int copyFd) {
         return Outcome::Left;
     if (Untouched(note, st)) return Outcome::Unreachable;
     if (!LockedHere(fd.Get())) return Outcome::InUse;
-    // The build before's note is not rewritten in its own layout while a refill goes on.
-    return Of(PutBackRun(fd.Get(), note.previous ? -1 : noteFd, note, copyFd, false));
+    // The build before's note of an overwrite is not rewritten in its own layout while a refill goes
+    // on: this build's takes its place first. An append's cut is one change, which no kill halves.
+    RunNote putBack = note;
+    UniqueFd renoted;
+    if (note.previous && note.kind == RunKind::Overwrite) {
+        renoted = Renote(folderFd, name, putBack, now, st);
+        if (!renoted.Valid()) return Outcome::Failed;
+        noteFd = renoted.Get();
+    }
+    return Of(PutBackRun(fd.Get(), putBack.previous ? -1 : noteFd, putBack, copyFd, false));
 }
 
 bool Stays(Outcome outcome) {
@@ -312,14 +371,14 @@ bool Keep(int folderFd, const fs::path& folder, const std::string& copy, int cop
 // The start's part for a note it trusts, open on noteFd: the file put back or left, and the copy
 // gone after a put-back from it, kept in the folder while the note stays, else kept where the user
 // finds it (or told where a start before kept it). False: the note must stay.
-bool SettleTrusted(int folderFd, int noteFd, const RunNote& note, const fs::path& folder, const std::string& copy,
-                   RecoveredRun& r) {
+bool SettleTrusted(int folderFd, const std::string& name, int noteFd, const RunNote& note, const fs::path& folder,
+                   const std::string& copy, RecoveredRun& r) {
     r.file = note.file;
     struct stat cs {};
     const UniqueFd copyFd = note.kind == RunKind::Overwrite ? OpenOwnFile(folderFd, copy, cs) : UniqueFd();
     const bool own = copyFd.Valid(), proven = Proves(copyFd.Get(), cs, note.old, note.copySum);
     const bool here = Here(note);
-    r.outcome = here ? Recover(noteFd, note, proven ? copyFd.Get() : -1) : Outcome::OtherHost;
+    r.outcome = here ? Recover(folderFd, name, noteFd, note, proven ? copyFd.Get() : -1) : Outcome::OtherHost;
     if (!here) r.host = note.host;
     if (r.outcome == Outcome::NotTakenOut) r.from = note.base;
     // No copy that can refill the file will come: told once, not at every start.
@@ -371,8 +430,8 @@ void RemoveUnnamed(int folderFd) {
             const UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
             if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !Private(st) || st.st_ino != ls.st_ino) continue;
             const RunLock lock = TryRunLock(fd.Get());
-            const std::optional<pid_t> pid = ThisMachinesProcess(stem);
-            if (lock == RunLock::Taken || (lock == RunLock::None && pid && !process::IsRunning(*pid)))
+            const std::optional<NamedProcess> of = ThisMachinesProcess(stem);
+            if (lock == RunLock::Taken || (lock == RunLock::None && of && !process::IsRunning(of->pid, 0, of->space)))
                 ::unlinkat(folderFd, name.c_str(), 0);
         }
     }
@@ -413,12 +472,15 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder, const RunTeller& t
         }
         const std::string text = fd.Valid() && Private(st) ? ReadBounded(fd.Get(), kRunNoteLimit) : std::string();
         std::optional<RunNote> note = ReadRunNote(text);
-        if (!note) note = ReadPreviousRunNote(text);
+        if (!note && (note = ReadPreviousRunNote(text)) && !Agrees(folderFd.Get(), *note, copy)) note.reset();
         // On a file system without locks a run of this machine is known by its process: the one its
-        // note names (by its number and start time), else the number the note's name gives.
+        // note names (by its number, start time and namespace), else the one the note's name gives;
+        // one of a namespace this start cannot look into cannot be proven to have ended.
         if (lock == RunLock::None) {
-            const std::optional<pid_t> pid = ThisMachinesProcess(stem);
-            if (note && Here(*note) ? process::IsRunning(note->pid, note->start) : pid && process::IsRunning(*pid)) continue;
+            const std::optional<NamedProcess> of = ThisMachinesProcess(stem);
+            if (note && Here(*note) ? process::IsRunning(note->pid, note->start, note->pidSpace)
+                                    : of && process::IsRunning(of->pid, 0, of->space))
+                continue;
         }
         RecoveredRun r;
         bool drop = false;
@@ -427,7 +489,7 @@ std::vector<RecoveredRun> RecoverRuns(const fs::path& folder, const RunTeller& t
             r.outcome = Outcome::NotesReadOnly;
             if (IsThere(folderFd.Get(), copy)) r.kept = folder / copy;
         } else if (note) {
-            drop = SettleTrusted(folderFd.Get(), fd.Get(), *note, folder, copy, r);
+            drop = SettleTrusted(folderFd.Get(), name, fd.Get(), *note, folder, copy, r);
         } else {
             const std::optional<fs::path> named = text.empty() ? std::nullopt : FileNamedIn(text);
             drop = SettleUntrusted(folderFd.Get(), name, folder, copy, named, r);

@@ -6,8 +6,12 @@
 // generation), on this machine (its whole host name and machine id), that the run has changed (a
 // file whose change time is still the one the run found, though the run began to change it, is a
 // copy of its disk in that disk's place), and no other program holds it. A run lives while it holds
-// its note locked; on a file system without locks, while the process its note names (by its number
-// and start time) runs.
+// its note locked; on a file system without locks, while the process its note names (by its number,
+// start time and process namespace) runs, and a run of a namespace the start cannot look into (a
+// sandbox or a container beside it) cannot be proven to have ended: it is left alone. A note of the
+// build before is obeyed only where what it says agrees with what is there (an overwrite's old
+// length with its copy's), and an overwrite it notes is put back through a note of this build's
+// layout that takes its place first, as this build's own are.
 //
 // Where the file is not there, its folder tells why: on the note's disk the file went; on another
 // disk (the mount point of a disk away, however that disk is named), or not there itself, the file

@@ -1,12 +1,16 @@
 #include "platform/process/ProcessFacts.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 namespace qv::process {
@@ -18,15 +22,20 @@ std::string MakeHostName() {
     return name;
 }
 
-std::string ReadSmallFile(const char* file) {
+// At most limit bytes of file (what /proc gives in one read or more).
+std::string ReadSmallFile(const char* file, std::size_t limit = 1023) {
     const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
+    std::string text;
     char buffer[1024];
-    ssize_t got;
-    do got = ::read(fd, buffer, sizeof buffer - 1);
-    while (got < 0 && errno == EINTR);
+    while (text.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, std::size_t(got));
+    }
     ::close(fd);
-    return got > 0 ? std::string(buffer, std::size_t(got)) : std::string();
+    return text;
 }
 
 std::string MakeMachineId() {
@@ -39,6 +48,43 @@ std::string MakeMachineId() {
 }
 
 std::string StatOf(pid_t pid) { return ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str()); }
+
+// Whether the /proc mounted here numbers processes as this process's namespace does: one of another
+// namespace's (a sandbox that kept its parent's) names other processes by these numbers.
+bool ProcNumbersOurs() {
+    char link[32] = {};
+    const ssize_t n = ::readlink("/proc/self", link, sizeof link - 1);
+    return n > 0 && std::string(link, std::size_t(n)) == std::to_string(::getpid());
+}
+
+std::uint64_t SpaceOf(const std::string& proc) {
+    struct stat st {};
+    return ::stat((proc + "/ns/pid").c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+}
+
+// A number of another namespace, among the processes of that namespace that /proc shows; where it
+// shows none, this process does not see into it (or it has ended, which cannot be told apart).
+Seen LookInto(pid_t pid, std::uint64_t space) {
+    Seen seen;
+    seen.hidden = true;
+    if (!ProcNumbersOurs()) return seen;
+    DIR* dir = ::opendir("/proc");
+    if (!dir) return seen;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string proc = "/proc/" + name;
+        if (SpaceOf(proc) != space) continue;
+        seen.hidden = false;
+        seen.startTimesTold = true;
+        if (NumberInOwnSpace(ReadSmallFile((proc + "/status").c_str(), 16384)) != pid) continue;
+        seen.exists = true;
+        seen.start = StartTimeFromStat(ReadSmallFile((proc + "/stat").c_str()));
+        break;
+    }
+    ::closedir(dir);
+    return seen;
+}
 
 }  // namespace
 
@@ -87,34 +133,55 @@ std::optional<std::uint64_t> StartTime(pid_t pid) {
     return StartTimeFromStat(StatOf(pid));
 }
 
+std::optional<pid_t> NumberInOwnSpace(std::string_view status) {
+    constexpr std::string_view kKey = "\nNSpid:";
+    const std::size_t at = status.find(kKey);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t end = status.find('\n', at + kKey.size());
+    if (end == std::string_view::npos) return std::nullopt;
+    std::istringstream numbers{std::string(status.substr(at + kKey.size(), end - at - kKey.size()))};
+    long long number = 0, last = 0;
+    while (numbers >> number) last = number;
+    if (!numbers.eof() || last <= 0 || last > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    return static_cast<pid_t>(last);
+}
+
 std::uint64_t OwnStartTime() {
-    // Read again in a child that fork made: it is a process of its own, started then.
+    // Read again in a child that fork made: it is a process of its own, started then. By /proc's
+    // own name of this process, which names it whichever namespace's numbers /proc gives.
     static std::atomic<pid_t> readFor{0};
     static std::atomic<std::uint64_t> start{0};
     const pid_t self = ::getpid();
     if (readFor.load(std::memory_order_acquire) != self) {
-        start.store(StartTime(self).value_or(0), std::memory_order_relaxed);
+        start.store(StartTimeFromStat(ReadSmallFile("/proc/self/stat")).value_or(0), std::memory_order_relaxed);
         readFor.store(self, std::memory_order_release);
     }
     return start.load(std::memory_order_relaxed);
 }
 
-Seen Look(pid_t pid) {
+std::uint64_t OwnPidSpace() { return SpaceOf("/proc/self"); }
+
+Seen Look(pid_t pid, std::uint64_t notedSpace) {
     Seen seen;
     if (pid <= 0) return seen;
+    // A namespace this process's own numbering cannot be proven to be (its own not told) is another.
+    if (notedSpace != 0 && notedSpace != OwnPidSpace()) return LookInto(pid, notedSpace);
     seen.exists = ::kill(pid, 0) == 0 || errno == EPERM;
-    // /proc tells start times when it tells this process's own.
-    seen.startTimesTold = OwnStartTime() != 0;
+    // /proc tells start times when it tells this process's own, by this namespace's numbers.
+    seen.startTimesTold = OwnStartTime() != 0 && ProcNumbersOurs();
     if (seen.exists && seen.startTimesTold) seen.start = StartTime(pid);
     return seen;
 }
 
 bool Judge(const Seen& seen, std::uint64_t notedStart) {
+    if (seen.hidden) return true;
     if (!seen.exists) return false;
     if (seen.startTimesTold && notedStart != 0) return seen.start == notedStart;
     return true;
 }
 
-bool IsRunning(pid_t pid, std::uint64_t notedStart) { return pid > 0 && Judge(Look(pid), notedStart); }
+bool IsRunning(pid_t pid, std::uint64_t notedStart, std::uint64_t notedSpace) {
+    return pid > 0 && Judge(Look(pid, notedSpace), notedStart);
+}
 
 }  // namespace qv::process

@@ -7,11 +7,17 @@
 // record that outlives its process (a run's note, a peer taken as it connected) keeps both, and asks
 // IsRunning with both.
 //
-// The rule (Judge): a process runs when a process of the number exists and
+// A number counts in one process namespace (a sandbox or a container has its own): the same number
+// in another names another process. A record made where the namespace is told keeps it too
+// (OwnPidSpace), and a number of another namespace is looked for only where this process sees into
+// that namespace (one below its own, by the numbers /proc/<n>/status gives in each).
+//
+// The rule (Judge): a process of a namespace this process cannot look into is taken as running: its
+// end cannot be proven. Otherwise a process runs when a process of the number exists and
 //   - the system tells start times and the noted one is known: the start times agree (the number
 //     taken by another process, or a process that has ended and waits for its parent: not running);
-//   - otherwise (no start time noted, no /proc): it is taken as running, so that a caller that acts
-//     on a dead process's leftovers leaves a live one's alone.
+//   - otherwise (no start time noted, no /proc of this namespace's numbers): it is taken as running,
+//     so that a caller that acts on a dead process's leftovers leaves a live one's alone.
 #pragma once
 
 #include <sys/types.h>
@@ -40,20 +46,29 @@ std::optional<std::uint64_t> StartTimeFromStat(std::string_view stat);
 // When process pid started; nullopt when no process has the number, it has ended, or the system
 // does not say.
 std::optional<std::uint64_t> StartTime(pid_t pid);
+// A process's number in its own namespace, as a /proc/<pid>/status text gives it (the last number of
+// its NSpid line, the numbers in each namespace from /proc's down to its own); nullopt where the
+// text has none.
+std::optional<pid_t> NumberInOwnSpace(std::string_view status);
 // This process's own start time (0 when the system does not say), read once in each process.
 std::uint64_t OwnStartTime();
+// The process namespace this process's numbers count in: the inode of /proc/self/ns/pid; 0 when
+// the system does not say.
+std::uint64_t OwnPidSpace();
 
 // What the system shows of the process that has a number now.
 struct Seen {
     bool exists = false;                 // a process has the number (kill(pid, 0) is not ESRCH)
     bool startTimesTold = false;         // the system tells start times (/proc is there)
     std::optional<std::uint64_t> start;  // the start time of the one that has it, when told and running
+    bool hidden = false;                 // the number counts in a namespace this process cannot look into
 };
-Seen Look(pid_t pid);
+// The number as the namespace noted (0: this one's, or not noted) gives it.
+Seen Look(pid_t pid, std::uint64_t notedSpace = 0);
 
 // The rule above: whether the process noted as (pid, noted start; 0: not noted) is the one seen.
 bool Judge(const Seen& seen, std::uint64_t notedStart);
-// Judge(Look(pid), notedStart); false for a number that is not a process's (0 or below).
-bool IsRunning(pid_t pid, std::uint64_t notedStart = 0);
+// Judge(Look(pid, notedSpace), notedStart); false for a number that is not a process's (0 or below).
+bool IsRunning(pid_t pid, std::uint64_t notedStart = 0, std::uint64_t notedSpace = 0);
 
 }  // namespace qv::process

@@ -51,15 +51,19 @@
 //   kill_trial_driver append-replugged DIR BIN  the export appended to DIR/stick/list.csv, on the
 //                                           ext4 image DIR/stick.img (kill-trials.sh plugs it in),
 //                                           killed at a random byte of one of its first three runs
-//                                           (it prints which); check pulls the image out and plugs
-//                                           it in again through another loop device before the
-//                                           start ("replugged")
+//                                           (it prints which); check pulls the image out, plugs in
+//                                           a copy of it made before the runs in its place, where
+//                                           a start must leave the copy alone and wait, and then
+//                                           plugs the stick in again through another loop device
+//                                           before the start ("replugged")
 //   kill_trial_driver overwrite-replugged DIR BIN  the same, written over DIR/stick/over.csv (a
 //                                           file of two names there)
 //   kill_trial_driver append-exfat-replugged DIR BIN  append-replugged on an exFAT stick that
 //                                           exfat-fuse mounts through its loop device (the image
 //                                           DIR/exstick.img on DIR/exstick), known again by its
 //                                           volume serial alone
+//   kill_trial_driver new-replugged DIR BIN the same, appended to DIR/stick/new.csv, which is not
+//                                           there: the first run makes it and is the one killed
 //   kill_trial_driver overwrite-damagedownnote DIR BIN  overwrite-damagednote whose note check damages
 //                                           by one byte changed, the note the user's own still: told
 //                                           by the file it names, its copy kept under that name ("named")
@@ -128,6 +132,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <iostream>
 #include <map>
@@ -246,7 +251,7 @@ const std::vector<std::string> kExportFiles = {"export",           "export-symli
                                                "append-during",    "append-after",         "overwrite-damagednote",
                                                "append-writeonly", "overwrite-damagednote-otherdisk",
                                                "append-replugged", "overwrite-replugged",  "overwrite-damagedownnote",
-                                               "append-tmpfs",     "overwrite-tmpfs",      "append-exfat-replugged"};
+                                               "append-tmpfs",     "overwrite-tmpfs",      "append-exfat-replugged", "new-replugged"};
 bool IsOutput(const std::string& op) {
     return op == "csvout" || std::find(kExportFiles.begin(), kExportFiles.end(), op) != kExportFiles.end();
 }
@@ -264,8 +269,12 @@ bool Shared(const std::string& op) {
 }
 // The file on an exFAT image that exfat-fuse mounts through a loop device.
 bool OnExfat(const std::string& op) { return op == "append-exfat-replugged"; }
-// The file on a disk image that the check plugs in again through another loop device.
-bool Replugged(const std::string& op) { return op == "append-replugged" || op == "overwrite-replugged" || OnExfat(op); }
+// The file on a disk image that the check plugs in again through another loop device; a new file
+// there, made by the first run, which is the one killed.
+bool NewOnStick(const std::string& op) { return op == "new-replugged"; }
+bool Replugged(const std::string& op) {
+    return op == "append-replugged" || op == "overwrite-replugged" || OnExfat(op) || NewOnStick(op);
+}
 bool Overwrite(const std::string& op) {
     return op == "overwrite-shared" || op == "overwrite-smallnotes" || DamagedNote(op) || op == "overwrite-replugged" ||
            op == "overwrite-tmpfs";
@@ -285,13 +294,17 @@ fs::path ExportFile(const fs::path& dir, const std::string& op) {
     if (op == "append-replugged") return dir / "stick" / "list.csv";
     if (OnExfat(op)) return dir / "exstick" / "list.csv";
     if (op == "overwrite-replugged") return dir / "stick" / "over.csv";
+    if (NewOnStick(op)) return dir / "stick" / "new.csv";
     if (op == "append-tmpfs") return dir / "ram" / "list.csv";
     if (op == "overwrite-tmpfs") return dir / "ram" / "over.csv";
     if (Overwrite(op)) return dir / "shared" / "over.csv";
     return dir / "out" / "list.csv";
 }
 std::string OutputKind(const std::string& op) { return op == "csvout" ? op : "export"; }
-fs::path OldContents(const fs::path& dir, const std::string& op) { return dir / (OutputKind(op) + ".old"); }
+// A new file's: none (an empty file).
+fs::path OldContents(const fs::path& dir, const std::string& op) {
+    return dir / (NewOnStick(op) ? std::string("none.old") : OutputKind(op) + ".old");
+}
 fs::path OneRun(const fs::path& dir, const std::string& op) { return dir / (OutputKind(op) + ".run"); }
 
 // The shared file's users: A owns it, B (of the same group) writes it.
@@ -619,6 +632,11 @@ int Prepare(const fs::path& dir) {
         for (const std::string op : {"append-replugged", "overwrite-replugged"}) fs::copy_file(OldContents(dir, op), ExportFile(dir, op), ec);
         if (!ec) fs::create_hard_link(ExportFile(dir, "overwrite-replugged"), dir / "stick" / "over2.csv", ec);
         if (std::system(("umount '" + stick + "'").c_str()) != 0 || ec) return 1;
+        std::ofstream(OldContents(dir, "new-replugged"), std::ios::binary);
+        // A copy of it before the runs, as a backup image of the stick is: the check plugs it in in
+        // the stick's place.
+        if (std::system(("cp --sparse=always '" + image + "' '" + (dir / "stick-before.img").string() + "'").c_str()) != 0)
+            return 1;
     }
     // The exFAT stick, where its tools are installed (exfatprogs, exfat-fuse); as root only.
     if (::geteuid() == 0 && std::system("command -v mkfs.exfat mount.exfat-fuse >/dev/null 2>&1") == 0) {
@@ -634,6 +652,9 @@ int Prepare(const fs::path& dir) {
         const bool out = mounted && std::system(("umount '" + stick + "'").c_str()) == 0;
         (void)!std::system(("losetup -d " + device).c_str());
         if (!out || ec) return 1;
+        // Its copy before the runs, as the ext4 stick's.
+        if (std::system(("cp --sparse=always '" + image + "' '" + (dir / "exstick-before.img").string() + "'").c_str()) != 0)
+            return 1;
     }
     // The files of the tmpfs outputs, which kill-trials.sh copies onto the tmpfs it mounts on ram/.
     fs::create_directories(dir / "ram");
@@ -744,7 +765,7 @@ int Export(const fs::path& dir, const std::string& op) {
         }
     }
     const off_t runBytes = static_cast<off_t>(fs::file_size(OneRun(dir, op)));
-    const int killedRun = Replugged(op) ? 1 + static_cast<int>(std::random_device()() % 3) : 0;
+    const int killedRun = NewOnStick(op) ? 1 : Replugged(op) ? 1 + static_cast<int>(std::random_device()() % 3) : 0;
     if (killedRun > 0) ::alarm(60);  // a run that never reaches its byte still ends
     for (int run = 1;; ++run) {
         const TDestinationWork destination(ExportFile(dir, op).parent_path(), 0);
@@ -867,22 +888,39 @@ std::string StartMet(const std::vector<RecoveredRun>& recovered, std::size_t run
 
 // Pulls the stick DIR/stick out and plugs it in again through another loop device, as a stick
 // comes back in another port: the stick takes its second device while it still holds the first,
-// so that whatever else attaches loop devices meanwhile, it comes back on another. The stick's
-// devices before and after (empty: it could not be done).
-std::pair<std::string, std::string> Replug(const fs::path& dir, const std::string& op) {
+// so that whatever else attaches loop devices meanwhile, it comes back on another. While it is
+// away, a copy of it made before the runs (DIR/stick-before.img or DIR/exstick-before.img, as a
+// backup image of it is) is in its place, and away() runs (false: the copy could not be plugged
+// in). The stick's devices before and after (empty: it could not be done).
+std::pair<std::string, std::string> Replug(const fs::path& dir, const std::string& op, const std::function<void(bool)>& away) {
     const bool exfat = OnExfat(op);
-    const std::string stick = (dir / (exfat ? "exstick" : "stick")).string();
+    const std::string name = exfat ? "exstick" : "stick";
+    const std::string stick = (dir / name).string();
     const std::string before = FirstLine("findmnt -n -o SOURCE '" + stick + "'");
+    const std::string copy = before.empty() ? std::string()
+                                            : FirstLine("losetup --find --show '" + (dir / (name + "-before.img")).string() + "'");
     const std::string again = before.empty() ? std::string()
-                                             : FirstLine("losetup --find --show '" + (dir / (exfat ? "exstick.img" : "stick.img")).string() + "'");
-    if (again.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) return {before, {}};
-    const std::string mount = exfat ? "mount.exfat-fuse '" + again + "' '" + stick + "' >/dev/null 2>&1"
-                                    : "mount '" + again + "' '" + stick + "'";
-    const bool plugged = std::system(mount.c_str()) == 0;
-    // Let go once unmounted, as "mount -o loop" lets its device go; exfat-fuse's first device is
-    // the script's to let go.
-    if (exfat) (void)!std::system(("losetup -d " + before).c_str());
-    (void)!std::system(("losetup -d " + again).c_str());
+                                             : FirstLine("losetup --find --show '" + (dir / (name + ".img")).string() + "'");
+    const auto mount = [&](const std::string& device) {
+        return std::system((exfat ? "mount.exfat-fuse '" + device + "' '" + stick + "' >/dev/null 2>&1"
+                                  : "mount '" + device + "' '" + stick + "'")
+                               .c_str()) == 0;
+    };
+    // Let each go once unmounted, as "mount -o loop" lets its device go; exfat-fuse's first device
+    // is the script's to let go.
+    const auto letGo = [&] {
+        for (const std::string& device : {copy, again, exfat ? before : std::string()})
+            if (!device.empty()) (void)!std::system(("losetup -d " + device).c_str());
+    };
+    if (again.empty() || std::system(("umount '" + stick + "'").c_str()) != 0) {
+        letGo();
+        return {before, {}};
+    }
+    const bool copied = !copy.empty() && mount(copy);
+    away(copied);
+    if (copied) (void)!std::system(("umount '" + stick + "'").c_str());
+    const bool plugged = mount(again);
+    letGo();
     return {before, plugged ? FirstLine("findmnt -n -o SOURCE '" + stick + "'") : std::string()};
 }
 
@@ -933,7 +971,21 @@ int Check(const fs::path& dir, const std::string& op, pid_t killed) {
         else replugged = "remounted/";
     }
     if (Replugged(op)) {
-        const auto [before, after] = Replug(dir, op);
+        // A start while a copy of the stick from before the runs is in its place leaves it alone and
+        // waits: the copy holds the file by every name a disk and a file have, but not the change
+        // the killed run gave it before its first byte.
+        const auto [before, after] = Replug(dir, op, [&](bool copied) {
+            if (!copied) {
+                problems.push_back("a copy of the stick not plugged in in its place");
+                return;
+            }
+            for (const RecoveredRun& r : RecoverNotedRuns())
+                if (r.outcome != RecoveredRun::Unreachable)
+                    problems.push_back("a copy of the stick from before the runs taken for it: " + StartMet({r}, 0));
+            std::error_code ec;
+            if (ReadAll(ExportFile(dir, op)) != ReadAll(OldContents(dir, op)) || (NewOnStick(op) && fs::exists(ExportFile(dir, op), ec)))
+                problems.push_back("the copy of the stick changed");
+        });
         if (before.empty() || after.empty() || before == after)
             problems.push_back("the stick not plugged in again through another device (" + before + ", " + after + ")");
         else replugged = "replugged/";
@@ -1170,7 +1222,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: kill_trial_driver prepare|import|fill|restore|save|backup|deleteall|export|export-symlink|"
                      "export-hardlink|export-shared|overwrite-shared|overwrite-damagednote[-otherdisk]|append-writeonly|"
-                     "append-replugged|overwrite-replugged|append-exfat-replugged|csvout|check DIR [BIN [OP PID]]\n");
+                     "append-replugged|overwrite-replugged|append-exfat-replugged|new-replugged|csvout|check DIR [BIN [OP PID]]\n");
         return 2;
     }
     QApplication app(argc, argv);

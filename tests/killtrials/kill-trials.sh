@@ -33,8 +33,11 @@
 # counted "killed starts", and starts again: one kept copy, whole), append-replugged and
 # overwrite-replugged (the export appended to, or written over, a file on an ext4 image that this
 # script plugs in through a loop device, each killed by the driver itself at a random byte of one of
-# its first three runs; the check plugs it in again through another one before the start, which
-# must put the file back, counted "replugged"). Three more, root, on request: overwrite-damagedownnote
+# its first three runs; the check first plugs in a copy of the image made before the runs in its
+# place, as a backup image of the stick, which a start must leave alone and wait, then plugs the
+# stick in again through another loop device before the start, which must put the file back,
+# counted "replugged"; new-replugged likewise, the export appended to a file on it that is not
+# there, killed in the first run, which makes it). Three more, root, on request: overwrite-damagedownnote
 # (overwrite-damagednote whose note stays the user's own and private, one byte of it changed, as a
 # bad sector leaves it: the start tells it by the file it names, counted "named", and keeps the old
 # contents in the documents folder under that file's name), append-tmpfs and overwrite-tmpfs (the

@@ -10,7 +10,9 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +35,9 @@
 
 #include "platform/FileOpen.h"
 #include "platform/LineFile.h"
+#include "platform/RunNote.h"
 #include "platform/RunRecovery.h"
+#include "platform/process/ProcessFacts.h"
 
 namespace qv::runtest {
 
@@ -178,6 +182,43 @@ inline bool KilledAfter(const std::function<void()>& body) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Runs body in a child process that is killed as it enters its n-th system call (counted from the
+// first after the child is ready), before the call does anything: a kill at each point in turn, as
+// a power cut or a kill there stops the program. True when it was killed there; false when body
+// ended before its n-th call, or the system lets no process be traced (Traceable()).
+inline bool KilledAtCall(int n, const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(2);
+        ::raise(SIGSTOP);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return false;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int signal = 0, calls = 0;
+    for (bool entry = true;; entry = !entry) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
+        if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) return false;
+        signal = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);  // a signal of its own, handed on
+            entry = !entry;
+            continue;
+        }
+        if (entry && ++calls == n) break;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Whether this process may trace a child it starts (a sandbox may forbid it).
+inline bool Traceable() {
+    return KilledAtCall(1, [] { (void)::getppid(); });
 }
 
 // Kills the process right after it made file: the file is there, the run's writes are not.
@@ -388,6 +429,22 @@ private:
 inline fs::path CopyOf(const fs::path& note) {
     fs::path copy = note;
     return copy.replace_extension(".old");
+}
+
+// The note a run of the build before would have written of what note n (at note) says: its values in
+// that build's layout.
+inline std::string PreviousLayoutNote(const RunNote& n, const fs::path& note) {
+    struct stat st {};
+    ::stat(n.file.c_str(), &st);
+    std::string text = RunReachBlock(n.low, n.high, n.lowSum, n.highSum, n.between);
+    text.resize(kRunReachBytes - kRunSumHex - 2, '.');
+    text += "\nway " + std::string(n.kind == RunKind::Append ? "append" : "overwrite") + "\nhost " +
+            PreviousHostTag(process::HostName()) + "\npid " + std::to_string(n.pid) + "\ndev " + std::to_string(st.st_dev) +
+            "\nino " + std::to_string(n.ino) + "\nborn " + n.born + "\ngen " + n.generation + "\nbase " +
+            std::to_string(n.base) + "\nold " + std::to_string(n.old) + "\n";
+    if (n.kind == RunKind::Overwrite)
+        text += "copy " + CopyOf(note).filename().string() + "\ncopy-dev 1\ncopy-ino 2\ncopy-sum " + n.copySum + "\n";
+    return text + "file " + n.file.string();
 }
 
 }  // namespace qv::runtest

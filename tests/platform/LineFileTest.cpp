@@ -1092,20 +1092,7 @@ TEST(LineFile, ANoteOfTheBuildBeforeIsObeyedAsThatBuildWroteIt) {
     TempDir dir;
     const RunNotes notes(dir.path() / "notes");
     const std::string old = std::string(100000, 'o') + "\r\n";
-    // The note a run of the build before would have written: its values in that build's layout.
-    const auto previous = [](const RunNote& n, const fs::path& note) {
-        struct stat st {};
-        ::stat(n.file.c_str(), &st);
-        std::string text = RunReachBlock(n.low, n.high, n.lowSum, n.highSum, n.between);
-        text.resize(kRunReachBytes - kRunSumHex - 2, '.');
-        text += "\nway " + std::string(n.kind == RunKind::Append ? "append" : "overwrite") + "\nhost " +
-                PreviousHostTag(process::HostName()) + "\npid " + std::to_string(n.pid) + "\ndev " +
-                std::to_string(st.st_dev) + "\nino " + std::to_string(n.ino) + "\nborn " + n.born + "\ngen " +
-                n.generation + "\nbase " + std::to_string(n.base) + "\nold " + std::to_string(n.old) + "\n";
-        if (n.kind == RunKind::Overwrite)
-            text += "copy " + CopyOf(note).filename().string() + "\ncopy-dev 1\ncopy-ino 2\ncopy-sum " + n.copySum + "\n";
-        return text + "file " + n.file.string();
-    };
+    const auto previous = PreviousLayoutNote;
     for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
         const bool append = mode == TLineFile::Mode::Append;
         SCOPED_TRACE(append ? "an append" : "an overwrite");

@@ -29,8 +29,28 @@ TEST(ProcessFacts, ANotedProcessRunsOnlyWhileItsNumberAndStartTimeAgree) {
         {"the process has ended and waits for its parent", {true, true, std::nullopt}, 500, false},
         {"no start noted: a process of the number is taken as running", {true, true, 900}, 0, true},
         {"no /proc: a process of the number is taken as running", {true, false, std::nullopt}, 500, true},
+        {"a number of a namespace this process cannot look into is taken as running",
+         {false, true, std::nullopt, true}, 500, true},
     };
     for (const Row& row : rows) EXPECT_EQ(process::Judge(row.seen, row.noted), row.runs) << row.rule;
+}
+
+// A process's number in its own namespace is the last of its NSpid line, whatever comes before.
+TEST(ProcessFacts, TheNumberInItsOwnNamespaceIsTheLastOfItsLine) {
+    struct Row {
+        const char* status;
+        std::optional<pid_t> number;
+    };
+    const Row rows[] = {
+        {"Name:\tx\nPid:\t4242\nNSpid:\t4242\t17\t3\nNSpgid:\t4242\t17\t1\n", 3},
+        {"Name:\tx\nNSpid:\t4242\n", 4242},
+        {"Name:\tNSpid:\t5\nPid:\t4242\n", std::nullopt},
+        {"Name:\tx\nNSpid:\t4242\tx\n", std::nullopt},
+        {"Name:\tx\nNSpid:\t4242\t99999999999\n", std::nullopt},
+        {"Name:\tx\nNSpid:\t4242", std::nullopt},
+        {"Name:\tx\nPid:\t4242\n", std::nullopt},
+    };
+    for (const Row& row : rows) EXPECT_EQ(process::NumberInOwnSpace(row.status), row.number) << row.status;
 }
 
 TEST(ProcessFacts, TheStartTimeIsReadPastTheNameOfTheProcess) {

@@ -28,6 +28,7 @@ RunNote Sample() {
     note.machine = "3d1219c7c4c5404aaa1f6d2a48adfda4";
     note.pid = 4242;
     note.start = 987654;
+    note.pidSpace = 4026531836;
     note.disk = "uuid ef53 b7f32a3fa19b4059a765c959afac39f6";
     note.made = true;
     note.ino = 1234567;
@@ -61,6 +62,14 @@ TEST(RunNote, WhatTheWriterWroteReadsBackAsWritten) {
     const std::optional<RunNote> back = ReadRunNote(RunNoteText(note));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, note);
+    // As the builds of this layout before the process namespace and a new file's folder were noted
+    // wrote it: without those entries.
+    RunNote before = Sample();
+    before.pidSpace = 0;
+    const std::string text = RunNoteText(before);
+    EXPECT_EQ(text.find("\npidns "), std::string::npos);
+    EXPECT_EQ(text.find("\nfolder-changed "), std::string::npos);
+    EXPECT_EQ(ReadRunNote(text), before);
 }
 
 TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
@@ -126,6 +135,22 @@ TEST(RunNote, ANoteBrokenInOneWayIsRefusedWhole) {
              n.kind = RunKind::Append;
              n.copySum.clear();
              n.base = n.old + 1;
+         })},
+        {"an append whose old length is not where its bytes begin", written([](RunNote& n) {
+             n.kind = RunKind::Append;
+             n.copySum.clear();
+             n.base = n.old - 1;
+         })},
+        {"an append whose reach lies below where its bytes begin", written([](RunNote& n) {
+             n.kind = RunKind::Append;
+             n.copySum.clear();
+             n.base = n.old = n.low + 1;
+         })},
+        {"a folder's change time of a file that was there", written([](RunNote& n) { n.folderChanged = n.changed; })},
+        {"a folder's change time that is not one", written([](RunNote& n) {
+             n.kind = RunKind::New;
+             n.copySum.clear();
+             n.folderChanged = "68e91a64";
          })},
         {"a new file's run beginning past its start", written([](RunNote& n) {
              n.kind = RunKind::New;
@@ -222,6 +247,7 @@ TEST(RunNote, ANoteOfTheBuildBeforeReadsAsThatBuildWroteIt) {
         {"a copy's device that is no number", replaced("copy-dev 65024", "copy-dev sda1")},
         {"a copy's inode that is no number", replaced("copy-ino 10953009", "copy-ino x")},
         {"an append beginning past its old length", append("308891")},
+        {"an append beginning before its old length (a bit of either flipped)", append("308880")},
         {"an overwrite beginning past its start", replaced("base 0", "base 5")},
         {"a file named relatively", replaced("file /tmp/", "file tmp/")},
         {"a NUL in the file's name", replaced("file /tmp/", std::string("file /\0tmp/", 11))},

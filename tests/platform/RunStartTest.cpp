@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,7 +142,8 @@ TEST(RunStart, ADiskIsKnownByItsFileSystemWhereverItIsPlugged) {
 // put into the bare mount point, where the stick would hide it; back, the stick's file is put back.
 // And a copy of the stick made before the run (dd), plugged in instead, holds the run's file by
 // every name a disk and a file have, but the run never changed it: it is not the stick, and it is
-// left alone until the stick is back.
+// left alone until the stick is back. So too a copy made before a run that made a new file there,
+// which holds no such file in a folder the run never changed: the file is not gone from the stick.
 TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
     if (!AsRoot()) GTEST_SKIP() << "needs root to mount disks and plug disk images in through loop devices";
     TempDir dir;
@@ -151,12 +155,14 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         const char* name;
         TLineFile::Mode mode;
         bool copyInItsPlace;  // a copy of the stick made before the run, else nothing, at the start
+        bool unmade = false;  // a new file, killed right after it was made
     };
     const Case cases[] = {
         {"an append, the stick away", TLineFile::Mode::Append, false},
         {"an overwrite, the stick away", TLineFile::Mode::Create, false},
         {"an append, a copy of the stick in its place", TLineFile::Mode::Append, true},
         {"an overwrite, a copy of the stick in its place", TLineFile::Mode::Create, true},
+        {"a new file, a copy of the stick in its place", TLineFile::Mode::Append, true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -165,12 +171,20 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         DiskImage stick(dir.path() / ("stick" + tag + ".img"));
         ASSERT_TRUE(stick.Plug(point)) << "mkfs.ext4 and a loop device";
         const fs::path file = point / "list.csv";
-        Lay(file, c.mode);
+        if (!c.unmade) Lay(file, c.mode);
         stick.Pull();
         DiskImage copy(stick, dir.path() / ("copy" + tag + ".img"));
         ASSERT_TRUE(stick.PlugAgain(point));
         const RunNotes notes(dir.path() / ("notes" + tag));
-        ASSERT_TRUE(KilledRun(file, c.mode));
+        if (c.unmade) {
+            ASSERT_TRUE(KilledAfter([&] {
+                KillAfterMaking kill(file);
+                TLineFile f;
+                f.Open(file, c.mode);
+            }));
+        } else {
+            ASSERT_TRUE(KilledRun(file, c.mode));
+        }
         const std::string left = ReadFileBytes(file);
         stick.Pull();
         if (c.copyInItsPlace) ASSERT_TRUE(copy.Plug(point));
@@ -179,8 +193,8 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         EXPECT_EQ(done[0].outcome, Outcome::Unreachable);
         EXPECT_EQ(NotesIn(notes.Folder()).size(), 1u) << "the note stays";
         if (c.copyInItsPlace) {
-            EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
-            EXPECT_EQ(Entries(point), c.mode == TLineFile::Mode::Create ? 3u : 2u) << "nothing put onto it";
+            if (!c.unmade) EXPECT_TRUE(ReadFileBytes(file) == OldContents()) << "the copy is left alone";
+            EXPECT_EQ(Entries(point), c.unmade ? 1u : c.mode == TLineFile::Mode::Create ? 3u : 2u) << "nothing put onto it";
             copy.Unplug();
         } else {
             EXPECT_EQ(Entries(point), 0u) << "nothing put into the bare mount point";
@@ -189,8 +203,12 @@ TEST(RunStart, AStickIsWaitedForWhileItsPlaceIsEmptyOrACopyOfItIsThere) {
         EXPECT_TRUE(ReadFileBytes(file) == left);
         const std::vector<RecoveredRun> back = RecoverRuns(notes.Folder());
         ASSERT_EQ(back.size(), 1u);
-        EXPECT_EQ(back[0].outcome, PutBack(c.mode));
-        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(back[0].outcome, c.unmade ? Outcome::Removed : PutBack(c.mode));
+        if (c.unmade) {
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        }
         EXPECT_EQ(Entries(notes.Folder()), 0u);
         stick.Unplug();
     }
@@ -1070,6 +1088,331 @@ TEST(RunStart, NothingButTheNotedFileIsOpenedAtANotedName) {
         fs::remove(file, ec);
     }
     if (rows.Any()) GTEST_SKIP() << rows.Said();
+}
+
+
+// Waits until the clock has passed the change time st shows: a change after this shows a later one,
+// as a copy of a disk made a moment before a run shows an earlier one than the run gives.
+void PastChangeOf(const struct stat& st) {
+    struct timespec now {};
+    do ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (now.tv_sec < st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+}
+
+// Old contents of a few pages, for the tests that kill a run or a start at each of its calls.
+const std::string& FewPages() {
+    static const std::string old = OldContents().substr(0, 3 * 4096 + 100);
+    return old;
+}
+
+// Where the tests that kill at each call keep their files: a tmpfs where it can be mounted, whose
+// syncs cost nothing, else the temporary folder.
+class QuickFolder {
+public:
+    explicit QuickFolder(const fs::path& folder) : path_(folder) {
+        if (AsRoot()) disk_ = std::make_unique<SmallDisk>(folder, 64 << 20);
+        fs::create_directories(folder);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+    std::unique_ptr<SmallDisk> disk_;
+};
+
+// The names a user sees in folder (a temporary a kill left behind is hidden).
+std::size_t Shown(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename().string().front() != '.';
+    return n;
+}
+
+// A run killed at each system call of its beginning and its first write leaves either no note or a
+// note that a copy of the disk made just before the run cannot satisfy: the change time it notes
+// for the file (for a new file, its folder's) is later than any such copy shows, from the first
+// point at which the note is there, before the first byte (or name) changes. And from each point
+// the next start puts the file back whole.
+TEST(RunStart, NoKillPointLeavesANoteThatACopyOfTheDiskFromBeforeSatisfies) {
+    if (!Traceable()) GTEST_SKIP() << "the system lets no child process be traced";
+    TempDir temp;
+    const QuickFolder dir(temp.path() / "quick");
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
+    struct Case {
+        const char* name;
+        TLineFile::Mode mode;
+        bool there;  // the file is there before the run
+    };
+    const Case cases[] = {
+        {"an append", TLineFile::Mode::Append, true},
+        {"an overwrite", TLineFile::Mode::Create, true},
+        {"a new file", TLineFile::Mode::Append, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / ("out" + std::to_string(n++)), file = folder / "list.csv";
+        fs::create_directories(folder);
+        int points = 0;
+        for (int call = 1;; ++call) {
+            for (const fs::path& f : {folder, notes.Folder()})
+                for (const auto& e : fs::directory_iterator(f)) fs::remove(e.path());
+            if (c.there) {
+                WriteBytes(file, FewPages());
+                if (c.mode == TLineFile::Mode::Create) fs::create_hard_link(file, folder / "second.csv");
+            }
+            struct stat before {}, folderBefore {};
+            ::stat(file.c_str(), &before);
+            ASSERT_EQ(::stat(folder.c_str(), &folderBefore), 0);
+            PastChangeOf(before);
+            PastChangeOf(folderBefore);
+            const bool killed = KilledAtCall(call, [&] {
+                TLineFile f;
+                if (!f.Open(file, c.mode)) ::_exit(1);
+                for (int i = 0; i < 3000; ++i) f.WriteLine(std::string(99, 'k'));  // a first write
+                ::_exit(0);
+            });
+            if (!killed) break;
+            ++points;
+            SCOPED_TRACE("killed at system call " + std::to_string(call));
+            const std::vector<fs::path> found = NotesIn(notes.Folder());
+            ASSERT_LE(found.size(), 1u);
+            if (!found.empty()) {
+                const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(found[0]));
+                ASSERT_TRUE(note.has_value()) << "a note is whole at every point";
+                if (c.there)
+                    EXPECT_GT(note->changed, RunChangeTime(before.st_ctim));
+                else
+                    EXPECT_GT(note->folderChanged, RunChangeTime(folderBefore.st_ctim));
+            }
+            for (const RecoveredRun& r : RecoverRuns(notes.Folder()))
+                EXPECT_EQ(r.outcome, c.there ? PutBack(c.mode) : Outcome::Removed);
+            if (c.there) {
+                EXPECT_TRUE(ReadFileBytes(file) == FewPages()) << "put back whole";
+            } else {
+                EXPECT_FALSE(fs::exists(file));
+            }
+            EXPECT_EQ(Shown(notes.Folder()), 0u);
+        }
+        EXPECT_GT(points, 20) << "a kill at each call of the run's beginning";
+    }
+}
+
+// A start killed at any system call while it puts back an overwrite noted in the build before's
+// layout leaves the next start able to finish it: the file's old contents back whole, told as put
+// back, never as changed since the run.
+TEST(RunStart, AStartKilledWhileItPutsBackANoteOfTheBuildBeforeLeavesItToTheNext) {
+    if (!Traceable()) GTEST_SKIP() << "the system lets no child process be traced";
+    TempDir temp;
+    const QuickFolder dir(temp.path() / "quick");
+    const RunNotes notes(dir.path() / "notes");
+    const fs::path file = dir.path() / "over.csv";
+    int points = 0;
+    for (int call = 1;; ++call) {
+        WriteBytes(file, FewPages());
+        fs::create_hard_link(file, file.string() + ".link");
+        ASSERT_TRUE(KilledAfter([&] {
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Create)) ::_exit(1);
+            for (int i = 0; i < 3000; ++i) f.WriteLine(std::string(99, 'k'));  // a first write
+            ::raise(SIGKILL);
+        }));
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const fs::path noted = found[0];
+        const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(noted));
+        ASSERT_TRUE(note.has_value());
+        WriteBytes(noted, PreviousLayoutNote(*note, noted));
+        ASSERT_TRUE(ReadPreviousRunNote(ReadFileBytes(noted)).has_value());
+        const bool killed = KilledAtCall(call, [&] { RecoverRuns(notes.Folder()); });
+        SCOPED_TRACE("the start killed at system call " + std::to_string(call));
+        for (const RecoveredRun& r : RecoverRuns(notes.Folder())) EXPECT_EQ(r.outcome, Outcome::Restored);
+        EXPECT_TRUE(ReadFileBytes(file) == FewPages()) << "its old contents whole";
+        EXPECT_EQ(Shown(notes.Folder()), 0u);
+        for (const auto& e : fs::directory_iterator(notes.Folder())) fs::remove(e.path());
+        fs::remove(file.string() + ".link");
+        if (!killed) break;
+        ++points;
+    }
+    EXPECT_GT(points, 20) << "a kill at each call of the start";
+}
+
+// A note of the build before's layout sums none of its values: one whose old length disagrees with
+// what is there (an append's old length not where its bytes begin, an overwrite's not its copy's
+// length), by any bit of it flipped, is refused as damaged; the file is left as the kill left it,
+// never cut at another length or lengthened, and an overwrite's copy kept in the documents folder.
+TEST(RunStart, ANoteOfTheBuildBeforeWhoseOldLengthDisagreesIsRefused) {
+    const TempHome home;
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    for (const TLineFile::Mode mode : {TLineFile::Mode::Append, TLineFile::Mode::Create}) {
+        const bool append = mode == TLineFile::Mode::Append;
+        SCOPED_TRACE(append ? "an append" : "an overwrite");
+        const fs::path file = dir.path() / (append ? "append.csv" : "over.csv");
+        const fs::path noted = KilledRunsNote(file, mode, notes.Folder());
+        const std::optional<RunNote> note = ReadRunNote(ReadFileBytes(noted));
+        ASSERT_TRUE(note.has_value());
+        const std::string whole = PreviousLayoutNote(*note, noted), left = ReadFileBytes(file);
+        const std::string copy = append ? std::string() : ReadFileBytes(CopyOf(noted));
+        const std::string value = "\nold " + std::to_string(note->old) + "\n";
+        const std::size_t at = whole.find(value);
+        ASSERT_NE(at, std::string::npos);
+        int flips = 0;
+        for (std::size_t digit = at + 5; digit < at + value.size() - 1; ++digit) {
+            for (int bit = 0; bit < 8; ++bit, ++flips) {
+                SCOPED_TRACE("bit " + std::to_string(bit) + " of the old length's digit " + std::to_string(digit - at - 4));
+                std::string text = whole;
+                text[digit] = static_cast<char>(text[digit] ^ (1 << bit));
+                WriteBytes(noted, text);
+                ::chmod(noted.c_str(), 0600);
+                if (!append) {
+                    WriteBytes(CopyOf(noted), copy);
+                    ::chmod(CopyOf(noted).c_str(), 0600);
+                }
+                WriteBytes(file, left);  // in place: the same file
+                const std::vector<RecoveredRun> done = RecoverRuns(notes.Folder());
+                ASSERT_EQ(done.size(), 1u);
+                EXPECT_EQ(done[0].outcome, Outcome::Damaged);
+                EXPECT_TRUE(ReadFileBytes(file) == left) << "left as the kill left it";
+                if (!append) {
+                    EXPECT_TRUE(ReadFileBytes(done[0].kept) == OldContents()) << "its copy kept";
+                    fs::remove(done[0].kept);
+                }
+                EXPECT_EQ(Entries(notes.Folder()), 0u);
+            }
+        }
+        EXPECT_GE(flips, 40);
+    }
+}
+
+
+// A process namespace of its own with its own /proc, as a sandbox or a container has: body runs in
+// it as its process number skip + 2 (its first process, which mounts the /proc, makes skip processes
+// that end at once before it), and the namespace lives on after body until the pipe hold (where
+// given) is closed at its writing end. In a child of this process, whose number is returned; its
+// exit code is body's. Needs root.
+pid_t InPidSpaceOfItsOwn(int skip, const int* hold, const std::function<int()>& body) {
+    const pid_t outer = ::fork();
+    if (outer != 0) return outer;
+    if (hold) ::close(hold[1]);
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        ::_exit(120);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        if (::mount("proc", "/proc", "proc", 0, nullptr) != 0) ::_exit(121);
+        for (int i = 0; i < skip; ++i) {
+            const pid_t gone = ::fork();
+            if (gone == 0) ::_exit(0);
+            ::waitpid(gone, nullptr, 0);
+        }
+        const pid_t run = ::fork();
+        if (run == 0) ::_exit(body());
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        char c;
+        while (hold && ::read(hold[0], &c, 1) > 0) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 122);
+    }
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 123);
+}
+
+int ExitCode(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// On a file system without locks, a run in a process namespace of its own (a sandboxed copy of the
+// program, a container sharing the home, the host name and the machine id) is known by its number
+// in that namespace: a start that looks into it (from the namespace above) finds whether it runs,
+// and a start that cannot (in a namespace beside it) cannot prove it ended and leaves it alone, its
+// file and its copy whole, even where the copy's note is not there yet. A run killed there while
+// its namespace lives is put back by a start that looks into it.
+TEST(RunStart, ARunInAnotherProcessNamespaceIsLeftAloneUnlessItCanBeProvenEnded) {
+    if (!AsRoot()) GTEST_SKIP() << "needs root for process namespaces of their own";
+    TempDir dir;
+    const RunNotes notes(dir.path() / "notes");
+    ASSERT_TRUE(TLineFile::MakeRunNotes(notes.Folder()).Usable());
+    // The next start beside the run's namespace, in one of its own where no process has the run's
+    // number: the runs it told of.
+    const auto startBeside = [&] {
+        return ExitCode(InPidSpaceOfItsOwn(0, nullptr, [&] {
+            if (!RefuseLocks()) return 100;
+            return static_cast<int>(RecoverRuns(notes.Folder()).size());
+        }));
+    };
+    {
+        SCOPED_TRACE("a run that lives");
+        const fs::path file = dir.path() / "live.csv";
+        Lay(file, TLineFile::Mode::Create);
+        int ready[2], release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t run = InPidSpaceOfItsOwn(1, nullptr, [&] {
+            ::close(release[1]);
+            if (!RefuseLocks()) return 1;
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Create)) return 1;
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'l'));
+            (void)!::write(ready[1], "r", 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            f.Abandon();
+            return f.LastProblem() == TLineFile::Problem::None ? 0 : 3;
+        });
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        const std::string written = ReadFileBytes(file);
+        const std::vector<fs::path> found = NotesIn(notes.Folder());
+        ASSERT_EQ(found.size(), 1u);
+        const std::string copy = ReadFileBytes(CopyOf(found[0]));
+        EXPECT_TRUE(copy == OldContents());
+        EXPECT_TRUE(StartApart(notes.Folder(), [] { RefuseLocks(); }).empty()) << "the start above finds it running";
+        EXPECT_EQ(startBeside(), 0) << "the start beside cannot prove it ended";
+        // Its copy as it is while its note is not there yet.
+        const fs::path away = notes.Folder() / ".away";
+        fs::rename(found[0], away);
+        EXPECT_EQ(startBeside(), 0);
+        fs::rename(away, found[0]);
+        EXPECT_TRUE(ReadFileBytes(file) == written) << "its file whole";
+        EXPECT_TRUE(ReadFileBytes(CopyOf(found[0])) == copy) << "its copy kept";
+        ASSERT_EQ(::write(release[1], "x", 1), 1);
+        EXPECT_EQ(ExitCode(run), 0) << "the run put its file back itself";
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        EXPECT_EQ(Shown(notes.Folder()), 0u);
+    }
+    {
+        SCOPED_TRACE("a run killed while its namespace lives");
+        const fs::path file = dir.path() / "killed.csv";
+        Lay(file, TLineFile::Mode::Create);
+        int hold[2];
+        ASSERT_EQ(::pipe(hold), 0);
+        const pid_t run = InPidSpaceOfItsOwn(1, hold, [&] {
+            if (!RefuseLocks()) return 1;
+            TLineFile f;
+            if (!f.Open(file, TLineFile::Mode::Create)) return 1;
+            for (int i = 0; i < 6000; ++i) f.WriteLine(std::string(99, 'k'));
+            ::raise(SIGKILL);
+            return 1;
+        });
+        // Killed once its note is there.
+        for (int i = 0; i < 2000 && NotesIn(notes.Folder()).empty(); ++i) ::usleep(1000);
+        ASSERT_EQ(NotesIn(notes.Folder()).size(), 1u);
+        EXPECT_EQ(startBeside(), 0) << "the start beside cannot prove it ended";
+        // The start above proves it ended once it is gone from its namespace's processes.
+        std::vector<int> done;
+        for (int i = 0; i < 2000 && (done = StartApart(notes.Folder(), [] { RefuseLocks(); })).empty(); ++i) ::usleep(1000);
+        EXPECT_EQ(done, std::vector<int>{Outcome::Restored});
+        EXPECT_TRUE(ReadFileBytes(file) == OldContents());
+        ::close(hold[1]);
+        ExitCode(run);
+        ::close(hold[0]);
+        EXPECT_EQ(Shown(notes.Folder()), 0u);
+    }
 }
 
 }  // namespace
