@@ -320,7 +320,8 @@ LineConnections::Start LineConnections::Listen(const fs::path& path) {
     path_ = path;
     // Who holds the lock, for a program that finds this one no longer answering (ListenerAt).
     // Without its note it could not be replaced should it hang; it serves all the same.
-    const std::string note = std::to_string(::getpid()) + ' ' + std::to_string(process::OwnStartTime()) + '\n';
+    const std::string note = std::to_string(::getpid()) + ' ' + std::to_string(process::OwnStartTime()) + ' ' +
+                             std::to_string(process::OwnPidSpace()) + '\n';
     if (::ftruncate(lock, 0) == 0) (void)!::pwrite(lock, note.data(), note.size(), 0);
     return Bind() ? Start::Listening : Start::Failed;
 }
@@ -344,13 +345,18 @@ std::optional<Listener> ListenerAt(const fs::path& path) {
     const auto pid = std::from_chars(note.data(), end, l.pid);
     if (pid.ec != std::errc() || pid.ptr == end || *pid.ptr != ' ') return std::nullopt;
     const auto start = std::from_chars(pid.ptr + 1, end, l.start);
-    if (start.ec != std::errc() || start.ptr == end || *start.ptr != '\n') return std::nullopt;
-    if (l.pid <= 0 || l.pid == ::getpid() || l.start == 0 || !process::IsRunning(l.pid, l.start)) return std::nullopt;
+    if (start.ec != std::errc() || start.ptr == end || *start.ptr != ' ') return std::nullopt;
+    const auto space = std::from_chars(start.ptr + 1, end, l.space);
+    if (space.ec != std::errc() || space.ptr == end || *space.ptr != '\n') return std::nullopt;
+    if (l.pid <= 0 || l.start == 0 || (l.pid == ::getpid() && l.space == process::OwnPidSpace()) ||
+        !process::IsRunning(l.pid, l.start, l.space))
+        return std::nullopt;
     return l;
 }
 
 bool EndListener(const fs::path& path, const Listener& listener, std::chrono::milliseconds wait) {
-    if (listener.pid <= 0 || listener.start == 0) return false;
+    if (listener.pid <= 0 || listener.start == 0 || listener.space == 0 || listener.space != process::OwnPidSpace())
+        return false;
     // The socket it bound, known by its inode: one a listener started since binds is another.
     struct stat left{};
     const bool bound = ::lstat(path.c_str(), &left) == 0 && S_ISSOCK(left.st_mode) && left.st_uid == ::geteuid();

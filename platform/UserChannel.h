@@ -121,14 +121,17 @@ private:
 struct Listener {
     int pid = 0;
     std::uint64_t start = 0;  // clock ticks after boot (process::StartTime)
+    std::uint64_t space = 0;  // the process namespace pid counts in (process::OwnPidSpace; 0: untold)
 };
 // The listener at path: the lock beside it is held, and the note in the lock file (the user's own
-// file) names a process that runs (process::IsRunning with its start time, which must be known).
-// nullopt otherwise, and for this process itself.
+// file) names a process that runs (process::IsRunning with its start time, which must be known,
+// and its namespace). nullopt otherwise, and for this process itself.
 std::optional<Listener> ListenerAt(const std::filesystem::path& path);
 // Ends that listener (SIGKILL, which a stopped process takes too) when it is still that process,
 // waits up to wait for it to be gone, and removes the socket it left at path once the lock is
-// free. True when it is gone.
+// free. True when it is gone. A listener whose number counts in another process namespace (a
+// sandboxed copy of the program sharing the user's folders) is never sent a signal: its number
+// here names another process. False then.
 bool EndListener(const std::filesystem::path& path, const Listener& listener, std::chrono::milliseconds wait);
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing beyond

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "platform/UserChannel.h"
+#include "platform/process/ProcessFacts.h"
 #include "platform/testing/OtherUser.h"
 #include "platform/testing/ProcessGuards.h"
 #include "platform/testing/SocketConnection.h"
@@ -459,6 +460,51 @@ TEST(PeerWatch, APeerIsEndedOnlyWhenTheSystemSaysItHasGone) {
         EXPECT_EQ(watch.Pid(), peer.pid);
         peer.End();
         EXPECT_TRUE(watch.Ended());
+    }
+}
+
+// A listener that stops answering is ended by the number its lock's note gives, and only where that
+// number names it: in the process namespace it counts in. A sandboxed copy of the program sharing
+// the user's folders notes a number of its own namespace, which here is another process's.
+TEST(UserChannel, AListenerIsEndedOnlyWhereItsNumberNamesIt) {
+    TempDir tmp;
+    const fs::path socket = tmp.path() / "viewer.sock";
+    const std::uint64_t own = process::OwnPidSpace();
+    if (own == 0) GTEST_SKIP() << "the system does not tell process namespaces";
+    enum class Note { OwnSpace, OtherSpace, Untold };
+    const struct {
+        const char* what;
+        Note note;
+        bool found;  // ListenerAt names it
+        bool ended;  // EndListener ends it
+    } cases[] = {
+        {"a number of this namespace", Note::OwnSpace, true, true},
+        {"a number of a namespace this process cannot look into", Note::OtherSpace, true, false},
+        {"a note that does not say its namespace", Note::Untold, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        const auto start = process::StartTime(child);
+        ASSERT_TRUE(start.has_value());
+        std::string note = std::to_string(child) + ' ' + std::to_string(*start);
+        if (c.note == Note::OwnSpace) note += ' ' + std::to_string(own);
+        if (c.note == Note::OtherSpace) note += ' ' + std::to_string(own + 1);
+        std::ofstream(socket.string() + ".lock", std::ios::trunc) << note << '\n';
+        const auto found = channel::ListenerAt(socket);
+        EXPECT_EQ(found.has_value(), c.found);
+        if (found) EXPECT_EQ(channel::EndListener(socket, *found, std::chrono::seconds(5)), c.ended);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, WNOHANG), c.ended ? child : 0) << "the child was signalled wrongly";
+        if (!c.ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
     }
 }
 
