@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -1104,7 +1106,13 @@ std::vector<std::vector<std::string>> ChoiceLists(QWidget& window) {
         auto& items = lists.emplace_back();
         for (int i = 0; i < list->count(); ++i) items.push_back(WithoutBlanks(list->item(i)->text().toStdString()));
     }
+    // A menu a button drops down is the button's list; those of the menu bar are the commands'
+    // (「表示」→「表示倍率」), not the lists of the window's boxes.
+    std::set<QMenu*> droppedDown;
+    for (QPushButton* b : window.findChildren<QPushButton*>()) droppedDown.insert(b->menu());
+    for (QToolButton* b : window.findChildren<QToolButton*>()) droppedDown.insert(b->menu());
     for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (!droppedDown.count(menu)) continue;
         auto& items = lists.emplace_back();
         for (QAction* a : menu->actions())
             if (!a->isSeparator()) items.push_back(WithoutBlanks(StripMnemonic(a->text().section(QLatin1Char('\t'), 0, 0).toStdString())));
