@@ -1128,7 +1128,8 @@ std::vector<std::vector<std::string>> ChoiceLists(QWidget& window) {
 }
 
 // A choice a page lists ("「表示しない」「小さめ」「ふつう」「大きめ」から選びます", "「用紙全体」や
-// 200%～50%から選びます"): the run of quoted items and percentages right before から選.
+// 200%～50%から選びます", "20件・50件・100件・200件から選びます"): the run of quoted items and
+// percentages right before から選, else the three or more items parted by 、 or ・ after its を.
 struct ListClaim {
     int page;
     std::string sentence;
@@ -1151,7 +1152,24 @@ std::vector<ListClaim> ListClaims() {
                 const qsizetype choose = sentence.indexOf(QStringLiteral("から選"));
                 if (choose < 0) continue;
                 const auto m = run.match(sentence.left(choose));
-                if (!m.hasMatch()) continue;
+                if (!m.hasMatch()) {
+                    // Unquoted, after を: "件数を、20件・50件・100件・200件から選びます", "地域を、全国、
+                    // 北海道・東北、…から選びます" (a name may hold ・ when 、 parts them).
+                    const QString before = sentence.left(choose);
+                    const qsizetype object = before.lastIndexOf(QStringLiteral("を"));
+                    if (object < 0 || before.endsWith(QStringLiteral("」"))) continue;
+                    QString run = before.mid(object + 1);
+                    if (run.startsWith(QStringLiteral("、"))) run.remove(0, 1);
+                    const QStringList parts = run.split(run.contains(QStringLiteral("、")) ? QStringLiteral("、") : QStringLiteral("・"));
+                    if (parts.size() < 3 || std::any_of(parts.begin(), parts.end(), [](const QString& p) {
+                            return p.isEmpty() || p.size() > 12 || p.contains(QStringLiteral("「")) || p.contains(QStringLiteral("（"));
+                        }))
+                        continue;
+                    ListClaim c{context, sentence.toStdString(), {}, {}, true};
+                    for (const QString& p : parts) c.items.push_back(p.toStdString());
+                    claims.push_back(c);
+                    continue;
+                }
                 // Two lists one after the other (「右に寄せる」…、「上に寄せる」…): the last.
                 QString items = m.captured(1);
                 if (const qsizetype apart = items.lastIndexOf(QStringLiteral("」、「")); apart >= 0) items = items.mid(apart + 2);
@@ -1170,6 +1188,7 @@ std::vector<ListClaim> ListClaims() {
 
 // Lists a page gives that the stage cannot read: their first item, and why.
 const UnreadClaim kUnreadLists[] = {
+    {116, "8", "the sizes the list offers follow the paper (the stage's label paper takes 8 alone), as the page says"},
     {134, "Page.1", "the list writes the forms with *** for the number (Page. ***); the page gives them as printed"},
 };
 
@@ -1202,7 +1221,7 @@ TEST_F(ManualFacts, ChoicesAPageListsAreTheWindowsLists) {
         const auto list = std::find_if(lists.begin(), lists.end(), [&](const std::vector<std::string>& l) {
             return std::find(l.begin(), l.end(), first) != l.end();
         });
-        if (list == lists.end()) {
+        if (list == lists.end() || listed.count({c.page, first})) {
             notRead += "\n  " + std::to_string(c.page) + ".md: " + c.sentence;
             const auto l = listed.find({c.page, first});
             if (l == listed.end())
