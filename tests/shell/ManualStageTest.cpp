@@ -178,6 +178,28 @@ TEST_F(ManualStageTest, ShowsTheChoicesTheLayoutHasOn) {
     });
 }
 
+// The dialogs every editor opens as its editor stages them: the print menu of the address editor
+// on a fresh machine (its kind named, no file edited before to open), the additional items of the
+// label editor (its four items, which the address editor's barcode-only dialog hides).
+TEST_F(ManualStageTest, TheEditorsDialogsAreInTheStateTheirEditorsOpenThemIn) {
+    const struct {
+        int context;
+        const char* window;
+        const char* part;
+        const char* title;
+        bool usable;  // the part
+    } cases[] = {
+        {75, "TPrintMenuDialog", "rbContinue", "宛名印刷　メニュー", false},
+        {116, "TAdditionInfoDialog", "gbxItems", "追加情報の設定", true},
+    };
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    CheckEachShownPart(stage, cases, [](const auto& c, QWidget* part) {
+        EXPECT_EQ(part->window()->windowTitle().toStdString(), c.title);
+        EXPECT_TRUE(part->isVisibleTo(part->window())) << "the part is hidden";
+        EXPECT_EQ(part->isEnabled(), c.usable);
+    });
+}
+
 // The custom paper dialogs as 登録 of the paper dialog opens them: on the sheet of the paper chosen
 // there, several pieces, every measure of it open to change.
 TEST_F(ManualStageTest, TheCustomPaperDialogsStartFromThePaperChosen) {
