@@ -1364,7 +1364,10 @@ TEST_F(ManualFacts, StepsNameControlsOfTheirWindows) {
         std::set<int> openers = {context};
         for (const std::string& l : text.Section("開き方").lines)
             for (auto r = reference.globalMatch(U8(l)); r.hasNext();) openers.insert(r.next().captured(1).toInt());
-        for (const ManualEntry& e : text.Section("操作の手順").entries) {
+        // The steps of 操作の手順, and those of 開き方 as one more list of steps.
+        std::vector<ManualEntry> steps = text.Section("操作の手順").entries;
+        steps.push_back({"開き方", text.Section("開き方").lines});
+        for (const ManualEntry& e : steps) {
             std::set<int> contexts = openers;
             for (const std::string& raw : e.lines) {
                 const QString line = U8(raw);
@@ -1391,7 +1394,7 @@ TEST_F(ManualFacts, StepsNameControlsOfTheirWindows) {
                         for (const QPointer<QWidget>& w : windowsOf(c))
                             found = found || (w && (FindControl(*w, name).found || FindControl(*w, longer).found));
                     ++checked;
-                    EXPECT_TRUE(found) << context << ".md, 操作の手順 「" << e.name << "」 names the " << (command ? "command " : "button ")
+                    EXPECT_TRUE(found) << context << ".md, 「" << e.name << "」 names the " << (command ? "command " : "button ")
                                        << name << ", which no window of its step has: " << raw;
                 }
             }
