@@ -114,6 +114,10 @@ private:
     std::unique_ptr<ManualStage> stage_;
 };
 
+// The claims whose checks press the windows' controls one by one, each window opened afresh: the
+// longest, run as a part of their own beside the rest.
+class ManualSteps : public ManualFacts {};
+
 // Runs act (a click, a command) and hands seen each window it opens while that window is open; a
 // dialog that runs modally is then closed as キャンセル closes it, and a menu that drops down as
 // Esc closes it, so that act returns. Windows that are not modal are closed once act and what it
@@ -400,7 +404,7 @@ std::vector<std::string> StepControls(const QString& step, QWidget& window) {
 // the step ("{{27}}の検索結果の一覧の上にある項目設定ボタンを押します") opens a window, or shows a
 // page of the window, whose F1 finds this page. Steps the stage cannot take (a right click, a
 // menu that drops down, an editor's dialogs, which the stage scripts) are passed over.
-TEST_F(ManualFacts, OpeningStepsLeadFromTheWindowTheyName) {
+TEST_F(ManualSteps, OpeningStepsLeadFromTheWindowTheyName) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
     for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
@@ -1042,7 +1046,7 @@ const UnreadClaim kUnfollowedEntries[] = {
 // An entry of 項目 named after a button or a command of its window whose text refers to other pages
 // ("OK を押すと用紙を選ぶ画面（{{76}}…）に進みます"): what the control opens is the window of one of
 // them. A control that opens no window with a page (a box, a folder choice) is passed over.
-TEST_F(ManualFacts, AnEntrysReferencesAreTheWindowsItsControlOpens) {
+TEST_F(ManualSteps, AnEntrysReferencesAreTheWindowsItsControlOpens) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
     for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
