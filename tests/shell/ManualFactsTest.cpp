@@ -1412,16 +1412,19 @@ TEST_F(ManualFacts, StepsNameControlsOfTheirWindows) {
 
 // ----- Enabling rules ---------------------------------------------------------------------------------
 
-// A state a rule's condition names, brought about in window both ways (holds: the condition holds);
-// false when the window is not one it can be brought about in. control is the control ruled.
-struct Condition {
-    const char* words;  // the condition as the pages word it, blanks left out
-    std::function<bool(QWidget& window, QWidget* control, bool holds)> bring;
+// The control a rule is of, and the names of those its page rules alike (the two check boxes below
+// 「上の2つ」, which are not the two it speaks of).
+struct Ruled {
+    QWidget* control = nullptr;
+    std::set<std::string> together;
 };
 
-// The controls ruled together with the one in hand (the two check boxes below 「上の2つ」): not the
-// check boxes a rule of theirs names.
-thread_local std::set<std::string> ruledTogether;
+// A state a rule's condition names, brought about in window both ways (holds: the condition holds);
+// false when the window is not one it can be brought about in.
+struct Condition {
+    const char* words;  // the condition as the pages word it, blanks left out
+    std::function<bool(QWidget& window, const Ruled& ruled, bool holds)> bring;
+};
 
 // Clicks button until it can no longer be used (a page at its end); false when it could not at once.
 bool ClickWhileEnabled(QAbstractButton* button) {
@@ -1434,12 +1437,13 @@ bool ClickWhileEnabled(QAbstractButton* button) {
 }
 
 // The check boxes of window above control (in the window's coordinates), the nearest first.
-std::vector<QCheckBox*> CheckBoxesAbove(QWidget& window, QWidget* control) {
+std::vector<QCheckBox*> CheckBoxesAbove(QWidget& window, const Ruled& ruled) {
+    QWidget* control = ruled.control;
     std::vector<QCheckBox*> above;
     if (!control) return above;
     const int y = control->mapTo(&window, QPoint(0, 0)).y();
     for (QCheckBox* b : window.findChildren<QCheckBox*>())
-        if (b->isVisibleTo(&window) && b->mapTo(&window, QPoint(0, 0)).y() < y && !ruledTogether.count(WithoutBlanks(Name(*b))))
+        if (b->isVisibleTo(&window) && b->mapTo(&window, QPoint(0, 0)).y() < y && !ruled.together.count(WithoutBlanks(Name(*b))))
             above.push_back(b);
     std::sort(above.begin(), above.end(), [&](QCheckBox* a, QCheckBox* b) { return a->mapTo(&window, QPoint(0, 0)).y() > b->mapTo(&window, QPoint(0, 0)).y(); });
     return above;
@@ -1466,7 +1470,7 @@ bool BringRows(QWidget& w, bool rows) {
 const std::vector<Condition>& Conditions() {
     static const std::vector<Condition> conditions = {
         {"最初のページ",
-         [](QWidget& w, QWidget*, bool holds) {
+         [](QWidget& w, const Ruled&, bool holds) {
              QAbstractButton* next = FindControl(w, "次ページ").button;
              QAbstractButton* prior = FindControl(w, "前ページ").button;
              if (!next || !prior) return false;
@@ -1477,7 +1481,7 @@ const std::vector<Condition>& Conditions() {
              return true;
          }},
         {"最後のページ",
-         [](QWidget& w, QWidget*, bool holds) {
+         [](QWidget& w, const Ruled&, bool holds) {
              QAbstractButton* next = FindControl(w, "次ページ").button;
              QAbstractButton* prior = FindControl(w, "前ページ").button;
              if (!next || !prior) return false;
@@ -1486,22 +1490,22 @@ const std::vector<Condition>& Conditions() {
              return true;
          }},
         {"上のチェックをした",
-         [](QWidget& w, QWidget* control, bool holds) {
-             const auto above = CheckBoxesAbove(w, control);
+         [](QWidget& w, const Ruled& ruled, bool holds) {
+             const auto above = CheckBoxesAbove(w, ruled);
              if (above.empty()) return false;
              SetChecked(above.front(), holds);
              return true;
          }},
         {"上の2つのどちらかをチェックした",
-         [](QWidget& w, QWidget* control, bool holds) {
-             const auto above = CheckBoxesAbove(w, control);
+         [](QWidget& w, const Ruled& ruled, bool holds) {
+             const auto above = CheckBoxesAbove(w, ruled);
              if (above.size() < 2) return false;
              SetChecked(above[0], false);
              SetChecked(above[1], holds);
              return true;
          }},
         {"どちらかのチェックが入っている",
-         [](QWidget& w, QWidget*, bool holds) {
+         [](QWidget& w, const Ruled&, bool holds) {
              std::vector<QCheckBox*> boxes;
              for (QCheckBox* b : w.findChildren<QCheckBox*>())
                  if (b->isVisibleTo(&w)) boxes.push_back(b);
@@ -1510,10 +1514,10 @@ const std::vector<Condition>& Conditions() {
              SetChecked(boxes[1], false);
              return true;
          }},
-        {"一覧に行がある", [](QWidget& w, QWidget*, bool holds) { return BringRows(w, holds); }},
-        {"一覧に行がない", [](QWidget& w, QWidget*, bool holds) { return BringRows(w, !holds); }},
+        {"一覧に行がある", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, holds); }},
+        {"一覧に行がない", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, !holds); }},
         {"前回の記録がある",
-         [](QWidget& w, QWidget*, bool holds) {
+         [](QWidget& w, const Ruled&, bool holds) {
              auto* menu = dynamic_cast<TPrintMenuDialog*>(&w);
              if (!menu) return false;
              menu->SetChoice(holds ? 2 : 0);  // as the editor finds its last file or not
@@ -1621,9 +1625,9 @@ TEST_F(ManualFacts, EnablingRulesThePagesStateAreTheWindows) {
         bool read = false;
         if (condition || named.hasMatch()) {
             why = "no window of the page has the control in a state that can be brought about";
-            ruledTogether.clear();
+            Ruled ruled;
             for (const EnablingRule& other : rules)
-                if (other.page == r.page && other.condition == r.condition) ruledTogether.insert(other.control);
+                if (other.page == r.page && other.condition == r.condition) ruled.together.insert(other.control);
             for (const WindowView& view : WindowViews()) {
                 if (view.context != r.page || read) continue;
                 std::map<bool, std::vector<bool>> usable;  // the condition holds -> whether each control can be used
@@ -1638,8 +1642,8 @@ TEST_F(ManualFacts, EnablingRulesThePagesStateAreTheWindows) {
                         for (const QString& part : U8(r.control).split(QStringLiteral("・"))) names.push_back(part.toStdString());
                     }
                     const bool all = std::all_of(names.begin(), names.end(), [&](const std::string& n) { return FindControl(*w, n).found; });
-                    QWidget* widget = FindControl(*w, names.front()).button;
-                    const bool brought = all && (condition ? condition->bring(*w, widget, holds) : BringOption(*w, named.captured(1).toStdString(), holds));
+                    ruled.control = FindControl(*w, names.front()).button;
+                    const bool brought = all && (condition ? condition->bring(*w, ruled, holds) : BringOption(*w, named.captured(1).toStdString(), holds));
                     QApplication::processEvents();
                     if (brought && w)
                         for (const std::string& n : names) usable[holds].push_back(FindControl(*w, n).Enabled());
