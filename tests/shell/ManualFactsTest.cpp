@@ -752,7 +752,7 @@ std::vector<LengthClaim> LengthClaims() {
                     const QString line = U8(WithoutBlanks(raw));
                     for (auto m = pattern.globalMatch(line); m.hasNext();) {
                         const auto found = m.next();
-                        LengthClaim c{context, section.name, entry, found.captured(0).toStdString()};
+                        LengthClaim c{context, section.name, entry, found.captured(0).toStdString(), {}};
                         const qsizetype from = line.lastIndexOf(QStringLiteral("。"), found.capturedStart()) + 1;
                         c.before = line.mid(from, found.capturedStart() - from).toStdString();
                         const auto n = [&](int g) { return found.captured(g).isEmpty() ? -1 : found.captured(g).toInt(); };
@@ -896,7 +896,7 @@ int KeptFullWidth(QWidget* field, int count) {
 // number may take no hyphen after another).
 int KeptHalfWidth(QWidget* field, int count) {
     int most = 0;
-    for (const QString probe : {QStringLiteral("12-"), QStringLiteral("1"), QStringLiteral("a")}) {
+    for (const QString& probe : {QStringLiteral("12-"), QStringLiteral("1"), QStringLiteral("a")}) {
         Clear(field);
         QString typed;
         for (int i = 0; i < count; ++i) typed += probe.at(i % probe.size());
