@@ -146,34 +146,53 @@ void ObjectCommands::BarcodeSet() {
     FinishFrames();
 }
 
-void ObjectCommands::AdditionSet() {
-    if (doc_.Kind() != EditorKind::Label || !doc_.LayoutReady) return;
+namespace {
+
+// The additional-item frames of a label layout (at most four) and the barcode the labels carry.
+std::vector<TAdditionRect*> AdditionItems(const PrintDocument& doc) {
     std::vector<TAdditionRect*> items;
-    for (TDrawRect* f : doc_.FixedFrames)
+    for (TDrawRect* f : doc.FixedFrames)
         if (auto* a = dynamic_cast<TAdditionRect*>(f)) items.push_back(a);
     if (items.size() > 4) items.resize(4);
-    TBarcodeRect* barcode = doc_.LabelMode == kLabelModeLabel ? doc_.Barcode(doc_.ManualLayout != 0) : nullptr;
+    return items;
+}
 
-    auto dialog = dialogs_.AdditionInfoDialog();
-    const std::uint8_t paperKind = doc_.PaperKind();
-    dialog->SetPaperKind(paperKind);
-    dialog->SetDataSource(doc_.DisplaySides);
+TBarcodeRect* AdditionBarcode(const PrintDocument& doc) {
+    return doc.LabelMode == kLabelModeLabel ? doc.Barcode(doc.ManualLayout != 0) : nullptr;
+}
+
+}  // namespace
+
+void ShowAdditionInfo(const PrintDocument& doc, IAdditionInfoDialog& dialog) {
+    const std::vector<TAdditionRect*> items = AdditionItems(doc);
+    TBarcodeRect* barcode = AdditionBarcode(doc);
+    const std::uint8_t paperKind = doc.PaperKind();
+    dialog.SetPaperKind(paperKind);
+    dialog.SetDataSource(doc.DisplaySides);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const int n = static_cast<int>(i);
-        dialog->SetItemChecked(n, items[i]->Visible() != 0);
-        dialog->SetItemKind(n, items[i]->ItemCode);
-        if (items[i]->ItemCode == kAdditionFixedText) dialog->SetItemText(n, cp932::FromWide(items[i]->Text()));
+        dialog.SetItemChecked(n, items[i]->Visible() != 0);
+        dialog.SetItemKind(n, items[i]->ItemCode);
+        if (items[i]->ItemCode == kAdditionFixedText) dialog.SetItemText(n, cp932::FromWide(items[i]->Text()));
     }
     if (barcode) {
-        dialog->SetBarcode(barcode->Visible() != 0);
-        dialog->SetBarcodeSize(barcode->SizeIndex());
+        dialog.SetBarcode(barcode->Visible() != 0);
+        dialog.SetBarcodeSize(barcode->SizeIndex());
     }
     if (paperKind == 2) {
-        dialog->DisableBarcode(doc_.NoBarcode != 0);
-        dialog->SetMaxBarcodeSize(doc_.BarcodeSize);
+        dialog.DisableBarcode(doc.NoBarcode != 0);
+        dialog.SetMaxBarcodeSize(doc.BarcodeSize);
     } else {
-        dialog->DisableBarcode(true);
+        dialog.DisableBarcode(true);
     }
+}
+
+void ObjectCommands::AdditionSet() {
+    if (doc_.Kind() != EditorKind::Label || !doc_.LayoutReady) return;
+    const std::vector<TAdditionRect*> items = AdditionItems(doc_);
+    TBarcodeRect* barcode = AdditionBarcode(doc_);
+    auto dialog = dialogs_.AdditionInfoDialog();
+    ShowAdditionInfo(doc_, *dialog);
     if (dialog->Execute() != kModalOk) return;
 
     NewGroup(ukChange);

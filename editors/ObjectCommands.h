@@ -143,9 +143,11 @@ TRect NaturalPictureRect(const TRect& old, int pixelWidth, int pixelHeight, int 
                          int paperWidth, int paperHeight);
 
 // What the layout-detail and data-format dialogs show when the address or label editor opens them
-// on doc (its frames' flags, its paper, its record).
+// on doc (its frames' flags, its paper, its record), and the additional-item dialog the label and
+// card editors open (their items, their paper, the labels' barcode).
 void ShowLayoutDetail(const PrintDocument& doc, ILayoutDetailDialog& dialog);
 void ShowDataFormat(const PrintDocument& doc, IDataFormDialog& dialog);
+void ShowAdditionInfo(const PrintDocument& doc, IAdditionInfoDialog& dialog);
 
 // Hooks the commands up to the window's actions (the grid from its grid actions, repaint,
 // caption and frame-choice list from its widgets).

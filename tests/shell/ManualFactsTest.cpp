@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -15,37 +16,52 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/listwindow/AdrsList.h"
 #include "app/settingsdialog/Env.h"
 #include "app/shared/AccessibleNames.h"
 #include "app/shared/AppSubFont.h"
+#include "dataexchange/ConstIn.h"
+#include "dataexchange/FileSets.h"
+#include "dataexchange/textmodel/ImportAssignment.h"
+#include "platform/QtText.h"
 #include "platform/draw/DrawFont.h"
 #include "platform/testing/TempDir.h"
 #include "platform/text/SjisLiteral.h"
 #include "printdialogs/LytFont.h"
+#include "printdialogs/PrtMenu.h"
 #include "printdialogs/core/PrtEdits.h"
 #include "tests/shell/ManualPageReading.h"
 #include "tests/support/TestFolders.h"
+#include "tools/manual/ManualSources.h"
 #include "tools/manual/ManualText.h"
 #include "tools/manual/ManualWindows.h"
 
@@ -60,6 +76,11 @@ fs::path TextFolder() { return test_folders::Source() / "tools/manual/text"; }
 
 QString U8(const std::string& s) { return QString::fromStdString(s); }
 std::string Name(const QAbstractButton& b) { return StripMnemonic(b.text().toStdString()); }
+
+// The name an entry's heading gives its control: "バックアップ（ボタン）" names バックアップ.
+std::string ControlName(const std::string& heading) {
+    return WithoutBlanks(U8(heading).remove(QRegularExpression(QStringLiteral("（[^）]*）$"))).toStdString());
+}
 
 const WindowView* FindView(int context, const char* name = nullptr) {
     for (const WindowView& v : WindowViews())
@@ -92,6 +113,10 @@ private:
     TempDir tmp_;
     std::unique_ptr<ManualStage> stage_;
 };
+
+// The claims whose checks press the windows' controls one by one, each window opened afresh: the
+// longest, run as a part of their own beside the rest.
+class ManualSteps : public ManualFacts {};
 
 // Runs act (a click, a command) and hands seen each window it opens while that window is open; a
 // dialog that runs modally is then closed as キャンセル closes it, and a menu that drops down as
@@ -379,7 +404,7 @@ std::vector<std::string> StepControls(const QString& step, QWidget& window) {
 // the step ("{{27}}の検索結果の一覧の上にある項目設定ボタンを押します") opens a window, or shows a
 // page of the window, whose F1 finds this page. Steps the stage cannot take (a right click, a
 // menu that drops down, an editor's dialogs, which the stage scripts) are passed over.
-TEST_F(ManualFacts, OpeningStepsLeadFromTheWindowTheyName) {
+TEST_F(ManualSteps, OpeningStepsLeadFromTheWindowTheyName) {
     static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
     int taken = 0;
     for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
@@ -473,11 +498,10 @@ std::vector<std::string> FieldNames(const std::string& heading) {
     return names;
 }
 
-// A limit a page gives a field ("20文字まで", "50.0mmから594.0mmまで") is what the field takes
-// when typed into: the longest text of a field that stops the typing, the least and the greatest
-// measure.
-TEST_F(ManualFacts, LimitsAreTheFields) {
-    static const QRegularExpression characters(QStringLiteral("(\\d+)文字まで"));
+// A range of measures a page gives a field ("50.0mmから594.0mmまで") is what the field takes when
+// typed into: the least and the greatest measure. (The lengths of text fields are checked by
+// CharacterLimitsAreTheFields.)
+TEST_F(ManualFacts, MeasuresAreTheFields) {
     static const QRegularExpression measures(QStringLiteral("(\\d+\\.\\d)mmから(\\d+\\.\\d)mmまで"));
     int checked = 0;
     for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
@@ -485,7 +509,7 @@ TEST_F(ManualFacts, LimitsAreTheFields) {
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
             for (const std::string& l : e.lines) all += WithoutBlanks(l);
-            if (characters.match(U8(all)).hasMatch() || measures.match(U8(all)).hasMatch()) claims.push_back(&e);
+            if (measures.match(U8(all)).hasMatch()) claims.push_back(&e);
         }
         if (claims.empty()) continue;
         for (const WindowView& view : WindowViews()) {
@@ -500,69 +524,59 @@ TEST_F(ManualFacts, LimitsAreTheFields) {
                     const auto field = fields.find(name);
                     if (field == fields.end()) continue;
                     const std::string where = std::to_string(context) + ".md, " + name + " of " + view.name;
-                    auto* line = qobject_cast<QLineEdit*>(field->second);
-                    if (auto* combo = qobject_cast<QComboBox*>(field->second); combo && combo->lineEdit()) line = combo->lineEdit();
                     auto* number = qobject_cast<TPrtNumberEdit*>(field->second);
                     if (!number && field->second->parentWidget()) number = qobject_cast<TPrtNumberEdit*>(field->second->parentWidget());
-                    if (const auto m = measures.match(U8(all)); m.hasMatch() && number) {
-                        ++checked;
-                        const int least = qRound(m.captured(1).toDouble() * 10), most = qRound(m.captured(2).toDouble() * 10);
-                        const auto typed = [&](int tenths) {
-                            number->SetValue(least == tenths ? most : least);
-                            number->Editor()->setText(QString::number(tenths / 10.0, 'f', 1));
-                            number->ApplyText();
-                            return number->Value();
-                        };
-                        EXPECT_EQ(typed(most), most) << where << " does not take " << most / 10.0 << " mm";
-                        EXPECT_NE(typed(most + 1), most + 1) << where << " takes more than " << most / 10.0 << " mm";
-                        EXPECT_EQ(typed(least), least) << where << " does not take " << least / 10.0 << " mm";
-                        EXPECT_NE(typed(least - 1), least - 1) << where << " takes less than " << least / 10.0 << " mm";
-                    } else if (const auto c = characters.match(U8(all));
-                               c.hasMatch() && line && !number && line->maxLength() < 32767 && FieldNames(e->name).size() == 1 &&
-                               U8(all).count(characters) == 1) {
-                        // One field, one limit: a field that takes any length is measured when it
-                        // is saved, in its own words; several fields' limits in one entry are not
-                        // told apart here.
-                        ++checked;
-                        const int most = c.captured(1).toInt();
-                        line->clear();
-                        line->insert(QString(most + 5, QLatin1Char('x')));
-                        EXPECT_EQ(line->text().size(), most) << where << " takes " << line->text().size() << " characters typed";
-                    }
+                    const auto m = measures.match(U8(all));
+                    if (!m.hasMatch() || !number) continue;
+                    ++checked;
+                    const int least = qRound(m.captured(1).toDouble() * 10), most = qRound(m.captured(2).toDouble() * 10);
+                    const auto typed = [&](int tenths) {
+                        number->SetValue(least == tenths ? most : least);
+                        number->Editor()->setText(QString::number(tenths / 10.0, 'f', 1));
+                        number->ApplyText();
+                        return number->Value();
+                    };
+                    EXPECT_EQ(typed(most), most) << where << " does not take " << most / 10.0 << " mm";
+                    EXPECT_NE(typed(most + 1), most + 1) << where << " takes more than " << most / 10.0 << " mm";
+                    EXPECT_EQ(typed(least), least) << where << " does not take " << least / 10.0 << " mm";
+                    EXPECT_NE(typed(least - 1), least - 1) << where << " takes less than " << least / 10.0 << " mm";
                 }
             }
             Close(w);
         }
     }
-    EXPECT_GE(checked, 8) << "too few of the pages' limits were found in their windows";
+    EXPECT_GE(checked, 8) << "too few of the pages' measures were found in their windows";
 }
 
 // ----- Claims of many pages ---------------------------------------------------------------------------
 
-// A first state a page states ("最初はチェックされています"), of the check box its entry names, is
-// the window's on a fresh machine.
+// A first state a page states ("最初はチェックされています", of an option "初めはこちらです"), of the
+// check box or the option its entry names, is the window's on a fresh machine.
 TEST_F(ManualFacts, FirstStatesAreTheWindowsOnAFreshMachine) {
-    const char* const kChecked = "最初はチェックされています";
-    const char* const kUnchecked = "最初はチェックされていません";
+    const struct {
+        const char* words;
+        bool checked;
+    } kStates[] = {{"最初はチェックされています", true}, {"最初はチェックされていません", false}, {"初めはこちらです", true}};
     int claims = 0;
     for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
-        std::vector<std::pair<std::string, bool>> said;  // a check box's name, checked
+        std::vector<std::pair<std::string, bool>> said;  // a check box's or an option's name, checked
         for (const ManualEntry& e : text.Section("項目").entries) {
             std::string all;
             for (const std::string& l : e.lines) all += WithoutBlanks(l);
-            for (const auto& [words, checked] : {std::pair{kChecked, true}, std::pair{kUnchecked, false}})
-                if (all.find(words) != std::string::npos) said.push_back({WithoutBlanks(e.name), checked});
+            for (const auto& state : kStates)
+                if (all.find(state.words) != std::string::npos) said.push_back({ControlName(e.name), state.checked});
         }
         if (said.empty()) continue;
         QWidget* w = Open(context);
         if (!w) continue;
-        std::map<std::string, QCheckBox*> boxes;
-        for (QCheckBox* b : w->findChildren<QCheckBox*>()) boxes[WithoutBlanks(Name(*b))] = b;
+        std::map<std::string, QAbstractButton*> boxes;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) boxes[WithoutBlanks(Name(*b))] = b;
         for (const auto& [name, checked] : said) {
             ++claims;
             const auto box = boxes.find(name);
             if (box == boxes.end()) {
-                ADD_FAILURE() << context << ".md states the first state of " << name << ", which the window has no check box of";
+                ADD_FAILURE() << context << ".md states the first state of " << name << ", which the window has no check box or option of";
                 continue;
             }
             EXPECT_EQ(box->second->isChecked(), checked)
@@ -571,7 +585,7 @@ TEST_F(ManualFacts, FirstStatesAreTheWindowsOnAFreshMachine) {
         }
         Close(w);
     }
-    EXPECT_GE(claims, 2);
+    EXPECT_GE(claims, 4);
 }
 
 // When a control can be used, as its entry says: checked in the states the rule names.
@@ -709,6 +723,957 @@ TEST_F(ManualFacts, ShortcutsAreThoseOfTheCommands) {
             << (keys->isEmpty() ? QStringLiteral("none") : keys->join(QStringLiteral(", "))).toStdString() << ": " << s.line;
     }
     EXPECT_GE(checked, 40) << "too few of the pages' shortcuts were found as commands";
+}
+
+// ----- Facts the program holds in one place ---------------------------------------------------------
+// Each claim of these kinds that a page makes is read against the program; what cannot be read is
+// listed here by page, with why, so that a reader sees what is not checked: a claim of such a kind
+// neither read nor listed fails, and so does a listed one the page no longer makes.
+
+// A length a page gives a field: 「全角N文字（半角M文字）」 or 「全角でN文字、半角でM文字まで」 (CP932
+// bytes: a full-width character takes two), 「全角N文字まで」, 「半角M文字まで」, or 「N文字まで」 and
+// 「（名前）はN文字、」 (as many characters of either width).
+struct LengthClaim {
+    int page = 0;
+    std::string section, entry;  // where the claim stands (the entry empty before the first)
+    std::string claim;           // the words as the page writes them
+    std::string before;          // its sentence up to it, blanks left out
+    int full = -1, half = -1, any = -1;
+};
+
+std::vector<LengthClaim> LengthClaims() {
+    static const QRegularExpression pattern(QStringLiteral(
+        "全角で?(\\d+)文字(?:（半角(\\d+)文字）|、半角で?(\\d+)文字)(?:まで)?|全角(\\d+)文字まで|半角(\\d+)文字まで|(\\d+)文字まで|(?<=は)(\\d+)文字(?=[、）]|など)"));
+    std::vector<LengthClaim> claims;
+    for (const auto& [context, text] : ReadManualTexts(TextFolder()))
+        for (const ManualSection& section : text.sections) {
+            const auto read = [&, context = context](const std::string& entry, const std::vector<std::string>& lines) {
+                for (const std::string& raw : lines) {
+                    const QString line = U8(WithoutBlanks(raw));
+                    for (auto m = pattern.globalMatch(line); m.hasNext();) {
+                        const auto found = m.next();
+                        LengthClaim c{context, section.name, entry, found.captured(0).toStdString(), {}};
+                        const qsizetype from = line.lastIndexOf(QStringLiteral("。"), found.capturedStart()) + 1;
+                        c.before = line.mid(from, found.capturedStart() - from).toStdString();
+                        const auto n = [&](int g) { return found.captured(g).isEmpty() ? -1 : found.captured(g).toInt(); };
+                        if (n(1) >= 0) {
+                            c.full = n(1);
+                            c.half = n(2) >= 0 ? n(2) : n(3);
+                        } else if (n(4) >= 0) {
+                            c.full = n(4);
+                        } else if (n(5) >= 0) {
+                            c.half = n(5);
+                        } else if (const int plain = std::max(n(6), n(7)); c.before.find("半角") != std::string::npos) {
+                            c.half = plain;  // "半角の数字とハイフンで入力します（13文字まで）"
+                        } else {
+                            c.any = plain;  // "20文字まで", "グループ名は20文字、…"
+                        }
+                        claims.push_back(c);
+                    }
+                }
+            };
+            read("", section.lines);
+            for (const ManualEntry& e : section.entries) read(e.name, e.lines);
+        }
+    return claims;
+}
+
+std::string Where(const LengthClaim& c) {
+    return (c.page < 100 ? "0" : "") + std::string(c.page < 10 ? "0" : "") + std::to_string(c.page) + ".md, " + c.section +
+           (c.entry.empty() ? "" : " 「" + c.entry + "」") + ": 「" + c.claim + "」";
+}
+
+// The claims of lengths no window on the stage shows the field of, or whose field takes any length
+// and measures it when it is saved (in its own words, which its box gives).
+struct UnreadClaim {
+    int page;
+    const char* claim;
+    const char* why;
+};
+const UnreadClaim kUnreadLengths[] = {
+    {21, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 漢字
+    {23, "全角で30文字、半角で60文字まで", "its field takes any length and is measured when it is saved"},  // 項目名
+    {27, "全角で25文字、半角で50文字まで", "its field takes any length and is measured when it is saved"},  // 名称
+    {34, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // 電話番号
+    {36, "8文字まで", "no window the stage opens for the page has a field its caption names"},  // 郵便番号
+    {37, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 住所
+    {40, "全角で50文字、半角で100文字まで", "no window the stage opens for the page has a field its caption names"},  // アドレス帳の名前
+    {40, "全角50文字（半角100文字）", "a box's text: the name is measured when the book is made"},  // アドレス帳の名前の長さは全角で５０文字分までです
+    {43, "全角10文字（半角20文字）まで", "no window the stage opens for the page has a field its caption names"},  // グループ名（グループ名の設定の画面）
+    {43, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード項目（キーワード項目の設定の画面）
+    {44, "全角6文字（半角12文字）まで", "no window the stage opens for the page has a field its caption names"},  // 保護メモ項目
+    {52, "全角25文字まで", "its field takes any length and is measured when it is saved"},  // 部署・役職
+    {52, "13文字まで", "no window the stage opens for the page has a field its caption names"},  // FAX番号・携帯電話1・携帯電話2
+    {54, "全角11文字まで", "its field takes any length and is measured when it is saved"},  // 連名1〜連名5
+    {54, "半角64文字まで", "no window the stage opens for the page has a field its caption names"},  // メールアドレス1・メールアドレス2
+    {55, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード５
+    {56, "全角30文字（半角60文字）まで", "its field takes any length and is measured when it is saved"},  // 保護メモ項目１〜保護メモ項目１０
+    {65, "全角50文字（半角100文字）まで", "no window the stage opens for the page has a field its caption names"},  // キーワード１〜キーワード８（メモ）
+    {66, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 取り込むテキストファイル
+    {78, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
+    {84, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
+    {91, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
+    {99, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
+    {106, "100文字まで", "no window the stage opens for the page has a field its caption names"},  // タイトル
+    {116, "50文字まで", "no window the stage opens for the page has a field its caption names"},  // 追加情報（項目1～項目4）
+    {129, "128文字まで", "no window the stage opens for the page has a field its caption names"},  // 名前・カナ・TEL・E-Mail・メモ
+    {141, "200文字まで", "no window the stage opens for the page has a field its caption names"},  // 復元先
+};
+
+// The clause a claim closes: its sentence up to it, after the last 、 ("会社名は全角56文字（半角112
+// 文字）まで、フリガナは…": フリガナは).
+std::string Clause(const LengthClaim& c) {
+    const std::size_t comma = c.before.rfind("、");
+    return comma == std::string::npos ? c.before : c.before.substr(comma + std::string("、").size());
+}
+
+// The field a claim is of: of the fields its entry's heading names, the one its clause names (by its
+// name or the end of it: フリガナ of 会社名フリガナ); else the field of the window its clause names;
+// else the one field the heading names.
+QWidget* ClaimedField(const LengthClaim& c, const std::map<std::string, QWidget*>& fields) {
+    const std::string clause = Clause(c);
+    std::set<QWidget*> named;
+    QWidget* byEnd = nullptr;
+    for (const std::string& name : FieldNames(c.entry)) {
+        const auto f = fields.find(name);
+        if (f == fields.end()) continue;
+        named.insert(f->second);
+        const QString whole = U8(name);
+        for (qsizetype n = whole.size(); n >= 2 && !byEnd; --n)
+            if (clause.find(whole.right(n).toStdString()) != std::string::npos) byEnd = f->second;
+    }
+    if (byEnd) return byEnd;
+    QWidget* found = nullptr;
+    std::size_t length = 0;
+    for (const auto& [name, field] : fields)
+        if (U8(name).size() >= 2 && name.size() > length && clause.find(name) != std::string::npos) {
+            found = field;
+            length = name.size();
+        }
+    if (found) return found;
+    return named.size() == 1 ? *named.begin() : nullptr;
+}
+
+// The text field of a field (a drop-down's), nullptr when it is none.
+QWidget* TextField(QWidget* field) {
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) return combo->lineEdit();
+    if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field)) return field;
+    return nullptr;
+}
+
+int Length(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) return int(line->text().size());
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return int(plain->toPlainText().size());
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) return int(rich->toPlainText().size());
+    return -1;
+}
+
+void Clear(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->clear();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->clear();
+    if (auto* rich = qobject_cast<QTextEdit*>(field)) rich->clear();
+}
+
+// How many of count full-width characters a field keeps, put in as a Japanese user puts them: typed
+// through the input method (converted and put in at once) or pasted, where the input method is off.
+int KeptFullWidth(QWidget* field, int count) {
+    const QString text(count, QChar(0x3042));  // あ
+    Clear(field);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+    QApplication::processEvents();
+    const int typed = Length(field);
+    Clear(field);
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(field, QKeySequence::Paste);
+    QApplication::processEvents();
+    return std::max(typed, Length(field));
+}
+
+// How many of count half-width characters a field keeps, typed key by key: the most it keeps of
+// digits and hyphens, of digits, of letters (a field for numbers takes no letters, one for a
+// number may take no hyphen after another).
+int KeptHalfWidth(QWidget* field, int count) {
+    int most = 0;
+    for (const QString& probe : {QStringLiteral("12-"), QStringLiteral("1"), QStringLiteral("a")}) {
+        Clear(field);
+        QString typed;
+        for (int i = 0; i < count; ++i) typed += probe.at(i % probe.size());
+        QTest::keyClicks(field, typed);
+        most = std::max(most, Length(field));
+    }
+    return most;
+}
+
+// What a field keeps of full-width and of half-width characters, typed a few more than the claim
+// allows.
+struct Keeps {
+    int full, half;
+};
+Keeps Measure(QWidget* field, const LengthClaim& c) {
+    field = TextField(field);
+    if (!field) return {-1, -1};
+    const int most = std::max({c.full, c.half, c.any});
+    return {KeptFullWidth(field, most + 5), KeptHalfWidth(field, 2 * most + 5)};
+}
+
+// Whether what the field keeps is what the claim says.
+bool Says(const LengthClaim& c, const Keeps& k) {
+    if (c.any >= 0) return k.half == c.any && (k.full == c.any || k.full == 0);
+    return (c.full < 0 || k.full == c.full) && (c.half < 0 || k.half == c.half);
+}
+
+std::string Told(const Keeps& k) {
+    return "the field keeps " + std::to_string(k.full) + " full-width and " + std::to_string(k.half) + " half-width characters";
+}
+
+// A length a page gives a field ("全角10文字（半角20文字）まで", "13文字まで") is what the field keeps
+// when a user types into it: read from the window the page is about, the field its sentence or its
+// entry names. The import's fixed value takes the length of the item the sentence names, from the
+// import's own table, as the import opens it.
+TEST_F(ManualFacts, CharacterLimitsAreTheFields) {
+    const std::vector<LengthClaim> claims = LengthClaims();
+    std::map<std::string, int> importItems;  // an import item's name -> its number
+    for (int item = 1; item <= kImportItemCount; ++item) importItems[WithoutBlanks(FromCp932(ImportItemName(item)).toStdString())] = item;
+    std::vector<std::pair<const LengthClaim*, std::string>> unread;  // and why
+    int checked = 0;
+    std::set<int> pages;
+    for (const LengthClaim& c : claims) pages.insert(c.page);
+    for (int page : pages) {
+        std::vector<const LengthClaim*> open;
+        for (const LengthClaim& c : claims)
+            if (c.page == page) open.push_back(&c);
+        for (const WindowView& view : WindowViews()) {
+            if (view.context != page || open.empty()) continue;
+            QWidget* w = ShowView(Stage(), view, 0);
+            if (!w) continue;
+            const std::map<std::string, QWidget*> fields = NamedFields(*w);
+            for (auto it = open.begin(); it != open.end();) {
+                const LengthClaim& c = **it;
+                Keeps keeps{-1, -1};
+                if (qobject_cast<TConstantInput*>(w)) {
+                    // The item the sentence names last, its field as the import opens it.
+                    int item = 0;
+                    std::size_t end = 0;
+                    const std::string clause = Clause(c);
+                    for (const auto& [name, number] : importItems)
+                        if (const std::size_t at = clause.rfind(name); U8(name).size() >= 3 && at != std::string::npos && at + name.size() >= end) {
+                            item = number;
+                            end = at + name.size();
+                        }
+                    if (!item) {
+                        ++it;
+                        continue;
+                    }
+                    TConstantInput input(w, ImportConstMaxLength(item));
+                    input.show();
+                    keeps = Measure(input.edtConst, c);
+                } else if (QWidget* field = ClaimedField(c, fields)) {
+                    keeps = Measure(field, c);
+                } else {
+                    ++it;
+                    continue;
+                }
+                if (keeps.half < 0) {
+                    ++it;
+                    continue;
+                }
+                if (keeps.half >= 2 * std::max({c.full, c.half, c.any}) + 5) {
+                    unread.push_back({&c, "its field takes any length"});
+                } else {
+                    ++checked;
+                    EXPECT_TRUE(Says(c, keeps)) << Where(c) << " (" << view.name << "): " << Told(keeps);
+                }
+                it = open.erase(it);
+            }
+            Close(w);
+        }
+        for (const LengthClaim* c : open) unread.push_back({c, "no window of the page shows its field"});
+    }
+    std::multiset<std::pair<int, std::string>> listed;
+    for (const UnreadClaim& u : kUnreadLengths) listed.insert({u.page, u.claim});
+    std::string notRead;
+    for (const auto& [c, why] : unread) {
+        notRead += "\n  " + Where(*c) + ": " + why;
+        const auto l = listed.find({c->page, c->claim});
+        if (l == listed.end()) {
+            ADD_FAILURE() << Where(*c) << " cannot be read from the program (" << why
+                          << "): give its field a caption the window links, or list it as not read";
+            continue;
+        }
+        listed.erase(l);
+    }
+    for (const auto& [page, claim] : listed) ADD_FAILURE() << page << ".md no longer says 「" << claim << "」 of a field it cannot read";
+    std::cout << "Lengths the pages give that are not read from the program:" << notRead << std::endl;
+    EXPECT_GE(checked, 30) << "too few of the pages' lengths were read from their windows";
+}
+
+// What a result column of the backup and the restore can say (要因) is the program's table of
+// results: a page that names the reasons names every one and no other.
+TEST(ManualFactsOfTables, TheCausesOfAFailedCopyAreTheProgramsTable) {
+    std::set<std::string> reasons, marks;
+    for (int code = 0; code < 256; ++code) {
+        if (*CopyResultReason(code)) reasons.insert(CopyResultReason(code));
+        if (*CopyResultMark(code)) marks.insert(CopyResultMark(code));
+    }
+    ASSERT_GE(reasons.size(), 3u);
+    static const QRegularExpression quoted(QStringLiteral("「([^」]+)」"));
+    int pages = 0;
+    for (int context : {140, 141}) {
+        const std::string passage = SentencesWith(EntryText(context, "項目", "結果の一覧"), {"要因には"});
+        if (passage.empty()) continue;
+        ++pages;
+        std::set<std::string> named;
+        for (auto q = quoted.globalMatch(U8(passage.substr(passage.find("要因には")))); q.hasNext();)
+            named.insert(q.next().captured(1).toStdString());
+        EXPECT_EQ(named, reasons) << context << ".md's 結果の一覧 names the reasons " << passage;
+    }
+    EXPECT_GE(pages, 1) << "no page names the reasons of the result list";
+    for (int context : {140, 141}) {
+        const std::string passage = WithoutBlanks(EntryText(context, "項目", "結果の一覧"));
+        for (const std::string& mark : marks) EXPECT_NE(passage.find(mark), std::string::npos) << context << ".md does not explain " << mark;
+    }
+}
+
+// Entries whose control leads where the stage cannot follow, by page and control.
+const UnreadClaim kUnfollowedEntries[] = {
+    {81, "閉じる", "the preview returns to the print wizard, which the stage scripts"},
+    {94, "閉じる", "the preview returns to the print wizard, which the stage scripts"},
+    {102, "閉じる", "the preview returns to the print wizard, which the stage scripts"},
+};
+
+// An entry of 項目 named after a button or a command of its window whose text refers to other pages
+// ("OK を押すと用紙を選ぶ画面（{{76}}…）に進みます"): what the control opens is the window of one of
+// them. A control that opens no window with a page (a box, a folder choice) is passed over.
+TEST_F(ManualSteps, AnEntrysReferencesAreTheWindowsItsControlOpens) {
+    static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
+    int taken = 0;
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+        std::vector<std::pair<std::string, std::set<int>>> entries;  // a control's name, the pages its entry refers to
+        for (const ManualEntry& e : text.Section("項目").entries) {
+            std::set<int> refers;
+            for (const std::string& l : e.lines)
+                for (auto r = reference.globalMatch(U8(l)); r.hasNext();) refers.insert(r.next().captured(1).toInt());
+            refers.erase(context);
+            if (!refers.empty()) entries.push_back({ControlName(e.name), refers});
+        }
+        if (entries.empty()) continue;
+        for (const WindowView& view : WindowViews()) {
+            if (view.context != context) continue;
+            for (const auto& [name, refers] : entries) {
+                if (std::any_of(std::begin(kUnfollowedEntries), std::end(kUnfollowedEntries),
+                                [&, &name = name](const UnreadClaim& u) { return u.page == context && name == u.claim; }))
+                    continue;
+                // Two controls of one name (編集（部署）, 編集（役職）): what one of them opens.
+                std::set<int> opened;
+                bool leads = false;
+                for (std::size_t way = 0;; ++way) {
+                    QPointer<QWidget> w = ShowView(Stage(), view, 0);
+                    if (!w) break;
+                    const auto presses = Controls(*w, name);
+                    if (way >= presses.size()) {
+                        Close(w);
+                        break;
+                    }
+                    std::set<int> these;
+                    WithWindowsOpenedBy(presses[way], [&](QWidget& shown) {
+                        if (const int c = HelpContextOf(shown); c > 0 && c != context) these.insert(c);
+                    });
+                    if (w && HelpContextOf(*w) > 0 && HelpContextOf(*w) != context) these.insert(HelpContextOf(*w));
+                    if (w) Close(w);
+                    opened.insert(these.begin(), these.end());
+                    leads = leads || std::any_of(these.begin(), these.end(), [&, &refers = refers](int c) { return refers.count(c) > 0; });
+                }
+                if (opened.empty()) continue;
+                ++taken;
+                std::string said, seen;
+                for (int r : refers) said += " {{" + std::to_string(r) + "}}";
+                for (int c : opened) seen += " " + std::to_string(c);
+                EXPECT_TRUE(leads) << context << ".md's entry " << name << " refers to" << said << "; its control in " << view.name
+                                   << " opens the page(s) of help context(s)" << seen;
+            }
+        }
+    }
+    EXPECT_GE(taken, 10) << "too few entries' controls opened a window on the stage";
+}
+
+// The items of the lists, drop-downs, menus, groups of options and group boxes of check boxes a
+// window shows, each list by its items.
+std::vector<std::vector<std::string>> ChoiceLists(QWidget& window) {
+    std::vector<std::vector<std::string>> lists;
+    for (QComboBox* box : window.findChildren<QComboBox*>()) {
+        auto& items = lists.emplace_back();
+        for (int i = 0; i < box->count(); ++i) items.push_back(WithoutBlanks(StripMnemonic(box->itemText(i).toStdString())));
+    }
+    for (QListWidget* list : window.findChildren<QListWidget*>()) {
+        auto& items = lists.emplace_back();
+        for (int i = 0; i < list->count(); ++i) items.push_back(WithoutBlanks(list->item(i)->text().toStdString()));
+    }
+    // A menu a button drops down is the button's list; those of the menu bar are the commands'
+    // (「表示」→「表示倍率」), not the lists of the window's boxes.
+    std::set<QMenu*> droppedDown;
+    for (QPushButton* b : window.findChildren<QPushButton*>()) droppedDown.insert(b->menu());
+    for (QToolButton* b : window.findChildren<QToolButton*>()) droppedDown.insert(b->menu());
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (!droppedDown.count(menu)) continue;
+        auto& items = lists.emplace_back();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items.push_back(WithoutBlanks(StripMnemonic(a->text().section(QLatin1Char('\t'), 0, 0).toStdString())));
+    }
+    std::map<QWidget*, std::vector<std::string>> groups;  // the options of one parent
+    for (QRadioButton* option : window.findChildren<QRadioButton*>()) groups[option->parentWidget()].push_back(WithoutBlanks(Name(*option)));
+    for (auto& [parent, items] : groups) lists.push_back(items);
+    groups.clear();  // the check boxes of one group box (線の方向)
+    for (QCheckBox* box : window.findChildren<QCheckBox*>())
+        if (qobject_cast<QGroupBox*>(box->parentWidget())) groups[box->parentWidget()].push_back(WithoutBlanks(Name(*box)));
+    for (auto& [parent, items] : groups) lists.push_back(items);
+    return lists;
+}
+
+// A choice a page lists ("「表示しない」「小さめ」「ふつう」「大きめ」から選びます", "「用紙全体」や
+// 200%～50%から選びます", "20件・50件・100件・200件から選びます"): the run of quoted items and
+// percentages right before から選, else the three or more items parted by 、 or ・ after its を.
+struct ListClaim {
+    int page;
+    std::string sentence;
+    std::vector<std::string> items;                      // quoted, and percentages ("200%")
+    std::vector<std::pair<std::string, std::string>> ranges;  // 200%～50%
+    bool whole;                                          // every item named (no や)
+};
+
+std::vector<ListClaim> ListClaims() {
+    static const QRegularExpression run(QStringLiteral(
+        "((?:「[^「」]+」|\\d+%(?:[～〜]\\d+%)?)(?:(?:や|または|、)?(?:「[^「」]+」|\\d+%(?:[～〜]\\d+%)?))+|「[^「」]+」(?:や|または)\\d+%(?:[～〜]\\d+%)?)(?:の形)?$"));
+    static const QRegularExpression item(QStringLiteral("「([^「」]+)」|(\\d+%)[～〜](\\d+%)|(\\d+%)"));
+    std::vector<ListClaim> claims;
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+        std::vector<std::string> lines;
+        for (const ManualSection& s : text.sections)
+            for (const ManualEntry& e : s.entries) lines.insert(lines.end(), e.lines.begin(), e.lines.end());
+        for (const std::string& raw : lines)
+            for (const QString& sentence : U8(WithoutBlanks(raw)).split(QStringLiteral("。"))) {
+                const qsizetype choose = sentence.indexOf(QStringLiteral("から選"));
+                if (choose < 0) continue;
+                const auto m = run.match(sentence.left(choose));
+                if (!m.hasMatch()) {
+                    // Unquoted, after を: "件数を、20件・50件・100件・200件から選びます", "地域を、全国、
+                    // 北海道・東北、…から選びます" (a name may hold ・ when 、 parts them).
+                    const QString before = sentence.left(choose);
+                    const qsizetype object = before.lastIndexOf(QStringLiteral("を"));
+                    if (object < 0 || before.endsWith(QStringLiteral("」"))) continue;
+                    QString run = before.mid(object + 1);
+                    if (run.startsWith(QStringLiteral("、"))) run.remove(0, 1);
+                    const QStringList parts = run.split(run.contains(QStringLiteral("、")) ? QStringLiteral("、") : QStringLiteral("・"));
+                    if (parts.size() < 3 || std::any_of(parts.begin(), parts.end(), [](const QString& p) {
+                            return p.isEmpty() || p.size() > 12 || p.contains(QStringLiteral("「")) || p.contains(QStringLiteral("（"));
+                        }))
+                        continue;
+                    ListClaim c{context, sentence.toStdString(), {}, {}, true};
+                    for (const QString& p : parts) c.items.push_back(p.toStdString());
+                    claims.push_back(c);
+                    continue;
+                }
+                // Two lists one after the other (「右に寄せる」…、「上に寄せる」…): the last.
+                QString items = m.captured(1);
+                if (const qsizetype apart = items.lastIndexOf(QStringLiteral("」、「")); apart >= 0) items = items.mid(apart + 2);
+                ListClaim c{context, sentence.toStdString(), {}, {}, !items.contains(QStringLiteral("や"))};
+                for (auto i = item.globalMatch(items); i.hasNext();) {
+                    const auto found = i.next();
+                    if (!found.captured(1).isEmpty()) c.items.push_back(found.captured(1).toStdString());
+                    else if (!found.captured(2).isEmpty()) c.ranges.push_back({found.captured(2).toStdString(), found.captured(3).toStdString()});
+                    else c.items.push_back(found.captured(4).toStdString());
+                }
+                if (c.items.size() + c.ranges.size() >= 2) claims.push_back(c);
+            }
+    }
+    return claims;
+}
+
+// Lists a page gives that the stage cannot read: their first item, and why.
+const UnreadClaim kUnreadLists[] = {
+    {116, "8", "the sizes the list offers follow the paper (the stage's label paper takes 8 alone), as the page says"},
+    {134, "Page.1", "the list writes the forms with *** for the number (Page. ***); the page gives them as printed"},
+};
+
+// The choices a page lists are the items of the window's list that holds the first of them, in its
+// order: a range of percentages runs from its first to its last without a gap, and a list named
+// whole (without や) is the list.
+TEST_F(ManualFacts, ChoicesAPageListsAreTheWindowsLists) {
+    const std::vector<ListClaim> claims = ListClaims();
+    std::map<int, std::vector<std::vector<std::string>>> listsOf;
+    for (const ListClaim& c : claims) {
+        if (listsOf.count(c.page)) continue;
+        auto& lists = listsOf[c.page];
+        for (const WindowView& view : WindowViews()) {
+            if (view.context != c.page) continue;
+            if (QWidget* w = ShowView(Stage(), view, 0)) {
+                const auto more = ChoiceLists(*w);
+                lists.insert(lists.end(), more.begin(), more.end());
+                Close(w);
+            }
+        }
+    }
+    std::multiset<std::pair<int, std::string>> listed;
+    for (const UnreadClaim& u : kUnreadLists)
+        if (u.page) listed.insert({u.page, u.claim});
+    std::string notRead;
+    int checked = 0;
+    for (const ListClaim& c : claims) {
+        const std::string first = c.items.empty() ? c.ranges.front().first : c.items.front();
+        const auto& lists = listsOf[c.page];
+        const auto list = std::find_if(lists.begin(), lists.end(), [&](const std::vector<std::string>& l) {
+            return std::find(l.begin(), l.end(), first) != l.end();
+        });
+        if (list == lists.end() || listed.count({c.page, first})) {
+            notRead += "\n  " + std::to_string(c.page) + ".md: " + c.sentence;
+            const auto l = listed.find({c.page, first});
+            if (l == listed.end())
+                ADD_FAILURE() << c.page << ".md lists choices no list of its window holds, 「" << first << "」 first: " << c.sentence;
+            else
+                listed.erase(l);
+            continue;
+        }
+        ++checked;
+        const std::vector<std::string>& shown = *list;
+        const auto at = [&](const std::string& item) { return std::find(shown.begin(), shown.end(), item) - shown.begin(); };
+        std::vector<std::string> said;
+        for (const std::string& i : c.items) said.push_back(i);
+        for (const auto& [from, to] : c.ranges) {
+            const auto a = at(from), b = at(to);
+            EXPECT_TRUE(a < std::ptrdiff_t(shown.size()) && b < std::ptrdiff_t(shown.size()) && a <= b)
+                << c.page << ".md: the range " << from << "～" << to << " is not in the list: " << c.sentence;
+            if (a < std::ptrdiff_t(shown.size()) && b < std::ptrdiff_t(shown.size()))
+                for (auto i = a; i <= b; ++i) said.push_back(shown[std::size_t(i)]);
+        }
+        for (const std::string& i : said)
+            EXPECT_LT(at(i), std::ptrdiff_t(shown.size())) << c.page << ".md names 「" << i << "」, which the list does not hold: " << c.sentence;
+        std::vector<std::string> order = said;
+        std::sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) { return at(a) < at(b); });
+        if (c.ranges.empty()) {
+            EXPECT_EQ(said, order) << c.page << ".md names the choices out of the list's order: " << c.sentence;
+        }
+        if (c.whole) {
+            EXPECT_EQ(std::set<std::string>(said.begin(), said.end()), std::set<std::string>(shown.begin(), shown.end()))
+                << c.page << ".md names the choices as the whole list: " << c.sentence;
+        }
+    }
+    for (const auto& [page, first] : listed) ADD_FAILURE() << page << ".md no longer lists 「" << first << "」 first";
+    std::cout << "Lists the pages give that are not read from the program:" << notRead << std::endl;
+    EXPECT_GE(checked, 10) << "too few of the pages' lists were found in their windows";
+}
+
+// The titles a page gives in its sentences on the title bar (この画面のタイトルバーには「…」と表示され
+// ます) are titles its windows show: as its views stage them, in their other states, or as the
+// sources title a window of its help context (a dialog the window opens, of any title the program
+// gives); and each view's title is one the page gives.
+TEST_F(ManualFacts, TitlesAPageGivesAreThoseItsWindowsShow) {
+    std::map<int, std::set<std::string>> shown, photographed;
+    for (const WindowView& view : WindowViews()) {
+        if (QWidget* w = ShowView(Stage(), view, 0)) {
+            photographed[view.context].insert(WithoutBlanks(w->windowTitle().toStdString()));
+            Close(w);
+        }
+        for (const char* t : view.otherTitles) shown[view.context].insert(WithoutBlanks(t));
+    }
+    for (auto& [context, titles] : photographed) shown[context].insert(titles.begin(), titles.end());
+    std::set<std::string> any;  // every title of the program, dialogs without a page of their own too
+    for (const SourceTitle& t : WindowTitlesInSources(test_folders::Source())) {
+        any.insert(WithoutBlanks(t.title));
+        if (const int context = DeclaredHelpContext(t.unit)) shown[context].insert(WithoutBlanks(t.title));
+    }
+    for (const auto& [context, titles] : shown) any.insert(titles.begin(), titles.end());
+    static const QRegularExpression quoted(QStringLiteral("「([^」]+)」"));
+    static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
+    int sentences = 0;
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+        for (const char* section : {"目的", "開き方"})
+            for (const std::string& line : text.Section(section).lines)
+                for (const QString& sentence : U8(WithoutBlanks(line)).split(QStringLiteral("。"))) {
+                    const qsizetype bar = sentence.indexOf(QStringLiteral("タイトルバー"));
+                    if (bar < 0) continue;
+                    ++sentences;
+                    // The page's window's own title (この画面のタイトルバーには…), or that of a
+                    // dialog it opens ("印刷設定で開く画面のタイトルバーには…"), which may have no page.
+                    std::set<std::string> titles = sentence.contains(QStringLiteral("この画面のタイトルバー")) ? shown[context] : any;
+                    for (auto r = reference.globalMatch(sentence); r.hasNext();) {
+                        const auto& more = shown[r.next().captured(1).toInt()];
+                        titles.insert(more.begin(), more.end());
+                    }
+                    bool first = sentence.contains(QStringLiteral("この画面のタイトルバー")) && photographed.count(context);
+                    for (auto q = quoted.globalMatch(sentence, bar); q.hasNext(); first = false) {
+                        const std::string title = q.next().captured(1).toStdString();
+                        EXPECT_TRUE(titles.count(title)) << context << ".md gives the title 「" << title
+                                                         << "」, which no window of its page shows: " << sentence.toStdString();
+                        // The title it gives first is that of the state the page is about, as
+                        // the page's opener stages it; other states' come after it.
+                        if (first) {
+                            EXPECT_TRUE(photographed[context].count(title))
+                                << context << ".md gives first the title 「" << title << "」, which its window does not show as its opener opens it: "
+                                << sentence.toStdString();
+                        }
+                    }
+                }
+        for (const std::string& title : photographed[context])
+            EXPECT_TRUE(NamesTitle(text, title)) << context << ".md does not give the title its window shows: 「" << title << "」";
+    }
+    EXPECT_GE(sentences, 30);
+}
+
+// A control of window by its name, whatever its state: a button (by its caption, or its tool tip), a
+// command of its menus, a menu, a tab.
+struct NamedControl {
+    QAbstractButton* button = nullptr;
+    QAction* action = nullptr;
+    bool found = false;
+    bool Enabled() const { return button ? button->isEnabled() : action ? action->isEnabled() : true; }
+};
+NamedControl FindControl(QWidget& window, const std::string& name) {
+    NamedControl c;
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        if (ButtonName(*b) == name && (!c.button || (b->isVisibleTo(&window) && !c.button->isVisibleTo(&window)))) c.button = b;
+    if (!c.button)
+        for (QAction* a : window.findChildren<QAction*>())
+            if (!a->isSeparator() && WithoutBlanks(StripMnemonic(a->text().section(QLatin1Char('\t'), 0, 0).toStdString())) == name) c.action = a;
+    c.found = c.button || c.action;
+    for (QTabBar* tabs : window.findChildren<QTabBar*>())
+        for (int i = 0; i < tabs->count() && !c.found; ++i) c.found = WithoutBlanks(StripMnemonic(tabs->tabText(i).toStdString())) == name;
+    return c;
+}
+
+// The buttons and the menu commands the steps of a page name ("取り込み を押します", "「はい」を選びます"
+// after a box, "{{38}} で「オプション」→「バックアップ」を選びます"), each with the windows its step can
+// be in: the page's, and those the steps so far of its entry refer to. The answers of a box are
+// every box's.
+TEST_F(ManualFacts, StepsNameControlsOfTheirWindows) {
+    static const QRegularExpression bare(QStringLiteral("(?:^|[\\s、。）])(([^\\s、。「」（）]+\\s)?([^\\s、。「」（）]+))\\s+(?:ボタン)?を押"));
+    static const QRegularExpression quotedButton(QStringLiteral("「([^」]+)」(?:ボタン)?を押"));
+    static const QRegularExpression menu(QStringLiteral("「([^」]+)」→「([^」]+)」(?:→「([^」]+)」)?"));
+    static const QRegularExpression reference(QStringLiteral("\\{\\{(\\d+)\\}\\}"));
+    static const std::set<std::string> kAnswers = {"はい", "いいえ", "OK", "キャンセル"};
+    std::map<int, std::vector<QPointer<QWidget>>> windows;  // opened once per help context
+    const auto windowsOf = [&](int context) -> std::vector<QPointer<QWidget>>& {
+        if (!windows.count(context)) {
+            auto& opened = windows[context];
+            for (const WindowView& view : WindowViews())
+                if (view.context == context)
+                    if (QWidget* w = ShowView(Stage(), view, 0)) opened.emplace_back(w);
+        }
+        return windows[context];
+    };
+    int checked = 0;
+    for (const auto& [context, text] : ReadManualTexts(TextFolder())) {
+        if (!FindView(context)) continue;
+        // The steps begin where the page's window is opened from.
+        std::set<int> openers = {context};
+        for (const std::string& l : text.Section("開き方").lines)
+            for (auto r = reference.globalMatch(U8(l)); r.hasNext();) openers.insert(r.next().captured(1).toInt());
+        // The steps of 操作の手順, and those of 開き方 as one more list of steps.
+        std::vector<ManualEntry> steps = text.Section("操作の手順").entries;
+        steps.push_back({"開き方", text.Section("開き方").lines});
+        for (const ManualEntry& e : steps) {
+            std::set<int> contexts = openers;
+            for (const std::string& raw : e.lines) {
+                const QString line = U8(raw);
+                for (auto r = reference.globalMatch(line); r.hasNext();) contexts.insert(r.next().captured(1).toInt());
+                // A name, the other name it may be ("次へ >" or ">"), a command.
+                std::vector<std::tuple<std::string, std::string, bool>> named;
+                for (auto m = bare.globalMatch(line); m.hasNext();) {
+                    const auto found = m.next();
+                    named.push_back({WithoutBlanks(found.captured(3).toStdString()), WithoutBlanks(found.captured(1).toStdString()), false});
+                }
+                for (auto m = quotedButton.globalMatch(line); m.hasNext();) {
+                    const std::string name = WithoutBlanks(m.next().captured(1).toStdString());
+                    named.push_back({name, name, false});
+                }
+                for (auto m = menu.globalMatch(line); m.hasNext();) {
+                    const auto found = m.next();
+                    const std::string name = WithoutBlanks(found.captured(found.captured(3).isEmpty() ? 2 : 3).toStdString());
+                    named.push_back({name, name, true});
+                }
+                for (const auto& [name, longer, command] : named) {
+                    if (kAnswers.count(name) || U8(name).endsWith(QStringLiteral("キー"))) continue;
+                    bool found = false;
+                    for (int c : contexts)
+                        for (const QPointer<QWidget>& w : windowsOf(c))
+                            found = found || (w && (FindControl(*w, name).found || FindControl(*w, longer).found));
+                    ++checked;
+                    EXPECT_TRUE(found) << context << ".md, 「" << e.name << "」 names the " << (command ? "command " : "button ")
+                                       << name << ", which no window of its step has: " << raw;
+                }
+            }
+        }
+    }
+    for (auto& [context, opened] : windows)
+        for (QPointer<QWidget>& w : opened)
+            if (w) Close(w);
+    EXPECT_GE(checked, 60) << "too few of the steps' controls were found";
+}
+
+// ----- Enabling rules ---------------------------------------------------------------------------------
+
+// The control a rule is of, and the names of those its page rules alike (the two check boxes below
+// 「上の2つ」, which are not the two it speaks of).
+struct Ruled {
+    QWidget* control = nullptr;
+    std::set<std::string> together;
+};
+
+// A state a rule's condition names, brought about in window both ways (holds: the condition holds);
+// false when the window is not one it can be brought about in.
+struct Condition {
+    const char* words;  // the condition as the pages word it, blanks left out
+    std::function<bool(QWidget& window, const Ruled& ruled, bool holds)> bring;
+};
+
+// Clicks button until it can no longer be used (a page at its end); false when it could not at once.
+bool ClickWhileEnabled(QAbstractButton* button) {
+    if (!button || !button->isEnabled()) return false;
+    for (int i = 0; i < 200 && button->isEnabled(); ++i) {
+        button->click();
+        QApplication::processEvents();
+    }
+    return true;
+}
+
+// The check boxes of window above control (in the window's coordinates), the nearest first.
+std::vector<QCheckBox*> CheckBoxesAbove(QWidget& window, const Ruled& ruled) {
+    QWidget* control = ruled.control;
+    std::vector<QCheckBox*> above;
+    if (!control) return above;
+    const int y = control->mapTo(&window, QPoint(0, 0)).y();
+    for (QCheckBox* b : window.findChildren<QCheckBox*>())
+        if (b->isVisibleTo(&window) && b->mapTo(&window, QPoint(0, 0)).y() < y && !ruled.together.count(WithoutBlanks(Name(*b))))
+            above.push_back(b);
+    std::sort(above.begin(), above.end(), [&](QCheckBox* a, QCheckBox* b) { return a->mapTo(&window, QPoint(0, 0)).y() > b->mapTo(&window, QPoint(0, 0)).y(); });
+    return above;
+}
+
+void SetChecked(QAbstractButton* b, bool on) {
+    if (b->isChecked() != on) b->click();
+}
+
+// The list window showing rows or none: a group of the book's chosen in its group box, as a user
+// chooses it (a group none of whose entries the book holds empties the list).
+bool BringRows(QWidget& w, bool rows) {
+    auto* list = dynamic_cast<TAddressList*>(&w);
+    if (!list || !list->cbxGroup) return false;
+    for (int i = 0; i < list->cbxGroup->count(); ++i) {
+        list->cbxGroup->setCurrentIndex(i);
+        emit list->cbxGroup->activated(i);
+        QApplication::processEvents();
+        if ((list->GetRecordCount() > 0) == rows) return true;
+    }
+    return false;
+}
+
+const std::vector<Condition>& Conditions() {
+    static const std::vector<Condition> conditions = {
+        {"最初のページ",
+         [](QWidget& w, const Ruled&, bool holds) {
+             QAbstractButton* next = FindControl(w, "次ページ").button;
+             QAbstractButton* prior = FindControl(w, "前ページ").button;
+             if (!next || !prior) return false;
+             for (int i = 0; i < 200 && prior->isEnabled(); ++i) prior->click();
+             if (holds) return true;
+             if (!next->isEnabled()) return false;  // a single page
+             next->click();
+             return true;
+         }},
+        {"最後のページ",
+         [](QWidget& w, const Ruled&, bool holds) {
+             QAbstractButton* next = FindControl(w, "次ページ").button;
+             QAbstractButton* prior = FindControl(w, "前ページ").button;
+             if (!next || !prior) return false;
+             if (!ClickWhileEnabled(next)) return false;  // a single page
+             if (!holds) prior->click();
+             return true;
+         }},
+        {"上のチェックをした",
+         [](QWidget& w, const Ruled& ruled, bool holds) {
+             const auto above = CheckBoxesAbove(w, ruled);
+             if (above.empty()) return false;
+             SetChecked(above.front(), holds);
+             return true;
+         }},
+        {"上の2つのどちらかをチェックした",
+         [](QWidget& w, const Ruled& ruled, bool holds) {
+             const auto above = CheckBoxesAbove(w, ruled);
+             if (above.size() < 2) return false;
+             SetChecked(above[0], false);
+             SetChecked(above[1], holds);
+             return true;
+         }},
+        {"どちらかのチェックが入っている",
+         [](QWidget& w, const Ruled&, bool holds) {
+             std::vector<QCheckBox*> boxes;
+             for (QCheckBox* b : w.findChildren<QCheckBox*>())
+                 if (b->isVisibleTo(&w)) boxes.push_back(b);
+             if (boxes.size() != 2) return false;
+             SetChecked(boxes[0], holds);
+             SetChecked(boxes[1], false);
+             return true;
+         }},
+        {"一覧に行がある", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, holds); }},
+        {"一覧に行がない", [](QWidget& w, const Ruled&, bool holds) { return BringRows(w, !holds); }},
+        {"前回の記録がある",
+         [](QWidget& w, const Ruled&, bool holds) {
+             auto* menu = dynamic_cast<TPrintMenuDialog*>(&w);
+             if (!menu) return false;
+             menu->SetChoice(holds ? 2 : 0);  // as the editor finds its last file or not
+             return true;
+         }},
+    };
+    return conditions;
+}
+
+// The options named in a condition 「追加」のとき: the option chosen, or another of its group.
+bool BringOption(QWidget& w, const std::string& option, bool holds) {
+    QRadioButton* named = nullptr;
+    for (QRadioButton* r : w.findChildren<QRadioButton*>())
+        if (WithoutBlanks(Name(*r)) == option) named = r;
+    if (!named) return false;
+    if (holds) {
+        named->click();
+        return named->isChecked();
+    }
+    for (QRadioButton* r : named->parentWidget()->findChildren<QRadioButton*>())
+        if (r != named && r->isEnabled()) {
+            r->click();
+            return !named->isChecked();
+        }
+    return false;
+}
+
+// An enabling rule a page states: the control, the condition, and whether the control is usable
+// when the condition holds.
+struct EnablingRule {
+    int page;
+    std::string control, condition, sentence;
+    bool usableWhenHolds;
+};
+
+std::vector<EnablingRule> EnablingRules() {
+    static const QRegularExpression rule(QStringLiteral("^(.*?)(?:ときだけ|ときに|ときは|では)(押せ|選べ)(ます|ません)$"));
+    std::vector<EnablingRule> rules;
+    for (const auto& [context, text] : ReadManualTexts(TextFolder()))
+        for (const ManualSection& s : text.sections)
+            for (const ManualEntry& e : s.entries)
+                for (const std::string& raw : e.lines) {
+                    QString line = U8(WithoutBlanks(raw));
+                    std::string control = ControlName(e.name);
+                    // A menu's command, one a line: "- 一覧表印刷：…".
+                    if (line.startsWith(QLatin1Char('-')) && line.contains(QStringLiteral("："))) {
+                        control = line.mid(1, line.indexOf(QStringLiteral("：")) - 1).toStdString();
+                        line = line.mid(line.indexOf(QStringLiteral("：")) + 1);
+                    }
+                    for (QString sentence : line.split(QStringLiteral("。"))) {
+                        sentence.remove(QRegularExpression(QStringLiteral("^（|）$")));
+                        const auto m = rule.match(sentence);
+                        if (!m.hasMatch()) continue;
+                        QString condition = m.captured(1);
+                        std::string ruled = control;
+                        // "一覧表印刷は一覧に行があるとき…": the control the sentence names first.
+                        if (const qsizetype topic = condition.indexOf(QStringLiteral("は")); topic > 0 && !condition.left(topic).contains(QStringLiteral("、"))) {
+                            ruled = condition.left(topic).toStdString();
+                            condition = condition.mid(topic + 1);
+                        }
+                        rules.push_back({context, ruled, condition.toStdString(), sentence.toStdString(), m.captured(3) == QStringLiteral("ます")});
+                    }
+                }
+    return rules;
+}
+
+// The rules the stage cannot bring about both ways, by page and condition, and why.
+const UnreadClaim kUnreadRules[] = {
+    {3, "インストール済みの", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // インストール
+    {3, "インストールしていない", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // アンインストール
+    {17, "あいまいを選び、名称を入力した", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 対象除外選択
+    {21, "名称を1件だけ選んでいる", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 変更
+    {46, "絞り込みをしている", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 絞り込みの解除
+    {47, "条件が1つもない", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 保存
+    {47, "10件ある", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 追加
+    {47, "絞り込みをしている", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 絞り込みの解除
+    {49, "重複データを表示している", "checked by the written-out case of EnablingRulesAreTheWindows"},  // 重複データ表示の解除
+    {52, "アドレス帳一覧から照会している", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 変更
+    {52, "アドレス帳一覧から照会している", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // 削除
+    {94, "最初のページ", "the stage's preview shows a single sheet"},  // 前ページ
+    {94, "最後のページ", "the stage's preview shows a single sheet"},  // 次ページ
+    {102, "最初のページ", "the stage's preview shows a single sheet"},  // 前ページ
+    {102, "最後のページ", "the stage's preview shows a single sheet"},  // 次ページ
+    {141, "今のデータ保存フォルダーに上書きした", "no way to bring the condition about, and its opposite, on the stage is written here yet"},  // データ保存フォルダーを復元したフォルダーに変更する
+    {66, "ファイルを読み込んで「更新」を選んだ", "the stage's import window has read no file"},  // 顧客コード・レコード番号
+};
+
+// When a control can be used, as a page states it (「…ときだけ押せます」「…ときは押せません」,
+// 「最初のページでは押せません」): found in the pages, each checked by opening the window and
+// bringing about the state the rule names, and its opposite.
+TEST_F(ManualFacts, EnablingRulesThePagesStateAreTheWindows) {
+    const std::vector<EnablingRule> rules = EnablingRules();
+    std::multiset<std::pair<int, std::string>> listed;
+    for (const UnreadClaim& u : kUnreadRules)
+        if (u.page) listed.insert({u.page, u.claim});
+    std::string notRead;
+    int checked = 0;
+    for (const EnablingRule& r : rules) {
+        std::string why = "the stage cannot bring its condition about";
+        const Condition* condition = nullptr;
+        for (const Condition& c : Conditions())
+            if (r.condition.find(c.words) != std::string::npos) condition = &c;
+        static const QRegularExpression option(QStringLiteral("^「([^」]+)」の$"));
+        const auto named = option.match(U8(r.condition));
+        bool read = false;
+        if (condition || named.hasMatch()) {
+            why = "no window of the page has the control in a state that can be brought about";
+            Ruled ruled;
+            for (const EnablingRule& other : rules)
+                if (other.page == r.page && other.condition == r.condition) ruled.together.insert(other.control);
+            for (const WindowView& view : WindowViews()) {
+                if (view.context != r.page || read) continue;
+                std::map<bool, std::vector<bool>> usable;  // the condition holds -> whether each control can be used
+                for (const bool holds : {true, false}) {
+                    // Let it settle as for its picture: the previews open after their wizard.
+                    QPointer<QWidget> w = ShowView(Stage(), view, kShotSettleMs);
+                    if (!w) continue;
+                    // A heading of two controls ruled alike (顧客コード・レコード番号): each.
+                    std::vector<std::string> names = {r.control};
+                    if (!FindControl(*w, r.control).found) {
+                        names.clear();
+                        for (const QString& part : U8(r.control).split(QStringLiteral("・"))) names.push_back(part.toStdString());
+                    }
+                    const bool all = std::all_of(names.begin(), names.end(), [&](const std::string& n) { return FindControl(*w, n).found; });
+                    ruled.control = FindControl(*w, names.front()).button;
+                    const bool brought = all && (condition ? condition->bring(*w, ruled, holds) : BringOption(*w, named.captured(1).toStdString(), holds));
+                    QApplication::processEvents();
+                    if (brought && w)
+                        for (const std::string& n : names) usable[holds].push_back(FindControl(*w, n).Enabled());
+                    if (w) Close(w);
+                }
+                // The list as the other views show it: every entry of the book.
+                if (r.condition.find("一覧に行が") != std::string::npos) BringRows(*Stage().List(), true);
+                if (usable.size() != 2) continue;
+                read = true;
+                ++checked;
+                const auto every = [](const std::vector<bool>& v) { return std::all_of(v.begin(), v.end(), [](bool b) { return b; }); };
+                const auto none = [](const std::vector<bool>& v) { return std::none_of(v.begin(), v.end(), [](bool b) { return b; }); };
+                const bool says = r.usableWhenHolds ? every(usable[true]) && none(usable[false]) : none(usable[true]) && every(usable[false]);
+                EXPECT_TRUE(says) << r.page << ".md: " << r.sentence << " — in " << view.name << " " << r.control << " can "
+                                  << (every(usable[true]) ? "" : "not ") << "be used when 「" << r.condition << "」 holds, and can "
+                                  << (every(usable[false]) ? "" : "not ") << "be used when it does not";
+            }
+        }
+        if (read) continue;
+        notRead += "\n  " + std::to_string(r.page) + ".md " + r.control + ": " + r.sentence + " (" + why + ")";
+        const auto l = listed.find({r.page, r.condition});
+        if (l == listed.end())
+            ADD_FAILURE() << r.page << ".md states when " << r.control << " can be used, which the test cannot check (" << why
+                          << "): " << r.sentence << " — bring its condition 「" << r.condition << "」 about, or list it as not read";
+        else
+            listed.erase(l);
+    }
+    for (const auto& [page, condition] : listed) ADD_FAILURE() << page << ".md no longer states a rule on 「" << condition << "」";
+    std::cout << "Enabling rules the pages state that are not read from the program:" << notRead << std::endl;
+    EXPECT_GE(checked, 8) << "too few of the pages' enabling rules were checked";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "platform/testing/TempDir.h"
+#include "tests/shell/ManualPageReading.h"
 #include "tests/support/TestFolders.h"
 #include "tools/manual/ManualIndex.h"
 #include "tools/manual/ManualPages.h"
@@ -215,19 +216,6 @@ const struct {
     {"dataexchange/MExport.cpp", "the mark file window, whose command the list window hides"},
     {"searchlib/ScanProgressDialog.cpp", "the search library's progress window, for calls the program does not make"},
 };
-
-// The help context a unit's window declares, when it declares one alone (kHelpContext = N in the
-// unit or its header, or setProperty("helpContext", N)); 0 otherwise.
-int DeclaredHelpContext(const std::string& unit) {
-    std::set<int> contexts;
-    static const std::regex declared(R"re(kHelpContext\s*=\s*(\d+)|"helpContext",\s*(\d+)\))re");
-    for (const char* ext : {".cpp", ".h"}) {
-        const std::string text = ReadSource((SourceDir() / unit).replace_extension(ext));
-        for (auto m = std::sregex_iterator(text.begin(), text.end(), declared); m != std::sregex_iterator(); ++m)
-            contexts.insert(std::stoi((*m)[1].matched ? (*m)[1].str() : (*m)[2].str()));
-    }
-    return contexts.size() == 1 ? *contexts.begin() : 0;
-}
 
 // Every title a window can show is in the index: each title the sources give a window (where its
 // unit declares its help context, with that context's page, which F1 opens in it), and those the

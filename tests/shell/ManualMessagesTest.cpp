@@ -158,10 +158,13 @@ const std::vector<WindowUnits>& Windows() {
         {"TWordSettingDialog", {"printdialogs/WordSet.cpp", "printdialogs/WordEdit.cpp"}, {126, 127}},
         {"TFigureSettingDialog", {"printdialogs/FgrSet.cpp"}, {128}},
         {"TQRCodeSettingDialog", {"printdialogs/QRCode.cpp"}, {129, 130}},
+        // 印刷 and 設定保存 stand on every tab of the list printing: a box is on each tab's page
+        // unless it is placed below with the one tab whose controls show it. The window's class
+        // is built in two units: both are its, or its members would be read as a helper's.
         {"TListPrint",
-         {"printdialogs/ListPrtForm.cpp", "printdialogs/ListPrtModel.cpp", "printdialogs/core/ListPrt.cpp",
-          "printdialogs/core/ListPrtSettings.cpp"},
-         {134, 136, 137, 138}},
+         {"printdialogs/ListPrtForm.cpp", "printdialogs/ListPrtPages.cpp", "printdialogs/ListPrtModel.cpp",
+          "printdialogs/core/ListPrt.cpp", "printdialogs/core/ListPrtSettings.cpp"},
+         {134, 136, 137, 138}, false, true},
         {"TListPrintPreview", {"printdialogs/LPPrevw.cpp"}, {139}},
         {"TBackupData", {"dataexchange/BkupDat.cpp"}, {140}},
         {"TRestoreData", {"dataexchange/RestDat.cpp"}, {141}},
@@ -236,6 +239,13 @@ const std::vector<BoxPlace>& BoxPlaces() {
         {"app/listtools/AdrsSchConditions.cpp", "", {47}},
         {"entry/DtInqiry.cpp", "", {52}, "RouteNotInstalledMessage"},
         {"printmodel/BarRect.cpp", "", {74, 87}},
+        // The list printing's templates, which only its tab 印刷内容 shows, and the paper the
+        // printer reports, which is read when the window opens on 印刷内容 and when 範囲・プリンター
+        // sets a printer up.
+        {"printdialogs/core/ListPrt.cpp", "", {134}},
+        {"printdialogs/ListPrtForm.cpp", "用紙名が", {134}},
+        {"printdialogs/ListPrtForm.cpp", "用紙サイズが", {134}},
+        {"printdialogs/ListPrtForm.cpp", "用紙の種類数が", {138}},
         // The editors' printing, after their wizards, not the list's; the printer set-up the
         // design's 印刷設定 asks for.
         {"editors/LayoutPrintJob.cpp", "印刷するデータ", {74, 87, 95, 103}},

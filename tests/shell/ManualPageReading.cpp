@@ -1,6 +1,7 @@
 #include "tests/shell/ManualPageReading.h"
 
 #include "tests/support/TestFolders.h"
+#include "tools/manual/ManualSources.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <set>
 
 namespace qv::manual {
 
@@ -34,6 +37,17 @@ std::string SectionText(int context, const std::string& section) {
         for (const std::string& l : e.lines) all += l;
     }
     return all;
+}
+
+int DeclaredHelpContext(const std::string& unit) {
+    std::set<int> contexts;
+    static const std::regex declared(R"re(kHelpContext\s*=\s*(\d+)|"helpContext",\s*(\d+)\))re");
+    for (const char* ext : {".cpp", ".h"}) {
+        const std::string text = ReadSource((test_folders::Source() / unit).replace_extension(ext));
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), declared); m != std::sregex_iterator(); ++m)
+            contexts.insert(std::stoi((*m)[1].matched ? (*m)[1].str() : (*m)[2].str()));
+    }
+    return contexts.size() == 1 ? *contexts.begin() : 0;
 }
 
 std::string SentencesWith(const std::string& text, const std::vector<const char*>& words) {

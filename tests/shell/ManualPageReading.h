@@ -18,6 +18,10 @@ std::string EntryText(int context, const std::string& section, const std::string
 // The whole text of a section of the page: its lines, its entries' headings and texts.
 std::string SectionText(int context, const std::string& section);
 
+// The help context a unit's window declares, when it declares one alone (kHelpContext = N in the
+// unit or its header, or setProperty("helpContext", N)); 0 otherwise.
+int DeclaredHelpContext(const std::string& unit);
+
 // A fixed sentence would let a page say the right thing once and the opposite in other words. So a
 // fact the program is seen to show is checked in the passage of the page that speaks of it, against
 // the words a page may use for it and for its opposite: the passage must say it in words of the one

@@ -178,6 +178,28 @@ TEST_F(ManualStageTest, ShowsTheChoicesTheLayoutHasOn) {
     });
 }
 
+// The dialogs every editor opens as its editor stages them: the print menu of the address editor
+// on a fresh machine (its kind named, no file edited before to open), the additional items of the
+// label editor (its four items, which the address editor's barcode-only dialog hides).
+TEST_F(ManualStageTest, TheEditorsDialogsAreInTheStateTheirEditorsOpenThemIn) {
+    const struct {
+        int context;
+        const char* window;
+        const char* part;
+        const char* title;
+        bool usable;  // the part
+    } cases[] = {
+        {75, "TPrintMenuDialog", "rbContinue", "宛名印刷　メニュー", false},
+        {116, "TAdditionInfoDialog", "gbxItems", "追加情報の設定", true},
+    };
+    ManualStage stage(tmp.path() / "stage", BinDir());
+    CheckEachShownPart(stage, cases, [](const auto& c, QWidget* part) {
+        EXPECT_EQ(part->window()->windowTitle().toStdString(), c.title);
+        EXPECT_TRUE(part->isVisibleTo(part->window())) << "the part is hidden";
+        EXPECT_EQ(part->isEnabled(), c.usable);
+    });
+}
+
 // The custom paper dialogs as 登録 of the paper dialog opens them: on the sheet of the paper chosen
 // there, several pieces, every measure of it open to change.
 TEST_F(ManualStageTest, TheCustomPaperDialogsStartFromThePaperChosen) {
@@ -480,23 +502,42 @@ TEST_F(ManualStageTest, ThePicturesOfTheManualShowTheWindowsAtTheirWork) {
     }
 }
 
-// A window sized to a folder's name is as large from any build folder: the pictures are the same
-// from a stage under a short folder and under a long one.
+// A window sized to a folder's name is as large from any build folder: the pictures are the same,
+// to the byte, from a stage under a short folder and under a long one. The settings' pages and the
+// dialogs before them, and the backup's and the restore's, show folders.
 TEST_F(ManualStageTest, PicturesAreTheSameFromAnyBuildFolder) {
-    std::map<std::string, QSize> sizes;
+    const auto showsFolders = [](const WindowView& view) { return view.context <= 10 || view.context == 140 || view.context == 141; };
+    auto png = [](QWidget& w) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        w.grab().save(&buffer, "PNG");
+        return bytes;
+    };
+    std::map<std::string, std::pair<QSize, QByteArray>> pictures;
+    int compared = 0;
     for (const fs::path& root : {tmp.path() / "s", tmp.path() / "a-build-folder-with-a-long-name/of-several/levels/stage"}) {
         ManualStage stage(root, BinDir());
         for (const WindowView& view : WindowViews()) {
-            if (view.context > 10) continue;  // the settings' pages and the dialogs before them show folders
+            if (!showsFolders(view)) continue;
             QWidget* w = ShowView(stage, view, 0);
             ASSERT_NE(w, nullptr) << view.name;
             const std::string key = std::to_string(view.context) + " " + view.name;
-            const QSize size = w->grab().size();
-            if (!sizes.count(key)) sizes[key] = size;
-            else EXPECT_EQ(sizes[key], size) << key;
+            const std::pair<QSize, QByteArray> picture{w->grab().size(), png(*w)};
+            if (!pictures.count(key)) {
+                pictures[key] = picture;
+            } else {
+                ++compared;
+                EXPECT_EQ(pictures[key].first, picture.first) << key << ": the window's size follows the stage's folder";
+                EXPECT_TRUE(pictures[key].second == picture.second) << key << ": the picture differs between the two folders";
+            }
             CloseView(stage, w);
         }
     }
+    for (const char* window : {"TBackupData", "TRestoreData"})
+        EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(), [&](const auto& p) { return p.first.find(window) != std::string::npos; }))
+            << "no view of " << window << " was compared";
+    EXPECT_GE(compared, 10);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@
 #include "editors/EditorWindow.h"
 #include "editors/LabelForm.h"
 #include "editors/LayoutForm.h"
+#include "editors/document/EditorSettings.h"
 #include "editors/document/PrintDataFile.h"
 #include "editors/testing/EditorDoubles.h"
 #include "entry/AddURL.h"
@@ -798,6 +799,13 @@ QWidget* LayoutDetail(ManualStage& s, int page) {
     return AtTab(w, page);
 }
 
+QWidget* AdditionInfo(ManualStage& s) {
+    const auto [editor, doc] = KeptDocument(s, EditorKind::Label);
+    auto* w = new TAdditionInfoDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
+    if (doc) ShowAdditionInfo(*doc, *w);
+    return w;
+}
+
 QWidget* DataFormat(ManualStage& s) {
     const auto [editor, doc] = KeptDocument(s, EditorKind::Address);
     auto* w = new TDataFormDialog(editor ? static_cast<QWidget*>(editor) : Owner(s));
@@ -1070,7 +1078,13 @@ const std::vector<WindowView>& WindowViews() {
         {72, "TFileExportPassword", [](ManualStage& s) -> QWidget* { return new TFileExportPassword(Owner(s)); }},
         // the print editors and their dialogs
         {74, "TLayoutForm", [](ManualStage& s) { return Editor(s, EditorKind::Address); }},
-        {75, "TPrintMenuDialog", [](ManualStage& s) -> QWidget* { return new TPrintMenuDialog(Owner(s)); }},
+        // As the address editor opens it on a fresh machine: its kind named, 新規 chosen, no last file.
+        {75, "TPrintMenuDialog", [](ManualStage& s) -> QWidget* {
+             auto* w = new TPrintMenuDialog(Owner(s));
+             w->SetKind(EditorMenuKind({EditorKind::Address, kLabelModeLabel}));
+             w->SetChoice(0);
+             return w;
+         }},
         {76, "TNewLayoutDialog", [](ManualStage& s) { return NewLayoutPaper(s, 0); }},
         {77, "TCustomLayoutFormatDialog", [](ManualStage& s) { return CustomLayoutPaper(s, pkPostcard); }},
         {78, "TPrintDataOpenDialog", [](ManualStage& s) { return PrintDataFile(s, 0, 0); }},
@@ -1100,12 +1114,8 @@ const std::vector<WindowView>& WindowViews() {
         {112, "TLayoutDetailDialog", [](ManualStage& s) { return LayoutDetail(s, 0); }},
         {113, "TLayoutDetailDialog", [](ManualStage& s) { return LayoutDetail(s, 2); }},
         {114, "TDataFormDialog", [](ManualStage& s) { return DataFormat(s); }},
-        // As the address editor opens it: for its paper.
-        {116, "TAdditionInfoDialog", [](ManualStage& s) -> QWidget* {
-             auto* w = new TAdditionInfoDialog(Owner(s));
-             w->SetPaperKind(pkPostcard);
-             return w;
-         }},
+        // As the label editor opens it over its new layout: the four items and the labels' barcode.
+        {116, "TAdditionInfoDialog", [](ManualStage& s) { return AdditionInfo(s); }, {"バーコードの設定"}},
         {117, "TSenderForm", [](ManualStage& s) { return SenderEditor(s); }},
         {120, "TSenderSettingDialog", [](ManualStage& s) { return SenderSetting(s); }},
         {121, "TBackImageDialog", [](ManualStage& s) -> QWidget* { return new TBackImageDialog(Owner(s)); }},
