@@ -165,10 +165,11 @@ TEST(ManualClaims, ThePasswordEchoIsTheOneThePagesName) {
                 << e->objectName().toStdString() << " of help context " << w.context << " echoes " << QString(echo).toStdString()
                 << "; its page says: " << page;
             for (const char* other : {"「*」", "「●」"})
-                if (QString::fromUtf8(other).mid(1, 1) != QString(echo))
+                if (QString::fromUtf8(other).mid(1, 1) != QString(echo)) {
                     EXPECT_EQ(page.find(std::string(other) + "で表示"), std::string::npos)
                         << e->objectName().toStdString() << " of help context " << w.context << " echoes "
                         << QString(echo).toStdString() << ", not " << other;
+                }
         }
         EXPECT_GT(fields, 0) << "help context " << w.context << " has no password field";
     }

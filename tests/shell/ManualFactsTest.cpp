@@ -221,9 +221,10 @@ TEST_F(ManualFacts, AGroupsEntryNamesEachOfItsChoices) {
                     const std::string name = WithoutBlanks(Name(*b));
                     shown.insert(name);
                     const bool option = qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b);
-                    if (option && GroupOf(*b) == g)
+                    if (option && GroupOf(*b) == g) {
                         EXPECT_TRUE(entry->second.count(name)) << context << ".md's entry " << entry->first << "（…） does not name "
                                                                << name << " of the group " << entry->first << " of " << view.name;
+                    }
                 }
                 for (QLabel* l : g->findChildren<QLabel*>())
                     shown.insert(WithoutBlanks(l->text().remove(QRegularExpression(QStringLiteral("[：:]$"))).toStdString()));

@@ -524,7 +524,7 @@ std::vector<Function> FreeFunctions(const std::string& code, std::set<std::strin
             if (std::smatch m; members && std::regex_search(h, m, memberHead) && m[1] != "std")
                 members->push_back({m[2], i, close, {}, false, m[1]});
             if (!name.empty() && !member && !isdigit(static_cast<unsigned char>(name[0]))) {
-                Function f{name, i, close, {}, false};
+                Function f{name, i, close, {}, false, {}};
                 for (const std::string& param : SplitArguments(h, open, h.size() - 1)) {
                     const std::string p = Trimmed(param.substr(0, param.find('=')));
                     f.params.push_back(NameEndingAt(p, p.empty() ? std::string::npos : p.size() - 1));
